@@ -2,12 +2,7 @@
 
 #include "ImageIO/ImageDecoders.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace sdk {
 
@@ -80,33 +75,6 @@ bool decodeWebPStraight(const uint8_t* data, size_t length, DecodedImage& out, s
     }
     out = std::move(image);
     return true;
-}
-
-bool writeFileAtomically(const std::string& path, const uint8_t* data, size_t length) {
-    if (path.empty()) return false;
-    std::string tmp = path + ".tmp-XXXXXX";
-    std::vector<char> name(tmp.begin(), tmp.end());
-    name.push_back('\0');
-    int fd = mkstemp(name.data());
-    if (fd < 0) return false;
-    size_t done = 0;
-    bool ok = true;
-    while (done < length) {
-        ssize_t w = ::write(fd, data + done, length - done);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            ok = false;
-            break;
-        }
-        done += size_t(w);
-    }
-    if (ok && ::fsync(fd) != 0) ok = false;
-    // mkstemp makes the file owner-only; ordinary files get the usual mode.
-    if (ok) ::fchmod(fd, 0644);
-    if (::close(fd) != 0) ok = false;
-    if (ok && std::rename(name.data(), path.c_str()) != 0) ok = false;
-    if (!ok) ::unlink(name.data());
-    return ok;
 }
 
 }  // namespace sdk

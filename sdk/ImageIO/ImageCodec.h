@@ -1,6 +1,8 @@
 #ifndef SDK_IMAGEIO_IMAGECODEC_H
 #define SDK_IMAGEIO_IMAGECODEC_H
 
+#include "FileIO/AtomicWrite.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -47,10 +49,6 @@ bool encodePNG(const uint8_t* pixels, int width, int height, int channels, bool 
 // channels 3 (RGB) or 4 (RGBA, alpha dropped); quality 0-100.
 bool encodeJPEG(const uint8_t* pixels, int width, int height, int channels, int quality,
                 std::vector<uint8_t>& out);
-
-// Writes to a temporary file beside path, flushes it and renames it over
-// path, so a reader sees the old file or the new one, never a part.
-bool writeFileAtomically(const std::string& path, const uint8_t* data, size_t length);
 
 }  // namespace sdk
 
