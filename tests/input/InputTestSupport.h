@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cocoa/CCAutoreleasePool.h"
+#include "cocoa/CCPoolManager.h"
 #include "cocoa/CCSet.h"
 #include "platform/CCPlatformMacros.h"
 #include "touch_dispatcher/CCTouch.h"
@@ -33,6 +33,12 @@ inline std::string idsOf(talvo2d::CCSet* set)
         s += (i ? "," : "") + std::to_string(ids[i]);
     }
     return s + "}";
+}
+
+// Clears the current autorelease pool, as the end of a frame does.
+inline void drainPool()
+{
+    talvo2d::CCPoolManager::sharedPoolManager()->pop();
 }
 
 // Drains the autorelease pool after each test so the sanitizers see

@@ -100,6 +100,7 @@ TEST_F(GestureTest, EveryDelegateGetsEveryGestureInRegistrationOrder)
         "A tap (5,5)", "B tap (5,5)",
     }));
     d->release();
+    inputtest::drainPool();
     EXPECT_EQ(a->retainCount(), 1u);
     a->release();
     b->release();
@@ -180,6 +181,7 @@ TEST_F(KeypadTest, BackAndMenuReachDelegatesInOrder)
     EXPECT_EQ(log.lines, Lines({"A back", "B back", "B back", "A menu", "B menu", "C menu"}));
     d->removeDelegate(nullptr);
     d->release();
+    inputtest::drainPool();
     for (auto* r : {a, b, c}) {
         EXPECT_EQ(r->retainCount(), 1u);
         r->release();

@@ -218,6 +218,7 @@ TEST_F(TouchDispatcherTest, SelfRemovalDuringDispatchTakesEffectAfterIt)
         // The handler still holds the layer until the dispatch ends.
         countInside = s1->retainCount();
     };
+    inputtest::drainPool();
     phase(0, {touch(1)});
     EXPECT_EQ(countInside, 2u);
     EXPECT_EQ(s1->retainCount(), 1u);
@@ -263,7 +264,9 @@ TEST_F(TouchDispatcherTest, QueuedChangesDuringDispatch)
         phase(0, {touch(1)});
         CCTouchHandler* h = dispatcher->findHandler(subject);
         EXPECT_EQ(h != nullptr, c.registeredAfter);
-        if (h) EXPECT_EQ(h->getPriority(), c.priorityAfter);
+        if (h) {
+            EXPECT_EQ(h->getPriority(), c.priorityAfter);
+        }
     }
 }
 
@@ -289,6 +292,7 @@ TEST_F(TouchDispatcherTest, OneRemoveDropsBothRegistrations)
     Receiver* a = make("A");
     dispatcher->addTargetedDelegate(a, 0, false);
     dispatcher->addStandardDelegate(a, 0);
+    inputtest::drainPool();
     EXPECT_EQ(a->retainCount(), 3u);
     dispatcher->removeDelegate(a);
     EXPECT_EQ(dispatcher->findHandler(a), nullptr);
