@@ -3,9 +3,6 @@
 
 #include <cstdlib>
 
-// Until the script-engine slot is built no engine can take the message.
-__attribute__((weak)) bool cc_assert_script_compatible(const char*) { return false; }
-
 NS_CC_BEGIN
 
 void CCAssertFailed(const char* message, const char* condition, const char* file, int line) {

@@ -1,0 +1,379 @@
+#include "LuaSandbox.h"
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "lua.hpp"
+#include "platform/CCCommon.h"
+
+namespace talvo_lua {
+
+namespace {
+
+std::vector<std::string>& readRootList()
+{
+    static std::vector<std::string> roots;
+    return roots;
+}
+std::string& writableRootPath()
+{
+    static std::string root;
+    return root;
+}
+std::function<std::string(const std::string&)>& relativeResolver()
+{
+    static std::function<std::string(const std::string&)> resolver;
+    return resolver;
+}
+bool s_bytecodeAllowed = false;
+
+// Lexical normalisation: collapses "//", "." and "..". A ".." above the
+// file-system root stays at the root.
+std::string normalise(const std::string& path)
+{
+    std::vector<std::string> parts;
+    size_t i = 0;
+    while (i <= path.size()) {
+        size_t j = path.find('/', i);
+        if (j == std::string::npos) j = path.size();
+        std::string part = path.substr(i, j - i);
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        i = j + 1;
+    }
+    std::string out;
+    for (const std::string& p : parts) out += "/" + p;
+    return out.empty() ? "/" : out;
+}
+
+// Follows symbolic links of the longest existing prefix, so that a link
+// inside a root cannot lead out of it.
+std::string canonical(const std::string& absolute)
+{
+    std::string path = normalise(absolute);
+    std::string tail;
+    while (true) {
+        char buf[PATH_MAX];
+        if (realpath(path.c_str(), buf)) {
+            std::string base = buf;
+            if (tail.empty()) return base;
+            return normalise(base + "/" + tail);
+        }
+        size_t slash = path.rfind('/');
+        if (slash == std::string::npos || path == "/") return normalise(absolute);
+        tail = tail.empty() ? path.substr(slash + 1) : path.substr(slash + 1) + "/" + tail;
+        path = slash == 0 ? "/" : path.substr(0, slash);
+    }
+}
+
+bool isBelow(const std::string& path, const std::string& root)
+{
+    if (root.empty()) return false;
+    std::string r = canonical(root);
+    if (r == "/") return true;
+    return path == r || (path.size() > r.size() && path.compare(0, r.size(), r) == 0 &&
+                         path[r.size()] == '/');
+}
+
+bool isWriteMode(const char* mode)
+{
+    return mode && (strchr(mode, 'w') || strchr(mode, 'a') || strchr(mode, '+'));
+}
+
+int refuse(lua_State* L, const char* what, const char* name)
+{
+    talvo2d::CCLog("[LUA SANDBOX] refused %s of \"%s\"", what, name);
+    lua_pushnil(L);
+    lua_pushfstring(L, "%s: access outside the package refused", name);
+    return 2;
+}
+
+// io.open(name [, mode]) on a checked path.
+int sandbox_io_open(lua_State* L)
+{
+    const char* name = luaL_checkstring(L, 1);
+    const char* mode = luaL_optstring(L, 2, "r");
+    std::string path = LuaSandbox::checkPath(name, isWriteMode(mode));
+    if (path.empty()) return refuse(L, "open", name);
+    const int base = lua_gettop(L);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_pushstring(L, path.c_str());
+    lua_pushstring(L, mode);
+    lua_call(L, 2, LUA_MULTRET);
+    return lua_gettop(L) - base;
+}
+
+// io.lines / io.input / io.output: a file name argument is checked, a
+// file handle or no argument goes straight through.
+int sandbox_io_named(lua_State* L, bool forWriting)
+{
+    int n = lua_gettop(L);
+    if (n >= 1 && lua_type(L, 1) == LUA_TSTRING) {
+        const char* name = lua_tostring(L, 1);
+        std::string path = LuaSandbox::checkPath(name, forWriting);
+        if (path.empty()) {
+            talvo2d::CCLog("[LUA SANDBOX] refused open of \"%s\"", name);
+            return luaL_error(L, "%s: access outside the package refused", name);
+        }
+        lua_pushstring(L, path.c_str());
+        lua_replace(L, 1);
+    }
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, n, LUA_MULTRET);
+    return lua_gettop(L);
+}
+int sandbox_io_read_named(lua_State* L) { return sandbox_io_named(L, false); }
+int sandbox_io_write_named(lua_State* L) { return sandbox_io_named(L, true); }
+
+int sandbox_loadfile(lua_State* L)
+{
+    const char* name = luaL_checkstring(L, 1);
+    std::string path = LuaSandbox::checkPath(name, false);
+    if (path.empty()) return refuse(L, "loadfile", name);
+    if (LuaSandbox::loadFile(L, path.c_str()) != 0) {
+        lua_pushnil(L);
+        lua_insert(L, -2);
+        return 2;
+    }
+    return 1;
+}
+
+int sandbox_dofile(lua_State* L)
+{
+    const char* name = luaL_checkstring(L, 1);
+    std::string path = LuaSandbox::checkPath(name, false);
+    if (path.empty()) {
+        talvo2d::CCLog("[LUA SANDBOX] refused dofile of \"%s\"", name);
+        return luaL_error(L, "%s: access outside the package refused", name);
+    }
+    int base = lua_gettop(L);
+    if (LuaSandbox::loadFile(L, path.c_str()) != 0) return lua_error(L);
+    lua_call(L, 0, LUA_MULTRET);
+    return lua_gettop(L) - base;
+}
+
+// loadstring(s [, name]) with the byte-code rule.
+int sandbox_loadstring(lua_State* L)
+{
+    size_t len = 0;
+    const char* s = luaL_checklstring(L, 1, &len);
+    const char* chunk = luaL_optstring(L, 2, s);
+    if (LuaSandbox::loadBuffer(L, s, len, chunk) != 0) {
+        lua_pushnil(L);
+        lua_insert(L, -2);
+        return 2;
+    }
+    return 1;
+}
+
+// load(func [, name]): the pieces are collected first so that the
+// byte-code rule sees the start of the chunk.
+int sandbox_load(lua_State* L)
+{
+    luaL_checktype(L, 1, LUA_TFUNCTION);
+    const char* chunk = luaL_optstring(L, 2, "=(load)");
+    luaL_Buffer b;
+    luaL_buffinit(L, &b);
+    while (true) {
+        lua_pushvalue(L, 1);
+        lua_call(L, 0, 1);
+        if (lua_isnil(L, -1)) {
+            lua_pop(L, 1);
+            break;
+        }
+        if (!lua_isstring(L, -1)) return luaL_error(L, "reader function must return a string");
+        luaL_addvalue(&b);
+    }
+    luaL_pushresult(&b);
+    size_t len = 0;
+    const char* s = lua_tolstring(L, -1, &len);
+    if (LuaSandbox::loadBuffer(L, s, len, chunk) != 0) {
+        lua_pushnil(L);
+        lua_insert(L, -2);
+        return 2;
+    }
+    return 1;
+}
+
+// The Lua-file searcher over package.path, restricted to the roots.
+int sandbox_lua_searcher(lua_State* L)
+{
+    const char* name = luaL_checkstring(L, 1);
+    lua_getfield(L, LUA_GLOBALSINDEX, "package");
+    lua_getfield(L, -1, "path");
+    const char* pathTemplates = lua_tostring(L, -1);
+    if (!pathTemplates) return luaL_error(L, "'package.path' must be a string");
+    std::string module = name;
+    for (char& c : module)
+        if (c == '.') c = '/';
+    std::string templates = pathTemplates;
+    std::string misses;
+    size_t i = 0;
+    while (i <= templates.size()) {
+        size_t j = templates.find(';', i);
+        if (j == std::string::npos) j = templates.size();
+        std::string t = templates.substr(i, j - i);
+        i = j + 1;
+        if (t.empty()) continue;
+        std::string file;
+        for (char c : t) {
+            if (c == '?') file += module; else file += c;
+        }
+        std::string path = LuaSandbox::checkPath(file, false);
+        std::ifstream probe(path.empty() ? std::string() : path);
+        if (path.empty() || !probe) {
+            misses += "\n\tno file '" + file + "'";
+            continue;
+        }
+        probe.close();
+        if (LuaSandbox::loadFile(L, path.c_str()) != 0)
+            return luaL_error(L, "error loading module '%s' from file '%s':\n\t%s",
+                              lua_tostring(L, 1), file.c_str(), lua_tostring(L, -1));
+        return 1;
+    }
+    lua_pushstring(L, misses.c_str());
+    return 1;
+}
+
+void setNil(lua_State* L, const char* table, const char* field)
+{
+    lua_getfield(L, LUA_GLOBALSINDEX, table);
+    if (lua_istable(L, -1)) {
+        lua_pushnil(L);
+        lua_setfield(L, -2, field);
+    }
+    lua_pop(L, 1);
+}
+
+// Replaces table.field by fn with the old value as its one upvalue.
+void wrap(lua_State* L, const char* table, const char* field, lua_CFunction fn)
+{
+    lua_getfield(L, LUA_GLOBALSINDEX, table);
+    lua_getfield(L, -1, field);
+    lua_pushcclosure(L, fn, 1);
+    lua_setfield(L, -2, field);
+    lua_pop(L, 1);
+}
+
+}  // namespace
+
+void LuaSandbox::setReadRoots(const std::vector<std::string>& roots) { readRootList() = roots; }
+void LuaSandbox::setWritableRoot(const std::string& root) { writableRootPath() = root; }
+const std::vector<std::string>& LuaSandbox::readRoots() { return readRootList(); }
+const std::string& LuaSandbox::writableRoot() { return writableRootPath(); }
+void LuaSandbox::setRelativeResolver(std::function<std::string(const std::string&)> resolver)
+{
+    relativeResolver() = std::move(resolver);
+}
+void LuaSandbox::setBytecodeAllowed(bool allowed) { s_bytecodeAllowed = allowed; }
+bool LuaSandbox::isBytecodeAllowed() { return s_bytecodeAllowed; }
+
+std::string LuaSandbox::checkPath(const std::string& name, bool forWriting)
+{
+    if (name.empty() || name.find('\0') != std::string::npos) return std::string();
+    std::string path = name;
+    if (path[0] != '/') {
+        std::string resolved;
+        if (relativeResolver()) resolved = relativeResolver()(name);
+        if (resolved.empty() || resolved[0] != '/') {
+            const std::string base = forWriting ? writableRootPath()
+                                                : (readRootList().empty() ? writableRootPath()
+                                                                          : readRootList().front());
+            if (base.empty()) return std::string();
+            resolved = base + "/" + name;
+        }
+        path = resolved;
+    }
+    path = canonical(path);
+    if (isBelow(path, writableRootPath())) return path;
+    if (forWriting) return std::string();
+    for (const std::string& root : readRootList())
+        if (isBelow(path, root)) return path;
+    return std::string();
+}
+
+int LuaSandbox::loadBuffer(lua_State* L, const char* data, size_t size, const char* chunkName)
+{
+    if (size > 0 && data[0] == LUA_SIGNATURE[0] && !s_bytecodeAllowed) {
+        talvo2d::CCLog("[LUA SANDBOX] refused precompiled chunk %s", chunkName ? chunkName : "?");
+        lua_pushfstring(L, "%s: precompiled chunks are not allowed", chunkName ? chunkName : "?");
+        return LUA_ERRSYNTAX;
+    }
+    return luaL_loadbuffer(L, data, size, chunkName);
+}
+
+int LuaSandbox::loadFile(lua_State* L, const char* path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        lua_pushfstring(L, "cannot open %s", path);
+        return LUA_ERRFILE;
+    }
+    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // A first line starting with '#' is skipped, as the standard loader does.
+    size_t start = 0;
+    if (!data.empty() && data[0] == '#') {
+        start = data.find('\n');
+        if (start == std::string::npos) start = data.size();
+    }
+    std::string chunk = std::string("@") + path;
+    return loadBuffer(L, data.data() + start, data.size() - start, chunk.c_str());
+}
+
+void LuaSandbox::openLibraries(lua_State* L)
+{
+    luaL_openlibs(L);
+
+    // Processes, the environment, the C locale and file-system changes.
+    for (const char* f : {"execute", "exit", "remove", "rename", "tmpname", "getenv", "setlocale"})
+        setNil(L, "os", f);
+    for (const char* f : {"popen", "tmpfile"}) setNil(L, "io", f);
+    wrap(L, "io", "open", sandbox_io_open);
+    wrap(L, "io", "lines", sandbox_io_read_named);
+    wrap(L, "io", "input", sandbox_io_read_named);
+    wrap(L, "io", "output", sandbox_io_write_named);
+
+    lua_register(L, "dofile", sandbox_dofile);
+    lua_register(L, "loadfile", sandbox_loadfile);
+    lua_register(L, "loadstring", sandbox_loadstring);
+    lua_register(L, "load", sandbox_load);
+
+    // Native modules: no loadlib, no C searchers; the Lua-file searcher
+    // is replaced by one that stays inside the roots.
+    setNil(L, "package", "loadlib");
+    lua_getfield(L, LUA_GLOBALSINDEX, "package");
+    lua_pushstring(L, "");
+    lua_setfield(L, -2, "cpath");
+    lua_getfield(L, -1, "loaders");
+    lua_pushcfunction(L, sandbox_lua_searcher);
+    lua_rawseti(L, -2, 2);
+    lua_pushnil(L);
+    lua_rawseti(L, -2, 4);
+    lua_pushnil(L);
+    lua_rawseti(L, -2, 3);
+    lua_pop(L, 2);
+
+    // The debug library can reach the registry and every upvalue; scripts
+    // keep only the traceback their error handlers use.
+    lua_getfield(L, LUA_GLOBALSINDEX, "debug");
+    lua_getfield(L, -1, "traceback");
+    lua_newtable(L);
+    lua_insert(L, -2);
+    lua_setfield(L, -2, "traceback");
+    lua_setfield(L, LUA_GLOBALSINDEX, "debug");
+    lua_pop(L, 1);
+    lua_getfield(L, LUA_GLOBALSINDEX, "package");
+    lua_getfield(L, -1, "loaded");
+    lua_getfield(L, LUA_GLOBALSINDEX, "debug");
+    lua_setfield(L, -2, "debug");
+    lua_pop(L, 2);
+}
+
+}  // namespace talvo_lua

@@ -1,0 +1,52 @@
+#ifndef SCRIPTING_LUA_LUASANDBOX_H
+#define SCRIPTING_LUA_LUASANDBOX_H
+
+// Package scripts are downloaded input, not trusted code. The sandbox
+// trims the standard libraries down to the pure ones and makes every
+// library call that names a file go through one path check: reads reach
+// the package, bundle and writable roots, writes only the writable root.
+// Precompiled chunks (which Lua 5.1 loads without any check) are refused
+// unless a setting allows them.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct lua_State;
+
+namespace talvo_lua {
+
+class LuaSandbox {
+public:
+    // Opens the standard libraries and then removes or wraps everything
+    // that reaches the host: processes, arbitrary files, native modules.
+    static void openLibraries(lua_State* L);
+
+    // Roots a script may read below (package, bundle) and the one it may
+    // write below. Hosts set them at start; tests set their own folders.
+    static void setReadRoots(const std::vector<std::string>& roots);
+    static void setWritableRoot(const std::string& root);
+    static const std::vector<std::string>& readRoots();
+    static const std::string& writableRoot();
+
+    // How a relative name given to io.open/dofile/loadfile becomes a path
+    // (the engine's file search once it is up). Without one, relative
+    // names are taken below the first read root.
+    static void setRelativeResolver(std::function<std::string(const std::string&)> resolver);
+
+    static void setBytecodeAllowed(bool allowed);
+    static bool isBytecodeAllowed();
+
+    // The resolved absolute path when the name may be opened, else empty.
+    static std::string checkPath(const std::string& name, bool forWriting);
+
+    // luaL_loadbuffer with the byte-code rule applied; a refused chunk
+    // leaves an error message like a failed load does.
+    static int loadBuffer(lua_State* L, const char* data, size_t size, const char* chunkName);
+    // luaL_loadfile on a checked path with the byte-code rule applied.
+    static int loadFile(lua_State* L, const char* path);
+};
+
+}  // namespace talvo_lua
+
+#endif

@@ -1,0 +1,225 @@
+#include "tolua_fix.h"
+
+#include <cstdio>
+
+// Handler ids are unique for the whole process, also across interpreters,
+// so that a stale id kept by an engine object can never name a function
+// of a newer interpreter.
+static int s_function_ref_id = 0;
+
+extern "C" {
+
+static void push_registry_table(lua_State* L, const char* key)
+{
+    lua_pushstring(L, key);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+}
+
+void toluafix_open(lua_State* L)
+{
+    const char* keys[] = {TOLUA_REFID_PTR_MAPPING, TOLUA_REFID_TYPE_MAPPING,
+                          TOLUA_REFID_FUNCTION_MAPPING};
+    for (const char* key : keys) {
+        lua_pushstring(L, key);
+        lua_newtable(L);
+        lua_rawset(L, LUA_REGISTRYINDEX);
+    }
+}
+
+int toluafix_last_function_ref_id(void)
+{
+    return s_function_ref_id;
+}
+
+int toluafix_pushusertype_ccobject(lua_State* L, int refid, int* p_refid, void* ptr, const char* type)
+{
+    if (ptr == nullptr || p_refid == nullptr) {
+        lua_pushnil(L);
+        return -1;
+    }
+    if (*p_refid == 0) {
+        *p_refid = refid;
+
+        push_registry_table(L, TOLUA_REFID_PTR_MAPPING);
+        lua_pushinteger(L, refid);
+        lua_pushlightuserdata(L, ptr);
+        lua_rawset(L, -3);
+        lua_pop(L, 1);
+
+        push_registry_table(L, TOLUA_REFID_TYPE_MAPPING);
+        lua_pushinteger(L, refid);
+        lua_pushstring(L, type);
+        lua_rawset(L, -3);
+        lua_pop(L, 1);
+    }
+    tolua_pushusertype(L, ptr, type);
+    return 0;
+}
+
+int toluafix_remove_ccobject_by_refid(lua_State* L, int refid)
+{
+    if (refid == 0) return -1;
+    const int top = lua_gettop(L);
+
+    push_registry_table(L, TOLUA_REFID_PTR_MAPPING);
+    if (!lua_istable(L, -1)) {  // the registry was never opened in this interpreter
+        lua_settop(L, top);
+        return -2;
+    }
+    lua_pushinteger(L, refid);
+    lua_rawget(L, -2);
+    void* ptr = lua_touserdata(L, -1);
+    lua_pop(L, 1);
+    if (ptr == nullptr) {
+        lua_settop(L, top);
+        return -2;
+    }
+    lua_pushinteger(L, refid);
+    lua_pushnil(L);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+
+    push_registry_table(L, TOLUA_REFID_TYPE_MAPPING);
+    lua_pushinteger(L, refid);
+    lua_rawget(L, -2);
+    if (lua_isnil(L, -1)) {
+        lua_settop(L, top);
+        printf("[LUA ERROR] remove CCObject with NULL type, refid: %d, ptr: %p\n", refid, ptr);
+        return -1;
+    }
+    // The name is copied into the interpreter's string table; keep the
+    // string on the stack while it is used.
+    const char* type = lua_tostring(L, -1);
+    lua_pushinteger(L, refid);
+    lua_pushnil(L);
+    lua_rawset(L, -4);
+    // stack: type table, type name
+
+    luaL_getmetatable(L, type);
+    if (lua_istable(L, -1)) {
+        lua_pushstring(L, "tolua_ubox");
+        lua_rawget(L, -2);
+    } else {
+        lua_pushnil(L);
+    }
+    if (lua_isnil(L, -1)) {
+        lua_pop(L, 1);
+        lua_pushstring(L, "tolua_ubox");
+        lua_rawget(L, LUA_REGISTRYINDEX);
+    }
+    if (!lua_istable(L, -1)) {
+        lua_settop(L, top);
+        return -3;
+    }
+    // stack: type table, type name, metatable, ubox
+    lua_pushlightuserdata(L, ptr);
+    lua_rawget(L, -2);
+    if (lua_isnil(L, -1)) {
+        lua_settop(L, top);
+        return -3;
+    }
+    void** ud = static_cast<void**>(lua_touserdata(L, -1));
+    if (ud == nullptr || lua_type(L, -1) != LUA_TUSERDATA) {
+        printf("[LUA ERROR] remove CCObject with NULL userdata, refid: %d, ptr: %p, type: %s\n",
+               refid, ptr, type);
+        lua_settop(L, top);
+        return -1;
+    }
+    *ud = nullptr;
+    lua_pop(L, 1);
+    lua_pushlightuserdata(L, ptr);
+    lua_pushnil(L);
+    lua_rawset(L, -3);
+    lua_settop(L, top);
+    return 0;
+}
+
+int toluafix_ref_function(lua_State* L, int lo, int def)
+{
+    (void)def;
+    if (lua_type(L, lo) != LUA_TFUNCTION) return 0;
+    ++s_function_ref_id;
+    push_registry_table(L, TOLUA_REFID_FUNCTION_MAPPING);
+    lua_pushinteger(L, s_function_ref_id);
+    lua_pushvalue(L, lo);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+    return s_function_ref_id;
+}
+
+void toluafix_get_function_by_refid(lua_State* L, int refid)
+{
+    push_registry_table(L, TOLUA_REFID_FUNCTION_MAPPING);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_pushnil(L);
+        return;
+    }
+    lua_pushinteger(L, refid);
+    lua_rawget(L, -2);
+    lua_remove(L, -2);
+}
+
+void toluafix_remove_function_by_refid(lua_State* L, int refid)
+{
+    push_registry_table(L, TOLUA_REFID_FUNCTION_MAPPING);
+    if (lua_istable(L, -1)) {
+        lua_pushinteger(L, refid);
+        lua_pushnil(L);
+        lua_rawset(L, -3);
+    }
+    lua_pop(L, 1);
+}
+
+int toluafix_isfunction(lua_State* L, int lo, const char* type, int def, tolua_Error* err)
+{
+    (void)type;
+    (void)def;
+    const int top = lua_gettop(L);
+    const int depth = lo < 0 ? -lo : lo;
+    if (top >= depth && lua_type(L, lo) == LUA_TFUNCTION) return 1;
+    if (err) {
+        err->index = lo;
+        err->array = 0;
+        err->type = "[not function]";
+    }
+    return 0;
+}
+
+int toluafix_totable(lua_State* L, int lo, int def)
+{
+    (void)L;
+    (void)def;
+    return lo;
+}
+
+int toluafix_istable(lua_State* L, int lo, const char* type, int def, tolua_Error* err)
+{
+    (void)type;
+    return tolua_istable(L, lo, def, err);
+}
+
+void toluafix_stack_dump(lua_State* L, const char* label)
+{
+    const int top = lua_gettop(L);
+    printf("Total [%d] in lua stack: %s\n", top, label ? label : "");
+    for (int i = -1; i >= -top; --i) {
+        const int t = lua_type(L, i);
+        switch (t) {
+        case LUA_TSTRING:
+            printf("  [%02d] string %s\n", i, lua_tostring(L, i));
+            break;
+        case LUA_TBOOLEAN:
+            printf("  [%02d] boolean %s\n", i, lua_toboolean(L, i) ? "true" : "false");
+            break;
+        case LUA_TNUMBER:
+            printf("  [%02d] number %g\n", i, lua_tonumber(L, i));
+            break;
+        default:
+            printf("  [%02d] %s\n", i, lua_typename(L, t));
+        }
+    }
+    printf("\n");
+}
+
+}  // extern "C"

@@ -1,0 +1,52 @@
+#ifndef SCRIPTING_LUA_TOLUA_FIX_H
+#define SCRIPTING_LUA_TOLUA_FIX_H
+
+// The registry that ties engine objects and Lua functions to integer ids
+// inside one interpreter. Every generated binding pushes engine objects
+// and takes LUA_FUNCTION arguments through these functions.
+
+#include "tolua++.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define TOLUA_REFID_PTR_MAPPING "toluafix_refid_ptr_mapping"
+#define TOLUA_REFID_TYPE_MAPPING "toluafix_refid_type_mapping"
+#define TOLUA_REFID_FUNCTION_MAPPING "toluafix_refid_function_mapping"
+
+void toluafix_open(lua_State* L);
+int toluafix_pushusertype_ccobject(lua_State* L, int refid, int* p_refid, void* ptr, const char* type);
+int toluafix_remove_ccobject_by_refid(lua_State* L, int refid);
+int toluafix_ref_function(lua_State* L, int lo, int def);
+void toluafix_get_function_by_refid(lua_State* L, int refid);
+void toluafix_remove_function_by_refid(lua_State* L, int refid);
+int toluafix_isfunction(lua_State* L, int lo, const char* type, int def, tolua_Error* err);
+int toluafix_totable(lua_State* L, int lo, int def);
+int toluafix_istable(lua_State* L, int lo, const char* type, int def, tolua_Error* err);
+void toluafix_stack_dump(lua_State* L, const char* label);
+
+// The last handler id handed out (process-wide, never reset).
+int toluafix_last_function_ref_id(void);
+
+#ifdef __cplusplus
+}
+
+// Typed push used by the generated bindings for every engine object: the
+// id and the id slot are read from the object itself, a null object
+// becomes nil.
+template <class T>
+inline int toluafix_push_ccobject(lua_State* L, T* obj, const char* type)
+{
+    if (!obj) return toluafix_pushusertype_ccobject(L, -1, nullptr, nullptr, type);
+    return toluafix_pushusertype_ccobject(L, static_cast<int>(obj->m_uID), &obj->m_nLuaID,
+                                          static_cast<void*>(obj), type);
+}
+template <class T>
+inline int toluafix_push_ccobject(lua_State* L, const T* obj, const char* type)
+{
+    return toluafix_push_ccobject(L, const_cast<T*>(obj), type);
+}
+#endif
+
+#endif

@@ -1,0 +1,80 @@
+#include "ImageIO/ImageCodec.h"
+
+#include "ImageIO/ImageDecoders.h"
+
+#include <cstring>
+
+namespace sdk {
+
+ImageKind detectImageKind(const uint8_t* d, size_t n) {
+    if (d == nullptr) return ImageKind::Unknown;
+    if (n >= 8 && std::memcmp(d, "\x89PNG\r\n\x1a\n", 8) == 0) return ImageKind::PNG;
+    if (n >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF) return ImageKind::JPEG;
+    if (n >= 6 && (std::memcmp(d, "GIF87a", 6) == 0 || std::memcmp(d, "GIF89a", 6) == 0)) return ImageKind::GIF;
+    if (n >= 4 && (std::memcmp(d, "II*\0", 4) == 0 || std::memcmp(d, "MM\0*", 4) == 0)) return ImageKind::TIFF;
+    if (n >= 12 && std::memcmp(d, "RIFF", 4) == 0 && std::memcmp(d + 8, "WEBP", 4) == 0) return ImageKind::WebP;
+    return ImageKind::Unknown;
+}
+
+const char* imageKindName(ImageKind kind) {
+    switch (kind) {
+    case ImageKind::PNG: return "PNG";
+    case ImageKind::JPEG: return "JPEG";
+    case ImageKind::GIF: return "GIF";
+    case ImageKind::TIFF: return "TIFF";
+    case ImageKind::WebP: return "WebP";
+    default: return "unknown";
+    }
+}
+
+void premultiplyRGBA(uint8_t* p, size_t pixels) {
+    for (size_t i = 0; i < pixels; ++i, p += 4) {
+        unsigned a = p[3];
+        if (a == 255) continue;
+        p[0] = uint8_t((p[0] * a + 127) / 255);
+        p[1] = uint8_t((p[1] * a + 127) / 255);
+        p[2] = uint8_t((p[2] * a + 127) / 255);
+    }
+}
+
+bool decodeImage(const uint8_t* data, size_t length, DecodedImage& out, std::string* error, int maxSide) {
+    std::string reason;
+    DecodedImage image;
+    bool ok = false;
+    ImageKind kind = detectImageKind(data, length);
+    switch (kind) {
+    case ImageKind::PNG: ok = detail::decodePNG(data, length, image, reason, maxSide); break;
+    case ImageKind::JPEG: ok = detail::decodeJPEG(data, length, image, reason, maxSide); break;
+    case ImageKind::GIF: ok = detail::decodeGIF(data, length, image, reason, maxSide); break;
+    case ImageKind::TIFF: ok = detail::decodeTIFF(data, length, image, reason, maxSide); break;
+    case ImageKind::WebP: ok = detail::decodeWebP(data, length, image, reason, maxSide); break;
+    default: reason = "unrecognised image data"; break;
+    }
+    if (ok && (image.width <= 0 || image.height <= 0)) {
+        ok = false;
+        reason = "image has no pixels";
+    }
+    if (!ok) {
+        if (error) *error = reason;
+        return false;
+    }
+    if (image.hasAlpha && !image.premultiplied) {
+        premultiplyRGBA(image.rgba.data(), size_t(image.width) * image.height);
+        image.premultiplied = true;
+    }
+    out = std::move(image);
+    return true;
+}
+
+bool decodeWebPStraight(const uint8_t* data, size_t length, DecodedImage& out, std::string* error) {
+    std::string reason;
+    DecodedImage image;
+    if (!detail::decodeWebP(data, length, image, reason, 65535)) {
+        if (error) *error = reason;
+        return false;
+    }
+    out = std::move(image);
+    return true;
+}
+
+}  // namespace sdk

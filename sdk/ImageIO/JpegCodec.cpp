@@ -1,0 +1,138 @@
+#include "ImageIO/ImageDecoders.h"
+
+#include <cstdio>
+#include <csetjmp>
+#include <jpeglib.h>
+
+// JPEG through libjpeg. Its errors leave by longjmp to the set-up point.
+namespace sdk {
+namespace {
+
+struct ErrorManager {
+    jpeg_error_mgr base;
+    jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+void errorExit(j_common_ptr cinfo) {
+    ErrorManager* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, err->message);
+    longjmp(err->jump, 1);
+}
+
+void outputNothing(j_common_ptr) {}
+
+bool readJpeg(jpeg_decompress_struct* cinfo, ErrorManager* err, const uint8_t* data, size_t length,
+              DecodedImage& out, std::vector<uint8_t>& row, int maxSide, std::string& error) {
+    if (setjmp(err->jump)) {
+        error = err->message;
+        return false;
+    }
+    jpeg_create_decompress(cinfo);
+    jpeg_mem_src(cinfo, data, static_cast<unsigned long>(length));
+    jpeg_read_header(cinfo, TRUE);
+    const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
+    cinfo->out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+    if (int(cinfo->image_width) > maxSide || int(cinfo->image_height) > maxSide) {
+        error = "JPEG too large";
+        return false;
+    }
+    jpeg_start_decompress(cinfo);
+    const int w = int(cinfo->output_width);
+    const int h = int(cinfo->output_height);
+    const int comps = cinfo->output_components;
+    out.width = w;
+    out.height = h;
+    out.hasAlpha = false;
+    out.rgba.assign(size_t(w) * h * 4, 255);
+    row.resize(size_t(w) * comps);
+    while (cinfo->output_scanline < cinfo->output_height) {
+        int y = int(cinfo->output_scanline);
+        JSAMPROW rp = row.data();
+        jpeg_read_scanlines(cinfo, &rp, 1);
+        uint8_t* dst = out.rgba.data() + size_t(y) * w * 4;
+        for (int x = 0; x < w; ++x) {
+            const uint8_t* s = row.data() + size_t(x) * comps;
+            if (cmyk) {
+                // Adobe writes CMYK inverted: each byte is 255 - ink.
+                unsigned k = s[3];
+                dst[4 * x] = uint8_t(s[0] * k / 255);
+                dst[4 * x + 1] = uint8_t(s[1] * k / 255);
+                dst[4 * x + 2] = uint8_t(s[2] * k / 255);
+            } else {
+                dst[4 * x] = s[0];
+                dst[4 * x + 1] = s[1];
+                dst[4 * x + 2] = s[2];
+            }
+        }
+    }
+    jpeg_finish_decompress(cinfo);
+    return true;
+}
+
+bool writeJpeg(jpeg_compress_struct* cinfo, ErrorManager* err, const uint8_t* pixels, int width, int height,
+               int channels, int quality, std::vector<uint8_t>& row, unsigned char** buffer,
+               unsigned long* size) {
+    if (setjmp(err->jump)) return false;
+    jpeg_create_compress(cinfo);
+    jpeg_mem_dest(cinfo, buffer, size);
+    cinfo->image_width = JDIMENSION(width);
+    cinfo->image_height = JDIMENSION(height);
+    cinfo->input_components = 3;
+    cinfo->in_color_space = JCS_RGB;
+    jpeg_set_defaults(cinfo);
+    jpeg_set_quality(cinfo, quality, TRUE);
+    jpeg_start_compress(cinfo, TRUE);
+    row.resize(size_t(width) * 3);
+    while (cinfo->next_scanline < cinfo->image_height) {
+        const uint8_t* src = pixels + size_t(cinfo->next_scanline) * width * channels;
+        for (int x = 0; x < width; ++x) {
+            row[3 * x] = src[channels * x];
+            row[3 * x + 1] = src[channels * x + 1];
+            row[3 * x + 2] = src[channels * x + 2];
+        }
+        JSAMPROW rp = row.data();
+        jpeg_write_scanlines(cinfo, &rp, 1);
+    }
+    jpeg_finish_compress(cinfo);
+    return true;
+}
+
+}  // namespace
+
+namespace detail {
+
+bool decodeJPEG(const uint8_t* data, size_t length, DecodedImage& out, std::string& error, int maxSide) {
+    jpeg_decompress_struct cinfo;
+    ErrorManager err;
+    cinfo.err = jpeg_std_error(&err.base);
+    err.base.error_exit = errorExit;
+    err.base.output_message = outputNothing;
+    err.message[0] = '\0';
+    std::vector<uint8_t> row;
+    bool ok = readJpeg(&cinfo, &err, data, length, out, row, maxSide, error);
+    jpeg_destroy_decompress(&cinfo);
+    if (!ok) out = DecodedImage();
+    return ok;
+}
+
+}  // namespace detail
+
+bool encodeJPEG(const uint8_t* pixels, int width, int height, int channels, int quality, std::vector<uint8_t>& out) {
+    if (!pixels || width <= 0 || height <= 0 || (channels != 3 && channels != 4)) return false;
+    jpeg_compress_struct cinfo;
+    ErrorManager err;
+    cinfo.err = jpeg_std_error(&err.base);
+    err.base.error_exit = errorExit;
+    err.base.output_message = outputNothing;
+    std::vector<uint8_t> row;
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    bool ok = writeJpeg(&cinfo, &err, pixels, width, height, channels, quality, row, &buffer, &size);
+    jpeg_destroy_compress(&cinfo);
+    if (ok && buffer) out.assign(buffer, buffer + size);
+    free(buffer);
+    return ok && !out.empty();
+}
+
+}  // namespace sdk

@@ -1,0 +1,93 @@
+#include "ImageIO/ImageDecoders.h"
+
+#include <tiffio.h>
+
+#include <cstring>
+
+// TIFF through libtiff's RGBA reader, which already hands back
+// premultiplied (associated) alpha.
+namespace sdk {
+namespace {
+
+struct MemoryFile {
+    const uint8_t* data;
+    toff_t length;
+    toff_t offset;
+};
+
+tsize_t readProc(thandle_t h, tdata_t buf, tsize_t size) {
+    MemoryFile* f = static_cast<MemoryFile*>(h);
+    if (size < 0) return 0;
+    toff_t left = f->offset < f->length ? f->length - f->offset : 0;
+    toff_t n = toff_t(size) < left ? toff_t(size) : left;
+    std::memcpy(buf, f->data + f->offset, size_t(n));
+    f->offset += n;
+    return tsize_t(n);
+}
+
+tsize_t writeProc(thandle_t, tdata_t, tsize_t) { return 0; }
+
+toff_t seekProc(thandle_t h, toff_t off, int whence) {
+    MemoryFile* f = static_cast<MemoryFile*>(h);
+    toff_t base = whence == SEEK_CUR ? f->offset : whence == SEEK_END ? f->length : 0;
+    f->offset = base + off;
+    return f->offset;
+}
+
+int closeProc(thandle_t) { return 0; }
+toff_t sizeProc(thandle_t h) { return static_cast<MemoryFile*>(h)->length; }
+int mapProc(thandle_t, tdata_t*, toff_t*) { return 0; }
+void unmapProc(thandle_t, tdata_t, toff_t) {}
+
+void silentHandler(const char*, const char*, va_list) {}
+
+}  // namespace
+
+namespace detail {
+
+bool decodeTIFF(const uint8_t* data, size_t length, DecodedImage& out, std::string& error, int maxSide) {
+    TIFFSetErrorHandler(silentHandler);
+    TIFFSetWarningHandler(silentHandler);
+    MemoryFile file{data, toff_t(length), 0};
+    TIFF* tif = TIFFClientOpen("memory", "rm", &file, readProc, writeProc, seekProc, closeProc, sizeProc,
+                               mapProc, unmapProc);
+    if (!tif) {
+        error = "TIFF open failed";
+        return false;
+    }
+    bool ok = false;
+    uint32_t w = 0, h = 0;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
+    if (w == 0 || h == 0 || w > uint32_t(maxSide) || h > uint32_t(maxSide)) {
+        error = "TIFF size refused";
+    } else {
+        uint16_t extraCount = 0;
+        uint16_t* extra = nullptr;
+        bool alpha = TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extra) == 1 && extraCount > 0;
+        std::vector<uint32_t> raster(size_t(w) * h);
+        if (TIFFReadRGBAImageOriented(tif, w, h, raster.data(), ORIENTATION_TOPLEFT, 0)) {
+            out.width = int(w);
+            out.height = int(h);
+            out.hasAlpha = alpha;
+            out.premultiplied = alpha;
+            out.rgba.resize(size_t(w) * h * 4);
+            for (size_t i = 0; i < raster.size(); ++i) {
+                uint32_t p = raster[i];
+                out.rgba[4 * i] = uint8_t(TIFFGetR(p));
+                out.rgba[4 * i + 1] = uint8_t(TIFFGetG(p));
+                out.rgba[4 * i + 2] = uint8_t(TIFFGetB(p));
+                out.rgba[4 * i + 3] = alpha ? uint8_t(TIFFGetA(p)) : 255;
+            }
+            ok = true;
+        } else {
+            error = "TIFF data damaged";
+        }
+    }
+    TIFFClose(tif);
+    if (!ok) out = DecodedImage();
+    return ok;
+}
+
+}  // namespace detail
+}  // namespace sdk

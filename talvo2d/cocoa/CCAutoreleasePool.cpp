@@ -1,0 +1,52 @@
+#include "cocoa/CCAutoreleasePool.h"
+
+#include "cocoa/CCArray.h"
+
+NS_CC_BEGIN
+
+CCAutoreleasePool::CCAutoreleasePool() : m_pManagedObjectArray(new CCArray(1)), m_bClearing(false) {}
+
+CCAutoreleasePool::~CCAutoreleasePool() {
+    // Deleted outright, not released: the array belongs to the pool alone,
+    // and deleting it releases every entry still in it.
+    delete m_pManagedObjectArray;
+}
+
+void CCAutoreleasePool::addObject(CCObject* pObject) {
+    m_pManagedObjectArray->addObject(pObject);
+    CCAssert(pObject->m_uReference > 1, "reference count should be greater than 1");
+    ++pObject->m_uAutoReleaseCount;
+    pObject->release();  // the pool now holds the reference the caller gave up
+}
+
+void CCAutoreleasePool::removeObject(CCObject* pObject) {
+    removeEntries(pObject, pObject->m_uAutoReleaseCount);
+}
+
+unsigned int CCAutoreleasePool::removeEntries(CCObject* pObject, unsigned int maxEntries) {
+    unsigned int removed = 0;
+    while (removed < maxEntries) {
+        unsigned int index = m_pManagedObjectArray->indexOfObject(pObject);
+        if (index == CC_INVALID_INDEX) break;
+        m_pManagedObjectArray->removeObjectAtIndex(index, false);
+        ++removed;
+    }
+    return removed;
+}
+
+void CCAutoreleasePool::clear() {
+    unsigned int count = m_pManagedObjectArray->count();
+    if (count == 0) return;
+    // Every entry is discounted before any release, so an object that
+    // dies below already has count 0 and does not look for its entries.
+    CCObject* pObj = nullptr;
+    CCARRAY_FOREACH_REVERSE(m_pManagedObjectArray, pObj) {
+        --pObj->m_uAutoReleaseCount;
+    }
+    bool wasClearing = m_bClearing;
+    m_bClearing = true;
+    m_pManagedObjectArray->removeAllObjects();
+    m_bClearing = wasClearing;
+}
+
+NS_CC_END

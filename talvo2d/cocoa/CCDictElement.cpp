@@ -1,0 +1,42 @@
+#include "cocoa/CCDictElement.h"
+
+#include <cstdlib>
+#include <cstring>
+
+NS_CC_BEGIN
+
+CCDictElement::CCDictElement(const char* pszKey, CCObject* pObject)
+    : m_szKey(nullptr), m_uKeyLength(0), m_iKey(0), m_pObject(pObject) {
+    CCAssert(pszKey && std::strlen(pszKey) > 0, "Invalid key value.");
+    if (!pszKey) pszKey = "";
+    m_uKeyLength = std::strlen(pszKey);
+    m_szKey = static_cast<char*>(std::malloc(m_uKeyLength + 1));
+    std::memcpy(m_szKey, pszKey, m_uKeyLength + 1);
+    std::memset(&hh, 0, sizeof(hh));
+}
+
+CCDictElement::CCDictElement(const char* pKey, size_t uLength, CCObject* pObject)
+    : m_szKey(static_cast<char*>(std::malloc(uLength + 1))), m_uKeyLength(uLength), m_iKey(0), m_pObject(pObject) {
+    std::memcpy(m_szKey, pKey, uLength);
+    m_szKey[uLength] = '\0';
+    std::memset(&hh, 0, sizeof(hh));
+}
+
+CCDictElement::CCDictElement(intptr_t iKey, CCObject* pObject)
+    : m_szKey(nullptr), m_uKeyLength(0), m_iKey(iKey), m_pObject(pObject) {
+    std::memset(&hh, 0, sizeof(hh));
+}
+
+CCDictElement::~CCDictElement() { std::free(m_szKey); }
+
+const char* CCDictElement::getStrKey() const {
+    CCAssert(m_szKey != nullptr, "Should not call this function for integer dictionary");
+    return m_szKey ? m_szKey : "";
+}
+
+intptr_t CCDictElement::getIntKey() const {
+    CCAssert(m_szKey == nullptr, "Should not call this function for string dictionary");
+    return m_iKey;
+}
+
+NS_CC_END

@@ -1,0 +1,81 @@
+#ifndef TALVO2D_COCOA_CCOBJECT_H
+#define TALVO2D_COCOA_CCOBJECT_H
+
+#include "platform/CCPlatformMacros.h"
+#include "cocoa/CCZone.h"
+
+NS_CC_BEGIN
+
+class CCObject;
+class CCDataVisitor;
+class CCNode;
+class CCEvent;
+
+// The copy protocol. A class that does not implement copying keeps this
+// default, which refuses (null).
+class CC_DLL CCCopying {
+public:
+    virtual CCObject* copyWithZone(CCZone* pZone);
+};
+
+// Root of every engine object: reference count, autorelease bookkeeping,
+// a unique number and the handle the script host attaches.
+//
+// Ownership: a constructor (plus init) gives the caller one reference;
+// factories whose names start with "create" return autoreleased objects;
+// containers retain what they hold; copy() returns an owned reference.
+class CC_DLL CCObject : public CCCopying {
+public:
+    unsigned int m_uID;         // unique number; the first object ever built gets 1
+    int m_nLuaID;               // script handle id, 0 while no script has seen the object
+protected:
+    unsigned int m_uReference;  // reference count
+    unsigned int m_uAutoReleaseCount;  // entries this object has in autorelease pools
+
+public:
+    CCObject();
+    virtual ~CCObject();
+
+    void release();
+    void retain();
+    CCObject* autorelease();
+    CCObject* copy();
+    bool isSingleReference() const;
+    unsigned int retainCount() const;
+
+    virtual bool isEqual(const CCObject* pObject);
+    virtual void acceptVisitor(CCDataVisitor& visitor);
+    virtual void update(float dt) { CC_UNUSED_PARAM(dt); }
+
+    friend class CCAutoreleasePool;
+    friend class CCPoolManager;
+};
+
+// The element copy the containers make for their deep copies: a copy
+// (count 1) when the element's class can be copied, otherwise the element
+// itself, retained once. Either way the caller owns one reference.
+CCObject* CCCopyElement(CCObject* pObject);
+
+// Member-function pointer types through which the scheduler, actions,
+// menus and notifications call back into engine objects.
+typedef void (CCObject::*SEL_SCHEDULE)(float);
+typedef void (CCObject::*SEL_CallFunc)();
+typedef void (CCObject::*SEL_CallFuncN)(CCNode*);
+typedef void (CCObject::*SEL_CallFuncND)(CCNode*, void*);
+typedef void (CCObject::*SEL_CallFuncO)(CCObject*);
+typedef void (CCObject::*SEL_MenuHandler)(CCObject*);
+typedef void (CCObject::*SEL_EventHandler)(CCEvent*);
+typedef int (CCObject::*SEL_Compare)(CCObject*);
+
+#define schedule_selector(_SELECTOR) (talvo2d::SEL_SCHEDULE)(&_SELECTOR)
+#define callfunc_selector(_SELECTOR) (talvo2d::SEL_CallFunc)(&_SELECTOR)
+#define callfuncN_selector(_SELECTOR) (talvo2d::SEL_CallFuncN)(&_SELECTOR)
+#define callfuncND_selector(_SELECTOR) (talvo2d::SEL_CallFuncND)(&_SELECTOR)
+#define callfuncO_selector(_SELECTOR) (talvo2d::SEL_CallFuncO)(&_SELECTOR)
+#define menu_selector(_SELECTOR) (talvo2d::SEL_MenuHandler)(&_SELECTOR)
+#define event_selector(_SELECTOR) (talvo2d::SEL_EventHandler)(&_SELECTOR)
+#define compare_selector(_SELECTOR) (talvo2d::SEL_Compare)(&_SELECTOR)
+
+NS_CC_END
+
+#endif

@@ -1,0 +1,20 @@
+#ifndef TALVO2D_SUPPORT_CCINPUTCHECK_H
+#define TALVO2D_SUPPORT_CCINPUTCHECK_H
+
+#include "platform/CCPlatformMacros.h"
+
+NS_CC_BEGIN
+
+// A check that scripts or files can reach failed. Such checks stay on in
+// both engine flavours and never stop the program: the message is first
+// offered to the installed script engine (inside a script call it becomes
+// a script error), otherwise it is logged. The caller then refuses the
+// operation (null, false or no change).
+void CCRefuseInput(const char* message);
+
+// printf-style variant for messages that name the offending value.
+void CCRefuseInputFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+NS_CC_END
+
+#endif

@@ -1,0 +1,168 @@
+#include "support/CCNotificationCenter.h"
+
+#include "cocoa/CCArray.h"
+#include "script_support/CCScriptEngineManager.h"
+#include "script_support/CCScriptEngineProtocol.h"
+
+#include <cstdlib>
+#include <cstring>
+
+NS_CC_BEGIN
+
+static CCNotificationCenter* s_sharedNotifCenter = nullptr;
+
+CCNotificationCenter::CCNotificationCenter() : m_scriptHandler(0), m_pPostingName(nullptr) {
+    m_observers = CCArray::createWithCapacity(3);
+    m_observers->retain();
+}
+
+CCNotificationCenter::~CCNotificationCenter() {
+    // Observers may outlive the centre in a running post's snapshot;
+    // marked removed, they are not called again.
+    CCObject* obj = nullptr;
+    CCARRAY_FOREACH(m_observers, obj) static_cast<CCNotificationObserver*>(obj)->markRemoved();
+    m_observers->release();
+}
+
+CCNotificationCenter* CCNotificationCenter::sharedNotificationCenter() {
+    if (!s_sharedNotifCenter) s_sharedNotifCenter = new CCNotificationCenter();
+    return s_sharedNotifCenter;
+}
+
+void CCNotificationCenter::purgeNotificationCenter() {
+    CCNotificationCenter* center = s_sharedNotifCenter;
+    s_sharedNotifCenter = nullptr;
+    CC_SAFE_RELEASE(center);
+}
+
+static bool sameName(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
+
+bool CCNotificationCenter::observerExisted(CCObject* target, const char* name) {
+    CCObject* obj = nullptr;
+    CCARRAY_FOREACH(m_observers, obj) {
+        CCNotificationObserver* observer = static_cast<CCNotificationObserver*>(obj);
+        if (sameName(observer->getName(), name) && observer->getTarget() == target) return true;
+    }
+    return false;
+}
+
+void CCNotificationCenter::addObserver(CCObject* target, SEL_CallFuncO selector, const char* name, CCObject* obj) {
+    if (!name || observerExisted(target, name)) return;
+    CCNotificationObserver* observer = new CCNotificationObserver(target, selector, name, obj);
+    m_observers->addObject(observer);
+    observer->release();
+}
+
+void CCNotificationCenter::removeObserver(CCObject* target, const char* name) {
+    CCObject* obj = nullptr;
+    CCARRAY_FOREACH(m_observers, obj) {
+        CCNotificationObserver* observer = static_cast<CCNotificationObserver*>(obj);
+        if (sameName(observer->getName(), name) && observer->getTarget() == target) {
+            observer->markRemoved();
+            m_observers->removeObject(observer);
+            return;
+        }
+    }
+}
+
+int CCNotificationCenter::removeAllObservers(CCObject* target) {
+    CCArray* toRemove = CCArray::create();
+    CCObject* obj = nullptr;
+    CCARRAY_FOREACH(m_observers, obj) {
+        CCNotificationObserver* observer = static_cast<CCNotificationObserver*>(obj);
+        if (observer->getTarget() == target) {
+            observer->markRemoved();
+            toRemove->addObject(observer);
+        }
+    }
+    m_observers->removeObjectsInArray(toRemove);
+    return static_cast<int>(toRemove->count());
+}
+
+void CCNotificationCenter::registerScriptObserver(CCObject* target, int handler, const char* name) {
+    if (!name || observerExisted(target, name)) return;
+    CCNotificationObserver* observer = new CCNotificationObserver(target, nullptr, name, nullptr);
+    observer->setHandler(handler);
+    m_observers->addObject(observer);
+    observer->release();
+}
+
+void CCNotificationCenter::unregisterScriptObserver(CCObject* target, const char* name) {
+    removeObserver(target, name);
+}
+
+namespace {
+// Keeps the centre alive through a post (a callee may purge it) and puts
+// back the in-flight script handler even when a callee unwinds.
+struct PostScope {
+    CCNotificationCenter* center;
+    explicit PostScope(CCNotificationCenter* c) : center(c) { center->retain(); }
+    ~PostScope() { center->release(); }
+};
+}  // namespace
+
+void CCNotificationCenter::postNotification(const char* name, CCObject* object) {
+    if (!name) return;
+    // Work on a snapshot: observers added by a callee wait for the next
+    // post; observers removed by a callee are skipped.
+    CCArray* snapshot = CCArray::createWithCapacity(m_observers->count());
+    snapshot->addObjectsFromArray(m_observers);
+    PostScope scope(this);
+    CCObject* obj = nullptr;
+    CCARRAY_FOREACH(snapshot, obj) {
+        CCNotificationObserver* observer = static_cast<CCNotificationObserver*>(obj);
+        if (observer->isRemoved()) continue;
+        if (!sameName(observer->getName(), name)) continue;
+        if (observer->getObject() != object && observer->getObject() != nullptr && object != nullptr) continue;
+        if (observer->getHandler() != 0) {
+            CCScriptEngineProtocol* engine = CCScriptEngineManager::sharedManager()->getScriptEngine();
+            if (!engine) continue;
+            struct HandlerScope {
+                CCNotificationCenter* c;
+                int handler;
+                const char* name;
+                ~HandlerScope() {
+                    c->m_scriptHandler = handler;
+                    c->m_pPostingName = name;
+                }
+            } restore{this, m_scriptHandler, m_pPostingName};
+            m_scriptHandler = observer->getHandler();
+            m_pPostingName = name;
+            engine->executeNotificationEvent(this, name);
+        } else {
+            observer->performSelector(object);
+        }
+    }
+}
+
+void CCNotificationCenter::postNotification(const char* name) { postNotification(name, nullptr); }
+
+int CCNotificationCenter::getObserverHandlerByName(const char* name) {
+    if (!name || !*name) return -1;
+    if (m_scriptHandler != 0 && sameName(m_pPostingName, name)) return m_scriptHandler;
+    CCObject* obj = nullptr;
+    CCARRAY_FOREACH(m_observers, obj) {
+        CCNotificationObserver* observer = static_cast<CCNotificationObserver*>(obj);
+        if (sameName(observer->getName(), name)) return observer->getHandler();
+    }
+    return -1;
+}
+
+// ---- CCNotificationObserver ----
+
+CCNotificationObserver::CCNotificationObserver(CCObject* target, SEL_CallFuncO selector, const char* name,
+                                               CCObject* obj)
+    : m_target(target), m_selector(selector), m_name(nullptr), m_object(obj), m_nHandler(0), m_bRemoved(false) {
+    if (!name) name = "";
+    size_t len = std::strlen(name);
+    m_name = static_cast<char*>(std::malloc(len + 1));
+    std::memcpy(m_name, name, len + 1);
+}
+
+CCNotificationObserver::~CCNotificationObserver() { std::free(m_name); }
+
+void CCNotificationObserver::performSelector(CCObject* obj) {
+    if (m_target && m_selector) (m_target->*m_selector)(obj ? obj : m_object);
+}
+
+NS_CC_END

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include "LuaSandbox.h"
+#include "LuaTestDirs.h"
+#include "LuaTestLog.h"
+#include "lua.hpp"
+
+using talvo_lua::LuaSandbox;
+
+class SandboxTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        root = luaTestDir("sandbox-pkg");
+        writable = luaTestDir("sandbox-w");
+        outside = luaTestDir("sandbox-out");
+        LuaSandbox::setReadRoots({root});
+        LuaSandbox::setWritableRoot(writable);
+        LuaSandbox::setRelativeResolver(nullptr);
+        LuaSandbox::setBytecodeAllowed(false);
+        L = luaL_newstate();
+        LuaSandbox::openLibraries(L);
+        lua_pushstring(L, root.c_str());
+        lua_setglobal(L, "ROOT");
+        lua_pushstring(L, writable.c_str());
+        lua_setglobal(L, "WRITABLE");
+        lua_pushstring(L, outside.c_str());
+        lua_setglobal(L, "OUTSIDE");
+    }
+    void TearDown() override
+    {
+        lua_close(L);
+        LuaSandbox::setReadRoots({});
+        LuaSandbox::setWritableRoot("");
+    }
+    // Runs the chunk; returns its string result or "ERROR: <message>".
+    std::string run(const std::string& code)
+    {
+        if (luaL_loadstring(L, code.c_str()) || lua_pcall(L, 0, 1, 0)) {
+            std::string e = std::string("ERROR: ") + lua_tostring(L, -1);
+            lua_settop(L, 0);
+            return e;
+        }
+        std::string r = lua_isstring(L, -1) ? lua_tostring(L, -1)
+                                            : (lua_isnil(L, -1) ? "nil" : luaL_typename(L, -1));
+        lua_settop(L, 0);
+        return r;
+    }
+    std::string root, writable, outside;
+    lua_State* L = nullptr;
+};
+
+TEST_F(SandboxTest, HostReachingFunctionsAreAbsent)
+{
+    struct Case { const char* expr; };
+    const Case cases[] = {{"os.execute"}, {"os.exit"}, {"os.remove"}, {"os.rename"}, {"os.tmpname"},
+                          {"os.getenv"}, {"io.popen"}, {"io.tmpfile"}, {"package.loadlib"},
+                          {"package.loaders[3]"}, {"package.loaders[4]"}, {"debug.getregistry"},
+                          {"debug.sethook"}};
+    for (const Case& c : cases) EXPECT_EQ("nil", run(std::string("return ") + c.expr)) << c.expr;
+    EXPECT_NE(std::string::npos, run("os.execute('true')").find("attempt to call field 'execute'"));
+    EXPECT_EQ("function", run("return type(debug.traceback)"));
+    EXPECT_EQ("number", run("return type(os.time())"));
+}
+
+TEST_F(SandboxTest, FilesInsideTheRootsOpen)
+{
+    luaTestWrite(root + "/data/a.txt", "hello");
+    EXPECT_EQ("hello", run("local f = io.open(ROOT .. '/data/a.txt'); local s = f:read('*a'); f:close(); return s"));
+    EXPECT_EQ("hello", run("local f = io.open('data/a.txt'); local s = f:read('*a'); f:close(); return s"));
+    EXPECT_EQ("ok", run("local f = assert(io.open(WRITABLE .. '/out.txt', 'w')); f:write('x'); f:close(); return 'ok'"));
+}
+
+TEST_F(SandboxTest, PathsOutsideTheRootsAreRefused)
+{
+    LuaTestLog log;
+    luaTestWrite(outside + "/secret.txt", "secret");
+    const std::string cases[] = {
+        "return select(2, io.open(OUTSIDE .. '/secret.txt'))",
+        "return select(2, io.open(ROOT .. '/../sandbox-out/secret.txt'))",
+        "return select(2, io.open('/etc/passwd'))",
+        // Writing into the package is refused: writes go to the writable root only.
+        "return select(2, io.open(ROOT .. '/new.txt', 'w'))",
+        "return select(2, loadfile(OUTSIDE .. '/secret.txt'))",
+    };
+    for (const std::string& c : cases)
+        EXPECT_NE(std::string::npos, run(c).find("access outside the package refused")) << c;
+    EXPECT_NE(std::string::npos, run("dofile('/etc/passwd')").find("access outside the package refused"));
+    EXPECT_NE(std::string::npos, run("for l in io.lines('/etc/passwd') do end").find("refused"));
+    EXPECT_TRUE(log.contains("[LUA SANDBOX] refused open of \"/etc/passwd\""));
+}
+
+TEST_F(SandboxTest, SymbolicLinkOutOfARootIsRefused)
+{
+    luaTestWrite(outside + "/secret.txt", "secret");
+    ASSERT_EQ(0, symlink(outside.c_str(), (root + "/link").c_str()));
+    EXPECT_NE(std::string::npos, run("return select(2, io.open(ROOT .. '/link/secret.txt'))").find("refused"));
+}
+
+TEST_F(SandboxTest, PrecompiledChunksNeedTheSetting)
+{
+    const std::string code = "local b = string.dump(function() return 'ran' end) "
+                             "local f, e = loadstring(b) if not f then return e end return f()";
+    EXPECT_NE(std::string::npos, run(code).find("precompiled chunks are not allowed"));
+    LuaSandbox::setBytecodeAllowed(true);
+    EXPECT_EQ("ran", run(code));
+}
+
+TEST_F(SandboxTest, RequireSearchesOnlyInsideTheRoots)
+{
+    luaTestWrite(root + "/mods/m.lua", "return 'module m'");
+    luaTestWrite(outside + "/evil.lua", "return 'evil'");
+    EXPECT_EQ("module m", run("package.path = ROOT .. '/mods/?.lua' return require('m')"));
+    std::string r = run("package.path = OUTSIDE .. '/?.lua' return require('evil')");
+    EXPECT_NE(std::string::npos, r.find("module 'evil' not found")) << r;
+}
