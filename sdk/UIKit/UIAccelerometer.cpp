@@ -1,0 +1,38 @@
+#include "UIKit/UIAccelerometer.h"
+
+#include <mutex>
+
+namespace {
+std::mutex g_mutex;
+UIAccelerometer* g_shared = nullptr;
+}  // namespace
+
+UIAccelerometer* UIAccelerometer::sharedAccelerometer() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (!g_shared) g_shared = new UIAccelerometer();
+    return g_shared;
+}
+
+void UIAccelerometer::setSharedAccelerometer(UIAccelerometer* accelerometer) {
+    if (accelerometer) accelerometer->retain();
+    UIAccelerometer* old;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        old = g_shared;
+        g_shared = accelerometer;
+    }
+    if (old) old->release();
+}
+
+void UIAccelerometer::injectAcceleration(double x, double y, double z, double timestamp) {
+    if (!m_pDelegate) return;
+    UIAcceleration* a = new UIAcceleration(x, y, z, timestamp);
+    m_pDelegate->accelerometerDidAccelerate(this, a);
+    a->release();
+}
+
+namespace sdk {
+void injectAcceleration(double x, double y, double z, double timestamp) {
+    UIAccelerometer::sharedAccelerometer()->injectAcceleration(x, y, z, timestamp);
+}
+}  // namespace sdk

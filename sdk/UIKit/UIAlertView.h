@@ -1,0 +1,71 @@
+#ifndef SDK_UIKIT_UIALERTVIEW_H
+#define SDK_UIKIT_UIALERTVIEW_H
+
+#include "UIKit/UIView.h"
+
+#include <string>
+#include <vector>
+
+class UIAlertView;
+
+// Told which button closed the alert. Optional methods do nothing.
+class UIAlertViewDelegate {
+public:
+    virtual ~UIAlertViewDelegate() = default;
+    virtual void alertViewClickedButtonAtIndex(UIAlertView* alertView, int buttonIndex) {}
+    virtual void alertViewDidDismissWithButtonIndex(UIAlertView* alertView, int buttonIndex) {}
+};
+
+// An alert box. There is no screen: show() logs the alert and records it
+// (sdk::shownAlerts()); a host or test presses a button with
+// sdk::pressAlertButton(). The button indexes are the platform's: the
+// cancel button first, then the other buttons in order.
+class UIAlertView : public UIView {
+public:
+    UIAlertView* initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles(
+        const char* title, const char* message, UIAlertViewDelegate* delegate, const char* cancelButtonTitle,
+        const std::vector<std::string>& otherButtonTitles);
+
+    const std::string& title() const { return m_sTitle; }
+    const std::string& message() const { return m_sMessage; }
+    int cancelButtonIndex() const { return m_nCancelButtonIndex; }
+    int numberOfButtons() const { return static_cast<int>(m_buttons.size()); }
+    std::string buttonTitleAtIndex(int index) const;
+    UIAlertViewDelegate* delegate() const { return m_pDelegate; }
+    void setDelegate(UIAlertViewDelegate* d) { m_pDelegate = d; }
+    bool isVisible() const { return m_bVisible; }
+
+    // Shown alerts are retained until dismissed, as the platform's
+    // window keeps them.
+    void show();
+    void dismissWithClickedButtonIndexAnimated(int buttonIndex, bool animated);
+
+    const char* className() const override { return "UIAlertView"; }
+
+private:
+    std::string m_sTitle;
+    std::string m_sMessage;
+    UIAlertViewDelegate* m_pDelegate = nullptr;
+    std::vector<std::string> m_buttons;
+    int m_nCancelButtonIndex = -1;
+    bool m_bVisible = false;
+};
+
+namespace sdk {
+// What an alert showed, kept after it is gone.
+struct AlertRecord {
+    std::string title;
+    std::string message;
+    std::vector<std::string> buttons;
+    bool hasTitle = false;
+    bool hasMessage = false;
+};
+std::vector<AlertRecord> shownAlerts();
+void clearShownAlerts();
+// Alerts on screen, oldest first.
+size_t visibleAlertCount();
+// Presses a button of the newest alert on screen; false when there is none.
+bool pressAlertButton(int buttonIndex);
+}  // namespace sdk
+
+#endif

@@ -1,0 +1,35 @@
+#ifndef SDK_UIKIT_UIAPPLICATION_H
+#define SDK_UIKIT_UIAPPLICATION_H
+
+#include "Foundation/NSObject.h"
+#include "UIKit/UIResponder.h"
+
+class UIWindow;
+
+typedef int UIInterfaceOrientation;
+enum {
+    UIInterfaceOrientationUnknown = 0,
+    UIInterfaceOrientationPortrait = 1,
+    UIInterfaceOrientationPortraitUpsideDown = 2,
+    UIInterfaceOrientationLandscapeRight = 3,
+    UIInterfaceOrientationLandscapeLeft = 4,
+};
+
+// The process's application object: status-bar orientation (portrait
+// unless a host or test says otherwise) and the key window.
+class UIApplication : public UIResponder {
+public:
+    static UIApplication* sharedApplication();
+    UIInterfaceOrientation statusBarOrientation() const { return m_nOrientation; }
+    void setStatusBarOrientation(UIInterfaceOrientation o) { m_nOrientation = o; }
+    UIWindow* keyWindow() const { return m_pKeyWindow; }
+    // Not retained: a window clears itself when it goes.
+    void setKeyWindow(UIWindow* w) { m_pKeyWindow = w; }
+    const char* className() const override { return "UIApplication"; }
+
+private:
+    UIInterfaceOrientation m_nOrientation = UIInterfaceOrientationPortrait;
+    UIWindow* m_pKeyWindow = nullptr;
+};
+
+#endif

@@ -1,0 +1,49 @@
+#include "UIKit/UIWindow.h"
+
+#include "Foundation/NSNotificationCenter.h"
+#include "UIKit/UIApplication.h"
+#include "UIKit/UIScreen.h"
+
+const char* const UIKeyboardWillShowNotification = "UIKeyboardWillShowNotification";
+const char* const UIKeyboardDidShowNotification = "UIKeyboardDidShowNotification";
+const char* const UIKeyboardWillHideNotification = "UIKeyboardWillHideNotification";
+const char* const UIKeyboardDidHideNotification = "UIKeyboardDidHideNotification";
+const char* const UIKeyboardFrameBeginUserInfoKey = "UIKeyboardFrameBeginUserInfoKey";
+const char* const UIKeyboardFrameEndUserInfoKey = "UIKeyboardFrameEndUserInfoKey";
+const char* const UIKeyboardAnimationDurationUserInfoKey = "UIKeyboardAnimationDurationUserInfoKey";
+
+UIWindow::~UIWindow() {
+    if (UIApplication::sharedApplication()->keyWindow() == this) UIApplication::sharedApplication()->setKeyWindow(nullptr);
+}
+
+void UIWindow::makeKeyAndVisible() {
+    UIApplication::sharedApplication()->setKeyWindow(this);
+    setHidden(false);
+}
+
+bool UIWindow::isKeyWindow() const { return UIApplication::sharedApplication()->keyWindow() == this; }
+
+namespace sdk {
+namespace {
+constexpr double kKeyboardHeight = 216;
+
+void postKeyboard(const char* will, const char* did, bool showing, double duration) {
+    CGRect screen = UIScreen::mainScreen()->bounds();
+    CGRect shown = CGRectMake(0, screen.size.height - kKeyboardHeight, screen.size.width, kKeyboardHeight);
+    CGRect hidden = CGRectMake(0, screen.size.height, screen.size.width, kKeyboardHeight);
+    NSDictionary info;
+    info[UIKeyboardFrameBeginUserInfoKey] = NSValue::valueWithCGRect(showing ? hidden : shown);
+    info[UIKeyboardFrameEndUserInfoKey] = NSValue::valueWithCGRect(showing ? shown : hidden);
+    info[UIKeyboardAnimationDurationUserInfoKey] = NSValue::numberWithDouble(duration);
+    NSNotificationCenter::defaultCenter()->postNotificationNameObjectUserInfo(will, nullptr, info);
+    NSNotificationCenter::defaultCenter()->postNotificationNameObjectUserInfo(did, nullptr, info);
+}
+}  // namespace
+
+void simulateKeyboardShow(double duration) {
+    postKeyboard(UIKeyboardWillShowNotification, UIKeyboardDidShowNotification, true, duration);
+}
+void simulateKeyboardHide(double duration) {
+    postKeyboard(UIKeyboardWillHideNotification, UIKeyboardDidHideNotification, false, duration);
+}
+}  // namespace sdk

@@ -1,0 +1,149 @@
+#include "EAGL/EAGLContext.h"
+#include "EAGL/SDKPNGWriter.h"
+#include "QuartzCore/CAEAGLLayer.h"
+
+#include <GLES2/gl2ext.h>
+#include <gtest/gtest.h>
+
+namespace {
+// A context, a 320 × 568-point layer at scale 2 and the engine's kind of
+// frame buffer: colour render buffer with storage from the drawable.
+class EAGLFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
+        context = (new EAGLContext())->initWithAPI(kEAGLRenderingAPIOpenGLES2);
+        ASSERT_NE(context, nullptr);
+        ASSERT_TRUE(EAGLContext::setCurrentContext(context));
+        layer = new CAEAGLLayer();
+        layer->setBounds(CGRectMake(0, 0, 320, 568));
+        layer->setContentsScale(2);
+        glGenFramebuffers(1, &fb);
+        glGenRenderbuffers(1, &rb);
+        glBindFramebuffer(GL_FRAMEBUFFER, fb);
+        glBindRenderbuffer(GL_RENDERBUFFER, rb);
+        ASSERT_TRUE(context->renderbufferStorageFromDrawable(GL_RENDERBUFFER, layer));
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rb);
+    }
+    void TearDown() override {
+        sdk::setPresentHook(nullptr);
+        if (context) {
+            glDeleteFramebuffers(1, &fb);
+            glDeleteRenderbuffers(1, &rb);
+            EAGLContext::setCurrentContext(nullptr);
+            context->release();
+        }
+        if (layer) layer->release();
+    }
+    EAGLContext* context = nullptr;
+    CAEAGLLayer* layer = nullptr;
+    GLuint fb = 0, rb = 0;
+};
+}  // namespace
+
+TEST_F(EAGLFixture, ClearedFrameReadsBackThroughThePresentHook) {
+    EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+    glClearColor(1, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    std::vector<uint8_t> pixels;
+    int w = 0, h = 0;
+    sdk::setPresentHook([&](const sdk::PresentedFrame& f) {
+        w = f.width();
+        h = f.height();
+        pixels = f.readPixels();
+    });
+    unsigned long long before = sdk::presentedFrameCount();
+    ASSERT_TRUE(context->presentRenderbuffer(GL_RENDERBUFFER));
+    EXPECT_EQ(sdk::presentedFrameCount(), before + 1);
+    ASSERT_EQ(w, 640);
+    ASSERT_EQ(h, 1136);
+    ASSERT_EQ(pixels.size(), 640u * 1136u * 4u);
+    for (size_t i : {size_t(0), size_t(640 * 1136 / 2), size_t(640 * 1136 - 1)}) {
+        EXPECT_EQ(pixels[i * 4 + 0], 255);
+        EXPECT_EQ(pixels[i * 4 + 1], 0);
+        EXPECT_EQ(pixels[i * 4 + 2], 0);
+        EXPECT_EQ(pixels[i * 4 + 3], 255);
+    }
+    // Reading leaves the engine's frame buffer bound.
+    GLint bound = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    EXPECT_EQ(static_cast<GLuint>(bound), fb);
+}
+
+TEST_F(EAGLFixture, FrameRowsComeTopFirstAndPNGRoundTrips) {
+    // Top half green, bottom half blue, in GL's bottom-up rows.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 640, 568);
+    glClearColor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glScissor(0, 568, 640, 568);
+    glClearColor(0, 1, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    std::string path = std::string(getenv("TALVO_TEST_TMP") ? getenv("TALVO_TEST_TMP") : "/tmp") + "/eagl-frame.png";
+    bool written = false;
+    sdk::setPresentHook([&](const sdk::PresentedFrame& f) { written = f.writePNG(path); });
+    ASSERT_TRUE(context->presentRenderbuffer(GL_RENDERBUFFER));
+    ASSERT_TRUE(written);
+    int w = 0, h = 0;
+    std::vector<uint8_t> px;
+    ASSERT_TRUE(sdk::readRGBAPNG(path, &w, &h, &px));
+    ASSERT_EQ(w, 640);
+    ASSERT_EQ(h, 1136);
+    EXPECT_EQ(px[1], 255);  // first row: green
+    EXPECT_EQ(px[px.size() - 4 + 2], 255);  // last row: blue
+}
+
+TEST_F(EAGLFixture, RGB565DrawableGetsA565Buffer) {
+    NSDictionary props;
+    props[kEAGLDrawablePropertyColorFormat] = NSValue(kEAGLColorFormatRGB565);
+    props[kEAGLDrawablePropertyRetainedBacking] = NSValue::numberWithBool(true);
+    layer->setDrawableProperties(props);
+    layer->setBounds(CGRectMake(0, 0, 10, 20));
+    layer->setContentsScale(1);
+    sdk::DrawableDescription d = layer->drawableDescription();
+    EXPECT_EQ(d.colorFormat, kEAGLColorFormatRGB565);
+    EXPECT_TRUE(d.retainedBacking);
+    ASSERT_TRUE(context->renderbufferStorageFromDrawable(GL_RENDERBUFFER, layer));
+    GLint fmt = 0, w = 0, h = 0;
+    glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_INTERNAL_FORMAT, &fmt);
+    glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_WIDTH, &w);
+    glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_HEIGHT, &h);
+    EXPECT_EQ(fmt, GL_RGB565);
+    EXPECT_EQ(w, 10);
+    EXPECT_EQ(h, 20);
+}
+
+TEST_F(EAGLFixture, ContextsOfOneSharegroupShareTextures) {
+    GLuint tex = 0;
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    uint8_t px[4] = {1, 2, 3, 4};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    glFinish();
+    EAGLContext* other = (new EAGLContext())->initWithAPISharegroup(kEAGLRenderingAPIOpenGLES2, context->sharegroup());
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->sharegroup(), context->sharegroup());
+    ASSERT_TRUE(EAGLContext::setCurrentContext(other));
+    EXPECT_EQ(EAGLContext::currentContext(), other);
+    EXPECT_TRUE(glIsTexture(tex));
+    EAGLContext* loner = (new EAGLContext())->initWithAPI(kEAGLRenderingAPIOpenGLES2);
+    ASSERT_TRUE(EAGLContext::setCurrentContext(loner));
+    EXPECT_FALSE(glIsTexture(tex));
+    ASSERT_TRUE(EAGLContext::setCurrentContext(context));
+    glDeleteTextures(1, &tex);
+    other->release();
+    loner->release();
+}
+
+TEST_F(EAGLFixture, PresentWithoutCurrentContextFails) {
+    EAGLContext* other = (new EAGLContext())->initWithAPI(kEAGLRenderingAPIOpenGLES2);
+    EXPECT_FALSE(other->presentRenderbuffer(GL_RENDERBUFFER));
+    EXPECT_FALSE(other->renderbufferStorageFromDrawable(GL_RENDERBUFFER, layer));
+    other->release();
+}
+
+TEST(EAGL, FixedFunctionAPIIsRefused) {
+    EXPECT_EQ((new EAGLContext())->initWithAPI(kEAGLRenderingAPIOpenGLES1), nullptr);
+}
