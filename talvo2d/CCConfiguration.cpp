@@ -11,6 +11,7 @@
 #include "cocoa/CCString.h"
 
 #if __has_include("platform/CCFileUtils.h")
+#include "platform/CCFileUtils.h"
 #define TALVO_HAS_FILES 1
 #endif
 #if __has_include("support/talvo2dVersion.h")
@@ -195,7 +196,13 @@ void CCConfiguration::setObject(const char* key, CCObject* value)
 void CCConfiguration::loadConfigFile(const char* filename)
 {
 #if TALVO_HAS_FILES
-    CCDictionary* dict = CCDictionary::createWithContentsOfFile(filename);
+    CCDictionary* dict = nullptr;
+    if (filename) {
+        dict = CCFileUtils::sharedFileUtils()->createCCDictionaryWithContentsOfFile(filename);
+        if (dict) {
+            dict->autorelease();
+        }
+    }
 #else
     CCDictionary* dict = nullptr;
 #endif

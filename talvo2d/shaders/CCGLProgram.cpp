@@ -109,16 +109,19 @@ bool CCGLProgram::initWithVertexShaderByteArray(const GLchar* vShaderByteArray, 
 #if TALVO_HAS_FILES
 bool CCGLProgram::initWithVertexShaderFilename(const char* vShaderFilename, const char* fShaderFilename)
 {
-    CCFileUtils* files = CCFileUtils::sharedFileUtils();
-    std::string vPath = files->fullPathForFilename(vShaderFilename);
-    std::string fPath = files->fullPathForFilename(fShaderFilename);
-    CCString* vSource = CCString::createWithContentsOfFile(vPath.c_str());
-    CCString* fSource = CCString::createWithContentsOfFile(fPath.c_str());
-    if (!vSource || !fSource) {
-        CCLog("talvo2d: ERROR: cannot read shader sources %s, %s", vShaderFilename, fShaderFilename);
-        return false;
+    std::string sources[2];
+    const char* names[2] = {vShaderFilename, fShaderFilename};
+    for (int i = 0; i < 2; i++) {
+        unsigned long size = 0;
+        unsigned char* data = names[i] ? CCFileUtils::sharedFileUtils()->getFileData(names[i], "rb", &size) : nullptr;
+        if (!data) {
+            CCLog("talvo2d: ERROR: cannot read shader source %s", names[i] ? names[i] : "(null)");
+            return false;
+        }
+        sources[i].assign(reinterpret_cast<const char*>(data), size);
+        delete[] data;
     }
-    return initWithVertexShaderByteArray(vSource->getCString(), fSource->getCString());
+    return initWithVertexShaderByteArray(sources[0].c_str(), sources[1].c_str());
 }
 
 #endif
