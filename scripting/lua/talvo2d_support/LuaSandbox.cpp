@@ -351,6 +351,10 @@ void LuaSandbox::openLibraries(lua_State* L)
     lua_getfield(L, LUA_GLOBALSINDEX, "package");
     lua_pushstring(L, "");
     lua_setfield(L, -2, "cpath");
+    // The default path names system folders; relative templates resolve
+    // below the package instead.
+    lua_pushstring(L, "?.lua");
+    lua_setfield(L, -2, "path");
     lua_getfield(L, -1, "loaders");
     lua_pushcfunction(L, sandbox_lua_searcher);
     lua_rawseti(L, -2, 2);

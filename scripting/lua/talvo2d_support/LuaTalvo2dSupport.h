@@ -35,4 +35,7 @@ inline void talvo_lua_collect(T* p)
 typedef int LUA_FUNCTION;
 typedef int LUA_TABLE;
 
+// The generated code names engine classes without their namespace.
+USING_NS_CC;
+
 #endif
