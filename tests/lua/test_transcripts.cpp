@@ -11,6 +11,7 @@
 #include "LuaTestDirs.h"
 #include "LuaTestLog.h"
 #include "cocoa/CCPoolManager.h"
+#include "platform/CCFileUtils.h"
 #include "script_support/CCScriptSupport.h"
 #include "talvo/Lua_talvo.h"
 
@@ -56,6 +57,8 @@ TEST_P(Transcript, MatchesExpected)
     const std::string scratch = luaTestDir("transcript-" + name);
     talvo_lua::LuaSandbox::setReadRoots({dir});
     talvo_lua::LuaSandbox::setWritableRoot(scratch);
+    // The host adds a package's script folders as search paths.
+    CCFileUtils::sharedFileUtils()->addSearchPath(dir.c_str());
 
     std::string transcript;
     {
