@@ -2,7 +2,6 @@
 // CCArray.cpp so that code using plain arrays does not pull them in.
 #include "cocoa/CCArray.h"
 
-#if __has_include("platform/CCFileUtils.h")
 #include "platform/CCFileUtils.h"
 
 NS_CC_BEGIN
@@ -19,5 +18,3 @@ CCArray* CCArray::createWithContentsOfFileThreadSafe(const char* pFileName) {
 }
 
 NS_CC_END
-
-#endif

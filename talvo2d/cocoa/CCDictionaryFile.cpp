@@ -3,7 +3,6 @@
 // does not pull them in.
 #include "cocoa/CCDictionary.h"
 
-#if __has_include("platform/CCFileUtils.h")
 #include "platform/CCFileUtils.h"
 
 NS_CC_BEGIN
@@ -25,5 +24,3 @@ bool CCDictionary::writeToFile(const char* fullPath) {
 }
 
 NS_CC_END
-
-#endif

@@ -2,7 +2,6 @@
 // that code using plain strings does not pull them in.
 #include "cocoa/CCString.h"
 
-#if __has_include("platform/CCFileUtils.h")
 #include "platform/CCFileUtils.h"
 
 NS_CC_BEGIN
@@ -18,5 +17,3 @@ CCString* CCString::createWithContentsOfFile(const char* pszFileName) {
 }
 
 NS_CC_END
-
-#endif

@@ -1,8 +1,5 @@
 #include "support/component/CCComponentContainer.h"
 
-// The container drives its node's update schedule, so it needs the node.
-#if __has_include("base_nodes/CCNode.h")
-#include "base_nodes/CCNode.h"
 #include "cocoa/CCDictionary.h"
 #include "support/CCInputCheck.h"
 #include "support/component/CCComponent.h"
@@ -10,8 +7,6 @@
 #include <vector>
 
 NS_CC_BEGIN
-
-CCComponentContainer::CCComponentContainer(CCNode* pNode) : m_pComponents(nullptr), m_pOwner(pNode) {}
 
 CCComponentContainer::~CCComponentContainer() { CC_SAFE_RELEASE(m_pComponents); }
 
@@ -41,7 +36,7 @@ bool CCComponentContainer::add(CCComponent* pCom) {
     }
     if (!m_pComponents) {
         alloc();
-        m_pOwner->scheduleUpdate();
+        m_pfnScheduleUpdate(m_pOwner);
     }
     if (m_pComponents->objectForKey(std::string(pCom->getName()))) {
         CCRefuseInput("Component already added. It can't be added again");
@@ -81,7 +76,7 @@ void CCComponentContainer::removeAll() {
         com->setOwner(nullptr);
         com->release();
     }
-    m_pOwner->unscheduleUpdate();
+    m_pfnUnscheduleUpdate(m_pOwner);
 }
 
 void CCComponentContainer::alloc() {
@@ -109,5 +104,3 @@ void CCComponentContainer::visit(float fDelta) {
 bool CCComponentContainer::isEmpty() const { return !m_pComponents || m_pComponents->count() == 0; }
 
 NS_CC_END
-
-#endif
