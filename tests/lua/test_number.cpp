@@ -11,8 +11,8 @@ TEST(LuaNumber, ConversionsSaturateLikeTheDevice)
     const double nan = std::nan("");
     const struct { double v; int asInt; unsigned asUnsigned; unsigned char asByte; short asShort; } cases[] = {
         {2.9, 2, 2, 2, 2},
-        {-2.9, -2, 0, 0, -2},
-        {3e9, 2147483647, 3000000000u, 0, -1},
+        {-2.9, -2, 0, 254, -2},
+        {3e9, 2147483647, 3000000000u, 255, -1},
         {-3e9, -2147483647 - 1, 0, 0, 0},
         {inf, 2147483647, 4294967295u, 255, -1},
         {-inf, -2147483647 - 1, 0, 0, 0},

@@ -67,10 +67,29 @@ TEST_F(ToluaFixTest, OneHandlePerObjectAndFirstTypeKept)
 TEST_F(ToluaFixTest, AlreadyRegisteredObjectWritesNothing)
 {
     FakeObject obj{9};
-    obj.m_nLuaID = 3;
     toluafix_push_ccobject(L, &obj, "CCNode");
-    EXPECT_EQ(0, tableEntryCount(TOLUA_REFID_PTR_MAPPING));
-    EXPECT_EQ(3, obj.m_nLuaID);
+    // Drop the type entry: a second push must not write it again.
+    lua_pushstring(L, TOLUA_REFID_TYPE_MAPPING);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    lua_pushnil(L);
+    lua_rawseti(L, -2, 9);
+    lua_settop(L, 0);
+    toluafix_push_ccobject(L, &obj, "CCSprite");
+    EXPECT_EQ("", typeOf(9));
+    EXPECT_EQ(9, obj.m_nLuaID);
+    lua_settop(L, 0);
+}
+
+TEST_F(ToluaFixTest, ObjectFromAnEarlierInterpreterIsRegisteredAfresh)
+{
+    FakeObject obj{21};
+    obj.m_nLuaID = 21;  // registered in an interpreter that is gone
+    toluafix_push_ccobject(L, &obj, "CCNode");
+    EXPECT_EQ("CCNode", typeOf(21));
+    lua_setglobal(L, "h");
+    EXPECT_EQ(0, toluafix_remove_ccobject_by_refid(L, 21));
+    lua_getglobal(L, "h");
+    EXPECT_EQ(nullptr, tolua_tousertype(L, -1, nullptr));
     lua_settop(L, 0);
 }
 

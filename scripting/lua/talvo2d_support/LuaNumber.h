@@ -1,50 +1,26 @@
 #ifndef SCRIPTING_LUA_LUANUMBER_H
 #define SCRIPTING_LUA_LUANUMBER_H
 
-// Lua numbers are doubles; the bindings hand integers to the engine. A
-// plain C++ cast of an out-of-range or NaN double is undefined, while the
-// device's processor gives a fixed answer: its conversion to a 32-bit (or
-// 64-bit) register saturates and turns NaN into 0, and a narrower C type
-// then keeps the low bits of that register. These helpers give the same
-// results here.
+// Lua numbers are doubles; the bindings hand integers to the engine. The
+// conversion follows the engine's saturation rule (the device's answer):
+// 32- and 64-bit targets saturate, NaN gives 0, and narrower targets keep
+// the low bits of the value saturated to a signed 32-bit register.
 
-#include <cmath>
 #include <cstdint>
-#include <limits>
 #include <type_traits>
 
-namespace talvo_lua {
+#include "support/CCSaturate.h"
 
-template <class W>
-inline W saturate_to(double v)
-{
-    if (std::isnan(v)) return 0;
-    // Compare against the exact power of two above the range, since the
-    // maximum itself may not be representable as a double.
-    constexpr int bits = std::numeric_limits<W>::digits;
-    const double above = std::ldexp(1.0, bits);
-    if (std::is_signed<W>::value) {
-        if (v >= above) return std::numeric_limits<W>::max();
-        if (v < -above) return std::numeric_limits<W>::min();
-    } else {
-        if (v >= above) return std::numeric_limits<W>::max();
-        if (v <= -1.0) return 0;
-    }
-    return static_cast<W>(v);  // in range: truncation toward zero
-}
+namespace talvo_lua {
 
 template <class T>
 inline T to_integer(double v)
 {
     static_assert(std::is_integral<T>::value, "integer types only");
     if (std::is_same<T, bool>::value) return v != 0;
-    using Wide = typename std::conditional<
-        (sizeof(T) > 4),
-        typename std::conditional<std::is_signed<T>::value, int64_t, uint64_t>::type,
-        typename std::conditional<std::is_signed<T>::value, int32_t, uint32_t>::type>::type;
-    const Wide w = saturate_to<Wide>(v);
-    // Narrow types keep the low bits of the register, as a store does.
-    return static_cast<T>(static_cast<typename std::make_unsigned<T>::type>(w));
+    if (sizeof(T) >= 4) return talvo2d::ccSaturateCast<T>(v);
+    const uint32_t reg = static_cast<uint32_t>(talvo2d::ccSaturateToInt32(v));
+    return static_cast<T>(static_cast<typename std::make_unsigned<T>::type>(reg));
 }
 
 }  // namespace talvo_lua

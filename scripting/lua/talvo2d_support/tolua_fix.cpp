@@ -37,7 +37,17 @@ int toluafix_pushusertype_ccobject(lua_State* L, int refid, int* p_refid, void* 
         lua_pushnil(L);
         return -1;
     }
-    if (*p_refid == 0) {
+    // An object registered in an earlier interpreter (the engine was
+    // restarted) is registered afresh, so that its new handle is cut
+    // loose when it dies as well.
+    bool registered = *p_refid != 0;
+    if (registered) {
+        push_registry_table(L, TOLUA_REFID_PTR_MAPPING);
+        lua_rawgeti(L, -1, *p_refid);
+        registered = lua_touserdata(L, -1) == ptr;
+        lua_pop(L, 2);
+    }
+    if (!registered) {
         *p_refid = refid;
 
         push_registry_table(L, TOLUA_REFID_PTR_MAPPING);

@@ -1,0 +1,385 @@
+#include "CCLuaEngine.h"
+
+#include "lua.hpp"
+
+#include "platform/CCCommon.h"
+#include "script_support/CCScriptSupport.h"
+#if __has_include("script_support/CCScriptValue.h")
+#include "script_support/CCScriptValue.h"
+#define TALVO_LUA_HAS_SCRIPTVALUE 1
+#endif
+
+// The event sources belong to several engine families; an operation
+// whose family is not part of this build calls nothing.
+#if __has_include("base_nodes/CCNode.h")
+#include "base_nodes/CCNode.h"
+#define TALVO_LUA_HAS_NODE 1
+#endif
+#if __has_include("layers_scenes_transitions_nodes/CCLayer.h") && __has_include("touch_dispatcher/CCTouch.h") && __has_include("CCDirector.h")
+#include "CCDirector.h"
+#include "layers_scenes_transitions_nodes/CCLayer.h"
+#include "touch_dispatcher/CCTouch.h"
+#include "cocoa/CCSet.h"
+#define TALVO_LUA_HAS_LAYER 1
+#endif
+#if __has_include("platform/CCAccelerometerDelegate.h")
+#include "platform/CCAccelerometerDelegate.h"
+#endif
+#if __has_include("menu_nodes/CCMenuItem.h")
+#include "menu_nodes/CCMenuItem.h"
+#define TALVO_LUA_HAS_MENU 1
+#endif
+#if __has_include("actions/CCActionInstant.h")
+#include "actions/CCActionInstant.h"
+#define TALVO_LUA_HAS_CALLFUNC 1
+#endif
+#if __has_include("support/CCNotificationCenter.h")
+#include "support/CCNotificationCenter.h"
+#define TALVO_LUA_HAS_NOTIFICATIONS 1
+#endif
+
+NS_CC_BEGIN
+
+CCLuaEngine* CCLuaEngine::m_defaultEngine = nullptr;
+
+CCLuaEngine* CCLuaEngine::defaultEngine()
+{
+    if (!m_defaultEngine) {
+        m_defaultEngine = new CCLuaEngine();
+        m_defaultEngine->init();
+    }
+    return m_defaultEngine;
+}
+
+CCLuaEngine::CCLuaEngine() : m_pLuaStack(nullptr) {}
+
+CCLuaEngine::~CCLuaEngine()
+{
+    CCLog("---- ~CCLuaEngine");
+    CC_SAFE_RELEASE(m_pLuaStack);
+    if (m_defaultEngine == this) m_defaultEngine = nullptr;
+}
+
+bool CCLuaEngine::init()
+{
+    m_pLuaStack = CCLuaStack::create();
+    m_pLuaStack->retain();
+    return true;
+}
+
+void CCLuaEngine::removeScriptObjectByCCObject(CCObject* pObj)
+{
+    m_pLuaStack->removeScriptObjectByCCObject(pObj);
+}
+
+void CCLuaEngine::removeScriptHandler(int nHandler)
+{
+    m_pLuaStack->removeScriptHandler(nHandler);
+}
+
+int CCLuaEngine::reallocateScriptHandler(int nHandler)
+{
+    int ret = m_pLuaStack->reallocateScriptHandler(nHandler);
+    m_pLuaStack->clean();
+    return ret;
+}
+
+int CCLuaEngine::executeString(const char* codes)
+{
+    int ret = m_pLuaStack->executeString(codes);
+    m_pLuaStack->clean();
+    return ret;
+}
+
+int CCLuaEngine::executeScriptFile(const char* filename)
+{
+    int ret = m_pLuaStack->executeScriptFile(filename);
+    m_pLuaStack->clean();
+    return ret;
+}
+
+int CCLuaEngine::executeGlobalFunction(const char* functionName)
+{
+    int ret = m_pLuaStack->executeGlobalFunction(functionName);
+    m_pLuaStack->clean();
+    return ret;
+}
+
+int CCLuaEngine::executeNodeEvent(CCNode* pNode, int nAction)
+{
+#ifdef TALVO_LUA_HAS_NODE
+    static const char* const kNames[] = {"enter", "exit", "enterTransitionFinish", "exitTransitionStart",
+                                         "cleanup", "show", "destroy"};
+    if (!pNode) return 0;
+    const int handler = pNode->getScriptHandler();
+    if (!handler || nAction < 0 || nAction > 6) return 0;
+    m_pLuaStack->pushString(kNames[nAction]);
+    int ret = m_pLuaStack->executeFunctionByHandler(handler, 1);
+    m_pLuaStack->clean();
+    return ret;
+#else
+    return 0;
+#endif
+}
+
+int CCLuaEngine::executeMenuItemEvent(CCMenuItem* pMenuItem)
+{
+#ifdef TALVO_LUA_HAS_MENU
+    if (!pMenuItem) return 0;
+    const int handler = pMenuItem->getScriptTapHandler();
+    if (!handler) return 0;
+    m_pLuaStack->pushInt(pMenuItem->getTag());
+    m_pLuaStack->pushCCObject(pMenuItem, "CCMenuItem");
+    int ret = m_pLuaStack->executeFunctionByHandler(handler, 2);
+    m_pLuaStack->clean();
+    return ret;
+#else
+    return 0;
+#endif
+}
+
+int CCLuaEngine::executeNotificationEvent(CCNotificationCenter* pNotificationCenter, const char* pszName)
+{
+#ifdef TALVO_LUA_HAS_NOTIFICATIONS
+    if (!pNotificationCenter) return 0;
+    const int handler = pNotificationCenter->getObserverHandlerByName(pszName);
+    if (!handler) return 0;
+    m_pLuaStack->pushString(pszName);
+    int ret = m_pLuaStack->executeFunctionByHandler(handler, 1);
+    m_pLuaStack->clean();
+    return ret;
+#else
+    return 0;
+#endif
+}
+
+int CCLuaEngine::executeCallFuncActionEvent(CCCallFunc* pAction, CCObject* pTarget)
+{
+#ifdef TALVO_LUA_HAS_CALLFUNC
+    if (!pAction) return 0;
+    const int handler = pAction->getScriptHandler();
+    if (!handler) return 0;
+    if (pTarget) m_pLuaStack->pushCCObject(pTarget, "CCNode");
+    int ret = m_pLuaStack->executeFunctionByHandler(handler, pTarget ? 1 : 0);
+    m_pLuaStack->clean();
+    return ret;
+#else
+    return 0;
+#endif
+}
+
+int CCLuaEngine::executeSchedule(int nHandler, float dt, CCNode* pNode)
+{
+    if (!nHandler) return 0;
+    m_pLuaStack->pushFloat(dt);
+    int ret = m_pLuaStack->executeFunctionByHandler(nHandler, 1);
+    m_pLuaStack->clean();
+    return ret;
+}
+
+#ifdef TALVO_LUA_HAS_LAYER
+static const char* touchEventName(int eventType)
+{
+    static const char* const kNames[] = {"began", "moved", "ended", "cancelled", "slidescreen"};
+    return eventType >= 0 && eventType <= 4 ? kNames[eventType] : nullptr;
+}
+
+static CCPoint touchPoint(CCTouch* touch, int eventType)
+{
+    if (eventType == CCTOUCHSLIDE) {
+        SlideScreen slide = touch->getSlideScreenInfo();
+        return CCPoint(slide.m_offsetX, slide.m_offsetY);
+    }
+    return CCDirector::sharedDirector()->convertToGL(touch->getLocationInView());
+}
+#endif
+
+int CCLuaEngine::executeLayerTouchesEvent(CCLayer* pLayer, int eventType, CCSet* pTouches)
+{
+#ifdef TALVO_LUA_HAS_LAYER
+    if (!pLayer) return 0;
+    CCTouchScriptHandlerEntry* entry = pLayer->getScriptTouchHandlerEntry();
+    const char* name = touchEventName(eventType);
+    if (!entry || !entry->getHandler() || !name) return 0;
+    m_pLuaStack->pushString(name);
+    lua_State* L = m_pLuaStack->getLuaState();
+    lua_newtable(L);
+    int key = 1;
+    if (pTouches) {
+        for (CCSetIterator it = pTouches->begin(); it != pTouches->end(); ++it) {
+            CCTouch* touch = static_cast<CCTouch*>(*it);
+            CCPoint pt = touchPoint(touch, eventType);
+            lua_pushnumber(L, pt.x);
+            lua_rawseti(L, -2, key++);
+            lua_pushnumber(L, pt.y);
+            lua_rawseti(L, -2, key++);
+            lua_pushinteger(L, touch->getID());
+            lua_rawseti(L, -2, key++);
+        }
+    }
+    int ret = m_pLuaStack->executeFunctionByHandler(entry->getHandler(), 2);
+    m_pLuaStack->clean();
+    return ret;
+#else
+    return 0;
+#endif
+}
+
+int CCLuaEngine::executeLayerTouchEvent(CCLayer* pLayer, int eventType, CCTouch* pTouch)
+{
+#ifdef TALVO_LUA_HAS_LAYER
+    if (!pLayer || !pTouch) return 0;
+    CCTouchScriptHandlerEntry* entry = pLayer->getScriptTouchHandlerEntry();
+    const char* name = touchEventName(eventType);
+    if (!entry || !entry->getHandler() || !name) return 0;
+    m_pLuaStack->pushString(name);
+    CCPoint pt = touchPoint(pTouch, eventType);
+    m_pLuaStack->pushFloat(pt.x);
+    m_pLuaStack->pushFloat(pt.y);
+    int ret = m_pLuaStack->executeFunctionByHandler(entry->getHandler(), 3);
+    m_pLuaStack->clean();
+    return ret;
+#else
+    return 0;
+#endif
+}
+
+int CCLuaEngine::executeLayerGestureEvent(CCLayer* pLayer, int eventType, CCScriptValue* pArgs)
+{
+#ifdef TALVO_LUA_HAS_LAYER
+    static const char* const kNames[] = {nullptr, "down", "fling", "longpress", "scroll", "showpress",
+                                         "singletapup"};
+    if (!pLayer || eventType < 1 || eventType > 6) return 0;
+    CCScriptHandlerEntry* entry = pLayer->getScriptGestureHandlerEntry();
+    if (!entry || !entry->getHandler()) return 0;
+    m_pLuaStack->pushString(kNames[eventType]);
+    m_pLuaStack->pushCCScriptValue(pArgs);
+    int ret = m_pLuaStack->executeFunctionByHandler(entry->getHandler(), 2);
+    m_pLuaStack->clean();
+    return ret;
+#else
+    return 0;
+#endif
+}
+
+int CCLuaEngine::executeLayerKeypadEvent(CCLayer* pLayer, int eventType)
+{
+#ifdef TALVO_LUA_HAS_LAYER
+    if (!pLayer) return 0;
+    const char* name = eventType == kCCKeypadBackClicked ? "backClicked"
+                     : eventType == kCCKeypadMenuClicked ? "menuClicked" : nullptr;
+    CCScriptHandlerEntry* entry = pLayer->getScriptKeypadHandlerEntry();
+    if (!entry || !entry->getHandler() || !name) return 0;
+    m_pLuaStack->pushString(name);
+    int ret = m_pLuaStack->executeFunctionByHandler(entry->getHandler(), 1);
+    m_pLuaStack->clean();
+    return ret;
+#else
+    return 0;
+#endif
+}
+
+int CCLuaEngine::executeAccelerometerEvent(CCLayer* pLayer, CCAcceleration* pAccelerationValue)
+{
+#ifdef TALVO_LUA_HAS_LAYER
+    if (!pLayer || !pAccelerationValue) return 0;
+    CCScriptHandlerEntry* entry = pLayer->getScriptAccelerateHandlerEntry();
+    if (!entry || !entry->getHandler()) return 0;
+    m_pLuaStack->pushFloat(static_cast<float>(pAccelerationValue->x));
+    m_pLuaStack->pushFloat(static_cast<float>(pAccelerationValue->y));
+    m_pLuaStack->pushFloat(static_cast<float>(pAccelerationValue->z));
+    m_pLuaStack->pushFloat(static_cast<float>(pAccelerationValue->timestamp));
+    int ret = m_pLuaStack->executeFunctionByHandler(entry->getHandler(), 4);
+    m_pLuaStack->clean();
+    return ret;
+#else
+    return 0;
+#endif
+}
+
+int CCLuaEngine::executeEvent(int nHandler, const char* pEventName, CCObject* pEventSource,
+                              const char* pEventSourceClassName)
+{
+    m_pLuaStack->pushString(pEventName);
+    if (pEventSource)
+        m_pLuaStack->pushCCObject(pEventSource, pEventSourceClassName ? pEventSourceClassName : "CCObject");
+    int ret = m_pLuaStack->executeFunctionByHandler(nHandler, pEventSource ? 2 : 1);
+    m_pLuaStack->clean();
+    return ret;
+}
+
+bool CCLuaEngine::handleAssert(const char* msg)
+{
+    bool ret = m_pLuaStack->handleAssert(msg);
+    m_pLuaStack->clean();
+    return ret;
+}
+
+int CCLuaEngine::executeScriptFunctionByHandler(int nHandler, CCScriptValue** pArgs, int nArgs)
+{
+    // A null array with a positive count pushes nothing, so the handler
+    // is called with no arguments.
+    int pushed = 0;
+    if (pArgs && nArgs > 0) {
+        for (int i = 0; i < nArgs; ++i) {
+            CCLog("[CCLuaEngine] argument %d", i);
+#ifdef TALVO_LUA_HAS_SCRIPTVALUE
+            if (pArgs[i]) pArgs[i]->dump();
+#endif
+            m_pLuaStack->pushCCScriptValue(pArgs[i]);
+            if (pArgs[i]) ++pushed;
+        }
+    }
+    int ret = m_pLuaStack->executeFunctionByHandler(nHandler, pushed);
+    m_pLuaStack->clean();
+    return ret;
+}
+
+void CCLuaEngine::addSearchPath(const char* path)
+{
+    m_pLuaStack->addSearchPath(path);
+}
+
+void CCLuaEngine::addLuaLoader(lua_CFunction func)
+{
+    m_pLuaStack->addLuaLoader(func);
+}
+
+int CCLuaEngine::executeFileFunction(const char* file, const char* function, CCScriptValue* args)
+{
+    m_pLuaStack->executeScriptFile(file);
+    m_pLuaStack->getGlobal(function);
+    int n = 0;
+#ifdef TALVO_LUA_HAS_SCRIPTVALUE
+    if (args) {
+        const int count = static_cast<int>(args->count());
+        for (int i = 0; i < count; ++i) {
+            CCLog("[CCLuaEngine] argument %d", i);
+            CCScriptValue* v = args->getValueByIndex(i);
+            if (v) v->dump();
+            m_pLuaStack->pushCCScriptValue(v);
+            // A missing element pushes nothing; the call takes what was pushed.
+            if (v) ++n;
+        }
+    }
+#endif
+    int ret = m_pLuaStack->executeFunction(n);
+    m_pLuaStack->clean();
+    return ret;
+}
+
+int CCLuaEngine::executeFileFunction(const char* file, const char* function, const char* arg)
+{
+    m_pLuaStack->executeScriptFile(file);
+    m_pLuaStack->getGlobal(function);
+    int n = 0;
+    if (arg) {
+        m_pLuaStack->pushString(arg);
+        n = 1;
+    }
+    int ret = m_pLuaStack->executeFunction(n);
+    m_pLuaStack->clean();
+    return ret;
+}
+
+NS_CC_END

@@ -1,0 +1,499 @@
+#include "CCLuaStack.h"
+
+#include <string>
+
+#include "lua.hpp"
+#include "tolua++.h"
+
+#include "CCLuaObjcBridge.h"
+#include "LuaNumber.h"
+#include "LuaSandbox.h"
+#include "LuaTalvo2d.h"
+#include "Talvo2dLuaLoader.h"
+#include "tolua_fix.h"
+#include "platform/CCCommon.h"
+
+// The file search and the script value tree come from other engine
+// families; without them names are taken as given and value trees are
+// neither pushed nor read.
+#if __has_include("platform/CCFileUtils.h")
+#include "platform/CCFileUtils.h"
+#define TALVO_LUA_HAS_FILEUTILS 1
+#endif
+#if __has_include("script_support/CCScriptValue.h")
+#include "script_support/CCScriptValue.h"
+#define TALVO_LUA_HAS_SCRIPTVALUE 1
+#endif
+
+NS_CC_BEGIN
+
+namespace {
+
+// The scripts' print: one engine log line per call.
+int lua_print(lua_State* L)
+{
+    const int nargs = lua_gettop(L);
+    std::string line = "[LUA-print] ";
+    for (int i = 1; i <= nargs; ++i) {
+        if (i > 1) line += "\t";
+        switch (lua_type(L, i)) {
+        case LUA_TTABLE: line += "table"; break;
+        case LUA_TNONE: line += "none"; break;
+        case LUA_TNIL: line += "nil"; break;
+        case LUA_TBOOLEAN: line += lua_toboolean(L, i) ? "true" : "false"; break;
+        case LUA_TFUNCTION: line += "function"; break;
+        case LUA_TLIGHTUSERDATA: line += "lightuserdata"; break;
+        case LUA_TTHREAD: line += "thread"; break;
+        default: {
+            // lua_tolstring would turn a number argument into a string in place.
+            lua_pushvalue(L, i);
+            const char* s = lua_tostring(L, -1);
+            line += s ? s : luaL_typename(L, i);
+            lua_pop(L, 1);
+        }
+        }
+    }
+    CCLuaLog(line.c_str());
+    return 0;
+}
+
+const luaL_Reg kGlobalFunctions[] = {{"print", lua_print}, {nullptr, nullptr}};
+
+}  // namespace
+
+CCLuaStack::CCLuaStack() : m_luaState(nullptr), m_callFromLua(0), m_ownsState(false), m_closing(false) {}
+
+CCLuaStack::~CCLuaStack()
+{
+    if (m_ownsState && m_luaState) {
+        // Collectors of Lua-owned objects run during the close; their
+        // objects must not call back into a state that is going away.
+        m_closing = true;
+        lua_close(m_luaState);
+    }
+    m_luaState = nullptr;
+}
+
+CCLuaStack* CCLuaStack::create()
+{
+    CCLuaStack* stack = new CCLuaStack();
+    stack->init();
+    stack->autorelease();
+    return stack;
+}
+
+CCLuaStack* CCLuaStack::attach(lua_State* L)
+{
+    CCLuaStack* stack = new CCLuaStack();
+    stack->initWithLuaState(L);
+    stack->autorelease();
+    return stack;
+}
+
+bool CCLuaStack::init()
+{
+    m_luaState = luaL_newstate();
+    m_ownsState = true;
+    talvo_lua::LuaSandbox::openLibraries(m_luaState);
+    tolua_Talvo2d_open(m_luaState);
+    toluafix_open(m_luaState);
+    luaL_register(m_luaState, "_G", kGlobalFunctions);
+    lua_pop(m_luaState, 1);
+    CCLuaObjcBridge::luaopen_luaoc(m_luaState);
+    addLuaLoader(talvo2d_lua_loader);
+    return true;
+}
+
+bool CCLuaStack::initWithLuaState(lua_State* L)
+{
+    m_luaState = L;
+    m_ownsState = false;
+    return true;
+}
+
+void CCLuaStack::addSearchPath(const char* path)
+{
+    lua_getglobal(m_luaState, "package");
+    lua_getfield(m_luaState, -1, "path");
+    const char* cur = lua_tostring(m_luaState, -1);
+    lua_pushfstring(m_luaState, "%s;%s/?.lua", cur ? cur : "", path ? path : "");
+    lua_setfield(m_luaState, -3, "path");
+    lua_pop(m_luaState, 2);
+}
+
+void CCLuaStack::addLuaLoader(lua_CFunction func)
+{
+    if (!func) return;
+    lua_getglobal(m_luaState, "package");
+    lua_getfield(m_luaState, -1, "loaders");
+    lua_pushcfunction(m_luaState, func);
+    for (int i = static_cast<int>(lua_objlen(m_luaState, -2)) + 1; i > 2; --i) {
+        lua_rawgeti(m_luaState, -2, i - 1);
+        lua_rawseti(m_luaState, -3, i);
+    }
+    lua_rawseti(m_luaState, -2, 2);
+    lua_setfield(m_luaState, -2, "loaders");
+    lua_pop(m_luaState, 1);
+}
+
+void CCLuaStack::removeScriptObjectByCCObject(CCObject* pObj)
+{
+    if (m_closing || !m_luaState || !pObj) return;
+    toluafix_remove_ccobject_by_refid(m_luaState, pObj->m_nLuaID);
+}
+
+void CCLuaStack::removeScriptHandler(int nHandler)
+{
+    if (m_closing || !m_luaState) return;
+    toluafix_remove_function_by_refid(m_luaState, nHandler);
+}
+
+int CCLuaStack::reallocateScriptHandler(int nHandler)
+{
+    if (!pushFunctionByHandler(nHandler)) return -1;
+    return toluafix_ref_function(m_luaState, lua_gettop(m_luaState), 0);
+}
+
+int CCLuaStack::executeString(const char* codes)
+{
+    luaL_loadstring(m_luaState, codes ? codes : "");
+    return executeFunction(0);
+}
+
+int CCLuaStack::executeScriptFile(const char* filename)
+{
+#ifdef TALVO_LUA_HAS_FILEUTILS
+    std::string fullPath = CCFileUtils::sharedFileUtils()->fullPathForFilename(filename ? filename : "");
+#else
+    std::string fullPath = filename ? filename : "";
+#endif
+    std::string checked = talvo_lua::LuaSandbox::checkPath(fullPath, false);
+    ++m_callFromLua;
+    int error = 0;
+    if (checked.empty()) {
+        lua_pushfstring(m_luaState, "cannot open %s: outside the package", fullPath.c_str());
+        error = LUA_ERRFILE;
+    } else {
+        error = talvo_lua::LuaSandbox::loadFile(m_luaState, checked.c_str());
+        if (!error) error = lua_pcall(m_luaState, 0, LUA_MULTRET, 0);
+    }
+    --m_callFromLua;
+    CCAssert(m_callFromLua >= 0, "m_callFromLua >= 0");
+    if (m_callFromLua < 0) m_callFromLua = 0;
+    if (error) {
+        CCLog("[LUA ERROR] %s", lua_tostring(m_luaState, -1));
+        lua_pop(m_luaState, 1);
+        return 1;
+    }
+    return 0;
+}
+
+int CCLuaStack::executeGlobalFunction(const char* functionName)
+{
+    lua_getglobal(m_luaState, functionName);
+    if (!lua_isfunction(m_luaState, -1)) {
+        CCLog("[LUA ERROR] name '%s' does not represent a Lua function", functionName);
+        lua_pop(m_luaState, 1);
+        return 0;
+    }
+    return executeFunction(0);
+}
+
+void CCLuaStack::clean()
+{
+    lua_settop(m_luaState, 0);
+}
+
+void CCLuaStack::pushInt(int intValue) { lua_pushinteger(m_luaState, intValue); }
+void CCLuaStack::pushFloat(float floatValue) { lua_pushnumber(m_luaState, floatValue); }
+void CCLuaStack::pushBoolean(bool boolValue) { lua_pushboolean(m_luaState, boolValue); }
+void CCLuaStack::pushString(const char* stringValue) { lua_pushstring(m_luaState, stringValue); }
+void CCLuaStack::pushString(const char* stringValue, int length)
+{
+    lua_pushlstring(m_luaState, stringValue, length > 0 ? static_cast<size_t>(length) : 0);
+}
+void CCLuaStack::pushNil() { lua_pushnil(m_luaState); }
+
+void CCLuaStack::pushCCObject(CCObject* objectValue, const char* typeName)
+{
+    toluafix_push_ccobject(m_luaState, objectValue, typeName);
+}
+
+void CCLuaStack::pushCCLuaValue(const CCLuaValue& value)
+{
+    switch (value.getType()) {
+    case CCLuaValueTypeInt: pushInt(value.intValue()); break;
+    case CCLuaValueTypeFloat: pushFloat(value.floatValue()); break;
+    case CCLuaValueTypeBoolean: pushBoolean(value.booleanValue()); break;
+    case CCLuaValueTypeString: pushString(value.stringValue().c_str()); break;
+    case CCLuaValueTypeDict: pushCCLuaValueDict(value.dictValue()); break;
+    case CCLuaValueTypeArray: pushCCLuaValueArray(value.arrayValue()); break;
+    case CCLuaValueTypeCCObject:
+        pushCCObject(value.ccobjectValue(), value.getCCObjectTypename().c_str());
+        break;
+    default: break;
+    }
+}
+
+void CCLuaStack::pushCCLuaValueDict(const CCLuaValueDict& dict)
+{
+    lua_newtable(m_luaState);
+    for (const auto& entry : dict) {
+        lua_pushstring(m_luaState, entry.first.c_str());
+        pushCCLuaValue(entry.second);
+        lua_rawset(m_luaState, -3);
+    }
+}
+
+void CCLuaStack::pushCCLuaValueArray(const CCLuaValueArray& array)
+{
+    lua_newtable(m_luaState);
+    int index = 1;
+    for (const CCLuaValue& v : array) {
+        pushCCLuaValue(v);
+        lua_rawseti(m_luaState, -2, index++);
+    }
+}
+
+bool CCLuaStack::pushFunctionByHandler(int nHandler)
+{
+    toluafix_get_function_by_refid(m_luaState, nHandler);
+    if (!lua_isfunction(m_luaState, -1)) {
+        CCLog("[LUA ERROR] function refid '%d' does not reference a Lua function", nHandler);
+        lua_pop(m_luaState, 1);
+        return false;
+    }
+    return true;
+}
+
+// Steps shared by both execute forms: check, find the handler, call.
+// Returns 0 on success with the result on top; otherwise the stack is
+// cleaned of the call's values and a nonzero code is returned.
+int CCLuaStack::runProtected(int numArgs, int& handlerIndex)
+{
+    const int functionIndex = -(numArgs + 1);
+    if (!lua_isfunction(m_luaState, functionIndex)) {
+        CCLog("value at stack [%d] is not function", functionIndex);
+        lua_pop(m_luaState, numArgs + 1);
+        return -1;
+    }
+    handlerIndex = 0;
+    lua_getglobal(m_luaState, "__G__TRACKBACK__");
+    if (!lua_isfunction(m_luaState, -1)) {
+        lua_pop(m_luaState, 1);
+    } else {
+        lua_insert(m_luaState, functionIndex - 1);
+        handlerIndex = lua_gettop(m_luaState) + functionIndex;  // absolute: stays put during the call
+    }
+    ++m_callFromLua;
+    const int error = lua_pcall(m_luaState, numArgs, 1, handlerIndex);
+    --m_callFromLua;
+    if (error) {
+        if (handlerIndex == 0) {
+            CCLog("[LUA ERROR] %s", lua_tostring(m_luaState, -1));
+            lua_pop(m_luaState, 1);
+        } else {
+            lua_pop(m_luaState, 2);
+        }
+        return error;
+    }
+    return 0;
+}
+
+int CCLuaStack::executeFunction(int numArgs)
+{
+    int handlerIndex = 0;
+    if (runProtected(numArgs, handlerIndex) != 0) return 0;
+    int ret = 0;
+    if (lua_isnumber(m_luaState, -1)) {
+        // Fractions truncate; the conversion saturates instead of being
+        // undefined for numbers out of the int range.
+        ret = talvo_lua_int(int, lua_tonumber(m_luaState, -1));
+    } else if (lua_isboolean(m_luaState, -1)) {
+        ret = lua_toboolean(m_luaState, -1);
+    }
+    lua_pop(m_luaState, 1);
+    if (handlerIndex) lua_pop(m_luaState, 1);
+    return ret;
+}
+
+#ifdef TALVO_LUA_HAS_SCRIPTVALUE
+CCScriptValue* CCLuaStack::executeFunctionWithReturn(int numArgs)
+{
+    int handlerIndex = 0;
+    if (runProtected(numArgs, handlerIndex) != 0) return nullptr;
+    CCScriptValue* ret = popCCScriptValue(-1);
+    lua_pop(m_luaState, 1);
+    if (handlerIndex) lua_pop(m_luaState, 1);
+    return ret;
+}
+
+#else
+CCScriptValue* CCLuaStack::executeFunctionWithReturn(int numArgs)
+{
+    lua_pop(m_luaState, numArgs + 1);
+    return nullptr;
+}
+#endif
+
+int CCLuaStack::executeFunctionByHandler(int nHandler, int numArgs)
+{
+    int ret = 0;
+    if (pushFunctionByHandler(nHandler)) {
+        if (numArgs > 0) lua_insert(m_luaState, -(numArgs + 1));
+        ret = executeFunction(numArgs);
+    }
+    lua_settop(m_luaState, 0);
+    return ret;
+}
+
+CCScriptValue* CCLuaStack::executeFunctionByHandlerWithReturn(int nHandler, int numArgs)
+{
+    CCScriptValue* ret = nullptr;
+    if (pushFunctionByHandler(nHandler)) {
+        if (numArgs > 0) lua_insert(m_luaState, -(numArgs + 1));
+        ret = executeFunctionWithReturn(numArgs);
+    }
+    lua_settop(m_luaState, 0);
+    return ret;
+}
+
+#ifdef TALVO_LUA_HAS_SCRIPTVALUE
+void CCLuaStack::pushCCScriptValue(CCScriptValue* value)
+{
+    if (!value) {
+        CCLog("pushCCScriptValue got NULL!!!");
+        return;
+    }
+    switch (value->getType()) {
+    case 0:
+        lua_pushnil(m_luaState);
+        CCLog("pushCCScriptValue[SCRIPT_UNDEFINED]");
+        break;
+    case 1:
+        lua_pushboolean(m_luaState, value->toBoolean());
+        CCLog("pushCCScriptValue[SCRIPT_BOOLEAN] %s", value->toBoolean() ? "true" : "false");
+        break;
+    case 2:
+        lua_pushnumber(m_luaState, value->toNumber());
+        CCLog("pushCCScriptValue[SCRIPT_NUMBER] %f", value->toNumber());
+        break;
+    case 3:
+        lua_pushstring(m_luaState, value->toString());
+        CCLog("pushCCScriptValue[SCRIPT_STRING] %s", value->toString());
+        break;
+    case 4: {
+        value->reset();
+        lua_newtable(m_luaState);
+        int index = 1;
+        while (CCScriptValue* element = value->getNextValueInArray()) {
+            element->dump();
+            pushCCScriptValue(element);
+            lua_rawseti(m_luaState, -2, index++);
+        }
+        CCLog("pushCCScriptValue[SCRIPT_ARRAY] index: %d", index);
+        break;
+    }
+    case 5: {
+        CCLog("pushCCScriptValue[SCRIPT_OBJECT]");
+        lua_newtable(m_luaState);
+        while (const char* key = value->getNextKeyInObject()) {
+            CCScriptValue* v = value->getValueOfKey(key);
+            CCLog("pushCCScriptValue object key: %s", key);
+            lua_pushstring(m_luaState, key);
+            pushCCScriptValue(v);
+            lua_rawset(m_luaState, -3);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+CCScriptValue* CCLuaStack::popCCScriptValue(int index)
+{
+    return popCCScriptValueAtDepth(index, 0);
+}
+
+CCScriptValue* CCLuaStack::popCCScriptValueAtDepth(int index, int depth)
+{
+    switch (lua_type(m_luaState, index)) {
+    case LUA_TBOOLEAN: {
+        const bool b = lua_toboolean(m_luaState, index) != 0;
+        CCLog("popCCScriptValue[SCRIPT_BOOLEAN] %s", b ? "true" : "false");
+        return CCScriptValue::createBoolean(b);
+    }
+    case LUA_TNUMBER: {
+        const double n = lua_tonumber(m_luaState, index);
+        CCLog("popCCScriptValue[SCRIPT_NUMBER] %f", n);
+        return CCScriptValue::createNumber(n);
+    }
+    case LUA_TSTRING: {
+        const char* s = lua_tostring(m_luaState, index);
+        CCLog("popCCScriptValue[SCRIPT_STRING] %s", s);
+        return CCScriptValue::createString(s);
+    }
+    case LUA_TTABLE: {
+        if (depth >= kMaxTableDepth) {
+            CCLog("popCCScriptValue: tables nested deeper than %d (a cycle?), rest left undefined",
+                  kMaxTableDepth);
+            return CCScriptValue::createUndefined();
+        }
+        CCLog("popCCScriptValue [SCRIPT_OBJECT]");
+        CCScriptValue* object = CCScriptValue::createObject();
+        const int t = index < 0 ? index - 1 : index;
+        lua_pushnil(m_luaState);
+        while (lua_next(m_luaState, t) != 0) {
+            // Work on a copy of the key: tostring on the key itself would
+            // change it in place and break the walk.
+            lua_pushvalue(m_luaState, -2);
+            const char* key = lua_tostring(m_luaState, -1);
+            std::string keyText = key ? key : "";
+            CCLog("popCCScriptValue object key: %s", keyText.c_str());
+            CCScriptValue* v = popCCScriptValueAtDepth(-2, depth + 1);
+            object->addObjectValue(keyText.c_str(), v);
+            lua_pop(m_luaState, 2);
+        }
+        return object;
+    }
+    default:
+        CCLog("popCCScriptValue[SCRIPT_UNDEFINED]");
+        return CCScriptValue::createUndefined();
+    }
+}
+
+#else
+void CCLuaStack::pushCCScriptValue(CCScriptValue* value)
+{
+    if (!value) CCLog("pushCCScriptValue got NULL!!!");
+}
+
+CCScriptValue* CCLuaStack::popCCScriptValue(int index)
+{
+    (void)index;
+    return nullptr;
+}
+
+CCScriptValue* CCLuaStack::popCCScriptValueAtDepth(int index, int depth)
+{
+    (void)index;
+    (void)depth;
+    return nullptr;
+}
+#endif
+
+bool CCLuaStack::handleAssert(const char* msg)
+{
+    if (m_callFromLua == 0) return false;
+    lua_pushfstring(m_luaState, "ASSERT FAILED ON LUA EXECUTE: %s", msg ? msg : "unknown");
+    lua_error(m_luaState);
+    return true;
+}
+
+void CCLuaStack::getGlobal(const char* name)
+{
+    lua_getglobal(m_luaState, name);
+}
+
+NS_CC_END

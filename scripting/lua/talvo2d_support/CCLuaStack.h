@@ -1,0 +1,80 @@
+#ifndef SCRIPTING_LUA_CCLUASTACK_H
+#define SCRIPTING_LUA_CCLUASTACK_H
+
+// Owns the process's Lua interpreter: builds it, runs code under the
+// scripts' traceback handler and converts values between the engine and
+// Lua.
+
+#include "cocoa/CCObject.h"
+#include "CCLuaValue.h"
+
+extern "C" {
+#include "lua.h"
+}
+
+NS_CC_BEGIN
+
+class CCScriptValue;
+
+class CCLuaStack : public CCObject {
+public:
+    static CCLuaStack* create();
+    static CCLuaStack* attach(lua_State* L);
+
+    // Closes the interpreter it built: the engine objects are gone by the
+    // time the script engine is torn down.
+    virtual ~CCLuaStack();
+
+    lua_State* getLuaState() { return m_luaState; }
+
+    virtual void addSearchPath(const char* path);
+    virtual void addLuaLoader(lua_CFunction func);
+    virtual void removeScriptObjectByCCObject(CCObject* pObj);
+    virtual void removeScriptHandler(int nHandler);
+    virtual int reallocateScriptHandler(int nHandler);
+    virtual int executeString(const char* codes);
+    virtual int executeScriptFile(const char* filename);
+    virtual int executeGlobalFunction(const char* functionName);
+    virtual void clean();
+    virtual void pushInt(int intValue);
+    virtual void pushFloat(float floatValue);
+    virtual void pushBoolean(bool boolValue);
+    virtual void pushString(const char* stringValue);
+    virtual void pushString(const char* stringValue, int length);
+    virtual void pushNil();
+    virtual void pushCCObject(CCObject* objectValue, const char* typeName);
+    virtual void pushCCLuaValue(const CCLuaValue& value);
+    virtual void pushCCLuaValueDict(const CCLuaValueDict& dict);
+    virtual void pushCCLuaValueArray(const CCLuaValueArray& array);
+    virtual bool pushFunctionByHandler(int nHandler);
+    virtual int executeFunction(int numArgs);
+    virtual void pushCCScriptValue(CCScriptValue* value);
+    virtual CCScriptValue* popCCScriptValue(int index);
+    virtual CCScriptValue* executeFunctionByHandlerWithReturn(int nHandler, int numArgs);
+    virtual CCScriptValue* executeFunctionWithReturn(int numArgs);
+    virtual int executeFunctionByHandler(int nHandler, int numArgs);
+    virtual bool handleAssert(const char* msg);
+    virtual void getGlobal(const char* name);
+
+    // Deepest table nesting popCCScriptValue follows; a cyclic table
+    // would otherwise recurse without end.
+    static const int kMaxTableDepth = 64;
+
+protected:
+    CCLuaStack();
+    bool init();
+    bool initWithLuaState(lua_State* L);
+
+    lua_State* m_luaState;
+    int m_callFromLua;
+    bool m_ownsState;
+    bool m_closing;
+
+private:
+    CCScriptValue* popCCScriptValueAtDepth(int index, int depth);
+    int runProtected(int numArgs, int& handlerIndex);
+};
+
+NS_CC_END
+
+#endif

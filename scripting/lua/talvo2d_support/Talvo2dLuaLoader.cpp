@@ -1,0 +1,80 @@
+#include "Talvo2dLuaLoader.h"
+
+#include <string>
+
+#include "lua.hpp"
+
+#include "LuaSandbox.h"
+#include "platform/CCCommon.h"
+#if __has_include("platform/CCFileUtils.h")
+#include "platform/CCFileUtils.h"
+#define TALVO_LUA_HAS_FILEUTILS 1
+#else
+#include <fstream>
+#include <iterator>
+#endif
+
+using namespace talvo2d;
+
+// Module name to file name: the last ".lua" (or, without one, the last
+// ".qjm") ends the name, dots become folder separators, and the
+// extension found (".lua" by default) is put back.
+static std::string moduleFileName(const std::string& name)
+{
+    std::string base = name;
+    std::string extension = ".lua";
+    size_t pos = base.rfind(".lua");
+    if (pos != std::string::npos) {
+        base = base.substr(0, pos);
+    } else {
+        pos = base.rfind(".qjm");
+        if (pos != std::string::npos) {
+            base = base.substr(0, pos);
+            extension = ".qjm";
+        }
+    }
+    for (char& c : base)
+        if (c == '.') c = '/';
+    return base + extension;
+}
+
+extern "C" int talvo2d_lua_loader(lua_State* L)
+{
+    const char* moduleName = luaL_checklstring(L, 1, nullptr);
+    CCLog("talvo2d_lua_loader[filename=%s]", moduleName);
+    const std::string fileName = moduleFileName(moduleName);
+    CCLog("talvo2d_lua_loader[final_filename=%s]", fileName.c_str());
+
+    // Only files inside the package, bundle and writable roots load.
+    unsigned long size = 0;
+    unsigned char* data = nullptr;
+#ifdef TALVO_LUA_HAS_FILEUTILS
+    CCFileUtils* utils = CCFileUtils::sharedFileUtils();
+    const std::string fullPath = utils->fullPathForFilename(fileName.c_str());
+    if (!talvo_lua::LuaSandbox::checkPath(fullPath, false).empty())
+        data = utils->getFileData(fileName.c_str(), "rb", &size);
+#else
+    const std::string fullPath = talvo_lua::LuaSandbox::checkPath(fileName, false);
+    if (!fullPath.empty()) {
+        std::ifstream in(fullPath, std::ios::binary);
+        if (in) {
+            std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            data = new unsigned char[bytes.size() + 1];
+            std::copy(bytes.begin(), bytes.end(), data);
+            size = bytes.size();
+        }
+    }
+#endif
+    if (!data) {
+        CCLog("can not get file data of %s", fileName.c_str());
+        return 1;
+    }
+    const int status = talvo_lua::LuaSandbox::loadBuffer(L, reinterpret_cast<const char*>(data),
+                                                         static_cast<size_t>(size), fileName.c_str());
+    delete[] data;
+    if (status != 0) {
+        return luaL_error(L, "error loading module %s from file %s :\n\t%s", lua_tostring(L, 1),
+                          fileName.c_str(), lua_tostring(L, -1));
+    }
+    return 1;
+}

@@ -1,0 +1,45 @@
+#ifndef TALVO2D_GESTURE_DISPATCHER_CCGESTUREDISPATCHER_H
+#define TALVO2D_GESTURE_DISPATCHER_CCGESTUREDISPATCHER_H
+
+#include "cocoa/CCObject.h"
+#include "cocoa/ccCArray.h"
+#include "gesture_dispatcher/CCGestureDelegate.h"
+
+NS_CC_BEGIN
+
+class CCArray;
+
+// Passes every gesture it receives to all registered delegates in
+// registration order. Registrations made during a dispatch wait until
+// it ends; removals are applied before additions.
+class CC_DLL CCGestureDispatcher : public CCObject, public CCGestureDelegate {
+public:
+    CCGestureDispatcher();
+    virtual ~CCGestureDispatcher();
+
+    void addDelegate(CCGestureDelegate* pDelegate);
+    void removeDelegate(CCGestureDelegate* pDelegate);
+    void forceAddDelegate(CCGestureDelegate* pDelegate);
+    void forceRemoveDelegate(CCGestureDelegate* pDelegate);
+
+    void dispatchGesture(ccGestureMSGType type, CCPoint point1, CCPoint point2, float value1, float value2);
+
+    virtual bool onDown(CCPoint point) override;
+    virtual bool onFling(CCPoint point1, CCPoint point2, float velocityX, float velocityY) override;
+    virtual void onLongPress(CCPoint point) override;
+    virtual bool onScroll(CCPoint point1, CCPoint point2, float distanceX, float distanceY) override;
+    virtual void onShowPress(CCPoint point) override;
+    virtual bool onSingleTapUp(CCPoint point) override;
+
+protected:
+    CCArray* m_pDelegates;
+    bool m_bLocked;
+    bool m_bToAdd;
+    bool m_bToRemove;
+    ccCArray* m_pHandlersToAdd;
+    ccCArray* m_pHandlersToRemove;
+};
+
+NS_CC_END
+
+#endif

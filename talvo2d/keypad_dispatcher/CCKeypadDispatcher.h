@@ -1,0 +1,45 @@
+#ifndef TALVO2D_KEYPAD_DISPATCHER_CCKEYPADDISPATCHER_H
+#define TALVO2D_KEYPAD_DISPATCHER_CCKEYPADDISPATCHER_H
+
+#include "cocoa/CCObject.h"
+#include "cocoa/ccCArray.h"
+#include "keypad_dispatcher/CCKeypadDelegate.h"
+
+NS_CC_BEGIN
+
+class CCArray;
+
+typedef int ccKeypadMSGType;
+
+enum {
+    kTypeBackClicked = 1,
+    kTypeMenuClicked = 2,
+};
+
+// Sends back and menu key messages to every registered delegate in
+// registration order; changes asked for during a dispatch wait for its
+// end, removals before additions.
+class CC_DLL CCKeypadDispatcher : public CCObject {
+public:
+    CCKeypadDispatcher();
+    virtual ~CCKeypadDispatcher();
+
+    void addDelegate(CCKeypadDelegate* pDelegate);
+    void removeDelegate(CCKeypadDelegate* pDelegate);
+    void forceAddDelegate(CCKeypadDelegate* pDelegate);
+    void forceRemoveDelegate(CCKeypadDelegate* pDelegate);
+
+    bool dispatchKeypadMSG(ccKeypadMSGType nMsgType);
+
+protected:
+    CCArray* m_pDelegates;
+    bool m_bLocked;
+    bool m_bToAdd;
+    bool m_bToRemove;
+    ccCArray* m_pHandlersToAdd;
+    ccCArray* m_pHandlersToRemove;
+};
+
+NS_CC_END
+
+#endif

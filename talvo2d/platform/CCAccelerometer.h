@@ -1,0 +1,21 @@
+#ifndef TALVO2D_PLATFORM_CCACCELEROMETER_H
+#define TALVO2D_PLATFORM_CCACCELEROMETER_H
+
+#include "platform/CCAccelerometerDelegate.h"
+
+NS_CC_BEGIN
+
+// Stateless facade over the platform accelerometer's delegate: one
+// engine delegate at a time receives the samples.
+class CC_DLL CCAccelerometer {
+public:
+    CCAccelerometer();
+    ~CCAccelerometer();
+
+    void setDelegate(CCAccelerometerDelegate* pDelegate);
+    void setAccelerometerInterval(float interval);
+};
+
+NS_CC_END
+
+#endif

@@ -1,0 +1,444 @@
+#include "touch_dispatcher/CCTouchDispatcher.h"
+
+#include <algorithm>
+
+#include "cocoa/CCArray.h"
+#include "cocoa/CCSet.h"
+#include "platform/CCCommon.h"
+#include "touch_dispatcher/CCStandardTouchHandler.h"
+#include "touch_dispatcher/CCTargetedTouchHandler.h"
+#include "touch_dispatcher/CCTouch.h"
+
+NS_CC_BEGIN
+
+CCTouchDispatcher::CCTouchDispatcher()
+: m_pTargetedHandlers(nullptr)
+, m_pStandardHandlers(nullptr)
+, m_bLocked(false)
+, m_bToAdd(false)
+, m_bToRemove(false)
+, m_pHandlersToAdd(nullptr)
+, m_pHandlersToRemove(nullptr)
+, m_bToQuit(false)
+, m_bDispatchEvents(true)
+{
+    for (int i = 0; i < ccTouchMax; ++i) {
+        m_sHandlerHelperData[i].m_type = i;
+    }
+}
+
+CCTouchDispatcher::~CCTouchDispatcher()
+{
+    CC_SAFE_RELEASE(m_pTargetedHandlers);
+    CC_SAFE_RELEASE(m_pStandardHandlers);
+    CC_SAFE_RELEASE(m_pHandlersToAdd);
+    if (m_pHandlersToRemove) {
+        ccCArrayFree(m_pHandlersToRemove);
+        m_pHandlersToRemove = nullptr;
+    }
+}
+
+bool CCTouchDispatcher::init()
+{
+    // init may run again on a live dispatcher (scripts can call it):
+    // give up what the previous init made before making new lists.
+    CC_SAFE_RELEASE(m_pTargetedHandlers);
+    CC_SAFE_RELEASE(m_pStandardHandlers);
+    CC_SAFE_RELEASE(m_pHandlersToAdd);
+    if (m_pHandlersToRemove) {
+        ccCArrayFree(m_pHandlersToRemove);
+    }
+    m_bDispatchEvents = true;
+    m_pTargetedHandlers = new CCArray(8);
+    m_pStandardHandlers = new CCArray(4);
+    m_pHandlersToAdd = new CCArray(8);
+    m_pHandlersToRemove = ccCArrayNew(8);
+    m_bToRemove = false;
+    m_bToAdd = false;
+    m_bToQuit = false;
+    m_bLocked = false;
+    for (int i = 0; i < ccTouchMax; ++i) {
+        m_sHandlerHelperData[i].m_type = i;
+    }
+    return true;
+}
+
+void CCTouchDispatcher::forceAddHandler(CCTouchHandler* pHandler, CCArray* pArray)
+{
+    unsigned int u = 0;
+    for (unsigned int i = 0; i < pArray->count(); ++i) {
+        CCTouchHandler* h = static_cast<CCTouchHandler*>(pArray->objectAtIndex(i));
+        if (!h) {
+            break;
+        }
+        if (h->getPriority() < pHandler->getPriority()) {
+            ++u;
+        }
+        if (h->getDelegate() == pHandler->getDelegate()) {
+            CCAssert(false, "");
+            return;
+        }
+    }
+    pArray->insertObject(pHandler, u);
+}
+
+void CCTouchDispatcher::addStandardDelegate(CCTouchDelegate* pDelegate, int nPriority)
+{
+    CCTouchHandler* pHandler = CCStandardTouchHandler::handlerWithDelegate(pDelegate, nPriority);
+    if (!pHandler) {
+        return;
+    }
+    if (!m_bLocked) {
+        forceAddHandler(pHandler, m_pStandardHandlers);
+        return;
+    }
+    // A removal queued in this dispatch is cancelled instead: the delegate
+    // keeps its existing registration.
+    if (ccCArrayContainsValue(m_pHandlersToRemove, pDelegate)) {
+        ccCArrayRemoveValue(m_pHandlersToRemove, pDelegate);
+        return;
+    }
+    m_pHandlersToAdd->addObject(pHandler);
+    m_bToAdd = true;
+}
+
+void CCTouchDispatcher::addTargetedDelegate(CCTouchDelegate* pDelegate, int nPriority, bool bSwallowsTouches)
+{
+    CCTouchHandler* pHandler = CCTargetedTouchHandler::handlerWithDelegate(pDelegate, nPriority, bSwallowsTouches);
+    if (!pHandler) {
+        return;
+    }
+    if (!m_bLocked) {
+        forceAddHandler(pHandler, m_pTargetedHandlers);
+        return;
+    }
+    if (ccCArrayContainsValue(m_pHandlersToRemove, pDelegate)) {
+        ccCArrayRemoveValue(m_pHandlersToRemove, pDelegate);
+        return;
+    }
+    m_pHandlersToAdd->addObject(pHandler);
+    m_bToAdd = true;
+}
+
+void CCTouchDispatcher::forceRemoveDelegate(CCTouchDelegate* pDelegate)
+{
+    for (unsigned int i = 0; i < m_pStandardHandlers->count(); ++i) {
+        CCTouchHandler* h = static_cast<CCTouchHandler*>(m_pStandardHandlers->objectAtIndex(i));
+        if (h && h->getDelegate() == pDelegate) {
+            m_pStandardHandlers->removeObjectAtIndex(i, true);
+            break;
+        }
+    }
+    for (unsigned int i = 0; i < m_pTargetedHandlers->count(); ++i) {
+        CCTouchHandler* h = static_cast<CCTouchHandler*>(m_pTargetedHandlers->objectAtIndex(i));
+        if (h && h->getDelegate() == pDelegate) {
+            m_pTargetedHandlers->removeObjectAtIndex(i, true);
+            break;
+        }
+    }
+}
+
+void CCTouchDispatcher::removeDelegate(CCTouchDelegate* pDelegate)
+{
+    if (!pDelegate) {
+        return;
+    }
+    if (!m_bLocked) {
+        forceRemoveDelegate(pDelegate);
+        return;
+    }
+    // An addition queued in this dispatch is cancelled instead.
+    CCTouchHandler* pHandler = findHandler(m_pHandlersToAdd, pDelegate);
+    if (pHandler) {
+        m_pHandlersToAdd->removeObject(pHandler, true);
+        return;
+    }
+    ccCArrayAppendValueWithResize(m_pHandlersToRemove, pDelegate);
+    m_bToRemove = true;
+}
+
+void CCTouchDispatcher::forceRemoveAllDelegates()
+{
+    m_pStandardHandlers->removeAllObjects();
+    m_pTargetedHandlers->removeAllObjects();
+}
+
+void CCTouchDispatcher::removeAllDelegates()
+{
+    if (m_bLocked) {
+        m_bToQuit = true;
+    } else {
+        forceRemoveAllDelegates();
+    }
+}
+
+CCTouchHandler* CCTouchDispatcher::findHandler(CCTouchDelegate* pDelegate)
+{
+    CCTouchHandler* h = findHandler(m_pTargetedHandlers, pDelegate);
+    if (h) {
+        return h;
+    }
+    return findHandler(m_pStandardHandlers, pDelegate);
+}
+
+CCTouchHandler* CCTouchDispatcher::findHandler(CCArray* pArray, CCTouchDelegate* pDelegate)
+{
+    CCAssert(pArray != nullptr && pDelegate != nullptr, "");
+    if (!pArray || !pDelegate) {
+        return nullptr;
+    }
+    for (unsigned int i = 0; i < pArray->count(); ++i) {
+        CCTouchHandler* h = static_cast<CCTouchHandler*>(pArray->objectAtIndex(i));
+        if (h && h->getDelegate() == pDelegate) {
+            return h;
+        }
+    }
+    return nullptr;
+}
+
+void CCTouchDispatcher::rearrangeHandlers(CCArray* pArray)
+{
+    // Equal priorities end up in an unspecified order; a stable sort keeps
+    // the registration order among them, which is the least surprising.
+    CCObject** first = pArray->data->arr;
+    CCObject** last = first + pArray->data->num;
+    std::stable_sort(first, last, [](CCObject* a, CCObject* b) {
+        return static_cast<CCTouchHandler*>(a)->getPriority() < static_cast<CCTouchHandler*>(b)->getPriority();
+    });
+}
+
+void CCTouchDispatcher::setPriority(int nPriority, CCTouchDelegate* pDelegate)
+{
+    CCAssert(pDelegate != nullptr, "");
+    if (!pDelegate) {
+        return;
+    }
+    CCTouchHandler* pHandler = findHandler(pDelegate);
+    CCAssert(pHandler != nullptr, "");
+    if (!pHandler) {
+        return;
+    }
+    if (pHandler->getPriority() != nPriority) {
+        pHandler->setPriority(nPriority);
+        rearrangeHandlers(m_pTargetedHandlers);
+        rearrangeHandlers(m_pStandardHandlers);
+    }
+}
+
+void CCTouchDispatcher::applyQueuedChanges()
+{
+    if (m_bToRemove) {
+        m_bToRemove = false;
+        for (unsigned int i = 0; i < m_pHandlersToRemove->num; ++i) {
+            forceRemoveDelegate(static_cast<CCTouchDelegate*>(m_pHandlersToRemove->arr[i]));
+        }
+        ccCArrayRemoveAllValues(m_pHandlersToRemove);
+    }
+    if (m_bToAdd) {
+        m_bToAdd = false;
+        for (unsigned int i = 0; i < m_pHandlersToAdd->count(); ++i) {
+            CCTouchHandler* h = static_cast<CCTouchHandler*>(m_pHandlersToAdd->objectAtIndex(i));
+            if (!h) {
+                break;
+            }
+            if (dynamic_cast<CCTargetedTouchHandler*>(h)) {
+                forceAddHandler(h, m_pTargetedHandlers);
+            } else {
+                forceAddHandler(h, m_pStandardHandlers);
+            }
+        }
+        m_pHandlersToAdd->removeAllObjects();
+    }
+    if (m_bToQuit) {
+        m_bToQuit = false;
+        forceRemoveAllDelegates();
+    }
+}
+
+void CCTouchDispatcher::touches(CCSet* pTouches, CCEvent* pEvent, unsigned int uIndex)
+{
+    CCAssert(uIndex < ccTouchMax, "");
+    if (uIndex >= ccTouchMax || !pTouches) {
+        return;
+    }
+
+    m_bLocked = true;
+
+    unsigned int uTargetedHandlersCount = m_pTargetedHandlers->count();
+    unsigned int uStandardHandlersCount = m_pStandardHandlers->count();
+    bool bNeedsMutableSet = uTargetedHandlersCount && uStandardHandlersCount;
+    CCSet* pMutableTouches = bNeedsMutableSet ? pTouches->mutableCopy() : pTouches;
+
+    int eventType = m_sHandlerHelperData[uIndex].m_type;
+
+    if (uTargetedHandlersCount > 0) {
+        for (CCSetIterator it = pTouches->begin(); it != pTouches->end(); ++it) {
+            CCTouch* pTouch = static_cast<CCTouch*>(*it);
+            // Positions, not a snapshot: setPriority may re-sort during
+            // the walk and the dispatch goes on by position.
+            for (unsigned int i = 0; i < m_pTargetedHandlers->count(); ++i) {
+                CCTargetedTouchHandler* pHandler =
+                    static_cast<CCTargetedTouchHandler*>(m_pTargetedHandlers->objectAtIndex(i));
+                if (!pHandler) {
+                    break;
+                }
+                bool bClaimed = false;
+                if (uIndex == CCTOUCHBEGAN) {
+                    bClaimed = pHandler->getDelegate()->ccTouchBegan(pTouch, pEvent);
+                    if (bClaimed) {
+                        pHandler->getClaimedTouches()->addObject(pTouch);
+                    }
+                } else if (pHandler->getClaimedTouches()->containsObject(pTouch)) {
+                    bClaimed = true;
+                    switch (eventType) {
+                    case CCTOUCHMOVED:
+                        pHandler->getDelegate()->ccTouchMoved(pTouch, pEvent);
+                        break;
+                    case CCTOUCHENDED:
+                        pHandler->getDelegate()->ccTouchEnded(pTouch, pEvent);
+                        pHandler->getClaimedTouches()->removeObject(pTouch);
+                        break;
+                    case CCTOUCHCANCELLED:
+                        pHandler->getDelegate()->ccTouchCancelled(pTouch, pEvent);
+                        pHandler->getClaimedTouches()->removeObject(pTouch);
+                        break;
+                    default:
+                        break;
+                    }
+                }
+                if (bClaimed && pHandler->isSwallowsTouches()) {
+                    if (bNeedsMutableSet) {
+                        pMutableTouches->removeObject(pTouch);
+                    }
+                    break;
+                }
+            }
+        }
+    }
+
+    if (uStandardHandlersCount > 0 && pMutableTouches->count() > 0) {
+        for (unsigned int i = 0; i < m_pStandardHandlers->count(); ++i) {
+            CCStandardTouchHandler* pHandler =
+                static_cast<CCStandardTouchHandler*>(m_pStandardHandlers->objectAtIndex(i));
+            if (!pHandler) {
+                break;
+            }
+            switch (eventType) {
+            case CCTOUCHBEGAN:
+                pHandler->getDelegate()->ccTouchesBegan(pMutableTouches, pEvent);
+                break;
+            case CCTOUCHMOVED:
+                pHandler->getDelegate()->ccTouchesMoved(pMutableTouches, pEvent);
+                break;
+            case CCTOUCHENDED:
+                pHandler->getDelegate()->ccTouchesEnded(pMutableTouches, pEvent);
+                break;
+            case CCTOUCHCANCELLED:
+                pHandler->getDelegate()->ccTouchesCancelled(pMutableTouches, pEvent);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+
+    if (bNeedsMutableSet) {
+        pMutableTouches->release();
+    }
+
+    m_bLocked = false;
+    applyQueuedChanges();
+}
+
+void CCTouchDispatcher::touchesBegan(CCSet* touches, CCEvent* pEvent)
+{
+    if (m_bDispatchEvents) {
+        this->touches(touches, pEvent, CCTOUCHBEGAN);
+    }
+}
+
+void CCTouchDispatcher::touchesMoved(CCSet* touches, CCEvent* pEvent)
+{
+    if (m_bDispatchEvents) {
+        this->touches(touches, pEvent, CCTOUCHMOVED);
+    }
+}
+
+void CCTouchDispatcher::touchesEnded(CCSet* touches, CCEvent* pEvent)
+{
+    if (m_bDispatchEvents) {
+        this->touches(touches, pEvent, CCTOUCHENDED);
+    }
+}
+
+void CCTouchDispatcher::touchesCancelled(CCSet* touches, CCEvent* pEvent)
+{
+    if (m_bDispatchEvents) {
+        this->touches(touches, pEvent, CCTOUCHCANCELLED);
+    }
+}
+
+void CCTouchDispatcher::sliedScreenByTouches(CCSet* pTouches, CCEvent* pEvent)
+{
+    const bool bTrace = CCIsPluginFlavour();
+    if (bTrace) CCLog("CCTouchDispatcher::sliedScreenByTouches begin");
+    if (!m_bDispatchEvents || !pTouches) {
+        return;
+    }
+    if (bTrace) CCLog("CCTouchDispatcher::sliedScreenByTouches init,CCSet contians %d", pTouches->count());
+
+    m_bLocked = true;
+
+    unsigned int uTargetedHandlersCount = m_pTargetedHandlers->count();
+    unsigned int uStandardHandlersCount = m_pStandardHandlers->count();
+    bool bNeedsMutableSet = uTargetedHandlersCount && uStandardHandlersCount;
+    CCSet* pMutableTouches = bNeedsMutableSet ? pTouches->mutableCopy() : pTouches;
+
+    for (CCSetIterator it = pTouches->begin(); it != pTouches->end(); ++it) {
+        CCTouch* pTouch = static_cast<CCTouch*>(*it);
+        if (bTrace) CCLog("1---CCTouchDispatcher::sliedScreenByTouches:%d", m_pTargetedHandlers->count());
+        for (unsigned int i = 0; i < m_pTargetedHandlers->count(); ++i) {
+            CCTargetedTouchHandler* pHandler =
+                static_cast<CCTargetedTouchHandler*>(m_pTargetedHandlers->objectAtIndex(i));
+            if (!pHandler) {
+                if (bTrace) CCLog("2---CCTouchDispatcher::sliedScreenByTouches");
+                break;
+            }
+            if (bTrace) CCLog("3---CCTouchDispatcher::sliedScreenByTouches");
+            pHandler->getDelegate()->ccSlideScreenByTouch(pTouch, pEvent);
+            pHandler->getClaimedTouches()->removeObject(pTouch);
+            if (bTrace) CCLog("4---CCTouchDispatcher::sliedScreenByTouches");
+            if (pHandler->isSwallowsTouches()) {
+                if (bNeedsMutableSet) {
+                    pMutableTouches->removeObject(pTouch);
+                }
+                if (bTrace) CCLog("5---CCTouchDispatcher::sliedScreenByTouches");
+                break;
+            }
+        }
+        if (bTrace) CCLog("5.1---CCTouchDispatcher::sliedScreenByTouches");
+    }
+
+    if (uStandardHandlersCount > 0 && pMutableTouches->count() > 0) {
+        if (bTrace) CCLog("6---CCTouchDispatcher::sliedScreenByTouches");
+        for (unsigned int i = 0; i < m_pStandardHandlers->count(); ++i) {
+            CCStandardTouchHandler* pHandler =
+                static_cast<CCStandardTouchHandler*>(m_pStandardHandlers->objectAtIndex(i));
+            if (!pHandler) {
+                if (bTrace) CCLog("7---CCTouchDispatcher::sliedScreenByTouches");
+                break;
+            }
+            if (bTrace) CCLog("8---CCTouchDispatcher::sliedScreenByTouches");
+            pHandler->getDelegate()->ccSlideScreenByTouches(pMutableTouches, pEvent);
+        }
+    }
+
+    if (bNeedsMutableSet) {
+        pMutableTouches->release();
+    }
+    m_bLocked = false;
+    applyQueuedChanges();
+    if (bTrace) CCLog("CCTouchDispatcher::sliedScreenByTouches end");
+}
+
+NS_CC_END

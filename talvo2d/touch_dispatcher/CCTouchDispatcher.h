@@ -1,0 +1,84 @@
+#ifndef TALVO2D_TOUCH_DISPATCHER_CCTOUCHDISPATCHER_H
+#define TALVO2D_TOUCH_DISPATCHER_CCTOUCHDISPATCHER_H
+
+#include "cocoa/CCObject.h"
+#include "cocoa/ccCArray.h"
+#include "touch_dispatcher/EGLTouchDelegate.h"
+
+NS_CC_BEGIN
+
+class CCArray;
+class CCSet;
+class CCEvent;
+class CCTouchDelegate;
+class CCTouchHandler;
+
+// Phases, used as the index passed to touches().
+enum {
+    CCTOUCHBEGAN = 0,
+    CCTOUCHMOVED = 1,
+    CCTOUCHENDED = 2,
+    CCTOUCHCANCELLED = 3,
+    ccTouchMax = 4,
+};
+
+struct ccTouchHandlerHelperData {
+    int m_type;
+};
+
+// Delivers each phase's touches to targeted delegates (one touch at a
+// time, claim and swallow) and then to standard delegates (the set that
+// is left), each list in ascending priority. Changes asked for while a
+// dispatch runs are queued and applied when it ends: removals, then
+// additions, then the removal of everything.
+class CC_DLL CCTouchDispatcher : public CCObject, public EGLTouchDelegate {
+public:
+    CCTouchDispatcher();
+    virtual ~CCTouchDispatcher();
+
+    bool init();
+
+    bool isDispatchEvents() { return m_bDispatchEvents; }
+    void setDispatchEvents(bool bDispatchEvents) { m_bDispatchEvents = bDispatchEvents; }
+
+    void addStandardDelegate(CCTouchDelegate* pDelegate, int nPriority);
+    void addTargetedDelegate(CCTouchDelegate* pDelegate, int nPriority, bool bSwallowsTouches);
+    void removeDelegate(CCTouchDelegate* pDelegate);
+    void removeAllDelegates();
+    void setPriority(int nPriority, CCTouchDelegate* pDelegate);
+
+    void touches(CCSet* pTouches, CCEvent* pEvent, unsigned int uIndex);
+
+    virtual void touchesBegan(CCSet* touches, CCEvent* pEvent) override;
+    virtual void touchesMoved(CCSet* touches, CCEvent* pEvent) override;
+    virtual void touchesEnded(CCSet* touches, CCEvent* pEvent) override;
+    virtual void touchesCancelled(CCSet* touches, CCEvent* pEvent) override;
+    virtual void sliedScreenByTouches(CCSet* touches, CCEvent* pEvent) override;
+
+    CCTouchHandler* findHandler(CCTouchDelegate* pDelegate);
+    CCTouchHandler* findHandler(CCArray* pArray, CCTouchDelegate* pDelegate);
+
+    void forceAddHandler(CCTouchHandler* pHandler, CCArray* pArray);
+    void forceRemoveDelegate(CCTouchDelegate* pDelegate);
+    void forceRemoveAllDelegates();
+    void rearrangeHandlers(CCArray* pArray);
+
+protected:
+    // Applies what was queued during a dispatch, in the fixed order.
+    void applyQueuedChanges();
+
+    CCArray* m_pTargetedHandlers;
+    CCArray* m_pStandardHandlers;
+    bool m_bLocked;
+    bool m_bToAdd;
+    bool m_bToRemove;
+    CCArray* m_pHandlersToAdd;
+    ccCArray* m_pHandlersToRemove;
+    bool m_bToQuit;
+    bool m_bDispatchEvents;
+    ccTouchHandlerHelperData m_sHandlerHelperData[ccTouchMax];
+};
+
+NS_CC_END
+
+#endif

@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include "CCLuaEngine.h"
+#include "LuaSandbox.h"
+#include "LuaTestDirs.h"
+#include "LuaTestLog.h"
+#include "lua.hpp"
+#include "script_support/CCScriptSupport.h"
+
+#if __has_include("platform/CCFileUtils.h")
+#include "platform/CCFileUtils.h"
+#endif
+
+using namespace talvo2d;
+
+class LoaderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = luaTestDir("loader");
+        talvo_lua::LuaSandbox::setReadRoots({dir});
+        talvo_lua::LuaSandbox::setRelativeResolver([this](const std::string& n) { return dir + "/" + n; });
+#if __has_include("platform/CCFileUtils.h")
+        CCFileUtils::sharedFileUtils()->addSearchPath(dir.c_str());
+#endif
+        engine = CCLuaEngine::defaultEngine();
+        CCScriptEngineManager::sharedManager()->setScriptEngine(engine);
+        L = engine->getLuaStack()->getLuaState();
+    }
+    void TearDown() override
+    {
+        CCScriptEngineManager::sharedManager()->removeScriptEngine();
+        talvo_lua::LuaSandbox::setReadRoots({});
+        talvo_lua::LuaSandbox::setRelativeResolver(nullptr);
+    }
+    std::string run(const std::string& code)
+    {
+        if (luaL_loadstring(L, code.c_str()) || lua_pcall(L, 0, 1, 0)) {
+            std::string e = std::string("ERROR: ") + lua_tostring(L, -1);
+            lua_settop(L, 0);
+            return e;
+        }
+        std::string r = lua_isstring(L, -1) ? lua_tostring(L, -1) : luaL_typename(L, -1);
+        lua_settop(L, 0);
+        return r;
+    }
+    std::string dir;
+    CCLuaEngine* engine = nullptr;
+    lua_State* L = nullptr;
+};
+
+TEST_F(LoaderTest, ModuleNamesBecomeFileNames)
+{
+    luaTestWrite(dir + "/a/b/c.lua", "return 'abc'");
+    luaTestWrite(dir + "/ctrl.qjm", "return 'qjm'");
+    luaTestWrite(dir + "/ctrl.lua", "return 'lua'");
+    luaTestWrite(dir + "/x.lua", "return 'x'");
+    const struct { const char* module; const char* result; } cases[] = {
+        {"a.b.c", "abc"}, {"ctrl.qjm", "qjm"}, {"ctrl", "lua"}, {"x.luab", "x"}, {"a.b.c.lua", "abc"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.result, run(std::string("package.loaded['") + c.module + "'] = nil return require('" +
+                                c.module + "')"))
+            << c.module;
+}
+
+TEST_F(LoaderTest, CompileErrorsNameModuleAndFile)
+{
+    luaTestWrite(dir + "/broken.lua", "return (");
+    std::string r = run("return require('broken')");
+    EXPECT_NE(std::string::npos, r.find("error loading module broken from file broken.lua :\n\t")) << r;
+}
+
+TEST_F(LoaderTest, MissingFilesFallThrough)
+{
+    LuaTestLog log;
+    std::string r = run("return require('nothing.here')");
+    EXPECT_TRUE(log.contains("can not get file data of nothing/here.lua"));
+    EXPECT_NE(std::string::npos, r.find("module 'nothing.here' not found")) << r;
+}
+
+TEST_F(LoaderTest, PrecompiledScriptsAreRefused)
+{
+    ASSERT_EQ(0, luaL_loadstring(L, "return 'compiled'"));
+    std::string bytes;
+    lua_dump(L, [](lua_State*, const void* p, size_t n, void* ud) -> int {
+        static_cast<std::string*>(ud)->append(static_cast<const char*>(p), n);
+        return 0;
+    }, &bytes);
+    lua_settop(L, 0);
+    luaTestWrite(dir + "/pre.lua", bytes);
+    EXPECT_NE(std::string::npos, run("return require('pre')").find("precompiled chunks are not allowed"));
+}
