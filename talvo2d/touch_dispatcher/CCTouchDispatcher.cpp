@@ -22,7 +22,7 @@ CCTouchDispatcher::CCTouchDispatcher()
 , m_bToQuit(false)
 , m_bDispatchEvents(true)
 {
-    for (int i = 0; i < ccTouchMax; ++i) {
+    for (int i = 0; i < static_cast<int>(kCCTouchPhaseCount); ++i) {
         m_sHandlerHelperData[i].m_type = i;
     }
 }
@@ -57,7 +57,7 @@ bool CCTouchDispatcher::init()
     m_bToAdd = false;
     m_bToQuit = false;
     m_bLocked = false;
-    for (int i = 0; i < ccTouchMax; ++i) {
+    for (int i = 0; i < static_cast<int>(kCCTouchPhaseCount); ++i) {
         m_sHandlerHelperData[i].m_type = i;
     }
     return true;
@@ -257,8 +257,8 @@ void CCTouchDispatcher::applyQueuedChanges()
 
 void CCTouchDispatcher::touches(CCSet* pTouches, CCEvent* pEvent, unsigned int uIndex)
 {
-    CCAssert(uIndex < ccTouchMax, "");
-    if (uIndex >= ccTouchMax || !pTouches) {
+    CCAssert(uIndex < kCCTouchPhaseCount, "");
+    if (uIndex >= kCCTouchPhaseCount || !pTouches) {
         return;
     }
 

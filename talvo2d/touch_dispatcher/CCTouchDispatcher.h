@@ -3,6 +3,7 @@
 
 #include "cocoa/CCObject.h"
 #include "cocoa/ccCArray.h"
+#include "script_support/CCScriptEngineProtocol.h"
 #include "touch_dispatcher/EGLTouchDelegate.h"
 
 NS_CC_BEGIN
@@ -13,14 +14,10 @@ class CCEvent;
 class CCTouchDelegate;
 class CCTouchHandler;
 
-// Phases, used as the index passed to touches().
-enum {
-    CCTOUCHBEGAN = 0,
-    CCTOUCHMOVED = 1,
-    CCTOUCHENDED = 2,
-    CCTOUCHCANCELLED = 3,
-    ccTouchMax = 4,
-};
+// Phases, used as the index passed to touches(): CCTOUCHBEGAN,
+// CCTOUCHMOVED, CCTOUCHENDED and CCTOUCHCANCELLED (the same codes the
+// layers send to scripts).
+static const unsigned int kCCTouchPhaseCount = 4;
 
 struct ccTouchHandlerHelperData {
     int m_type;
@@ -76,7 +73,7 @@ protected:
     ccCArray* m_pHandlersToRemove;
     bool m_bToQuit;
     bool m_bDispatchEvents;
-    ccTouchHandlerHelperData m_sHandlerHelperData[ccTouchMax];
+    ccTouchHandlerHelperData m_sHandlerHelperData[kCCTouchPhaseCount];
 };
 
 NS_CC_END
