@@ -32,7 +32,12 @@ CCNotificationCenter* CCNotificationCenter::sharedNotificationCenter() {
 void CCNotificationCenter::purgeNotificationCenter() {
     CCNotificationCenter* center = s_sharedNotifCenter;
     s_sharedNotifCenter = nullptr;
-    CC_SAFE_RELEASE(center);
+    if (!center) return;
+    // Purging discards every observer at once, also for a post that is
+    // still running (it holds the centre until it returns).
+    CCObject* obj = nullptr;
+    CCARRAY_FOREACH(center->m_observers, obj) static_cast<CCNotificationObserver*>(obj)->markRemoved();
+    center->release();
 }
 
 static bool sameName(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
