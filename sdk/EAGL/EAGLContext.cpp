@@ -31,18 +31,24 @@ PresentHook setPresentHook(PresentHook hook) {
 unsigned long long presentedFrameCount() { return g_presented.load(); }
 
 bool glAvailable(std::string* reason) {
-    const EGLDisplayInfo& info = eglDisplayInfo();
-    if (info.display == EGL_NO_DISPLAY) {
-        if (reason) *reason = info.error;
-        return false;
-    }
-    EGLContext c = createGLESContext(2, EGL_NO_CONTEXT);
-    if (c == EGL_NO_CONTEXT) {
-        if (reason) *reason = "no OpenGL ES 2 context";
-        return false;
-    }
-    eglDestroyContext(info.display, c);
-    return true;
+    // Asked once per process: making a context is slow on a software driver.
+    static std::string s_reason;
+    static bool s_available = [] {
+        const EGLDisplayInfo& info = eglDisplayInfo();
+        if (info.display == EGL_NO_DISPLAY) {
+            s_reason = info.error;
+            return false;
+        }
+        EGLContext c = createGLESContext(2, EGL_NO_CONTEXT);
+        if (c == EGL_NO_CONTEXT) {
+            s_reason = "no OpenGL ES 2 context";
+            return false;
+        }
+        eglDestroyContext(info.display, c);
+        return true;
+    }();
+    if (!s_available && reason) *reason = s_reason;
+    return s_available;
 }
 
 std::vector<uint8_t> PresentedFrame::readPixels() const {

@@ -51,8 +51,9 @@ void logLine(const std::string& text) {
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &tmv);
     static const std::string name = processName();
     // One write per line so that lines from several threads do not mix.
-    std::string line = std::string(stamp) + "." + std::to_string(tv.tv_usec / 1000) + " " + name + "[" +
-                       std::to_string(getpid()) + "] " + text + "\n";
+    char millis[8];
+    std::snprintf(millis, sizeof millis, ".%03d ", static_cast<int>(tv.tv_usec / 1000));
+    std::string line = std::string(stamp) + millis + name + "[" + std::to_string(getpid()) + "] " + text + "\n";
     (void)!write(2, line.data(), line.size());
 }
 }  // namespace sdk

@@ -1,22 +1,80 @@
 #include "platform/CCCommon.h"
 
 #include "Foundation/NSLog.h"
+#include "UIKit/UIAlertView.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 
 NS_CC_BEGIN
 
 namespace {
-// Each call formats into its own buffer of 16 KiB plus the terminator.
-constexpr size_t kMaxLogLength = 16 * 1024;
+std::atomic<bool> s_debug{false};
+std::atomic<bool> s_showStatus{false};
 
-std::string formatLine(const char* format, va_list ap) {
-    std::string buf(kMaxLogLength + 1, '\0');
-    std::vsnprintf(&buf[0], kMaxLogLength, format, ap);
+// Length of the valid UTF-8 sequence at s[i], or 0 when the bytes there
+// are not one (bad lead byte, bad continuation, overlong, surrogate,
+// beyond U+10FFFF, or cut short by the end).
+size_t utf8SequenceLength(const std::string& s, size_t i) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    size_t n;
+    unsigned min;
+    unsigned cp;
+    if (c < 0x80) return 1;
+    if (c >= 0xC2 && c <= 0xDF) { n = 2; min = 0x80; cp = c & 0x1F; }
+    else if (c >= 0xE0 && c <= 0xEF) { n = 3; min = 0x800; cp = c & 0x0F; }
+    else if (c >= 0xF0 && c <= 0xF4) { n = 4; min = 0x10000; cp = c & 0x07; }
+    else return 0;
+    if (i + n > s.size()) return 0;
+    for (size_t k = 1; k < n; ++k) {
+        unsigned char cc = static_cast<unsigned char>(s[i + k]);
+        if ((cc & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (cc & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    return n;
+}
+
+// When the text was cut, a character split by the cut is dropped whole.
+// Other bytes that are not UTF-8 become U+FFFD, so that the line is
+// still written (the platform's string conversion would give nothing).
+std::string toValidUTF8(const std::string& s, bool wasCut) {
+    std::string out;
+    out.reserve(s.size());
+    size_t i = 0;
+    while (i < s.size()) {
+        size_t n = utf8SequenceLength(s, i);
+        if (n) {
+            out.append(s, i, n);
+            i += n;
+            continue;
+        }
+        if (wasCut) {
+            // A lead byte whose sequence only lacks the bytes after the end.
+            unsigned char c = static_cast<unsigned char>(s[i]);
+            size_t want = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
+            bool tailOnly = want && i + want > s.size();
+            for (size_t k = i + 1; tailOnly && k < s.size(); ++k)
+                tailOnly = (static_cast<unsigned char>(s[k]) & 0xC0) == 0x80;
+            if (tailOnly) break;
+        }
+        out += "\xEF\xBF\xBD";
+        ++i;
+    }
+    return out;
+}
+
+// Formats into a fresh buffer limited to kMaxLogLen bytes; a NUL byte
+// produced by the format ends the text, as it ends a C string.
+std::string formatLine(const char* format, va_list ap, bool* wasCut) {
+    std::string buf(static_cast<size_t>(kMaxLogLen) + 2, '\0');
+    int n = std::vsnprintf(&buf[0], static_cast<size_t>(kMaxLogLen) + 1, format ? format : "", ap);
     buf.resize(std::strlen(buf.c_str()));
+    *wasCut = n > kMaxLogLen && buf.size() == static_cast<size_t>(kMaxLogLen);
     return buf;
 }
 }  // namespace
@@ -24,16 +82,19 @@ std::string formatLine(const char* format, va_list ap) {
 void CCLog(const char* format, ...) {
     va_list ap;
     va_start(ap, format);
-    std::string text = formatLine(format, ap);
+    bool cut = false;
+    std::string text = formatLine(format, ap, &cut);
     va_end(ap);
-    sdk::logLine("Talvo2d: " + text);
+    sdk::logLine("Talvo2d: " + toValidUTF8(text, cut));
 }
 
 void CCLogError(const char* format, ...) {
     va_list ap;
     va_start(ap, format);
-    std::string text = formatLine(format, ap);
+    bool cut = false;
+    std::string text = formatLine(format, ap, &cut);
     va_end(ap);
+    if (cut) text = toValidUTF8(text, true);
     std::fputs("Talvo2d: ", stdout);
     std::fprintf(stdout, "%s", text.c_str());
     std::fputs("\n", stdout);
@@ -44,5 +105,17 @@ void CCLuaLog(const char* text) {
     std::fprintf(stdout, "%s\n", text ? text : "");
     std::fflush(stdout);
 }
+
+void CCMessageBox(const char* message, const char* title) {
+    UIAlertView* alert = (new UIAlertView())->initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles(
+        title, message, nullptr, "OK", {});
+    alert->autorelease();
+    alert->show();
+}
+
+void CCSetIsDebug(bool debug) { s_debug = debug; }
+bool CCIsDebug() { return s_debug; }
+void CCEnableShowStatus(bool show) { s_showStatus = show; }
+bool CCIsShowStatus() { return s_showStatus; }
 
 NS_CC_END

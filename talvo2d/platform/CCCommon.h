@@ -5,12 +5,26 @@
 
 NS_CC_BEGIN
 
+// Longest text of one CCLog or CCLogError line, in bytes, without the
+// prefix; longer text is cut at the last whole UTF-8 character before it.
+constexpr int kMaxLogLen = 16 * 1024 - 1;
+
 // The engine's log: one line "Talvo2d: <text>" through the platform log.
 void CCLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The same line on standard output.
 void CCLogError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Script print output: the text and a line end on standard output.
 void CCLuaLog(const char* text);
+
+// An alert with a single "OK" button; returns at once.
+void CCMessageBox(const char* message, const char* title);
+
+// Process-wide switches, both false at start. The show-status flag
+// decides whether the director makes its statistics labels.
+void CCSetIsDebug(bool debug);
+bool CCIsDebug();
+void CCEnableShowStatus(bool show);
+bool CCIsShowStatus();
 
 NS_CC_END
 

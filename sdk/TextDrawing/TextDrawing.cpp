@@ -1,0 +1,226 @@
+#include "TextDrawing/TextDrawing.h"
+
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace sdk {
+namespace {
+
+// Fonts the engine's callers name, mapped to the families this system
+// installs from Debian. The CJK family answers for the Chinese names.
+struct Alias {
+    const char* name;
+    const char* family;
+};
+const Alias kAliases[] = {
+    {"helvetica", "DejaVu Sans"},
+    {"helvetica neue", "DejaVu Sans"},
+    {"helvetica-bold", "DejaVu Sans"},
+    {"arial", "DejaVu Sans"},
+    {"arialmt", "DejaVu Sans"},
+    {"marker felt", "DejaVu Serif"},
+    {"markerfelt-thin", "DejaVu Serif"},
+    {"markerfelt-wide", "DejaVu Serif"},
+    {"courier", "DejaVu Sans Mono"},
+    {"courier new", "DejaVu Sans Mono"},
+    {"times new roman", "DejaVu Serif"},
+    {"georgia", "DejaVu Serif"},
+    {"stheitisc-medium", "WenQuanYi Micro Hei"},
+    {"stheitisc-light", "WenQuanYi Micro Hei"},
+    {"heiti sc", "WenQuanYi Micro Hei"},
+    {"heiti tc", "WenQuanYi Micro Hei"},
+    {"pingfang sc", "WenQuanYi Micro Hei"},
+};
+const char* kSystemFamily = "DejaVu Sans";
+
+std::string lower(std::string s) {
+    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// True when fontconfig has a family of exactly this name (any case).
+bool familyInstalled(const std::string& family) {
+    if (family.empty()) return false;
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcFontSet* set = FcFontList(nullptr, pattern, objects);
+    bool found = set != nullptr && set->nfont > 0;
+    if (set) FcFontSetDestroy(set);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    return found;
+}
+
+PangoFontDescription* describe(const Font& font) {
+    PangoFontDescription* d = pango_font_description_new();
+    pango_font_description_set_family(d, font.family.c_str());
+    pango_font_description_set_absolute_size(d, double(font.pixelSize) * PANGO_SCALE);
+    return d;
+}
+
+// A layout on a scratch context; measuring needs no pixels.
+PangoLayout* newLayout(cairo_t* cr, const Font& font, const std::string& text, int widthLimit, HAlign align) {
+    PangoLayout* layout = pango_cairo_create_layout(cr);
+    PangoFontDescription* d = describe(font);
+    pango_layout_set_font_description(layout, d);
+    pango_font_description_free(d);
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD);
+    if (widthLimit > 0) pango_layout_set_width(layout, widthLimit * PANGO_SCALE);
+    pango_layout_set_alignment(layout, align == HAlign::Center  ? PANGO_ALIGN_CENTER
+                                       : align == HAlign::Right ? PANGO_ALIGN_RIGHT
+                                                                : PANGO_ALIGN_LEFT);
+    pango_layout_set_text(layout, text.c_str(), int(text.size()));
+    return layout;
+}
+
+// Three box blurs approximate a Gaussian of the given radius.
+void blurAlpha(std::vector<float>& a, int w, int h, float radius) {
+    int r = int(std::lround(radius / 2));
+    if (r <= 0) return;
+    std::vector<float> tmp(a.size());
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int y = 0; y < h; ++y) {
+            float sum = 0;
+            for (int x = -r; x <= r; ++x) sum += a[size_t(y) * w + std::clamp(x, 0, w - 1)];
+            for (int x = 0; x < w; ++x) {
+                tmp[size_t(y) * w + x] = sum / float(2 * r + 1);
+                sum += a[size_t(y) * w + std::min(x + r + 1, w - 1)] - a[size_t(y) * w + std::max(x - r, 0)];
+            }
+        }
+        for (int x = 0; x < w; ++x) {
+            float sum = 0;
+            for (int y = -r; y <= r; ++y) sum += tmp[size_t(std::clamp(y, 0, h - 1)) * w + x];
+            for (int y = 0; y < h; ++y) {
+                a[size_t(y) * w + x] = sum / float(2 * r + 1);
+                sum += tmp[size_t(std::min(y + r + 1, h - 1)) * w + x] - tmp[size_t(std::max(y - r, 0)) * w + x];
+            }
+        }
+    }
+}
+
+void paintLayout(cairo_t* cr, PangoLayout* layout, const TextPaint& paint, bool maskOnly) {
+    if (maskOnly) cairo_set_source_rgba(cr, 0, 0, 0, 1);
+    else cairo_set_source_rgba(cr, paint.fill[0], paint.fill[1], paint.fill[2], 1);
+    pango_cairo_show_layout(cr, layout);
+    if (paint.stroke && paint.strokeWidth > 0) {
+        pango_cairo_layout_path(cr, layout);
+        if (!maskOnly) cairo_set_source_rgba(cr, paint.strokeColor[0], paint.strokeColor[1], paint.strokeColor[2], 1);
+        cairo_set_line_width(cr, paint.strokeWidth);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        cairo_stroke(cr);
+    }
+}
+
+}  // namespace
+
+bool fontForName(const std::string& name, int size, Font& out) {
+    std::string key = lower(name);
+    for (const Alias& alias : kAliases) {
+        if (key == alias.name) {
+            out.family = alias.family;
+            out.pixelSize = size > 0 ? size : 12;
+            return true;
+        }
+    }
+    if (!familyInstalled(name)) return false;
+    out.family = name;
+    out.pixelSize = size > 0 ? size : 12;
+    return true;
+}
+
+Font systemFont(int size) {
+    Font f;
+    f.family = kSystemFamily;
+    f.pixelSize = size > 0 ? size : 12;
+    return f;
+}
+
+TextExtent measureParagraph(const Font& font, const std::string& text, int widthLimit) {
+    TextExtent extent;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    cairo_t* cr = cairo_create(surface);
+    PangoLayout* layout = newLayout(cr, font, text, widthLimit, HAlign::Left);
+    PangoRectangle logical;
+    pango_layout_get_pixel_extents(layout, nullptr, &logical);
+    extent.width = logical.width;
+    extent.height = logical.height;
+    g_object_unref(layout);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    return extent;
+}
+
+bool drawText(uint8_t* rgba, int W, int H, float boxX, float boxY, float boxW, float boxH, const Font& font,
+              const std::string& text, const TextPaint& paint) {
+    if (!rgba || W <= 0 || H <= 0 || !font.valid()) return false;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return false;
+    }
+    cairo_t* cr = cairo_create(surface);
+    cairo_rectangle(cr, boxX, boxY, boxW, boxH);
+    cairo_clip(cr);
+    int limit = int(boxW);
+    PangoLayout* layout = newLayout(cr, font, text, limit > 0 ? limit : 1, paint.align);
+
+    if (paint.shadow) {
+        // The shadow is the text's coverage, moved, blurred and tinted;
+        // it lies under the text.
+        cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, W, H);
+        cairo_t* mcr = cairo_create(mask);
+        cairo_translate(mcr, boxX + paint.shadowDx, boxY - paint.shadowDy);
+        paintLayout(mcr, layout, paint, true);
+        cairo_destroy(mcr);
+        cairo_surface_flush(mask);
+        int stride = cairo_image_surface_get_stride(mask);
+        unsigned char* m = cairo_image_surface_get_data(mask);
+        std::vector<float> alpha(size_t(W) * H);
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) alpha[size_t(y) * W + x] = m[size_t(y) * stride + x] / 255.0f;
+        blurAlpha(alpha, W, H, paint.shadowBlur);
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                m[size_t(y) * stride + x] = uint8_t(std::lround(std::clamp(alpha[size_t(y) * W + x], 0.0f, 1.0f) * 255));
+        cairo_surface_mark_dirty(mask);
+        cairo_save(cr);
+        cairo_set_source_rgba(cr, 0, 0, 0, 1.0 / 3.0);
+        cairo_mask_surface(cr, mask, 0, 0);
+        cairo_restore(cr);
+        cairo_surface_destroy(mask);
+    }
+
+    cairo_translate(cr, boxX, boxY);
+    paintLayout(cr, layout, paint, false);
+    g_object_unref(layout);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+
+    // Cairo keeps premultiplied ARGB in native 32-bit words; the engine
+    // wants the bytes R, G, B, A.
+    const int stride = cairo_image_surface_get_stride(surface);
+    const unsigned char* src = cairo_image_surface_get_data(surface);
+    for (int y = 0; y < H; ++y) {
+        const uint32_t* row = reinterpret_cast<const uint32_t*>(src + size_t(y) * stride);
+        uint8_t* dst = rgba + size_t(y) * W * 4;
+        for (int x = 0; x < W; ++x) {
+            uint32_t p = row[x];
+            dst[4 * x] = uint8_t(p >> 16);
+            dst[4 * x + 1] = uint8_t(p >> 8);
+            dst[4 * x + 2] = uint8_t(p);
+            dst[4 * x + 3] = uint8_t(p >> 24);
+        }
+    }
+    cairo_surface_destroy(surface);
+    return true;
+}
+
+}  // namespace sdk

@@ -1,0 +1,391 @@
+#include "platform/CCFileUtils.h"
+
+#include "cocoa/CCArray.h"
+#include "cocoa/CCDictionary.h"
+#include "cocoa/CCString.h"
+#include "platform/CCDebugLog.h"
+#include "platform/ios/CCFileUtilsIOS.h"
+
+#include <unzip.h>
+
+#include <cctype>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+#include <typeinfo>
+
+NS_CC_BEGIN
+
+namespace {
+
+// Whole-file reads larger than this are refused: every caller holds the
+// file in memory at once.
+const unsigned long kMaxFileBytes = 512ul << 20;
+
+// "." and ".." taken out, repeated "/" collapsed. A ".." above the top
+// stays, so such a path never matches a root.
+std::string lexicallyNormal(const std::string& path) {
+    std::vector<std::string> parts;
+    size_t i = 0;
+    while (i <= path.size()) {
+        size_t j = path.find('/', i);
+        if (j == std::string::npos) j = path.size();
+        std::string part = path.substr(i, j - i);
+        if (part == "..") {
+            if (!parts.empty() && parts.back() != "..") parts.pop_back();
+            else parts.push_back(part);
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        i = j + 1;
+    }
+    std::string out = path.compare(0, 1, "/") == 0 ? "/" : "";
+    for (size_t k = 0; k < parts.size(); ++k) {
+        if (k) out += "/";
+        out += parts[k];
+    }
+    return out;
+}
+
+bool isInside(const std::string& path, std::string root) {
+    if (root.empty()) return false;
+    if (root.size() > 1 && root.back() == '/') root.pop_back();
+    if (root == "/") return true;
+    return path == root || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
+                            path[root.size()] == '/');
+}
+
+std::string resolvedOrSelf(const std::string& path) {
+    char buf[PATH_MAX];
+    if (realpath(path.c_str(), buf)) return buf;
+    return path;
+}
+
+}  // namespace
+
+CCFileUtils* CCFileUtils::s_sharedFileUtils = nullptr;
+bool CCFileUtils::s_bPopupNotify = true;
+
+unsigned int CCFileUtilsHashCodeByString(const char* text) {
+    unsigned int hash = 0;
+    for (const char* p = text; p && *p; ++p) {
+        hash *= 16777619u;
+        hash ^= static_cast<unsigned int>(static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(*p))));
+    }
+    return hash;
+}
+
+CCFileUtils* CCFileUtils::sharedFileUtils() {
+    if (s_sharedFileUtils == nullptr) {
+        s_sharedFileUtils = new CCFileUtilsIOS();
+        s_sharedFileUtils->init();
+    }
+    return s_sharedFileUtils;
+}
+
+void CCFileUtils::purgeFileUtils() {
+    CC_TRACE("CCFileUtils purgeFileUtils");
+    delete s_sharedFileUtils;
+    s_sharedFileUtils = nullptr;
+}
+
+CCFileUtils::CCFileUtils() : m_filenameLookup(nullptr) {}
+
+CCFileUtils::~CCFileUtils() { CC_SAFE_RELEASE(m_filenameLookup); }
+
+long CCFileUtils::getClassTypeInfo() {
+    static const long id = static_cast<long>(CCFileUtilsHashCodeByString(typeid(CCFileUtils).name()));
+    return id;
+}
+
+bool CCFileUtils::init() {
+    m_searchPaths.push_back(m_defaultRootPath);
+    m_resolutionOrders.push_back("");
+    return true;
+}
+
+void CCFileUtils::purgeCachedEntries() {
+    CC_TRACE("CCFileUtils purgeCachedEntries");
+    m_resolvedPathCache.clear();
+}
+
+bool CCFileUtils::isAbsolutePath(const std::string& strPath) { return !strPath.empty() && strPath[0] == '/'; }
+
+void CCFileUtils::setPopupNotify(bool bNotify) { s_bPopupNotify = bNotify; }
+
+bool CCFileUtils::isPopupNotify() { return s_bPopupNotify; }
+
+bool CCFileUtils::isPathInsideRoots(const std::string& fullPath) {
+    if (fullPath.empty() || fullPath[0] != '/') return false;
+    std::vector<std::string> roots;
+    {
+        std::lock_guard<std::mutex> lock(m_rootsMutex);
+        for (const std::string& p : m_searchPaths) {
+            if (isAbsolutePath(p)) roots.push_back(p);
+        }
+    }
+    roots.push_back(getBundleRoot());
+    roots.push_back(getWritablePath());
+    const std::string normal = lexicallyNormal(fullPath);
+    bool lexical = false;
+    for (const std::string& r : roots) {
+        if (!r.empty() && isInside(normal, lexicallyNormal(r))) {
+            lexical = true;
+            break;
+        }
+    }
+    if (!lexical) return false;
+    // A symbolic link inside a root may point out of it: compare the real
+    // paths too when the file exists.
+    const std::string real = resolvedOrSelf(normal);
+    if (real == normal) return true;
+    for (const std::string& r : roots) {
+        if (!r.empty() && isInside(real, resolvedOrSelf(lexicallyNormal(r)))) return true;
+    }
+    return false;
+}
+
+std::string CCFileUtils::getNewFilename(const char* pszFileName) {
+    CC_TRACE("CCFileUtils getNewFilename %s", pszFileName);
+    std::string name = pszFileName;
+    if (m_filenameLookup) {
+        CCString* renamed = dynamic_cast<CCString*>(m_filenameLookup->objectForKey(name));
+        if (renamed && renamed->length() > 0) name = renamed->getCString();
+    }
+    return name;
+}
+
+std::string CCFileUtils::getPathForFilename(const std::string& filename, const std::string& resolutionDirectory,
+                                            const std::string& searchPath) {
+    CCLog("CCFileUtils getPathForFilename %s %s %s", filename.c_str(), resolutionDirectory.c_str(),
+          searchPath.c_str());
+    std::string file = filename;
+    std::string dir;
+    size_t slash = filename.rfind('/');
+    if (slash != std::string::npos) {
+        dir = filename.substr(0, slash + 1);
+        file = filename.substr(slash + 1);
+    }
+    return getFullPathForDirectoryAndFilename(searchPath + dir + resolutionDirectory, file);
+}
+
+std::string CCFileUtils::getFullPathForDirectoryAndFilename(const std::string& strDirectory,
+                                                            const std::string& strFilename) {
+    CC_TRACE("CCFileUtils getFullPathForDirectoryAndFilename %s %s", strDirectory.c_str(), strFilename.c_str());
+    std::string path = strDirectory + strFilename;
+    if (!isFileExist(path)) return "";
+    return path;
+}
+
+std::string CCFileUtils::fullPathForFilename(const char* pszFileName) {
+    CCAssert(pszFileName != nullptr, "CCFileUtils: Invalid path");
+    if (pszFileName == nullptr) return "";
+    std::string name = pszFileName;
+    if (isAbsolutePath(name)) {
+        if (!isPathInsideRoots(name)) {
+            CCLog("talvo2d: fullPathForFilename: No file found at %s. Possible missing file.", pszFileName);
+            return "";
+        }
+        CC_TRACE("Return absolute path( %s ) directly.", pszFileName);
+        return name;
+    }
+    CCLog("CCFileUtils fullPathForFilename %s", pszFileName);
+    auto cached = m_resolvedPathCache.find(name);
+    if (cached != m_resolvedPathCache.end()) return cached->second;
+
+    const std::string searched = getNewFilename(pszFileName);
+    for (const std::string& searchPath : m_searchPaths) {
+        for (const std::string& resolution : m_resolutionOrders) {
+            std::string candidate = getPathForFilename(searched, resolution, searchPath);
+            if (candidate.empty()) continue;
+            m_resolvedPathCache[name] = candidate;
+            return candidate;
+        }
+    }
+    CCLog("talvo2d: fullPathForFilename: No file found at %s. Possible missing file.", pszFileName);
+    return name;
+}
+
+const char* CCFileUtils::fullPathFromRelativeFile(const char* pszFilename, const char* pszRelativeFile) {
+    CC_TRACE("CCFileUtils fullPathFromRelativeFile %s %s", pszFilename, pszRelativeFile);
+    std::string relative = pszRelativeFile ? pszRelativeFile : "";
+    size_t slash = relative.rfind('/');
+    std::string result = slash == std::string::npos ? "" : relative.substr(0, slash + 1);
+    result += getNewFilename(pszFilename ? pszFilename : "");
+    CCString* text = CCString::create(result);
+    return text->getCString();
+}
+
+void CCFileUtils::setSearchResolutionsOrder(const std::vector<std::string>& searchResolutionsOrder) {
+    CC_TRACE("CCFileUtils setSearchResolutionsOrder begin");
+    bool haveDefault = false;
+    m_resolutionOrders.clear();
+    for (std::string entry : searchResolutionsOrder) {
+        if (entry.empty()) haveDefault = true;
+        if (!entry.empty() && entry.back() != '/') entry += "/";
+        m_resolutionOrders.push_back(entry);
+        CC_TRACE("CCFileUtils setSearchResolutionsOrder %s", entry.c_str());
+    }
+    if (!haveDefault) m_resolutionOrders.push_back("");
+    CC_TRACE("CCFileUtils setSearchResolutionsOrder end");
+}
+
+void CCFileUtils::addSearchResolutionsOrder(const char* order) {
+    CC_TRACE("CCFileUtils addSearchResolutionsOrder %s", order ? order : "");
+    m_resolutionOrders.push_back(order ? order : "");
+}
+
+const std::vector<std::string>& CCFileUtils::getSearchResolutionsOrder() {
+    CC_TRACE("CCFileUtils getSearchResolutionsOrder");
+    return m_resolutionOrders;
+}
+
+const std::vector<std::string>& CCFileUtils::getSearchPaths() {
+    CC_TRACE("CCFileUtils getSearchPaths");
+    return m_searchPaths;
+}
+
+void CCFileUtils::setSearchPaths(const std::vector<std::string>& searchPaths) {
+    CC_TRACE("CCFileUtils setSearchPaths");
+    std::lock_guard<std::mutex> lock(m_rootsMutex);
+    bool haveDefault = false;
+    m_searchPaths.clear();
+    for (const std::string& entry : searchPaths) {
+        std::string path = isAbsolutePath(entry) ? entry : m_defaultRootPath + entry;
+        if (!path.empty() && path.back() != '/') path += "/";
+        if (path == m_defaultRootPath) haveDefault = true;
+        m_searchPaths.push_back(path);
+    }
+    if (!haveDefault) m_searchPaths.push_back(m_defaultRootPath);
+}
+
+void CCFileUtils::addSearchPath(const char* path_) {
+    std::string path = path_ ? path_ : "";
+    CC_TRACE("CCFileUtils addSearchPath %s", path.c_str());
+    if (!isAbsolutePath(path)) path = m_defaultRootPath + path;
+    if (!path.empty() && path.back() != '/') path += "/";
+    std::lock_guard<std::mutex> lock(m_rootsMutex);
+    m_searchPaths.push_back(path);
+}
+
+void CCFileUtils::setFilenameLookupDictionary(CCDictionary* pFilenameLookupDict) {
+    CC_TRACE("CCFileUtils setFilenameLookupDictionary");
+    CC_SAFE_RETAIN(pFilenameLookupDict);
+    CC_SAFE_RELEASE(m_filenameLookup);
+    m_filenameLookup = pFilenameLookupDict;
+}
+
+void CCFileUtils::loadFilenameLookupDictionaryFromFile(const char* filename) {
+    CC_TRACE("CCFileUtils loadFilenameLookupDictionaryFromFile %s", filename ? filename : "");
+    if (filename == nullptr) return;
+    std::string fullPath = fullPathForFilename(filename);
+    if (fullPath.empty()) return;
+    CCDictionary* dict = createCCDictionaryWithContentsOfFile(fullPath);
+    if (dict == nullptr) return;
+    CCDictionary* metadata = dynamic_cast<CCDictionary*>(dict->objectForKey("metadata"));
+    CCString* version = metadata ? dynamic_cast<CCString*>(metadata->objectForKey("version")) : nullptr;
+    // Without the metadata and its version the table stays as it was.
+    if (version == nullptr) {
+        CC_TRACE("talvo2d: ERROR: Invalid filenameLookup dictionary version: %ld. Filename: %s", 0L, filename);
+    } else if (version->intValue() != 1) {
+        CC_TRACE("talvo2d: ERROR: Invalid filenameLookup dictionary version: %ld. Filename: %s",
+                 static_cast<long>(version->intValue()), filename);
+    } else {
+        setFilenameLookupDictionary(dynamic_cast<CCDictionary*>(dict->objectForKey("filenames")));
+    }
+    dict->release();
+}
+
+unsigned char* CCFileUtils::getFileData(const char* pszFileName, const char* pszMode, unsigned long* pSize) {
+    CC_TRACE("CCFileUtils getFileData %s", pszFileName ? pszFileName : "");
+    CCAssert(pszFileName != nullptr && pszMode != nullptr && pSize != nullptr, "Invalid parameters.");
+    if (pszFileName == nullptr || pszMode == nullptr || pSize == nullptr) return nullptr;
+    *pSize = 0;
+    unsigned char* buffer = nullptr;
+    std::string fullPath = fullPathForFilename(pszFileName);
+    // Only files inside the roots are opened; a name found nowhere is not
+    // tried relative to the working folder.
+    FILE* fp = nullptr;
+    struct stat st;
+    if (isPathInsideRoots(fullPath) && stat(fullPath.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        static_cast<unsigned long>(st.st_size) <= kMaxFileBytes) {
+        fp = std::fopen(fullPath.c_str(), pszMode);
+    }
+    if (fp != nullptr) {
+        std::fseek(fp, 0, SEEK_END);
+        long length = std::ftell(fp);
+        std::fseek(fp, 0, SEEK_SET);
+        if (length >= 0 && static_cast<unsigned long>(length) <= kMaxFileBytes) {
+            buffer = new unsigned char[length > 0 ? length : 1];
+            *pSize = std::fread(buffer, 1, static_cast<size_t>(length), fp);
+        }
+        std::fclose(fp);
+    }
+    if (buffer == nullptr) {
+        std::string msg = std::string("Get data from file(") + pszFileName + ") failed!";
+        CC_TRACE("%s", msg.c_str());
+    }
+    return buffer;
+}
+
+CCString* CCFileUtils::getFileDataForLua(const char* pszFileName, const char* pszMode) {
+    CC_TRACE("CCFileUtils getFileDataForLua %s", pszFileName ? pszFileName : "");
+    unsigned long size = 0;
+    unsigned char* data = getFileData(pszFileName, pszMode, &size);
+    if (data == nullptr) return nullptr;
+    unsigned char* text = new unsigned char[size + 1];
+    std::memcpy(text, data, size);
+    text[size] = 0;
+    CCString* result = new CCString(reinterpret_cast<const char*>(text));
+    CCLog("[LOAD FILE LUA] Loaded file length: %d", static_cast<int>(result->length()));
+    result->autorelease();
+    delete[] data;
+    delete[] text;
+    return result;
+}
+
+unsigned char* CCFileUtils::getFileDataFromZip(const char* pszZipFilePath, const char* pszFileName,
+                                               unsigned long* pSize) {
+    CC_TRACE("CCFileUtils getFileDataFromZip %s %s", pszZipFilePath ? pszZipFilePath : "",
+             pszFileName ? pszFileName : "");
+    if (pSize) *pSize = 0;
+    if (pszZipFilePath == nullptr || pszFileName == nullptr || pszZipFilePath[0] == '\0' || pSize == nullptr) {
+        return nullptr;
+    }
+    if (!isPathInsideRoots(pszZipFilePath)) return nullptr;
+    unzFile zip = unzOpen(pszZipFilePath);
+    if (zip == nullptr) return nullptr;
+    unsigned char* buffer = nullptr;
+    do {
+        if (unzLocateFile(zip, pszFileName, 1) != UNZ_OK) break;
+        char name[260];
+        unz_file_info info;
+        if (unzGetCurrentFileInfo(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK) break;
+        if (info.uncompressed_size > kMaxFileBytes) break;
+        if (unzOpenCurrentFile(zip) != UNZ_OK) break;
+        buffer = new unsigned char[info.uncompressed_size > 0 ? info.uncompressed_size : 1];
+        int read = unzReadCurrentFile(zip, buffer, static_cast<unsigned>(info.uncompressed_size));
+        // A read that comes back short (or fails) is a damaged entry: no
+        // part of it is handed out. The closing call also checks the CRC.
+        int closed = unzCloseCurrentFile(zip);
+        if (read != static_cast<int>(info.uncompressed_size) || closed != UNZ_OK) {
+            CCLog("the file size is wrong");
+            delete[] buffer;
+            buffer = nullptr;
+            break;
+        }
+        *pSize = info.uncompressed_size;
+    } while (false);
+    unzClose(zip);
+    return buffer;
+}
+
+CCDictionary* CCFileUtils::createCCDictionaryWithContentsOfFile(const std::string&) { return nullptr; }
+
+bool CCFileUtils::writeToFile(CCDictionary*, const std::string&) { return false; }
+
+CCArray* CCFileUtils::createCCArrayWithContentsOfFile(const std::string&) { return nullptr; }
+
+NS_CC_END

@@ -1,0 +1,100 @@
+#ifndef TALVO2D_PLATFORM_CCFILEUTILS_H
+#define TALVO2D_PLATFORM_CCFILEUTILS_H
+
+#include "platform/CCPlatformMacros.h"
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+NS_CC_BEGIN
+
+class CCArray;
+class CCObject;
+class CCDictionary;
+class CCString;
+
+// The one road from a file name to a file: search paths tried against
+// resolution directories after an optional renaming, with every answer
+// remembered; whole-file reads; the property-list hooks.
+//
+// Names that package data or scripts give resolve only inside the roots:
+// the absolute search paths, the application bundle and the writable
+// folder. Absolute names elsewhere and ".." leaving a root are refused
+// and logged as missing; reads open only paths inside the roots.
+class CC_DLL CCFileUtils {
+public:
+    static CCFileUtils* sharedFileUtils();
+    static void purgeFileUtils();
+
+    virtual long getClassTypeInfo();
+    virtual ~CCFileUtils();
+
+    virtual void purgeCachedEntries();
+    // A new[] buffer holding the whole file (the caller delete[]s it),
+    // its length in *pSize; null (size 0) when the file cannot be read.
+    virtual unsigned char* getFileData(const char* pszFileName, const char* pszMode, unsigned long* pSize);
+    virtual CCString* getFileDataForLua(const char* pszFileName, const char* pszMode);
+    virtual unsigned char* getFileDataFromZip(const char* pszZipFilePath, const char* pszFileName,
+                                              unsigned long* pSize);
+    virtual std::string fullPathForFilename(const char* pszFileName);
+    virtual void loadFilenameLookupDictionaryFromFile(const char* filename);
+    virtual void setFilenameLookupDictionary(CCDictionary* pFilenameLookupDict);
+    virtual const char* fullPathFromRelativeFile(const char* pszFilename, const char* pszRelativeFile);
+    virtual void setSearchResolutionsOrder(const std::vector<std::string>& searchResolutionsOrder);
+    virtual void addSearchResolutionsOrder(const char* order);
+    virtual const std::vector<std::string>& getSearchResolutionsOrder();
+    virtual void setSearchPaths(const std::vector<std::string>& searchPaths);
+    virtual const std::vector<std::string>& getSearchPaths();
+    virtual std::string getWritablePath() = 0;
+    virtual bool isFileExist(const std::string& strFilePath) = 0;
+    virtual bool isAbsolutePath(const std::string& strPath);
+    virtual void setPopupNotify(bool bNotify);
+    virtual bool isPopupNotify();
+
+    void addSearchPath(const char* path);
+
+    // True when fullPath is absolute and, with "." and ".." taken out and
+    // symbolic links followed, lies inside one of the roots. Safe on any
+    // thread.
+    bool isPathInsideRoots(const std::string& fullPath);
+    // The folder that stands for the application bundle (ends in "/").
+    virtual std::string getBundleRoot() = 0;
+
+protected:
+    CCFileUtils();
+    virtual bool init();
+    virtual std::string getNewFilename(const char* pszFileName);
+    virtual std::string getPathForFilename(const std::string& filename, const std::string& resolutionDirectory,
+                                           const std::string& searchPath);
+    virtual std::string getFullPathForDirectoryAndFilename(const std::string& strDirectory,
+                                                           const std::string& strFilename);
+
+public:
+    virtual CCDictionary* createCCDictionaryWithContentsOfFile(const std::string& filename);
+    virtual bool writeToFile(CCDictionary* dict, const std::string& fullPath);
+    virtual CCArray* createCCArrayWithContentsOfFile(const std::string& filename);
+
+protected:
+    CCDictionary* m_filenameLookup;
+    std::vector<std::string> m_resolutionOrders;
+    std::vector<std::string> m_searchPaths;
+    std::string m_defaultRootPath;
+    std::map<std::string, std::string> m_resolvedPathCache;
+
+    static CCFileUtils* s_sharedFileUtils;
+    static bool s_bPopupNotify;
+
+private:
+    // Guards m_searchPaths against the loader thread's root checks.
+    std::mutex m_rootsMutex;
+};
+
+// The 32-bit class-id hash: hash = hash * 16777619, then XOR the
+// upper-case byte, for every byte.
+unsigned int CCFileUtilsHashCodeByString(const char* text);
+
+NS_CC_END
+
+#endif

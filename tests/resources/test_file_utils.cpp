@@ -1,0 +1,301 @@
+#include "FileTestBase.h"
+
+#include "cocoa/CCArray.h"
+#include "cocoa/CCDictionary.h"
+#include "cocoa/CCInteger.h"
+#include "cocoa/CCString.h"
+
+using namespace talvo2d;
+using testsupport::LogCapture;
+using testsupport::dataPath;
+
+using Paths = std::vector<std::string>;
+
+class FileUtilsTest : public FileTestBase {};
+
+TEST_F(FileUtilsTest, FreshInstanceHasTheDefaults) {
+    EXPECT_EQ(fu->getSearchPaths(), Paths{""});
+    EXPECT_EQ(fu->getSearchResolutionsOrder(), Paths{""});
+    EXPECT_EQ(fu->getClassTypeInfo(), fu->getClassTypeInfo());
+    EXPECT_EQ(CCFileUtilsHashCodeByString(""), 0u);
+    EXPECT_EQ(CCFileUtilsHashCodeByString("a"), CCFileUtilsHashCodeByString("A"));
+    EXPECT_EQ(CCFileUtilsHashCodeByString("A"), 65u);
+}
+
+TEST_F(FileUtilsTest, AddSearchPathForms) {
+    fu->addSearchPath("script");
+    fu->addSearchPath("/a/b");
+    fu->addSearchPath("/a/b/");
+    fu->addSearchPath("/a/b/");
+    fu->addSearchPath("");
+    EXPECT_EQ(fu->getSearchPaths(), (Paths{"", "script/", "/a/b/", "/a/b/", "/a/b/", ""}));
+}
+
+TEST_F(FileUtilsTest, SetSearchPathsForms) {
+    fu->setSearchPaths({});
+    EXPECT_EQ(fu->getSearchPaths(), Paths{""});
+    fu->setSearchPaths({"/x"});
+    EXPECT_EQ(fu->getSearchPaths(), (Paths{"/x/", ""}));
+    fu->setSearchPaths({"", "/x"});
+    EXPECT_EQ(fu->getSearchPaths(), (Paths{"", "/x/"}));
+}
+
+TEST_F(FileUtilsTest, ResolutionOrderForms) {
+    fu->setSearchResolutionsOrder({"hd"});
+    EXPECT_EQ(fu->getSearchResolutionsOrder(), (Paths{"hd/", ""}));
+    fu->setSearchResolutionsOrder({""});
+    fu->addSearchResolutionsOrder("hd");
+    EXPECT_EQ(fu->getSearchResolutionsOrder(), (Paths{"", "hd"}));
+    // The unslashed entry is glued to the file name.
+    writeText(root + "/p/hdx.png", "x");
+    fu->setSearchPaths({root + "/p/"});
+    fu->setSearchResolutionsOrder({"hd"});
+    fu->setSearchResolutionsOrder(Paths{});
+    fu->addSearchResolutionsOrder("hd");
+    fu->getSearchResolutionsOrder();
+    EXPECT_EQ(fu->getSearchResolutionsOrder(), (Paths{"", "hd"}));
+    EXPECT_EQ(fu->fullPathForFilename("x.png"), root + "/p/hdx.png");
+}
+
+TEST_F(FileUtilsTest, ProbeOrderIsSearchPathThenResolution) {
+    const std::string a = root + "/a/", b = root + "/b/";
+    fu->setSearchPaths({a, b});
+    fu->setSearchResolutionsOrder({"hd/", ""});
+    LogCapture log;
+    EXPECT_EQ(fu->fullPathForFilename("x.png"), "x.png");
+    std::vector<std::string> probes;
+    for (const std::string& line : log.lines()) {
+        if (line.find("getPathForFilename") != std::string::npos) probes.push_back(line.substr(line.find("getPathForFilename")));
+    }
+    ASSERT_GE(probes.size(), 4u);
+    EXPECT_EQ(probes[0], "getPathForFilename x.png hd/ " + a);
+    EXPECT_EQ(probes[1], "getPathForFilename x.png  " + a);
+    EXPECT_EQ(probes[2], "getPathForFilename x.png hd/ " + b);
+    EXPECT_EQ(probes[3], "getPathForFilename x.png  " + b);
+    EXPECT_TRUE(log.contains("talvo2d: fullPathForFilename: No file found at x.png. Possible missing file."));
+
+    writeText(b + "x.png", "b");
+    writeText(a + "x.png", "a");
+    writeText(b + "hd/x.png", "bhd");
+    EXPECT_EQ(fu->fullPathForFilename("x.png"), a + "x.png");
+    writeText(a + "img/hd/y.png", "y");
+    EXPECT_EQ(fu->fullPathForFilename("img/y.png"), a + "img/hd/y.png");
+}
+
+TEST_F(FileUtilsTest, CacheKeepsAnswersUntilPurged) {
+    writeText(bundle + "k.png", "k");
+    EXPECT_EQ(fu->fullPathForFilename("k.png"), bundle + "k.png");
+    unlink((bundle + "k.png").c_str());
+    writeText(root + "/later/k.png", "k2");
+    fu->addSearchPath((root + "/later").c_str());
+    EXPECT_EQ(fu->fullPathForFilename("k.png"), bundle + "k.png");
+    fu->purgeCachedEntries();
+    EXPECT_EQ(fu->fullPathForFilename("k.png"), root + "/later/k.png");
+}
+
+TEST_F(FileUtilsTest, AbsoluteNamesInsideRootsComeBackUnchanged) {
+    EXPECT_EQ(fu->fullPathForFilename((bundle + "missing.png").c_str()), bundle + "missing.png");
+    EXPECT_EQ(fu->fullPathForFilename((docs + "save.plist").c_str()), docs + "save.plist");
+}
+
+TEST_F(FileUtilsTest, NamesLeavingTheRootsAreRefusedAsMissing) {
+    writeText(root + "/outside/secret.txt", "secret");
+    fu->addSearchPath((root + "/pkg/script").c_str());
+    writeText(root + "/pkg/script/ok.lua", "ok");
+    LogCapture log;
+    EXPECT_EQ(fu->fullPathForFilename((root + "/outside/secret.txt").c_str()), "");
+    EXPECT_TRUE(log.contains("No file found at " + root + "/outside/secret.txt"));
+    EXPECT_EQ(fu->fullPathForFilename("../../outside/secret.txt"), "../../outside/secret.txt");
+    unsigned long size = 7;
+    EXPECT_EQ(fu->getFileData("../../outside/secret.txt", "rb", &size), nullptr);
+    EXPECT_EQ(size, 0u);
+    EXPECT_EQ(fu->getFileData((root + "/pkg/script/../../outside/secret.txt").c_str(), "rb", &size), nullptr);
+    EXPECT_EQ(fu->getFileData("/etc/passwd", "rb", &size), nullptr);
+    // A link inside a root that points out of it.
+    ASSERT_EQ(symlink((root + "/outside/secret.txt").c_str(), (root + "/pkg/script/link.txt").c_str()), 0);
+    EXPECT_EQ(fu->getFileData("link.txt", "rb", &size), nullptr);
+    // Inside the root ".." is fine.
+    makeDir(root + "/pkg/script/sub");
+    unsigned char* data = fu->getFileData("sub/../ok.lua", "rb", &size);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(size, 2u);
+    delete[] data;
+}
+
+TEST_F(FileUtilsTest, MissingNamesComeBackUnchangedEveryTime) {
+    LogCapture log;
+    EXPECT_EQ(fu->fullPathForFilename("nope.png"), "nope.png");
+    EXPECT_EQ(fu->fullPathForFilename("nope.png"), "nope.png");
+    int count = 0;
+    for (const std::string& l : log.lines()) count += l.find("No file found at nope.png") != std::string::npos;
+    EXPECT_EQ(count, 2);
+}
+
+TEST_F(FileUtilsTest, RenamingThroughTheLookupDictionary) {
+    writeText(bundle + "b.png", "b");
+    writeText(bundle + "e.png", "e");
+    CCDictionary* table = CCDictionary::create();
+    table->setObject(CCString::create("b.png"), "a.png");
+    table->setObject(CCString::create(""), "e.png");
+    fu->setFilenameLookupDictionary(table);
+    EXPECT_EQ(fu->fullPathForFilename("a.png"), bundle + "b.png");
+    EXPECT_EQ(fu->fullPathForFilename("e.png"), bundle + "e.png");
+    fu->setFilenameLookupDictionary(nullptr);
+    // Cached under the requested name.
+    EXPECT_EQ(fu->fullPathForFilename("a.png"), bundle + "b.png");
+}
+
+TEST_F(FileUtilsTest, LookupDictionaryFileVersions) {
+    copyFile(dataPath("plist/lookup-v2.plist"), bundle + "v2.plist");
+    copyFile(dataPath("plist/lookup-v1.plist"), bundle + "v1.plist");
+    writeText(bundle + "b.png", "b");
+    writeText(bundle + "c.png", "c");
+    fu->loadFilenameLookupDictionaryFromFile("v2.plist");
+    EXPECT_EQ(fu->fullPathForFilename("a.png"), "a.png");
+    fu->loadFilenameLookupDictionaryFromFile("v1.plist");
+    fu->purgeCachedEntries();
+    EXPECT_EQ(fu->fullPathForFilename("a.png"), bundle + "b.png");
+    fu->loadFilenameLookupDictionaryFromFile("v2.plist");
+    fu->purgeCachedEntries();
+    EXPECT_EQ(fu->fullPathForFilename("a.png"), bundle + "b.png");
+}
+
+TEST_F(FileUtilsTest, PathBesideAnotherFile) {
+    EXPECT_STREQ(fu->fullPathFromRelativeFile("t.png", "sheets/s.plist"), "sheets/t.png");
+    EXPECT_STREQ(fu->fullPathFromRelativeFile("t.png", "s.plist"), "t.png");
+}
+
+TEST_F(FileUtilsTest, WholeFileReads) {
+    writeText(bundle + "empty.txt", "");
+    writeText(bundle + "z.lua", std::string("print(1)\0tail", 13));
+    unsigned long size = 9;
+    LogCapture log;
+    unsigned char* data = fu->getFileData("empty.txt", "rb", &size);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(size, 0u);
+    delete[] data;
+    EXPECT_FALSE(log.contains("failed!"));
+    EXPECT_EQ(fu->getFileData("none.txt", "rb", &size), nullptr);
+    EXPECT_EQ(size, 0u);
+    EXPECT_TRUE(log.contains("Get data from file(none.txt) failed!"));
+    CCString* text = fu->getFileDataForLua("z.lua", "rb");
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text->getCString(), "print(1)");
+    EXPECT_TRUE(log.contains("[LOAD FILE LUA] Loaded file length: 8"));
+    EXPECT_EQ(fu->getFileDataForLua("none.lua", "rb"), nullptr);
+    // A folder is not a file.
+    makeDir(bundle + "folder");
+    EXPECT_EQ(fu->getFileData((bundle + "folder").c_str(), "rb", &size), nullptr);
+}
+
+TEST_F(FileUtilsTest, ZipEntries) {
+    copyFile(dataPath("zip/ok.zip"), bundle + "ok.zip");
+    copyFile(dataPath("zip/short.zip"), bundle + "short.zip");
+    unsigned long size = 3;
+    unsigned char* data = fu->getFileDataFromZip((bundle + "ok.zip").c_str(), "dir/b.txt", &size);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(data), size), "bee");
+    delete[] data;
+    data = fu->getFileDataFromZip((bundle + "ok.zip").c_str(), "a.txt", &size);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(size, 1000u);
+    delete[] data;
+    EXPECT_EQ(fu->getFileDataFromZip((bundle + "ok.zip").c_str(), "DIR/B.TXT", &size), nullptr);
+    EXPECT_EQ(size, 0u);
+    EXPECT_EQ(fu->getFileDataFromZip((bundle + "ok.zip").c_str(), "missing", &size), nullptr);
+    EXPECT_EQ(fu->getFileDataFromZip("", "a.txt", &size), nullptr);
+    EXPECT_EQ(fu->getFileDataFromZip((bundle + "nothere.zip").c_str(), "a.txt", &size), nullptr);
+    // The entry holds fewer bytes than its header says: no partial data.
+    EXPECT_EQ(fu->getFileDataFromZip((bundle + "short.zip").c_str(), "a.txt", &size), nullptr);
+    EXPECT_EQ(size, 0u);
+}
+
+TEST_F(FileUtilsTest, PropertyListsIntoContainers) {
+    copyFile(dataPath("plist/values.xml.plist"), bundle + "values.plist");
+    copyFile(dataPath("plist/values.bin.plist"), bundle + "values.bin");
+    copyFile(dataPath("plist/root-array.plist"), bundle + "array.plist");
+    for (const char* name : {"values.plist", "values.bin"}) {
+        CCDictionary* dict = fu->createCCDictionaryWithContentsOfFile(name);
+        ASSERT_NE(dict, nullptr) << name;
+        EXPECT_EQ(dict->retainCount(), 1u);
+        EXPECT_STREQ(dict->valueForKey("count")->getCString(), "5");
+        EXPECT_STREQ(dict->valueForKey("half")->getCString(), "0.5");
+        EXPECT_STREQ(dict->valueForKey("flag")->getCString(), "1");
+        EXPECT_EQ(dict->objectForKey("when"), nullptr);
+        EXPECT_EQ(dict->objectForKey("blob"), nullptr);
+        CCArray* frames = dynamic_cast<CCArray*>(dict->objectForKey("frames"));
+        ASSERT_NE(frames, nullptr);
+        EXPECT_EQ(frames->count(), 4u);
+        CCDictionary* inner = dynamic_cast<CCDictionary*>(frames->objectAtIndex(2));
+        ASSERT_NE(inner, nullptr);
+        EXPECT_STREQ(inner->valueForKey("rect")->getCString(), "{{0,0},{32,32}}");
+        EXPECT_EQ(inner->retainCount(), 1u);
+        dict->release();
+    }
+    EXPECT_EQ(fu->createCCDictionaryWithContentsOfFile("array.plist"), nullptr);
+    EXPECT_EQ(fu->createCCDictionaryWithContentsOfFile("missing.plist"), nullptr);
+    CCArray* array = fu->createCCArrayWithContentsOfFile("array.plist");
+    EXPECT_EQ(array->count(), 3u);
+    array->release();
+    for (const char* name : {"values.plist", "missing.plist"}) {
+        CCArray* empty = fu->createCCArrayWithContentsOfFile(name);
+        ASSERT_NE(empty, nullptr);
+        EXPECT_EQ(empty->count(), 0u);
+        empty->release();
+    }
+}
+
+TEST_F(FileUtilsTest, WritingPropertyLists) {
+    CCDictionary* dict = CCDictionary::create();
+    dict->setObject(CCString::create("text"), "s");
+    CCArray* list = CCArray::create();
+    list->addObject(CCString::create("one"));
+    list->addObject(CCString::create("two"));
+    dict->setObject(list, "list");
+    dict->setObject(CCInteger::create(5), "number");
+    const std::string path = fu->getWritablePath() + "out.plist";
+    EXPECT_EQ(fu->getWritablePath(), docs);
+    ASSERT_TRUE(fu->writeToFile(dict, path));
+    CCDictionary* back = fu->createCCDictionaryWithContentsOfFile(path);
+    ASSERT_NE(back, nullptr);
+    EXPECT_STREQ(back->valueForKey("s")->getCString(), "text");
+    EXPECT_EQ(dynamic_cast<CCArray*>(back->objectForKey("list"))->count(), 2u);
+    EXPECT_EQ(back->objectForKey("number"), nullptr);
+    back->release();
+
+    ASSERT_TRUE(fu->writeToFile(nullptr, path));
+    back = fu->createCCDictionaryWithContentsOfFile(path);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->count(), 0u);
+    back->release();
+
+    // Integers read from a file go back as strings.
+    copyFile(dataPath("plist/values.xml.plist"), bundle + "values.plist");
+    CCDictionary* read = fu->createCCDictionaryWithContentsOfFile("values.plist");
+    ASSERT_TRUE(fu->writeToFile(read, path));
+    read->release();
+    std::vector<unsigned char> xml = testsupport::readFile(path);
+    EXPECT_NE(std::string(xml.begin(), xml.end()).find("<string>5</string>"), std::string::npos);
+
+    // Only the writable folder takes writes.
+    LogCapture log;
+    EXPECT_FALSE(fu->writeToFile(dict, bundle + "out.plist"));
+    EXPECT_FALSE(fu->writeToFile(dict, docs + "../escape.plist"));
+    EXPECT_FALSE(fu->writeToFile(dict, "/tmp/out.plist"));
+    EXPECT_TRUE(log.contains("refused to write outside the writable folder"));
+}
+
+TEST_F(FileUtilsTest, PlatformExistenceRules) {
+    EXPECT_FALSE(fu->isFileExist(""));
+    writeText(bundle + "top.png", "t");
+    writeText(bundle + "dir/in.png", "i");
+    EXPECT_TRUE(fu->isFileExist("top.png"));
+    EXPECT_TRUE(fu->isFileExist("dir/in.png"));
+    EXPECT_FALSE(fu->isFileExist("in.png"));
+    EXPECT_TRUE(fu->isFileExist(bundle + "dir"));
+    EXPECT_TRUE(fu->isAbsolutePath("/x"));
+    EXPECT_FALSE(fu->isAbsolutePath("x/y"));
+    fu->setPopupNotify(false);
+    EXPECT_FALSE(fu->isPopupNotify());
+    fu->setPopupNotify(true);
+}
