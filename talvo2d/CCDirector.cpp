@@ -33,11 +33,9 @@ struct cc_timeval {
 };
 }
 #endif
-#if __has_include("touch_dispatcher/CCTouchDispatcher.h") && __has_include("platform/CCEGLView.h")
-#include "platform/CCEGLView.h"
+#include "platform/ios/CCEGLView.h"
 #include "touch_dispatcher/CCTouchDispatcher.h"
 #define TALVO_HAS_VIEW 1
-#endif
 #if __has_include("keypad_dispatcher/CCKeypadDispatcher.h")
 #include "keypad_dispatcher/CCKeypadDispatcher.h"
 #define TALVO_HAS_KEYPAD 1

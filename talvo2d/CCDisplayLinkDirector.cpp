@@ -43,6 +43,13 @@ void CCDisplayLinkDirector::mainLoop(void)
     }
 }
 
+void CCDisplayLinkDirector::mainLoopOfSharedDirector()
+{
+    lockDirector();
+    CCDirector::sharedDirector()->mainLoop();
+    unlockDirector();
+}
+
 void CCDisplayLinkDirector::stopAnimation(void)
 {
     m_bInvalid = true;

@@ -16,6 +16,12 @@ public:
     virtual void startAnimation(void);
     virtual void stopAnimation();
 
+    // One pass of the shared director (a new one if the last was purged),
+    // holding the frame lock from fetching the director to the end of its
+    // pass, so that an end requested from another thread never frees the
+    // director under the pass.
+    static void mainLoopOfSharedDirector();
+
 protected:
     bool m_bInvalid;
 };

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "CCDirector.h"
+#include "CCDisplayLinkDirector.h"
 #include "QuartzCore/CADisplayLink.h"
 #include "platform/CCCommon.h"
 
@@ -62,6 +62,7 @@ void CCDirectorCaller::invalidate()
 {
     if (m_pDisplayLink) {
         m_pDisplayLink->invalidate();
+        m_pDisplayLink->release();
     }
     m_pDisplayLink = nullptr;
 }
@@ -69,8 +70,10 @@ void CCDirectorCaller::invalidate()
 void CCDirectorCaller::makeDisplayLink()
 {
     invalidate();
-    // The run loop keeps the link alive; the caller only points to it.
+    // Held by the caller as well as by the run loop: a loop that ends with
+    // its thread must not leave the caller pointing at a freed link.
     m_pDisplayLink = CADisplayLink::displayLinkWithTargetSelector(this, &CCDirectorCaller::doCaller);
+    m_pDisplayLink->retain();
     m_pDisplayLink->setFrameInterval(m_nInterval);
     m_pDisplayLink->addToRunLoopForMode(NSRunLoop::currentRunLoop(), NSDefaultRunLoopMode);
 }
@@ -89,7 +92,7 @@ void CCDirectorCaller::setAnimationInterval(double interval)
 void CCDirectorCaller::doCaller(CADisplayLink* sender)
 {
     CC_UNUSED_PARAM(sender);
-    CCDirector::sharedDirector()->mainLoop();
+    CCDisplayLinkDirector::mainLoopOfSharedDirector();
 }
 
 }  // namespace talvo2d
