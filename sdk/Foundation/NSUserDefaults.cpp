@@ -106,6 +106,51 @@ NSUserDefaults* NSUserDefaults::initWithSuiteName(const std::string& domain) {
     return this;
 }
 
+namespace {
+struct FileStamp {
+    bool valid = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    long long mtimeNs = 0;
+    bool operator==(const FileStamp& o) const {
+        return valid && o.valid && dev == o.dev && ino == o.ino && size == o.size && mtimeNs == o.mtimeNs;
+    }
+};
+
+FileStamp stampOf(const std::string& path) {
+    FileStamp s;
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return s;
+    s.valid = true;
+    s.dev = st.st_dev;
+    s.ino = st.st_ino;
+    s.size = st.st_size;
+    s.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    return s;
+}
+}  // namespace
+
+bool NSUserDefaults::isCacheCurrent(const std::string& path) const {
+    FileStamp now = stampOf(path);
+    FileStamp mine;
+    mine.valid = m_bHaveStamp;
+    mine.dev = m_dev;
+    mine.ino = m_ino;
+    mine.size = m_size;
+    mine.mtimeNs = m_mtimeNs;
+    return now == mine;
+}
+
+void NSUserDefaults::rememberStamp(const std::string& path) {
+    FileStamp s = stampOf(path);
+    m_bHaveStamp = s.valid;
+    m_dev = s.dev;
+    m_ino = s.ino;
+    m_size = s.size;
+    m_mtimeNs = s.mtimeNs;
+}
+
 bool NSUserDefaults::refresh() {
     std::string p = path();
     struct stat st;
@@ -114,22 +159,16 @@ bool NSUserDefaults::refresh() {
         m_bHaveStamp = false;
         return true;
     }
-    long long mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
-    if (m_bHaveStamp && st.st_dev == m_dev && st.st_ino == m_ino && st.st_size == m_size && mtimeNs == m_mtimeNs)
-        return true;
+    if (isCacheCurrent(p)) return true;
     DomainLock lock(p, LOCK_SH);
     NSDictionary values;
-    if (readDomainFile(p, &values) == ReadResult::Corrupt)
+    ReadResult r = readDomainFile(p, &values);
+    m_values = std::move(values);
+    // The file cannot change while the lock is held.
+    rememberStamp(p);
+    m_bCorrupt = r == ReadResult::Corrupt;
+    if (m_bCorrupt)
         NSLog("NSUserDefaults: %s is not a property list with a dictionary; reading it as empty", p.c_str());
-    m_values = values;
-    // The stamp of what was read: the file cannot change under the lock.
-    if (stat(p.c_str(), &st) == 0) {
-        m_bHaveStamp = true;
-        m_dev = st.st_dev;
-        m_ino = st.st_ino;
-        m_size = st.st_size;
-        m_mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
-    }
     return true;
 }
 
@@ -179,26 +218,38 @@ bool NSUserDefaults::change(const std::string& key, const NSValue* value) {
         NSLog("NSUserDefaults: cannot lock %s", p.c_str());
         return false;
     }
+    // Another process may have changed the file since it was last read;
+    // when it has not, what is cached is what is on disk.
     NSDictionary values;
-    if (readDomainFile(p, &values) == ReadResult::Corrupt) {
+    // A bad file is never taken from the cache: it is to be kept aside.
+    if (isCacheCurrent(p) && !m_bCorrupt) {
+        values = std::move(m_values);
+    } else if (readDomainFile(p, &values) == ReadResult::Corrupt) {
         // Keep the unreadable bytes for a person to look at rather than
         // writing over them.
         std::string aside = p + ".corrupt-" + std::to_string(static_cast<long long>(time(nullptr)));
         NSLog("NSUserDefaults: %s is not a property list with a dictionary; moved to %s", p.c_str(), aside.c_str());
         if (rename(p.c_str(), aside.c_str()) != 0) return false;
     }
-    if (value)
+    if (value) {
         values[key] = *value;
-    else if (!values.erase(key))
+    } else if (!values.erase(key)) {
+        m_values = std::move(values);
         return true;
-    std::string error;
-    if (!sdk::writePropertyListFileAtomically(p, NSValue(values), &error)) {
-        NSLog("NSUserDefaults: %s", error.c_str());
-        return false;
     }
-    m_values = values;
-    m_bHaveStamp = false;  // re-stat on the next read
-    return true;
+    NSValue root(std::move(values));
+    std::string error;
+    bool ok = sdk::writePropertyListFileAtomically(p, root, &error);
+    if (!ok) NSLog("NSUserDefaults: %s", error.c_str());
+    // Cache what is on disk now: the new dictionary, or on failure the
+    // old file, read again on the next lookup.
+    m_values = ok ? *root.dictionaryValue() : NSDictionary();
+    m_bCorrupt = false;
+    if (ok)
+        rememberStamp(p);
+    else
+        m_bHaveStamp = false;
+    return ok;
 }
 
 bool NSUserDefaults::setObjectForKey(const NSValue& value, const std::string& key) {

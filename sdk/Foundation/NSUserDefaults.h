@@ -62,6 +62,8 @@ public:
 
 private:
     bool refresh();
+    bool isCacheCurrent(const std::string& path) const;
+    void rememberStamp(const std::string& path);
     bool change(const std::string& key, const NSValue* value);
 
     mutable std::mutex m_mutex;
@@ -70,6 +72,7 @@ private:
     NSDictionary m_registered;
     // What the cached values were read from.
     bool m_bHaveStamp = false;
+    bool m_bCorrupt = false;  // the file read last was not a dictionary plist
     dev_t m_dev = 0;
     ino_t m_ino = 0;
     off_t m_size = 0;

@@ -35,23 +35,28 @@ void loadDefaultFiles(Settings& s) {
     s.loadFile(Settings::devicePath());
     if (const char* env = std::getenv("TALVO_SETTINGS")) s.loadFile(env);
 }
+
+
+Settings* sharedInstance() {
+    static Settings* s = new Settings();
+    return s;
+}
+std::once_flag g_loadOnce;
+
 }  // namespace
 
 Settings& Settings::shared() {
-    static Settings* s = [] {
-        Settings* fresh = new Settings();
-        loadDefaultFiles(*fresh);
-        return fresh;
-    }();
-    return *s;
+    std::call_once(g_loadOnce, [] { loadDefaultFiles(*sharedInstance()); });
+    return *sharedInstance();
 }
 
 void Settings::reloadShared() {
     Settings fresh;
     loadDefaultFiles(fresh);
-    Settings& s = shared();
-    std::lock_guard<std::mutex> guard(s.m_mutex);
-    s.m_values = fresh.m_values;
+    std::call_once(g_loadOnce, [] {});
+    Settings* s = sharedInstance();
+    std::lock_guard<std::mutex> guard(s->m_mutex);
+    s->m_values = fresh.m_values;
 }
 
 std::string Settings::devicePath() { return deviceRoot() + "/Library/Talvo/settings.conf"; }
