@@ -166,9 +166,9 @@ bool drawText(uint8_t* rgba, int W, int H, float boxX, float boxY, float boxW, f
         cairo_surface_destroy(surface);
         return false;
     }
+    // No clip to the box: outlines and shadows may reach past it into the
+    // room the caller left for them.
     cairo_t* cr = cairo_create(surface);
-    cairo_rectangle(cr, boxX, boxY, boxW, boxH);
-    cairo_clip(cr);
     int limit = int(boxW);
     PangoLayout* layout = newLayout(cr, font, text, limit > 0 ? limit : 1, paint.align);
 

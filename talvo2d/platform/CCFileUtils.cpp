@@ -147,6 +147,16 @@ bool CCFileUtils::isPathInsideRoots(const std::string& fullPath) {
     return false;
 }
 
+bool CCFileUtils::isWritablePath(const std::string& fullPath) {
+    if (fullPath.empty() || fullPath[0] != '/') return false;
+    const std::string normal = lexicallyNormal(fullPath);
+    const std::string writable = lexicallyNormal(getWritablePath());
+    if (!isInside(normal, writable) || normal == writable) return false;
+    // The folder holding the file must really be inside (links followed).
+    const std::string folder = normal.substr(0, normal.rfind('/'));
+    return isInside(resolvedOrSelf(folder) + "/", resolvedOrSelf(writable));
+}
+
 std::string CCFileUtils::getNewFilename(const char* pszFileName) {
     CC_TRACE("CCFileUtils getNewFilename %s", pszFileName);
     std::string name = pszFileName;

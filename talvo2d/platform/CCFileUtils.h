@@ -59,6 +59,9 @@ public:
     // symbolic links followed, lies inside one of the roots. Safe on any
     // thread.
     bool isPathInsideRoots(const std::string& fullPath);
+    // True when fullPath lies inside the writable folder, where every
+    // write of the engine goes.
+    bool isWritablePath(const std::string& fullPath);
     // The folder that stands for the application bundle (ends in "/").
     virtual std::string getBundleRoot() = 0;
 

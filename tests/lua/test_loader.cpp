@@ -7,9 +7,7 @@
 #include "lua.hpp"
 #include "script_support/CCScriptSupport.h"
 
-#if __has_include("platform/CCFileUtils.h")
 #include "platform/CCFileUtils.h"
-#endif
 
 using namespace talvo2d;
 
@@ -20,9 +18,7 @@ protected:
         dir = luaTestDir("loader");
         talvo_lua::LuaSandbox::setReadRoots({dir});
         talvo_lua::LuaSandbox::setRelativeResolver([this](const std::string& n) { return dir + "/" + n; });
-#if __has_include("platform/CCFileUtils.h")
         CCFileUtils::sharedFileUtils()->addSearchPath(dir.c_str());
-#endif
         engine = CCLuaEngine::defaultEngine();
         CCScriptEngineManager::sharedManager()->setScriptEngine(engine);
         L = engine->getLuaStack()->getLuaState();

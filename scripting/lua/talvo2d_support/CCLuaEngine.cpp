@@ -4,38 +4,31 @@
 
 #include "platform/CCCommon.h"
 #include "script_support/CCScriptSupport.h"
-#if __has_include("script_support/CCScriptValue.h")
+#ifdef TALVO_LUA_HAS_SCRIPTVALUE
 #include "script_support/CCScriptValue.h"
-#define TALVO_LUA_HAS_SCRIPTVALUE 1
 #endif
 
+#include "cocoa/CCSet.h"
+#include "platform/CCAccelerometerDelegate.h"
+#include "support/CCNotificationCenter.h"
+#include "touch_dispatcher/CCTouch.h"
+
 // The event sources belong to several engine families; an operation
-// whose family is not part of this build calls nothing.
-#if __has_include("base_nodes/CCNode.h")
+// whose family is not part of this build calls nothing (the build
+// defines TALVO_LUA_HAS_<family> for those present).
+#ifdef TALVO_LUA_HAS_NODE
 #include "base_nodes/CCNode.h"
-#define TALVO_LUA_HAS_NODE 1
 #endif
-#if __has_include("layers_scenes_transitions_nodes/CCLayer.h") && __has_include("touch_dispatcher/CCTouch.h") && __has_include("CCDirector.h")
+#if defined(TALVO_LUA_HAS_LAYER) && defined(TALVO_LUA_HAS_DIRECTOR)
 #include "CCDirector.h"
 #include "layers_scenes_transitions_nodes/CCLayer.h"
-#include "touch_dispatcher/CCTouch.h"
-#include "cocoa/CCSet.h"
-#define TALVO_LUA_HAS_LAYER 1
+#define TALVO_LUA_HAS_LAYER_EVENTS 1
 #endif
-#if __has_include("platform/CCAccelerometerDelegate.h")
-#include "platform/CCAccelerometerDelegate.h"
-#endif
-#if __has_include("menu_nodes/CCMenuItem.h")
+#ifdef TALVO_LUA_HAS_MENU
 #include "menu_nodes/CCMenuItem.h"
-#define TALVO_LUA_HAS_MENU 1
 #endif
-#if __has_include("actions/CCActionInstant.h")
+#ifdef TALVO_LUA_HAS_CALLFUNC
 #include "actions/CCActionInstant.h"
-#define TALVO_LUA_HAS_CALLFUNC 1
-#endif
-#if __has_include("support/CCNotificationCenter.h")
-#include "support/CCNotificationCenter.h"
-#define TALVO_LUA_HAS_NOTIFICATIONS 1
 #endif
 
 NS_CC_BEGIN
@@ -140,7 +133,7 @@ int CCLuaEngine::executeMenuItemEvent(CCMenuItem* pMenuItem)
 
 int CCLuaEngine::executeNotificationEvent(CCNotificationCenter* pNotificationCenter, const char* pszName)
 {
-#ifdef TALVO_LUA_HAS_NOTIFICATIONS
+#if 1
     if (!pNotificationCenter) return 0;
     const int handler = pNotificationCenter->getObserverHandlerByName(pszName);
     if (!handler) return 0;
@@ -177,7 +170,7 @@ int CCLuaEngine::executeSchedule(int nHandler, float dt, CCNode* pNode)
     return ret;
 }
 
-#ifdef TALVO_LUA_HAS_LAYER
+#ifdef TALVO_LUA_HAS_LAYER_EVENTS
 static const char* touchEventName(int eventType)
 {
     static const char* const kNames[] = {"began", "moved", "ended", "cancelled", "slidescreen"};
@@ -196,7 +189,7 @@ static CCPoint touchPoint(CCTouch* touch, int eventType)
 
 int CCLuaEngine::executeLayerTouchesEvent(CCLayer* pLayer, int eventType, CCSet* pTouches)
 {
-#ifdef TALVO_LUA_HAS_LAYER
+#ifdef TALVO_LUA_HAS_LAYER_EVENTS
     if (!pLayer) return 0;
     CCTouchScriptHandlerEntry* entry = pLayer->getScriptTouchHandlerEntry();
     const char* name = touchEventName(eventType);
@@ -227,7 +220,7 @@ int CCLuaEngine::executeLayerTouchesEvent(CCLayer* pLayer, int eventType, CCSet*
 
 int CCLuaEngine::executeLayerTouchEvent(CCLayer* pLayer, int eventType, CCTouch* pTouch)
 {
-#ifdef TALVO_LUA_HAS_LAYER
+#ifdef TALVO_LUA_HAS_LAYER_EVENTS
     if (!pLayer || !pTouch) return 0;
     CCTouchScriptHandlerEntry* entry = pLayer->getScriptTouchHandlerEntry();
     const char* name = touchEventName(eventType);
@@ -246,7 +239,7 @@ int CCLuaEngine::executeLayerTouchEvent(CCLayer* pLayer, int eventType, CCTouch*
 
 int CCLuaEngine::executeLayerGestureEvent(CCLayer* pLayer, int eventType, CCScriptValue* pArgs)
 {
-#ifdef TALVO_LUA_HAS_LAYER
+#ifdef TALVO_LUA_HAS_LAYER_EVENTS
     static const char* const kNames[] = {nullptr, "down", "fling", "longpress", "scroll", "showpress",
                                          "singletapup"};
     if (!pLayer || eventType < 1 || eventType > 6) return 0;
@@ -264,7 +257,7 @@ int CCLuaEngine::executeLayerGestureEvent(CCLayer* pLayer, int eventType, CCScri
 
 int CCLuaEngine::executeLayerKeypadEvent(CCLayer* pLayer, int eventType)
 {
-#ifdef TALVO_LUA_HAS_LAYER
+#ifdef TALVO_LUA_HAS_LAYER_EVENTS
     if (!pLayer) return 0;
     const char* name = eventType == kCCKeypadBackClicked ? "backClicked"
                      : eventType == kCCKeypadMenuClicked ? "menuClicked" : nullptr;
@@ -281,7 +274,7 @@ int CCLuaEngine::executeLayerKeypadEvent(CCLayer* pLayer, int eventType)
 
 int CCLuaEngine::executeAccelerometerEvent(CCLayer* pLayer, CCAcceleration* pAccelerationValue)
 {
-#ifdef TALVO_LUA_HAS_LAYER
+#ifdef TALVO_LUA_HAS_LAYER_EVENTS
     if (!pLayer || !pAccelerationValue) return 0;
     CCScriptHandlerEntry* entry = pLayer->getScriptAccelerateHandlerEntry();
     if (!entry || !entry->getHandler()) return 0;

@@ -13,16 +13,11 @@
 #include "tolua_fix.h"
 #include "platform/CCCommon.h"
 
-// The file search and the script value tree come from other engine
-// families; without them names are taken as given and value trees are
-// neither pushed nor read.
-#if __has_include("platform/CCFileUtils.h")
+// Without the script value tree in the build, value trees are neither
+// pushed nor read.
 #include "platform/CCFileUtils.h"
-#define TALVO_LUA_HAS_FILEUTILS 1
-#endif
-#if __has_include("script_support/CCScriptValue.h")
+#ifdef TALVO_LUA_HAS_SCRIPTVALUE
 #include "script_support/CCScriptValue.h"
-#define TALVO_LUA_HAS_SCRIPTVALUE 1
 #endif
 
 NS_CC_BEGIN
@@ -162,16 +157,12 @@ int CCLuaStack::executeString(const char* codes)
 
 int CCLuaStack::executeScriptFile(const char* filename)
 {
-#ifdef TALVO_LUA_HAS_FILEUTILS
     std::string fullPath = CCFileUtils::sharedFileUtils()->fullPathForFilename(filename ? filename : "");
-#else
-    std::string fullPath = filename ? filename : "";
-#endif
     std::string checked = talvo_lua::LuaSandbox::checkPath(fullPath, false);
     ++m_callFromLua;
     int error = 0;
     if (checked.empty()) {
-        lua_pushfstring(m_luaState, "cannot open %s: outside the package", fullPath.c_str());
+        lua_pushfstring(m_luaState, "cannot open %s", fullPath.empty() ? (filename ? filename : "") : fullPath.c_str());
         error = LUA_ERRFILE;
     } else {
         error = talvo_lua::LuaSandbox::loadFile(m_luaState, checked.c_str());

@@ -8,6 +8,7 @@
 
 #include "lua.hpp"
 #include "platform/CCCommon.h"
+#include "platform/CCFileUtils.h"
 
 namespace talvo_lua {
 
@@ -278,24 +279,28 @@ bool LuaSandbox::isBytecodeAllowed() { return s_bytecodeAllowed; }
 std::string LuaSandbox::checkPath(const std::string& name, bool forWriting)
 {
     if (name.empty() || name.find('\0') != std::string::npos) return std::string();
+    talvo2d::CCFileUtils* utils = talvo2d::CCFileUtils::sharedFileUtils();
     std::string path = name;
     if (path[0] != '/') {
-        std::string resolved;
-        if (relativeResolver()) resolved = relativeResolver()(name);
+        // Relative names go through the engine's file search first, so a
+        // script opens what the engine would find under that name.
+        std::string resolved = relativeResolver() ? relativeResolver()(name)
+                                                  : (forWriting ? std::string() : utils->fullPathForFilename(name.c_str()));
         if (resolved.empty() || resolved[0] != '/') {
-            const std::string base = forWriting ? writableRootPath()
-                                                : (readRootList().empty() ? writableRootPath()
-                                                                          : readRootList().front());
-            if (base.empty()) return std::string();
+            std::string base = forWriting ? writableRootPath() : (readRootList().empty() ? writableRootPath()
+                                                                                         : readRootList().front());
+            if (base.empty()) base = utils->getWritablePath();
             resolved = base + "/" + name;
         }
         path = resolved;
     }
     path = canonical(path);
-    if (isBelow(path, writableRootPath())) return path;
+    if (isBelow(path, writableRootPath()) || isBelow(path, utils->getWritablePath())) return path;
     if (forWriting) return std::string();
     for (const std::string& root : readRootList())
         if (isBelow(path, root)) return path;
+    // The engine's own roots: its absolute search paths and the bundle.
+    if (utils->isPathInsideRoots(path)) return path;
     return std::string();
 }
 
@@ -351,6 +356,10 @@ void LuaSandbox::openLibraries(lua_State* L)
     lua_getfield(L, LUA_GLOBALSINDEX, "package");
     lua_pushstring(L, "");
     lua_setfield(L, -2, "cpath");
+    // The default path names system folders; relative templates resolve
+    // below the package instead.
+    lua_pushstring(L, "?.lua");
+    lua_setfield(L, -2, "path");
     lua_getfield(L, -1, "loaders");
     lua_pushcfunction(L, sandbox_lua_searcher);
     lua_rawseti(L, -2, 2);

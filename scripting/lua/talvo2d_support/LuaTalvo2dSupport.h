@@ -10,6 +10,7 @@
 #include "tolua++.h"
 #include "tolua_fix.h"
 #include "LuaNumber.h"
+#include "LuaPackageConstants.h"
 
 #include <type_traits>
 
@@ -33,5 +34,8 @@ inline void talvo_lua_collect(T* p)
 // Script function and table arguments: handler ids and stack positions.
 typedef int LUA_FUNCTION;
 typedef int LUA_TABLE;
+
+// The generated code names engine classes without their namespace.
+USING_NS_CC;
 
 #endif

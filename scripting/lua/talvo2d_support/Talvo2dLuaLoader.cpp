@@ -6,13 +6,7 @@
 
 #include "LuaSandbox.h"
 #include "platform/CCCommon.h"
-#if __has_include("platform/CCFileUtils.h")
 #include "platform/CCFileUtils.h"
-#define TALVO_LUA_HAS_FILEUTILS 1
-#else
-#include <fstream>
-#include <iterator>
-#endif
 
 using namespace talvo2d;
 
@@ -48,23 +42,10 @@ extern "C" int talvo2d_lua_loader(lua_State* L)
     // Only files inside the package, bundle and writable roots load.
     unsigned long size = 0;
     unsigned char* data = nullptr;
-#ifdef TALVO_LUA_HAS_FILEUTILS
     CCFileUtils* utils = CCFileUtils::sharedFileUtils();
     const std::string fullPath = utils->fullPathForFilename(fileName.c_str());
     if (!talvo_lua::LuaSandbox::checkPath(fullPath, false).empty())
         data = utils->getFileData(fileName.c_str(), "rb", &size);
-#else
-    const std::string fullPath = talvo_lua::LuaSandbox::checkPath(fileName, false);
-    if (!fullPath.empty()) {
-        std::ifstream in(fullPath, std::ios::binary);
-        if (in) {
-            std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            data = new unsigned char[bytes.size() + 1];
-            std::copy(bytes.begin(), bytes.end(), data);
-            size = bytes.size();
-        }
-    }
-#endif
     if (!data) {
         CCLog("can not get file data of %s", fileName.c_str());
         return 1;

@@ -244,9 +244,7 @@ CCArray* CCFileUtilsIOS::createCCArrayWithContentsOfFile(const std::string& file
 
 bool CCFileUtilsIOS::writeToFile(CCDictionary* dict, const std::string& fullPath) {
     // Writes go only to the writable folder, and report what happened.
-    std::string writable = getWritablePath();
-    if (fullPath.compare(0, writable.size(), writable) != 0 || !isPathInsideRoots(fullPath) ||
-        fullPath.find("/../") != std::string::npos) {
+    if (!isWritablePath(fullPath)) {
         CCLog("talvo2d: writeToFile: refused to write outside the writable folder: %s", fullPath.c_str());
         return false;
     }

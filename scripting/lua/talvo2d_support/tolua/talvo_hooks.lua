@@ -70,6 +70,14 @@ local function rewrite(text)
         end
     end
 
+    -- Package constants that are not GL enumerants come from the
+    -- package's own table of values.
+    text = text:gsub('tolua_constant%(tolua_S,"([%w_]+)",([%w_]+)%)', function(name, value)
+        if name == value and not name:match('^GL_') then
+            return 'tolua_constant(tolua_S,"' .. name .. '",talvo_lua_pkg::' .. name .. ')'
+        end
+    end)
+
     -- Integer conversions.
     text = text:gsub('%(([%w_ ]+)%)%s*tolua_tonumber(%b())', function(cast, call)
         return saturate(cast, call)

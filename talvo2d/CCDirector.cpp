@@ -1,0 +1,1060 @@
+#include "CCDirector.h"
+
+#include <cstring>
+#include <mutex>
+#include <typeinfo>
+
+#include "CCConfiguration.h"
+#include "CCDisplayLinkDirector.h"
+#include "CCScheduler.h"
+#include "actions/CCActionManager.h"
+#include "ccMacros.h"
+#include "cocoa/CCAutoreleasePool.h"
+#include "cocoa/CCPoolManager.h"
+#include "kmath/kmath.h"
+#include "layers_scenes_transitions_nodes/CCScene.h"
+#include "layers_scenes_transitions_nodes/CCTransition.h"
+#include "platform/CCCommon.h"
+#include "shaders/CCShaderCache.h"
+#include "shaders/ccGLStateCache.h"
+#include "support/CCNotificationCenter.h"
+#include "support/CCPointExtension.h"
+
+// Services of neighbouring subsystems; each is used once it is part of
+// the build.
+#if __has_include("platform/CCTime.h")
+#include "platform/CCTime.h"
+#define TALVO_HAS_TIME 1
+#else
+namespace talvo2d {
+struct cc_timeval {
+    int64_t tv_sec;
+    int32_t tv_usec;
+};
+}
+#endif
+#include "platform/ios/CCEGLView.h"
+#include "touch_dispatcher/CCTouchDispatcher.h"
+#define TALVO_HAS_VIEW 1
+#if __has_include("keypad_dispatcher/CCKeypadDispatcher.h")
+#include "keypad_dispatcher/CCKeypadDispatcher.h"
+#define TALVO_HAS_KEYPAD 1
+#endif
+#if __has_include("gesture_dispatcher/CCGestureDispatcher.h")
+#include "gesture_dispatcher/CCGestureDispatcher.h"
+#define TALVO_HAS_GESTURES 1
+#endif
+#if __has_include("platform/CCAccelerometer.h")
+#include "platform/CCAccelerometer.h"
+#define TALVO_HAS_ACCELEROMETER 1
+#endif
+#if __has_include("draw_nodes/CCDrawingPrimitives.h")
+#include "draw_nodes/CCDrawingPrimitives.h"
+#define TALVO_HAS_DRAWING 1
+#endif
+#if __has_include("label_nodes/CCLabelAtlas.h")
+#include "label_nodes/CCLabelAtlas.h"
+#define TALVO_HAS_LABELATLAS 1
+#endif
+#if __has_include("label_nodes/CCLabelBMFont.h")
+#include "label_nodes/CCLabelBMFont.h"
+#define TALVO_HAS_BMFONT 1
+#endif
+#if __has_include("sprite_nodes/CCSpriteFrameCache.h") && __has_include("sprite_nodes/CCAnimationCache.h")
+#include "sprite_nodes/CCAnimationCache.h"
+#include "sprite_nodes/CCSpriteFrameCache.h"
+#define TALVO_HAS_SPRITES 1
+#endif
+#if __has_include("textures/CCTextureCache.h") && __has_include("textures/CCTexture2D.h")
+#include "textures/CCTexture2D.h"
+#include "textures/CCTextureCache.h"
+#define TALVO_HAS_TEXTURES 1
+#endif
+#if __has_include("platform/CCFileUtils.h")
+#include "platform/CCFileUtils.h"
+#define TALVO_HAS_FILES 1
+#endif
+#if __has_include("support/user_default/CCUserDefault.h")
+#include "support/user_default/CCUserDefault.h"
+#define TALVO_HAS_USER_DEFAULT 1
+#endif
+
+NS_CC_BEGIN
+
+unsigned int g_uNumberOfDraws = 0;
+
+void ccCheckGLError(const char* file, const char* function, int line)
+{
+    if (!CCIsPluginFlavour()) {
+        return;
+    }
+    GLenum error = glGetError();
+    if (error) {
+        CCLog("OpenGL error 0x%04X in %s %s %d\n", error, file, function, line);
+    }
+}
+
+static CCDisplayLinkDirector* s_SharedDirector = nullptr;
+
+// Recursive so that the display-link caller can hold it around fetching the
+// director and running its pass, which takes it again.
+static std::recursive_mutex& directorLock()
+{
+    static std::recursive_mutex* lock = new std::recursive_mutex();
+    return *lock;
+}
+
+void CCDirector::lockDirector()
+{
+    directorLock().lock();
+}
+
+void CCDirector::unlockDirector()
+{
+    directorLock().unlock();
+}
+
+CCDirector* CCDirector::sharedDirector(void)
+{
+    if (!s_SharedDirector) {
+        s_SharedDirector = new CCDisplayLinkDirector();
+        s_SharedDirector->init();
+    }
+    return s_SharedDirector;
+}
+
+CCDirector::CCDirector(void)
+    : m_pScheduler(nullptr)
+    , m_pActionManager(nullptr)
+    , m_pTouchDispatcher(nullptr)
+    , m_pKeypadDispatcher(nullptr)
+    , m_pAccelerometer(nullptr)
+    , m_fDeltaTime(0.0f)
+    , m_pGestureDispatcher(nullptr)
+    , m_bPurgeDirecotorInNextLoop(false)
+    , m_pobOpenGLView(nullptr)
+    , m_dAnimationInterval(1.0 / 60)
+    , m_dOldAnimationInterval(1.0 / 60)
+    , m_dCurFPS(0)
+    , m_bTraverseFPS(false)
+    , m_dDefaultFPS(30.0)
+    , m_bDisplayStats(false)
+    , m_fAccumDt(0.0f)
+    , m_fFrameRate(0.0f)
+    , m_pFPSLabel(nullptr)
+    , m_pSPFLabel(nullptr)
+    , m_pDrawsLabel(nullptr)
+    , m_bPaused(false)
+    , m_uTotalFrames(0)
+    , m_uFrames(0)
+    , m_fSecondsPerFrame(0.0f)
+    , m_pRunningScene(nullptr)
+    , m_pNextScene(nullptr)
+    , m_bSendCleanupToScene(false)
+    , m_pobScenesStack(nullptr)
+    , m_pLastUpdate(nullptr)
+    , m_bNextDeltaTimeZero(false)
+    , m_eProjection(kCCDirectorProjectionDefault)
+    , m_obWinSizeInPoints(CCSizeZero)
+    , m_fContentScaleFactor(1.0f)
+    , m_pszFPS(nullptr)
+    , m_pNotificationNode(nullptr)
+    , m_pProjectionDelegate(nullptr)
+    , m_uOwner(0)
+    , m_bReleaseAfterUnlock(false)
+{
+}
+
+bool CCDirector::init(void)
+{
+    setDefaultValues();
+
+    m_pRunningScene = nullptr;
+    m_pNextScene = nullptr;
+    m_pNotificationNode = nullptr;
+    m_pobScenesStack = new CCArray();
+    m_pobScenesStack->init();
+    m_pProjectionDelegate = nullptr;
+
+    m_fAccumDt = 0.0f;
+    m_fFrameRate = 0.0f;
+    m_pFPSLabel = nullptr;
+    m_pSPFLabel = nullptr;
+    m_pDrawsLabel = nullptr;
+    m_uTotalFrames = m_uFrames = 0;
+    m_pszFPS = new char[10];
+    m_pLastUpdate = new struct cc_timeval();
+    m_pLastUpdate->tv_sec = 0;
+    m_pLastUpdate->tv_usec = 0;
+
+    m_bPaused = false;
+    m_bPurgeDirecotorInNextLoop = false;
+    m_obWinSizeInPoints = CCSizeZero;
+    m_pobOpenGLView = nullptr;
+    m_fContentScaleFactor = 1.0f;
+
+    m_pScheduler = new CCScheduler();
+    m_pActionManager = new CCActionManager();
+    m_pScheduler->scheduleUpdateForTarget(m_pActionManager, kCCPrioritySystem, false);
+
+#if TALVO_HAS_VIEW
+    m_pTouchDispatcher = new CCTouchDispatcher();
+    m_pTouchDispatcher->init();
+#endif
+#if TALVO_HAS_KEYPAD
+    m_pKeypadDispatcher = new CCKeypadDispatcher();
+#endif
+#if TALVO_HAS_ACCELEROMETER
+    m_pAccelerometer = new CCAccelerometer();
+#endif
+#if TALVO_HAS_GESTURES
+    m_pGestureDispatcher = new CCGestureDispatcher();
+#endif
+
+    CCPoolManager::sharedPoolManager()->push();
+
+    m_dCurFPS = 0;
+    m_bTraverseFPS = false;
+    m_dDefaultFPS = 30.0;
+    m_uOwner = 0;
+    m_bReleaseAfterUnlock = false;
+    return true;
+}
+
+CCDirector::~CCDirector(void)
+{
+    CCLog("talvo2d: deallocing CCDirector %p", this);
+
+    // Under the frame lock: a pass waiting on another thread must not see
+    // the shared pool manager half torn down.
+    std::lock_guard<std::recursive_mutex> guard(directorLock());
+
+#if TALVO_HAS_LABELATLAS
+    CC_SAFE_RELEASE(m_pFPSLabel);
+    CC_SAFE_RELEASE(m_pSPFLabel);
+    CC_SAFE_RELEASE(m_pDrawsLabel);
+#endif
+    CC_SAFE_RELEASE(m_pRunningScene);
+    CC_SAFE_RELEASE(m_pNotificationNode);
+    CC_SAFE_RELEASE(m_pobScenesStack);
+    CC_SAFE_RELEASE(m_pScheduler);
+    CC_SAFE_RELEASE(m_pActionManager);
+#if TALVO_HAS_VIEW
+    CC_SAFE_RELEASE(m_pTouchDispatcher);
+#endif
+#if TALVO_HAS_KEYPAD
+    CC_SAFE_RELEASE(m_pKeypadDispatcher);
+#endif
+#if TALVO_HAS_ACCELEROMETER
+    CC_SAFE_DELETE(m_pAccelerometer);
+#endif
+    // Reference-counted: released rather than deleted, so that a holder
+    // elsewhere (an autorelease pool) never sees it vanish.
+#if TALVO_HAS_GESTURES
+    CC_SAFE_RELEASE(m_pGestureDispatcher);
+#endif
+
+    CCPoolManager::sharedPoolManager()->pop();
+    CCPoolManager::purgePoolManager();
+
+    CC_SAFE_DELETE(m_pLastUpdate);
+    CC_SAFE_DELETE_ARRAY(m_pszFPS);
+
+    if (s_SharedDirector == this) {
+        s_SharedDirector = nullptr;
+    }
+}
+
+long CCDirector::getClassTypeInfo()
+{
+    static std::once_flag once;
+    static long id = 0;
+    std::call_once(once, [] { id = (long)getHashCodeByString(typeid(CCDirector).name()); });
+    return id;
+}
+
+void CCDirector::setDefaultValues(void)
+{
+    CCConfiguration* conf = CCConfiguration::sharedConfiguration();
+
+    double fps = conf->getNumber("talvo2d.fps", 60);
+    m_dOldAnimationInterval = m_dAnimationInterval = 1.0 / fps;
+
+    m_bDisplayStats = conf->getBool("talvo2d.display_fps", false);
+
+    const char* projection = conf->getCString("talvo2d.gl.projection", "3d");
+    if (strcmp(projection, "3d") == 0) {
+        m_eProjection = kCCDirectorProjection3D;
+    } else if (strcmp(projection, "2d") == 0) {
+        m_eProjection = kCCDirectorProjection2D;
+    } else if (strcmp(projection, "custom") == 0) {
+        m_eProjection = kCCDirectorProjectionCustom;
+    } else {
+        // A bad configuration value keeps the default projection.
+        CCAssert(false, "Invalid projection value");
+        m_eProjection = kCCDirectorProjectionDefault;
+    }
+
+#if TALVO_HAS_TEXTURES
+    const char* pixel_format = conf->getCString("talvo2d.texture.pixel_format_for_png", "rgba8888");
+    if (strcmp(pixel_format, "rgba8888") == 0) {
+        CCTexture2D::setDefaultAlphaPixelFormat(kCCTexture2DPixelFormat_RGBA8888);
+    } else if (strcmp(pixel_format, "rgba4444") == 0) {
+        CCTexture2D::setDefaultAlphaPixelFormat(kCCTexture2DPixelFormat_RGBA4444);
+    } else if (strcmp(pixel_format, "rgba5551") == 0) {
+        CCTexture2D::setDefaultAlphaPixelFormat(kCCTexture2DPixelFormat_RGB5A1);
+    }
+
+    bool pvr_alpha_premultipled = conf->getBool("talvo2d.texture.pvrv2_has_alpha_premultiplied", false);
+    CCTexture2D::PVRImagesHavePremultipliedAlpha(pvr_alpha_premultipled);
+#endif
+}
+
+void CCDirector::setGLDefaultValues(void)
+{
+    CCAssert(m_pobOpenGLView, "opengl view should not be null");
+    setAlphaBlending(true);
+    setDepthTest(false);
+    setProjection(m_eProjection);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+}
+
+void CCDirector::drawScene(void)
+{
+    calculateDeltaTime();
+
+#if TALVO_HAS_VIEW
+    if (m_pobOpenGLView) {
+        m_pobOpenGLView->handleTouches();
+    }
+#endif
+
+    if (!m_bPaused) {
+        m_pScheduler->update(m_fDeltaTime);
+    }
+
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    if (m_pNextScene) {
+        setNextScene();
+    }
+
+    kmGLPushMatrix();
+
+    if (m_pRunningScene) {
+        m_pRunningScene->visit();
+    }
+    if (m_pNotificationNode) {
+        m_pNotificationNode->visit();
+    }
+    if (m_bDisplayStats) {
+        showStats();
+    }
+
+    kmGLPopMatrix();
+
+    m_uTotalFrames++;
+
+#if TALVO_HAS_VIEW
+    if (m_pobOpenGLView) {
+        m_pobOpenGLView->swapBuffers();
+    }
+#endif
+
+    if (m_bDisplayStats) {
+        calculateMPF();
+    }
+}
+
+void CCDirector::calculateDeltaTime(void)
+{
+#if TALVO_HAS_TIME
+    struct cc_timeval now;
+    CCTime::gettimeofdayTalvo2d(&now, nullptr);
+#else
+    struct cc_timeval now = *m_pLastUpdate;
+#endif
+
+    if (m_bNextDeltaTimeZero) {
+        m_fDeltaTime = 0;
+        m_bNextDeltaTimeZero = false;
+    } else {
+        m_fDeltaTime = (float)(now.tv_sec - m_pLastUpdate->tv_sec) + (float)(now.tv_usec - m_pLastUpdate->tv_usec) / 1000000.0f;
+        m_fDeltaTime = m_fDeltaTime > 0.0f ? m_fDeltaTime : 0.0f;
+    }
+
+    // The plug-in's engine treats a long gap (a debugger stop, a sleeping
+    // device) as one ordinary frame.
+    if (CCIsPluginFlavour() && m_fDeltaTime > 0.2f) {
+        m_fDeltaTime = 1 / 60.0f;
+    }
+
+    *m_pLastUpdate = now;
+}
+
+float CCDirector::getDeltaTime()
+{
+    return m_fDeltaTime;
+}
+
+void CCDirector::setOpenGLView(CCEGLView* pobOpenGLView)
+{
+#if TALVO_HAS_VIEW
+    CCAssert(pobOpenGLView, "opengl view should not be null");
+    if (!pobOpenGLView || m_pobOpenGLView == pobOpenGLView) {
+        return;
+    }
+
+    CCConfiguration* conf = CCConfiguration::sharedConfiguration();
+    conf->gatherGPUInfo();
+    conf->dumpInfo();
+
+    // The view is a process-wide singleton: replacing it ends nothing.
+    m_pobOpenGLView = pobOpenGLView;
+
+    m_obWinSizeInPoints = m_pobOpenGLView->getDesignResolutionSize();
+
+    createStatsLabel();
+
+    if (m_pobOpenGLView) {
+        setGLDefaultValues();
+    }
+
+    CHECK_GL_ERROR_DEBUG();
+
+    m_pobOpenGLView->setTouchDelegate(m_pTouchDispatcher);
+    m_pTouchDispatcher->setDispatchEvents(true);
+#else
+    CC_UNUSED_PARAM(pobOpenGLView);
+#endif
+}
+
+void CCDirector::setViewport()
+{
+#if TALVO_HAS_VIEW
+    if (m_pobOpenGLView) {
+        m_pobOpenGLView->setViewPortInPoints(0, 0, m_obWinSizeInPoints.width, m_obWinSizeInPoints.height);
+    }
+#endif
+}
+
+
+void CCDirector::setProjection(ccDirectorProjection kProjection)
+{
+    CCSize size = m_obWinSizeInPoints;
+
+    setViewport();
+
+    switch (kProjection) {
+    case kCCDirectorProjection2D: {
+        kmGLMatrixMode(KM_GL_PROJECTION);
+        kmGLLoadIdentity();
+        kmMat4 orthoMatrix;
+        kmMat4OrthographicProjection(&orthoMatrix, 0, size.width, 0, size.height, -1024, 1024);
+        kmGLMultMatrix(&orthoMatrix);
+        kmGLMatrixMode(KM_GL_MODELVIEW);
+        kmGLLoadIdentity();
+        break;
+    }
+    case kCCDirectorProjection3D: {
+        float zeye = this->getZEye();
+        kmMat4 matrixPerspective, matrixLookup;
+
+        kmGLMatrixMode(KM_GL_PROJECTION);
+        kmGLLoadIdentity();
+        kmMat4PerspectiveProjection(&matrixPerspective, 60, (GLfloat)size.width / size.height, 0.1f, zeye * 2);
+        kmGLMultMatrix(&matrixPerspective);
+
+        kmGLMatrixMode(KM_GL_MODELVIEW);
+        kmGLLoadIdentity();
+        kmVec3 eye, center, up;
+        kmVec3Fill(&eye, size.width / 2, size.height / 2, zeye);
+        kmVec3Fill(&center, size.width / 2, size.height / 2, 0.0f);
+        kmVec3Fill(&up, 0.0f, 1.0f, 0.0f);
+        kmMat4LookAt(&matrixLookup, &eye, &center, &up);
+        kmGLMultMatrix(&matrixLookup);
+        break;
+    }
+    case kCCDirectorProjectionCustom:
+        if (m_pProjectionDelegate) {
+            m_pProjectionDelegate->applyCustomProjection();
+        }
+        break;
+    default:
+        if (CCIsPluginFlavour()) {
+            CCLog("talvo2d: Director: unrecognized projection");
+        }
+        break;
+    }
+
+    m_eProjection = kProjection;
+    ccSetProjectionMatrixDirty();
+}
+
+void CCDirector::purgeCachedData(void)
+{
+#if TALVO_HAS_BMFONT
+    CCLabelBMFont::purgeCachedData();
+#endif
+#if TALVO_HAS_TEXTURES
+    if (s_SharedDirector && s_SharedDirector->getOpenGLView()) {
+        CCTextureCache::sharedTextureCache()->removeUnusedTextures();
+    }
+#endif
+#if TALVO_HAS_FILES
+    CCFileUtils::sharedFileUtils()->purgeCachedEntries();
+#endif
+}
+
+float CCDirector::getZEye(void)
+{
+    return (m_obWinSizeInPoints.height / 1.1566f);
+}
+
+void CCDirector::setAlphaBlending(bool bOn)
+{
+    if (bOn) {
+        ccGLBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    } else {
+        ccGLBlendFunc(GL_ONE, GL_ZERO);
+    }
+    CHECK_GL_ERROR_DEBUG();
+}
+
+void CCDirector::setDepthTest(bool bOn)
+{
+    if (bOn) {
+        glClearDepthf(1.0f);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+    }
+    CHECK_GL_ERROR_DEBUG();
+}
+
+// The size the view maps the window onto; the window size without a view.
+CCSize CCDirector::designSize()
+{
+#if TALVO_HAS_VIEW
+    if (m_pobOpenGLView) {
+        return m_pobOpenGLView->getDesignResolutionSize();
+    }
+#endif
+    return m_obWinSizeInPoints;
+}
+
+static void GLToClipTransform(kmMat4* transformOut)
+{
+    kmMat4 projection;
+    kmGLGetMatrix(KM_GL_PROJECTION, &projection);
+    kmMat4 modelview;
+    kmGLGetMatrix(KM_GL_MODELVIEW, &modelview);
+    kmMat4Multiply(transformOut, &projection, &modelview);
+}
+
+CCPoint CCDirector::convertToGL(const CCPoint& uiPoint)
+{
+    kmMat4 transform;
+    GLToClipTransform(&transform);
+
+    kmMat4 transformInv;
+    kmMat4Inverse(&transformInv, &transform);
+
+    // The z of the clip point that maps back onto the z = 0 plane.
+    kmScalar zClip = transform.mat[14] / transform.mat[15];
+
+    CCSize glSize = designSize();
+    kmVec3 clipCoord = {2.0f * uiPoint.x / glSize.width - 1.0f, 1.0f - 2.0f * uiPoint.y / glSize.height, zClip};
+
+    kmVec3 glCoord;
+    kmVec3TransformCoord(&glCoord, &clipCoord, &transformInv);
+    return ccp(glCoord.x, glCoord.y);
+}
+
+CCPoint CCDirector::convertToUI(const CCPoint& glPoint)
+{
+    kmMat4 transform;
+    GLToClipTransform(&transform);
+
+    kmVec3 clipCoord;
+    kmVec3 glCoord = {glPoint.x, glPoint.y, 0.0f};
+    kmVec3TransformCoord(&clipCoord, &glCoord, &transform);
+
+    CCSize glSize = designSize();
+    return ccp(glSize.width * (clipCoord.x * 0.5f + 0.5f), glSize.height * (-clipCoord.y * 0.5f + 0.5f));
+}
+
+CCSize CCDirector::getWinSize(void)
+{
+    return m_obWinSizeInPoints;
+}
+
+CCSize CCDirector::getWinSizeInPixels()
+{
+    return CCSizeMake(m_obWinSizeInPoints.width * m_fContentScaleFactor, m_obWinSizeInPoints.height * m_fContentScaleFactor);
+}
+
+CCSize CCDirector::getVisibleSize()
+{
+#if TALVO_HAS_VIEW
+    if (m_pobOpenGLView) {
+        return m_pobOpenGLView->getVisibleSize();
+    }
+#endif
+    return CCSizeZero;
+}
+
+CCPoint CCDirector::getVisibleOrigin()
+{
+#if TALVO_HAS_VIEW
+    if (m_pobOpenGLView) {
+        return m_pobOpenGLView->getVisibleOrigin();
+    }
+#endif
+    return CCPointZero;
+}
+
+// ------------------------------------------------------------- scene stack
+
+void CCDirector::runWithScene(CCScene* pScene)
+{
+    CCAssert(pScene != nullptr, "This command can only be used to start the CCDirector. There is already a scene present.");
+    CCAssert(m_pRunningScene == nullptr, "m_pRunningScene should be null");
+    if (!pScene) return;
+
+    pushScene(pScene);
+    startAnimation();
+}
+
+void CCDirector::replaceScene(CCScene* pScene)
+{
+    CCAssert(m_pRunningScene, "Use runWithScene: instead to start the director");
+    CCAssert(pScene != nullptr, "the scene should not be null");
+    if (!pScene) return;
+
+    unsigned int index = m_pobScenesStack->count();
+    m_bSendCleanupToScene = true;
+    if (index == 0) {
+        // Nothing to replace: the scene simply becomes the first one.
+        m_pobScenesStack->addObject(pScene);
+    } else {
+        m_pobScenesStack->replaceObjectAtIndex(index - 1, pScene);
+    }
+    m_pNextScene = pScene;
+
+    if (CCIsPluginFlavour()) {
+        CCLog("[FPS REPLACE] replaceScene invoked");
+        CCLog("[FPS REPLACE] FPS before replace is: %f", 1.0 / m_dAnimationInterval);
+        CCLog("[FPS REPLACE] curFPS before replace is: %f", m_dCurFPS);
+    }
+}
+
+void CCDirector::pushScene(CCScene* pScene)
+{
+    CCAssert(pScene, "the scene should not null");
+    if (!pScene) return;
+
+    m_bSendCleanupToScene = false;
+    m_pobScenesStack->addObject(pScene);
+    m_pNextScene = pScene;
+}
+
+void CCDirector::popScene(void)
+{
+    CCAssert(m_pRunningScene != nullptr, "running scene should not null");
+    if (m_pobScenesStack->count() == 0) return;
+
+    m_pobScenesStack->removeLastObject();
+    unsigned int c = m_pobScenesStack->count();
+    if (c == 0) {
+        end();
+    } else {
+        m_bSendCleanupToScene = true;
+        m_pNextScene = (CCScene*)m_pobScenesStack->objectAtIndex(c - 1);
+    }
+}
+
+void CCDirector::popToRootScene(void)
+{
+    popToSceneStackLevel(1);
+}
+
+void CCDirector::popToSceneStackLevel(int level)
+{
+    CCAssert(m_pRunningScene != nullptr, "A running Scene is needed");
+    int c = (int)m_pobScenesStack->count();
+
+    if (level == 0) {
+        end();
+        return;
+    }
+    if (level >= c || level < 0) {
+        return;
+    }
+
+    while (c > level) {
+        CCScene* current = (CCScene*)m_pobScenesStack->lastObject();
+        if (current->isRunning()) {
+            current->onExitTransitionDidStart();
+            current->onExit();
+        }
+        current->cleanup();
+        m_pobScenesStack->removeLastObject();
+        c--;
+    }
+
+    m_pNextScene = (CCScene*)m_pobScenesStack->lastObject();
+    m_bSendCleanupToScene = false;
+}
+
+void CCDirector::end()
+{
+    m_bPurgeDirecotorInNextLoop = true;
+}
+
+void CCDirector::setNextScene(void)
+{
+    if (m_pNextScene && m_dAnimationInterval >= 1.0 / m_dDefaultFPS) {
+        if (CCIsPluginFlavour()) {
+            CCLog("[FPS REPLACE] Update FPS to default for replace: %f", m_dDefaultFPS);
+        }
+        setAnimationInterval(1.0 / m_dDefaultFPS);
+    }
+    if (CCIsPluginFlavour()) {
+        CCLog("[FPS REPLACE] Actual replacement begin");
+        CCLog("[FPS REPLACE] FPS during replace is: %f", 1.0 / m_dAnimationInterval);
+        CCLog("[FPS REPLACE] curFPS during replace is: %f", m_dCurFPS);
+    }
+
+    bool runningIsTransition = dynamic_cast<CCTransitionScene*>(m_pRunningScene) != nullptr;
+    bool newIsTransition = dynamic_cast<CCTransitionScene*>(m_pNextScene) != nullptr;
+
+    if (!newIsTransition) {
+        if (m_pRunningScene) {
+            m_pRunningScene->onExitTransitionDidStart();
+            m_pRunningScene->onExit();
+        }
+        if (m_bSendCleanupToScene && m_pRunningScene) {
+            m_pRunningScene->cleanup();
+        }
+    }
+
+    if (m_pRunningScene) {
+        m_pRunningScene->release();
+#if TALVO_HAS_SPRITES
+        CCSpriteFrameCache::sharedSpriteFrameCache()->removeUnusedSpriteFrames();
+#endif
+#if TALVO_HAS_TEXTURES
+        CCTextureCache::sharedTextureCache()->removeUnusedTextures();
+#endif
+    }
+    m_pRunningScene = m_pNextScene;
+    m_pNextScene->retain();
+    m_pNextScene = nullptr;
+
+    m_dCurFPS = 0;
+    if (CCIsPluginFlavour()) {
+        CCLog("[FPS REPLACE] curFPS set to: %f", m_dCurFPS);
+    }
+
+    if (!runningIsTransition && m_pRunningScene) {
+        m_pRunningScene->onEnter();
+        m_pRunningScene->onEnterTransitionDidFinish();
+    }
+
+    if (CCIsPluginFlavour()) {
+        CCLog("[FPS REPLACE] Actual replacement finished");
+    }
+}
+
+CCNode* CCDirector::getNotificationNode()
+{
+    return m_pNotificationNode;
+}
+
+void CCDirector::setNotificationNode(CCNode* node)
+{
+    CC_SAFE_RETAIN(node);
+    CC_SAFE_RELEASE(m_pNotificationNode);
+    m_pNotificationNode = node;
+}
+
+// ------------------------------------------------------------ pause, resume
+
+void CCDirector::pause(void)
+{
+    if (m_bPaused) {
+        return;
+    }
+    m_dOldAnimationInterval = m_dAnimationInterval;
+    // Slow down while paused.
+    setAnimationInterval(1 / 4.0);
+    m_bPaused = true;
+}
+
+void CCDirector::resume(void)
+{
+    if (!m_bPaused) {
+        return;
+    }
+    setAnimationInterval(m_dOldAnimationInterval);
+#if TALVO_HAS_TIME
+    CCTime::gettimeofdayTalvo2d(m_pLastUpdate, nullptr);
+#endif
+    m_bPaused = false;
+    m_fDeltaTime = 0;
+}
+
+void CCDirector::setContentScaleFactor(float scaleFactor)
+{
+    if (scaleFactor != m_fContentScaleFactor) {
+        m_fContentScaleFactor = scaleFactor;
+        createStatsLabel();
+    }
+}
+
+float CCDirector::getContentScaleFactor(void)
+{
+    return m_fContentScaleFactor;
+}
+
+void CCDirector::getScreenBuffer(char* data)
+{
+    if (!m_pobOpenGLView || !data) {
+        return;
+    }
+#if TALVO_HAS_VIEW
+    const CCSize& size = m_pobOpenGLView->getFrameSize();
+    glReadPixels(0, 0, (GLsizei)size.width, (GLsizei)size.height, GL_RGBA, GL_UNSIGNED_BYTE, data);
+#endif
+}
+
+// ----------------------------------------------------------------- teardown
+
+void CCDirector::purgeDirector()
+{
+    CCLog("purgeDirector[begin]");
+
+    getScheduler()->unscheduleAll();
+#if TALVO_HAS_VIEW
+    m_pTouchDispatcher->removeAllDelegates();
+#endif
+
+    if (m_pRunningScene) {
+        m_pRunningScene->onExitTransitionDidStart();
+        m_pRunningScene->onExit();
+        m_pRunningScene->cleanup();
+        m_pRunningScene->release();
+    }
+    m_pRunningScene = nullptr;
+    m_pNextScene = nullptr;
+    m_pobScenesStack->removeAllObjects();
+
+    stopAnimation();
+
+#if TALVO_HAS_LABELATLAS
+    CC_SAFE_RELEASE_NULL(m_pFPSLabel);
+    CC_SAFE_RELEASE_NULL(m_pSPFLabel);
+    CC_SAFE_RELEASE_NULL(m_pDrawsLabel);
+#endif
+
+#if TALVO_HAS_BMFONT
+    CCLabelBMFont::purgeCachedData();
+#endif
+#if TALVO_HAS_DRAWING
+    ccDrawFree();
+#endif
+#if TALVO_HAS_SPRITES
+    CCAnimationCache::purgeSharedAnimationCache();
+    CCSpriteFrameCache::purgeSharedSpriteFrameCache();
+#endif
+#if TALVO_HAS_TEXTURES
+    CCTextureCache::purgeSharedTextureCache();
+#endif
+    CCShaderCache::purgeSharedShaderCache();
+#if TALVO_HAS_FILES
+    CCFileUtils::purgeFileUtils();
+#endif
+    CCConfiguration::purgeConfiguration();
+#if TALVO_HAS_USER_DEFAULT
+    CCUserDefault::purgeSharedUserDefault();
+#endif
+    CCNotificationCenter::purgeNotificationCenter();
+    ccGLInvalidateStateCache();
+
+    CHECK_GL_ERROR_DEBUG();
+
+#if TALVO_HAS_VIEW
+    if (m_pobOpenGLView) {
+        CCLog("purgeDirector[GLView end]");
+        m_pobOpenGLView->end();
+        m_pobOpenGLView = nullptr;
+    }
+#endif
+
+    // From now on sharedDirector() builds a new director, even before this
+    // one is freed.
+    if (s_SharedDirector == this) {
+        s_SharedDirector = nullptr;
+    }
+
+    if (!m_bReleaseAfterUnlock) {
+        release();
+    }
+
+    CCLog("purgeDirector[end]");
+}
+
+// ---------------------------------------------------------- dynamic frame rate
+
+void CCDirector::updateFPS(float fps)
+{
+    double f = fps;
+    if (f > m_dCurFPS) {
+        setAnimationInterval((double)(1.0f / fps));
+        m_dCurFPS = f;
+        if (CCIsPluginFlavour()) {
+            CCLog("[DYNAMIC FPS] updateFPS in CCDirector: %f, will raise FPS", f);
+        }
+    } else {
+        m_bTraverseFPS = true;
+        if (CCIsPluginFlavour()) {
+            CCLog("[DYNAMIC FPS] updateFPS in CCDirector: %f, will traverse FPS", f);
+        }
+    }
+}
+
+void CCDirector::removeFPS(float fps)
+{
+    double f = fps;
+    if (f >= m_dCurFPS) {
+        m_bTraverseFPS = true;
+        if (CCIsPluginFlavour()) {
+            CCLog("[DYNAMIC FPS] removeFPS in CCDirector: %f, will traverse FPS", f);
+        }
+    }
+}
+
+void CCDirector::traverseNode(CCNode* node, double* highest)
+{
+    for (unsigned int i = 0; i < node->getChildrenCount(); i++) {
+        CCNode* child = static_cast<CCNode*>(node->getChildren()->objectAtIndex(i));
+        traverseNode(child, highest);
+    }
+    double fps = node->getFPS();
+    if (fps > *highest) {
+        *highest = fps;
+    }
+}
+
+void CCDirector::traverseFPS()
+{
+    if (m_pRunningScene) {
+        double highest = 0.0;
+        traverseNode(m_pRunningScene, &highest);
+        // With no positive rate on stage there is nothing to follow: the
+        // interval in force stays (1 / 0 would be no interval at all).
+        if (highest > 0.0) {
+            setAnimationInterval(1.0 / highest);
+            m_dCurFPS = highest;
+        }
+        if (CCIsPluginFlavour()) {
+            CCLog("[DYNAMIC FPS]  traverseFPS finished, highest fps is: %f", highest);
+        }
+    }
+    m_bTraverseFPS = false;
+}
+
+void CCDirector::syncEnd()
+{
+    CCLog("CCDirector syncEnd(begin)");
+    lockDirector();
+    m_bReleaseAfterUnlock = true;
+    purgeDirector();
+    unlockDirector();
+    // The director's last reference goes only now, after the lock is free.
+    release();
+    CCLog("CCDirector syncEnd(end)");
+}
+
+// ------------------------------------------------------------------ services
+
+CCScheduler* CCDirector::getScheduler() { return m_pScheduler; }
+
+void CCDirector::setScheduler(CCScheduler* pScheduler)
+{
+    if (m_pScheduler != pScheduler) {
+        CC_SAFE_RETAIN(pScheduler);
+        CC_SAFE_RELEASE(m_pScheduler);
+        m_pScheduler = pScheduler;
+    }
+}
+
+CCActionManager* CCDirector::getActionManager() { return m_pActionManager; }
+
+void CCDirector::setActionManager(CCActionManager* pActionManager)
+{
+    if (m_pActionManager != pActionManager) {
+        CC_SAFE_RETAIN(pActionManager);
+        CC_SAFE_RELEASE(m_pActionManager);
+        m_pActionManager = pActionManager;
+    }
+}
+
+CCTouchDispatcher* CCDirector::getTouchDispatcher() { return m_pTouchDispatcher; }
+
+void CCDirector::setTouchDispatcher(CCTouchDispatcher* pTouchDispatcher)
+{
+#if TALVO_HAS_VIEW
+    if (m_pTouchDispatcher != pTouchDispatcher) {
+        CC_SAFE_RETAIN(pTouchDispatcher);
+        CC_SAFE_RELEASE(m_pTouchDispatcher);
+        m_pTouchDispatcher = pTouchDispatcher;
+    }
+#else
+    CC_UNUSED_PARAM(pTouchDispatcher);
+#endif
+}
+
+CCKeypadDispatcher* CCDirector::getKeypadDispatcher() { return m_pKeypadDispatcher; }
+
+void CCDirector::setKeypadDispatcher(CCKeypadDispatcher* pKeypadDispatcher)
+{
+#if TALVO_HAS_KEYPAD
+    CC_SAFE_RETAIN(pKeypadDispatcher);
+    CC_SAFE_RELEASE(m_pKeypadDispatcher);
+    m_pKeypadDispatcher = pKeypadDispatcher;
+#else
+    CC_UNUSED_PARAM(pKeypadDispatcher);
+#endif
+}
+
+CCAccelerometer* CCDirector::getAccelerometer() { return m_pAccelerometer; }
+
+void CCDirector::setAccelerometer(CCAccelerometer* pAccelerometer)
+{
+#if TALVO_HAS_ACCELEROMETER
+    if (m_pAccelerometer != pAccelerometer) {
+        CC_SAFE_DELETE(m_pAccelerometer);
+        m_pAccelerometer = pAccelerometer;
+    }
+#else
+    CC_UNUSED_PARAM(pAccelerometer);
+#endif
+}
+
+CCGestureDispatcher* CCDirector::getGestureDispatcher() { return m_pGestureDispatcher; }
+
+void CCDirector::setGestureDispatcher(CCGestureDispatcher* pGestureDispatcher)
+{
+#if TALVO_HAS_GESTURES
+    CC_SAFE_RETAIN(pGestureDispatcher);
+    CC_SAFE_RELEASE(m_pGestureDispatcher);
+    m_pGestureDispatcher = pGestureDispatcher;
+#else
+    CC_UNUSED_PARAM(pGestureDispatcher);
+#endif
+}
+
+NS_CC_END

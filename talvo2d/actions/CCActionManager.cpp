@@ -1,0 +1,274 @@
+#include "actions/CCActionManager.h"
+
+#include <climits>
+#include <cstdlib>
+
+#include <uthash.h>
+
+#include "base_nodes/CCNode.h"
+#include "ccMacros.h"
+#include "cocoa/CCSet.h"
+#include "cocoa/ccCArray.h"
+
+NS_CC_BEGIN
+
+// A target's running actions.
+typedef struct _hashElement {
+    struct _ccArray* actions;
+    CCObject* target;  // retained
+    unsigned int actionIndex;
+    CCAction* currentAction;
+    bool currentActionSalvaged;
+    bool paused;
+    UT_hash_handle hh;
+} tHashElement;
+
+CCActionManager::CCActionManager(void)
+    : m_pTargets(nullptr)
+    , m_pCurrentTarget(nullptr)
+    , m_bCurrentTargetSalvaged(false)
+{
+}
+
+CCActionManager::~CCActionManager(void)
+{
+    removeAllActions();
+}
+
+void CCActionManager::deleteHashElement(tHashElement* pElement)
+{
+    CCObject* target = pElement->target;
+    ccArrayFree(pElement->actions);
+    HASH_DEL(m_pTargets, pElement);
+    free(pElement);
+    target->release();
+}
+
+void CCActionManager::actionAllocWithHashElement(tHashElement* pElement)
+{
+    if (pElement->actions == nullptr) {
+        pElement->actions = ccArrayNew(4);
+    } else if (pElement->actions->num == pElement->actions->max) {
+        ccArrayDoubleCapacity(pElement->actions);
+    }
+}
+
+void CCActionManager::removeActionAtIndex(unsigned int uIndex, tHashElement* pElement)
+{
+    CCAction* pAction = (CCAction*)pElement->actions->arr[uIndex];
+    if (pAction == pElement->currentAction && !pElement->currentActionSalvaged) {
+        pElement->currentAction->retain();
+        pElement->currentActionSalvaged = true;
+    }
+    ccArrayRemoveObjectAtIndex(pElement->actions, uIndex, true);
+
+    if (pElement->actionIndex >= uIndex) {
+        pElement->actionIndex--;
+    }
+    if (pElement->actions->num == 0) {
+        if (m_pCurrentTarget == pElement) {
+            m_bCurrentTargetSalvaged = true;
+        } else {
+            deleteHashElement(pElement);
+        }
+    }
+}
+
+void CCActionManager::pauseTarget(CCObject* pTarget)
+{
+    tHashElement* pElement = nullptr;
+    HASH_FIND_PTR(m_pTargets, &pTarget, pElement);
+    if (pElement) {
+        pElement->paused = true;
+    }
+}
+
+void CCActionManager::resumeTarget(CCObject* pTarget)
+{
+    tHashElement* pElement = nullptr;
+    HASH_FIND_PTR(m_pTargets, &pTarget, pElement);
+    if (pElement) {
+        pElement->paused = false;
+    }
+}
+
+CCSet* CCActionManager::pauseAllRunningActions()
+{
+    CCSet* idsWithActions = new CCSet();
+    idsWithActions->autorelease();
+    for (tHashElement* element = m_pTargets; element != nullptr; element = (tHashElement*)element->hh.next) {
+        if (!element->paused) {
+            element->paused = true;
+            idsWithActions->addObject(element->target);
+        }
+    }
+    return idsWithActions;
+}
+
+void CCActionManager::resumeTargets(CCSet* targetsToResume)
+{
+    if (!targetsToResume) return;
+    for (CCSetIterator it = targetsToResume->begin(); it != targetsToResume->end(); ++it) {
+        resumeTarget(*it);
+    }
+}
+
+void CCActionManager::addAction(CCAction* pAction, CCNode* pTarget, bool paused)
+{
+    CCAssert(pAction != nullptr, "");
+    CCAssert(pTarget != nullptr, "");
+    if (!pAction || !pTarget) return;
+
+    tHashElement* pElement = nullptr;
+    CCObject* tmp = pTarget;
+    HASH_FIND_PTR(m_pTargets, &tmp, pElement);
+    if (!pElement) {
+        pElement = (tHashElement*)calloc(sizeof(*pElement), 1);
+        pElement->paused = paused;
+        pTarget->retain();
+        pElement->target = pTarget;
+        HASH_ADD_PTR(m_pTargets, target, pElement);
+    }
+
+    actionAllocWithHashElement(pElement);
+    CCAssert(!ccArrayContainsObject(pElement->actions, pAction), "");
+    if (ccArrayContainsObject(pElement->actions, pAction)) return;
+    ccArrayAppendObject(pElement->actions, pAction);
+    pAction->startWithTarget(pTarget);
+}
+
+void CCActionManager::removeAllActions(void)
+{
+    for (tHashElement* pElement = m_pTargets; pElement != nullptr;) {
+        CCObject* pTarget = pElement->target;
+        pElement = (tHashElement*)pElement->hh.next;
+        removeAllActionsFromTarget(pTarget);
+    }
+}
+
+void CCActionManager::removeAllActionsFromTarget(CCObject* pTarget)
+{
+    if (pTarget == nullptr) return;
+
+    tHashElement* pElement = nullptr;
+    HASH_FIND_PTR(m_pTargets, &pTarget, pElement);
+    if (pElement) {
+        if (ccArrayContainsObject(pElement->actions, pElement->currentAction) && !pElement->currentActionSalvaged) {
+            pElement->currentAction->retain();
+            pElement->currentActionSalvaged = true;
+        }
+        ccArrayRemoveAllObjects(pElement->actions);
+        if (m_pCurrentTarget == pElement) {
+            m_bCurrentTargetSalvaged = true;
+        } else {
+            deleteHashElement(pElement);
+        }
+    }
+}
+
+void CCActionManager::removeAction(CCAction* pAction)
+{
+    if (pAction == nullptr) return;
+
+    tHashElement* pElement = nullptr;
+    CCObject* pTarget = pAction->getOriginalTarget();
+    HASH_FIND_PTR(m_pTargets, &pTarget, pElement);
+    if (pElement) {
+        unsigned int i = ccArrayGetIndexOfObject(pElement->actions, pAction);
+        if (i != UINT_MAX) {
+            removeActionAtIndex(i, pElement);
+        }
+    } else {
+        CCLog("talvo2d: removeAction: Target not found");
+    }
+}
+
+void CCActionManager::removeActionByTag(unsigned int tag, CCObject* pTarget)
+{
+    CCAssert((int)tag != kCCActionTagInvalid, "");
+    CCAssert(pTarget != nullptr, "");
+    if (!pTarget) return;
+
+    tHashElement* pElement = nullptr;
+    HASH_FIND_PTR(m_pTargets, &pTarget, pElement);
+    if (pElement) {
+        unsigned int limit = pElement->actions->num;
+        for (unsigned int i = 0; i < limit; ++i) {
+            CCAction* pAction = (CCAction*)pElement->actions->arr[i];
+            if (pAction->getTag() == (int)tag && pAction->getOriginalTarget() == pTarget) {
+                removeActionAtIndex(i, pElement);
+                break;
+            }
+        }
+    }
+}
+
+CCAction* CCActionManager::getActionByTag(unsigned int tag, CCObject* pTarget)
+{
+    CCAssert((int)tag != kCCActionTagInvalid, "");
+
+    tHashElement* pElement = nullptr;
+    HASH_FIND_PTR(m_pTargets, &pTarget, pElement);
+    if (pElement && pElement->actions != nullptr) {
+        unsigned int limit = pElement->actions->num;
+        for (unsigned int i = 0; i < limit; ++i) {
+            CCAction* pAction = (CCAction*)pElement->actions->arr[i];
+            if (pAction->getTag() == (int)tag) {
+                return pAction;
+            }
+        }
+    }
+    if (CCIsPluginFlavour()) {
+        CCLog("talvo2d : getActionByTag(tag = %d): Action not found", (int)tag);
+    }
+    return nullptr;
+}
+
+unsigned int CCActionManager::numberOfRunningActionsInTarget(CCObject* pTarget)
+{
+    tHashElement* pElement = nullptr;
+    HASH_FIND_PTR(m_pTargets, &pTarget, pElement);
+    if (pElement) {
+        return pElement->actions ? pElement->actions->num : 0;
+    }
+    return 0;
+}
+
+void CCActionManager::update(float dt)
+{
+    for (tHashElement* elt = m_pTargets; elt != nullptr;) {
+        m_pCurrentTarget = elt;
+        m_bCurrentTargetSalvaged = false;
+
+        if (!m_pCurrentTarget->paused) {
+            for (m_pCurrentTarget->actionIndex = 0; m_pCurrentTarget->actionIndex < m_pCurrentTarget->actions->num;
+                 m_pCurrentTarget->actionIndex++) {
+                m_pCurrentTarget->currentAction = (CCAction*)m_pCurrentTarget->actions->arr[m_pCurrentTarget->actionIndex];
+                if (m_pCurrentTarget->currentAction == nullptr) {
+                    continue;
+                }
+                m_pCurrentTarget->currentActionSalvaged = false;
+                m_pCurrentTarget->currentAction->step(dt);
+
+                if (m_pCurrentTarget->currentActionSalvaged) {
+                    m_pCurrentTarget->currentAction->release();
+                } else if (m_pCurrentTarget->currentAction->isDone()) {
+                    m_pCurrentTarget->currentAction->stop();
+                    CCAction* pAction = m_pCurrentTarget->currentAction;
+                    m_pCurrentTarget->currentAction = nullptr;
+                    removeAction(pAction);
+                }
+                m_pCurrentTarget->currentAction = nullptr;
+            }
+        }
+
+        elt = (tHashElement*)(elt->hh.next);
+
+        if (m_bCurrentTargetSalvaged && m_pCurrentTarget->actions->num == 0) {
+            deleteHashElement(m_pCurrentTarget);
+        }
+    }
+    m_pCurrentTarget = nullptr;
+}
+
+NS_CC_END

@@ -1,0 +1,46 @@
+#ifndef TALVO2D_ACTIONS_CCACTIONMANAGER_H
+#define TALVO2D_ACTIONS_CCACTIONMANAGER_H
+
+#include "actions/CCAction.h"
+#include "cocoa/CCObject.h"
+
+NS_CC_BEGIN
+
+class CCSet;
+struct _hashElement;
+
+// Registry of the running actions by target. The director schedules its
+// update before every other update of the frame.
+class CCActionManager : public CCObject
+{
+public:
+    CCActionManager(void);
+    ~CCActionManager(void);
+
+    void addAction(CCAction* pAction, CCNode* pTarget, bool paused);
+    void removeAllActions(void);
+    void removeAllActionsFromTarget(CCObject* pTarget);
+    void removeAction(CCAction* pAction);
+    void removeActionByTag(unsigned int tag, CCObject* pTarget);
+    CCAction* getActionByTag(unsigned int tag, CCObject* pTarget);
+    unsigned int numberOfRunningActionsInTarget(CCObject* pTarget);
+    void pauseTarget(CCObject* pTarget);
+    void resumeTarget(CCObject* pTarget);
+    CCSet* pauseAllRunningActions();
+    void resumeTargets(CCSet* targetsToResume);
+
+    virtual void update(float dt);
+
+protected:
+    void removeActionAtIndex(unsigned int uIndex, struct _hashElement* pElement);
+    void deleteHashElement(struct _hashElement* pElement);
+    void actionAllocWithHashElement(struct _hashElement* pElement);
+
+    struct _hashElement* m_pTargets;
+    struct _hashElement* m_pCurrentTarget;
+    bool m_bCurrentTargetSalvaged;
+};
+
+NS_CC_END
+
+#endif

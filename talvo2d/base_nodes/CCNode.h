@@ -1,0 +1,276 @@
+#ifndef TALVO2D_BASE_NODES_CCNODE_H
+#define TALVO2D_BASE_NODES_CCNODE_H
+
+#include "ccMacros.h"
+#include "ccTypes.h"
+#include "cocoa/CCAffineTransform.h"
+#include "cocoa/CCArray.h"
+#include "cocoa/CCGeometry.h"
+#include "cocoa/CCObject.h"
+#include "script_support/CCScriptEngineProtocol.h"
+#include "shaders/ccGLStateCache.h"
+
+NS_CC_BEGIN
+
+class CCCamera;
+class CCGridBase;
+class CCTouch;
+class CCSet;
+class CCAction;
+class CCActionManager;
+class CCScheduler;
+class CCGLProgram;
+class CCComponent;
+class CCComponentContainer;
+
+enum {
+    kCCNodeTagInvalid = -1,
+};
+
+// The script constants of the show and destroy events.
+enum {
+    KCCNodeOnShow = kCCNodeOnShow,
+    KCCNodeOnDestroy = kCCNodeOnDestroy,
+};
+
+// Steps of the status machine that tells scripts when a node has really
+// been shown.
+enum {
+    kCCNodeStatusCreated = 0,
+    kCCNodeStatusDrawnOnce = 2,
+    kCCNodeStatusSteady = 3,
+    kCCNodeStatusDrawnTwice = 5,
+    kCCNodeStatusDestroy = 6,
+};
+
+// The scene-graph node: a tree element ordered by z and arrival, placed by
+// its transform, with its own schedules, actions, frame rate and events.
+class CCNode : public CCObject
+{
+public:
+    CCNode();
+    virtual ~CCNode();
+
+    virtual bool init();
+    static CCNode* create();
+
+    const char* description();
+
+    // Frame rate this node asks the director for.
+    virtual double getFPS();
+    virtual void setFPS(float fps);
+
+    virtual void setZOrder(int zOrder);
+    virtual void _setZOrder(int z);
+    virtual int getZOrder();
+
+    virtual void setVertexZ(float vertexZ);
+    virtual float getVertexZ();
+    virtual void setScaleX(float fScaleX);
+    virtual float getScaleX();
+    virtual void setScaleY(float fScaleY);
+    virtual float getScaleY();
+    virtual void setScale(float scale);
+    virtual float getScale();
+    virtual void setPosition(const CCPoint& position);
+    virtual const CCPoint& getPosition();
+    virtual void setPosition(float x, float y);
+    virtual void getPosition(float* x, float* y);
+    virtual void setPositionX(float x);
+    virtual float getPositionX(void);
+    virtual void setPositionY(float y);
+    virtual float getPositionY(void);
+    virtual void setSkewX(float fSkewX);
+    virtual float getSkewX();
+    virtual void setSkewY(float fSkewY);
+    virtual float getSkewY();
+    virtual void setAnchorPoint(const CCPoint& anchorPoint);
+    virtual const CCPoint& getAnchorPoint();
+    virtual const CCPoint& getAnchorPointInPoints();
+    virtual void setContentSize(const CCSize& contentSize);
+    virtual const CCSize& getContentSize() const;
+    virtual CCRect getTouchableRect();
+
+    virtual void setVisible(bool visible);
+    virtual bool isVisible();
+    virtual void setRotation(float fRotation);
+    virtual float getRotation();
+    virtual void setRotationX(float fRotaionX);
+    virtual float getRotationX();
+    virtual void setRotationY(float fRotationY);
+    virtual float getRotationY();
+    virtual void setOrderOfArrival(unsigned int uOrderOfArrival);
+    virtual unsigned int getOrderOfArrival();
+    virtual void setGLServerState(ccGLServerState glServerState);
+    virtual ccGLServerState getGLServerState();
+    virtual void ignoreAnchorPointForPosition(bool ignore);
+    virtual bool isIgnoreAnchorPointForPosition();
+
+    virtual void addChild(CCNode* child);
+    virtual void addChild(CCNode* child, int zOrder);
+    virtual void addChild(CCNode* child, int zOrder, int tag);
+    CCNode* getChildByTag(int tag);
+    virtual CCArray* getChildren();
+    unsigned int getChildrenCount(void) const;
+    virtual void setParent(CCNode* parent);
+    virtual CCNode* getParent();
+    virtual void removeFromParent();
+    virtual void removeFromParentAndCleanup(bool cleanup);
+    virtual void removeChild(CCNode* child);
+    virtual void removeChild(CCNode* child, bool cleanup);
+    virtual void removeChildByTag(int tag);
+    virtual void removeChildByTag(int tag, bool cleanup);
+    virtual void removeAllChildren();
+    virtual void removeAllChildrenWithCleanup(bool cleanup);
+    virtual void reorderChild(CCNode* child, int zOrder);
+    virtual void sortAllChildren();
+
+    virtual CCGridBase* getGrid();
+    virtual void setGrid(CCGridBase* pGrid);
+    virtual int getTag() const;
+    virtual void setTag(int nTag);
+    virtual void* getUserData();
+    virtual void setUserData(void* pUserData);
+    virtual CCObject* getUserObject();
+    virtual void setUserObject(CCObject* pUserObject);
+    virtual CCGLProgram* getShaderProgram();
+    virtual void setShaderProgram(CCGLProgram* pShaderProgram);
+    virtual CCCamera* getCamera();
+    virtual bool isRunning();
+    virtual void registerScriptHandler(int handler);
+    virtual void unregisterScriptHandler(void);
+    int getScriptHandler() { return m_nScriptHandler; }
+
+    virtual void onEnter();
+    virtual void onEnterTransitionDidFinish();
+    virtual void onExit();
+    virtual void onExitTransitionDidStart();
+    virtual void cleanup(void);
+    virtual void draw(void);
+    virtual void visit(void);
+    // One step of the show / destroy status machine.
+    virtual void checkStatus();
+
+    int getStatus() const { return m_nStatus; }
+    void setStatus(int status) { m_nStatus = status; }
+
+    virtual void setActionManager(CCActionManager* actionManager);
+    virtual CCActionManager* getActionManager();
+    CCAction* runAction(CCAction* action);
+    void stopAllActions(void);
+    void stopAction(CCAction* action);
+    void stopActionByTag(int tag);
+    CCAction* getActionByTag(int tag);
+    unsigned int numberOfRunningActions(void);
+
+    virtual void setScheduler(CCScheduler* scheduler);
+    virtual CCScheduler* getScheduler();
+    void scheduleUpdate(void);
+    void scheduleUpdateWithPriority(int priority);
+    void scheduleUpdateWithPriorityLua(int nHandler, int priority);
+    void unscheduleUpdate(void);
+    void schedule(SEL_SCHEDULE selector, float interval, unsigned int repeat, float delay);
+    void schedule(SEL_SCHEDULE selector, float interval);
+    void scheduleOnce(SEL_SCHEDULE selector, float delay);
+    void schedule(SEL_SCHEDULE selector);
+    void unschedule(SEL_SCHEDULE selector);
+    void unscheduleAllSelectors(void);
+    void resumeSchedulerAndActions(void);
+    void pauseSchedulerAndActions(void);
+    virtual void update(float delta);
+
+    // Transforms.
+    void transform(void);
+    void transformAncestors(void);
+    virtual void updateTransform(void);
+    virtual CCAffineTransform nodeToParentTransform(void);
+    virtual CCAffineTransform parentToNodeTransform(void);
+    virtual CCAffineTransform nodeToWorldTransform(void);
+    virtual CCAffineTransform worldToNodeTransform(void);
+    CCRect boundingBox(void);
+    void setAdditionalTransform(const CCAffineTransform& additionalTransform);
+
+    CCPoint convertToNodeSpace(const CCPoint& worldPoint);
+    CCPoint convertToWorldSpace(const CCPoint& nodePoint);
+    CCPoint convertToNodeSpaceAR(const CCPoint& worldPoint);
+    CCPoint convertToWorldSpaceAR(const CCPoint& nodePoint);
+    CCPoint convertTouchToNodeSpace(CCTouch* touch);
+    CCPoint convertTouchToNodeSpaceAR(CCTouch* touch);
+    CCPoint convertToWindowSpace(const CCPoint& nodePoint);
+
+    // Components.
+    CCComponent* getComponent(const char* pName) const;
+    virtual bool addComponent(CCComponent* pComponent);
+    virtual bool removeComponent(const char* pName);
+    virtual void removeAllComponents();
+
+    // Touches that a layer offers to its touchable children.
+    virtual bool nodeTouchBegan(CCTouch* pTouch);
+    virtual bool nodeTouchMoved(CCTouch* pTouch);
+    virtual bool nodeTouchEnded(CCTouch* pTouch);
+    virtual bool nodeTouchesBegan(CCSet* pTouches);
+    virtual bool nodeTouchesMoved(CCSet* pTouches);
+    virtual bool nodeTouchesEnded(CCSet* pTouches);
+    virtual bool isClicked(CCPoint p);
+    void setNodeTouchEnabled(bool enabled) { m_bNodeTouchEnabled = enabled; }
+    bool getNodeTouchEnabled() const { return m_bNodeTouchEnabled; }
+    void setNodeTouchPassEnabled(bool enabled) { m_bNodeTouchPassEnabled = enabled; }
+    bool getNodeTouchPassEnabled() const { return m_bNodeTouchPassEnabled; }
+
+    // Process-wide arrival counter (tests reset it to see fresh numbers).
+    static unsigned int s_globalOrderOfArrival;
+
+private:
+    void childrenAlloc(void);
+    void insertChild(CCNode* child, int z);
+    void detachChild(CCNode* child, bool doCleanup);
+    void sendNodeEvent(int event);
+
+protected:
+    float m_fRotationX;
+    float m_fRotationY;
+    float m_fScaleX;
+    float m_fScaleY;
+    float m_fVertexZ;
+    CCPoint m_obPosition;
+    float m_fSkewX;
+    float m_fSkewY;
+    CCPoint m_obAnchorPointInPoints;
+    CCPoint m_obAnchorPoint;
+    CCSize m_obContentSize;
+    CCAffineTransform m_sAdditionalTransform;
+    CCAffineTransform m_sTransform;
+    CCAffineTransform m_sInverse;
+    CCCamera* m_pCamera;
+    CCGridBase* m_pGrid;
+    int m_nZOrder;
+    CCArray* m_pChildren;
+    CCNode* m_pParent;
+    int m_nTag;
+    void* m_pUserData;
+    CCObject* m_pUserObject;
+    CCGLProgram* m_pShaderProgram;
+    ccGLServerState m_eGLServerState;
+    unsigned int m_uOrderOfArrival;
+    CCScheduler* m_pScheduler;
+    CCActionManager* m_pActionManager;
+    bool m_bRunning;
+    bool m_bTransformDirty;
+    bool m_bInverseDirty;
+    bool m_bAdditionalTransformDirty;
+    bool m_bVisible;
+    bool m_bIgnoreAnchorPointForPosition;
+    bool m_bReorderChildDirty;
+    int m_nScriptHandler;
+    int m_nUpdateScriptHandler;
+    int m_eScriptType;
+    CCComponentContainer* m_pComponentContainer;
+    bool m_bNodeTouchEnabled;
+    bool m_bNodeTouchPassEnabled;
+    double m_dFPS;
+    int m_nStatus;
+};
+
+NS_CC_END
+
+#endif

@@ -1,0 +1,99 @@
+#include "misc_nodes/CCParallaxNode.h"
+
+#include "cocoa/ccCArray.h"
+#include "misc_nodes/CCPointObject.h"
+#include "support/CCPointExtension.h"
+
+NS_CC_BEGIN
+
+CCParallaxNode::CCParallaxNode()
+{
+    m_pParallaxArray = ccArrayNew(5);
+    m_tLastPosition = CCPointMake(-100, -100);
+}
+
+CCParallaxNode::~CCParallaxNode()
+{
+    if (m_pParallaxArray) {
+        ccArrayFree(m_pParallaxArray);
+        m_pParallaxArray = nullptr;
+    }
+}
+
+CCParallaxNode* CCParallaxNode::create()
+{
+    CCParallaxNode* pRet = new CCParallaxNode();
+    pRet->autorelease();
+    return pRet;
+}
+
+void CCParallaxNode::addChild(CCNode* child, unsigned int zOrder, int tag)
+{
+    CC_UNUSED_PARAM(zOrder);
+    CC_UNUSED_PARAM(child);
+    CC_UNUSED_PARAM(tag);
+    CCAssert(0, "ParallaxNode: use addChild:z:parallaxRatio:positionOffset instead");
+}
+
+void CCParallaxNode::addChild(CCNode* child, unsigned int z, const CCPoint& ratio, const CCPoint& offset)
+{
+    CCAssert(child != nullptr, "Argument must be non-nil");
+    if (!child) return;
+
+    CCPointObject* obj = CCPointObject::pointWithCCPoint(ratio, offset);
+    obj->setChild(child);
+    ccArrayAppendObjectWithResize(m_pParallaxArray, (CCObject*)obj);
+
+    CCPoint pos = m_obPosition;
+    pos.x = pos.x * ratio.x + offset.x;
+    pos.y = pos.y * ratio.y + offset.y;
+    child->setPosition(pos);
+
+    CCNode::addChild(child, (int)z, child->getTag());
+}
+
+void CCParallaxNode::removeChild(CCNode* child, bool cleanup)
+{
+    for (unsigned int i = 0; i < m_pParallaxArray->num; i++) {
+        CCPointObject* point = (CCPointObject*)m_pParallaxArray->arr[i];
+        if (point->getChild() == child) {
+            ccArrayRemoveObjectAtIndex(m_pParallaxArray, i, true);
+            break;
+        }
+    }
+    CCNode::removeChild(child, cleanup);
+}
+
+void CCParallaxNode::removeAllChildrenWithCleanup(bool cleanup)
+{
+    ccArrayRemoveAllObjects(m_pParallaxArray);
+    CCNode::removeAllChildrenWithCleanup(cleanup);
+}
+
+CCPoint CCParallaxNode::absolutePosition()
+{
+    CCPoint ret = m_obPosition;
+    CCNode* cn = this;
+    while (cn->getParent() != nullptr) {
+        cn = cn->getParent();
+        ret = ccpAdd(ret, cn->getPosition());
+    }
+    return ret;
+}
+
+void CCParallaxNode::visit()
+{
+    CCPoint pos = this->absolutePosition();
+    if (!pos.equals(m_tLastPosition)) {
+        for (unsigned int i = 0; i < m_pParallaxArray->num; i++) {
+            CCPointObject* point = (CCPointObject*)m_pParallaxArray->arr[i];
+            float x = -pos.x + pos.x * point->getRatio().x + point->getOffset().x;
+            float y = -pos.y + pos.y * point->getRatio().y + point->getOffset().y;
+            point->getChild()->setPosition(ccp(x, y));
+        }
+        m_tLastPosition = pos;
+    }
+    CCNode::visit();
+}
+
+NS_CC_END

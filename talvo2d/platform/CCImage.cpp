@@ -1,0 +1,274 @@
+#include "platform/CCImage.h"
+
+#include "FileIO/AtomicWrite.h"
+#include "ImageIO/ImageCodec.h"
+#include "TextDrawing/TextDrawing.h"
+#include "platform/CCCommon.h"
+#include "platform/CCFileUtils.h"
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+NS_CC_BEGIN
+
+CCImage::CCImage()
+    : m_nWidth(0), m_nHeight(0), m_nBitsPerComponent(0), m_pData(nullptr), m_bHasAlpha(false), m_bPreMulti(false) {}
+
+CCImage::~CCImage() { CC_SAFE_DELETE_ARRAY(m_pData); }
+
+void CCImage::adoptInfo(const tImageInfo& info) {
+    CC_SAFE_DELETE_ARRAY(m_pData);
+    m_nHeight = static_cast<unsigned short>(info.height);
+    m_nWidth = static_cast<unsigned short>(info.width);
+    m_nBitsPerComponent = info.bitsPerComponent;
+    m_bHasAlpha = info.hasAlpha;
+    m_bPreMulti = info.isPremultipliedAlpha;
+    m_pData = info.data;
+}
+
+bool CCImage::initWithImageFile(const char* strPath, EImageFormat eImgFmt) {
+    if (strPath == nullptr) return false;
+    CCFileUtils* fu = CCFileUtils::sharedFileUtils();
+    std::string fullPath = fu->fullPathForFilename(strPath);
+    unsigned long size = 0;
+    unsigned char* buffer = fu->getFileData(fullPath.c_str(), "rb", &size);
+    bool ok = false;
+    if (buffer != nullptr && size > 0 && size <= static_cast<unsigned long>(INT_MAX)) {
+        ok = initWithImageData(buffer, static_cast<int>(size), eImgFmt, 0, 0, 8);
+    }
+    delete[] buffer;
+    return ok;
+}
+
+bool CCImage::initWithImageFileThreadSafe(const char* fullpath, EImageFormat imageType) {
+    if (fullpath == nullptr) return false;
+    unsigned long size = 0;
+    unsigned char* buffer = CCFileUtils::sharedFileUtils()->getFileData(fullpath, "rb", &size);
+    bool ok = false;
+    if (buffer != nullptr && size > 0 && size <= static_cast<unsigned long>(INT_MAX)) {
+        ok = initWithImageData(buffer, static_cast<int>(size), imageType, 0, 0, 8);
+    }
+    delete[] buffer;
+    return ok;
+}
+
+bool CCImage::initWithImageData(void* pData, int nDataLen, EImageFormat eFmt, int nWidth, int nHeight,
+                                int nBitsPerComponent) {
+    if (pData == nullptr || nDataLen <= 0) return false;
+    if (eFmt == kFmtRawData) return _initWithRawData(pData, nDataLen, nWidth, nHeight, nBitsPerComponent);
+    if (eFmt == kFmtWebp) return _initWithWebpData(pData, nDataLen);
+    return _initWithPlatformData(pData, nDataLen);
+}
+
+bool CCImage::_initWithRawData(void* pData, int nDatalen, int nWidth, int nHeight, int nBitsPerComponent) {
+    if (nWidth <= 0 || nHeight <= 0 || nWidth > kMaxSide || nHeight > kMaxSide) return false;
+    const size_t bytes = size_t(nWidth) * size_t(nHeight) * 4;
+    // The caller's buffer must hold every pixel it claims.
+    if (size_t(nDatalen) < bytes) return false;
+    tImageInfo info;
+    std::memset(&info, 0, sizeof info);
+    info.width = unsigned(nWidth);
+    info.height = unsigned(nHeight);
+    info.bitsPerComponent = nBitsPerComponent;
+    info.hasAlpha = true;
+    info.isPremultipliedAlpha = false;
+    info.data = new unsigned char[bytes];
+    std::memcpy(info.data, pData, bytes);
+    adoptInfo(info);
+    return true;
+}
+
+bool CCImage::_initWithWebpData(void* pData, int nDataLen) {
+    sdk::DecodedImage decoded;
+    if (!sdk::decodeWebPStraight(static_cast<const uint8_t*>(pData), size_t(nDataLen), decoded)) return false;
+    if (decoded.width > kMaxSide || decoded.height > kMaxSide) return false;
+    tImageInfo info;
+    std::memset(&info, 0, sizeof info);
+    info.width = unsigned(decoded.width);
+    info.height = unsigned(decoded.height);
+    info.bitsPerComponent = 8;
+    info.hasAlpha = true;
+    info.isPremultipliedAlpha = false;
+    info.data = new unsigned char[decoded.rgba.size()];
+    std::memcpy(info.data, decoded.rgba.data(), decoded.rgba.size());
+    adoptInfo(info);
+    return true;
+}
+
+bool CCImage::_initWithPlatformData(void* pData, int nDataLen) {
+    sdk::DecodedImage decoded;
+    if (!sdk::decodeImage(static_cast<const uint8_t*>(pData), size_t(nDataLen), decoded, nullptr, kMaxSide)) {
+        return false;
+    }
+    tImageInfo info;
+    std::memset(&info, 0, sizeof info);
+    info.width = unsigned(decoded.width);
+    info.height = unsigned(decoded.height);
+    info.bitsPerComponent = 8;
+    // A source with alpha is drawn premultiplied; one without has its
+    // fourth byte left at 255. Both report alpha.
+    info.hasAlpha = true;
+    info.isPremultipliedAlpha = decoded.hasAlpha;
+    info.data = new unsigned char[decoded.rgba.size()];
+    std::memcpy(info.data, decoded.rgba.data(), decoded.rgba.size());
+    adoptInfo(info);
+    return true;
+}
+
+bool CCImage::initWithString(const char* pText, int nWidth, int nHeight, ETextAlign eAlignMask,
+                             const char* pFontName, int nSize) {
+    return initWithStringShadowStroke(pText, nWidth, nHeight, eAlignMask, pFontName, nSize, 1, 1, 1, false, 0, 0,
+                                      0, 0, false, 1, 1, 1, 1);
+}
+
+namespace {
+
+// The family a font name stands for: its last path component without an
+// extension ("fonts/Marker Felt.ttf" is "Marker Felt").
+std::string bareFontName(const char* name) {
+    std::string s = name ? name : "";
+    size_t slash = s.rfind('/');
+    if (slash != std::string::npos) s = s.substr(slash + 1);
+    size_t dot = s.rfind('.');
+    if (dot != std::string::npos && dot > 0) s = s.substr(0, dot);
+    return s;
+}
+
+bool renderText(const char* text, tImageInfo* info, CCImage::ETextAlign align, const char* fontName, int size) {
+    if (text == nullptr || info == nullptr) return false;
+    sdk::Font font;
+    if (!sdk::fontForName(bareFontName(fontName), size, font)) font = sdk::systemFont(size);
+    if (!font.valid()) return false;
+
+    // Measure line by line within the constraint.
+    const int boxW = int(info->width);
+    const int boxH = int(info->height);
+    const int limit = boxW > 0 ? boxW : 0;
+    std::string all = text;
+    int w = 0, h = 0;
+    size_t start = 0;
+    while (true) {
+        size_t nl = all.find('\n', start);
+        std::string line = all.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+        sdk::TextExtent e = sdk::measureParagraph(font, line, limit);
+        w = std::max(w, e.width);
+        h += e.height;
+        if (nl == std::string::npos) break;
+        start = nl + 1;
+    }
+
+    int s = 0;
+    if (boxH > h) {
+        const int vertical = (int(align) >> 4) & 0x0F;
+        if (vertical == 1) s = 0;
+        else if (vertical == 3) s = (boxH - h) / 2;
+        else s = boxH - h;
+    }
+    long W = (boxW > 0 && boxW > w) ? boxW : w;
+    long H = (boxH > 0 && boxH > h) ? boxH : h;
+
+    int px = 0, py = 0;
+    if (info->hasStroke) px = py = int(std::ceil(info->strokeSize));
+    if (info->hasShadow) {
+        px = std::max(px, std::abs(int(info->shadowOffsetX)));
+        py = std::max(py, std::abs(int(info->shadowOffsetY)));
+    }
+    W += px;
+    H += py;
+    // No pixels, or more than the image can hold: no drawing target.
+    if (W <= 0 || H <= 0 || W > CCImage::kMaxSide || H > CCImage::kMaxSide) return false;
+
+    unsigned char* data = new unsigned char[size_t(W) * size_t(H) * 4];
+    std::memset(data, 0, size_t(W) * size_t(H) * 4);
+    sdk::TextPaint paint;
+    paint.fill[0] = info->tintColorR;
+    paint.fill[1] = info->tintColorG;
+    paint.fill[2] = info->tintColorB;
+    const int horizontal = int(align) & 0x0F;
+    paint.align = horizontal == 2 ? sdk::HAlign::Right : horizontal == 3 ? sdk::HAlign::Center : sdk::HAlign::Left;
+    paint.stroke = info->hasStroke;
+    paint.strokeColor[0] = info->strokeColorR;
+    paint.strokeColor[1] = info->strokeColorG;
+    paint.strokeColor[2] = info->strokeColorB;
+    paint.strokeWidth = info->strokeSize;
+    paint.shadow = info->hasShadow;
+    paint.shadowDx = float(info->shadowOffsetX);
+    paint.shadowDy = float(info->shadowOffsetY);
+    paint.shadowBlur = info->shadowBlur;
+    const float left = info->shadowOffsetX < 0 ? float(px) : 0.0f;
+    const float top = info->shadowOffsetY > 0 ? float(s + py) : float(s);
+    if (!sdk::drawText(data, int(W), int(H), left, top, float(W - px), float(H - py), font, all, paint)) {
+        delete[] data;
+        return false;
+    }
+    info->data = data;
+    info->width = unsigned(W);
+    info->height = unsigned(H);
+    info->bitsPerComponent = 8;
+    info->hasAlpha = true;
+    info->isPremultipliedAlpha = true;
+    return true;
+}
+
+}  // namespace
+
+bool CCImage::initWithStringShadowStroke(const char* pText, int nWidth, int nHeight, ETextAlign eAlignMask,
+                                         const char* pFontName, int nSize, float textTintR, float textTintG,
+                                         float textTintB, bool shadow, float shadowOffsetX, float shadowOffsetY,
+                                         float shadowOpacity, float shadowBlur, bool stroke, float strokeR,
+                                         float strokeG, float strokeB, float strokeSize) {
+    tImageInfo info;
+    std::memset(&info, 0, sizeof info);
+    info.width = unsigned(nWidth > 0 ? nWidth : 0);
+    info.height = unsigned(nHeight > 0 ? nHeight : 0);
+    info.hasShadow = shadow;
+    info.shadowOffsetX = shadowOffsetX;
+    info.shadowOffsetY = shadowOffsetY;
+    info.shadowBlur = shadowBlur;
+    info.shadowOpacity = shadowOpacity;
+    info.hasStroke = stroke;
+    info.strokeColorR = strokeR;
+    info.strokeColorG = strokeG;
+    info.strokeColorB = strokeB;
+    info.strokeSize = strokeSize;
+    info.tintColorR = textTintR;
+    info.tintColorG = textTintG;
+    info.tintColorB = textTintB;
+    if (!renderText(pText, &info, eAlignMask, pFontName, nSize)) return false;
+    adoptInfo(info);
+    return true;
+}
+
+bool CCImage::saveToFile(const char* pszFilePath, bool bIsToRGB) {
+    if (pszFilePath == nullptr || m_pData == nullptr || m_nWidth == 0 || m_nHeight == 0) return false;
+    const std::string path = pszFilePath;
+    CCFileUtils* fu = CCFileUtils::sharedFileUtils();
+    if (!fu->isWritablePath(path)) {
+        CCLog("talvo2d: CCImage: refused to save outside the writable folder: %s", pszFilePath);
+        return false;
+    }
+    const bool png = path.find(".png") != std::string::npos;
+    const bool keepAlpha = png && m_bHasAlpha && !bIsToRGB;
+    std::vector<uint8_t> encoded;
+    bool ok;
+    if (keepAlpha) {
+        ok = sdk::encodePNG(m_pData, m_nWidth, m_nHeight, 4, m_bPreMulti, encoded);
+    } else {
+        std::vector<uint8_t> rgb(size_t(m_nWidth) * m_nHeight * 3);
+        for (size_t i = 0, n = size_t(m_nWidth) * m_nHeight; i < n; ++i) {
+            rgb[3 * i] = m_pData[4 * i];
+            rgb[3 * i + 1] = m_pData[4 * i + 1];
+            rgb[3 * i + 2] = m_pData[4 * i + 2];
+        }
+        ok = png ? sdk::encodePNG(rgb.data(), m_nWidth, m_nHeight, 3, false, encoded)
+                 : sdk::encodeJPEG(rgb.data(), m_nWidth, m_nHeight, 3, 100, encoded);
+    }
+    if (ok) ok = sdk::writeFileAtomically(path, encoded.data(), encoded.size());
+    if (!ok) CCLog("talvo2d: CCImage: could not save %s", pszFilePath);
+    return ok;
+}
+
+NS_CC_END

@@ -1,0 +1,505 @@
+#include "platform/ios/EAGLView.h"
+
+#include <cstdint>
+#include <cstdio>
+
+#include "CCDirector.h"
+#include "EAGL/EAGLContext.h"
+#include "EAGL/EAGLDrawable.h"
+#include "QuartzCore/CAEAGLLayer.h"
+#include "UIKit/UIApplication.h"
+#include "UIKit/UIFont.h"
+#include "UIKit/UIScreen.h"
+#include "UIKit/UITouch.h"
+#include "UIKit/UIWindow.h"
+#include "platform/CCCommon.h"
+#include "platform/ios/CCEGLView.h"
+#include "platform/ios/CCES2Renderer.h"
+#include "text_input_node/CCIMEDispatcher.h"
+
+namespace talvo2d {
+
+static EAGLView* s_view = nullptr;
+
+EAGLView* EAGLView::sharedEGLView()
+{
+    return s_view;
+}
+
+EAGLView* EAGLView::viewWithFrame(const CGRect& frame)
+{
+    EAGLView* view = static_cast<EAGLView*>((new EAGLView())->initWithFrame(frame));
+    if (view) view->autorelease();
+    return view;
+}
+
+EAGLView* EAGLView::viewWithFramePixelFormat(const CGRect& frame, const std::string& format)
+{
+    EAGLView* view = (new EAGLView())->initWithFramePixelFormat(frame, format);
+    if (view) view->autorelease();
+    return view;
+}
+
+EAGLView* EAGLView::viewWithFramePixelFormatDepthFormat(const CGRect& frame, const std::string& format, GLuint depth)
+{
+    return viewWithFramePixelFormatDepthFormatPreserveBackbufferSharegroupMultiSamplingNumberOfSamples(
+        frame, format, depth, false, nullptr, false, 0);
+}
+
+EAGLView* EAGLView::viewWithFramePixelFormatDepthFormatPreserveBackbufferSharegroupMultiSamplingNumberOfSamples(
+    const CGRect& frame, const std::string& format, GLuint depth, bool retained, EAGLSharegroup* sharegroup,
+    bool multisampling, unsigned int samples)
+{
+    EAGLView* view = (new EAGLView())->initWithFramePixelFormatDepthFormatPreserveBackbufferSharegroupMultiSamplingNumberOfSamples(
+        frame, format, depth, retained, sharegroup, multisampling, samples);
+    if (view) view->autorelease();
+    return view;
+}
+
+EAGLView::EAGLView()
+    : m_pRenderer(nullptr)
+    , m_pContext(nullptr)
+    , m_uDepthFormat(0)
+    , m_bPreserveBackbuffer(false)
+    , m_uRequestedSamples(0)
+    , m_bIsUseUITextField(true)
+    , m_pMarkedText(nullptr)
+    , m_tCaretRect(CGRectMake(0, 0, 0, 0))
+    , m_tOriginalRect(CGRectMake(0, 0, 0, 0))
+    , m_pKeyboardShowNotification(nullptr)
+    , m_bIsKeyboardShown(false)
+    , m_bMultiSampling(false)
+    , m_pTouchView(nullptr)
+    , m_bObservingKeyboard(false)
+    , m_bSurfaceReady(true)
+{
+}
+
+CALayer* EAGLView::newLayer() const
+{
+    return new CAEAGLLayer();
+}
+
+UIView* EAGLView::initWithFrame(const CGRect& frame)
+{
+    return initWithFramePixelFormatDepthFormatPreserveBackbufferSharegroupMultiSamplingNumberOfSamples(
+        frame, kEAGLColorFormatRGB565, 0, false, nullptr, false, 0);
+}
+
+EAGLView* EAGLView::initWithFramePixelFormat(const CGRect& frame, const std::string& format)
+{
+    return initWithFramePixelFormatDepthFormatPreserveBackbufferSharegroupMultiSamplingNumberOfSamples(
+        frame, format, 0, false, nullptr, false, 0);
+}
+
+EAGLView* EAGLView::initWithFramePixelFormatDepthFormatPreserveBackbufferSharegroupMultiSamplingNumberOfSamples(
+    const CGRect& frame, const std::string& format, GLuint depth, bool retained, EAGLSharegroup* sharegroup,
+    bool sampling, unsigned int nSamples)
+{
+    if (!UIView::initWithFrame(frame)) {
+        return nullptr;
+    }
+    m_bIsUseUITextField = true;
+    m_sPixelformat = format;
+    m_uDepthFormat = depth;
+    m_bMultiSampling = sampling;
+    m_uRequestedSamples = nSamples;
+    m_bPreserveBackbuffer = retained;
+    delete m_pMarkedText;
+    m_pMarkedText = nullptr;
+
+    if (!setupSurfaceWithSharegroup(sharegroup)) {
+        release();
+        return nullptr;
+    }
+
+    s_view = this;
+    m_tOriginalRect = this->frame();
+    delete m_pKeyboardShowNotification;
+    m_pKeyboardShowNotification = nullptr;
+
+    setContentScaleFactor(UIScreen::mainScreen()->scale());
+    return this;
+}
+
+bool EAGLView::setupSurfaceWithSharegroup(EAGLSharegroup* sharegroup)
+{
+    CAEAGLLayer* eaglLayer = static_cast<CAEAGLLayer*>(layer());
+    eaglLayer->setOpaque(true);
+    NSDictionary properties;
+    properties[kEAGLDrawablePropertyRetainedBacking] = NSValue::numberWithBool(m_bPreserveBackbuffer);
+    properties[kEAGLDrawablePropertyColorFormat] = NSValue(m_sPixelformat);
+    eaglLayer->setDrawableProperties(properties);
+
+    CCES2Renderer* renderer = new CCES2Renderer();
+    m_pRenderer = renderer->initWithDepthFormatWithPixelFormatWithSharegroupWithMultiSamplingWithNumberOfSamples(
+        m_uDepthFormat, convertPixelFormat(m_sPixelformat), sharegroup, m_bMultiSampling, m_uRequestedSamples);
+    if (!m_pRenderer) {
+        // Without GL there is nothing to show: the view refuses to exist
+        // rather than stopping the host.
+        CCLog("Assert failed: %s", "OpenGL ES 2.O is required.");
+        return false;
+    }
+    m_pContext = m_pRenderer->context();
+
+    GLenum error = glGetError();
+    if (error) {
+        printf("OpenGL error 0x%04X in %s %d\n", error, "-[EAGLView setupSurfaceWithSharegroup:]", 245);
+    }
+    return true;
+}
+
+void EAGLView::layoutSubviews()
+{
+    m_bSurfaceReady = m_pRenderer->resizeFromLayer(static_cast<CAEAGLLayer*>(layer()));
+    if (!m_bSurfaceReady) {
+        // The frame buffer is unusable at this size: say so, and let the
+        // engine view report that it is not ready.
+        CCLog("EAGLView: resize failed, the GL surface is not ready");
+    }
+    m_tSize = m_pRenderer->backingSize();
+    CCDirector::sharedDirector()->drawScene();
+}
+
+void EAGLView::swapBuffers()
+{
+    if (m_bMultiSampling) {
+        // Resolving needs the multisample extension; without it the frame
+        // is presented from the default buffer as drawn.
+        glBindFramebuffer(GL_FRAMEBUFFER, m_pRenderer->defaultFrameBuffer());
+    }
+    if (!m_pContext->presentRenderbuffer(GL_RENDERBUFFER) && CCIsPluginFlavour()) {
+        CCLog("EAGLView: present failed");
+    }
+    if (CCIsPluginFlavour()) {
+        GLenum error = glGetError();
+        if (error) {
+            printf("OpenGL error 0x%04X in %s %d\n", error, "-[EAGLView swapBuffers]", 327);
+        }
+    }
+    if (m_bMultiSampling) {
+        glBindFramebuffer(GL_FRAMEBUFFER, m_pRenderer->msaaFrameBuffer());
+    }
+}
+
+int EAGLView::getWidth()
+{
+    return (int)(bounds().size.width * contentScaleFactor());
+}
+
+int EAGLView::getHeight()
+{
+    return (int)(bounds().size.height * contentScaleFactor());
+}
+
+GLenum EAGLView::convertPixelFormat(const std::string& pixelFormat)
+{
+    if (pixelFormat == kEAGLColorFormatRGB565) {
+        return GL_RGB565;
+    }
+    return 0x8058;  // GL_RGBA8_OES
+}
+
+CGPoint EAGLView::convertPointFromViewToSurface(CGPoint point)
+{
+    CGRect b = bounds();
+    return CGPointMake((point.x - b.origin.x) / b.size.width * m_tSize.width,
+                       (point.y - b.origin.y) / b.size.height * m_tSize.height);
+}
+
+CGRect EAGLView::convertRectFromViewToSurface(CGRect rect)
+{
+    CGRect b = bounds();
+    return CGRectMake((rect.origin.x - b.origin.x) / b.size.width * m_tSize.width,
+                      (rect.origin.y - b.origin.y) / b.size.height * m_tSize.height,
+                      rect.size.width / b.size.width * m_tSize.width,
+                      rect.size.height / b.size.height * m_tSize.height);
+}
+
+void EAGLView::setTouchView(UIView* view)
+{
+    sdkRetain(view);
+    sdkRelease(m_pTouchView);
+    m_pTouchView = view;
+}
+
+// ----------------------------------------------------------------- touches
+
+void EAGLView::reportTouches(const UITouchSet& touches, int phase)
+{
+    int ids[kMaxTouchesPerBatch] = {0};
+    float xs[kMaxTouchesPerBatch] = {0.0f};
+    float ys[kMaxTouchesPerBatch] = {0.0f};
+
+    float scale = (float)(s_view ? s_view->contentScaleFactor() : contentScaleFactor());
+    int i = 0;
+    for (UITouch* touch : touches) {
+        if (i >= kMaxTouchesPerBatch) {
+            break;  // the rest of an oversized batch is dropped
+        }
+        CGPoint location = touch->locationInView(m_pTouchView);
+        ids[i] = (int)(uint32_t)(uintptr_t)touch;
+        xs[i] = (float)location.x * scale;
+        ys[i] = (float)location.y * scale;
+        ++i;
+    }
+
+    CCEGLView* view = CCEGLView::sharedOpenGLView();
+    switch (phase) {
+    case 0: view->handleTouchesBegin(i, ids, xs, ys); break;
+    case 1: view->handleTouchesMove(i, ids, xs, ys); break;
+    case 2: view->handleTouchesEnd(i, ids, xs, ys); break;
+    default: view->handleTouchesCancel(i, ids, xs, ys); break;
+    }
+}
+
+void EAGLView::touchesBeganWithEvent(const UITouchSet& touches, UIEvent* event)
+{
+    (void)event;
+    if (m_bIsKeyboardShown) {
+        handleTouchesAfterKeyboardShow();
+        return;
+    }
+    reportTouches(touches, 0);
+}
+
+void EAGLView::touchesMovedWithEvent(const UITouchSet& touches, UIEvent* event)
+{
+    (void)event;
+    if (m_bIsKeyboardShown) return;
+    reportTouches(touches, 1);
+}
+
+void EAGLView::touchesEndedWithEvent(const UITouchSet& touches, UIEvent* event)
+{
+    (void)event;
+    if (m_bIsKeyboardShown) return;
+    reportTouches(touches, 2);
+}
+
+void EAGLView::touchesCancelledWithEvent(const UITouchSet& touches, UIEvent* event)
+{
+    (void)event;
+    if (m_bIsKeyboardShown) return;
+    reportTouches(touches, 3);
+}
+
+// -------------------------------------------------------------- text input
+
+bool EAGLView::canBecomeFirstResponder()
+{
+    delete m_pMarkedText;
+    m_pMarkedText = nullptr;
+    return !m_bIsUseUITextField;
+}
+
+bool EAGLView::becomeFirstResponder()
+{
+    m_bIsUseUITextField = false;
+    return UIView::becomeFirstResponder();
+}
+
+bool EAGLView::resignFirstResponder()
+{
+    m_bIsUseUITextField = true;
+    return UIView::resignFirstResponder();
+}
+
+void EAGLView::insertText(const std::string& text)
+{
+    delete m_pMarkedText;
+    m_pMarkedText = nullptr;
+    CCIMEDispatcher::sharedDispatcher()->dispatchInsertText(text.c_str(), (int)text.size());
+}
+
+void EAGLView::deleteBackward()
+{
+    delete m_pMarkedText;
+    m_pMarkedText = nullptr;
+    CCIMEDispatcher::sharedDispatcher()->dispatchDeleteBackward();
+}
+
+void EAGLView::setMarkedTextSelectedRange(const std::string* markedText)
+{
+    if (CCIsPluginFlavour()) {
+        CCLog("setMarkedText");
+    }
+    if (markedText == m_pMarkedText) {
+        return;
+    }
+    delete m_pMarkedText;
+    m_pMarkedText = markedText ? new std::string(*markedText) : nullptr;
+}
+
+void EAGLView::unmarkText()
+{
+    if (CCIsPluginFlavour()) {
+        CCLog("unmarkText");
+    }
+    if (!m_pMarkedText) {
+        return;
+    }
+    CCIMEDispatcher::sharedDispatcher()->dispatchInsertText(m_pMarkedText->c_str(), (int)m_pMarkedText->size());
+    delete m_pMarkedText;
+    m_pMarkedText = nullptr;
+}
+
+// ---------------------------------------------------------------- keyboard
+
+void EAGLView::didMoveToWindow()
+{
+    // Registered once: moving between windows must not multiply the
+    // deliveries.
+    if (m_bObservingKeyboard) {
+        return;
+    }
+    m_bObservingKeyboard = true;
+    NSNotificationCenter* center = NSNotificationCenter::defaultCenter();
+    const char* names[] = {UIKeyboardWillShowNotification, UIKeyboardDidShowNotification,
+                           UIKeyboardWillHideNotification, UIKeyboardDidHideNotification};
+    for (const char* name : names) {
+        center->addObserverSelectorNameObject(
+            this, [this](const NSNotification& n) { onUIKeyboardNotification(n); }, name, nullptr);
+    }
+}
+
+void EAGLView::onUIKeyboardNotification(const NSNotification& notification)
+{
+    const NSDictionary& info = notification.userInfo();
+    auto value = [&info](const char* key) -> const NSValue& {
+        auto it = info.find(key);
+        return it == info.end() ? NSValue::nil() : it->second;
+    };
+    CGRect begin = convertRectFromView(value(UIKeyboardFrameBeginUserInfoKey).CGRectValue(), this);
+    CGRect end = convertRectFromView(value(UIKeyboardFrameEndUserInfoKey).CGRectValue(), this);
+    double duration = value(UIKeyboardAnimationDurationUserInfoKey).doubleValue();
+    CGSize viewSize = frame().size;
+
+    int orientation = (int)UIApplication::sharedApplication()->statusBarOrientation();
+    switch (orientation) {
+    case 1:
+        begin.origin.y = viewSize.height - begin.origin.y - begin.size.height;
+        end.origin.y = viewSize.height - end.origin.y - end.size.height;
+        break;
+    case 2:
+        begin.origin.x = viewSize.width - (begin.origin.x + begin.size.width);
+        end.origin.x = viewSize.width - (end.origin.x + end.size.width);
+        break;
+    case 3:
+        std::swap(begin.size.width, begin.size.height);
+        std::swap(end.size.width, end.size.height);
+        std::swap(viewSize.width, viewSize.height);
+        std::swap(begin.origin.x, begin.origin.y);
+        std::swap(end.origin.x, end.origin.y);
+        break;
+    case 4: {
+        std::swap(begin.size.width, begin.size.height);
+        std::swap(end.size.width, end.size.height);
+        std::swap(viewSize.width, viewSize.height);
+        CGFloat x = begin.origin.x;
+        begin.origin.x = begin.origin.y;
+        begin.origin.y = viewSize.height - x - begin.size.height;
+        x = end.origin.x;
+        end.origin.x = end.origin.y;
+        end.origin.y = viewSize.height - x - end.size.height;
+        break;
+    }
+    default:
+        break;
+    }
+
+    if (contentScaleFactor() == 2.0) {
+        begin = CGRectMake(begin.origin.x * 2, begin.origin.y * 2, begin.size.width * 2, begin.size.height * 2);
+        end = CGRectMake(end.origin.x * 2, end.origin.y * 2, end.size.width * 2, end.size.height * 2);
+    }
+
+    CCEGLView* glView = CCEGLView::sharedOpenGLView();
+    float offset = glView->getViewPortRect().origin.y;
+    if (CCIsPluginFlavour()) {
+        CCLog("offestY = %f", offset);
+    }
+    if (offset < 0.0f) {
+        begin.origin.y += offset;
+        begin.size.height -= offset;
+        end.size.height -= offset;
+    }
+
+    float sx = 1.0f / glView->getScaleX();
+    float sy = 1.0f / glView->getScaleY();
+    CCIMEKeyboardNotificationInfo notiInfo;
+    notiInfo.begin = CCRectMake((float)begin.origin.x * sx, (float)begin.origin.y * sy, (float)begin.size.width * sx,
+                                (float)begin.size.height * sy);
+    notiInfo.end = CCRectMake((float)end.origin.x * sx, (float)end.origin.y * sy, (float)end.size.width * sx,
+                              (float)end.size.height * sy);
+    notiInfo.duration = (float)duration;
+
+    CCIMEDispatcher* dispatcher = CCIMEDispatcher::sharedDispatcher();
+    const std::string& name = notification.name();
+    if (name == UIKeyboardWillShowNotification) {
+        delete m_pKeyboardShowNotification;
+        m_pKeyboardShowNotification = new NSNotification(notification);
+        dispatcher->dispatchKeyboardWillShow(notiInfo);
+    } else if (name == UIKeyboardDidShowNotification) {
+        dispatcher->dispatchKeyboardDidShow(notiInfo);
+        m_tCaretRect = end;
+        m_tCaretRect.origin.y = viewSize.height - (m_tCaretRect.origin.y + m_tCaretRect.size.height + UIFont::systemFontSize());
+        m_tCaretRect.size.height = 0;
+        m_bIsKeyboardShown = true;
+    } else if (name == UIKeyboardWillHideNotification) {
+        dispatcher->dispatchKeyboardWillHide(notiInfo);
+    } else if (name == UIKeyboardDidHideNotification) {
+        m_tCaretRect = CGRectMake(0, 0, 0, 0);
+        dispatcher->dispatchKeyboardDidHide(notiInfo);
+        m_bIsKeyboardShown = false;
+    }
+}
+
+void EAGLView::handleTouchesAfterKeyboardShow()
+{
+    for (UIView* view : subviews()) {
+        if (std::string(view->className()) == "CustomUITextField" && view->isFirstResponder()) {
+            view->resignFirstResponder();
+            return;
+        }
+    }
+}
+
+void EAGLView::doAnimationWhenKeyboardMoveWithDurationDistance(float duration, float distance)
+{
+    UIView::beginAnimationsContext("IMEKeyboardAnimation", nullptr);
+    UIView::setAnimationDelegate(this);
+    UIView::setAnimationDuration(duration);
+    UIView::setAnimationBeginsFromCurrentState(true);
+
+    float d = (distance > 0 ? distance : 0) * CCEGLView::sharedOpenGLView()->getScaleY();
+    if (contentScaleFactor() == 2.0) {
+        d /= 2.0f;
+    }
+    CGRect rect = m_tOriginalRect;
+    switch ((int)UIApplication::sharedApplication()->statusBarOrientation()) {
+    case 1: rect.origin.y -= d; break;
+    case 2: rect.origin.y += d; break;
+    case 3: rect.origin.x += d; break;
+    case 4: rect.origin.x -= d; break;
+    default: break;
+    }
+    setFrame(rect);
+    UIView::commitAnimations();
+}
+
+EAGLView::~EAGLView()
+{
+    // No keyboard notification may reach a destroyed view, and the shared
+    // view must not outlive it.
+    NSNotificationCenter::defaultCenter()->removeObserver(this);
+    if (s_view == this) {
+        s_view = nullptr;
+    }
+    sdkRelease(m_pRenderer);
+    m_pRenderer = nullptr;
+    delete m_pKeyboardShowNotification;
+    delete m_pMarkedText;
+    sdkRelease(m_pTouchView);
+}
+
+}  // namespace talvo2d

@@ -1,0 +1,244 @@
+#include "shaders/ccShaders.h"
+
+NS_CC_BEGIN
+
+// Type 6: a uniform colour; the point size serves the point primitives.
+const char* ccPosition_uColor_vert =
+    "attribute vec4 a_position;\n"
+    "uniform vec4 u_color;\n"
+    "uniform float u_pointSize;\n"
+    "\n"
+    "#ifdef GL_ES\n"
+    "varying lowp vec4 v_fragmentColor;\n"
+    "#else\n"
+    "varying vec4 v_fragmentColor;\n"
+    "#endif\n"
+    "\n"
+    "void main()\n"
+    "{\n"
+    "    gl_Position = CC_MVPMatrix * a_position;\n"
+    "    gl_PointSize = u_pointSize;\n"
+    "    v_fragmentColor = u_color;\n"
+    "}\n";
+
+const char* ccPosition_uColor_frag =
+    "#ifdef GL_ES\n"
+    "precision lowp float;\n"
+    "#endif\n"
+    "\n"
+    "varying vec4 v_fragmentColor;\n"
+    "\n"
+    "void main()\n"
+    "{\n"
+    "    gl_FragColor = v_fragmentColor;\n"
+    "}\n";
+
+// Type 2: per-vertex colour.
+const char* ccPositionColor_vert =
+    "attribute vec4 a_position;\n"
+    "attribute vec4 a_color;\n"
+    "\n"
+    "#ifdef GL_ES\n"
+    "varying lowp vec4 v_fragmentColor;\n"
+    "#else\n"
+    "varying vec4 v_fragmentColor;\n"
+    "#endif\n"
+    "\n"
+    "void main()\n"
+    "{\n"
+    "    gl_Position = CC_MVPMatrix * a_position;\n"
+    "    v_fragmentColor = a_color;\n"
+    "}\n";
+
+const char* ccPositionColor_frag =
+    "#ifdef GL_ES\n"
+    "precision lowp float;\n"
+    "#endif\n"
+    "\n"
+    "varying vec4 v_fragmentColor;\n"
+    "\n"
+    "void main()\n"
+    "{\n"
+    "    gl_FragColor = v_fragmentColor;\n"
+    "}\n";
+
+// Type 3: the texel itself.
+const char* ccPositionTexture_vert =
+    "attribute vec4 a_position;\n"
+    "attribute vec2 a_texCoord;\n"
+    "\n"
+    "#ifdef GL_ES\n"
+    "varying mediump vec2 v_texCoord;\n"
+    "#else\n"
+    "varying vec2 v_texCoord;\n"
+    "#endif\n"
+    "\n"
+    "void main()\n"
+    "{\n"
+    "    gl_Position = CC_MVPMatrix * a_position;\n"
+    "    v_texCoord = a_texCoord;\n"
+    "}\n";
+
+const char* ccPositionTexture_frag =
+    "#ifdef GL_ES\n"
+    "precision lowp float;\n"
+    "#endif\n"
+    "\n"
+    "varying vec2 v_texCoord;\n"
+    "uniform sampler2D CC_Texture0;\n"
+    "\n"
+    "void main()\n"
+    "{\n"
+    "    gl_FragColor = texture2D(CC_Texture0, v_texCoord);\n"
+    "}\n";
+
+// Type 4: the texel times a uniform colour (atlas nodes, character maps).
+const char* ccPositionTexture_uColor_vert =
+    "attribute vec4 a_position;\n"
+    "attribute vec2 a_texCoord;\n"
+    "\n"
+    "#ifdef GL_ES\n"
+    "varying mediump vec2 v_texCoord;\n"
+    "#else\n"
+    "varying vec2 v_texCoord;\n"
+    "#endif\n"
+    "\n"
+    "void main()\n"
+    "{\n"
+    "    gl_Position = CC_MVPMatrix * a_position;\n"
+    "    v_texCoord = a_texCoord;\n"
+    "}\n";
+
+const char* ccPositionTexture_uColor_frag =
+    "#ifdef GL_ES\n"
+    "precision lowp float;\n"
+    "#endif\n"
+    "\n"
+    "uniform vec4 u_color;\n"
+    "\n"
+    "varying vec2 v_texCoord;\n"
+    "\n"
+    "uniform sampler2D CC_Texture0;\n"
+    "\n"
+    "void main()\n"
+    "{\n"
+    "    gl_FragColor =  texture2D(CC_Texture0, v_texCoord) * u_color;\n"
+    "}\n";
+
+// Types 0 and 5 share this vertex shader.
+const char* ccPositionTextureColor_vert =
+    "attribute vec4 a_position;\n"
+    "attribute vec2 a_texCoord;\n"
+    "attribute vec4 a_color;\n"
+    "\n"
+    "#ifdef GL_ES\n"
+    "varying lowp vec4 v_fragmentColor;\n"
+    "varying mediump vec2 v_texCoord;\n"
+    "#else\n"
+    "varying vec4 v_fragmentColor;\n"
+    "varying vec2 v_texCoord;\n"
+    "#endif\n"
+    "\n"
+    "void main()\n"
+    "{\n"
+    "    gl_Position = CC_MVPMatrix * a_position;\n"
+    "    v_fragmentColor = a_color;\n"
+    "    v_texCoord = a_texCoord;\n"
+    "}\n";
+
+const char* ccPositionTextureA8Color_vert = ccPositionTextureColor_vert;
+
+const char* ccPositionTextureColor_frag =
+    "#ifdef GL_ES\n"
+    "precision lowp float;\n"
+    "#endif\n"
+    "\n"
+    "varying vec4 v_fragmentColor;\n"
+    "varying vec2 v_texCoord;\n"
+    "uniform sampler2D CC_Texture0;\n"
+    "\n"
+    "void main()\n"
+    "{\n"
+    "    gl_FragColor = v_fragmentColor * texture2D(CC_Texture0, v_texCoord);\n"
+    "}\n";
+
+// Type 1: fragments at or below the threshold alpha are dropped.
+const char* ccPositionTextureColorAlphaTest_frag =
+    "#ifdef GL_ES\n"
+    "precision lowp float;\n"
+    "#endif\n"
+    "\n"
+    "varying vec4 v_fragmentColor;\n"
+    "varying vec2 v_texCoord;\n"
+    "uniform sampler2D CC_Texture0;\n"
+    "uniform float CC_alpha_value;\n"
+    "\n"
+    "void main()\n"
+    "{\n"
+    "    vec4 texColor = texture2D(CC_Texture0, v_texCoord);\n"
+    "\n"
+    "    // mimics the fixed-function alpha test\n"
+    "    if ( texColor.a <= CC_alpha_value )\n"
+    "        discard;\n"
+    "\n"
+    "    gl_FragColor = texColor * v_fragmentColor;\n"
+    "}\n";
+
+// Type 5: an alpha-only texture tinted by the vertex colour.
+const char* ccPositionTextureA8Color_frag =
+    "#ifdef GL_ES\n"
+    "precision lowp float;\n"
+    "#endif\n"
+    "\n"
+    "varying vec4 v_fragmentColor;\n"
+    "varying vec2 v_texCoord;\n"
+    "uniform sampler2D CC_Texture0;\n"
+    "\n"
+    "void main()\n"
+    "{\n"
+    "    gl_FragColor = vec4( v_fragmentColor.rgb,\n"
+    "                         v_fragmentColor.a * texture2D(CC_Texture0, v_texCoord).a );\n"
+    "}\n";
+
+// Type 7: a premultiplied colour inside the unit circle of the texture
+// coordinates, transparent outside (round line caps).
+const char* ccPositionColorLengthTexture_vert =
+    "#ifdef GL_ES\n"
+    "attribute mediump vec4 a_position;\n"
+    "attribute mediump vec2 a_texcoord;\n"
+    "attribute mediump vec4 a_color;\n"
+    "\n"
+    "varying mediump vec4 v_color;\n"
+    "varying mediump vec2 v_texcoord;\n"
+    "#else\n"
+    "attribute vec4 a_position;\n"
+    "attribute vec2 a_texcoord;\n"
+    "attribute vec4 a_color;\n"
+    "\n"
+    "varying vec4 v_color;\n"
+    "varying vec2 v_texcoord;\n"
+    "#endif\n"
+    "\n"
+    "void main()\n"
+    "{\n"
+    "    v_color = vec4(a_color.rgb * a_color.a, a_color.a);\n"
+    "    v_texcoord = a_texcoord;\n"
+    "\n"
+    "    gl_Position = CC_MVPMatrix * a_position;\n"
+    "}\n";
+
+const char* ccPositionColorLengthTexture_frag =
+    "#ifdef GL_ES\n"
+    "varying mediump vec4 v_color;\n"
+    "varying mediump vec2 v_texcoord;\n"
+    "#else\n"
+    "varying vec4 v_color;\n"
+    "varying vec2 v_texcoord;\n"
+    "#endif\n"
+    "\n"
+    "void main()\n"
+    "{\n"
+    "    gl_FragColor = v_color*step(0.0, 1.0 - length(v_texcoord));\n"
+    "}\n";
+
+NS_CC_END

@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CCLuaEngine.h"
+#include "LuaSandbox.h"
+#include "LuaTestDirs.h"
+#include "LuaTestLog.h"
+#include "cocoa/CCPoolManager.h"
+#include "platform/CCFileUtils.h"
+#include "script_support/CCScriptSupport.h"
+#include "talvo/Lua_talvo.h"
+
+// Each transcripts/<name>.lua runs in a fresh engine; what it prints and
+// the engine's script error lines must equal transcripts/<name>.expected.
+// A difference writes <name>.actual into the test scratch folder.
+
+using namespace talvo2d;
+
+namespace {
+
+std::vector<std::string> transcriptNames()
+{
+    std::vector<std::string> names;
+    const std::string dir = TALVO_TEST_DIR "/transcripts";
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d)) {
+            std::string n = e->d_name;
+            if (n.size() > 4 && n.compare(n.size() - 4, 4, ".lua") == 0) names.push_back(n.substr(0, n.size() - 4));
+        }
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+}  // namespace
+
+class Transcript : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(Transcript, MatchesExpected)
+{
+    const std::string name = GetParam();
+    const std::string dir = TALVO_TEST_DIR "/transcripts";
+    const std::string scratch = luaTestDir("transcript-" + name);
+    talvo_lua::LuaSandbox::setReadRoots({dir});
+    talvo_lua::LuaSandbox::setWritableRoot(scratch);
+    // The host adds a package's script folders as search paths.
+    CCFileUtils::sharedFileUtils()->addSearchPath(dir.c_str());
+
+    std::string transcript;
+    {
+        LuaTestLog log;
+        testing::internal::CaptureStdout();
+        CCLuaEngine* engine = CCLuaEngine::defaultEngine();
+        CCScriptEngineManager::sharedManager()->setScriptEngine(engine);
+        tolua_talvo_open(engine->getLuaStack()->getLuaState());
+        engine->executeScriptFile((dir + "/" + name + ".lua").c_str());
+        CCPoolManager::sharedPoolManager()->pop();
+        CCScriptEngineManager::sharedManager()->removeScriptEngine();
+        transcript = testing::internal::GetCapturedStdout();
+        for (const std::string& line : log.lines) {
+            const std::string prefix = "Talvo2d: ";
+            std::string text = line.compare(0, prefix.size(), prefix) == 0 ? line.substr(prefix.size()) : line;
+            if (text.compare(0, 11, "[LUA ERROR]") == 0 || text.compare(0, 13, "[LUA SANDBOX]") == 0)
+                transcript += "log: " + text + "\n";
+        }
+    }
+    talvo_lua::LuaSandbox::setReadRoots({});
+    talvo_lua::LuaSandbox::setWritableRoot("");
+
+    // Chunk names carry the full path of the checkout; transcripts keep
+    // only the file name.
+    for (size_t pos; (pos = transcript.find(dir + "/")) != std::string::npos;)
+        transcript.erase(pos, dir.size() + 1);
+
+    const std::string expected = readFile(dir + "/" + name + ".expected");
+    if (transcript != expected) std::ofstream(scratch + "/" + name + ".actual") << transcript;
+    EXPECT_EQ(expected, transcript) << "actual written to " << scratch << "/" << name << ".actual";
+}
+
+INSTANTIATE_TEST_SUITE_P(Lua, Transcript, ::testing::ValuesIn(transcriptNames()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });

@@ -1,0 +1,12 @@
+-- A separate keypad dispatcher with no delegates.
+local d = CCKeypadDispatcher:new()
+print(d:dispatchKeypadMSG(kTypeBackClicked), d:dispatchKeypadMSG(7))
+print(pcall(d.dispatchKeypadMSG, d))
+d:release()
+local td = CCTouchDispatcher:new()
+print("init", td:init())
+print("dispatch", td:isDispatchEvents())
+td:setDispatchEvents(false)
+print("dispatch", td:isDispatchEvents())
+td:removeAllDelegates()
+td:release()

@@ -1,0 +1,11 @@
+-- What a downloaded script may not reach.
+print("os.execute", os.execute)
+print("io.popen", io.popen)
+print("package.loadlib", package.loadlib)
+print(pcall(os.execute, "true"))
+print(io.open("/etc/passwd"))
+print(pcall(dofile, "/etc/passwd"))
+print(pcall(require, "..etc.passwd"))
+local f, e = loadstring(string.dump(function() end), "=dumped")
+print(f, e)
+print("traceback", type(debug.traceback), debug.getinfo)
