@@ -10,14 +10,8 @@
 #include "cocoa/CCInteger.h"
 #include "cocoa/CCString.h"
 
-#if __has_include("platform/CCFileUtils.h")
 #include "platform/CCFileUtils.h"
-#define TALVO_HAS_FILES 1
-#endif
-#if __has_include("support/talvo2dVersion.h")
 #include "support/talvo2dVersion.h"
-#define TALVO_HAS_VERSION 1
-#endif
 
 NS_CC_BEGIN
 
@@ -47,9 +41,7 @@ bool CCConfiguration::init()
 {
     m_pValueDict = CCDictionary::create();
     m_pValueDict->retain();
-#if TALVO_HAS_VERSION
     m_pValueDict->setObject(CCString::create(talvo2dVersion()), "talvo2d.version");
-#endif
     m_pValueDict->setObject(CCBool::create(false), "talvo2d.compiled_with_profiler");
     m_pValueDict->setObject(CCBool::create(true), "talvo2d.compiled_with_gl_state_cache");
     return true;
@@ -195,7 +187,6 @@ void CCConfiguration::setObject(const char* key, CCObject* value)
 
 void CCConfiguration::loadConfigFile(const char* filename)
 {
-#if TALVO_HAS_FILES
     CCDictionary* dict = nullptr;
     if (filename) {
         dict = CCFileUtils::sharedFileUtils()->createCCDictionaryWithContentsOfFile(filename);
@@ -203,9 +194,6 @@ void CCConfiguration::loadConfigFile(const char* filename)
             dict->autorelease();
         }
     }
-#else
-    CCDictionary* dict = nullptr;
-#endif
     CCAssert(dict, "cannot create dictionary");
     if (!dict) {
         CCLog("cannot create dictionary");

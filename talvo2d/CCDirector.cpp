@@ -19,35 +19,16 @@
 #include "shaders/ccGLStateCache.h"
 #include "support/CCNotificationCenter.h"
 #include "support/CCPointExtension.h"
-
-// Services of neighbouring subsystems; each is used once it is part of
-// the build.
-#if __has_include("platform/CCTime.h")
+#include "gesture_dispatcher/CCGestureDispatcher.h"
+#include "keypad_dispatcher/CCKeypadDispatcher.h"
+#include "platform/CCAccelerometer.h"
+#include "platform/CCFileUtils.h"
 #include "platform/CCTime.h"
-#define TALVO_HAS_TIME 1
-#else
-namespace talvo2d {
-struct cc_timeval {
-    int64_t tv_sec;
-    int32_t tv_usec;
-};
-}
-#endif
 #include "platform/ios/CCEGLView.h"
 #include "touch_dispatcher/CCTouchDispatcher.h"
-#define TALVO_HAS_VIEW 1
-#if __has_include("keypad_dispatcher/CCKeypadDispatcher.h")
-#include "keypad_dispatcher/CCKeypadDispatcher.h"
-#define TALVO_HAS_KEYPAD 1
-#endif
-#if __has_include("gesture_dispatcher/CCGestureDispatcher.h")
-#include "gesture_dispatcher/CCGestureDispatcher.h"
-#define TALVO_HAS_GESTURES 1
-#endif
-#if __has_include("platform/CCAccelerometer.h")
-#include "platform/CCAccelerometer.h"
-#define TALVO_HAS_ACCELEROMETER 1
-#endif
+
+// Services of neighbouring subsystems that are still on their way into
+// the build; each is used once its header exists.
 #if __has_include("draw_nodes/CCDrawingPrimitives.h")
 #include "draw_nodes/CCDrawingPrimitives.h"
 #define TALVO_HAS_DRAWING 1
@@ -69,10 +50,6 @@ struct cc_timeval {
 #include "textures/CCTexture2D.h"
 #include "textures/CCTextureCache.h"
 #define TALVO_HAS_TEXTURES 1
-#endif
-#if __has_include("platform/CCFileUtils.h")
-#include "platform/CCFileUtils.h"
-#define TALVO_HAS_FILES 1
 #endif
 #if __has_include("support/user_default/CCUserDefault.h")
 #include "support/user_default/CCUserDefault.h"
@@ -197,19 +174,11 @@ bool CCDirector::init(void)
     m_pActionManager = new CCActionManager();
     m_pScheduler->scheduleUpdateForTarget(m_pActionManager, kCCPrioritySystem, false);
 
-#if TALVO_HAS_VIEW
     m_pTouchDispatcher = new CCTouchDispatcher();
     m_pTouchDispatcher->init();
-#endif
-#if TALVO_HAS_KEYPAD
     m_pKeypadDispatcher = new CCKeypadDispatcher();
-#endif
-#if TALVO_HAS_ACCELEROMETER
     m_pAccelerometer = new CCAccelerometer();
-#endif
-#if TALVO_HAS_GESTURES
     m_pGestureDispatcher = new CCGestureDispatcher();
-#endif
 
     CCPoolManager::sharedPoolManager()->push();
 
@@ -239,20 +208,12 @@ CCDirector::~CCDirector(void)
     CC_SAFE_RELEASE(m_pobScenesStack);
     CC_SAFE_RELEASE(m_pScheduler);
     CC_SAFE_RELEASE(m_pActionManager);
-#if TALVO_HAS_VIEW
     CC_SAFE_RELEASE(m_pTouchDispatcher);
-#endif
-#if TALVO_HAS_KEYPAD
     CC_SAFE_RELEASE(m_pKeypadDispatcher);
-#endif
-#if TALVO_HAS_ACCELEROMETER
     CC_SAFE_DELETE(m_pAccelerometer);
-#endif
     // Reference-counted: released rather than deleted, so that a holder
     // elsewhere (an autorelease pool) never sees it vanish.
-#if TALVO_HAS_GESTURES
     CC_SAFE_RELEASE(m_pGestureDispatcher);
-#endif
 
     CCPoolManager::sharedPoolManager()->pop();
     CCPoolManager::purgePoolManager();
@@ -323,11 +284,9 @@ void CCDirector::drawScene(void)
 {
     calculateDeltaTime();
 
-#if TALVO_HAS_VIEW
     if (m_pobOpenGLView) {
         m_pobOpenGLView->handleTouches();
     }
-#endif
 
     if (!m_bPaused) {
         m_pScheduler->update(m_fDeltaTime);
@@ -355,11 +314,9 @@ void CCDirector::drawScene(void)
 
     m_uTotalFrames++;
 
-#if TALVO_HAS_VIEW
     if (m_pobOpenGLView) {
         m_pobOpenGLView->swapBuffers();
     }
-#endif
 
     if (m_bDisplayStats) {
         calculateMPF();
@@ -368,12 +325,8 @@ void CCDirector::drawScene(void)
 
 void CCDirector::calculateDeltaTime(void)
 {
-#if TALVO_HAS_TIME
     struct cc_timeval now;
     CCTime::gettimeofdayTalvo2d(&now, nullptr);
-#else
-    struct cc_timeval now = *m_pLastUpdate;
-#endif
 
     if (m_bNextDeltaTimeZero) {
         m_fDeltaTime = 0;
@@ -399,7 +352,6 @@ float CCDirector::getDeltaTime()
 
 void CCDirector::setOpenGLView(CCEGLView* pobOpenGLView)
 {
-#if TALVO_HAS_VIEW
     CCAssert(pobOpenGLView, "opengl view should not be null");
     if (!pobOpenGLView || m_pobOpenGLView == pobOpenGLView) {
         return;
@@ -424,18 +376,13 @@ void CCDirector::setOpenGLView(CCEGLView* pobOpenGLView)
 
     m_pobOpenGLView->setTouchDelegate(m_pTouchDispatcher);
     m_pTouchDispatcher->setDispatchEvents(true);
-#else
-    CC_UNUSED_PARAM(pobOpenGLView);
-#endif
 }
 
 void CCDirector::setViewport()
 {
-#if TALVO_HAS_VIEW
     if (m_pobOpenGLView) {
         m_pobOpenGLView->setViewPortInPoints(0, 0, m_obWinSizeInPoints.width, m_obWinSizeInPoints.height);
     }
-#endif
 }
 
 
@@ -501,9 +448,7 @@ void CCDirector::purgeCachedData(void)
         CCTextureCache::sharedTextureCache()->removeUnusedTextures();
     }
 #endif
-#if TALVO_HAS_FILES
     CCFileUtils::sharedFileUtils()->purgeCachedEntries();
-#endif
 }
 
 float CCDirector::getZEye(void)
@@ -536,11 +481,9 @@ void CCDirector::setDepthTest(bool bOn)
 // The size the view maps the window onto; the window size without a view.
 CCSize CCDirector::designSize()
 {
-#if TALVO_HAS_VIEW
     if (m_pobOpenGLView) {
         return m_pobOpenGLView->getDesignResolutionSize();
     }
-#endif
     return m_obWinSizeInPoints;
 }
 
@@ -597,21 +540,17 @@ CCSize CCDirector::getWinSizeInPixels()
 
 CCSize CCDirector::getVisibleSize()
 {
-#if TALVO_HAS_VIEW
     if (m_pobOpenGLView) {
         return m_pobOpenGLView->getVisibleSize();
     }
-#endif
     return CCSizeZero;
 }
 
 CCPoint CCDirector::getVisibleOrigin()
 {
-#if TALVO_HAS_VIEW
     if (m_pobOpenGLView) {
         return m_pobOpenGLView->getVisibleOrigin();
     }
-#endif
     return CCPointZero;
 }
 
@@ -799,9 +738,7 @@ void CCDirector::resume(void)
         return;
     }
     setAnimationInterval(m_dOldAnimationInterval);
-#if TALVO_HAS_TIME
     CCTime::gettimeofdayTalvo2d(m_pLastUpdate, nullptr);
-#endif
     m_bPaused = false;
     m_fDeltaTime = 0;
 }
@@ -824,10 +761,8 @@ void CCDirector::getScreenBuffer(char* data)
     if (!m_pobOpenGLView || !data) {
         return;
     }
-#if TALVO_HAS_VIEW
     const CCSize& size = m_pobOpenGLView->getFrameSize();
     glReadPixels(0, 0, (GLsizei)size.width, (GLsizei)size.height, GL_RGBA, GL_UNSIGNED_BYTE, data);
-#endif
 }
 
 // ----------------------------------------------------------------- teardown
@@ -837,9 +772,7 @@ void CCDirector::purgeDirector()
     CCLog("purgeDirector[begin]");
 
     getScheduler()->unscheduleAll();
-#if TALVO_HAS_VIEW
     m_pTouchDispatcher->removeAllDelegates();
-#endif
 
     if (m_pRunningScene) {
         m_pRunningScene->onExitTransitionDidStart();
@@ -873,9 +806,7 @@ void CCDirector::purgeDirector()
     CCTextureCache::purgeSharedTextureCache();
 #endif
     CCShaderCache::purgeSharedShaderCache();
-#if TALVO_HAS_FILES
     CCFileUtils::purgeFileUtils();
-#endif
     CCConfiguration::purgeConfiguration();
 #if TALVO_HAS_USER_DEFAULT
     CCUserDefault::purgeSharedUserDefault();
@@ -885,13 +816,11 @@ void CCDirector::purgeDirector()
 
     CHECK_GL_ERROR_DEBUG();
 
-#if TALVO_HAS_VIEW
     if (m_pobOpenGLView) {
         CCLog("purgeDirector[GLView end]");
         m_pobOpenGLView->end();
         m_pobOpenGLView = nullptr;
     }
-#endif
 
     // From now on sharedDirector() builds a new director, even before this
     // one is freed.
@@ -1006,55 +935,39 @@ CCTouchDispatcher* CCDirector::getTouchDispatcher() { return m_pTouchDispatcher;
 
 void CCDirector::setTouchDispatcher(CCTouchDispatcher* pTouchDispatcher)
 {
-#if TALVO_HAS_VIEW
     if (m_pTouchDispatcher != pTouchDispatcher) {
         CC_SAFE_RETAIN(pTouchDispatcher);
         CC_SAFE_RELEASE(m_pTouchDispatcher);
         m_pTouchDispatcher = pTouchDispatcher;
     }
-#else
-    CC_UNUSED_PARAM(pTouchDispatcher);
-#endif
 }
 
 CCKeypadDispatcher* CCDirector::getKeypadDispatcher() { return m_pKeypadDispatcher; }
 
 void CCDirector::setKeypadDispatcher(CCKeypadDispatcher* pKeypadDispatcher)
 {
-#if TALVO_HAS_KEYPAD
     CC_SAFE_RETAIN(pKeypadDispatcher);
     CC_SAFE_RELEASE(m_pKeypadDispatcher);
     m_pKeypadDispatcher = pKeypadDispatcher;
-#else
-    CC_UNUSED_PARAM(pKeypadDispatcher);
-#endif
 }
 
 CCAccelerometer* CCDirector::getAccelerometer() { return m_pAccelerometer; }
 
 void CCDirector::setAccelerometer(CCAccelerometer* pAccelerometer)
 {
-#if TALVO_HAS_ACCELEROMETER
     if (m_pAccelerometer != pAccelerometer) {
         CC_SAFE_DELETE(m_pAccelerometer);
         m_pAccelerometer = pAccelerometer;
     }
-#else
-    CC_UNUSED_PARAM(pAccelerometer);
-#endif
 }
 
 CCGestureDispatcher* CCDirector::getGestureDispatcher() { return m_pGestureDispatcher; }
 
 void CCDirector::setGestureDispatcher(CCGestureDispatcher* pGestureDispatcher)
 {
-#if TALVO_HAS_GESTURES
     CC_SAFE_RETAIN(pGestureDispatcher);
     CC_SAFE_RELEASE(m_pGestureDispatcher);
     m_pGestureDispatcher = pGestureDispatcher;
-#else
-    CC_UNUSED_PARAM(pGestureDispatcher);
-#endif
 }
 
 NS_CC_END

@@ -3,10 +3,7 @@
 #include "ccMacros.h"
 #include "platform/CCCommon.h"
 
-#if __has_include("platform/CCTime.h")
 #include "platform/CCTime.h"
-#define TALVO_HAS_TIME 1
-#endif
 
 NS_CC_BEGIN
 
@@ -15,11 +12,9 @@ NS_CC_BEGIN
 
 void CCDirector::createStatsLabel()
 {
-#if TALVO_HAS_TIME
     if (!CCIsShowStatus()) {
         return;
     }
-#endif
 }
 
 void CCDirector::showStats()
@@ -39,11 +34,9 @@ void CCDirector::showStats()
 
 void CCDirector::calculateMPF()
 {
-#if TALVO_HAS_TIME
     struct cc_timeval now;
     CCTime::gettimeofdayTalvo2d(&now, nullptr);
     m_fSecondsPerFrame = (now.tv_sec - m_pLastUpdate->tv_sec) + (now.tv_usec - m_pLastUpdate->tv_usec) / 1000000.0f;
-#endif
 }
 
 NS_CC_END

@@ -1,10 +1,7 @@
 #include "CCDisplayLinkDirector.h"
 
 #include "cocoa/CCPoolManager.h"
-#if __has_include("platform/CCTime.h")
 #include "platform/CCTime.h"
-#define TALVO_HAS_TIME 1
-#endif
 #include "platform/ios/CCApplication.h"
 
 NS_CC_BEGIN
@@ -12,9 +9,7 @@ NS_CC_BEGIN
 void CCDisplayLinkDirector::startAnimation(void)
 {
     CCLog("[startAnimation]");
-#if TALVO_HAS_TIME
     CCTime::gettimeofdayTalvo2d(m_pLastUpdate, nullptr);
-#endif
     m_bInvalid = false;
     CCApplication::sharedApplication()->setAnimationInterval(m_dAnimationInterval);
 }

@@ -20,10 +20,7 @@
 #include "support/component/CCComponentContainer.h"
 #define TALVO_HAS_COMPONENTS 1
 #endif
-#if __has_include("touch_dispatcher/CCTouch.h")
 #include "touch_dispatcher/CCTouch.h"
-#define TALVO_HAS_TOUCHES 1
-#endif
 
 NS_CC_BEGIN
 
@@ -972,7 +969,6 @@ CCPoint CCNode::convertToWindowSpace(const CCPoint& nodePoint)
     return CCDirector::sharedDirector()->convertToUI(worldPoint);
 }
 
-#if TALVO_HAS_TOUCHES
 CCPoint CCNode::convertTouchToNodeSpace(CCTouch* touch)
 {
     CCPoint point = touch->getLocation();
@@ -985,7 +981,6 @@ CCPoint CCNode::convertTouchToNodeSpaceAR(CCTouch* touch)
     return this->convertToNodeSpaceAR(point);
 }
 
-#endif
 
 void CCNode::updateTransform()
 {

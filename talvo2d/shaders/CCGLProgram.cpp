@@ -11,10 +11,7 @@
 #include "CCDirector.h"
 #include "cocoa/CCString.h"
 #include "kmath/kmath.h"
-#if __has_include("platform/CCFileUtils.h")
 #include "platform/CCFileUtils.h"
-#define TALVO_HAS_FILES 1
-#endif
 
 NS_CC_BEGIN
 
@@ -106,7 +103,6 @@ bool CCGLProgram::initWithVertexShaderByteArray(const GLchar* vShaderByteArray, 
     return true;
 }
 
-#if TALVO_HAS_FILES
 bool CCGLProgram::initWithVertexShaderFilename(const char* vShaderFilename, const char* fShaderFilename)
 {
     std::string sources[2];
@@ -124,7 +120,6 @@ bool CCGLProgram::initWithVertexShaderFilename(const char* vShaderFilename, cons
     return initWithVertexShaderByteArray(sources[0].c_str(), sources[1].c_str());
 }
 
-#endif
 
 void CCGLProgram::addAttribute(const char* attributeName, GLuint index)
 {

@@ -45,7 +45,13 @@ CCPoint ccpCompOp(const CCPoint& p, float (*opFunc)(float)) {
 CCPoint ccpCompMult(const CCPoint& a, const CCPoint& b) { return CCPoint(a.x * b.x, a.y * b.y); }
 
 float ccpAngle(const CCPoint& a, const CCPoint& b) {
-    float angle = acosf(ccpDot(ccpNormalize(a), ccpNormalize(b)));
+    // The dot product of two unit vectors can round just beyond +-1 (for
+    // two equal vectors (2, 3) it is 1.0000001); the arc cosine of that
+    // would be NaN, so it is brought back into range first.
+    float cosine = ccpDot(ccpNormalize(a), ccpNormalize(b));
+    if (cosine > 1.0f) cosine = 1.0f;
+    if (cosine < -1.0f) cosine = -1.0f;  // NaN passes through both tests
+    float angle = acosf(cosine);
     if (std::fabs(angle) < FLT_EPSILON) return 0.0f;
     return angle;
 }
