@@ -184,6 +184,12 @@ kmQuaternion* kmQuaternionSlerp(kmQuaternion* pOut, const kmQuaternion* q1, cons
     const kmScalar ct = kmQuaternionDot(q1, q2);
     const kmScalar theta = acosf(ct);
     const kmScalar st = (kmScalar)std::sqrt(1.0 - (double)ct * ct);
+    if (!(st > 0.0f)) {
+        // The two lie on one line (the cosine rounds to +-1): both weights
+        // would divide by zero. Nothing lies between them to interpolate, so
+        // the start is the answer rather than non-finite components.
+        return kmQuaternionAssign(pOut, q1);
+    }
 
     const kmScalar stt = sinf(t * theta) / st;
     const kmScalar somt = sinf((1.0f - t) * theta) / st;

@@ -415,3 +415,14 @@ TEST(KMath, Quaternions) {
     EXPECT_NEAR(ln.x, e.x, 1e-5);
     EXPECT_NEAR(ln.w, e.w, 1e-5);
 }
+
+TEST(KMath, SlerpBetweenQuaternionsOnOneLineStaysFinite) {
+    // Different quaternions whose dot product rounds to 1, and opposite ones.
+    kmQuaternion a = {0, 0, 0, 1}, b = {0, 0, 1e-5f, 1}, out;
+    kmQuaternionSlerp(&out, &a, &b, 0.5f);
+    EXPECT_TRUE(std::isfinite(out.x) && std::isfinite(out.w));
+    EXPECT_EQ(out.w, 1.0f);
+    kmQuaternion c = {0, 0, 0, -1};
+    kmQuaternionSlerp(&out, &a, &c, 0.5f);
+    EXPECT_TRUE(std::isfinite(out.w));
+}

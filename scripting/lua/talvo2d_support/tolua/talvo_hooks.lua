@@ -74,7 +74,7 @@ local function rewrite(text)
     -- package's own table of values.
     text = text:gsub('tolua_constant%(tolua_S,"([%w_]+)",([%w_]+)%)', function(name, value)
         if name == value and not name:match('^GL_') then
-            return 'tolua_constant(tolua_S,"' .. name .. '",talvo_lua_pkg::' .. name .. ')'
+            return 'tolua_constant(tolua_S,"' .. name .. '",talvo_lua_pkg::pkg_' .. name .. ')'
         end
     end)
 

@@ -1,0 +1,12 @@
+-- The shared director as scripts see it, without a GL view.
+local d = CCDirector:sharedDirector()
+print("same handle", d == CCDirector:sharedDirector())
+print("running scene", d:getRunningScene())
+print("paused", d:isPaused())
+print("projection", d:getProjection() == kCCDirectorProjectionDefault)
+print(pcall(d.convertToGL, d, nil))
+print("scheduler", tolua.type(d:getScheduler()), d:getScheduler() == d:getScheduler())
+print("touch dispatcher", tolua.type(d:getTouchDispatcher()))
+print("notification node", d:getNotificationNode())
+print(pcall(d.endToLua))
+print("content scale", d:getContentScaleFactor())

@@ -1,0 +1,13 @@
+-- The file utilities from a script.
+local fu = CCFileUtils:sharedFileUtils()
+print("same handle", fu == CCFileUtils:sharedFileUtils())
+local full = fu:fullPathForFilename("data/hello.txt")
+print("found", full:sub(-14))
+local s = fu:getFileDataForLua("data/hello.txt", "rb")
+print("text", s and tolua.type(s))
+print("missing", fu:getFileDataForLua("data/nothing.txt", "rb"))
+print("writable ends with slash", fu:getWritablePath():sub(-1) == "/")
+fu:setPopupNotify(false)
+print("popup", fu:isPopupNotify())
+fu:setPopupNotify(true)
+print(pcall(fu.fullPathForFilename, fu))

@@ -1,0 +1,37 @@
+-- Script functions on a scheduler driven by hand with fixed steps.
+local s = CCScheduler:new()
+local log = {}
+local a, b
+a = s:scheduleScriptFunc(function(dt) print("a", dt) end, 0.5, false)
+b = s:scheduleScriptFunc(function(dt) print("b", dt) end, 0, false)
+print("ids differ", a ~= b, a > 0, b > 0)
+local paused = s:scheduleScriptFunc(function() print("never") end, 0, true)
+local selfId
+selfId = s:scheduleScriptFunc(function(dt)
+    print("once", dt)
+    s:unscheduleScriptEntry(selfId)
+end, 0, false)
+for i = 1, 4 do
+    print("-- pass", i)
+    s:update(0.25)
+end
+s:setTimeScale(0.5)
+print("scale", s:getTimeScale())
+print("-- pass", 5)
+s:update(0.5)
+s:unscheduleScriptEntry(123456)
+s:unscheduleAll()
+print("-- after unscheduleAll")
+s:update(1)
+print(pcall(s.scheduleScriptFunc, s, nil, 1, false))
+print(pcall(s.scheduleScriptFunc, s, function() end, 1))
+s:setTimeScale(1)
+print("text interval", s:scheduleScriptFunc(function(dt) print("text", dt) end, "0.5", nil) > 0)
+s:update(0.5)
+s:update(0.5)
+s:release()
+local t = CCTimer:timerWithScriptHandler(function(dt) print("timer", dt) end, 1)
+print("interval", t:getInterval(), t:getScriptHandler() > 0)
+t:update(0.5)
+t:update(0.6)
+t:update(0.6)

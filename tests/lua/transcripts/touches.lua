@@ -1,0 +1,22 @@
+-- Touches and their slide records.
+local t = CCTouch()
+t:setTouchInfo(3, 10, 20)
+t:setTouchInfo(3, 15, 25)
+local function pt(p) return p.x .. "," .. p.y end
+print("start", pt(t:getStartLocationInView()))
+print("previous", pt(t:getPreviousLocationInView()))
+print("current", pt(t:getLocationInView()))
+print("id", t:getID())
+local blank = t:getSlideScreenInfo()
+print("blank slide", blank.m_offsetX, blank.m_pixelY)
+t:setSlideScreenInfo(1, 2, 3, 4, 5, 6)
+local s = t:getSlideScreenInfo()
+print("slide", s.m_offsetX, s.m_offsetY, s.m_stepX, s.m_stepY, s.m_pixelX, s.m_pixelY)
+s.m_offsetX = 9
+print("copy is separate", t:getSlideScreenInfo().m_offsetX)
+print(pcall(t.setSlideScreenInfo, t, 1, 2, 3, 4, 5))
+print(pcall(t.getSlideScreenInfo))
+local p = CCPoint(1, 2)
+print("point", pt(p), p:getLength() > 2, CCPoint:new_local(p).x)
+local r = CCRect(0, 0, 10, 20)
+print("rect", r:getMaxX(), r:getMidY(), r:containsPoint(CCPoint(5, 5)), r.size.height)
