@@ -1,10 +1,7 @@
 #include "touch_dispatcher/CCTouch.h"
 
-#if __has_include("CCDirector.h")
 #include "CCDirector.h"
 #include "support/CCPointExtension.h"
-#define CC_TOUCH_HAS_DIRECTOR 1
-#endif
 
 NS_CC_BEGIN
 
@@ -33,7 +30,6 @@ void CCTouch::setTouchInfo(int id, float x, float y)
     }
 }
 
-#ifdef CC_TOUCH_HAS_DIRECTOR
 CCPoint CCTouch::getLocation() const
 {
     return CCDirector::sharedDirector()->convertToGL(m_point);
@@ -53,7 +49,6 @@ CCPoint CCTouch::getDelta() const
 {
     return ccpSub(getLocation(), getPreviousLocation());
 }
-#endif
 
 void CCTouch::setSlideScreenInfo(float offsetX, float offsetY, float stepX, float stepY,
                                  float pixelX, float pixelY)

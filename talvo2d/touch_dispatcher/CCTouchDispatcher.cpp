@@ -40,8 +40,15 @@ CCTouchDispatcher::~CCTouchDispatcher()
 
 bool CCTouchDispatcher::init()
 {
-    // init may run again on a live dispatcher (scripts can call it):
-    // give up what the previous init made before making new lists.
+    // Scripts can call init, also from inside a touch callback: the lists
+    // being walked must survive, so a running dispatch only empties them
+    // when it ends, as removeAllDelegates does.
+    if (m_bLocked) {
+        m_bToQuit = true;
+        m_bDispatchEvents = true;
+        return true;
+    }
+    // On a live dispatcher, give up what the previous init made.
     CC_SAFE_RELEASE(m_pTargetedHandlers);
     CC_SAFE_RELEASE(m_pStandardHandlers);
     CC_SAFE_RELEASE(m_pHandlersToAdd);

@@ -256,3 +256,34 @@ TEST_F(ObjectTest, EntriesWithoutAnEngineCallNothing) {
     drain();  // must not crash without an engine
     SUCCEED();
 }
+
+// ---- worker-thread pool ----
+
+#include "Foundation/NSObject.h"
+#include "platform/CCThread.h"
+
+#include <thread>
+
+namespace {
+struct PlatformThing : NSObject {
+    std::atomic<int>* gone;
+    explicit PlatformThing(std::atomic<int>* g) : gone(g) {}
+    ~PlatformThing() override { ++*gone; }
+};
+}  // namespace
+
+TEST_F(ObjectTest, WorkerThreadPoolIsDrainedWhenTheThreadObjectGoes) {
+    std::atomic<int> gone{0};
+    int seenBefore = -1, seenAfter = -1;
+    std::thread worker([&] {
+        CCThread* thread = new CCThread();
+        thread->createAutoreleasePool();
+        (new PlatformThing(&gone))->autorelease();
+        seenBefore = gone.load();
+        delete thread;
+        seenAfter = gone.load();
+    });
+    worker.join();
+    EXPECT_EQ(0, seenBefore);
+    EXPECT_EQ(1, seenAfter);
+}

@@ -270,6 +270,23 @@ TEST_F(TouchDispatcherTest, QueuedChangesDuringDispatch)
     }
 }
 
+TEST_F(TouchDispatcherTest, InitInsideACallbackEmptiesTheListsAfterTheDispatch)
+{
+    Receiver* a = make("A", false);
+    Receiver* b = make("B", false);
+    dispatcher->addTargetedDelegate(a, 0, false);
+    dispatcher->addTargetedDelegate(b, 1, false);
+    a->hook = [&] { dispatcher->init(); };
+    phase(0, {touch(1)});
+    EXPECT_EQ(log.lines, Lines({"A began 1", "B began 1"}));
+    EXPECT_EQ(dispatcher->findHandler(a), nullptr);
+    EXPECT_EQ(dispatcher->findHandler(b), nullptr);
+    // And a plain re-init on an idle dispatcher starts clean.
+    dispatcher->addStandardDelegate(a, 0);
+    EXPECT_TRUE(dispatcher->init());
+    EXPECT_EQ(dispatcher->findHandler(a), nullptr);
+}
+
 TEST_F(TouchDispatcherTest, DispatchEventsOffDeliversNothingAndKeepsClaims)
 {
     Receiver* a = make("A");
