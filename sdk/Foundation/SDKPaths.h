@@ -1,0 +1,52 @@
+#ifndef SDK_FOUNDATION_SDKPATHS_H
+#define SDK_FOUNDATION_SDKPATHS_H
+
+#include <string>
+#include <vector>
+
+// Where the device's files live on this machine.
+//
+// The device root stands in for the phone's "/var/mobile": every fixed
+// device path is built on it. It is, in order: what a host or test set
+// with setDeviceRoot(), the environment variable TALVO_DEVICE_ROOT, or
+// $XDG_DATA_HOME/TalvoPapers/device (~/.local/share/... when unset).
+// The bundle root is the running program's bundle (setBundleRoot(),
+// TALVO_BUNDLE_ROOT, else the executable's folder). The writable root is
+// the engine's writable folder (setWritableRoot(), TALVO_WRITABLE_ROOT,
+// else <device root>/Documents).
+namespace sdk {
+std::string deviceRoot();
+void setDeviceRoot(const std::string& path);  // "" returns to the default
+std::string bundleRoot();
+void setBundleRoot(const std::string& path);
+std::string writableRoot();
+void setWritableRoot(const std::string& path);
+
+// A path on the phone mapped to this machine: "/var/mobile/X" becomes
+// <device root>/X; any other absolute path P becomes <device root>/system/P.
+// Relative paths are returned unchanged.
+std::string devicePath(const std::string& phonePath);
+
+// mkdir -p; true when the folder exists afterwards.
+bool createDirectories(const std::string& path, unsigned mode = 0755);
+// The folder part of a path ("" for a bare name).
+std::string parentDirectory(const std::string& path);
+}  // namespace sdk
+
+std::string NSHomeDirectory();
+std::string NSTemporaryDirectory();
+
+typedef int NSSearchPathDirectory;
+enum {
+    NSLibraryDirectory = 5,
+    NSDocumentDirectory = 9,
+    NSCachesDirectory = 13,
+    NSApplicationSupportDirectory = 14,
+};
+typedef int NSSearchPathDomainMask;
+enum { NSUserDomainMask = 1 };
+// The user-domain folder of the kind, under the home (device root).
+std::vector<std::string> NSSearchPathForDirectoriesInDomains(NSSearchPathDirectory directory,
+                                                             NSSearchPathDomainMask domainMask, bool expandTilde);
+
+#endif

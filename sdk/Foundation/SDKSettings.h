@@ -1,0 +1,52 @@
+#ifndef SDK_FOUNDATION_SDKSETTINGS_H
+#define SDK_FOUNDATION_SDKSETTINGS_H
+
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace sdk {
+
+// The settings file: built-in keys and secrets (configuration key, API
+// keys, server addresses) that the system reads instead of carrying them
+// in code. Text, one "key = value" per line; '#' starts a comment line;
+// keys are letters, digits and "._-"; the value is the rest of the line
+// without surrounding blanks. Values are never logged.
+//
+// shared() loads, later files overriding earlier ones:
+//   <bundle root>/TalvoSettings.conf   (what the program ships with)
+//   <device root>/Library/Talvo/settings.conf   (the device's own)
+//   the file named by TALVO_SETTINGS
+// Files readable by other users are still read, with a warning, since
+// they should not be.
+class Settings {
+public:
+    static Settings& shared();
+    // Reloads shared() from the files above (after a root changed).
+    static void reloadShared();
+
+    std::string stringForKey(const std::string& key, const std::string& fallback = "") const;
+    bool hasKey(const std::string& key) const;
+    // In memory only (hosts, tests).
+    void setStringForKey(const std::string& value, const std::string& key);
+    void removeKey(const std::string& key);
+    void clear();
+
+    // Merges the file's keys. A missing file is not an error; a line
+    // that is not "key = value" is skipped with a log line naming the
+    // file and line number. Returns false when the file exists but
+    // cannot be read.
+    bool loadFile(const std::string& path);
+    // Writes every key, owner-only (0600), atomically.
+    bool saveFile(const std::string& path) const;
+
+    static std::string devicePath();
+
+private:
+    mutable std::mutex m_mutex;
+    std::map<std::string, std::string> m_values;
+};
+
+}  // namespace sdk
+
+#endif
