@@ -27,6 +27,8 @@ protected:
     }
 };
 
+bool isIdentity(const kmMat4& m) { return kmMat4IsIdentity(&m); }
+
 bool sameMatrix(const kmMat4& a, const kmMat4& b) { return std::memcmp(&a, &b, sizeof(a)) == 0; }
 
 kmMat4 translation(float x, float y, float z) {
@@ -37,12 +39,12 @@ kmMat4 translation(float x, float y, float z) {
 }  // namespace
 
 TEST_F(MatrixStacks, FirstGetInitialisesWithIdentitiesAndModelViewCurrent) {
-    EXPECT_TRUE(kmMat4IsIdentity(&(const kmMat4&)top(KM_GL_PROJECTION)));
+    EXPECT_TRUE(isIdentity(top(KM_GL_PROJECTION)));
     // The model-view stack is current: a translation lands there.
     kmGLTranslatef(1, 2, 3);
     EXPECT_TRUE(sameMatrix(top(KM_GL_MODELVIEW), translation(1, 2, 3)));
-    EXPECT_TRUE(kmMat4IsIdentity(&(const kmMat4&)top(KM_GL_PROJECTION)));
-    EXPECT_TRUE(kmMat4IsIdentity(&(const kmMat4&)top(KM_GL_TEXTURE)));
+    EXPECT_TRUE(isIdentity(top(KM_GL_PROJECTION)));
+    EXPECT_TRUE(isIdentity(top(KM_GL_TEXTURE)));
 }
 
 TEST_F(MatrixStacks, PushTranslatePopRestoresExactly) {
@@ -101,7 +103,7 @@ TEST_F(MatrixStacks, HundredPushesAndPopsReturnToTheIdentity) {
     }
     EXPECT_EQ(top(KM_GL_PROJECTION).mat[12], 100.0f);
     for (int i = 0; i < 100; ++i) kmGLPopMatrix();
-    EXPECT_TRUE(kmMat4IsIdentity(&(const kmMat4&)top(KM_GL_PROJECTION)));
+    EXPECT_TRUE(isIdentity(top(KM_GL_PROJECTION)));
 }
 
 TEST_F(MatrixStacks, TheBottomMatrixIsNeverPopped) {
@@ -129,7 +131,7 @@ TEST_F(MatrixStacks, UseBeforeInitialisationIsRefused) {
         kmGLScalef(2, 2, 2);
         EXPECT_EQ(log.lines.size(), 4u);
         // Nothing was started by them.
-        EXPECT_TRUE(kmMat4IsIdentity(&(const kmMat4&)top(KM_GL_MODELVIEW)));
+        EXPECT_TRUE(isIdentity(top(KM_GL_MODELVIEW)));
     }
 }
 
@@ -143,7 +145,7 @@ TEST_F(MatrixStacks, InvalidModeIsRefusedInBothFlavours) {
         // The texture stack stays current.
         kmGLTranslatef(1, 0, 0);
         EXPECT_EQ(top(KM_GL_TEXTURE).mat[12], 1.0f);
-        EXPECT_TRUE(kmMat4IsIdentity(&(const kmMat4&)top(KM_GL_MODELVIEW)));
+        EXPECT_TRUE(isIdentity(top(KM_GL_MODELVIEW)));
     }
 }
 
@@ -202,5 +204,5 @@ TEST_F(MatrixStacks, FreeAllAndRestart) {
     kmGLLoadIdentity();  // initialises again
     kmGLTranslatef(5, 0, 0);
     EXPECT_EQ(top(KM_GL_MODELVIEW).mat[12], 5.0f);  // model-view is current
-    EXPECT_TRUE(kmMat4IsIdentity(&(const kmMat4&)top(KM_GL_PROJECTION)));
+    EXPECT_TRUE(isIdentity(top(KM_GL_PROJECTION)));
 }
