@@ -2,6 +2,7 @@
 
 #include "AppSupport/CPDistributedMessagingCenter.h"
 #include "CCDirector.h"
+#include "EAGL/EAGLDrawable.h"
 #include "Engine/App2DDelegate.h"
 #include "Foundation/NSLog.h"
 #include "Foundation/SDKPaths.h"
