@@ -14,6 +14,8 @@
 #include "UIKit/UIScreen.h"
 #include "UIKit/UIView.h"
 
+#define SDL_MAIN_HANDLED
+#include <SDL.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -46,6 +48,7 @@ struct Options {
     std::string wallpaperClass = "TalvoWallpaperView";
     std::string scenario;
     int frames = 60;
+    bool framesGiven = false;
     int every = 1;
     bool realTime = false;
     bool window = false;
@@ -63,7 +66,8 @@ void usage() {
                  "  --packages DIR     packages installed into the device's packages root when it has none\n"
                  "  --class NAME       the wallpaper class to create (default TalvoWallpaperView)\n"
                  "  --scenario FILE    home-screen events by display refresh (see below)\n"
-                 "  --window           show a window (not available yet; runs headless)\n"
+                 "  --window           show the wallpaper in a window, in real time; the mouse touches it\n"
+                 "                     (runs until the window is closed, or --frames N)\n"
                  "Scenario lines: REFRESH COMMAND [ARGS], '#' starts a comment. Commands:\n"
                  "  lock | unlock | update | create | free N | layout |\n"
                  "  touch-began X Y | touch-moved X Y | touch-ended X Y | touch-cancelled X Y\n"
@@ -86,6 +90,7 @@ bool parse(int argc, char** argv, Options* o) {
             o->outDir = argv[++i];
         } else if (a == "--frames" && hasValue) {
             if (!number(argv[++i], 1, 1000000, &o->frames)) return false;
+            o->framesGiven = true;
         } else if (a == "--every" && hasValue) {
             if (!number(argv[++i], 1, 1000000, &o->every)) return false;
         } else if (a == "--real-time") {
@@ -173,7 +178,10 @@ int main(int argc, char** argv) {
         usage();
         return 2;
     }
-    if (opt.window) NSLog("springboard: --window is not available yet; running headless");
+    if (opt.window) {
+        opt.realTime = true;
+        if (!opt.framesGiven) opt.frames = 1000000;
+    }
     if (!opt.outDir.empty() && !sdk::createDirectories(opt.outDir)) {
         NSLog("springboard: cannot create %s", opt.outDir.c_str());
         return 1;
@@ -204,6 +212,24 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    if (opt.window) {
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+            NSLog("springboard: no window (%s)", SDL_GetError());
+            return 1;
+        }
+        const CGRect b = UIScreen::mainScreen()->bounds();
+        window = SDL_CreateWindow("TalvoPapers", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, int(b.size.width),
+                                  int(b.size.height), 0);
+        renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
+        if (!renderer) {
+            NSLog("springboard: no window (%s)", SDL_GetError());
+            return 1;
+        }
+    }
+
     int presented = 0;
     int written = 0;
     bool failed = false;
@@ -221,6 +247,18 @@ int main(int argc, char** argv) {
                 ++written;
             else
                 failed = true;
+        }
+        if (renderer) {
+            // The frame goes to the window as it is, scaled to the window.
+            std::vector<uint8_t> pixels = f.readPixels();
+            if (!texture) texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING,
+                                                      f.width(), f.height());
+            if (texture && !pixels.empty()) {
+                SDL_UpdateTexture(texture, nullptr, pixels.data(), f.width() * 4);
+                SDL_RenderClear(renderer);
+                SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+                SDL_RenderPresent(renderer);
+            }
         }
         if (++presented >= opt.frames && opt.realTime) loop->stop();
     });
@@ -300,7 +338,28 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    if (opt.realTime) {
+    if (opt.window) {
+        // Window events between run-loop passes; the mouse is one finger.
+        bool down = false;
+        bool open = true;
+        while (open && presented < opt.frames) {
+            SDL_Event e;
+            while (SDL_PollEvent(&e)) {
+                if (e.type == SDL_QUIT) open = false;
+                if (!touches) continue;
+                if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT) {
+                    down = true;
+                    touches->began({{1, CGPointMake(e.button.x, e.button.y)}});
+                } else if (e.type == SDL_MOUSEMOTION && down) {
+                    touches->moved({{1, CGPointMake(e.motion.x, e.motion.y)}});
+                } else if (e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_LEFT && down) {
+                    down = false;
+                    touches->ended({{1, CGPointMake(e.button.x, e.button.y)}});
+                }
+            }
+            loop->runModeBeforeDate(NSDefaultRunLoopMode, sdk::Clock::now() + 1.0 / 120);
+        }
+    } else if (opt.realTime) {
         loop->run();
     } else {
         // A stepped clock: one display refresh at a time, with a cap so
@@ -327,5 +386,11 @@ int main(int argc, char** argv) {
     else
         NSLog("springboard: %d frame(s) presented", presented);
     if (!opt.outDir.empty()) NSLog("springboard: %d frame(s) written to %s", written, opt.outDir.c_str());
+    if (texture) SDL_DestroyTexture(texture);
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) {
+        SDL_DestroyWindow(window);
+        SDL_Quit();
+    }
     return failed ? 1 : 0;
 }
