@@ -2,7 +2,9 @@
 // home screen after it has loaded the library.
 #include "Engine/TalvoWallpaperView.h"
 #include "SpringBoard/SBFProceduralWallpaper.h"
+#include "Foundation/SDKPaths.h"
 #include "platform/CCPlatformMacros.h"
+#include "platform/ios/CCFileUtilsIOS.h"
 
 #include <string>
 
@@ -12,6 +14,9 @@ template <class T>
 SBFProceduralWallpaper* createWallpaper(const CGRect& frame) {
     // The engine runs in its plug-in flavour inside the home screen.
     talvo2d::CCSetPluginFlavour(true);
+    // Inside the home screen the engine's writable folder is the device's
+    // documents folder, which holds the packages root.
+    talvo2d::CCFileUtilsIOS::setApplicationRoots("", sdk::writableRoot());
     T* view = new T();
     view->initWithFrame(frame);
     return view;

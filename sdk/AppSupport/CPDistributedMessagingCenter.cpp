@@ -96,11 +96,22 @@ bool ownerOnlyFolder(const std::string& dir, bool create) {
     return true;
 }
 
-bool socketAddress(const std::string& path, sockaddr_un* addr) {
+// A socket address for path. Socket addresses are short (108 bytes);
+// a longer path is reached through a handle on its folder, which *dirFd
+// then holds until the caller closes it.
+bool socketAddress(const std::string& path, sockaddr_un* addr, int* dirFd) {
     std::memset(addr, 0, sizeof *addr);
     addr->sun_family = AF_UNIX;
-    if (path.size() >= sizeof addr->sun_path) return false;
-    std::memcpy(addr->sun_path, path.c_str(), path.size());
+    *dirFd = -1;
+    std::string usable = path;
+    if (usable.size() >= sizeof addr->sun_path) {
+        const size_t slash = path.rfind('/');
+        *dirFd = open(path.substr(0, slash).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (*dirFd < 0) return false;
+        usable = "/proc/self/fd/" + std::to_string(*dirFd) + path.substr(slash);
+    }
+    if (usable.size() >= sizeof addr->sun_path) return false;
+    std::memcpy(addr->sun_path, usable.c_str(), usable.size());
     return true;
 }
 
@@ -154,16 +165,18 @@ void CPDistributedMessagingCenter::runServerOnCurrentThread() {
     }
     sockaddr_un addr;
     const std::string path = socketPath();
-    if (!socketAddress(path, &addr)) {
+    int dirFd = -1;
+    if (!socketAddress(path, &addr, &dirFd)) {
         NSLog("messaging centre: the socket path is too long");
         return;
     }
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return;
     unlink(path.c_str());
-    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, 8) != 0) {
+    const bool listening = fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 && listen(fd, 8) == 0;
+    if (dirFd >= 0) close(dirFd);
+    if (!listening) {
         NSLog("messaging centre: cannot listen on %s: %s", path.c_str(), std::strerror(errno));
-        close(fd);
+        if (fd >= 0) close(fd);
         return;
     }
     chmod(path.c_str(), 0600);
@@ -245,20 +258,22 @@ bool CPDistributedMessagingCenter::sendMessageAndReceiveReplyName(const std::str
     };
     if (!validName(m_name)) return fail("bad centre name");
     if (!ownerOnlyFolder(socketFolder(), false)) return fail("no owner-only messaging folder");
-    sockaddr_un addr;
-    if (!socketAddress(socketPath(), &addr)) return fail("socket path too long");
     NSDictionary request;
     request["name"] = NSValue(message);
     request["userInfo"] = NSValue(userInfo);
     std::string xml;
     if (!sdk::propertyListToXML(request, &xml)) return fail("the message cannot be written");
     if (xml.size() > kMaxMessageBytes) return fail("message too large");
+    sockaddr_un addr;
+    int dirFd = -1;
+    if (!socketAddress(socketPath(), &addr, &dirFd)) return fail("socket path too long");
     std::unique_ptr<int, void (*)(int*)> fd(new int(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)), [](int* p) {
         if (*p >= 0) close(*p);
         delete p;
     });
-    if (*fd < 0) return fail("no socket");
-    if (connect(*fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return fail("no server");
+    const bool connected = *fd >= 0 && connect(*fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    if (dirFd >= 0) close(dirFd);
+    if (!connected) return fail("no server");
     const double deadline = nowSeconds() + timeout;
     if (!sendFrame(*fd, xml, deadline)) return fail("sending failed");
     std::string payload;

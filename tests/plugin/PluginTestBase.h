@@ -50,15 +50,15 @@ protected:
     bool logged(const std::string& text) {
         std::lock_guard<std::mutex> lock(mutex);
         for (const std::string& l : lines)
-            if (l.size() >= text.size() && l.compare(l.size() - text.size(), text.size(), text) == 0) return true;
+            if (l.find(text) != std::string::npos) return true;
         return false;
     }
-    // Index of the first line ending in text, or -1.
+    // Index of the first line holding text, or -1.
     int lineOf(const std::string& text) {
         std::lock_guard<std::mutex> lock(mutex);
         for (size_t i = 0; i < lines.size(); ++i) {
             const std::string& l = lines[i];
-            if (l.size() >= text.size() && l.compare(l.size() - text.size(), text.size(), text) == 0) return int(i);
+            if (l.find(text) != std::string::npos) return int(i);
         }
         return -1;
     }

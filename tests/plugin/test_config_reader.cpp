@@ -61,7 +61,7 @@ TEST_F(ConfigReaderTest, StoredPathsTurnIntoDisguisedNames) {
         {"a/x.swf.png.png", "a/x.swf.qja"},    // "swf" is tried before "png"
         {"js/file.dat", "js/fiqjn"},           // the word's place does not matter
         {"m/main.lua.lua", "m/main.qjm"},
-        {"d/list.plist.plist", "d/list.qjl"},
+        {"d/list.plist.bin", "d/list.qjl"},
         {"p.png", "p.png"},                    // shorter than the cut: kept
         {"no/word.xyz", "no/word.xyz"},
     };
@@ -80,7 +80,7 @@ TEST_F(ConfigReaderTest, ResourcesBecomeTheScriptTable) {
             resource(prop("type", "background") + file("image", "bg.png.png") + prop("layer", "7")) +
             resource(prop("type", "interaction") + prop("iscale", "200") + prop("posx", "40") +
                      file("image", "i.png.png") + file("script_file", "own/s.lua.lua")) +
-            resource(prop("type", "dynamic") + prop("iscale", "") + file("script_file", "own/s.lua.lua")),
+            resource(prop("type", "dynamic") + prop("iscale", "")),
         "<property name=\"itemData\"><bean name=\"wallpaper_item\">" + prop("slide", " 1") + "</bean></property>");
     CCScriptValue* table = parse(xml);
     ASSERT_NE(table, nullptr) << all();

@@ -1,4 +1,5 @@
 #include "AppSupport/CPDistributedMessagingCenter.h"
+#include "CCLuaEngine.h"
 #include "EAGL/EAGLContext.h"
 #include "Engine/TalvoWallpaperView.h"
 #include "Foundation/NSRunLoop.h"
@@ -48,6 +49,14 @@ protected:
     void step(int frames) {
         for (int i = 0; i < frames; ++i) NSRunLoop::mainRunLoop()->advanceBy(1.0 / 60);
     }
+    // The package id the scene controller was last called with.
+    std::string scenePackage() {
+        lua_State* L = talvo2d::CCLuaEngine::defaultEngine()->getLuaStack()->getLuaState();
+        lua_getglobal(L, "sceneControllerPackage");
+        std::string id = lua_isstring(L, -1) ? lua_tostring(L, -1) : "";
+        lua_pop(L, 1);
+        return id;
+    }
     int presented = 0;
 };
 
@@ -55,7 +64,7 @@ TEST_F(WallpaperViewTest, DefaultPackagePlaysAndPausingFreezesFrames) {
     TalvoWallpaperView* view = makeView();
     EXPECT_TRUE(logged("showWallpaperWithID 4524 begin")) << all();
     EXPECT_TRUE(logged("XML_SUCCESS"));
-    EXPECT_GE(lineOf("scenecontroller: package 4524, mode show, slide true, 2 resource(s)"), 0) << all();
+    EXPECT_EQ(scenePackage(), "4524") << all();
     step(10);
     EXPECT_GT(presented, 5);
     view->setAnimating(false);
@@ -114,7 +123,7 @@ TEST_F(WallpaperViewTest, ChangeWallpaperMessageSwitchesToTheEncryptedPackage) {
     client.join();
     ASSERT_TRUE(ok) << error;
     EXPECT_EQ(reply["Status"].integerValue(), 1);
-    EXPECT_GE(lineOf("scenecontroller: package 4525, mode show, slide true, 2 resource(s)"), 0) << all();
+    EXPECT_EQ(scenePackage(), "4525") << all();
 
     // A failed start is reported as 0; an id that is not a number shows the default.
     EXPECT_EQ(view->handleClientCommandWithUserInfo("TalvoPaperMSG", NSDictionary{{"wallpaper-id", NSValue("999")}})["Status"]

@@ -2,6 +2,7 @@
 
 #include "AppSupport/CPDistributedMessagingCenter.h"
 #include "CCDirector.h"
+#include "EAGL/EAGLContext.h"
 #include "EAGL/EAGLDrawable.h"
 #include "Engine/App2DDelegate.h"
 #include "Foundation/NSLog.h"
@@ -97,9 +98,14 @@ TalvoWallpaperView::~TalvoWallpaperView() {
         destroyContext();
     CCLog("---- TalvoWallpaper::dealloc[end]");
     if (_glView) {
+        _glView->setTouchView(nullptr);
         _glView->removeFromSuperview();
         _glView->release();
         _glView = nullptr;
+        // Freeing a GL view may leave no context current; the engine of a
+        // newer view goes on drawing with its own.
+        EAGLView* running = s_engineRunning ? EAGLView::sharedEGLView() : nullptr;
+        if (running && running->context()) EAGLContext::setCurrentContext(running->context());
     }
 }
 
@@ -146,7 +152,12 @@ void TalvoWallpaperView::setAnimating(bool animating) {
 }
 
 void TalvoWallpaperView::setTouchView(UIView* view) {
-    if (_glView) _glView->setTouchView(view);
+    if (!_glView) return;
+    // The GL view keeps its touch view alive. Handing it this view would
+    // make the two hold each other and neither would ever be freed; the
+    // GL view fills this view from its origin, so its own coordinates
+    // are this view's coordinates and it stands in for it.
+    _glView->setTouchView(view == this ? nullptr : view);
 }
 
 void TalvoWallpaperView::touchesBeganWithEvent(const UITouchSet& touches, UIEvent* event) {
