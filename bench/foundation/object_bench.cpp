@@ -14,6 +14,13 @@
 
 USING_NS_CC;
 
+// A counter that prints the time per item (in seconds, shown with an
+// SI prefix: "13.4n" is 13.4 ns).
+static benchmark::Counter perItem(double itemsPerIteration) {
+    return benchmark::Counter(itemsPerIteration,
+                              benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 static void BM_RetainRelease(benchmark::State& state) {
     CCObject* obj = new CCObject();
     for (auto _ : state) {
@@ -39,6 +46,7 @@ static void BM_AutoreleaseCycle(benchmark::State& state) {
         manager->pop();
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(objs.size()));
+    state.counters["per_cycle"] = perItem(static_cast<double>(objs.size()));
     for (CCObject* o : objs) o->release();
     CCPoolManager::purgePoolManager();
 }
@@ -60,6 +68,7 @@ static void BM_DictionaryInsert(benchmark::State& state) {
         dict->release();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.counters["per_key"] = perItem(static_cast<double>(state.range(0)));
     value->release();
 }
 BENCHMARK(BM_DictionaryInsert)->Arg(1000);
@@ -77,6 +86,7 @@ static void BM_UnorderedMapInsert(benchmark::State& state) {
         for (auto& kv : map) kv.second->release();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.counters["per_key"] = perItem(static_cast<double>(state.range(0)));
     value->release();
 }
 BENCHMARK(BM_UnorderedMapInsert)->Arg(1000);
@@ -90,6 +100,7 @@ static void BM_DictionaryLookup(benchmark::State& state) {
         for (const auto& k : keys) benchmark::DoNotOptimize(dict->objectForKey(k));
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.counters["per_key"] = perItem(static_cast<double>(state.range(0)));
     dict->release();
     value->release();
 }
@@ -104,6 +115,7 @@ static void BM_UnorderedMapLookup(benchmark::State& state) {
         for (const auto& k : keys) benchmark::DoNotOptimize(map.find(k));
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.counters["per_key"] = perItem(static_cast<double>(state.range(0)));
     value->release();
 }
 BENCHMARK(BM_UnorderedMapLookup)->Arg(1000);

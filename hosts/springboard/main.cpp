@@ -5,6 +5,7 @@
 #include "Foundation/NSLog.h"
 #include "Foundation/NSRunLoop.h"
 #include "Foundation/SDKClock.h"
+#include "Foundation/SDKPaths.h"
 #include "QuartzCore/CADisplayLink.h"
 #include "QuartzCore/CAEAGLLayer.h"
 #include "UIKit/UIScreen.h"
@@ -18,6 +19,9 @@
 #include <sys/stat.h>
 
 namespace {
+// Exit status when this machine has no headless OpenGL ES 2.
+constexpr int kExitNoGL = 3;
+
 struct Options {
     std::string outDir;
     int frames = 1;
@@ -27,10 +31,11 @@ struct Options {
 
 void usage() {
     std::fprintf(stderr,
-                 "usage: springboard [--out DIR] [--frames N] [--real-time] [--window]\n"
+                 "usage: springboard [--out DIR] [--frames N] [--real-time] [--device-root DIR] [--window]\n"
                  "  --out DIR    write each presented frame as DIR/frame-NNNN.png\n"
                  "  --frames N   present N frames, then quit (default 1)\n"
                  "  --real-time  run the display link on the real clock instead of the stepped one\n"
+                 "  --device-root DIR  the folder that stands for the phone's /var/mobile\n"
                  "  --window     show a window (not available yet; runs headless)\n");
 }
 
@@ -46,6 +51,8 @@ bool parse(int argc, char** argv, Options* o) {
             o->frames = static_cast<int>(n);
         } else if (a == "--real-time") {
             o->realTime = true;
+        } else if (a == "--device-root" && i + 1 < argc) {
+            sdk::setDeviceRoot(argv[++i]);
         } else if (a == "--window") {
             o->window = true;
         } else {
@@ -80,15 +87,10 @@ int main(int argc, char** argv) {
     }
     if (!opt.realTime) sdk::Clock::useSteppedClock();
 
-    std::string why;
-    if (!sdk::glAvailable(&why)) {
-        NSLog("springboard: no OpenGL ES 2: %s", why.c_str());
-        return 1;
-    }
     EAGLContext* context = (new EAGLContext())->initWithAPI(kEAGLRenderingAPIOpenGLES2);
     if (!context || !EAGLContext::setCurrentContext(context)) {
-        NSLog("springboard: cannot make the GL context");
-        return 1;
+        NSLog("springboard: cannot make an OpenGL ES 2 context");
+        return kExitNoGL;
     }
     // The wallpaper's drawable: the whole screen in pixels.
     CAEAGLLayer* layer = new CAEAGLLayer();

@@ -92,8 +92,10 @@ bool PresentedFrame::writePNG(const std::string& path) const {
 
 }  // namespace sdk
 
-EAGLSharegroup::EAGLSharegroup() : m_pRoot(sdk::createGLESContext(2, EGL_NO_CONTEXT)) {
-    if (m_pRoot == EGL_NO_CONTEXT) m_pRoot = nullptr;
+EAGLSharegroup::EAGLSharegroup() : m_pRoot(nullptr) {}
+
+void EAGLSharegroup::adoptRoot(void* context) {
+    if (!m_pRoot) m_pRoot = context;
 }
 
 EAGLSharegroup::~EAGLSharegroup() {
@@ -107,7 +109,9 @@ EAGLContext::~EAGLContext() {
     if (eglGetCurrentContext() == static_cast<EGLContext>(m_pContext) && m_pContext)
         eglMakeCurrent(d, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     if (m_pSurface) eglDestroySurface(d, static_cast<EGLSurface>(m_pSurface));
-    if (m_pContext) eglDestroyContext(d, static_cast<EGLContext>(m_pContext));
+    // The group's first context is its share root: the group ends it.
+    bool isRoot = m_pSharegroup && m_pSharegroup->shareRoot() == m_pContext;
+    if (m_pContext && !isRoot) eglDestroyContext(d, static_cast<EGLContext>(m_pContext));
     if (m_pSharegroup) m_pSharegroup->release();
 }
 
@@ -142,6 +146,7 @@ EAGLContext* EAGLContext::initWithAPISharegroup(EAGLRenderingAPI api, EAGLShareg
         return nullptr;
     }
     m_pContext = c;
+    m_pSharegroup->adoptRoot(c);
     if (!(info.noConfigContext && info.surfaceless)) {
         const EGLint attrs[] = {EGL_WIDTH, 1, EGL_HEIGHT, 1, EGL_NONE};
         EGLSurface s = eglCreatePbufferSurface(info.display, info.config, attrs);

@@ -19,14 +19,17 @@ enum EAGLRenderingAPI {
 };
 
 // Contexts made on one share group share textures, buffers and programs.
-// The group keeps a hidden context of its own as the share root, so that
-// members can come and go in any order.
+// The EGL context of the group's first member is the share root that
+// later members share with; the group keeps it until the group itself
+// goes (every member retains the group), so members can come and go in
+// any order.
 class EAGLSharegroup : public NSObject {
 public:
     EAGLSharegroup();
     ~EAGLSharegroup() override;
-    // The EGL context every member shares with; null when EGL failed.
+    // The EGL context members share with; null before the first member.
     void* shareRoot() const { return m_pRoot; }
+    void adoptRoot(void* eglContext);
     const char* className() const override { return "EAGLSharegroup"; }
 
 private:

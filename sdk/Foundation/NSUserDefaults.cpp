@@ -237,13 +237,15 @@ bool NSUserDefaults::change(const std::string& key, const NSValue* value) {
         m_values = std::move(values);
         return true;
     }
-    NSValue root(std::move(values));
     std::string error;
-    bool ok = sdk::writePropertyListFileAtomically(p, root, &error);
+    bool ok = sdk::writePropertyListFileAtomically(p, values, &error);
     if (!ok) NSLog("NSUserDefaults: %s", error.c_str());
     // Cache what is on disk now: the new dictionary, or on failure the
     // old file, read again on the next lookup.
-    m_values = ok ? *root.dictionaryValue() : NSDictionary();
+    if (ok)
+        m_values = std::move(values);
+    else
+        m_values.clear();
     m_bCorrupt = false;
     if (ok)
         rememberStamp(p);

@@ -377,6 +377,8 @@ void appendBase64(std::string* out, const std::vector<uint8_t>& d) {
     }
 }
 
+bool appendDictionaryXML(std::string* out, const NSDictionary& d, int depth);
+
 bool appendXML(std::string* out, const NSValue& v, int depth) {
     if (depth > kMaxDepth) return false;
     std::string indent(static_cast<size_t>(depth), '\t');
@@ -422,17 +424,7 @@ bool appendXML(std::string* out, const NSValue& v, int depth) {
             if (!appendXML(out, e, depth + 1)) return false;
         *out += indent + "</array>\n";
         return true;
-    case NSValue::Kind::Dictionary:
-        *out += indent + "<dict>\n";
-        for (const auto& kv : *v.dictionaryValue()) {
-            if (!isXMLText(kv.first)) return false;
-            *out += indent + "\t<key>";
-            appendEscaped(out, kv.first);
-            *out += "</key>\n";
-            if (!appendXML(out, kv.second, depth + 1)) return false;
-        }
-        *out += indent + "</dict>\n";
-        return true;
+    case NSValue::Kind::Dictionary: return appendDictionaryXML(out, *v.dictionaryValue(), depth);
     default: return false;
     }
 }
@@ -441,6 +433,40 @@ bool appendXML(std::string* out, const NSValue& v, int depth) {
 bool isPropertyListValue(const NSValue& value) {
     std::string ignored;
     return appendXML(&ignored, value, 0);
+}
+
+namespace {
+bool appendDictionaryXML(std::string* out, const NSDictionary& d, int depth) {
+    std::string indent(static_cast<size_t>(depth), '\t');
+    *out += indent + "<dict>\n";
+    for (const auto& kv : d) {
+        if (!isXMLText(kv.first)) return false;
+        *out += indent + "\t<key>";
+        appendEscaped(out, kv.first);
+        *out += "</key>\n";
+        if (!appendXML(out, kv.second, depth + 1)) return false;
+    }
+    *out += indent + "</dict>\n";
+    return true;
+}
+
+bool documentXML(const std::string& body, std::string* out) {
+    *out =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+        "<plist version=\"1.0\">\n" +
+        body + "</plist>\n";
+    return true;
+}
+}  // namespace
+
+bool propertyListToXML(const NSDictionary& dictionary, std::string* out, std::string* error) {
+    std::string body;
+    if (!appendDictionaryXML(&body, dictionary, 0)) {
+        setError(error, "value has no property-list form");
+        return false;
+    }
+    return documentXML(body, out);
 }
 
 bool propertyListToXML(const NSValue& value, std::string* out, std::string* error) {
@@ -486,6 +512,17 @@ bool readPropertyListFile(const std::string& path, NSValue* out, std::string* er
 bool writePropertyListFileAtomically(const std::string& path, const NSValue& value, std::string* error, bool durable) {
     std::string xml;
     if (!propertyListToXML(value, &xml, error)) return false;
+    return writeFileAtomically(path, xml, error, durable);
+}
+
+bool writePropertyListFileAtomically(const std::string& path, const NSDictionary& dictionary, std::string* error,
+                                     bool durable) {
+    std::string xml;
+    if (!propertyListToXML(dictionary, &xml, error)) return false;
+    return writeFileAtomically(path, xml, error, durable);
+}
+
+bool writeFileAtomically(const std::string& path, const std::string& xml, std::string* error, bool durable) {
     std::string tmp = path + ".tmp." + std::to_string(getpid());
     int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {

@@ -10,6 +10,7 @@ namespace sdk {
 // values and nil have no property-list form and are refused.
 bool propertyListFromData(const std::string& bytes, NSValue* out, std::string* error = nullptr);
 bool propertyListToXML(const NSValue& value, std::string* out, std::string* error = nullptr);
+bool propertyListToXML(const NSDictionary& dictionary, std::string* out, std::string* error = nullptr);
 // Whole-file helpers. Writing goes to a temporary file in the same
 // folder renamed over the target, so readers see the old or the new
 // file, never a mix, even when the writer dies half-way. durable also
@@ -18,6 +19,11 @@ bool propertyListToXML(const NSValue& value, std::string* out, std::string* erro
 bool readPropertyListFile(const std::string& path, NSValue* out, std::string* error = nullptr);
 bool writePropertyListFileAtomically(const std::string& path, const NSValue& value, std::string* error = nullptr,
                                      bool durable = false);
+bool writePropertyListFileAtomically(const std::string& path, const NSDictionary& dictionary,
+                                     std::string* error = nullptr, bool durable = false);
+// Any bytes, the same way.
+bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string* error = nullptr,
+                         bool durable = false);
 // Whether the value (and everything in it) can be stored in a property list.
 bool isPropertyListValue(const NSValue& value);
 }  // namespace sdk

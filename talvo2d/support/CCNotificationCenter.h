@@ -2,11 +2,11 @@
 #define TALVO2D_SUPPORT_CCNOTIFICATIONCENTER_H
 
 #include "cocoa/CCObject.h"
+#include "support/CCNotificationObserver.h"
 
 NS_CC_BEGIN
 
 class CCArray;
-class CCNotificationObserver;
 
 // The engine's board of named events. Native observers are called
 // through their method; script observers through the script engine.
@@ -45,33 +45,6 @@ private:
     int m_scriptHandler;
     // Name of the post that is calling a script observer right now.
     const char* m_pPostingName;
-};
-
-class CC_DLL CCNotificationObserver : public CCObject {
-public:
-    CCNotificationObserver(CCObject* target, SEL_CallFuncO selector, const char* name, CCObject* obj);
-    ~CCNotificationObserver() override;
-
-    void performSelector(CCObject* obj);
-
-    virtual CCObject* getTarget() { return m_target; }
-    virtual SEL_CallFuncO getSelector() { return m_selector; }
-    virtual const char* getName() { return m_name; }
-    virtual CCObject* getObject() { return m_object; }
-    virtual int getHandler() { return m_nHandler; }
-    virtual void setHandler(int var) { m_nHandler = var; }
-
-    // Set when the observer is removed; a post that is running skips it.
-    bool isRemoved() const { return m_bRemoved; }
-    void markRemoved() { m_bRemoved = true; }
-
-private:
-    CCObject* m_target;       // not retained
-    SEL_CallFuncO m_selector;
-    char* m_name;             // owned copy
-    CCObject* m_object;       // not retained
-    int m_nHandler;
-    bool m_bRemoved;
 };
 
 NS_CC_END

@@ -6,14 +6,23 @@
 #include <gtest/gtest.h>
 
 namespace {
-// A context, a 320 × 568-point layer at scale 2 and the engine's kind of
-// frame buffer: colour render buffer with storage from the drawable.
+// One context for the suite (making one is slow on a software driver), a
+// 320 × 568-point layer at scale 2 and the engine's kind of frame buffer:
+// colour render buffer with storage from the drawable.
 class EAGLFixture : public ::testing::Test {
 protected:
+    static void SetUpTestSuite() {
+        if (!sdk::glAvailable(&s_why)) return;
+        s_context = (new EAGLContext())->initWithAPI(kEAGLRenderingAPIOpenGLES2);
+    }
+    static void TearDownTestSuite() {
+        EAGLContext::setCurrentContext(nullptr);
+        if (s_context) s_context->release();
+        s_context = nullptr;
+    }
     void SetUp() override {
-        std::string why;
-        if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
-        context = (new EAGLContext())->initWithAPI(kEAGLRenderingAPIOpenGLES2);
+        if (!sdk::glAvailable()) GTEST_SKIP() << "no headless GL: " << s_why;
+        context = s_context;
         ASSERT_NE(context, nullptr);
         ASSERT_TRUE(EAGLContext::setCurrentContext(context));
         layer = new CAEAGLLayer();
@@ -29,17 +38,20 @@ protected:
     void TearDown() override {
         sdk::setPresentHook(nullptr);
         if (context) {
+            EAGLContext::setCurrentContext(context);
             glDeleteFramebuffers(1, &fb);
             glDeleteRenderbuffers(1, &rb);
-            EAGLContext::setCurrentContext(nullptr);
-            context->release();
         }
         if (layer) layer->release();
     }
+    static EAGLContext* s_context;
+    static std::string s_why;
     EAGLContext* context = nullptr;
     CAEAGLLayer* layer = nullptr;
     GLuint fb = 0, rb = 0;
 };
+EAGLContext* EAGLFixture::s_context = nullptr;
+std::string EAGLFixture::s_why;
 }  // namespace
 
 TEST_F(EAGLFixture, ClearedFrameReadsBackThroughThePresentHook) {
@@ -146,4 +158,24 @@ TEST_F(EAGLFixture, PresentWithoutCurrentContextFails) {
 
 TEST(EAGL, FixedFunctionAPIIsRefused) {
     EXPECT_EQ((new EAGLContext())->initWithAPI(kEAGLRenderingAPIOpenGLES1), nullptr);
+}
+
+TEST_F(EAGLFixture, SharingSurvivesTheFirstMemberGoing) {
+    EAGLContext* first = (new EAGLContext())->initWithAPI(kEAGLRenderingAPIOpenGLES2);
+    EAGLSharegroup* group = first->sharegroup();
+    group->retain();
+    ASSERT_TRUE(EAGLContext::setCurrentContext(first));
+    GLuint tex = 0;
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glFinish();
+    EAGLContext::setCurrentContext(nullptr);
+    first->release();
+    EAGLContext* second = (new EAGLContext())->initWithAPISharegroup(kEAGLRenderingAPIOpenGLES2, group);
+    ASSERT_NE(second, nullptr);
+    ASSERT_TRUE(EAGLContext::setCurrentContext(second));
+    EXPECT_TRUE(glIsTexture(tex));
+    EAGLContext::setCurrentContext(nullptr);
+    second->release();
+    group->release();
 }

@@ -7,12 +7,12 @@
 #include <string>
 
 TEST(Springboard, WritesTheClearedFrameAsPNG) {
-    std::string why;
-    if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
     std::string dir = std::string(std::getenv("TALVO_TEST_TMP") ? std::getenv("TALVO_TEST_TMP") : "/tmp") +
                       "/springboard-frames";
     std::string cmd = "rm -rf '" + dir + "' && '" SPRINGBOARD_BIN "' --out '" + dir + "' --frames 2 2>/dev/null";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    int status = std::system(cmd.c_str());
+    if (status == 3 << 8) GTEST_SKIP() << "no headless OpenGL ES 2 here";
+    ASSERT_EQ(status, 0);
     int w = 0, h = 0;
     std::vector<uint8_t> px;
     ASSERT_TRUE(sdk::readRGBAPNG(dir + "/frame-0001.png", &w, &h, &px));

@@ -1,0 +1,88 @@
+// Prints the time of one frame of N moving sprites (N = 100, 1,000,
+// 10,000) drawn into a 640 x 960 headless framebuffer, once as separate
+// sprites and once in a batch node, with the GL draw calls of the frame.
+// Every sprite moves every frame, so every batched quad is recomputed.
+//
+//   build/release/bench/sprites/bench_sprites [frames]
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "SpriteTestSupport.h"
+#include "SpriteTestTextures.h"
+#include "base_nodes/CCNode.h"
+#include "ccMacros.h"
+#include "cocoa/CCPoolManager.h"
+#include "sprite_nodes/CCSprite.h"
+#include "sprite_nodes/CCSpriteBatchNode.h"
+
+using namespace talvo2d;
+using namespace spritetest;
+
+namespace {
+
+struct Result {
+    double msPerFrame;
+    unsigned int drawsPerFrame;
+};
+
+Result run(int count, bool batched, int frames, CCTexture2D* tex)
+{
+    CCNode* root = batched ? static_cast<CCNode*>(CCSpriteBatchNode::createWithTexture(tex, count))
+                           : CCNode::create();
+    root->retain();
+    std::vector<CCSprite*> sprites;
+    for (int i = 0; i < count; ++i) {
+        CCSprite* s = CCSprite::createWithTexture(tex);
+        s->setPosition(CCPoint(static_cast<float>((i * 37) % 640), static_cast<float>((i * 91) % 960)));
+        root->addChild(s);
+        sprites.push_back(s);
+    }
+    CCPoolManager::sharedPoolManager()->pop();
+
+    auto step = [&](int frame) {
+        for (int i = 0; i < count; ++i) {
+            float t = frame * 0.05f + i;
+            sprites[i]->setPosition(CCPoint(320 + 300 * std::sin(t), 480 + 450 * std::cos(t * 0.7f)));
+        }
+        clearTo(kBlack);
+        g_uNumberOfDraws = 0;
+        drawNode(root);
+    };
+    for (int f = 0; f < 3; ++f) {
+        step(f);
+    }
+    auto start = std::chrono::steady_clock::now();
+    unsigned int draws = 0;
+    for (int f = 0; f < frames; ++f) {
+        step(f + 3);
+        draws = g_uNumberOfDraws;
+    }
+    auto end = std::chrono::steady_clock::now();
+    root->release();
+    return Result{std::chrono::duration<double, std::milli>(end - start).count() / frames, draws};
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    int frames = argc > 1 ? atoi(argv[1]) : 20;
+    if (!startGL(640, 960)) {
+        fprintf(stderr, "bench_sprites: no GL context\n");
+        return 1;
+    }
+    CCTexture2D* tex = makeQuadrantTexture(32, 32);
+    printf("%8s %10s %14s %16s\n", "sprites", "mode", "ms per frame", "draws per frame");
+    for (int count : {100, 1000, 10000}) {
+        for (bool batched : {false, true}) {
+            Result r = run(count, batched, frames, tex);
+            printf("%8d %10s %14.2f %16u\n", count, batched ? "batched" : "alone", r.msPerFrame, r.drawsPerFrame);
+        }
+    }
+    tex->release();
+    return 0;
+}

@@ -1,0 +1,569 @@
+#include "sprite_nodes/CCSpriteBatchNode.h"
+
+#include "ccMacros.h"
+#include "cocoa/CCArray.h"
+#include "effects/CCGrid.h"
+#include "kmath/GL/kmGL.h"
+#include "platform/CCCommon.h"
+#include "shaders/CCGLProgram.h"
+#include "shaders/CCShaderCache.h"
+#include "shaders/ccGLStateCache.h"
+#include "sprite_nodes/CCSprite.h"
+#include "textures/CCTexture2D.h"
+#include "textures/CCTextureAtlas.h"
+#include "textures/CCTextureCache.h"
+
+NS_CC_BEGIN
+
+CCSpriteBatchNode* CCSpriteBatchNode::createWithTexture(CCTexture2D* tex, unsigned int capacity)
+{
+    CCSpriteBatchNode* batchNode = new CCSpriteBatchNode();
+    batchNode->initWithTexture(tex, capacity);
+    batchNode->autorelease();
+    return batchNode;
+}
+
+CCSpriteBatchNode* CCSpriteBatchNode::createWithTexture(CCTexture2D* tex)
+{
+    return createWithTexture(tex, kDefaultSpriteBatchCapacity);
+}
+
+CCSpriteBatchNode* CCSpriteBatchNode::create(const char* fileImage, unsigned int capacity)
+{
+    CCSpriteBatchNode* batchNode = new CCSpriteBatchNode();
+    if (!batchNode->initWithFile(fileImage, capacity)) {
+        // Every later operation expects a texture: an image that cannot be
+        // loaded gives no batch node at all.
+        delete batchNode;
+        return nullptr;
+    }
+    batchNode->autorelease();
+    return batchNode;
+}
+
+CCSpriteBatchNode* CCSpriteBatchNode::create(const char* fileImage)
+{
+    return create(fileImage, kDefaultSpriteBatchCapacity);
+}
+
+CCSpriteBatchNode::CCSpriteBatchNode()
+    : m_pobTextureAtlas(nullptr), m_pobDescendants(nullptr)
+{
+    m_blendFunc.src = GL_ONE;
+    m_blendFunc.dst = GL_ONE_MINUS_SRC_ALPHA;
+}
+
+CCSpriteBatchNode::~CCSpriteBatchNode()
+{
+    // Sprites that outlive the batch (held elsewhere) must not keep links
+    // to the atlas that goes with it: they become self-rendered.
+    if (m_pobDescendants) {
+        CCObject* pObject = nullptr;
+        CCARRAY_FOREACH(m_pobDescendants, pObject) {
+            static_cast<CCSprite*>(pObject)->setBatchNode(nullptr);
+        }
+    }
+    CC_SAFE_RELEASE(m_pobTextureAtlas);
+    CC_SAFE_RELEASE(m_pobDescendants);
+}
+
+bool CCSpriteBatchNode::initWithTexture(CCTexture2D* tex, unsigned int capacity)
+{
+    m_blendFunc.src = GL_ONE;
+    m_blendFunc.dst = GL_ONE_MINUS_SRC_ALPHA;
+    CC_SAFE_RELEASE(m_pobTextureAtlas);
+    m_pobTextureAtlas = new CCTextureAtlas();
+    if (capacity == 0) {
+        capacity = kDefaultSpriteBatchCapacity;
+    }
+    m_pobTextureAtlas->initWithTexture(tex, capacity);
+    updateBlendFunc();
+
+    CC_SAFE_RELEASE(m_pChildren);
+    m_pChildren = new CCArray();
+    m_pChildren->initWithCapacity(capacity);
+    CC_SAFE_RELEASE(m_pobDescendants);
+    m_pobDescendants = new CCArray();
+    m_pobDescendants->initWithCapacity(capacity);
+
+    setShaderProgram(CCShaderCache::sharedShaderCache()->programForKey("ShaderPositionTextureColor"));
+    return true;
+}
+
+bool CCSpriteBatchNode::init()
+{
+    CCTexture2D* texture = new CCTexture2D();
+    texture->autorelease();
+    return initWithTexture(texture, 0);
+}
+
+bool CCSpriteBatchNode::initWithFile(const char* fileImage, unsigned int capacity)
+{
+    CCTexture2D* pTexture = fileImage ? CCTextureCache::sharedTextureCache()->addImage(fileImage) : nullptr;
+    if (!pTexture) {
+        CCLog("talvo2d: CCSpriteBatchNode: couldn't load texture %s", fileImage ? fileImage : "(null)");
+        return false;
+    }
+    return initWithTexture(pTexture, capacity);
+}
+
+void CCSpriteBatchNode::setTextureAtlas(CCTextureAtlas* textureAtlas)
+{
+    if (textureAtlas != m_pobTextureAtlas) {
+        CC_SAFE_RETAIN(textureAtlas);
+        CC_SAFE_RELEASE(m_pobTextureAtlas);
+        m_pobTextureAtlas = textureAtlas;
+    }
+}
+
+void CCSpriteBatchNode::visit()
+{
+    if (!isVisible()) {
+        return;
+    }
+    kmGLPushMatrix();
+    CCGridBase* grid = getGrid();
+    bool gridActive = grid && grid->isActive();
+    if (gridActive) {
+        grid->beforeDraw();
+        transformAncestors();
+    }
+    sortAllChildren();
+    transform();
+    draw();
+    if (gridActive) {
+        grid->afterDraw(this);
+    }
+    kmGLPopMatrix();
+    setOrderOfArrival(0);
+}
+
+void CCSpriteBatchNode::addChild(CCNode* child)
+{
+    CCNode::addChild(child);
+}
+
+void CCSpriteBatchNode::addChild(CCNode* child, int zOrder)
+{
+    CCNode::addChild(child, zOrder);
+}
+
+void CCSpriteBatchNode::addChild(CCNode* child, int zOrder, int tag)
+{
+    CCAssert(child != nullptr, "child should not be null");
+    if (!child) {
+        return;
+    }
+    CCSprite* pSprite = dynamic_cast<CCSprite*>(child);
+    CCAssert(pSprite != nullptr, "CCSpriteBatchNode only supports CCSprites as children");
+    if (!pSprite) {
+        return;
+    }
+    CCAssert(!pSprite->getTexture() || !m_pobTextureAtlas->getTexture() ||
+                 pSprite->getTexture()->getName() == m_pobTextureAtlas->getTexture()->getName(),
+             "CCSprite is not using the same texture id");
+    CCNode::addChild(child, zOrder, tag);
+    appendChild(pSprite);
+}
+
+void CCSpriteBatchNode::reorderChild(CCNode* child, int zOrder)
+{
+    CCAssert(child != nullptr, "the child should not be null");
+    CCAssert(m_pChildren && m_pChildren->containsObject(child), "Child doesn't belong to Sprite");
+    if (!child || !m_pChildren || !m_pChildren->containsObject(child)) {
+        return;
+    }
+    if (zOrder == child->getZOrder()) {
+        return;
+    }
+    CCNode::reorderChild(child, zOrder);
+}
+
+void CCSpriteBatchNode::removeChild(CCNode* child, bool cleanup)
+{
+    if (!child) {
+        return;
+    }
+    CCSprite* pSprite = dynamic_cast<CCSprite*>(child);
+    CCAssert(m_pChildren && m_pChildren->containsObject(child), "sprite batch node should contain the child");
+    if (!pSprite || !m_pChildren || !m_pChildren->containsObject(child)) {
+        return;
+    }
+    removeSpriteFromAtlas(pSprite);
+    CCNode::removeChild(child, cleanup);
+}
+
+void CCSpriteBatchNode::removeChildAtIndex(unsigned int uIndex, bool bDoCleanup)
+{
+    if (!m_pChildren || uIndex >= m_pChildren->count()) {
+        return;
+    }
+    removeChild(static_cast<CCSprite*>(m_pChildren->objectAtIndex(uIndex)), bDoCleanup);
+}
+
+void CCSpriteBatchNode::removeAllChildrenWithCleanup(bool bCleanup)
+{
+    if (m_pobDescendants) {
+        CCObject* pObject = nullptr;
+        CCARRAY_FOREACH(m_pobDescendants, pObject) {
+            static_cast<CCSprite*>(pObject)->setBatchNode(nullptr);
+        }
+    }
+    CCNode::removeAllChildrenWithCleanup(bCleanup);
+    m_pobDescendants->removeAllObjects();
+    m_pobTextureAtlas->removeAllQuads();
+}
+
+void CCSpriteBatchNode::sortAllChildren()
+{
+    if (!m_bReorderChildDirty) {
+        return;
+    }
+    ccSortNodesByZOrder(m_pChildren);
+    if (m_pChildren && m_pChildren->count() > 0) {
+        CCObject* pObj = nullptr;
+        CCARRAY_FOREACH(m_pChildren, pObj) {
+            static_cast<CCNode*>(pObj)->sortAllChildren();
+        }
+        int index = 0;
+        CCARRAY_FOREACH(m_pChildren, pObj) {
+            updateAtlasIndex(static_cast<CCSprite*>(pObj), &index);
+        }
+    }
+    m_bReorderChildDirty = false;
+}
+
+void CCSpriteBatchNode::updateAtlasIndex(CCSprite* sprite, int* curIndex)
+{
+    auto place = [this, sprite, curIndex]() {
+        int oldIndex = static_cast<int>(sprite->getAtlasIndex());
+        sprite->setAtlasIndex(static_cast<unsigned int>(*curIndex));
+        sprite->setOrderOfArrival(0);
+        if (oldIndex != *curIndex) {
+            swap(oldIndex, *curIndex);
+        }
+        (*curIndex)++;
+    };
+
+    CCArray* pArray = sprite->getChildren();
+    unsigned int count = pArray ? pArray->count() : 0;
+    if (count == 0) {
+        place();
+        return;
+    }
+    bool needNewIndex = true;
+    if (static_cast<CCSprite*>(pArray->objectAtIndex(0))->getZOrder() >= 0) {
+        place();
+        needNewIndex = false;
+    }
+    CCObject* pObj = nullptr;
+    CCARRAY_FOREACH(pArray, pObj) {
+        CCSprite* child = static_cast<CCSprite*>(pObj);
+        if (needNewIndex && child->getZOrder() >= 0) {
+            place();
+            needNewIndex = false;
+        }
+        updateAtlasIndex(child, curIndex);
+    }
+    if (needNewIndex) {
+        place();
+    }
+}
+
+void CCSpriteBatchNode::swap(int oldIndex, int newIndex)
+{
+    CCObject** x = m_pobDescendants->data->arr;
+    ccV3F_C4B_T2F_Quad* quads = m_pobTextureAtlas->getQuads();
+
+    CCObject* tempItem = x[oldIndex];
+    ccV3F_C4B_T2F_Quad tempItemQuad = quads[oldIndex];
+
+    static_cast<CCSprite*>(x[newIndex])->setAtlasIndex(static_cast<unsigned int>(oldIndex));
+
+    x[oldIndex] = x[newIndex];
+    quads[oldIndex] = quads[newIndex];
+    x[newIndex] = tempItem;
+    quads[newIndex] = tempItemQuad;
+}
+
+void CCSpriteBatchNode::reorderBatch(bool reorder)
+{
+    m_bReorderChildDirty = reorder;
+}
+
+void CCSpriteBatchNode::draw()
+{
+    if (m_pobTextureAtlas->getTotalQuads() == 0) {
+        return;
+    }
+    ccGLEnable(m_eGLServerState);
+    CCGLProgram* program = getShaderProgram();
+    CCAssert(program, "No shader program set for this node");
+    if (!program) {
+        return;
+    }
+    program->use();
+    program->setUniformsForBuiltins();
+
+    if (m_pChildren) {
+        CCObject* pObj = nullptr;
+        CCARRAY_FOREACH(m_pChildren, pObj) {
+            static_cast<CCSprite*>(pObj)->updateTransform();
+        }
+    }
+    ccGLBlendFunc(m_blendFunc.src, m_blendFunc.dst);
+    m_pobTextureAtlas->drawQuads();
+}
+
+void CCSpriteBatchNode::increaseAtlasCapacity()
+{
+    unsigned int oldCapacity = m_pobTextureAtlas->getCapacity();
+    unsigned int quantity = (oldCapacity + 1) * 4 / 3;
+    CCLog("talvo2d: CCSpriteBatchNode: resizing TextureAtlas capacity from [%lu] to [%lu].",
+          static_cast<unsigned long>(oldCapacity), static_cast<unsigned long>(quantity));
+    if (!m_pobTextureAtlas->resizeCapacity(quantity)) {
+        CCLog("%s : %s", "increaseAtlasCapacity", "talvo2d: WARNING: Not enough memory to resize the atlas");
+        CCAssert(false, "Not enough memory to resize the atlas");
+    }
+}
+
+unsigned int CCSpriteBatchNode::rebuildIndexInOrder(CCSprite* pobParent, unsigned int uIndex)
+{
+    CCArray* pChildren = pobParent->getChildren();
+    if (pChildren && pChildren->count() > 0) {
+        CCObject* pObject = nullptr;
+        CCARRAY_FOREACH(pChildren, pObject) {
+            CCSprite* pChild = static_cast<CCSprite*>(pObject);
+            if (pChild && pChild->getZOrder() < 0) {
+                uIndex = rebuildIndexInOrder(pChild, uIndex);
+            }
+        }
+    }
+    if (!pobParent->isEqual(this)) {
+        pobParent->setAtlasIndex(uIndex);
+        uIndex++;
+    }
+    if (pChildren && pChildren->count() > 0) {
+        CCObject* pObject = nullptr;
+        CCARRAY_FOREACH(pChildren, pObject) {
+            CCSprite* pChild = static_cast<CCSprite*>(pObject);
+            if (pChild && pChild->getZOrder() >= 0) {
+                uIndex = rebuildIndexInOrder(pChild, uIndex);
+            }
+        }
+    }
+    return uIndex;
+}
+
+unsigned int CCSpriteBatchNode::highestAtlasIndexInChild(CCSprite* pSprite)
+{
+    CCArray* pChildren = pSprite->getChildren();
+    if (!pChildren || pChildren->count() == 0) {
+        return pSprite->getAtlasIndex();
+    }
+    return highestAtlasIndexInChild(static_cast<CCSprite*>(pChildren->lastObject()));
+}
+
+unsigned int CCSpriteBatchNode::lowestAtlasIndexInChild(CCSprite* pSprite)
+{
+    CCArray* pChildren = pSprite->getChildren();
+    if (!pChildren || pChildren->count() == 0) {
+        return pSprite->getAtlasIndex();
+    }
+    return lowestAtlasIndexInChild(static_cast<CCSprite*>(pChildren->objectAtIndex(0)));
+}
+
+unsigned int CCSpriteBatchNode::atlasIndexForChild(CCSprite* pobSprite, int nZ)
+{
+    CCNode* parent = pobSprite->getParent();
+    CCArray* pBrothers = parent ? parent->getChildren() : nullptr;
+    unsigned int uChildIndex = pBrothers ? pBrothers->indexOfObject(pobSprite) : 0xFFFFFFFFu;
+
+    bool bIgnoreParent = parent == static_cast<CCNode*>(this);
+    CCSprite* pPrevious = nullptr;
+    if (uChildIndex > 0 && uChildIndex != 0xFFFFFFFFu) {
+        pPrevious = static_cast<CCSprite*>(pBrothers->objectAtIndex(uChildIndex - 1));
+    }
+
+    if (bIgnoreParent) {
+        if (uChildIndex == 0) {
+            return 0;
+        }
+        return pPrevious ? highestAtlasIndexInChild(pPrevious) + 1 : 0;
+    }
+
+    CCSprite* pParentSprite = static_cast<CCSprite*>(parent);
+    if (uChildIndex == 0) {
+        return nZ < 0 ? pParentSprite->getAtlasIndex() : pParentSprite->getAtlasIndex() + 1;
+    }
+    if (pPrevious && ((pPrevious->getZOrder() < 0 && nZ < 0) || (pPrevious->getZOrder() >= 0 && nZ >= 0))) {
+        return highestAtlasIndexInChild(pPrevious) + 1;
+    }
+    return pParentSprite->getAtlasIndex() + 1;
+}
+
+void CCSpriteBatchNode::insertChild(CCSprite* pSprite, unsigned int uIndex)
+{
+    pSprite->setBatchNode(this);
+    pSprite->setAtlasIndex(uIndex);
+    pSprite->setDirty(true);
+
+    if (m_pobTextureAtlas->getTotalQuads() == m_pobTextureAtlas->getCapacity()) {
+        increaseAtlasCapacity();
+    }
+    ccV3F_C4B_T2F_Quad quad = pSprite->getQuad();
+    m_pobTextureAtlas->insertQuad(&quad, uIndex);
+
+    m_pobDescendants->insertObject(pSprite, uIndex);
+    unsigned int count = m_pobDescendants->count();
+    for (unsigned int i = uIndex + 1; i < count; ++i) {
+        CCSprite* child = static_cast<CCSprite*>(m_pobDescendants->objectAtIndex(i));
+        child->setAtlasIndex(child->getAtlasIndex() + 1);
+    }
+
+    CCArray* pChildren = pSprite->getChildren();
+    if (pChildren && pChildren->count() > 0) {
+        CCObject* pObject = nullptr;
+        CCARRAY_FOREACH(pChildren, pObject) {
+            CCSprite* child = static_cast<CCSprite*>(pObject);
+            insertChild(child, atlasIndexForChild(child, child->getZOrder()));
+        }
+    }
+}
+
+void CCSpriteBatchNode::appendChild(CCSprite* sprite)
+{
+    m_bReorderChildDirty = true;
+    sprite->setBatchNode(this);
+    sprite->setDirty(true);
+
+    if (m_pobTextureAtlas->getTotalQuads() == m_pobTextureAtlas->getCapacity()) {
+        increaseAtlasCapacity();
+    }
+    m_pobDescendants->addObject(sprite);
+    unsigned int index = m_pobDescendants->count() - 1;
+    sprite->setAtlasIndex(index);
+
+    ccV3F_C4B_T2F_Quad quad = sprite->getQuad();
+    m_pobTextureAtlas->insertQuad(&quad, index);
+
+    CCArray* pChildren = sprite->getChildren();
+    if (pChildren) {
+        CCObject* pObj = nullptr;
+        CCARRAY_FOREACH(pChildren, pObj) {
+            appendChild(static_cast<CCSprite*>(pObj));
+        }
+    }
+}
+
+void CCSpriteBatchNode::removeSpriteFromAtlas(CCSprite* pobSprite)
+{
+    m_pobTextureAtlas->removeQuadAtIndex(pobSprite->getAtlasIndex());
+    pobSprite->setBatchNode(nullptr);
+
+    unsigned int uIndex = m_pobDescendants->indexOfObject(pobSprite);
+    if (uIndex != 0xFFFFFFFFu) {
+        m_pobDescendants->removeObjectAtIndex(uIndex);
+        unsigned int count = m_pobDescendants->count();
+        for (; uIndex < count; ++uIndex) {
+            CCSprite* s = static_cast<CCSprite*>(m_pobDescendants->objectAtIndex(uIndex));
+            s->setAtlasIndex(s->getAtlasIndex() - 1);
+        }
+    }
+
+    CCArray* pChildren = pobSprite->getChildren();
+    if (pChildren && pChildren->count() > 0) {
+        CCObject* pObject = nullptr;
+        CCARRAY_FOREACH(pChildren, pObject) {
+            CCSprite* pChild = static_cast<CCSprite*>(pObject);
+            if (pChild) {
+                removeSpriteFromAtlas(pChild);
+            }
+        }
+    }
+}
+
+void CCSpriteBatchNode::updateBlendFunc()
+{
+    CCTexture2D* texture = m_pobTextureAtlas->getTexture();
+    if (texture && !texture->hasPremultipliedAlpha()) {
+        m_blendFunc.src = GL_SRC_ALPHA;
+        m_blendFunc.dst = GL_ONE_MINUS_SRC_ALPHA;
+    }
+}
+
+CCTexture2D* CCSpriteBatchNode::getTexture()
+{
+    return m_pobTextureAtlas->getTexture();
+}
+
+void CCSpriteBatchNode::setTexture(CCTexture2D* texture)
+{
+    m_pobTextureAtlas->setTexture(texture);
+    updateBlendFunc();
+}
+
+void CCSpriteBatchNode::insertQuadFromSprite(CCSprite* sprite, unsigned int index)
+{
+    CCAssert(sprite != nullptr, "Argument must be non-NULL");
+    if (!sprite) {
+        return;
+    }
+    while (index >= m_pobTextureAtlas->getCapacity() ||
+           m_pobTextureAtlas->getCapacity() == m_pobTextureAtlas->getTotalQuads()) {
+        unsigned int before = m_pobTextureAtlas->getCapacity();
+        increaseAtlasCapacity();
+        if (m_pobTextureAtlas->getCapacity() == before) {
+            return;  // the atlas could not grow; nothing can be inserted
+        }
+    }
+    sprite->setBatchNode(this);
+    sprite->setAtlasIndex(index);
+    ccV3F_C4B_T2F_Quad quad = sprite->getQuad();
+    m_pobTextureAtlas->insertQuad(&quad, index);
+    sprite->setDirty(true);
+    sprite->updateTransform();
+}
+
+void CCSpriteBatchNode::updateQuadFromSprite(CCSprite* sprite, unsigned int index)
+{
+    CCAssert(sprite != nullptr, "Argument must be non-nil");
+    if (!sprite) {
+        return;
+    }
+    while (index >= m_pobTextureAtlas->getCapacity() ||
+           m_pobTextureAtlas->getCapacity() == m_pobTextureAtlas->getTotalQuads()) {
+        unsigned int before = m_pobTextureAtlas->getCapacity();
+        increaseAtlasCapacity();
+        if (m_pobTextureAtlas->getCapacity() == before) {
+            return;
+        }
+    }
+    sprite->setBatchNode(this);
+    sprite->setAtlasIndex(index);
+    sprite->setDirty(true);
+    sprite->updateTransform();
+}
+
+CCSpriteBatchNode* CCSpriteBatchNode::addSpriteWithoutQuad(CCSprite* child, unsigned int z, int aTag)
+{
+    CCAssert(child != nullptr, "Argument must be non-NULL");
+    if (!child) {
+        return this;
+    }
+    child->setAtlasIndex(z);
+    unsigned int i = 0;
+    CCObject* pObject = nullptr;
+    CCARRAY_FOREACH(m_pobDescendants, pObject) {
+        CCSprite* pChild = static_cast<CCSprite*>(pObject);
+        if (pChild && pChild->getAtlasIndex() >= z) {
+            ++i;
+        }
+    }
+    m_pobDescendants->insertObject(child, i);
+    CCNode::addChild(child, static_cast<int>(z), aTag);
+    reorderBatch(false);
+    return this;
+}
+
+NS_CC_END

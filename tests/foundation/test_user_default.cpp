@@ -1,0 +1,211 @@
+// User defaults: the engine's own store and the one-way migration of the
+// old XML file.
+#include "test_support.h"
+
+#include "platform/CCFileUtils.h"
+#include "platform/ios/CCFileUtilsIOS.h"
+#include "support/user_default/CCUserDefault.h"
+
+#include "Foundation/NSUserDefaults.h"
+#include "Foundation/SDKPaths.h"
+
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
+USING_NS_CC;
+
+namespace {
+
+std::string readAll(const std::string& path) {
+    std::ifstream f(path);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+bool exists(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+// Every test gets a fresh device root and writable folder. The old file's
+// path is worked out once per process, so the device root is set before
+// the first sharedUserDefault() and the caches folder is emptied instead.
+class UserDefaultTest : public FoundationTest {
+protected:
+    void SetUp() override {
+        FoundationTest::SetUp();
+        base = std::string(getenv("TALVO_TEST_TMP") ? getenv("TALVO_TEST_TMP") : "/tmp") + "/foundation-userdefault";
+        static bool rootSet = false;
+        if (!rootSet) {
+            sdk::setDeviceRoot(base + "/device");
+            rootSet = true;
+        }
+        ASSERT_EQ(0, system(("rm -rf '" + base + "/documents' '" + base + "/device/Library/Caches'").c_str()));
+        sdk::createDirectories(base + "/documents");
+        CCFileUtilsIOS::setApplicationRoots(base + "/bundle", base + "/documents");
+        ud = CCUserDefault::sharedUserDefault();
+        sdk::createDirectories(sdk::parentDirectory(CCUserDefault::getXMLFilePath()));
+    }
+    void TearDown() override {
+        CCUserDefault::purgeSharedUserDefault();
+        CCFileUtils::purgeFileUtils();
+        FoundationTest::TearDown();
+    }
+    void writeXML(const std::string& body) {
+        std::ofstream(CCUserDefault::getXMLFilePath()) << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<userDefaultRoot>"
+                                                       << body << "</userDefaultRoot>\n";
+    }
+
+    std::string base;
+    CCUserDefault* ud = nullptr;
+};
+
+}  // namespace
+
+TEST_F(UserDefaultTest, TheOldFileLivesInTheCachesFolder) {
+    EXPECT_EQ(base + "/device/Library/Caches/UserDefault.xml", CCUserDefault::getXMLFilePath());
+    EXPECT_FALSE(CCUserDefault::createXMLFile());
+    EXPECT_FALSE(CCUserDefault::isXMLFileExist());
+}
+
+TEST_F(UserDefaultTest, DefaultsWithoutAnyFile) {
+    EXPECT_EQ(7, ud->getIntegerForKey("k", 7));
+    EXPECT_EQ(0, ud->getIntegerForKey("k"));
+    EXPECT_EQ("", ud->getStringForKey("never"));
+    EXPECT_EQ("d", ud->getStringForKey("never", "d"));
+    EXPECT_FALSE(ud->getBoolForKey("b"));
+    EXPECT_TRUE(ud->getBoolForKey("b", true));
+    EXPECT_DOUBLE_EQ(1.25, ud->getDoubleForKey("d", 1.25));
+    EXPECT_FALSE(CCUserDefault::isXMLFileExist());
+    EXPECT_FALSE(exists(CCUserDefault::getStoreFilePath()));  // reading creates nothing
+}
+
+TEST_F(UserDefaultTest, ValuesPersistInTheEnginesOwnFile) {
+    ud->setBoolForKey("b", true);
+    ud->setIntegerForKey("i", -12);
+    ud->setFloatForKey("f", 0.1f);
+    ud->setDoubleForKey("d", 2.5e-300);
+    ud->setStringForKey("s", "h\xC3\xA9llo");
+    std::string store = CCUserDefault::getStoreFilePath();
+    EXPECT_EQ(base + "/documents/UserDefault.plist", store);
+    std::string text = readAll(store);
+    EXPECT_NE(std::string::npos, text.find("<key>s</key>"));
+    CCUserDefault::purgeSharedUserDefault();
+    ud = CCUserDefault::sharedUserDefault();
+    EXPECT_TRUE(ud->getBoolForKey("b"));
+    EXPECT_EQ(-12, ud->getIntegerForKey("i"));
+    EXPECT_FLOAT_EQ(0.1f, ud->getFloatForKey("f"));
+    EXPECT_DOUBLE_EQ(2.5e-300, ud->getDoubleForKey("d"));
+    EXPECT_EQ("h\xC3\xA9llo", ud->getStringForKey("s"));
+    // Other kinds convert the platform's way.
+    EXPECT_EQ("-12", ud->getStringForKey("i"));
+    EXPECT_EQ(1, ud->getIntegerForKey("b"));
+    EXPECT_EQ(2, ud->getIntegerForKey("nope", 2));
+}
+
+// Package scripts reach every key here, so nothing lands in the host
+// process's own defaults (where the catalogue login lives).
+TEST_F(UserDefaultTest, TheHostsDefaultsAreNeverTouched) {
+    NSUserDefaults* host = NSUserDefaults::standardUserDefaults();
+    host->setObjectForKey(NSValue(std::string("secret")), "talvoLoginProbe");
+    EXPECT_EQ("", ud->getStringForKey("talvoLoginProbe"));
+    ud->setStringForKey("talvoLoginProbe", "overwritten");
+    EXPECT_EQ("secret", host->stringForKey("talvoLoginProbe"));
+    EXPECT_TRUE(host->objectForKey("talvoEngineOnly").isNil());
+    ud->setIntegerForKey("talvoEngineOnly", 1);
+    EXPECT_TRUE(host->objectForKey("talvoEngineOnly").isNil());
+    host->removeObjectForKey("talvoLoginProbe");
+}
+
+TEST_F(UserDefaultTest, AnotherWriterIsSeen) {
+    ud->setIntegerForKey("a", 1);
+    // Another process changes the file (same format, written whole).
+    std::string store = CCUserDefault::getStoreFilePath();
+    std::string text = readAll(store);
+    size_t at = text.find("<integer>1</integer>");
+    ASSERT_NE(std::string::npos, at);
+    text.replace(at, 20, "<integer>99</integer>");
+    std::ofstream(store + ".tmp") << text;
+    ASSERT_EQ(0, std::rename((store + ".tmp").c_str(), store.c_str()));
+    ud->flush();
+    EXPECT_EQ(99, ud->getIntegerForKey("a"));
+    ud->setIntegerForKey("b", 2);  // a read-modify-write keeps the other's change
+    EXPECT_EQ(99, ud->getIntegerForKey("a"));
+}
+
+TEST_F(UserDefaultTest, UnreadableStoreIsKeptAside) {
+    std::ofstream(CCUserDefault::getStoreFilePath()) << "not a property list";
+    EXPECT_EQ(3, ud->getIntegerForKey("a", 3));
+    ud->setIntegerForKey("a", 4);
+    EXPECT_EQ(4, ud->getIntegerForKey("a"));
+    EXPECT_EQ("not a property list", readAll(CCUserDefault::getStoreFilePath() + ".unreadable"));
+}
+
+TEST_F(UserDefaultTest, NullKeysAreRefused) {
+    EXPECT_EQ(5, ud->getIntegerForKey(nullptr, 5));
+    ud->setStringForKey(nullptr, "x");
+    EXPECT_FALSE(exists(CCUserDefault::getStoreFilePath()));
+}
+
+TEST_F(UserDefaultTest, OldValueMovesIntoTheStoreOnRead) {
+    writeXML("<k>42</k><other>x</other>");
+    EXPECT_EQ(42, ud->getIntegerForKey("k"));
+    EXPECT_EQ(std::string::npos, readAll(CCUserDefault::getXMLFilePath()).find("<k>"));
+    EXPECT_NE(std::string::npos, readAll(CCUserDefault::getXMLFilePath()).find("<other>x</other>"));
+    EXPECT_EQ(42, ud->getIntegerForKey("k"));
+    EXPECT_NE(std::string::npos, readAll(CCUserDefault::getStoreFilePath()).find("<integer>42</integer>"));
+}
+
+TEST_F(UserDefaultTest, SettingMovesTheOldValueOut) {
+    writeXML("<k>42</k><z>1</z>");
+    ud->setIntegerForKey("k", 5);
+    EXPECT_EQ(std::string::npos, readAll(CCUserDefault::getXMLFilePath()).find("<k>"));
+    EXPECT_EQ(5, ud->getIntegerForKey("k"));
+}
+
+TEST_F(UserDefaultTest, OldBooleansAreTrueOnlyForTrue) {
+    writeXML("<a>yes</a><b>true</b><c>TRUE</c>");
+    EXPECT_FALSE(ud->getBoolForKey("a", true));
+    EXPECT_TRUE(ud->getBoolForKey("b"));
+    EXPECT_FALSE(ud->getBoolForKey("c", true));
+}
+
+TEST_F(UserDefaultTest, DuplicateOldKeysLeaveOneByOne) {
+    writeXML("<a>first</a><a>second</a>");
+    EXPECT_EQ("first", ud->getStringForKey("a"));
+    EXPECT_EQ("second", ud->getStringForKey("a"));
+    EXPECT_EQ("second", ud->getStringForKey("a"));
+}
+
+TEST_F(UserDefaultTest, EmptyOldEntryIsDroppedAndTheStoreAnswers) {
+    ud->setIntegerForKey("e", 8);
+    writeXML("<e/><keep>1</keep>");
+    EXPECT_EQ(8, ud->getIntegerForKey("e"));
+    EXPECT_EQ(std::string::npos, readAll(CCUserDefault::getXMLFilePath()).find("<e"));
+}
+
+TEST_F(UserDefaultTest, TheEmptiedOldFileDeletesItself) {
+    writeXML("<only>1.5</only>");
+    EXPECT_DOUBLE_EQ(1.5, ud->getDoubleForKey("only"));
+    EXPECT_TRUE(CCUserDefault::isXMLFileExist());  // empty root, still there
+    EXPECT_DOUBLE_EQ(1.5, ud->getDoubleForKey("only"));  // this lookup deletes it
+    EXPECT_FALSE(CCUserDefault::isXMLFileExist());
+}
+
+TEST_F(UserDefaultTest, BrokenOldFileIsIgnored) {
+    std::ofstream(CCUserDefault::getXMLFilePath()) << "<<<";
+    ud->setIntegerForKey("k", 3);
+    EXPECT_EQ(3, ud->getIntegerForKey("k"));
+}
+
+TEST(UserDefaultFreshProcess, PathIsEmptyBeforeFirstUse) {
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(
+        {
+            bool ok = CCUserDefault::getXMLFilePath().empty() && !CCUserDefault::isXMLFileExist();
+            std::exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}

@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include "CCLuaEngine.h"
+#include "LuaTestLog.h"
+#include "lua.hpp"
+#include "cocoa/CCPoolManager.h"
+#include "platform/CCFileUtils.h"
+#include "script_support/CCScriptSupport.h"
+#include "script_support/CCScriptValue.h"
+
+using namespace talvo2d;
+
+// The host's entry into a package: the file runs again on every call and
+// its global receives the array's elements as separate arguments.
+TEST(FileFunction, ScenecontrollerReceivesTwoTables)
+{
+    const std::string dir = TALVO_TEST_DIR "/packages/javacall/script";
+    CCFileUtils::sharedFileUtils()->addSearchPath(dir.c_str());
+    CCLuaEngine* engine = CCLuaEngine::defaultEngine();
+    CCScriptEngineManager::sharedManager()->setScriptEngine(engine);
+
+    CCScriptValue* resources = CCScriptValue::createArray();
+    resources->addArrayValue(CCScriptValue::createString("bg.png"));
+    resources->addArrayValue(CCScriptValue::createString("fg.png"));
+    CCScriptValue* header = CCScriptValue::createObject();
+    header->addObjectValue("title", CCScriptValue::createString("Snow"));
+    header->addObjectValue("version", CCScriptValue::createNumber(3));
+    CCScriptValue* args = CCScriptValue::createArray();
+    args->addArrayValue(resources);
+    args->addArrayValue(header);
+
+    LuaTestLog log;
+    testing::internal::CaptureStdout();
+    const int first = engine->executeFileFunction("scenecontroller.qjm", "javaCallLua", args);
+    // The file runs again, so its globals are made afresh: calls restarts.
+    const int second = engine->executeFileFunction("scenecontroller.qjm", "javaCallLua", args);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(1, first);
+    EXPECT_EQ(1, second);
+    EXPECT_NE(std::string::npos, out.find("[LUA-print] resources\ttable\theader\ttable\n"));
+    EXPECT_NE(std::string::npos, out.find("[LUA-print] resource\t1\tbg.png\n[LUA-print] resource\t2\tfg.png\n"));
+    EXPECT_NE(std::string::npos, out.find("[LUA-print] title\tSnow\tversion\t3\n"));
+    EXPECT_TRUE(log.contains("[CCLuaEngine] argument 0"));
+    EXPECT_TRUE(log.contains("[CCLuaEngine] argument 1"));
+
+    // Without arguments the function is called with none.
+    testing::internal::CaptureStdout();
+    const int none = engine->executeFileFunction("scenecontroller.qjm", "javaCallLua", static_cast<CCScriptValue*>(nullptr));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(0, none);
+    EXPECT_TRUE(log.contains("[LUA ERROR]"));
+
+    EXPECT_EQ(0, engine->executeFileFunction("scenecontroller.qjm", "noSuchGlobal", args));
+    EXPECT_TRUE(log.contains("value at stack [-3] is not function"));
+    EXPECT_EQ(0, lua_gettop(engine->getLuaStack()->getLuaState()));
+
+    CCPoolManager::sharedPoolManager()->pop();
+    CCScriptEngineManager::sharedManager()->removeScriptEngine();
+}
+
+TEST(FileFunction, ValueTreesRoundTrip)
+{
+    CCLuaEngine* engine = CCLuaEngine::defaultEngine();
+    CCScriptEngineManager::sharedManager()->setScriptEngine(engine);
+    CCLuaStack* stack = engine->getLuaStack();
+    lua_State* L = stack->getLuaState();
+    luaL_dostring(L, "return {10, 20}");
+    CCScriptValue* v = stack->popCCScriptValue(-1);
+    ASSERT_NE(nullptr, v);
+    EXPECT_EQ(5, v->getType());
+    EXPECT_EQ(2u, v->count());
+    EXPECT_EQ(20.0, v->getValueOfKey("2")->toNumber());
+    // A cyclic table stops at the depth limit instead of recursing forever.
+    luaL_dostring(L, "local t = {} t.self = t return t");
+    CCScriptValue* cyclic = stack->popCCScriptValue(-1);
+    EXPECT_NE(nullptr, cyclic);
+    stack->clean();
+
+    CCScriptValue* arr = CCScriptValue::createArray();
+    for (int i = 0; i < 3; ++i) arr->addArrayValue(CCScriptValue::createNumber(i));
+    LuaTestLog log;
+    stack->pushCCScriptValue(arr);
+    EXPECT_EQ(3u, lua_objlen(L, -1));
+    EXPECT_TRUE(log.contains("pushCCScriptValue[SCRIPT_ARRAY] index: 4"));
+    stack->clean();
+    CCPoolManager::sharedPoolManager()->pop();
+    CCScriptEngineManager::sharedManager()->removeScriptEngine();
+}

@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <sys/stat.h>
+
+#include "LuaTestDirs.h"
+
+// Runs the talvo-run program and returns what it printed.
+static std::string runTool(const std::string& args, int* status)
+{
+    std::string cmd = std::string(TALVO_RUN_PROGRAM) + " " + args + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    std::string out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    *status = pclose(p);
+    return out;
+}
+
+TEST(TalvoRun, ScriptErrorsInCallbacksAreLoggedAndFramesGoOn)
+{
+    int status = 0;
+    const std::string out = runTool("--no-gl --frames 8 " TALVO_TEST_DIR "/talvo-run/failing_callback.lua", &status);
+    EXPECT_EQ(0, status) << out;
+    EXPECT_NE(std::string::npos, out.find("failing_callback.lua:6: tick 3 failed")) << out;
+    EXPECT_NE(std::string::npos, out.find("failing_callback.lua:6: tick 6 failed")) << out;
+    EXPECT_NE(std::string::npos, out.find("Talvo2d: [LUA ERROR] ")) << out;
+    EXPECT_NE(std::string::npos, out.find("[LUA-print] tick\t7")) << out;
+    EXPECT_NE(std::string::npos, out.find("talvo-run: 8 frames, 0 written")) << out;
+}
+
+TEST(TalvoRun, WritesFramesAsPNG)
+{
+    const std::string dir = luaTestDir("talvo-run-frames");
+    int status = 0;
+    const std::string out = runTool("--frames 4 --every 2 --out " + dir + " " TALVO_TEST_DIR "/talvo-run/failing_callback.lua", &status);
+    EXPECT_EQ(0, status) << out;
+    if (out.find("no headless GL") != std::string::npos) GTEST_SKIP() << "no headless GL";
+    struct stat st;
+    EXPECT_EQ(0, stat((dir + "/frame_0000.png").c_str(), &st));
+    EXPECT_EQ(0, stat((dir + "/frame_0002.png").c_str(), &st));
+    EXPECT_NE(0, stat((dir + "/frame_0001.png").c_str(), &st));
+}
+
+TEST(TalvoRun, RefusesBadArguments)
+{
+    int status = 0;
+    const std::string out = runTool("--frames", &status);
+    EXPECT_NE(0, status);
+    EXPECT_NE(std::string::npos, out.find("usage: talvo-run"));
+}

@@ -1,0 +1,207 @@
+// talvo-run: runs a Lua script in the engine without a screen. The engine
+// gets a headless GL surface, the script is found through the search
+// paths, the frame loop runs for a fixed number of frames on a stepped
+// clock, frames can be written as PNG, and the engine log is printed.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "CCDirector.h"
+#include "CCDisplayLinkDirector.h"
+#include "CCLuaEngine.h"
+#include "EAGL/EAGLContext.h"
+#include "EAGL/EAGLDrawable.h"
+#include "Foundation/NSLog.h"
+#include "Foundation/SDKClock.h"
+#include "LuaSandbox.h"
+#include "LuaTalvo2d.h"
+#include "UIKit/UIScreen.h"
+#include "cocoa/CCPoolManager.h"
+#include "platform/CCFileUtils.h"
+#include "platform/ios/CCApplication.h"
+#include "platform/ios/CCEGLView.h"
+#include "platform/ios/EAGLView.h"
+#include "script_support/CCScriptSupport.h"
+#include "talvo/Lua_talvo.h"
+
+using namespace talvo2d;
+
+namespace {
+
+struct Options {
+    std::string script;
+    std::vector<std::string> searchPaths;
+    std::string outDir;
+    int frames = 60;
+    double fps = 60.0;
+    int every = 1;
+    bool appFlavour = false;
+    bool noGL = false;
+};
+
+void usage()
+{
+    std::fprintf(stderr,
+                 "usage: talvo-run [options] SCRIPT\n"
+                 "  --frames N        frames to run (default 60)\n"
+                 "  --fps F           frames per second of the stepped clock (default 60)\n"
+                 "  --search DIR      add a search path (repeatable); the script's folder is added first\n"
+                 "  --out DIR         write frames as DIR/frame_NNNN.png\n"
+                 "  --every K         with --out, write every K-th frame (default 1)\n"
+                 "  --app-flavour     run the application's engine flavour (no assertions)\n"
+                 "  --no-gl           no GL surface: run scripts and the scheduler only\n");
+}
+
+bool parse(int argc, char** argv, Options& o)
+{
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto next = [&](const char* what) -> const char* {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "talvo-run: %s needs a value\n", what);
+                return nullptr;
+            }
+            return argv[++i];
+        };
+        if (a == "--frames") {
+            const char* v = next("--frames");
+            if (!v) return false;
+            o.frames = std::atoi(v);
+        } else if (a == "--fps") {
+            const char* v = next("--fps");
+            if (!v) return false;
+            o.fps = std::atof(v);
+        } else if (a == "--search") {
+            const char* v = next("--search");
+            if (!v) return false;
+            o.searchPaths.push_back(v);
+        } else if (a == "--out") {
+            const char* v = next("--out");
+            if (!v) return false;
+            o.outDir = v;
+        } else if (a == "--every") {
+            const char* v = next("--every");
+            if (!v) return false;
+            o.every = std::atoi(v);
+        } else if (a == "--app-flavour") {
+            o.appFlavour = true;
+        } else if (a == "--no-gl") {
+            o.noGL = true;
+        } else if (a == "-h" || a == "--help") {
+            return false;
+        } else if (!a.empty() && a[0] == '-') {
+            std::fprintf(stderr, "talvo-run: unknown option %s\n", a.c_str());
+            return false;
+        } else if (o.script.empty()) {
+            o.script = a;
+        } else {
+            std::fprintf(stderr, "talvo-run: one script only\n");
+            return false;
+        }
+    }
+    if (o.script.empty() || o.frames < 0 || o.fps <= 0 || o.every < 1) return false;
+    return true;
+}
+
+std::string absolute(const std::string& path)
+{
+    if (!path.empty() && path[0] == '/') return path;
+    char buf[4096];
+    if (!getcwd(buf, sizeof buf)) return path;
+    return std::string(buf) + "/" + path;
+}
+
+// The application the director's display link belongs to; the script is
+// the whole program, so launching only has to succeed.
+class RunApplication : public CCApplication {
+public:
+    bool applicationDidFinishLaunching() override { return true; }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Options o;
+    if (!parse(argc, argv, o)) {
+        usage();
+        return 2;
+    }
+    // Log lines go to standard output without the time prefix, so that
+    // runs can be compared.
+    sdk::setLogSink([](const std::string& line) { std::printf("%s\n", line.c_str()); std::fflush(stdout); });
+    CCSetPluginFlavour(!o.appFlavour);
+    sdk::Clock::useSteppedClock();
+
+    RunApplication app;
+    const std::string script = absolute(o.script);
+    const size_t slash = script.rfind('/');
+    const std::string scriptDir = script.substr(0, slash);
+    const std::string scriptName = script.substr(slash + 1);
+
+    EAGLView* eagl = nullptr;
+    std::string reason;
+    if (!o.noGL && !sdk::glAvailable(&reason)) {
+        std::fprintf(stderr, "talvo-run: no headless GL (%s); running without a surface\n", reason.c_str());
+        o.noGL = true;
+    }
+    CCDirector* director = CCDirector::sharedDirector();
+    if (!o.noGL) {
+        eagl = EAGLView::viewWithFramePixelFormatDepthFormatPreserveBackbufferSharegroupMultiSamplingNumberOfSamples(
+            UIScreen::mainScreen()->bounds(), kEAGLColorFormatRGBA8, 0x81A5, false, nullptr, false, 0);
+        if (eagl) {
+            eagl->retain();
+            CCEGLView* view = CCEGLView::sharedOpenGLView();
+            view->refreshFrameSizeFromPlatformView();
+            director->setOpenGLView(view);
+            view->setDesignResolutionSize(640, 960, kResolutionNoBorder);
+            eagl->layoutSubviews();
+        } else {
+            std::fprintf(stderr, "talvo-run: the GL view could not be made; running without a surface\n");
+            o.noGL = true;
+        }
+    }
+
+    int written = 0;
+    int frame = 0;
+    sdk::PresentHook previous;
+    if (!o.outDir.empty()) {
+        mkdir(o.outDir.c_str(), 0755);
+        previous = sdk::setPresentHook([&](const sdk::PresentedFrame& f) {
+            if (frame % o.every != 0) return;
+            char name[64];
+            std::snprintf(name, sizeof name, "/frame_%04d.png", frame);
+            if (f.writePNG(o.outDir + name)) ++written;
+        });
+    }
+
+    // The script host as the wallpaper host sets it up.
+    CCFileUtils* files = CCFileUtils::sharedFileUtils();
+    files->addSearchPath(scriptDir.c_str());
+    for (const std::string& p : o.searchPaths) files->addSearchPath(absolute(p).c_str());
+    CCLuaEngine* engine = CCLuaEngine::defaultEngine();
+    CCScriptEngineManager::sharedManager()->setScriptEngine(engine);
+    lua_State* L = engine->getLuaStack()->getLuaState();
+    tolua_Talvo2d_open(L);
+    tolua_talvo_open(L);
+
+    engine->executeScriptFile(scriptName.c_str());
+    for (frame = 0; frame < o.frames; ++frame) {
+        sdk::Clock::advanceBy(1.0 / o.fps);
+        CCDisplayLinkDirector::mainLoopOfSharedDirector();
+    }
+
+    if (!o.outDir.empty()) sdk::setPresentHook(previous);
+    std::printf("talvo-run: %d frames, %d written\n", o.frames, written);
+    CCDirector::sharedDirector()->end();
+    CCDisplayLinkDirector::mainLoopOfSharedDirector();
+    CCScriptEngineManager::sharedManager()->removeScriptEngine();
+    if (eagl) eagl->release();
+    return 0;
+}
