@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "Foundation/NSLocale.h"
+#include "Foundation/NSUserDefaults.h"
 #include "UIKit/UIDevice.h"
 #include "platform/ios/CCDirectorCaller.h"
 
@@ -81,9 +83,17 @@ ccLanguageType CCApplication::languageForIdentifier(const char* identifier)
 
 ccLanguageType CCApplication::getCurrentLanguage()
 {
-    // TODO-free stand-in until the platform's preferred languages exist:
-    // the first entry of the preferred languages decides.
-    return languageForIdentifier(nullptr);
+    // The first of the user's preferred languages decides.
+    NSArray languages = NSUserDefaults::standardUserDefaults()->arrayForKey("AppleLanguages");
+    if (languages.empty()) {
+        return kLanguageEnglish;
+    }
+    NSDictionary components = NSLocale::componentsFromLocaleIdentifier(languages[0].stringValue());
+    auto code = components.find(NSLocaleLanguageCode);
+    if (code == components.end()) {
+        return kLanguageEnglish;
+    }
+    return languageForIdentifier(code->second.stringValue().c_str());
 }
 
 TargetPlatform CCApplication::getTargetPlatform()

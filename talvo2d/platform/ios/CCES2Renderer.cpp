@@ -27,18 +27,18 @@ static PFNGLRENDERBUFFERSTORAGEMULTISAMPLEAPPLEPROC multisampleStorage()
 }
 
 CCES2Renderer::CCES2Renderer()
-    : m_nBackingWidth(0)
-    , m_nBackingHeight(0)
-    , m_uSamplesToUse(0)
-    , m_bMultiSampling(false)
-    , m_uDepthFormat(0)
-    , m_uPixelFormat(0)
-    , m_uDefaultFramebuffer(0)
-    , m_uColorRenderbuffer(0)
-    , m_uDepthBuffer(0)
-    , m_uMsaaFramebuffer(0)
-    , m_uMsaaColorbuffer(0)
-    , m_pContext(nullptr)
+    : backingWidth_(0)
+    , backingHeight_(0)
+    , samplesToUse_(0)
+    , multiSampling_(false)
+    , depthFormat_(0)
+    , pixelFormat_(0)
+    , defaultFramebuffer_(0)
+    , colorRenderbuffer_(0)
+    , depthBuffer_(0)
+    , msaaFramebuffer_(0)
+    , msaaColorbuffer_(0)
+    , context_(nullptr)
 {
 }
 
@@ -47,41 +47,41 @@ CCES2Renderer* CCES2Renderer::initWithDepthFormatWithPixelFormatWithSharegroupWi
     unsigned int requestedSamples)
 {
     EAGLContext* context = new EAGLContext();
-    m_pContext = sharegroup ? context->initWithAPISharegroup(kEAGLRenderingAPIOpenGLES2, sharegroup)
+    context_ = sharegroup ? context->initWithAPISharegroup(kEAGLRenderingAPIOpenGLES2, sharegroup)
                             : context->initWithAPI(kEAGLRenderingAPIOpenGLES2);
-    if (!m_pContext || !EAGLContext::setCurrentContext(m_pContext)) {
+    if (!context_ || !EAGLContext::setCurrentContext(context_)) {
         release();
         return nullptr;
     }
 
-    m_uDepthFormat = depthFormat;
-    m_uPixelFormat = pixelFormat;
-    m_bMultiSampling = multiSampling;
+    depthFormat_ = depthFormat;
+    pixelFormat_ = pixelFormat;
+    multiSampling_ = multiSampling;
 
-    glGenFramebuffers(1, &m_uDefaultFramebuffer);
-    glGenRenderbuffers(1, &m_uColorRenderbuffer);
-    if (!m_uDefaultFramebuffer || !m_uColorRenderbuffer) {
-        NSLog("%s", !m_uDefaultFramebuffer ? "Can't create default frame buffer" : "Can't create default render buffer");
+    glGenFramebuffers(1, &defaultFramebuffer_);
+    glGenRenderbuffers(1, &colorRenderbuffer_);
+    if (!defaultFramebuffer_ || !colorRenderbuffer_) {
+        NSLog("%s", !defaultFramebuffer_ ? "Can't create default frame buffer" : "Can't create default render buffer");
         release();
         return nullptr;
     }
 
-    glBindFramebuffer(GL_FRAMEBUFFER, m_uDefaultFramebuffer);
-    glBindRenderbuffer(GL_RENDERBUFFER, m_uColorRenderbuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_uColorRenderbuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebuffer_);
+    glBindRenderbuffer(GL_RENDERBUFFER, colorRenderbuffer_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorRenderbuffer_);
 
-    if (m_bMultiSampling) {
+    if (multiSampling_) {
         GLint maxSamplesAllowed = 0;
         glGetIntegerv(GL_MAX_SAMPLES_APPLE, &maxSamplesAllowed);
         glGetError();  // the query fails where the extension is missing
-        m_uSamplesToUse = requestedSamples < (unsigned int)maxSamplesAllowed ? requestedSamples : (unsigned int)maxSamplesAllowed;
-        glGenFramebuffers(1, &m_uMsaaFramebuffer);
-        if (!m_uMsaaFramebuffer) {
+        samplesToUse_ = requestedSamples < (unsigned int)maxSamplesAllowed ? requestedSamples : (unsigned int)maxSamplesAllowed;
+        glGenFramebuffers(1, &msaaFramebuffer_);
+        if (!msaaFramebuffer_) {
             NSLog("Can't create default MSAA frame buffer");
             release();
             return nullptr;
         }
-        glBindFramebuffer(GL_FRAMEBUFFER, m_uMsaaFramebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, msaaFramebuffer_);
     }
 
     checkGLError("-[CCES2Renderer initWithDepthFormat:withPixelFormat:withSharegroup:withMultiSampling:withNumberOfSamples:]", 90);
@@ -90,35 +90,35 @@ CCES2Renderer* CCES2Renderer::initWithDepthFormatWithPixelFormatWithSharegroupWi
 
 bool CCES2Renderer::resizeFromLayer(CAEAGLLayer* layer)
 {
-    EAGLContext::setCurrentContext(m_pContext);
-    glBindRenderbuffer(GL_RENDERBUFFER, m_uColorRenderbuffer);
+    EAGLContext::setCurrentContext(context_);
+    glBindRenderbuffer(GL_RENDERBUFFER, colorRenderbuffer_);
 
-    if (!m_pContext->renderbufferStorageFromDrawable(GL_RENDERBUFFER, layer)) {
+    if (!context_->renderbufferStorageFromDrawable(GL_RENDERBUFFER, layer)) {
         NSLog("failed to call context");
     }
 
-    glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_WIDTH, &m_nBackingWidth);
-    glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_HEIGHT, &m_nBackingHeight);
-    NSLog("talvo2d: surface size: %dx%d", (int)m_nBackingWidth, (int)m_nBackingHeight);
+    glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_WIDTH, &backingWidth_);
+    glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_HEIGHT, &backingHeight_);
+    NSLog("talvo2d: surface size: %dx%d", (int)backingWidth_, (int)backingHeight_);
 
-    if (m_bMultiSampling) {
-        if (m_uMsaaColorbuffer) {
-            glDeleteRenderbuffers(1, &m_uMsaaColorbuffer);
-            m_uMsaaColorbuffer = 0;
+    if (multiSampling_) {
+        if (msaaColorbuffer_) {
+            glDeleteRenderbuffers(1, &msaaColorbuffer_);
+            msaaColorbuffer_ = 0;
         }
-        glBindFramebuffer(GL_FRAMEBUFFER, m_uMsaaFramebuffer);
-        glGenRenderbuffers(1, &m_uMsaaColorbuffer);
-        if (!m_uMsaaColorbuffer) {
+        glBindFramebuffer(GL_FRAMEBUFFER, msaaFramebuffer_);
+        glGenRenderbuffers(1, &msaaColorbuffer_);
+        if (!msaaColorbuffer_) {
             NSLog("Can't create MSAA color buffer");
             return false;
         }
-        glBindRenderbuffer(GL_RENDERBUFFER, m_uMsaaColorbuffer);
+        glBindRenderbuffer(GL_RENDERBUFFER, msaaColorbuffer_);
         if (multisampleStorage()) {
-            multisampleStorage()(GL_RENDERBUFFER, m_uSamplesToUse, m_uPixelFormat, m_nBackingWidth, m_nBackingHeight);
+            multisampleStorage()(GL_RENDERBUFFER, samplesToUse_, pixelFormat_, backingWidth_, backingHeight_);
         } else {
-            glRenderbufferStorage(GL_RENDERBUFFER, m_uPixelFormat, m_nBackingWidth, m_nBackingHeight);
+            glRenderbufferStorage(GL_RENDERBUFFER, pixelFormat_, backingWidth_, backingHeight_);
         }
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_uMsaaColorbuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColorbuffer_);
         GLenum error = glCheckFramebufferStatus(GL_FRAMEBUFFER);
         if (error != GL_FRAMEBUFFER_COMPLETE) {
             NSLog("Failed to make complete framebuffer object 0x%X", error);
@@ -128,25 +128,25 @@ bool CCES2Renderer::resizeFromLayer(CAEAGLLayer* layer)
 
     checkGLError("-[CCES2Renderer resizeFromLayer:]", 142);
 
-    if (m_uDepthFormat) {
-        if (!m_uDepthBuffer) {
-            glGenRenderbuffers(1, &m_uDepthBuffer);
-            if (!m_uDepthBuffer) {
+    if (depthFormat_) {
+        if (!depthBuffer_) {
+            glGenRenderbuffers(1, &depthBuffer_);
+            if (!depthBuffer_) {
                 NSLog("Can't create depth buffer");
                 return false;
             }
         }
-        glBindRenderbuffer(GL_RENDERBUFFER, m_uDepthBuffer);
-        if (m_bMultiSampling && multisampleStorage()) {
-            multisampleStorage()(GL_RENDERBUFFER, m_uSamplesToUse, m_uDepthFormat, m_nBackingWidth, m_nBackingHeight);
+        glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer_);
+        if (multiSampling_ && multisampleStorage()) {
+            multisampleStorage()(GL_RENDERBUFFER, samplesToUse_, depthFormat_, backingWidth_, backingHeight_);
         } else {
-            glRenderbufferStorage(GL_RENDERBUFFER, m_uDepthFormat, m_nBackingWidth, m_nBackingHeight);
+            glRenderbufferStorage(GL_RENDERBUFFER, depthFormat_, backingWidth_, backingHeight_);
         }
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_uDepthBuffer);
-        if (m_uDepthFormat == GL_DEPTH24_STENCIL8_OES) {
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_uDepthBuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthBuffer_);
+        if (depthFormat_ == GL_DEPTH24_STENCIL8_OES) {
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthBuffer_);
         }
-        glBindRenderbuffer(GL_RENDERBUFFER, m_uColorRenderbuffer);
+        glBindRenderbuffer(GL_RENDERBUFFER, colorRenderbuffer_);
     }
 
     checkGLError("-[CCES2Renderer resizeFromLayer:]", 168);
@@ -161,49 +161,49 @@ bool CCES2Renderer::resizeFromLayer(CAEAGLLayer* layer)
 
 CGSize CCES2Renderer::backingSize()
 {
-    return CGSizeMake(m_nBackingWidth, m_nBackingHeight);
+    return CGSizeMake(backingWidth_, backingHeight_);
 }
 
 std::string CCES2Renderer::description() const
 {
     char text[96];
     snprintf(text, sizeof(text), "<%s = %08X | size = %ix%i>", className(),
-             (unsigned int)(uintptr_t)this, (int)m_nBackingWidth, (int)m_nBackingHeight);
+             (unsigned int)(uintptr_t)this, (int)backingWidth_, (int)backingHeight_);
     return text;
 }
 
 CCES2Renderer::~CCES2Renderer()
 {
     NSLog("talvo2d: deallocing %s", description().c_str());
-    if (m_pContext) {
+    if (context_) {
         // The names belong to this context: delete them with it current.
-        EAGLContext::setCurrentContext(m_pContext);
+        EAGLContext::setCurrentContext(context_);
     }
-    if (m_uDefaultFramebuffer) {
-        glDeleteFramebuffers(1, &m_uDefaultFramebuffer);
-        m_uDefaultFramebuffer = 0;
+    if (defaultFramebuffer_) {
+        glDeleteFramebuffers(1, &defaultFramebuffer_);
+        defaultFramebuffer_ = 0;
     }
-    if (m_uColorRenderbuffer) {
-        glDeleteRenderbuffers(1, &m_uColorRenderbuffer);
-        m_uColorRenderbuffer = 0;
+    if (colorRenderbuffer_) {
+        glDeleteRenderbuffers(1, &colorRenderbuffer_);
+        colorRenderbuffer_ = 0;
     }
-    if (m_uDepthBuffer) {
-        glDeleteRenderbuffers(1, &m_uDepthBuffer);
-        m_uDepthBuffer = 0;
+    if (depthBuffer_) {
+        glDeleteRenderbuffers(1, &depthBuffer_);
+        depthBuffer_ = 0;
     }
-    if (m_uMsaaColorbuffer) {
-        glDeleteRenderbuffers(1, &m_uMsaaColorbuffer);
-        m_uMsaaColorbuffer = 0;
+    if (msaaColorbuffer_) {
+        glDeleteRenderbuffers(1, &msaaColorbuffer_);
+        msaaColorbuffer_ = 0;
     }
-    if (m_uMsaaFramebuffer) {
-        glDeleteFramebuffers(1, &m_uMsaaFramebuffer);
-        m_uMsaaFramebuffer = 0;
+    if (msaaFramebuffer_) {
+        glDeleteFramebuffers(1, &msaaFramebuffer_);
+        msaaFramebuffer_ = 0;
     }
-    if (m_pContext && EAGLContext::currentContext() == m_pContext) {
+    if (context_ && EAGLContext::currentContext() == context_) {
         EAGLContext::setCurrentContext(nullptr);
     }
-    sdkRelease(m_pContext);
-    m_pContext = nullptr;
+    sdkRelease(context_);
+    context_ = nullptr;
 }
 
 }  // namespace talvo2d

@@ -21,32 +21,36 @@ public:
         unsigned int requestedSamples);
 
     bool resizeFromLayer(CAEAGLLayer* layer) override;
-    EAGLContext* context() override { return m_pContext; }
+    EAGLContext* context() override { return context_; }
     CGSize backingSize() override;
-    GLuint colorRenderBuffer() override { return m_uColorRenderbuffer; }
-    GLuint defaultFrameBuffer() override { return m_uDefaultFramebuffer; }
-    GLuint msaaFrameBuffer() override { return m_uMsaaFramebuffer; }
-    GLuint msaaColorBuffer() override { return m_uMsaaColorbuffer; }
-    GLuint depthBuffer() const { return m_uDepthBuffer; }
-    unsigned int samplesToUse() const { return m_uSamplesToUse; }
+    GLuint colorRenderBuffer() override { return colorRenderbuffer_; }
+    GLuint defaultFrameBuffer() override { return defaultFramebuffer_; }
+    GLuint msaaFrameBuffer() override { return msaaFramebuffer_; }
+    GLuint msaaColorBuffer() override { return msaaColorbuffer_; }
+    GLuint defaultFramebuffer() const { return defaultFramebuffer_; }
+    GLuint colorRenderbuffer() const { return colorRenderbuffer_; }
+    GLuint msaaFramebuffer() const { return msaaFramebuffer_; }
+    GLuint msaaColorbuffer() const { return msaaColorbuffer_; }
+    GLuint depthBuffer() const { return depthBuffer_; }
+    unsigned int samplesToUse() const { return samplesToUse_; }
 
     std::string description() const override;
     const char* className() const override { return "CCES2Renderer"; }
     ~CCES2Renderer() override;
 
 private:
-    GLint m_nBackingWidth;
-    GLint m_nBackingHeight;
-    unsigned int m_uSamplesToUse;
-    bool m_bMultiSampling;
-    unsigned int m_uDepthFormat;
-    unsigned int m_uPixelFormat;
-    GLuint m_uDefaultFramebuffer;
-    GLuint m_uColorRenderbuffer;
-    GLuint m_uDepthBuffer;
-    GLuint m_uMsaaFramebuffer;
-    GLuint m_uMsaaColorbuffer;
-    EAGLContext* m_pContext;
+    GLint backingWidth_;
+    GLint backingHeight_;
+    unsigned int samplesToUse_;
+    bool multiSampling_;
+    unsigned int depthFormat_;
+    unsigned int pixelFormat_;
+    GLuint defaultFramebuffer_;
+    GLuint colorRenderbuffer_;
+    GLuint depthBuffer_;
+    GLuint msaaFramebuffer_;
+    GLuint msaaColorbuffer_;
+    EAGLContext* context_;
 };
 
 }  // namespace talvo2d

@@ -1,5 +1,7 @@
 #include "platform/ios/EAGLView.h"
 
+#include <EGL/egl.h>
+#include <GLES2/gl2ext.h>
 #include <cstdint>
 #include <cstdio>
 
@@ -57,19 +59,19 @@ EAGLView* EAGLView::viewWithFramePixelFormatDepthFormatPreserveBackbufferSharegr
 }
 
 EAGLView::EAGLView()
-    : m_pRenderer(nullptr)
-    , m_pContext(nullptr)
-    , m_uDepthFormat(0)
-    , m_bPreserveBackbuffer(false)
-    , m_uRequestedSamples(0)
-    , m_bIsUseUITextField(true)
-    , m_pMarkedText(nullptr)
-    , m_tCaretRect(CGRectMake(0, 0, 0, 0))
-    , m_tOriginalRect(CGRectMake(0, 0, 0, 0))
-    , m_pKeyboardShowNotification(nullptr)
-    , m_bIsKeyboardShown(false)
-    , m_bMultiSampling(false)
-    , m_pTouchView(nullptr)
+    : renderer_(nullptr)
+    , context_(nullptr)
+    , depthFormat_(0)
+    , preserveBackbuffer_(false)
+    , requestedSamples_(0)
+    , isUseUITextField(true)
+    , markedText_(nullptr)
+    , caretRect_(CGRectMake(0, 0, 0, 0))
+    , originalRect_(CGRectMake(0, 0, 0, 0))
+    , keyboardShowNotification_(nullptr)
+    , isKeyboardShown_(false)
+    , multiSampling_(false)
+    , _touchView(nullptr)
     , m_bObservingKeyboard(false)
     , m_bSurfaceReady(true)
 {
@@ -99,14 +101,14 @@ EAGLView* EAGLView::initWithFramePixelFormatDepthFormatPreserveBackbufferSharegr
     if (!UIView::initWithFrame(frame)) {
         return nullptr;
     }
-    m_bIsUseUITextField = true;
-    m_sPixelformat = format;
-    m_uDepthFormat = depth;
-    m_bMultiSampling = sampling;
-    m_uRequestedSamples = nSamples;
-    m_bPreserveBackbuffer = retained;
-    delete m_pMarkedText;
-    m_pMarkedText = nullptr;
+    isUseUITextField = true;
+    pixelformat_ = format;
+    depthFormat_ = depth;
+    multiSampling_ = sampling;
+    requestedSamples_ = nSamples;
+    preserveBackbuffer_ = retained;
+    delete markedText_;
+    markedText_ = nullptr;
 
     if (!setupSurfaceWithSharegroup(sharegroup)) {
         release();
@@ -114,9 +116,9 @@ EAGLView* EAGLView::initWithFramePixelFormatDepthFormatPreserveBackbufferSharegr
     }
 
     s_view = this;
-    m_tOriginalRect = this->frame();
-    delete m_pKeyboardShowNotification;
-    m_pKeyboardShowNotification = nullptr;
+    originalRect_ = this->frame();
+    delete keyboardShowNotification_;
+    keyboardShowNotification_ = nullptr;
 
     setContentScaleFactor(UIScreen::mainScreen()->scale());
     return this;
@@ -127,20 +129,20 @@ bool EAGLView::setupSurfaceWithSharegroup(EAGLSharegroup* sharegroup)
     CAEAGLLayer* eaglLayer = static_cast<CAEAGLLayer*>(layer());
     eaglLayer->setOpaque(true);
     NSDictionary properties;
-    properties[kEAGLDrawablePropertyRetainedBacking] = NSValue::numberWithBool(m_bPreserveBackbuffer);
-    properties[kEAGLDrawablePropertyColorFormat] = NSValue(m_sPixelformat);
+    properties[kEAGLDrawablePropertyRetainedBacking] = NSValue::numberWithBool(preserveBackbuffer_);
+    properties[kEAGLDrawablePropertyColorFormat] = NSValue(pixelformat_);
     eaglLayer->setDrawableProperties(properties);
 
     CCES2Renderer* renderer = new CCES2Renderer();
-    m_pRenderer = renderer->initWithDepthFormatWithPixelFormatWithSharegroupWithMultiSamplingWithNumberOfSamples(
-        m_uDepthFormat, convertPixelFormat(m_sPixelformat), sharegroup, m_bMultiSampling, m_uRequestedSamples);
-    if (!m_pRenderer) {
+    renderer_ = renderer->initWithDepthFormatWithPixelFormatWithSharegroupWithMultiSamplingWithNumberOfSamples(
+        depthFormat_, convertPixelFormat(pixelformat_), sharegroup, multiSampling_, requestedSamples_);
+    if (!renderer_) {
         // Without GL there is nothing to show: the view refuses to exist
         // rather than stopping the host.
         CCLog("Assert failed: %s", "OpenGL ES 2.O is required.");
         return false;
     }
-    m_pContext = m_pRenderer->context();
+    context_ = renderer_->context();
 
     GLenum error = glGetError();
     if (error) {
@@ -151,24 +153,33 @@ bool EAGLView::setupSurfaceWithSharegroup(EAGLSharegroup* sharegroup)
 
 void EAGLView::layoutSubviews()
 {
-    m_bSurfaceReady = m_pRenderer->resizeFromLayer(static_cast<CAEAGLLayer*>(layer()));
+    m_bSurfaceReady = renderer_->resizeFromLayer(static_cast<CAEAGLLayer*>(layer()));
     if (!m_bSurfaceReady) {
         // The frame buffer is unusable at this size: say so, and let the
         // engine view report that it is not ready.
         CCLog("EAGLView: resize failed, the GL surface is not ready");
     }
-    m_tSize = m_pRenderer->backingSize();
+    size_ = renderer_->backingSize();
     CCDirector::sharedDirector()->drawScene();
 }
 
 void EAGLView::swapBuffers()
 {
-    if (m_bMultiSampling) {
-        // Resolving needs the multisample extension; without it the frame
-        // is presented from the default buffer as drawn.
-        glBindFramebuffer(GL_FRAMEBUFFER, m_pRenderer->defaultFrameBuffer());
+    if (multiSampling_) {
+        // The multisample frame buffer is resolved into the default one;
+        // without the extension the frame is presented as drawn.
+        typedef void (*ResolveFunction)(void);
+        static ResolveFunction resolve =
+            reinterpret_cast<ResolveFunction>(eglGetProcAddress("glResolveMultisampleFramebufferAPPLE"));
+        glBindFramebuffer(GL_READ_FRAMEBUFFER_APPLE, renderer_->msaaFrameBuffer());
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER_APPLE, renderer_->defaultFrameBuffer());
+        if (resolve) {
+            resolve();
+        }
+        glGetError();  // the binding targets need the extension too
+        glBindFramebuffer(GL_FRAMEBUFFER, renderer_->defaultFrameBuffer());
     }
-    if (!m_pContext->presentRenderbuffer(GL_RENDERBUFFER) && CCIsPluginFlavour()) {
+    if (!context_->presentRenderbuffer(GL_RENDERBUFFER) && CCIsPluginFlavour()) {
         CCLog("EAGLView: present failed");
     }
     if (CCIsPluginFlavour()) {
@@ -177,8 +188,8 @@ void EAGLView::swapBuffers()
             printf("OpenGL error 0x%04X in %s %d\n", error, "-[EAGLView swapBuffers]", 327);
         }
     }
-    if (m_bMultiSampling) {
-        glBindFramebuffer(GL_FRAMEBUFFER, m_pRenderer->msaaFrameBuffer());
+    if (multiSampling_) {
+        glBindFramebuffer(GL_FRAMEBUFFER, renderer_->msaaFrameBuffer());
     }
 }
 
@@ -203,24 +214,24 @@ GLenum EAGLView::convertPixelFormat(const std::string& pixelFormat)
 CGPoint EAGLView::convertPointFromViewToSurface(CGPoint point)
 {
     CGRect b = bounds();
-    return CGPointMake((point.x - b.origin.x) / b.size.width * m_tSize.width,
-                       (point.y - b.origin.y) / b.size.height * m_tSize.height);
+    return CGPointMake((point.x - b.origin.x) / b.size.width * size_.width,
+                       (point.y - b.origin.y) / b.size.height * size_.height);
 }
 
 CGRect EAGLView::convertRectFromViewToSurface(CGRect rect)
 {
     CGRect b = bounds();
-    return CGRectMake((rect.origin.x - b.origin.x) / b.size.width * m_tSize.width,
-                      (rect.origin.y - b.origin.y) / b.size.height * m_tSize.height,
-                      rect.size.width / b.size.width * m_tSize.width,
-                      rect.size.height / b.size.height * m_tSize.height);
+    return CGRectMake((rect.origin.x - b.origin.x) / b.size.width * size_.width,
+                      (rect.origin.y - b.origin.y) / b.size.height * size_.height,
+                      rect.size.width / b.size.width * size_.width,
+                      rect.size.height / b.size.height * size_.height);
 }
 
 void EAGLView::setTouchView(UIView* view)
 {
     sdkRetain(view);
-    sdkRelease(m_pTouchView);
-    m_pTouchView = view;
+    sdkRelease(_touchView);
+    _touchView = view;
 }
 
 // ----------------------------------------------------------------- touches
@@ -237,7 +248,7 @@ void EAGLView::reportTouches(const UITouchSet& touches, int phase)
         if (i >= kMaxTouchesPerBatch) {
             break;  // the rest of an oversized batch is dropped
         }
-        CGPoint location = touch->locationInView(m_pTouchView);
+        CGPoint location = touch->locationInView(_touchView);
         ids[i] = (int)(uint32_t)(uintptr_t)touch;
         xs[i] = (float)location.x * scale;
         ys[i] = (float)location.y * scale;
@@ -256,7 +267,7 @@ void EAGLView::reportTouches(const UITouchSet& touches, int phase)
 void EAGLView::touchesBeganWithEvent(const UITouchSet& touches, UIEvent* event)
 {
     (void)event;
-    if (m_bIsKeyboardShown) {
+    if (isKeyboardShown_) {
         handleTouchesAfterKeyboardShow();
         return;
     }
@@ -266,21 +277,21 @@ void EAGLView::touchesBeganWithEvent(const UITouchSet& touches, UIEvent* event)
 void EAGLView::touchesMovedWithEvent(const UITouchSet& touches, UIEvent* event)
 {
     (void)event;
-    if (m_bIsKeyboardShown) return;
+    if (isKeyboardShown_) return;
     reportTouches(touches, 1);
 }
 
 void EAGLView::touchesEndedWithEvent(const UITouchSet& touches, UIEvent* event)
 {
     (void)event;
-    if (m_bIsKeyboardShown) return;
+    if (isKeyboardShown_) return;
     reportTouches(touches, 2);
 }
 
 void EAGLView::touchesCancelledWithEvent(const UITouchSet& touches, UIEvent* event)
 {
     (void)event;
-    if (m_bIsKeyboardShown) return;
+    if (isKeyboardShown_) return;
     reportTouches(touches, 3);
 }
 
@@ -288,34 +299,34 @@ void EAGLView::touchesCancelledWithEvent(const UITouchSet& touches, UIEvent* eve
 
 bool EAGLView::canBecomeFirstResponder()
 {
-    delete m_pMarkedText;
-    m_pMarkedText = nullptr;
-    return !m_bIsUseUITextField;
+    delete markedText_;
+    markedText_ = nullptr;
+    return !isUseUITextField;
 }
 
 bool EAGLView::becomeFirstResponder()
 {
-    m_bIsUseUITextField = false;
+    isUseUITextField = false;
     return UIView::becomeFirstResponder();
 }
 
 bool EAGLView::resignFirstResponder()
 {
-    m_bIsUseUITextField = true;
+    isUseUITextField = true;
     return UIView::resignFirstResponder();
 }
 
 void EAGLView::insertText(const std::string& text)
 {
-    delete m_pMarkedText;
-    m_pMarkedText = nullptr;
+    delete markedText_;
+    markedText_ = nullptr;
     CCIMEDispatcher::sharedDispatcher()->dispatchInsertText(text.c_str(), (int)text.size());
 }
 
 void EAGLView::deleteBackward()
 {
-    delete m_pMarkedText;
-    m_pMarkedText = nullptr;
+    delete markedText_;
+    markedText_ = nullptr;
     CCIMEDispatcher::sharedDispatcher()->dispatchDeleteBackward();
 }
 
@@ -324,11 +335,11 @@ void EAGLView::setMarkedTextSelectedRange(const std::string* markedText)
     if (CCIsPluginFlavour()) {
         CCLog("setMarkedText");
     }
-    if (markedText == m_pMarkedText) {
+    if (markedText == markedText_) {
         return;
     }
-    delete m_pMarkedText;
-    m_pMarkedText = markedText ? new std::string(*markedText) : nullptr;
+    delete markedText_;
+    markedText_ = markedText ? new std::string(*markedText) : nullptr;
 }
 
 void EAGLView::unmarkText()
@@ -336,12 +347,12 @@ void EAGLView::unmarkText()
     if (CCIsPluginFlavour()) {
         CCLog("unmarkText");
     }
-    if (!m_pMarkedText) {
+    if (!markedText_) {
         return;
     }
-    CCIMEDispatcher::sharedDispatcher()->dispatchInsertText(m_pMarkedText->c_str(), (int)m_pMarkedText->size());
-    delete m_pMarkedText;
-    m_pMarkedText = nullptr;
+    CCIMEDispatcher::sharedDispatcher()->dispatchInsertText(markedText_->c_str(), (int)markedText_->size());
+    delete markedText_;
+    markedText_ = nullptr;
 }
 
 // ---------------------------------------------------------------- keyboard
@@ -436,21 +447,21 @@ void EAGLView::onUIKeyboardNotification(const NSNotification& notification)
     CCIMEDispatcher* dispatcher = CCIMEDispatcher::sharedDispatcher();
     const std::string& name = notification.name();
     if (name == UIKeyboardWillShowNotification) {
-        delete m_pKeyboardShowNotification;
-        m_pKeyboardShowNotification = new NSNotification(notification);
+        delete keyboardShowNotification_;
+        keyboardShowNotification_ = new NSNotification(notification);
         dispatcher->dispatchKeyboardWillShow(notiInfo);
     } else if (name == UIKeyboardDidShowNotification) {
         dispatcher->dispatchKeyboardDidShow(notiInfo);
-        m_tCaretRect = end;
-        m_tCaretRect.origin.y = viewSize.height - (m_tCaretRect.origin.y + m_tCaretRect.size.height + UIFont::systemFontSize());
-        m_tCaretRect.size.height = 0;
-        m_bIsKeyboardShown = true;
+        caretRect_ = end;
+        caretRect_.origin.y = viewSize.height - (caretRect_.origin.y + caretRect_.size.height + UIFont::systemFontSize());
+        caretRect_.size.height = 0;
+        isKeyboardShown_ = true;
     } else if (name == UIKeyboardWillHideNotification) {
         dispatcher->dispatchKeyboardWillHide(notiInfo);
     } else if (name == UIKeyboardDidHideNotification) {
-        m_tCaretRect = CGRectMake(0, 0, 0, 0);
+        caretRect_ = CGRectMake(0, 0, 0, 0);
         dispatcher->dispatchKeyboardDidHide(notiInfo);
-        m_bIsKeyboardShown = false;
+        isKeyboardShown_ = false;
     }
 }
 
@@ -461,6 +472,13 @@ void EAGLView::handleTouchesAfterKeyboardShow()
             view->resignFirstResponder();
             return;
         }
+    }
+}
+
+void EAGLView::doAnimationWhenAnotherEditBeClicked()
+{
+    if (keyboardShowNotification_) {
+        NSNotificationCenter::defaultCenter()->postNotification(*keyboardShowNotification_);
     }
 }
 
@@ -475,7 +493,7 @@ void EAGLView::doAnimationWhenKeyboardMoveWithDurationDistance(float duration, f
     if (contentScaleFactor() == 2.0) {
         d /= 2.0f;
     }
-    CGRect rect = m_tOriginalRect;
+    CGRect rect = originalRect_;
     switch ((int)UIApplication::sharedApplication()->statusBarOrientation()) {
     case 1: rect.origin.y -= d; break;
     case 2: rect.origin.y += d; break;
@@ -495,11 +513,11 @@ EAGLView::~EAGLView()
     if (s_view == this) {
         s_view = nullptr;
     }
-    sdkRelease(m_pRenderer);
-    m_pRenderer = nullptr;
-    delete m_pKeyboardShowNotification;
-    delete m_pMarkedText;
-    sdkRelease(m_pTouchView);
+    sdkRelease(renderer_);
+    renderer_ = nullptr;
+    delete keyboardShowNotification_;
+    delete markedText_;
+    sdkRelease(_touchView);
 }
 
 }  // namespace talvo2d

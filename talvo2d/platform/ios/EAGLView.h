@@ -50,15 +50,15 @@ public:
     CGPoint convertPointFromViewToSurface(CGPoint point);
     CGRect convertRectFromViewToSurface(CGRect rect);
 
-    const std::string& pixelFormat() const { return m_sPixelformat; }
-    GLuint depthFormat() const { return m_uDepthFormat; }
-    CGSize surfaceSize() const { return m_tSize; }
-    EAGLContext* context() const { return m_pContext; }
-    CCESRenderer* renderer() const { return m_pRenderer; }
-    bool multiSampling() const { return m_bMultiSampling; }
-    void setMultiSampling(bool on) { m_bMultiSampling = on; }
-    bool isKeyboardShown() const { return m_bIsKeyboardShown; }
-    UIView* touchView() const { return m_pTouchView; }
+    const std::string& pixelFormat() const { return pixelformat_; }
+    GLuint depthFormat() const { return depthFormat_; }
+    CGSize surfaceSize() const { return size_; }
+    EAGLContext* context() const { return context_; }
+    CCESRenderer* renderer() const { return renderer_; }
+    bool multiSampling() const { return multiSampling_; }
+    void setMultiSampling(bool on) { multiSampling_ = on; }
+    bool isKeyboardShown() const { return isKeyboardShown_; }
+    UIView* touchView() const { return _touchView; }
     // False after a layout whose resize failed.
     bool isSurfaceReady() const { return m_bSurfaceReady; }
     void setTouchView(UIView* view);
@@ -78,12 +78,16 @@ public:
     void deleteBackward();
     void setMarkedTextSelectedRange(const std::string* markedText);
     void unmarkText();
-    CGRect caretRectForPosition() const { return m_tCaretRect; }
+    CGRect caretRectForPosition() const { return caretRect_; }
 
     // Keyboard.
     void didMoveToWindow() override;
     void onUIKeyboardNotification(const NSNotification& notification);
     void handleTouchesAfterKeyboardShow();
+    void doAnimationWhenAnotherEditBeClicked();
+    const NSNotification* keyboardShowNotification() const { return keyboardShowNotification_; }
+    // No automatic capitals (UITextAutocapitalizationTypeNone).
+    int autocapitalizationType() const { return 0; }
     void doAnimationWhenKeyboardMoveWithDurationDistance(float duration, float distance);
 
     // A batch of touches larger than this is cut to it.
@@ -95,21 +99,21 @@ public:
 private:
     void reportTouches(const UITouchSet& touches, int phase);
 
-    CCESRenderer* m_pRenderer;
-    EAGLContext* m_pContext;
-    std::string m_sPixelformat;
-    GLuint m_uDepthFormat;
-    bool m_bPreserveBackbuffer;
-    CGSize m_tSize;
-    unsigned int m_uRequestedSamples;
-    bool m_bIsUseUITextField;
-    std::string* m_pMarkedText;
-    CGRect m_tCaretRect;
-    CGRect m_tOriginalRect;
-    NSNotification* m_pKeyboardShowNotification;
-    bool m_bIsKeyboardShown;
-    bool m_bMultiSampling;
-    UIView* m_pTouchView;
+    CCESRenderer* renderer_;
+    EAGLContext* context_;
+    std::string pixelformat_;
+    GLuint depthFormat_;
+    bool preserveBackbuffer_;
+    CGSize size_;
+    unsigned int requestedSamples_;
+    bool isUseUITextField;
+    std::string* markedText_;
+    CGRect caretRect_;
+    CGRect originalRect_;
+    NSNotification* keyboardShowNotification_;
+    bool isKeyboardShown_;
+    bool multiSampling_;
+    UIView* _touchView;
     bool m_bObservingKeyboard;
     bool m_bSurfaceReady;
 };

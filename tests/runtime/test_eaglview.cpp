@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "CCDirector.h"
+#include "EAGL/EAGLContext.h"
+#include "EAGL/EAGLDrawable.h"
+#include "Foundation/NSNotificationCenter.h"
+#include "Foundation/NSRunLoop.h"
+#include "UIKit/UIScreen.h"
+#include "UIKit/UITouch.h"
+#include "UIKit/UIWindow.h"
+#include "cocoa/CCPoolManager.h"
+#include "platform/ios/CCES2Renderer.h"
+#include "platform/ios/CCEGLView.h"
+#include "platform/ios/EAGLView.h"
+#include "touch_dispatcher/CCTouchData.h"
+
+using namespace talvo2d;
+
+namespace {
+
+class EAGLViewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string reason;
+        if (!sdk::glAvailable(&reason)) {
+            GTEST_SKIP() << "no headless GL: " << reason;
+        }
+        CCPoolManager::sharedPoolManager()->push();
+        view = EAGLView::viewWithFramePixelFormatDepthFormatPreserveBackbufferSharegroupMultiSamplingNumberOfSamples(
+            UIScreen::mainScreen()->bounds(), kEAGLColorFormatRGBA8, 0x88F0, false, nullptr, false, 0);
+        ASSERT_NE(nullptr, view);
+        view->retain();
+        drain();
+    }
+    void TearDown() override
+    {
+        if (!view) return;
+        drain();
+        view->release();
+        // A layout the view asked for holds it until the run loop runs.
+        NSRunLoop::mainRunLoop()->runModeBeforeDate(NSDefaultRunLoopMode, 0);
+        NSAutoreleasePool::drain();
+        EXPECT_EQ(nullptr, EAGLView::sharedEGLView());
+        CCPoolManager::sharedPoolManager()->pop();
+    }
+    void drain()
+    {
+        CCTouchQueue& queue = CCEGLView::sharedOpenGLView()->getTouchQueue();
+        while (CCTouchData* record = queue.getTouchData()) record->release();
+    }
+    EAGLView* view = nullptr;
+};
+
+TEST_F(EAGLViewTest, SurfaceSizeAndResponderState)
+{
+    EXPECT_EQ(640, view->getWidth());
+    EXPECT_EQ(1136, view->getHeight());
+    EXPECT_EQ(view, EAGLView::sharedEGLView());
+    EXPECT_FALSE(view->canBecomeFirstResponder());
+    view->becomeFirstResponder();
+    EXPECT_TRUE(view->canBecomeFirstResponder());
+    view->resignFirstResponder();
+
+    view->layoutSubviews();
+    EXPECT_EQ(640, view->surfaceSize().width);
+    CCES2Renderer* renderer = static_cast<CCES2Renderer*>(view->renderer());
+    EXPECT_NE(0u, renderer->depthBuffer());
+    GLuint depth = renderer->depthBuffer();
+    view->layoutSubviews();
+    EXPECT_EQ(depth, renderer->depthBuffer());
+    EXPECT_TRUE(CCEGLView::sharedOpenGLView()->isOpenGLReady());
+}
+
+TEST_F(EAGLViewTest, TouchesAreQueuedInPixelsAndCappedAtTen)
+{
+    UITouch* touch = new UITouch(view, CGPointMake(100, 200), 0);
+    view->touchesBeganWithEvent(UITouchSet{touch}, nullptr);
+    CCTouchQueue& queue = CCEGLView::sharedOpenGLView()->getTouchQueue();
+    CCTouchData* record = queue.getTouchData();
+    ASSERT_NE(nullptr, record);
+    EXPECT_EQ(kTouchTypeBegin, record->type);
+    ASSERT_EQ(1, record->count);
+    EXPECT_FLOAT_EQ(200, record->xs[0]);
+    EXPECT_FLOAT_EQ(400, record->ys[0]);
+    record->release();
+    touch->release();
+
+    UITouchSet many;
+    for (int i = 0; i < 12; i++) many.push_back(new UITouch(view, CGPointMake(i, i), 0));
+    view->touchesMovedWithEvent(many, nullptr);
+    record = queue.getTouchData();
+    ASSERT_NE(nullptr, record);
+    EXPECT_EQ(10, record->count);
+    record->release();
+    for (UITouch* t : many) t->release();
+}
+
+TEST_F(EAGLViewTest, NoTouchesWhileTheKeyboardIsShown)
+{
+    view->didMoveToWindow();
+    view->didMoveToWindow();
+    sdk::simulateKeyboardShow();
+    EXPECT_TRUE(view->isKeyboardShown());
+    UITouch* touch = new UITouch(view, CGPointMake(10, 10), 0);
+    view->touchesBeganWithEvent(UITouchSet{touch}, nullptr);
+    view->touchesEndedWithEvent(UITouchSet{touch}, nullptr);
+    EXPECT_EQ(0, CCEGLView::sharedOpenGLView()->getTouchQueue().getTouchDataCount());
+    sdk::simulateKeyboardHide();
+    EXPECT_FALSE(view->isKeyboardShown());
+    touch->release();
+}
+
+}  // namespace
