@@ -38,6 +38,14 @@
 
 namespace fs = std::filesystem;
 
+#if defined(__SANITIZE_ADDRESS__)
+// The bundle links its own copy of the platform layer, which the dynamic
+// linker binds to this host's exported copy; the address sanitizer
+// reports each global's second copy as a one-definition violation,
+// which is expected in this arrangement and not an error.
+extern "C" const char* __asan_default_options() { return "detect_odr_violation=0"; }
+#endif
+
 namespace {
 constexpr int kExitNoGL = 3;
 

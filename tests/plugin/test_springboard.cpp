@@ -16,10 +16,7 @@ TEST(SpringboardHost, PlaysTheDefaultPackageAndWritesFrames) {
     const char* tmp = std::getenv("TALVO_TEST_TMP");
     const std::string root = std::string(tmp ? tmp : "/tmp") + "/plugin-springboard";
     ASSERT_EQ(std::system(("rm -rf '" + root + "' && mkdir -p '" + root + "'").c_str()), 0);
-    // The bundle carries its own copy of the platform layer, bound to the
-    // host's exported copy when loaded; the sanitizer reports the second
-    // copy of each global, which is expected here.
-    const std::string cmd = std::string("ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_odr_violation=0\" '") + TALVO_SPRINGBOARD + "' --device-root '" + root + "/device' --out '" + root +
+    const std::string cmd = std::string("'") + TALVO_SPRINGBOARD + "' --device-root '" + root + "/device' --out '" + root +
                             "/frames' --frames 6 --every 5 > '" + root + "/log.txt' 2>&1";
     const int status = std::system(cmd.c_str());
     std::ifstream in(root + "/log.txt");
