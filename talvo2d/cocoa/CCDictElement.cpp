@@ -1,5 +1,7 @@
 #include "cocoa/CCDictElement.h"
 
+#include "support/CCInputCheck.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -29,13 +31,21 @@ CCDictElement::CCDictElement(intptr_t iKey, CCObject* pObject)
 
 CCDictElement::~CCDictElement() { std::free(m_szKey); }
 
+// Scripts can walk a dictionary's elements, so asking for the wrong key
+// kind is refused (empty text, key 0) rather than stopping the program.
 const char* CCDictElement::getStrKey() const {
-    CCAssert(m_szKey != nullptr, "Should not call this function for integer dictionary");
-    return m_szKey ? m_szKey : "";
+    if (!m_szKey) {
+        CCRefuseInput("Should not call this function for integer dictionary");
+        return "";
+    }
+    return m_szKey;
 }
 
 intptr_t CCDictElement::getIntKey() const {
-    CCAssert(m_szKey == nullptr, "Should not call this function for string dictionary");
+    if (m_szKey) {
+        CCRefuseInput("Should not call this function for string dictionary");
+        return 0;
+    }
     return m_iKey;
 }
 

@@ -88,7 +88,7 @@ bool CCTexture2D::initWithData(const void* data, CCTexture2DPixelFormat pixelFor
     case kCCTexture2DPixelFormat_RGBA4444: format = GL_RGBA; type = GL_UNSIGNED_SHORT_4_4_4_4; break;
     case kCCTexture2DPixelFormat_RGB5A1: format = GL_RGBA; type = GL_UNSIGNED_SHORT_5_5_5_1; break;
     default:
-        CCLog("talvo2d: CCTexture2D: pixel format %d cannot be uploaded", int(pixelFormat));
+        CCLog("talvo2d: CCTexture2D: NSInternalInconsistencyException: pixel format %d cannot be uploaded", int(pixelFormat));
         return false;
     }
     clearGLTexture();

@@ -216,8 +216,12 @@ void CCTextureAtlas::updateQuad(ccV3F_C4B_T2F_Quad* quad, unsigned int index) {
 
 void CCTextureAtlas::insertQuad(ccV3F_C4B_T2F_Quad* quad, unsigned int index) {
     // An index beyond the counted quads would leave a gap: refused too.
-    if (quad == nullptr || index >= m_uCapacity || index > m_uTotalQuads || m_uTotalQuads + 1 > m_uCapacity) {
+    if (quad == nullptr || index >= m_uCapacity || index > m_uTotalQuads) {
         CCLog("talvo2d: CCTextureAtlas: insertQuadWithTexture: Invalid index");
+        return;
+    }
+    if (m_uTotalQuads + 1 > m_uCapacity) {
+        CCLog("talvo2d: CCTextureAtlas: invalid totalQuads");
         return;
     }
     const unsigned int remaining = m_uTotalQuads - index;

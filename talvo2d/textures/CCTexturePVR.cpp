@@ -152,7 +152,7 @@ bool CCTexturePVR::unpackPVRv2Data(unsigned char* data, unsigned int len) {
             kind = 2;
         }
         if (m_uNumberOfMipmaps >= CC_PVRMIPMAP_MAX) {
-            CCLog("talvo2d: TexturePVR: more than %d mipmap levels refused", CC_PVRMIPMAP_MAX);
+            CCLog("TexturePVR: Maximum number of mipmaps reached. Increase the CC_PVRMIPMAP_MAX value");
             return false;
         }
         const uint64_t size = levelSize(w, h, kind, bpp);
@@ -198,7 +198,7 @@ bool CCTexturePVR::unpackPVRv3Data(unsigned char* dataPointer, unsigned int data
     const uint32_t mipmaps = le32(dataPointer + 44);
     const uint32_t metadataLength = le32(dataPointer + 48);
     if (mipmaps >= CC_PVRMIPMAP_MAX) {
-        CCLog("talvo2d: TexturePVR: more than %d mipmap levels refused", CC_PVRMIPMAP_MAX - 1);
+        CCLog("TexturePVR: Maximum number of mimpaps reached. Increate the CC_PVRMIPMAP_MAX value");
         return false;
     }
     if (width == 0 || height == 0 || uint64_t(52) + metadataLength > dataLength) return false;

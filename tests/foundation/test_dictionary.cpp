@@ -187,3 +187,14 @@ TEST_F(DictionaryTest, RandomObjectPicksAMember) {
         EXPECT_NE(values.end(), std::find(values.begin(), values.end(), r));
     }
 }
+
+TEST_F(DictionaryTest, WrongKeyKindOfAnElementIsRefused) {
+    CCDictionary* n = CCDictionary::create();
+    n->setObject(CCInteger::create(1), 9);
+    CCDictionary* t = CCDictionary::create();
+    t->setObject(CCInteger::create(1), "k");
+    EXPECT_STREQ("", n->m_pElements->getStrKey());
+    EXPECT_EQ(9, n->m_pElements->getIntKey());
+    EXPECT_EQ(0, t->m_pElements->getIntKey());
+    EXPECT_STREQ("k", t->m_pElements->getStrKey());
+}

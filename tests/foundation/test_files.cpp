@@ -6,6 +6,7 @@
 #include "cocoa/CCDictionary.h"
 #include "cocoa/CCString.h"
 #include "platform/CCFileUtils.h"
+#include "platform/ios/CCFileUtilsIOS.h"
 
 #include <cstdio>
 #include <fstream>
@@ -21,6 +22,10 @@ protected:
         std::string cmd = "mkdir -p '" + tmp + "'";
         ASSERT_EQ(0, system(cmd.c_str()));
         CCFileUtils::sharedFileUtils()->addSearchPath(tmp.c_str());
+        // Writes go to a writable folder of the test's own.
+        std::string documents = tmp + "/documents";
+        ASSERT_EQ(0, system(("mkdir -p '" + documents + "'").c_str()));
+        CCFileUtilsIOS::setApplicationRoots(tmp + "/bundle", documents);
     }
     void TearDown() override {
         CCFileUtils::purgeFileUtils();

@@ -6,6 +6,9 @@
 #include "cocoa/CCInteger.h"
 #include "cocoa/CCString.h"
 
+#include <set>
+#include <thread>
+
 USING_NS_CC;
 
 using ObjectTest = FoundationTest;
@@ -20,6 +23,26 @@ TEST_F(ObjectTest, IdsIncreaseByOneWhateverTheClass) {
     a->release();
     b->release();
     c->release();
+}
+
+// Objects are also made on the texture loader's thread: ids stay unique.
+TEST_F(ObjectTest, IdsStayUniqueAcrossThreads) {
+    constexpr int kThreads = 4, kEach = 2000;
+    std::vector<std::vector<unsigned>> ids(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&ids, t] {
+            for (int i = 0; i < kEach; ++i) {
+                CCObject* o = new CCObject();
+                ids[t].push_back(o->m_uID);
+                o->release();
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    std::set<unsigned> all;
+    for (const auto& v : ids) all.insert(v.begin(), v.end());
+    EXPECT_EQ(static_cast<size_t>(kThreads * kEach), all.size());
 }
 
 TEST_F(ObjectTest, ReferenceCounting) {

@@ -273,7 +273,7 @@ TEST_F(PVRTest, RefusalsAndWrappers) {
         {"v2-pvrtc2.pvr", false, "talvo2d: WARNING: Unsupported PVR Pixel Format: 0x18"},
         {"v3-pvrtc4.pvr", false, "talvo2d: WARNING: unsupported pvr pixelformat: 3"},
         {"v2-overlong.pvr", true, nullptr},
-        {"v3-too-many-levels.pvr", false, "mipmap levels refused"},
+        {"v3-too-many-levels.pvr", false, "Maximum number of mimpaps reached"},
         {"v3-rgba8888-chain.pvr", true, nullptr},
         {"v3-chain.pvr.gz", true, nullptr},
         {"v2-chain.PVR.CCZ", true, nullptr},
