@@ -26,34 +26,18 @@
 #include "platform/CCTime.h"
 #include "platform/ios/CCEGLView.h"
 #include "touch_dispatcher/CCTouchDispatcher.h"
-
-// Services of neighbouring subsystems that are still on their way into
-// the build; each is used once its header exists.
-#if __has_include("draw_nodes/CCDrawingPrimitives.h")
 #include "draw_nodes/CCDrawingPrimitives.h"
-#define TALVO_HAS_DRAWING 1
-#endif
+#include "label_nodes/CCLabelBMFont.h"
+#include "sprite_nodes/CCAnimationCache.h"
+#include "sprite_nodes/CCSpriteFrameCache.h"
+#include "textures/CCTexture2D.h"
+#include "textures/CCTextureCache.h"
+#include "support/user_default/CCUserDefault.h"
+
+// The statistics labels: used once the character-map label is in the build.
 #if __has_include("label_nodes/CCLabelAtlas.h")
 #include "label_nodes/CCLabelAtlas.h"
 #define TALVO_HAS_LABELATLAS 1
-#endif
-#if __has_include("label_nodes/CCLabelBMFont.h")
-#include "label_nodes/CCLabelBMFont.h"
-#define TALVO_HAS_BMFONT 1
-#endif
-#if __has_include("sprite_nodes/CCSpriteFrameCache.h") && __has_include("sprite_nodes/CCAnimationCache.h")
-#include "sprite_nodes/CCAnimationCache.h"
-#include "sprite_nodes/CCSpriteFrameCache.h"
-#define TALVO_HAS_SPRITES 1
-#endif
-#if __has_include("textures/CCTextureCache.h") && __has_include("textures/CCTexture2D.h")
-#include "textures/CCTexture2D.h"
-#include "textures/CCTextureCache.h"
-#define TALVO_HAS_TEXTURES 1
-#endif
-#if __has_include("support/user_default/CCUserDefault.h")
-#include "support/user_default/CCUserDefault.h"
-#define TALVO_HAS_USER_DEFAULT 1
 #endif
 
 NS_CC_BEGIN
@@ -256,7 +240,6 @@ void CCDirector::setDefaultValues(void)
         m_eProjection = kCCDirectorProjectionDefault;
     }
 
-#if TALVO_HAS_TEXTURES
     const char* pixel_format = conf->getCString("talvo2d.texture.pixel_format_for_png", "rgba8888");
     if (strcmp(pixel_format, "rgba8888") == 0) {
         CCTexture2D::setDefaultAlphaPixelFormat(kCCTexture2DPixelFormat_RGBA8888);
@@ -268,7 +251,6 @@ void CCDirector::setDefaultValues(void)
 
     bool pvr_alpha_premultipled = conf->getBool("talvo2d.texture.pvrv2_has_alpha_premultiplied", false);
     CCTexture2D::PVRImagesHavePremultipliedAlpha(pvr_alpha_premultipled);
-#endif
 }
 
 void CCDirector::setGLDefaultValues(void)
@@ -440,14 +422,10 @@ void CCDirector::setProjection(ccDirectorProjection kProjection)
 
 void CCDirector::purgeCachedData(void)
 {
-#if TALVO_HAS_BMFONT
     CCLabelBMFont::purgeCachedData();
-#endif
-#if TALVO_HAS_TEXTURES
     if (s_SharedDirector && s_SharedDirector->getOpenGLView()) {
         CCTextureCache::sharedTextureCache()->removeUnusedTextures();
     }
-#endif
     CCFileUtils::sharedFileUtils()->purgeCachedEntries();
 }
 
@@ -681,12 +659,8 @@ void CCDirector::setNextScene(void)
 
     if (m_pRunningScene) {
         m_pRunningScene->release();
-#if TALVO_HAS_SPRITES
         CCSpriteFrameCache::sharedSpriteFrameCache()->removeUnusedSpriteFrames();
-#endif
-#if TALVO_HAS_TEXTURES
         CCTextureCache::sharedTextureCache()->removeUnusedTextures();
-#endif
     }
     m_pRunningScene = m_pNextScene;
     m_pNextScene->retain();
@@ -792,25 +766,15 @@ void CCDirector::purgeDirector()
     CC_SAFE_RELEASE_NULL(m_pDrawsLabel);
 #endif
 
-#if TALVO_HAS_BMFONT
     CCLabelBMFont::purgeCachedData();
-#endif
-#if TALVO_HAS_DRAWING
     ccDrawFree();
-#endif
-#if TALVO_HAS_SPRITES
     CCAnimationCache::purgeSharedAnimationCache();
     CCSpriteFrameCache::purgeSharedSpriteFrameCache();
-#endif
-#if TALVO_HAS_TEXTURES
     CCTextureCache::purgeSharedTextureCache();
-#endif
     CCShaderCache::purgeSharedShaderCache();
     CCFileUtils::purgeFileUtils();
     CCConfiguration::purgeConfiguration();
-#if TALVO_HAS_USER_DEFAULT
     CCUserDefault::purgeSharedUserDefault();
-#endif
     CCNotificationCenter::purgeNotificationCenter();
     ccGLInvalidateStateCache();
 

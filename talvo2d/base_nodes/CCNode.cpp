@@ -15,11 +15,8 @@
 #include "support/CCPointExtension.h"
 #include "support/TransformUtils.h"
 
-#if __has_include("support/component/CCComponentContainer.h")
 #include "support/component/CCComponent.h"
 #include "support/component/CCComponentContainer.h"
-#define TALVO_HAS_COMPONENTS 1
-#endif
 #include "touch_dispatcher/CCTouch.h"
 
 NS_CC_BEGIN
@@ -78,9 +75,7 @@ CCNode::CCNode(void)
 
     CCScriptEngineProtocol* engine = CCScriptEngineManager::sharedManager()->getScriptEngine();
     m_eScriptType = engine != nullptr ? engine->getScriptType() : 0;
-#if TALVO_HAS_COMPONENTS
     m_pComponentContainer = new CCComponentContainer(this);
-#endif
 }
 
 CCNode::~CCNode(void)
@@ -107,10 +102,8 @@ CCNode::~CCNode(void)
     }
     CC_SAFE_RELEASE(m_pChildren);
 
-#if TALVO_HAS_COMPONENTS
     m_pComponentContainer->removeAll();
     CC_SAFE_DELETE(m_pComponentContainer);
-#endif
 }
 
 bool CCNode::init()
@@ -845,11 +838,9 @@ void CCNode::update(float fDelta)
         CCScriptEngineProtocol* engine = CCScriptEngineManager::sharedManager()->getScriptEngine();
         if (engine) engine->executeSchedule(m_nUpdateScriptHandler, fDelta, this);
     }
-#if TALVO_HAS_COMPONENTS
     if (m_pComponentContainer && !m_pComponentContainer->isEmpty()) {
         m_pComponentContainer->visit(fDelta);
     }
-#endif
 }
 
 // ------------------------------------------------------------- transforms
@@ -992,7 +983,6 @@ void CCNode::updateTransform()
     }
 }
 
-#if TALVO_HAS_COMPONENTS
 // ------------------------------------------------------------- components
 
 CCComponent* CCNode::getComponent(const char* pName) const
@@ -1015,30 +1005,6 @@ void CCNode::removeAllComponents()
     m_pComponentContainer->removeAll();
 }
 
-#else
-// Without the component container a node holds no components.
-CCComponent* CCNode::getComponent(const char* pName) const
-{
-    CC_UNUSED_PARAM(pName);
-    return nullptr;
-}
-
-bool CCNode::addComponent(CCComponent* pComponent)
-{
-    CC_UNUSED_PARAM(pComponent);
-    return false;
-}
-
-bool CCNode::removeComponent(const char* pName)
-{
-    CC_UNUSED_PARAM(pName);
-    return false;
-}
-
-void CCNode::removeAllComponents()
-{
-}
-#endif
 
 // ------------------------------------------------------------ node touches
 

@@ -1,0 +1,435 @@
+#ifndef SCRIPTING_LUA_WRAPPERS_LUAWRAPPEROPS_H
+#define SCRIPTING_LUA_WRAPPERS_LUAWRAPPEROPS_H
+// The one table of forwarded operations. Each signature is written once
+// as TALVO_SIG_<op>(M, W, X), which expands to
+//   M(W, X, result, name, (parameters), (arguments))
+// and the generators below turn a row into a forwarding override, a base
+// call, or the script binding of a base call. Wrapper classes list the
+// rows they forward and the rows they have base calls for; the particle
+// and movie node wrappers add rows of their own here.
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "wrappers/ToluaBase.h"
+
+// ---- generators ------------------------------------------------------
+// A forwarding override in wrapper W of engine class X: the fallback is
+// X's own implementation, reached without virtual dispatch.
+#define TALVO_WRAP_FORWARD(W, X, R, NAME, PARAMS, ARGS)                                          \
+    R NAME PARAMS override                                                                       \
+    {                                                                                            \
+        return this->template talvoForward<R>(                                                   \
+            #NAME, [&]() -> R { return X::NAME ARGS; }, std::forward_as_tuple ARGS);             \
+    }
+// A base call: X's implementation, without lookup.
+#define TALVO_WRAP_BASE(W, X, R, NAME, PARAMS, ARGS) \
+    R X##__##NAME PARAMS { return X::NAME ARGS; }
+// The script binding of a base call, as an entry of W's class table.
+#define TALVO_WRAP_ENTRY(W, X, R, NAME, PARAMS, ARGS) \
+    {#X "__" #NAME, &talvo_lua_wrap::baseCall<static_cast<R (W::*) PARAMS>(&W::X##__##NAME)>},
+
+// Rows whose first parameter is a script function handler: the base call
+// takes the function itself (BPARAMS) and registers it.
+#define TALVO_WRAP_FORWARD_H(W, X, R, NAME, PARAMS, ARGS, BPARAMS) TALVO_WRAP_FORWARD(W, X, R, NAME, PARAMS, ARGS)
+#define TALVO_WRAP_BASE_H(W, X, R, NAME, PARAMS, ARGS, BPARAMS) TALVO_WRAP_BASE(W, X, R, NAME, BPARAMS, ARGS)
+#define TALVO_WRAP_ENTRY_H(W, X, R, NAME, PARAMS, ARGS, BPARAMS) TALVO_WRAP_ENTRY(W, X, R, NAME, BPARAMS, ARGS)
+
+// ---- object ----------------------------------------------------------
+#define TALVO_SIG_isEqual(M, W, X) M(W, X, bool, isEqual, (const CCObject* a0), (a0))
+#define TALVO_SIG_update(M, W, X) M(W, X, void, update, (float a0), (a0))
+
+// ---- node --------------------------------------------------------------
+#define TALVO_SIG_init(M, W, X) M(W, X, bool, init, (), ())
+#define TALVO_SIG_getFPS(M, W, X) M(W, X, double, getFPS, (), ())
+#define TALVO_SIG_setFPS(M, W, X) M(W, X, void, setFPS, (float a0), (a0))
+#define TALVO_SIG_setZOrder(M, W, X) M(W, X, void, setZOrder, (int a0), (a0))
+#define TALVO_SIG_getZOrder(M, W, X) M(W, X, int, getZOrder, (), ())
+#define TALVO_SIG_setVertexZ(M, W, X) M(W, X, void, setVertexZ, (float a0), (a0))
+#define TALVO_SIG_getVertexZ(M, W, X) M(W, X, float, getVertexZ, (), ())
+#define TALVO_SIG_setScaleX(M, W, X) M(W, X, void, setScaleX, (float a0), (a0))
+#define TALVO_SIG_getScaleX(M, W, X) M(W, X, float, getScaleX, (), ())
+#define TALVO_SIG_setScaleY(M, W, X) M(W, X, void, setScaleY, (float a0), (a0))
+#define TALVO_SIG_getScaleY(M, W, X) M(W, X, float, getScaleY, (), ())
+#define TALVO_SIG_setScale(M, W, X) M(W, X, void, setScale, (float a0), (a0))
+#define TALVO_SIG_getScale(M, W, X) M(W, X, float, getScale, (), ())
+#define TALVO_SIG_setPosition_point(M, W, X) M(W, X, void, setPosition, (const CCPoint& a0), (a0))
+#define TALVO_SIG_getPosition_point(M, W, X) M(W, X, const CCPoint&, getPosition, (), ())
+#define TALVO_SIG_setPosition_xy(M, W, X) M(W, X, void, setPosition, (float a0, float a1), (a0, a1))
+#define TALVO_SIG_getPosition_xy(M, W, X) M(W, X, void, getPosition, (float* a0, float* a1), (a0, a1))
+#define TALVO_SIG_setPositionX(M, W, X) M(W, X, void, setPositionX, (float a0), (a0))
+#define TALVO_SIG_getPositionX(M, W, X) M(W, X, float, getPositionX, (), ())
+#define TALVO_SIG_setPositionY(M, W, X) M(W, X, void, setPositionY, (float a0), (a0))
+#define TALVO_SIG_getPositionY(M, W, X) M(W, X, float, getPositionY, (), ())
+#define TALVO_SIG_setSkewX(M, W, X) M(W, X, void, setSkewX, (float a0), (a0))
+#define TALVO_SIG_getSkewX(M, W, X) M(W, X, float, getSkewX, (), ())
+#define TALVO_SIG_setSkewY(M, W, X) M(W, X, void, setSkewY, (float a0), (a0))
+#define TALVO_SIG_getSkewY(M, W, X) M(W, X, float, getSkewY, (), ())
+#define TALVO_SIG_setAnchorPoint(M, W, X) M(W, X, void, setAnchorPoint, (const CCPoint& a0), (a0))
+#define TALVO_SIG_getAnchorPoint(M, W, X) M(W, X, const CCPoint&, getAnchorPoint, (), ())
+#define TALVO_SIG_getAnchorPointInPoints(M, W, X) M(W, X, const CCPoint&, getAnchorPointInPoints, (), ())
+#define TALVO_SIG_setContentSize(M, W, X) M(W, X, void, setContentSize, (const CCSize& a0), (a0))
+#define TALVO_SIG_getContentSize(M, W, X) M(W, X, const CCSize&, getContentSize, () const, ())
+#define TALVO_SIG_getTouchableRect(M, W, X) M(W, X, CCRect, getTouchableRect, (), ())
+#define TALVO_SIG_setVisible(M, W, X) M(W, X, void, setVisible, (bool a0), (a0))
+#define TALVO_SIG_isVisible(M, W, X) M(W, X, bool, isVisible, (), ())
+#define TALVO_SIG_setRotation(M, W, X) M(W, X, void, setRotation, (float a0), (a0))
+#define TALVO_SIG_getRotation(M, W, X) M(W, X, float, getRotation, (), ())
+#define TALVO_SIG_setRotationX(M, W, X) M(W, X, void, setRotationX, (float a0), (a0))
+#define TALVO_SIG_getRotationX(M, W, X) M(W, X, float, getRotationX, (), ())
+#define TALVO_SIG_setRotationY(M, W, X) M(W, X, void, setRotationY, (float a0), (a0))
+#define TALVO_SIG_getRotationY(M, W, X) M(W, X, float, getRotationY, (), ())
+#define TALVO_SIG_setOrderOfArrival(M, W, X) M(W, X, void, setOrderOfArrival, (unsigned int a0), (a0))
+#define TALVO_SIG_getOrderOfArrival(M, W, X) M(W, X, unsigned int, getOrderOfArrival, (), ())
+#define TALVO_SIG_setGLServerState(M, W, X) \
+    M(W, X, void, setGLServerState, (ccGLServerState a0), (talvo_lua_wrap::GLServerStateArg{a0}))
+#define TALVO_SIG_getGLServerState(M, W, X) M(W, X, ccGLServerState, getGLServerState, (), ())
+#define TALVO_SIG_ignoreAnchorPointForPosition(M, W, X) M(W, X, void, ignoreAnchorPointForPosition, (bool a0), (a0))
+#define TALVO_SIG_isIgnoreAnchorPointForPosition(M, W, X) M(W, X, bool, isIgnoreAnchorPointForPosition, (), ())
+#define TALVO_SIG_addChild_1(M, W, X) M(W, X, void, addChild, (CCNode* a0), (a0))
+#define TALVO_SIG_addChild_2(M, W, X) M(W, X, void, addChild, (CCNode* a0, int a1), (a0, a1))
+#define TALVO_SIG_addChild_3(M, W, X) M(W, X, void, addChild, (CCNode* a0, int a1, int a2), (a0, a1, a2))
+#define TALVO_SIG_getChildren(M, W, X) M(W, X, CCArray*, getChildren, (), ())
+#define TALVO_SIG_setParent(M, W, X) M(W, X, void, setParent, (CCNode* a0), (a0))
+#define TALVO_SIG_getParent(M, W, X) M(W, X, CCNode*, getParent, (), ())
+#define TALVO_SIG_removeFromParent(M, W, X) M(W, X, void, removeFromParent, (), ())
+#define TALVO_SIG_removeFromParentAndCleanup(M, W, X) M(W, X, void, removeFromParentAndCleanup, (bool a0), (a0))
+#define TALVO_SIG_removeChild_1(M, W, X) M(W, X, void, removeChild, (CCNode* a0), (a0))
+#define TALVO_SIG_removeChild_2(M, W, X) M(W, X, void, removeChild, (CCNode* a0, bool a1), (a0, a1))
+#define TALVO_SIG_removeChildByTag_1(M, W, X) M(W, X, void, removeChildByTag, (int a0), (a0))
+#define TALVO_SIG_removeChildByTag_2(M, W, X) M(W, X, void, removeChildByTag, (int a0, bool a1), (a0, a1))
+#define TALVO_SIG_removeAllChildren(M, W, X) M(W, X, void, removeAllChildren, (), ())
+#define TALVO_SIG_removeAllChildrenWithCleanup(M, W, X) M(W, X, void, removeAllChildrenWithCleanup, (bool a0), (a0))
+#define TALVO_SIG_reorderChild(M, W, X) M(W, X, void, reorderChild, (CCNode* a0, int a1), (a0, a1))
+#define TALVO_SIG_sortAllChildren(M, W, X) M(W, X, void, sortAllChildren, (), ())
+#define TALVO_SIG_getGrid(M, W, X) M(W, X, CCGridBase*, getGrid, (), ())
+#define TALVO_SIG_setGrid(M, W, X) M(W, X, void, setGrid, (CCGridBase* a0), (a0))
+#define TALVO_SIG_getTag(M, W, X) M(W, X, int, getTag, () const, ())
+#define TALVO_SIG_setTag(M, W, X) M(W, X, void, setTag, (int a0), (a0))
+#define TALVO_SIG_getUserData(M, W, X) M(W, X, void*, getUserData, (), ())
+#define TALVO_SIG_setUserData(M, W, X) M(W, X, void, setUserData, (void* a0), (a0))
+#define TALVO_SIG_getUserObject(M, W, X) M(W, X, CCObject*, getUserObject, (), ())
+#define TALVO_SIG_setUserObject(M, W, X) M(W, X, void, setUserObject, (CCObject* a0), (a0))
+#define TALVO_SIG_getShaderProgram(M, W, X) M(W, X, CCGLProgram*, getShaderProgram, (), ())
+#define TALVO_SIG_setShaderProgram(M, W, X) M(W, X, void, setShaderProgram, (CCGLProgram* a0), (a0))
+#define TALVO_SIG_getCamera(M, W, X) M(W, X, CCCamera*, getCamera, (), ())
+#define TALVO_SIG_isRunning(M, W, X) M(W, X, bool, isRunning, (), ())
+#define TALVO_SIG_registerScriptHandler(M, W, X)                                              \
+    M##_H(W, X, void, registerScriptHandler, (int a0), (talvo_lua_wrap::HandlerId{a0}), \
+          (talvo_lua_wrap::LuaFunctionArg a0))
+#define TALVO_SIG_unregisterScriptHandler(M, W, X) M(W, X, void, unregisterScriptHandler, (), ())
+#define TALVO_SIG_cleanup(M, W, X) M(W, X, void, cleanup, (), ())
+#define TALVO_SIG_draw(M, W, X) M(W, X, void, draw, (), ())
+#define TALVO_SIG_visit(M, W, X) M(W, X, void, visit, (), ())
+#define TALVO_SIG_checkStatus(M, W, X) M(W, X, void, checkStatus, (), ())
+#define TALVO_SIG_setActionManager(M, W, X) M(W, X, void, setActionManager, (CCActionManager* a0), (a0))
+#define TALVO_SIG_getActionManager(M, W, X) M(W, X, CCActionManager*, getActionManager, (), ())
+#define TALVO_SIG_setScheduler(M, W, X) M(W, X, void, setScheduler, (CCScheduler* a0), (a0))
+#define TALVO_SIG_getScheduler(M, W, X) M(W, X, CCScheduler*, getScheduler, (), ())
+#define TALVO_SIG_updateTransform(M, W, X) M(W, X, void, updateTransform, (), ())
+#define TALVO_SIG_nodeToParentTransform(M, W, X) M(W, X, CCAffineTransform, nodeToParentTransform, (), ())
+#define TALVO_SIG_parentToNodeTransform(M, W, X) M(W, X, CCAffineTransform, parentToNodeTransform, (), ())
+#define TALVO_SIG_nodeToWorldTransform(M, W, X) M(W, X, CCAffineTransform, nodeToWorldTransform, (), ())
+#define TALVO_SIG_worldToNodeTransform(M, W, X) M(W, X, CCAffineTransform, worldToNodeTransform, (), ())
+#define TALVO_SIG_addComponent(M, W, X) M(W, X, bool, addComponent, (CCComponent* a0), (a0))
+#define TALVO_SIG_removeComponent(M, W, X) M(W, X, bool, removeComponent, (const char* a0), (a0))
+#define TALVO_SIG_removeAllComponents(M, W, X) M(W, X, void, removeAllComponents, (), ())
+#define TALVO_SIG_isClicked(M, W, X) M(W, X, bool, isClicked, (CCPoint a0), (a0))
+
+// ---- colour and opacity ----------------------------------------------
+#define TALVO_SIG_getOpacity(M, W, X) M(W, X, GLubyte, getOpacity, (), ())
+#define TALVO_SIG_getDisplayedOpacity(M, W, X) M(W, X, GLubyte, getDisplayedOpacity, (), ())
+#define TALVO_SIG_setOpacity(M, W, X) M(W, X, void, setOpacity, (GLubyte a0), (a0))
+#define TALVO_SIG_updateDisplayedOpacity(M, W, X) M(W, X, void, updateDisplayedOpacity, (GLubyte a0), (a0))
+#define TALVO_SIG_isCascadeOpacityEnabled(M, W, X) M(W, X, bool, isCascadeOpacityEnabled, (), ())
+#define TALVO_SIG_setCascadeOpacityEnabled(M, W, X) M(W, X, void, setCascadeOpacityEnabled, (bool a0), (a0))
+#define TALVO_SIG_getColor(M, W, X) M(W, X, const ccColor3B&, getColor, (), ())
+#define TALVO_SIG_getDisplayedColor(M, W, X) M(W, X, const ccColor3B&, getDisplayedColor, (), ())
+#define TALVO_SIG_setColor(M, W, X) M(W, X, void, setColor, (const ccColor3B& a0), (a0))
+#define TALVO_SIG_updateDisplayedColor(M, W, X) M(W, X, void, updateDisplayedColor, (const ccColor3B& a0), (a0))
+#define TALVO_SIG_isCascadeColorEnabled(M, W, X) M(W, X, bool, isCascadeColorEnabled, (), ())
+#define TALVO_SIG_setCascadeColorEnabled(M, W, X) M(W, X, void, setCascadeColorEnabled, (bool a0), (a0))
+#define TALVO_SIG_setOpacityModifyRGB(M, W, X) M(W, X, void, setOpacityModifyRGB, (bool a0), (a0))
+#define TALVO_SIG_isOpacityModifyRGB(M, W, X) M(W, X, bool, isOpacityModifyRGB, (), ())
+
+// ---- layer -------------------------------------------------------------
+#define TALVO_SIG_didAccelerate(M, W, X) M(W, X, void, didAccelerate, (CCAcceleration* a0), (a0))
+#define TALVO_SIG_registerScriptTouchHandler(M, W, X)                                                \
+    M##_H(W, X, void, registerScriptTouchHandler, (int a0, bool a1, int a2, bool a3),           \
+          (talvo_lua_wrap::HandlerId{a0}, a1, a2, a3),                                            \
+          (talvo_lua_wrap::LuaFunctionArg a0, bool a1, int a2, bool a3))
+#define TALVO_SIG_unregisterScriptTouchHandler(M, W, X) M(W, X, void, unregisterScriptTouchHandler, (), ())
+#define TALVO_SIG_isTouchEnabled(M, W, X) M(W, X, bool, isTouchEnabled, (), ())
+#define TALVO_SIG_setTouchEnabled(M, W, X) M(W, X, void, setTouchEnabled, (bool a0), (a0))
+#define TALVO_SIG_setTouchMode(M, W, X) M(W, X, void, setTouchMode, (ccTouchesMode a0), (a0))
+#define TALVO_SIG_getTouchMode(M, W, X) M(W, X, int, getTouchMode, (), ())
+#define TALVO_SIG_setTouchPriority(M, W, X) M(W, X, void, setTouchPriority, (int a0), (a0))
+#define TALVO_SIG_getTouchPriority(M, W, X) M(W, X, int, getTouchPriority, (), ())
+#define TALVO_SIG_isAccelerometerEnabled(M, W, X) M(W, X, bool, isAccelerometerEnabled, (), ())
+#define TALVO_SIG_setAccelerometerEnabled(M, W, X) M(W, X, void, setAccelerometerEnabled, (bool a0), (a0))
+#define TALVO_SIG_setAccelerometerInterval(M, W, X) M(W, X, void, setAccelerometerInterval, (double a0), (a0))
+#define TALVO_SIG_isKeypadEnabled(M, W, X) M(W, X, bool, isKeypadEnabled, (), ())
+#define TALVO_SIG_setKeypadEnabled(M, W, X) M(W, X, void, setKeypadEnabled, (bool a0), (a0))
+#define TALVO_SIG_keyBackClicked(M, W, X) M(W, X, void, keyBackClicked, (), ())
+#define TALVO_SIG_keyMenuClicked(M, W, X) M(W, X, void, keyMenuClicked, (), ())
+
+// ---- colour layer ------------------------------------------------------
+#define TALVO_SIG_initWithColor_sized(M, W, X) \
+    M(W, X, bool, initWithColor, (const ccColor4B& a0, GLfloat a1, GLfloat a2), (a0, a1, a2))
+#define TALVO_SIG_initWithColor_1(M, W, X) M(W, X, bool, initWithColor, (const ccColor4B& a0), (a0))
+
+// ---- groups, in the engine's slot order --------------------------------
+// The node operations up to the point forms of setPosition/getPosition.
+#define TALVO_OPS_NODE_A(M, W, X)                                                                   \
+    TALVO_SIG_update(M, W, X) TALVO_SIG_init(M, W, X) TALVO_SIG_getFPS(M, W, X)                    \
+    TALVO_SIG_setFPS(M, W, X) TALVO_SIG_setZOrder(M, W, X) TALVO_SIG_getZOrder(M, W, X)            \
+    TALVO_SIG_setVertexZ(M, W, X) TALVO_SIG_getVertexZ(M, W, X) TALVO_SIG_setScaleX(M, W, X)       \
+    TALVO_SIG_getScaleX(M, W, X) TALVO_SIG_setScaleY(M, W, X) TALVO_SIG_getScaleY(M, W, X)         \
+    TALVO_SIG_setScale(M, W, X) TALVO_SIG_getScale(M, W, X) TALVO_SIG_setPosition_point(M, W, X)   \
+    TALVO_SIG_getPosition_point(M, W, X)
+#define TALVO_OPS_NODE_XY(M, W, X) TALVO_SIG_setPosition_xy(M, W, X) TALVO_SIG_getPosition_xy(M, W, X)
+// From setPositionX to the one-argument addChild.
+#define TALVO_OPS_NODE_B(M, W, X)                                                                    \
+    TALVO_SIG_setPositionX(M, W, X) TALVO_SIG_getPositionX(M, W, X) TALVO_SIG_setPositionY(M, W, X) \
+    TALVO_SIG_getPositionY(M, W, X) TALVO_SIG_setSkewX(M, W, X) TALVO_SIG_getSkewX(M, W, X)         \
+    TALVO_SIG_setSkewY(M, W, X) TALVO_SIG_getSkewY(M, W, X) TALVO_SIG_setAnchorPoint(M, W, X)       \
+    TALVO_SIG_getAnchorPoint(M, W, X) TALVO_SIG_getAnchorPointInPoints(M, W, X)                      \
+    TALVO_SIG_setContentSize(M, W, X) TALVO_SIG_getContentSize(M, W, X)                              \
+    TALVO_SIG_getTouchableRect(M, W, X) TALVO_SIG_setVisible(M, W, X) TALVO_SIG_isVisible(M, W, X)  \
+    TALVO_SIG_setRotation(M, W, X) TALVO_SIG_getRotation(M, W, X) TALVO_SIG_setRotationX(M, W, X)   \
+    TALVO_SIG_getRotationX(M, W, X) TALVO_SIG_setRotationY(M, W, X) TALVO_SIG_getRotationY(M, W, X) \
+    TALVO_SIG_setOrderOfArrival(M, W, X) TALVO_SIG_getOrderOfArrival(M, W, X)                        \
+    TALVO_SIG_setGLServerState(M, W, X) TALVO_SIG_getGLServerState(M, W, X)                          \
+    TALVO_SIG_ignoreAnchorPointForPosition(M, W, X) TALVO_SIG_isIgnoreAnchorPointForPosition(M, W, X) \
+    TALVO_SIG_addChild_1(M, W, X)
+#define TALVO_OPS_NODE_ADD23(M, W, X) TALVO_SIG_addChild_2(M, W, X) TALVO_SIG_addChild_3(M, W, X)
+#define TALVO_OPS_NODE_C(M, W, X)                                                                  \
+    TALVO_SIG_getChildren(M, W, X) TALVO_SIG_setParent(M, W, X) TALVO_SIG_getParent(M, W, X)      \
+    TALVO_SIG_removeFromParent(M, W, X) TALVO_SIG_removeFromParentAndCleanup(M, W, X)
+// From removeAllChildren to isClicked.
+#define TALVO_OPS_NODE_D(M, W, X)                                                                       \
+    TALVO_SIG_removeAllChildren(M, W, X) TALVO_SIG_removeAllChildrenWithCleanup(M, W, X)               \
+    TALVO_SIG_reorderChild(M, W, X) TALVO_SIG_sortAllChildren(M, W, X) TALVO_SIG_getGrid(M, W, X)      \
+    TALVO_SIG_setGrid(M, W, X) TALVO_SIG_getTag(M, W, X) TALVO_SIG_setTag(M, W, X)                     \
+    TALVO_SIG_getUserData(M, W, X) TALVO_SIG_setUserData(M, W, X) TALVO_SIG_getUserObject(M, W, X)     \
+    TALVO_SIG_setUserObject(M, W, X) TALVO_SIG_getShaderProgram(M, W, X)                               \
+    TALVO_SIG_setShaderProgram(M, W, X) TALVO_SIG_getCamera(M, W, X) TALVO_SIG_isRunning(M, W, X)      \
+    TALVO_SIG_registerScriptHandler(M, W, X) TALVO_SIG_unregisterScriptHandler(M, W, X)                \
+    TALVO_SIG_cleanup(M, W, X) TALVO_SIG_draw(M, W, X) TALVO_SIG_visit(M, W, X)                        \
+    TALVO_SIG_checkStatus(M, W, X) TALVO_SIG_setActionManager(M, W, X)                                 \
+    TALVO_SIG_getActionManager(M, W, X) TALVO_SIG_setScheduler(M, W, X) TALVO_SIG_getScheduler(M, W, X) \
+    TALVO_SIG_updateTransform(M, W, X) TALVO_SIG_nodeToParentTransform(M, W, X)                        \
+    TALVO_SIG_parentToNodeTransform(M, W, X) TALVO_SIG_nodeToWorldTransform(M, W, X)                   \
+    TALVO_SIG_worldToNodeTransform(M, W, X) TALVO_SIG_addComponent(M, W, X)                            \
+    TALVO_SIG_removeComponent(M, W, X) TALVO_SIG_removeAllComponents(M, W, X) TALVO_SIG_isClicked(M, W, X)
+
+// Every node operation with every overload (the node wrapper's set,
+// isEqual aside).
+#define TALVO_OPS_NODE_ALL(M, W, X)                                                              \
+    TALVO_OPS_NODE_A(M, W, X) TALVO_OPS_NODE_XY(M, W, X) TALVO_OPS_NODE_B(M, W, X)              \
+    TALVO_OPS_NODE_ADD23(M, W, X) TALVO_OPS_NODE_C(M, W, X) TALVO_SIG_removeChild_1(M, W, X)    \
+    TALVO_SIG_removeChild_2(M, W, X) TALVO_SIG_removeChildByTag_1(M, W, X)                       \
+    TALVO_SIG_removeChildByTag_2(M, W, X) TALVO_OPS_NODE_D(M, W, X)
+// The first overload of each name only: the set of a wrapper whose
+// engine class inherits the node operations.
+#define TALVO_OPS_NODE_FIRST(M, W, X)                                                            \
+    TALVO_OPS_NODE_A(M, W, X) TALVO_OPS_NODE_B(M, W, X) TALVO_OPS_NODE_C(M, W, X)              \
+    TALVO_SIG_removeChild_1(M, W, X) TALVO_SIG_removeChildByTag_1(M, W, X) TALVO_OPS_NODE_D(M, W, X)
+
+#define TALVO_OPS_COLOR(M, W, X)                                                                      \
+    TALVO_SIG_getOpacity(M, W, X) TALVO_SIG_getDisplayedOpacity(M, W, X) TALVO_SIG_setOpacity(M, W, X) \
+    TALVO_SIG_updateDisplayedOpacity(M, W, X) TALVO_SIG_isCascadeOpacityEnabled(M, W, X)              \
+    TALVO_SIG_setCascadeOpacityEnabled(M, W, X) TALVO_SIG_getColor(M, W, X)                           \
+    TALVO_SIG_getDisplayedColor(M, W, X) TALVO_SIG_setColor(M, W, X)                                  \
+    TALVO_SIG_updateDisplayedColor(M, W, X) TALVO_SIG_isCascadeColorEnabled(M, W, X)                  \
+    TALVO_SIG_setCascadeColorEnabled(M, W, X) TALVO_SIG_setOpacityModifyRGB(M, W, X)                  \
+    TALVO_SIG_isOpacityModifyRGB(M, W, X)
+
+#define TALVO_OPS_LAYER(M, W, X)                                                                        \
+    TALVO_SIG_didAccelerate(M, W, X) TALVO_SIG_registerScriptTouchHandler(M, W, X)                     \
+    TALVO_SIG_unregisterScriptTouchHandler(M, W, X) TALVO_SIG_isTouchEnabled(M, W, X)                  \
+    TALVO_SIG_setTouchEnabled(M, W, X) TALVO_SIG_setTouchMode(M, W, X) TALVO_SIG_getTouchMode(M, W, X) \
+    TALVO_SIG_setTouchPriority(M, W, X) TALVO_SIG_getTouchPriority(M, W, X)                            \
+    TALVO_SIG_isAccelerometerEnabled(M, W, X) TALVO_SIG_setAccelerometerEnabled(M, W, X)               \
+    TALVO_SIG_setAccelerometerInterval(M, W, X) TALVO_SIG_isKeypadEnabled(M, W, X)                     \
+    TALVO_SIG_setKeypadEnabled(M, W, X) TALVO_SIG_keyBackClicked(M, W, X) TALVO_SIG_keyMenuClicked(M, W, X)
+
+#define TALVO_OPS_COLOR_LAYER_BASE(M, W, X)                                                          \
+    TALVO_SIG_draw(M, W, X) TALVO_SIG_setContentSize(M, W, X) TALVO_SIG_init(M, W, X)                \
+    TALVO_SIG_initWithColor_sized(M, W, X) TALVO_SIG_initWithColor_1(M, W, X)                         \
+    TALVO_SIG_setOpacityModifyRGB(M, W, X) TALVO_SIG_isOpacityModifyRGB(M, W, X)                      \
+    TALVO_SIG_setColor(M, W, X) TALVO_SIG_setOpacity(M, W, X)
+
+// ---- the script face of a wrapper class -------------------------------
+namespace talvo_lua_wrap {
+
+// A script function handed to a base call whose engine operation takes a
+// handler id: the function is registered and its new id passed on.
+struct LuaFunctionArg {
+    int id;
+    operator int() const { return id; }
+};
+template <>
+struct Read<LuaFunctionArg> {
+    using Store = LuaFunctionArg;
+    static bool is(lua_State* L, int i, tolua_Error* e) { return toluafix_isfunction(L, i, "LUA_FUNCTION", 0, e) != 0; }
+    static Store get(lua_State* L, int i) { return LuaFunctionArg{toluafix_ref_function(L, i, 0)}; }
+    static LuaFunctionArg pass(Store& s) { return s; }
+};
+
+tolua_Error& lastArgumentError();
+// Raises "invalid 'self' in function '<name>'" for the running binding.
+int invalidSelf(lua_State* L);
+
+template <class T> struct MemberFn;
+template <class W, class R, class... A>
+struct MemberFn<R (W::*)(A...)> {
+    using Class = W;
+    using Ret = R;
+    using Args = std::tuple<A...>;
+};
+template <class W, class R, class... A>
+struct MemberFn<R (W::*)(A...) const> : MemberFn<R (W::*)(A...)> {};
+
+template <auto PM, class W, class R, class Args>
+struct BaseCallImpl;
+
+template <auto PM, class W, class R, class... A>
+struct BaseCallImpl<PM, W, R, std::tuple<A...>> {
+    // Returns -1, touching nothing, when the arguments do not fit this
+    // overload, so that the class's dispatcher can try the next.
+    static int call(lua_State* L)
+    {
+        tolua_Error& err = lastArgumentError();
+        if (!tolua_isusertype(L, 1, W::luaTypeName(), 0, &err)) return -1;
+        int i = 2;
+        const bool fits = (Read<std::remove_cv_t<A>>::is(L, i++, &err) && ...);
+        (void)i;
+        if (!fits || !tolua_isnoobj(L, 2 + static_cast<int>(sizeof...(A)), &err)) return -1;
+        W* self = static_cast<W*>(tolua_tousertype(L, 1, nullptr));
+        if (!self) return invalidSelf(L);
+        return invoke(L, self, std::index_sequence_for<A...>{});
+    }
+
+    template <size_t... I>
+    static int invoke(lua_State* L, W* self, std::index_sequence<I...>)
+    {
+        std::tuple<typename Read<std::remove_cv_t<A>>::Store...> st{Read<std::remove_cv_t<A>>::get(L, 2 + static_cast<int>(I))...};
+        (void)st;
+        int n = 0;
+        if constexpr (std::is_void<R>::value) {
+            (self->*PM)(Read<std::remove_cv_t<A>>::pass(std::get<I>(st))...);
+        } else {
+            decltype(auto) r = (self->*PM)(Read<std::remove_cv_t<A>>::pass(std::get<I>(st))...);
+            if constexpr (std::is_reference<R>::value || !std::is_class<R>::value) {
+                pushResult(L, r);
+            } else {
+                pushResultValue(L, r);
+            }
+            n = 1;
+        }
+        // Float out-parameters come back as extra results.
+        auto pushOut = [&](auto& s) {
+            if constexpr (std::is_same<std::decay_t<decltype(s)>, OutFloat>::value) {
+                tolua_pushnumber(L, s.value);
+                ++n;
+            }
+        };
+        (pushOut(std::get<I>(st)), ...);
+        return n;
+    }
+};
+
+template <auto PM>
+int baseCall(lua_State* L)
+{
+    using F = MemberFn<decltype(PM)>;
+    return BaseCallImpl<PM, typename F::Class, typename F::Ret, typename F::Args>::call(L);
+}
+
+struct BaseCallEntry {
+    const char* name;
+    lua_CFunction fn;
+};
+
+// Registers the class table of a wrapper: derived from base, with
+// tolua__set_instance, the base calls (overloads of one name share one
+// function that picks the form by the arguments), and, when given, the
+// creators new, new_local and the call form.
+void registerWrapperClass(lua_State* L, const char* name, const char* base, lua_CFunction collect,
+                          lua_CFunction setInstance, const std::vector<BaseCallEntry>& baseCalls,
+                          lua_CFunction create, lua_CFunction createLocal);
+
+// Binding of tolua__set_instance: exactly one argument, bound as it is.
+template <class W>
+int setInstance(lua_State* L)
+{
+    tolua_Error err;
+    if (!tolua_isusertype(L, 1, W::luaTypeName(), 0, &err) || !tolua_isvalue(L, 2, 0, &err) ||
+        !tolua_isnoobj(L, 3, &err)) {
+        tolua_error(L, "#ferror in function 'tolua__set_instance'.", &err);
+        return 0;
+    }
+    W* self = static_cast<W*>(tolua_tousertype(L, 1, nullptr));
+    if (!self) {
+        tolua_error(L, "invalid 'self' in function 'tolua__set_instance'", nullptr);
+        return 0;
+    }
+    self->tolua__set_instance(L, 2);
+    return 0;
+}
+
+template <class W>
+int createWrapper(lua_State* L)
+{
+    W* w = new W();
+    tolua_pushusertype(L, static_cast<void*>(w), W::luaTypeName());
+    return 1;
+}
+
+template <class W>
+int createLocalWrapper(lua_State* L)
+{
+    W* w = new W();
+    tolua_pushusertype(L, static_cast<void*>(w), W::luaTypeName());
+    tolua_register_gc(L, lua_gettop(L));
+    ToluaBase::noteCollected(L, static_cast<void*>(w));
+    return 1;
+}
+
+void forgetCollected(void* object);
+
+// The collector gives back the reference that creation gave: the object
+// dies only when nothing else (a parent node, an action) holds it.
+template <class W>
+int collectWrapper(lua_State* L)
+{
+    W* w = static_cast<W*>(tolua_tousertype(L, 1, nullptr));
+    if (w) {
+        forgetCollected(static_cast<void*>(w));
+        w->release();
+    }
+    return 0;
+}
+
+}  // namespace talvo_lua_wrap
+
+// The parts every wrapper class W of engine class X has: the type text,
+// the destructor that withdraws a dead object from the collector, and
+// the friend access the base call bindings need.
+#define TALVO_WRAPPER_COMMON(W, X)                                      \
+public:                                                                \
+    static const char* luaTypeName() { return #W; }                   \
+    ~W() override { ToluaBase::withdrawFromCollector(static_cast<void*>(this)); }
+
+// Node-family wrappers forward some overloads of a name and keep others;
+// the kept ones stay callable on the wrapper type.
+#define TALVO_WRAPPER_NODE_OVERLOADS(X) \
+    using X::setPosition;               \
+    using X::getPosition;               \
+    using X::addChild;                  \
+    using X::removeChild;               \
+    using X::removeChildByTag;
+
+#endif

@@ -1,0 +1,145 @@
+#include "wrappers/ToluaBase.h"
+
+#include <string>
+#include <unordered_map>
+
+#include "platform/CCCommon.h"
+
+namespace {
+
+// Wrappers whose script value the collector owns, with the interpreter
+// that owns it. Main thread only, like every wrapper call.
+std::unordered_map<void*, lua_State*>& collectedWrappers()
+{
+    static std::unordered_map<void*, lua_State*> table;
+    return table;
+}
+
+}  // namespace
+
+ToluaBase::ToluaBase()
+    : m_nLuaRef(LUA_NOREF)
+    , m_pLuaState(nullptr)
+{
+}
+
+ToluaBase::~ToluaBase()
+{
+    if (m_pLuaState) {
+        luaL_unref(m_pLuaState, LUA_REGISTRYINDEX, m_nLuaRef);
+    }
+}
+
+int ToluaBase::forwardedBinding(lua_State* L)
+{
+    (void)L;
+    return 0;
+}
+
+void ToluaBase::tolua__set_instance(lua_State* L, int lo)
+{
+    if (!L) return;
+    if (m_pLuaState) {
+        luaL_unref(m_pLuaState, LUA_REGISTRYINDEX, m_nLuaRef);
+    }
+    lua_pushvalue(L, lo);
+    m_nLuaRef = luaL_ref(L, LUA_REGISTRYINDEX);
+    m_pLuaState = L;
+}
+
+bool ToluaBase::push_method(const char* name, lua_CFunction binding) const
+{
+    if (!m_pLuaState) return false;
+    lua_State* L = m_pLuaState;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, m_nLuaRef);
+    lua_pushstring(L, name);
+    lua_gettable(L, -2);
+    if (lua_isnil(L, -1)) {
+        lua_settop(L, -3);
+        return false;
+    }
+    if (binding && lua_iscfunction(L, -1)) {
+        lua_settop(L, -3);
+        return false;
+    }
+    lua_insert(L, -2);
+    return true;
+}
+
+void ToluaBase::dbcall(lua_State* L, int nargs, int nresults) const
+{
+    lua_call(L, nargs, nresults);
+}
+
+bool ToluaBase::callOverride(lua_State* L, int nargs, int nresults, const char* name) const
+{
+    lua_Debug ar;
+    if (lua_getstack(L, 0, &ar)) {
+        // A script function is running: its protected call handles errors.
+        dbcall(L, nargs, nresults);
+        return true;
+    }
+    // Called from engine code (the frame loop): nothing would catch an
+    // error, so catch it here with the scripts' traceback handler.
+    const int funcIndex = lua_gettop(L) - nargs;
+    int handler = 0;
+    lua_getglobal(L, "__G__TRACKBACK__");
+    if (lua_isfunction(L, -1)) {
+        lua_insert(L, funcIndex);
+        handler = funcIndex;
+    } else {
+        lua_pop(L, 1);
+    }
+    const int status = lua_pcall(L, nargs, nresults, handler);
+    if (status != 0) {
+        const char* msg = lua_tostring(L, -1);
+        talvo2d::CCLog("[LUA ERROR] %s", msg ? msg : (std::string("error in override '") + name + "'").c_str());
+        return false;  // the caller resets the stack below the method
+    }
+    if (handler) {
+        lua_remove(L, handler);
+    }
+    return true;
+}
+
+talvo_lua_wrap::RefStore& ToluaBase::refStore() const
+{
+    if (!m_pRefStore) {
+        m_pRefStore.reset(new talvo_lua_wrap::RefStore());
+    }
+    return *m_pRefStore;
+}
+
+void ToluaBase::noteCollected(lua_State* L, void* object)
+{
+    collectedWrappers()[object] = L;
+}
+
+void ToluaBase::withdrawFromCollector(void* object)
+{
+    auto& table = collectedWrappers();
+    auto it = table.find(object);
+    if (it == table.end()) return;
+    lua_State* L = it->second;
+    table.erase(it);
+    // The runtime's collection table maps the object's address to the
+    // collector to run; without the entry, collecting the script value
+    // later leaves the (already freed) object alone.
+    lua_pushstring(L, "tolua_gc");
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1)) {
+        lua_pushlightuserdata(L, object);
+        lua_pushnil(L);
+        lua_rawset(L, -3);
+    }
+    lua_pop(L, 1);
+}
+
+namespace talvo_lua_wrap {
+
+void forgetCollected(void* object)
+{
+    collectedWrappers().erase(object);
+}
+
+}  // namespace talvo_lua_wrap
