@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <iconv.h>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -284,4 +285,49 @@ TEST(Utf8, WhiteSpaceMatchesTheUnicodeProperty) {
     ASSERT_GT(white.size(), 20u);
     for (unsigned u = 0; u <= 0xFFFF; ++u)
         ASSERT_EQ(white.count(u) > 0, isspace_unicode(static_cast<unsigned short>(u))) << std::hex << u;
+}
+
+// Random bytes through every walker: under ASan any read past the
+// terminator or the given length fails the test. Lengths and counts are
+// checked against what the functions promise.
+TEST(Utf8, RandomBytesStayInsideTheirBuffers) {
+    std::mt19937 rng(12);
+    for (int round = 0; round < 3000; ++round) {
+        size_t n = rng() % 12;
+        char* s = new char[n + 1];
+        for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>(rng() % 255 + 1);  // no zero inside
+        s[n] = '\0';
+        long all = cc_utf8_strlen(s, -1);
+        EXPECT_LE(all, static_cast<long>(n));
+        EXPECT_EQ(n > 0, all > 0);
+        for (int limit = 0; limit <= static_cast<int>(n); ++limit) EXPECT_LE(cc_utf8_strlen(s, limit), all);
+        EXPECT_EQ(all, cc_utf8_strlen(s, static_cast<int>(n)));
+        int count = -1;
+        unsigned short* u = cc_utf8_to_utf16(s, -1, &count);
+        ASSERT_NE(nullptr, u);
+        EXPECT_EQ(all, count);
+        EXPECT_EQ(0, u[count]);
+        delete[] u;
+        delete[] s;
+
+        size_t m = rng() % 8;
+        unsigned short* w = new unsigned short[m + 1];
+        for (size_t i = 0; i < m; ++i) w[i] = static_cast<unsigned short>(rng() % 0xFFFF + 1);
+        w[m] = 0;
+        long read = 0, written = 0;
+        char* back = cc_utf16_to_utf8(w, -1, &read, &written);
+        if (back) {
+            EXPECT_EQ(static_cast<long>(std::strlen(back)), written);
+            delete[] back;
+        }
+        delete[] w;
+
+        size_t b = rng() % 16;
+        std::vector<unsigned char> in(b);
+        for (auto& c : in) c = static_cast<unsigned char>(rng());
+        unsigned char* out = nullptr;
+        int len = base64Decode(in.empty() ? nullptr : in.data(), static_cast<unsigned int>(b), &out);
+        EXPECT_LE(static_cast<unsigned>(len), b * 3 / 4);
+        delete[] out;
+    }
 }
