@@ -186,6 +186,57 @@ local cases = {
     -- Logging takes script text as text, never as a format.
     {'CCLuaLog with format marks', function() CCLuaLog('%s %n %d') return true end, true},
     {'CCLuaLog with nil', function() CCLuaLog(nil) return true end, true},
+    -- Arrays.
+    {'array index and absent object', function()
+        local a = CCArray:create()
+        local n1, n2, n3 = CCNode:create(), CCNode:create(), CCNode:create()
+        a:addObject(n1) a:addObject(n2) a:addObject(n3)
+        return {a:count(), a:objectAtIndex(0) == n1, a:indexOfObject(CCNode:create()), a:containsObject(CCNode:create())}
+    end, {3, true, 4294967295, false}},
+    {'array index past the end', function() local a = CCArray:create() a:addObject(CCNode:create()) return a:objectAtIndex(3) end,
+     'error:objectAtIndex: index 3 out of range'},
+    {'fast remove past the end', function() CCArray:create():fastRemoveObjectAtIndex(0) end,
+     'error:fastRemoveObjectAtIndex: index 0 out of range'},
+    {'insert past the end', function() CCArray:create():insertObject(CCNode:create(), 1) end,
+     'error:insertObject: index 1 out of range'},
+    {'replace needs the flag', function() local a = CCArray:create() a:addObject(CCNode:create())
+        a:replaceObjectAtIndex(0, CCNode:create()) end, "error:#ferror in function 'replaceObjectAtIndex'."},
+    {'array new with capacity', function() local a = CCArray:new(5) local c = a:capacity() a:release() return c end, 5},
+    {'array exchange', function()
+        local a, x, y = CCArray:create(), CCNode:create(), CCNode:create()
+        a:addObject(x) a:addObject(y) a:exchangeObjectAtIndex(0, 1)
+        return a:objectAtIndex(0) == y
+    end, true},
+
+    -- Dictionaries.
+    {'dictionary missing key', function() return {CCDictionary:create():objectForKey('nope')} end, {nil, 'nope'}},
+    {'dictionary number key', function()
+        local d, s = CCDictionary:create(), CCString:create('v')
+        local k = d:setObject(s, 7)
+        return {k, d:objectForKey('7') == s, d:count()}
+    end, {'7', true, 1}},
+    {'dictionary empty keys', function() return CCDictionary:create():allKeys() end, nil},
+    {'dictionary writes outside refused', function()
+        local d = CCDictionary:create() d:setObject(CCString:create('x'), 'k')
+        return {d:writeToFile('/tmp/outside.plist'), d:writeToFile('../up.plist')}
+    end, {false, false}},
+
+    -- Strings, sets, integers.
+    {'string new returns the text', function() local s, t = CCString:new('abc') local r = {s:getCString(), t, s:length()} s:release() return r end,
+     {'abc', 'abc', 3}},
+    {'string numbers', function() local s = CCString:create('12.5') return {s:intValue(), s:floatValue(), s:boolValue()} end,
+     {12, 12.5, true}},
+    {'string bools', function() return {CCString:create('0'):boolValue(), CCString:create('false'):boolValue(),
+        CCString:create('False'):boolValue(), CCString:create('no'):boolValue()} end, {false, false, true, true}},
+    {'string uint of -1', function() local s = CCString:create('-1') return {s:uintValue(), s:intValue()} end, {4294967295, -1}},
+    {'string compare', function() local s = CCString:create('b') return {s:compare('a') > 0, s:compare('b'), s:compare('c') < 0} end,
+     {true, 0, true}},
+    {'string equal', function() local s = CCString:create('q') return {s:isEqual(CCString:create('q')), s:isEqual(CCInteger:create(1))} end,
+     {true, false}},
+    {'string field', function() local s = CCString:create('') s.m_sString = 42 return s:getCString() end, '42'},
+    {'set holds once', function() local s, n = CCSet:create(), CCNode:create() s:addObject(n) s:addObject(n)
+        return {s:count(), s:containsObject(n), s:anyObject() ~= nil} end, {1, true, true}},
+    {'integer truncates', function() return CCInteger:create(7.9):getValue() end, 7},
 }
 
 for _, c in ipairs(cases) do check(c[1], c[2], c[3]) end

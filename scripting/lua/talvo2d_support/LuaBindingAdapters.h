@@ -10,6 +10,11 @@
 #include "platform/CCCommon.h"
 #include "textures/CCTexture2D.h"
 #include "textures/CCTextureAtlas.h"
+#include "cocoa/CCArray.h"
+#include "cocoa/CCDictionary.h"
+#include "platform/CCFileUtils.h"
+
+#include <string>
 
 // The generator repeats this marker in the result type of a free function
 // bound as a method; in the generated code it means nothing.
@@ -65,6 +70,91 @@ inline void insertQuads(talvo2d::CCTextureAtlas* self, talvo2d::ccV3F_C4B_T2F_Qu
         return;
     }
     self->insertQuads(quads, index, amount);
+}
+
+// Array indexes from scripts: an index the array does not have is the
+// script's mistake and is raised in the script, whatever the engine would
+// do with it.
+inline bool arrayIndexOk(lua_State* L, talvo2d::CCArray* self, unsigned int index, unsigned int limit,
+                         const char* function)
+{
+    (void)self;
+    if (index >= limit) {
+        luaL_error(L, "%s: index %u out of range (count %u)", function, index, limit);
+        return false;
+    }
+    return true;
+}
+
+inline talvo2d::CCObject* objectAtIndex(talvo2d::CCArray* self, unsigned int index, lua_State* L)
+{
+    if (!arrayIndexOk(L, self, index, self->count(), "objectAtIndex")) return nullptr;
+    return self->objectAtIndex(index);
+}
+
+inline void insertObject(talvo2d::CCArray* self, talvo2d::CCObject* object, unsigned int index, lua_State* L)
+{
+    if (!arrayIndexOk(L, self, index, self->count() + 1, "insertObject")) return;
+    self->insertObject(object, index);
+}
+
+inline void removeObjectAtIndex(talvo2d::CCArray* self, unsigned int index, bool bReleaseObj, lua_State* L)
+{
+    if (!arrayIndexOk(L, self, index, self->count(), "removeObjectAtIndex")) return;
+    self->removeObjectAtIndex(index, bReleaseObj);
+}
+
+inline void fastRemoveObjectAtIndex(talvo2d::CCArray* self, unsigned int index, lua_State* L)
+{
+    if (!arrayIndexOk(L, self, index, self->count(), "fastRemoveObjectAtIndex")) return;
+    self->fastRemoveObjectAtIndex(index);
+}
+
+inline void exchangeObjectAtIndex(talvo2d::CCArray* self, unsigned int index1, unsigned int index2, lua_State* L)
+{
+    if (!arrayIndexOk(L, self, index1, self->count(), "exchangeObjectAtIndex")) return;
+    if (!arrayIndexOk(L, self, index2, self->count(), "exchangeObjectAtIndex")) return;
+    self->exchangeObjectAtIndex(index1, index2);
+}
+
+inline void replaceObjectAtIndex(talvo2d::CCArray* self, unsigned int index, talvo2d::CCObject* object,
+                                 bool bReleaseObject, lua_State* L)
+{
+    if (!arrayIndexOk(L, self, index, self->count(), "replaceObjectAtIndex")) return;
+    self->replaceObjectAtIndex(index, object, bReleaseObject);
+}
+
+// Scripts write files only inside the writable folder: a relative name is
+// taken inside it, an absolute one must lie in it, and no part may climb
+// out with "..".
+inline std::string writablePathFor(const char* path)
+{
+    if (!path || !*path) return std::string();
+    std::string name(path);
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find('/', start);
+        if (end == std::string::npos) end = name.size();
+        if (name.compare(start, end - start, "..") == 0 && end - start == 2) return std::string();
+        start = end + 1;
+    }
+    std::string root = talvo2d::CCFileUtils::sharedFileUtils()->getWritablePath();
+    if (root.empty()) return std::string();
+    if (root.back() != '/') root += '/';
+    if (name[0] != '/') return root + name;
+    if (name.compare(0, root.size(), root) != 0) return std::string();
+    return name;
+}
+
+inline bool writeToFile(talvo2d::CCDictionary* self, const char* fullPath)
+{
+    const std::string path = writablePathFor(fullPath);
+    if (path.empty()) {
+        talvo2d::CCLogError("writeToFile: scripts write only inside the writable folder; refused %s",
+                            fullPath ? fullPath : "(null)");
+        return false;
+    }
+    return self->writeToFile(path.c_str());
 }
 
 }  // namespace talvo_lua_adapters
