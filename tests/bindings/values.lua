@@ -209,7 +209,7 @@ local cases = {
     end, true},
 
     -- Dictionaries.
-    {'dictionary missing key', function() return {CCDictionary:create():objectForKey('nope')} end, {nil, 'nope'}},
+    {'dictionary missing key', function() local v, k = CCDictionary:create():objectForKey('nope') return {v == nil, k} end, {true, 'nope'}},
     {'dictionary number key', function()
         local d, s = CCDictionary:create(), CCString:create('v')
         local k = d:setObject(s, 7)
