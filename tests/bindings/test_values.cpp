@@ -26,7 +26,7 @@ protected:
     }
     std::string run(const char* file)
     {
-        const std::string path = std::string(TALVO_BINDINGS_DIR) + "/" + file;
+        const std::string path = std::string(TALVO_TEST_DIR) + "/" + file;
         if (luaL_dofile(L, path.c_str()) != 0) {
             std::string err = lua_tostring(L, -1);
             lua_settop(L, 0);
