@@ -10,7 +10,7 @@ stripe:setScale(0.5)
 layer:addChild(stripe, 1)
 
 local fish = CCSprite:create('fish.jpg')
-fish:setPosition(70, 120)
+fish:setPosition(ccp(70, 120))
 fish:setRotation(15)
 layer:addChild(fish, 2, 7)
 
@@ -26,7 +26,7 @@ for i, name in ipairs(names) do
 end
 
 local tinted = CCSprite:createWithSpriteFrameName('tall2.png')
-tinted:setPosition(200, 110)
+tinted:setPosition(ccp(200, 110))
 tinted:setColor(ccc3(255, 128, 0))
 tinted:setOpacity(200)
 layer:addChild(tinted, 4)

@@ -32,7 +32,7 @@ CCScene* buildInCpp()
     layer->addChild(stripe, 1);
 
     CCSprite* fish = CCSprite::create("fish.jpg");
-    fish->setPosition(70, 120);
+    fish->setPosition(CCPoint(70, 120));
     fish->setRotation(15);
     layer->addChild(fish, 2, 7);
 
@@ -48,7 +48,7 @@ CCScene* buildInCpp()
     }
 
     CCSprite* tinted = CCSprite::createWithSpriteFrameName("tall2.png");
-    tinted->setPosition(200, 110);
+    tinted->setPosition(CCPoint(200, 110));
     tinted->setColor(ccc3(255, 128, 0));
     tinted->setOpacity(200);
     layer->addChild(tinted, 4);

@@ -15,7 +15,9 @@ end
 local function check(name, fn, expected)
     local ok, got = pcall(fn)
     if type(expected) == 'string' and expected:sub(1, 6) == 'error:' then
-        local want = expected:sub(7)
+        -- The package writes "#f" before its argument complaints; the
+        -- raised text has the complaint in its place.
+        local want = expected:sub(7):gsub('^#f', '')
         if ok then
             failures[#failures + 1] = name .. ': no error, got ' .. text(got)
         elseif not tostring(got):find(want, 1, true) then
@@ -231,7 +233,7 @@ local cases = {
     {'string uint of -1', function() local s = CCString:create('-1') return {s:uintValue(), s:intValue()} end, {4294967295, -1}},
     {'string compare', function() local s = CCString:create('b') return {s:compare('a') > 0, s:compare('b'), s:compare('c') < 0} end,
      {true, 0, true}},
-    {'string equal', function() local s = CCString:create('q') return {s:isEqual(CCString:create('q')), s:isEqual(CCInteger:create(1))} end,
+    {'string equal', function() local s = CCString:create('q') return {s:isEqual((CCString:create('q'))), s:isEqual(CCInteger:create(1))} end,
      {true, false}},
     {'string field', function() local s = CCString:create('') s.m_sString = 42 return s:getCString() end, '42'},
     {'set holds once', function() local s, n = CCSet:create(), CCNode:create() s:addObject(n) s:addObject(n)

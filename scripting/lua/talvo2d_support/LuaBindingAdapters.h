@@ -16,6 +16,7 @@
 #include "draw_nodes/CCDrawingPrimitives.h"
 #include "actions/CCPointArray.h"
 
+#include <cstdio>
 #include <string>
 
 // The generator repeats this marker in the result type of a free function
@@ -82,7 +83,9 @@ inline bool arrayIndexOk(lua_State* L, talvo2d::CCArray* self, unsigned int inde
 {
     (void)self;
     if (index >= limit) {
-        luaL_error(L, "%s: index %u out of range (count %u)", function, index, limit);
+        char text[160];
+        std::snprintf(text, sizeof text, "%s: index %u out of range (count %u)", function, index, limit);
+        luaL_error(L, "%s", text);
         return false;
     }
     return true;
@@ -165,7 +168,9 @@ inline bool writeToFile(talvo2d::CCDictionary* self, const char* fullPath)
 inline bool drawPointsOk(lua_State* L, const talvo2d::CCPoint* points, unsigned int count, const char* function)
 {
     if (count > 1) {
-        luaL_error(L, "%s: a script passes one point; count %u refused", function, count);
+        char text[160];
+        std::snprintf(text, sizeof text, "%s: a script passes one point; count %u refused", function, count);
+        luaL_error(L, "%s", text);
         return false;
     }
     if (count == 1 && !points) {
