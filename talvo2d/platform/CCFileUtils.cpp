@@ -68,15 +68,6 @@ std::string resolvedOrSelf(const std::string& path) {
 CCFileUtils* CCFileUtils::s_sharedFileUtils = nullptr;
 bool CCFileUtils::s_bPopupNotify = true;
 
-unsigned int CCFileUtilsHashCodeByString(const char* text) {
-    unsigned int hash = 0;
-    for (const char* p = text; p && *p; ++p) {
-        hash *= 16777619u;
-        hash ^= static_cast<unsigned int>(static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(*p))));
-    }
-    return hash;
-}
-
 CCFileUtils* CCFileUtils::sharedFileUtils() {
     if (s_sharedFileUtils == nullptr) {
         s_sharedFileUtils = new CCFileUtilsIOS();
@@ -96,7 +87,7 @@ CCFileUtils::CCFileUtils() : m_filenameLookup(nullptr) {}
 CCFileUtils::~CCFileUtils() { CC_SAFE_RELEASE(m_filenameLookup); }
 
 long CCFileUtils::getClassTypeInfo() {
-    static const long id = static_cast<long>(CCFileUtilsHashCodeByString(typeid(CCFileUtils).name()));
+    static const long id = static_cast<long>(getHashCodeByString(typeid(CCFileUtils).name()));
     return id;
 }
 

@@ -1,6 +1,7 @@
 #ifndef TALVO2D_PLATFORM_CCFILEUTILS_H
 #define TALVO2D_PLATFORM_CCFILEUTILS_H
 
+#include "TypeInfo.h"
 #include "platform/CCPlatformMacros.h"
 
 #include <map>
@@ -23,13 +24,13 @@ class CCString;
 // the absolute search paths, the application bundle and the writable
 // folder. Absolute names elsewhere and ".." leaving a root are refused
 // and logged as missing; reads open only paths inside the roots.
-class CC_DLL CCFileUtils {
+class CC_DLL CCFileUtils : public TypeInfo {
 public:
     static CCFileUtils* sharedFileUtils();
     static void purgeFileUtils();
 
-    virtual long getClassTypeInfo();
-    virtual ~CCFileUtils();
+    long getClassTypeInfo() override;
+    ~CCFileUtils() override;
 
     virtual void purgeCachedEntries();
     // A new[] buffer holding the whole file (the caller delete[]s it),
@@ -93,10 +94,6 @@ private:
     // Guards m_searchPaths against the loader thread's root checks.
     std::mutex m_rootsMutex;
 };
-
-// The 32-bit class-id hash: hash = hash * 16777619, then XOR the
-// upper-case byte, for every byte.
-unsigned int CCFileUtilsHashCodeByString(const char* text);
 
 NS_CC_END
 

@@ -22,7 +22,8 @@ static std::string runTool(const std::string& args, int* status)
 TEST(TalvoRun, ScriptErrorsInCallbacksAreLoggedAndFramesGoOn)
 {
     int status = 0;
-    const std::string out = runTool("--no-gl --frames 8 " TALVO_TEST_DIR "/talvo-run/failing_callback.lua", &status);
+    const std::string writable = luaTestDir("talvo-run-writable");
+    const std::string out = runTool("--no-gl --frames 8 --writable " + writable + " " TALVO_TEST_DIR "/talvo-run/failing_callback.lua", &status);
     EXPECT_EQ(0, status) << out;
     EXPECT_NE(std::string::npos, out.find("failing_callback.lua:6: tick 3 failed")) << out;
     EXPECT_NE(std::string::npos, out.find("failing_callback.lua:6: tick 6 failed")) << out;

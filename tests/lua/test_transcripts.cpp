@@ -12,6 +12,7 @@
 #include "LuaTestLog.h"
 #include "cocoa/CCPoolManager.h"
 #include "platform/CCFileUtils.h"
+#include "platform/ios/CCFileUtilsIOS.h"
 #include "script_support/CCScriptSupport.h"
 #include "talvo/Lua_talvo.h"
 
@@ -57,6 +58,8 @@ TEST_P(Transcript, MatchesExpected)
     const std::string scratch = luaTestDir("transcript-" + name);
     talvo_lua::LuaSandbox::setReadRoots({dir});
     talvo_lua::LuaSandbox::setWritableRoot(scratch);
+    // Stores the scripts write (user defaults) go to the scratch folder.
+    CCFileUtilsIOS::setApplicationRoots(CCFileUtils::sharedFileUtils()->getBundleRoot(), scratch);
     // The host adds a package's script folders as search paths.
     CCFileUtils::sharedFileUtils()->addSearchPath(dir.c_str());
 

@@ -5,6 +5,8 @@
 #include "cocoa/CCInteger.h"
 #include "cocoa/CCString.h"
 
+#include <typeinfo>
+
 using namespace talvo2d;
 using testsupport::LogCapture;
 using testsupport::dataPath;
@@ -16,10 +18,10 @@ class FileUtilsTest : public FileTestBase {};
 TEST_F(FileUtilsTest, FreshInstanceHasTheDefaults) {
     EXPECT_EQ(fu->getSearchPaths(), Paths{""});
     EXPECT_EQ(fu->getSearchResolutionsOrder(), Paths{""});
-    EXPECT_EQ(fu->getClassTypeInfo(), fu->getClassTypeInfo());
-    EXPECT_EQ(CCFileUtilsHashCodeByString(""), 0u);
-    EXPECT_EQ(CCFileUtilsHashCodeByString("a"), CCFileUtilsHashCodeByString("A"));
-    EXPECT_EQ(CCFileUtilsHashCodeByString("A"), 65u);
+    EXPECT_EQ(fu->getClassTypeInfo(), long(getHashCodeByString(typeid(CCFileUtils).name())));
+    EXPECT_EQ(getHashCodeByString(""), 0u);
+    EXPECT_EQ(getHashCodeByString("a"), getHashCodeByString("A"));
+    EXPECT_EQ(getHashCodeByString("A"), 65u);
 }
 
 TEST_F(FileUtilsTest, AddSearchPathForms) {
@@ -232,6 +234,14 @@ TEST_F(FileUtilsTest, PropertyListsIntoContainers) {
         EXPECT_EQ(inner->retainCount(), 1u);
         dict->release();
     }
+    // The containers' own file readers come here too.
+    CCDictionary* viaDict = CCDictionary::createWithContentsOfFile("values.plist");
+    ASSERT_NE(viaDict, nullptr);
+    EXPECT_STREQ(viaDict->valueForKey("count")->getCString(), "5");
+    CCArray* viaArray = CCArray::createWithContentsOfFileThreadSafe("array.plist");
+    ASSERT_NE(viaArray, nullptr);
+    EXPECT_EQ(viaArray->count(), 3u);
+    viaArray->release();
     EXPECT_EQ(fu->createCCDictionaryWithContentsOfFile("array.plist"), nullptr);
     EXPECT_EQ(fu->createCCDictionaryWithContentsOfFile("missing.plist"), nullptr);
     CCArray* array = fu->createCCArrayWithContentsOfFile("array.plist");

@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "CCDirector.h"
 #include "SpriteTestSupport.h"
 #include "SpriteTestTextures.h"
 #include "cocoa/CCArray.h"
@@ -263,4 +264,30 @@ TEST_F(Animations, SpriteShowsAFrameOfACachedAnimation)
     EXPECT_FLOAT_EQ(s->getTextureRect().origin.x, 16);
     EXPECT_EQ(log.count("CCSprite#setDisplayFrame. Invalid frame"), 1);
     EXPECT_EQ(log.count("CCSprite#setDisplayFrameWithAnimationName: Frame not found"), 1);
+}
+
+// With two pixels to a point, frames keep both units and sprites map
+// their point rects onto a texture twice the size with the same
+// coordinates.
+TEST_F(Animations, ContentScaleFactorTwo)
+{
+    CCDirector::sharedDirector()->setContentScaleFactor(2.0f);
+    CCSpriteFrame* f = CCSpriteFrame::createWithTexture(tex, CCRect(10, 20, 30, 40));
+    EXPECT_FLOAT_EQ(f->getRectInPixels().origin.x, 20);
+    EXPECT_FLOAT_EQ(f->getRectInPixels().size.height, 80);
+    EXPECT_FLOAT_EQ(f->getOriginalSizeInPixels().width, 60);
+    EXPECT_FLOAT_EQ(f->getOriginalSize().width, 30);
+    f->setOffsetInPixels(CCPoint(4, -6));
+    EXPECT_FLOAT_EQ(f->getOffset().x, 2);
+    EXPECT_FLOAT_EQ(f->getOffset().y, -3);
+    CCSize before = f->getOriginalSize();
+    f->setOriginalSizeInPixels(CCSize(100, 50));
+    EXPECT_FLOAT_EQ(f->getOriginalSize().width, before.width);
+
+    CCTexture2D* big = makeSolidTexture(256, 128, kWhite);
+    CCSprite* s = CCSprite::createWithTexture(big, CCRect(10, 20, 30, 40));
+    EXPECT_FLOAT_EQ(s->getQuad().bl.texCoords.u, 0.078125f);
+    EXPECT_FLOAT_EQ(s->getQuad().bl.texCoords.v, 0.9375f);
+    big->release();
+    CCDirector::sharedDirector()->setContentScaleFactor(1.0f);
 }

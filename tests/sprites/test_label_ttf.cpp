@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CCDirector.h"
 #include "SpriteTestSupport.h"
 #include "cocoa/CCPoolManager.h"
 #include "label_nodes/CCLabelTTF.h"
@@ -97,4 +98,19 @@ TEST_F(LabelTTF, RendersVisibleText)
         lit += frame.pixels[i] > 128 ? 1 : 0;
     }
     EXPECT_GT(lit, 50);
+}
+
+TEST_F(LabelTTF, FontSizeReachesRenderingInPixels)
+{
+    CCLabelTTF* label = CCLabelTTF::create("x", "DejaVu Sans", 12.5f);
+    _ccFontDefinition* def = label->getTextDefinition();
+    EXPECT_EQ(def->m_fontSize, 12);   // points, truncated
+    delete def;
+    CCDirector::sharedDirector()->setContentScaleFactor(2.0f);
+    label->setFontSize(13.0f);        // renders at 26 pixels
+    float twoX = label->getTexture()->getContentSizeInPixels().height;
+    CCDirector::sharedDirector()->setContentScaleFactor(1.0f);
+    label->setFontSize(12.5f);
+    float oneX = label->getTexture()->getContentSizeInPixels().height;
+    EXPECT_GT(twoX, oneX * 1.6f);
 }

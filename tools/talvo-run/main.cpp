@@ -24,6 +24,7 @@
 #include "platform/CCFileUtils.h"
 #include "platform/ios/CCApplication.h"
 #include "platform/ios/CCEGLView.h"
+#include "platform/ios/CCFileUtilsIOS.h"
 #include "platform/ios/EAGLView.h"
 #include "script_support/CCScriptSupport.h"
 #include "talvo/Lua_talvo.h"
@@ -36,6 +37,7 @@ struct Options {
     std::string script;
     std::vector<std::string> searchPaths;
     std::string outDir;
+    std::string writable;
     int frames = 60;
     double fps = 60.0;
     int every = 1;
@@ -51,6 +53,7 @@ void usage()
                  "  --fps F           frames per second of the stepped clock (default 60)\n"
                  "  --search DIR      add a search path (repeatable); the script's folder is added first\n"
                  "  --out DIR         write frames as DIR/frame_NNNN.png\n"
+                 "  --writable DIR    the engine's writable folder (user defaults, saved files)\n"
                  "  --every K         with --out, write every K-th frame (default 1)\n"
                  "  --app-flavour     run the application's engine flavour (no assertions)\n"
                  "  --no-gl           no GL surface: run scripts and the scheduler only\n");
@@ -83,6 +86,10 @@ bool parse(int argc, char** argv, Options& o)
             const char* v = next("--out");
             if (!v) return false;
             o.outDir = v;
+        } else if (a == "--writable") {
+            const char* v = next("--writable");
+            if (!v) return false;
+            o.writable = v;
         } else if (a == "--every") {
             const char* v = next("--every");
             if (!v) return false;
@@ -183,6 +190,10 @@ int main(int argc, char** argv)
 
     // The script host as the wallpaper host sets it up.
     CCFileUtils* files = CCFileUtils::sharedFileUtils();
+    if (!o.writable.empty()) {
+        mkdir(o.writable.c_str(), 0755);
+        CCFileUtilsIOS::setApplicationRoots(files->getBundleRoot(), absolute(o.writable));
+    }
     files->addSearchPath(scriptDir.c_str());
     for (const std::string& p : o.searchPaths) files->addSearchPath(absolute(p).c_str());
     CCLuaEngine* engine = CCLuaEngine::defaultEngine();

@@ -1,25 +1,17 @@
 #include "platform/ios/CCFileUtilsIOS.h"
 
+#include "Foundation/SDKPaths.h"
 #include "PropertyList/PropertyList.h"
 #include "cocoa/CCArray.h"
 #include "cocoa/CCDictionary.h"
 #include "cocoa/CCString.h"
 #include "platform/CCCommon.h"
 
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <mutex>
 #include <sys/stat.h>
-#include <unistd.h>
 
 NS_CC_BEGIN
 
 namespace {
-
-std::mutex s_rootsMutex;
-std::string s_bundleRoot;
-std::string s_documentsRoot;
 
 // Containers nested deeper than this are not written (a dictionary that
 // holds itself would never end).
@@ -28,35 +20,6 @@ const int kMaxDepth = 256;
 std::string withSlash(std::string path) {
     if (!path.empty() && path.back() != '/') path += "/";
     return path;
-}
-
-std::string executableFolder() {
-    char buf[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return "/";
-    std::string path(buf, size_t(n));
-    return path.substr(0, path.rfind('/') + 1);
-}
-
-std::string defaultDocuments() {
-    const char* data = std::getenv("XDG_DATA_HOME");
-    std::string base;
-    if (data && data[0] == '/') {
-        base = data;
-    } else {
-        const char* home = std::getenv("HOME");
-        base = std::string(home && home[0] == '/' ? home : "/tmp") + "/.local/share";
-    }
-    return base + "/TalvoPapers/Documents/";
-}
-
-void makeFolders(const std::string& path) {
-    for (size_t i = 1; i <= path.size(); ++i) {
-        if (i == path.size() || path[i] == '/') {
-            std::string part = path.substr(0, i);
-            if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return;
-        }
-    }
 }
 
 bool exists(const std::string& path) {
@@ -76,24 +39,18 @@ std::string bundlePath(CCFileUtils* utils, const std::string& directory, const s
 }  // namespace
 
 void CCFileUtilsIOS::setApplicationRoots(const std::string& bundleRoot, const std::string& documentsRoot) {
-    std::lock_guard<std::mutex> lock(s_rootsMutex);
-    s_bundleRoot = withSlash(bundleRoot);
-    s_documentsRoot = withSlash(documentsRoot);
+    sdk::setBundleRoot(bundleRoot);
+    sdk::setWritableRoot(documentsRoot);
 }
 
-std::string CCFileUtilsIOS::getBundleRoot() {
-    std::lock_guard<std::mutex> lock(s_rootsMutex);
-    return s_bundleRoot.empty() ? executableFolder() : s_bundleRoot;
-}
+std::string CCFileUtilsIOS::getBundleRoot() { return withSlash(sdk::bundleRoot()); }
 
 std::string CCFileUtilsIOS::getWritablePath() {
-    std::string path;
-    {
-        std::lock_guard<std::mutex> lock(s_rootsMutex);
-        path = s_documentsRoot.empty() ? defaultDocuments() : s_documentsRoot;
-    }
-    makeFolders(path.substr(0, path.size() - 1));
-    return path;
+    // The Documents folder of the user domain: the platform's writable
+    // root, made on first use.
+    std::string path = sdk::writableRoot();
+    sdk::createDirectories(path);
+    return withSlash(path);
 }
 
 bool CCFileUtilsIOS::isAbsolutePath(const std::string& strPath) { return !strPath.empty() && strPath[0] == '/'; }

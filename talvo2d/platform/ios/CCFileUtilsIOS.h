@@ -25,9 +25,9 @@ public:
     CCArray* createCCArrayWithContentsOfFile(const std::string& filename) override;
     std::string getBundleRoot() override;
 
-    // What stands for the application bundle and its Documents folder.
-    // Hosts and tests set them; empty values restore the defaults (the
-    // executable's folder, and Documents under the user's data folder).
+    // What stands for the application bundle and its Documents folder:
+    // the platform's bundle root and writable root, which hosts and tests
+    // may set; empty values restore the platform's defaults.
     static void setApplicationRoots(const std::string& bundleRoot, const std::string& documentsRoot);
 };
 
