@@ -33,12 +33,7 @@
 #include "textures/CCTexture2D.h"
 #include "textures/CCTextureCache.h"
 #include "support/user_default/CCUserDefault.h"
-
-// The statistics labels: used once the character-map label is in the build.
-#if __has_include("label_nodes/CCLabelAtlas.h")
 #include "label_nodes/CCLabelAtlas.h"
-#define TALVO_HAS_LABELATLAS 1
-#endif
 
 NS_CC_BEGIN
 
@@ -182,11 +177,9 @@ CCDirector::~CCDirector(void)
     // the shared pool manager half torn down.
     std::lock_guard<std::recursive_mutex> guard(directorLock());
 
-#if TALVO_HAS_LABELATLAS
     CC_SAFE_RELEASE(m_pFPSLabel);
     CC_SAFE_RELEASE(m_pSPFLabel);
     CC_SAFE_RELEASE(m_pDrawsLabel);
-#endif
     CC_SAFE_RELEASE(m_pRunningScene);
     CC_SAFE_RELEASE(m_pNotificationNode);
     CC_SAFE_RELEASE(m_pobScenesStack);
@@ -760,11 +753,9 @@ void CCDirector::purgeDirector()
 
     stopAnimation();
 
-#if TALVO_HAS_LABELATLAS
     CC_SAFE_RELEASE_NULL(m_pFPSLabel);
     CC_SAFE_RELEASE_NULL(m_pSPFLabel);
     CC_SAFE_RELEASE_NULL(m_pDrawsLabel);
-#endif
 
     CCLabelBMFont::purgeCachedData();
     ccDrawFree();

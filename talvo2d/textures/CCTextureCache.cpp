@@ -80,6 +80,13 @@ void loadImage() {
         if (request == nullptr) break;
 
         _ImageInfo* info = new _ImageInfo{request, nullptr, CCImage::kFmtUnKnown, false};
+        // Only full paths are read here: looking a relative name up would
+        // touch the file utilities' cache, which belongs to the main thread.
+        if (request->filename.empty() || request->filename[0] != '/') {
+            CCLog("can not load %s", request->filename.c_str());
+            pushResult(info);
+            continue;
+        }
         info->imageType = CCTextureCache::computeImageFormatType(request->filename);
         if (info->imageType == CCImage::kFmtUnKnown) {
             CCLog("unsupported format %s", request->filename.c_str());

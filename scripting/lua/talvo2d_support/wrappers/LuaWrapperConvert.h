@@ -27,7 +27,10 @@
 #include "layers_scenes_transitions_nodes/CCLayer.h"
 #include "platform/CCAccelerometerDelegate.h"
 #include "shaders/CCGLProgram.h"
+#include "sprite_nodes/CCSpriteBatchNode.h"
+#include "sprite_nodes/CCSpriteFrame.h"
 #include "support/component/CCComponent.h"
+#include "textures/CCTexture2D.h"
 
 namespace talvo_lua_wrap {
 
@@ -75,6 +78,9 @@ TALVO_WRAP_TYPE_TEXT(CCActionManager)
 TALVO_WRAP_TYPE_TEXT(CCScheduler)
 TALVO_WRAP_TYPE_TEXT(CCComponent)
 TALVO_WRAP_TYPE_TEXT(CCAcceleration)
+TALVO_WRAP_TYPE_TEXT(CCTexture2D)
+TALVO_WRAP_TYPE_TEXT(CCSpriteFrame)
+TALVO_WRAP_TYPE_TEXT(CCSpriteBatchNode)
 #undef TALVO_WRAP_TYPE_TEXT
 
 // Pushes a value structure under its type text. The binding runtime

@@ -179,6 +179,72 @@
     M(W, X, bool, initWithColor, (const ccColor4B& a0, GLfloat a1, GLfloat a2), (a0, a1, a2))
 #define TALVO_SIG_initWithColor_1(M, W, X) M(W, X, bool, initWithColor, (const ccColor4B& a0), (a0))
 
+// ---- sprite --------------------------------------------------------------
+#define TALVO_SIG_initWithTexture_1(M, W, X) M(W, X, bool, initWithTexture, (CCTexture2D* a0), (a0))
+#define TALVO_SIG_initWithTexture_2(M, W, X) \
+    M(W, X, bool, initWithTexture, (CCTexture2D* a0, const CCRect& a1), (a0, a1))
+#define TALVO_SIG_initWithTexture_3(M, W, X) \
+    M(W, X, bool, initWithTexture, (CCTexture2D* a0, const CCRect& a1, bool a2), (a0, a1, a2))
+#define TALVO_SIG_initWithSpriteFrame(M, W, X) M(W, X, bool, initWithSpriteFrame, (CCSpriteFrame* a0), (a0))
+#define TALVO_SIG_initWithSpriteFrameName(M, W, X) M(W, X, bool, initWithSpriteFrameName, (const char* a0), (a0))
+#define TALVO_SIG_initWithFile_1(M, W, X) M(W, X, bool, initWithFile, (const char* a0), (a0))
+#define TALVO_SIG_initWithFile_2(M, W, X) M(W, X, bool, initWithFile, (const char* a0, const CCRect& a1), (a0, a1))
+#define TALVO_SIG_setTexture(M, W, X) M(W, X, void, setTexture, (CCTexture2D* a0), (a0))
+#define TALVO_SIG_getTexture(M, W, X) M(W, X, CCTexture2D*, getTexture, (), ())
+#define TALVO_SIG_setBlendFunc(M, W, X) M(W, X, void, setBlendFunc, (ccBlendFunc a0), (a0))
+#define TALVO_SIG_getBlendFunc(M, W, X) M(W, X, ccBlendFunc, getBlendFunc, (), ())
+#define TALVO_SIG_getBatchNode(M, W, X) M(W, X, CCSpriteBatchNode*, getBatchNode, (), ())
+#define TALVO_SIG_setBatchNode(M, W, X) M(W, X, void, setBatchNode, (CCSpriteBatchNode* a0), (a0))
+#define TALVO_SIG_setTextureRect_1(M, W, X) M(W, X, void, setTextureRect, (const CCRect& a0), (a0))
+#define TALVO_SIG_setTextureRect_3(M, W, X) \
+    M(W, X, void, setTextureRect, (const CCRect& a0, bool a1, const CCSize& a2), (a0, a1, a2))
+#define TALVO_SIG_setVertexRect(M, W, X) M(W, X, void, setVertexRect, (const CCRect& a0), (a0))
+#define TALVO_SIG_setDisplayFrame(M, W, X) M(W, X, void, setDisplayFrame, (CCSpriteFrame* a0), (a0))
+#define TALVO_SIG_isFrameDisplayed(M, W, X) M(W, X, bool, isFrameDisplayed, (CCSpriteFrame* a0), (a0))
+#define TALVO_SIG_displayFrame(M, W, X) M(W, X, CCSpriteFrame*, displayFrame, (), ())
+#define TALVO_SIG_setDisplayFrameWithAnimationName(M, W, X) \
+    M(W, X, void, setDisplayFrameWithAnimationName, (const char* a0, int a1), (a0, a1))
+#define TALVO_SIG_isDirty(M, W, X) M(W, X, bool, isDirty, (), ())
+#define TALVO_SIG_setDirty(M, W, X) M(W, X, void, setDirty, (bool a0), (a0))
+
+// The node operations of a sprite or batch: every first overload plus
+// the addChild and removeChild forms the sprite classes implement.
+#define TALVO_OPS_NODE_SPRITE(M, W, X)                                                          \
+    TALVO_OPS_NODE_A(M, W, X) TALVO_OPS_NODE_B(M, W, X) TALVO_OPS_NODE_ADD23(M, W, X)          \
+    TALVO_OPS_NODE_C(M, W, X) TALVO_SIG_removeChild_2(M, W, X) TALVO_SIG_removeChildByTag_1(M, W, X) \
+    TALVO_OPS_NODE_D(M, W, X)
+#define TALVO_OPS_SPRITE(M, W, X)                                                                   \
+    TALVO_SIG_initWithTexture_1(M, W, X) TALVO_SIG_initWithTexture_2(M, W, X)                      \
+    TALVO_SIG_initWithTexture_3(M, W, X) TALVO_SIG_initWithSpriteFrame(M, W, X)                    \
+    TALVO_SIG_initWithSpriteFrameName(M, W, X) TALVO_SIG_initWithFile_1(M, W, X)                   \
+    TALVO_SIG_initWithFile_2(M, W, X) TALVO_SIG_setTexture(M, W, X) TALVO_SIG_getTexture(M, W, X)  \
+    TALVO_SIG_getBatchNode(M, W, X) TALVO_SIG_setBatchNode(M, W, X) TALVO_SIG_setTextureRect_1(M, W, X) \
+    TALVO_SIG_setTextureRect_3(M, W, X) TALVO_SIG_setVertexRect(M, W, X)                           \
+    TALVO_SIG_setDisplayFrame(M, W, X) TALVO_SIG_isFrameDisplayed(M, W, X)                         \
+    TALVO_SIG_displayFrame(M, W, X) TALVO_SIG_setDisplayFrameWithAnimationName(M, W, X)            \
+    TALVO_SIG_isDirty(M, W, X) TALVO_SIG_setDirty(M, W, X)
+// The sprite's base calls: the operations it implements itself.
+#define TALVO_OPS_SPRITE_BASE(M, W, X)                                                             \
+    TALVO_SIG_init(M, W, X) TALVO_SIG_setVertexZ(M, W, X) TALVO_SIG_setScaleX(M, W, X)            \
+    TALVO_SIG_setScaleY(M, W, X) TALVO_SIG_setScale(M, W, X) TALVO_SIG_setPosition_point(M, W, X) \
+    TALVO_SIG_setSkewX(M, W, X) TALVO_SIG_setSkewY(M, W, X) TALVO_SIG_setAnchorPoint(M, W, X)     \
+    TALVO_SIG_setVisible(M, W, X) TALVO_SIG_setRotation(M, W, X) TALVO_SIG_setRotationX(M, W, X)  \
+    TALVO_SIG_setRotationY(M, W, X) TALVO_SIG_ignoreAnchorPointForPosition(M, W, X)               \
+    TALVO_SIG_addChild_1(M, W, X) TALVO_OPS_NODE_ADD23(M, W, X) TALVO_SIG_removeChild_2(M, W, X)  \
+    TALVO_SIG_removeAllChildrenWithCleanup(M, W, X) TALVO_SIG_reorderChild(M, W, X)               \
+    TALVO_SIG_sortAllChildren(M, W, X) TALVO_SIG_draw(M, W, X) TALVO_SIG_updateTransform(M, W, X) \
+    TALVO_SIG_setOpacity(M, W, X) TALVO_SIG_updateDisplayedOpacity(M, W, X) TALVO_SIG_setColor(M, W, X) \
+    TALVO_SIG_updateDisplayedColor(M, W, X) TALVO_SIG_setOpacityModifyRGB(M, W, X)                \
+    TALVO_SIG_isOpacityModifyRGB(M, W, X) TALVO_OPS_SPRITE(M, W, X)
+#define TALVO_OPS_BATCH_TEXTURE(M, W, X)                                                         \
+    TALVO_SIG_getTexture(M, W, X) TALVO_SIG_setTexture(M, W, X) TALVO_SIG_setBlendFunc(M, W, X) \
+    TALVO_SIG_getBlendFunc(M, W, X)
+#define TALVO_OPS_BATCH_BASE(M, W, X)                                                                 \
+    TALVO_SIG_draw(M, W, X) TALVO_SIG_sortAllChildren(M, W, X) TALVO_SIG_removeAllChildrenWithCleanup(M, W, X) \
+    TALVO_SIG_removeChild_2(M, W, X) TALVO_SIG_reorderChild(M, W, X) TALVO_SIG_addChild_1(M, W, X)    \
+    TALVO_OPS_NODE_ADD23(M, W, X) TALVO_SIG_visit(M, W, X) TALVO_SIG_getBlendFunc(M, W, X)            \
+    TALVO_SIG_setBlendFunc(M, W, X) TALVO_SIG_setTexture(M, W, X) TALVO_SIG_getTexture(M, W, X)
+
 // ---- groups, in the engine's slot order --------------------------------
 // The node operations up to the point forms of setPosition/getPosition.
 #define TALVO_OPS_NODE_A(M, W, X)                                                                   \

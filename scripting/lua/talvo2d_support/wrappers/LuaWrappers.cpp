@@ -7,6 +7,8 @@
 #include "wrappers/Lua__CCNode.h"
 #include "wrappers/Lua__CCNodeRGBA.h"
 #include "wrappers/Lua__CCObject.h"
+#include "wrappers/Lua__CCSprite.h"
+#include "wrappers/Lua__CCSpriteBatchNode.h"
 #include "wrappers/Lua__CCString.h"
 
 int tolua_Talvo2dWrappers_open(lua_State* L)
@@ -16,6 +18,8 @@ int tolua_Talvo2dWrappers_open(lua_State* L)
     Lua__CCString::registerScriptClass(L);
     Lua__CCNode::registerScriptClass(L);
     Lua__CCNodeRGBA::registerScriptClass(L);
+    Lua__CCSprite::registerScriptClass(L);
+    Lua__CCSpriteBatchNode::registerScriptClass(L);
     Lua__CCLayer::registerScriptClass(L);
     Lua__CCLayerRGBA::registerScriptClass(L);
     Lua__CCLayerColor::registerScriptClass(L);
