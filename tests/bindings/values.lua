@@ -239,6 +239,18 @@ local cases = {
     {'set holds once', function() local s, n = CCSet:create(), CCNode:create() s:addObject(n) s:addObject(n)
         return {s:count(), s:containsObject(n), s:anyObject() ~= nil} end, {1, true, true}},
     {'integer truncates', function() return CCInteger:create(7.9):getValue() end, 7},
+    -- Counts from scripts are checked before memory is read.
+    {'draw points counts one point', function() ccDrawPoints(ccp(1, 1), 2) end,
+     'error:ccDrawPoints: a script passes one point; count 2 refused'},
+    {'draw poly refuses a number flag', function() ccDrawPoly(ccp(1, 1), 1, 3) end, "error:#ferror in function 'ccDrawPoly'."},
+    {'draw point refuses nil', function() ccDrawPoint(nil) end, "error:#ferror in function 'ccDrawPoint'."},
+    {'atlas insertQuads counts one quad', function()
+        local a = CCTextureAtlas:new()
+        local ok, err = pcall(function() a:insertQuads(ccV3F_C4B_T2F_Quad(), 0, 3) end)
+        a:release()
+        error(err)
+    end, 'error:insertQuads: a script passes one quad at a time'},
+    {'matrix stack refuses an argument to push', function() kmGLPushMatrix(1) end, "error:#ferror in function 'kmGLPushMatrix'."},
 }
 
 for _, c in ipairs(cases) do check(c[1], c[2], c[3]) end
