@@ -1,0 +1,118 @@
+#include "EAGL/EAGLContext.h"
+#include "EAGL/SDKPNGWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace {
+
+// The wallpaper chosen in the settings file decides which package plays;
+// no id leaves the default one.
+struct PackageCase {
+    const char* id;
+    const char* chosen;  // written into the settings file, or nullptr
+    const char* golden;
+    const char* scriptLine;
+};
+
+// The frames are drawn by llvmpipe on the stepped clock, so a run gives the
+// same pixels each time; a few units per channel allow for rounding
+// between build flavours, and a handful of pixels for edge sampling.
+const int kTolerance = 4;
+const int kMaxBadPixels = 200;
+const int kFrame = 30;
+
+class PackageFrames : public ::testing::TestWithParam<PackageCase> {};
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+// The home-screen host plays a package; a frame after half a second of
+// animation is compared with the golden picture beside this test.
+TEST_P(PackageFrames, FrameMatchesTheGoldenPicture) {
+    const PackageCase& c = GetParam();
+    std::string why;
+    if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
+    const char* tmp = std::getenv("TALVO_TEST_TMP");
+    const std::string root = std::string(tmp ? tmp : "/tmp") + "/plugin-package-" + c.id;
+    ASSERT_EQ(std::system(("rm -rf '" + root + "' && mkdir -p '" + root + "/device/Library/Preferences'").c_str()), 0);
+    if (c.chosen) {
+        std::ofstream settings(root + "/device/Library/Preferences/com.talvo.TalvoPapers-iPhone.plist");
+        settings << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                 << "<key>currentWallpaperID</key><string>" << c.chosen << "</string></dict></plist>\n";
+    }
+    const std::string cmd = std::string("'") + TALVO_SPRINGBOARD + "' --device-root '" + root + "/device' --out '" +
+                            root + "/frames' --frames " + std::to_string(kFrame + 1) + " --every " +
+                            std::to_string(kFrame) + " > '" + root + "/log.txt' 2>&1";
+    const int status = std::system(cmd.c_str());
+    const std::string log = readAll(root + "/log.txt");
+    ASSERT_TRUE(WIFEXITED(status)) << log;
+    ASSERT_EQ(WEXITSTATUS(status), 0) << log;
+    EXPECT_NE(log.find(std::string("scenecontroller: package ") + c.id), std::string::npos) << log;
+    EXPECT_NE(log.find(c.scriptLine), std::string::npos) << log;
+    EXPECT_EQ(log.find("failed:"), std::string::npos) << log;
+    EXPECT_EQ(log.find("script error"), std::string::npos) << log;
+
+    char name[32];
+    std::snprintf(name, sizeof name, "/frames/frame-%04d.png", kFrame);
+    int w = 0, h = 0;
+    std::vector<uint8_t> frame;
+    ASSERT_TRUE(sdk::readRGBAPNG(root + name, &w, &h, &frame)) << root + name;
+
+    const std::string golden = std::string(TALVO_TEST_DIR) + "/golden/" + c.golden + ".png";
+    const char* update = std::getenv("TALVO_UPDATE_GOLDEN");
+    if (update && *update == '1') {
+        ASSERT_TRUE(sdk::writeRGBAPNG(golden, w, h, frame));
+        return;
+    }
+    const std::string actual = std::string(tmp ? tmp : "/tmp") + "/" + c.golden + ".actual.png";
+    int gw = 0, gh = 0;
+    std::vector<uint8_t> expected;
+    if (!sdk::readRGBAPNG(golden, &gw, &gh, &expected) || gw != w || gh != h) {
+        sdk::writeRGBAPNG(actual, w, h, frame);
+        FAIL() << "no usable golden " << golden << "; actual in " << actual;
+    }
+    int bad = 0;
+    for (size_t i = 0; i + 3 < frame.size(); i += 4) {
+        for (int k = 0; k < 4; ++k) {
+            if (std::abs(int(frame[i + k]) - int(expected[i + k])) > kTolerance) {
+                ++bad;
+                break;
+            }
+        }
+    }
+    if (bad > kMaxBadPixels) sdk::writeRGBAPNG(actual, w, h, frame);
+    EXPECT_LE(bad, kMaxBadPixels) << bad << " pixels differ from " << golden << "; actual in " << actual;
+
+    // Not a blank screen: the picture has bright parts (moon, sun, stars)
+    // and dark ones (hills).
+    int bright = 0, dark = 0;
+    for (size_t i = 0; i + 3 < frame.size(); i += 4) {
+        const int luma = (frame[i] * 3 + frame[i + 1] * 6 + frame[i + 2]) / 10;
+        bright += luma > 200;
+        dark += luma < 70;
+    }
+    EXPECT_GT(bright, 1000);
+    EXPECT_GT(dark, 1000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Packages, PackageFrames,
+                         ::testing::Values(PackageCase{"4524", nullptr, "package-4524-night",
+                                                       "background: resource 1 shows"},
+                                           PackageCase{"4525", "4525", "package-4525-dawn",
+                                                       "background: resource 1 shows"}),
+                         [](const ::testing::TestParamInfo<PackageCase>& info) {
+                             return std::string("Package") + info.param.id;
+                         });
