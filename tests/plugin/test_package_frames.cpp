@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
@@ -22,6 +23,8 @@ struct PackageCase {
     const char* golden;
     const char* scriptLine;
 };
+
+void PrintTo(const PackageCase& c, std::ostream* os) { *os << "package " << c.id; }
 
 // The frames are drawn by llvmpipe on the stepped clock, so a run gives the
 // same pixels each time; a few units per channel allow for rounding
