@@ -153,7 +153,7 @@ TEST_F(ZipUtilsTest, SizeLimitComesFromTheSettingsAtFirstUse) {
     EXPECT_EQ(ZipUtils::inflateSizeLimit(), 2u << 20);
     int n = ZipUtils::ccInflateMemory(z.data(), static_cast<unsigned>(z.size()), &out);
     EXPECT_EQ(n, 1 << 20);
-    std::free(out);
+    delete[] out;
     settings.removeKey(key);
     ZipUtils::resetInflateSizeLimit();
 }

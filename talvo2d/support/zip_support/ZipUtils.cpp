@@ -38,8 +38,8 @@ unsigned int inflateLimitFromSettings() {
     char* end = nullptr;
     const unsigned long long value = std::strtoull(text.c_str(), &end, 10);
     if (errno != 0 || end == text.c_str() || *end != '\0' || text[0] == '-' || value == 0 || value > UINT_MAX) {
-        CCLogError("talvo2d: ZipUtils: setting %s is not a byte count from 1 to %u; using %u", kInflateLimitKey,
-                   UINT_MAX, kDefaultInflateLimit);
+        CCLog("talvo2d: ZipUtils: setting %s is not a byte count from 1 to %u; using %u", kInflateLimitKey, UINT_MAX,
+              kDefaultInflateLimit);
         return kDefaultInflateLimit;
     }
     return static_cast<unsigned int>(value);
