@@ -3,9 +3,7 @@
 
 // The small interfaces through which the engine sets the colour, the
 // blend function and the texture of a node.
-#if __has_include("base_nodes/CCRGBAProtocol.h")
 #include "base_nodes/CCRGBAProtocol.h"
-#endif
 #include "base_nodes/CCBlendProtocol.h"
 #include "base_nodes/CCTextureProtocol.h"
 

@@ -63,26 +63,27 @@ bool CCLayerColor::init()
 
 bool CCLayerColor::initWithColor(const ccColor4B& color, GLfloat w, GLfloat h)
 {
-    // The layer initialisation can only fail without a director; the
-    // colour layer then still comes up with its colour and size.
-    if (CCLayer::init()) {
-        m_tBlendFunc.src = GL_SRC_ALPHA;
-        m_tBlendFunc.dst = GL_ONE_MINUS_SRC_ALPHA;
-
-        m_tDisplayedColor.r = m_tRealColor.r = color.r;
-        m_tDisplayedColor.g = m_tRealColor.g = color.g;
-        m_tDisplayedColor.b = m_tRealColor.b = color.b;
-        m_cDisplayedOpacity = m_cRealOpacity = color.a;
-
-        for (unsigned int i = 0; i < 4; ++i) {
-            m_pSquareVertices[i].x = 0.0f;
-            m_pSquareVertices[i].y = 0.0f;
-        }
-
-        updateColor();
-        setContentSize(CCSizeMake(w, h));
-        setShaderProgram(CCShaderCache::sharedShaderCache()->programForKey(kCCShader_PositionColor));
+    // The layer initialisation fails only without a director; then the
+    // colour layer reports the failure instead of a layer half set up.
+    if (!CCLayer::init()) {
+        return false;
     }
+    m_tBlendFunc.src = GL_SRC_ALPHA;
+    m_tBlendFunc.dst = GL_ONE_MINUS_SRC_ALPHA;
+
+    m_tDisplayedColor.r = m_tRealColor.r = color.r;
+    m_tDisplayedColor.g = m_tRealColor.g = color.g;
+    m_tDisplayedColor.b = m_tRealColor.b = color.b;
+    m_cDisplayedOpacity = m_cRealOpacity = color.a;
+
+    for (unsigned int i = 0; i < 4; ++i) {
+        m_pSquareVertices[i].x = 0.0f;
+        m_pSquareVertices[i].y = 0.0f;
+    }
+
+    updateColor();
+    setContentSize(CCSizeMake(w, h));
+    setShaderProgram(CCShaderCache::sharedShaderCache()->programForKey(kCCShader_PositionColor));
     return true;
 }
 

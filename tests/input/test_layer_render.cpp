@@ -7,6 +7,7 @@
 #include "InputTestSupport.h"
 #include "layers_scenes_transitions_nodes/CCLayerColor.h"
 #include "layers_scenes_transitions_nodes/CCLayerGradient.h"
+#include "layers_scenes_transitions_nodes/CCLayerRGBA.h"
 #include "shaders/CCShaderCache.h"
 
 using namespace talvo2d;
@@ -110,6 +111,79 @@ TEST_F(LayerRenderTest, ColourLayerFillsItsRectangleOnly)
     EXPECT_EQ(gl.at(px, 10, 10)[1], 0);
     EXPECT_EQ(gl.at(px, 150, 10)[0], 0);
     EXPECT_EQ(gl.at(px, 10, 60)[0], 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LayerRenderTest, ColourLayerQuadAndBlend)
+{
+    CCLayerColor* l = CCLayerColor::create(ccc4(255, 0, 0, 128), 100, 50);
+    ASSERT_NE(l, nullptr);
+    const ccVertex2F* v = l->getSquareVertices();
+    EXPECT_EQ(v[1].x, 100.0f);
+    EXPECT_EQ(v[2].y, 50.0f);
+    EXPECT_EQ(v[3].x, 100.0f);
+    EXPECT_EQ(v[3].y, 50.0f);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_FLOAT_EQ(l->getSquareColors()[i].r, 1.0f);
+        EXPECT_NEAR(l->getSquareColors()[i].a, 0.50196f, 1e-5);
+    }
+    EXPECT_EQ(l->getOpacity(), 128);
+    l->changeWidth(30);
+    EXPECT_EQ(v[1].x, 30.0f);
+    EXPECT_EQ(v[3].x, 30.0f);
+    EXPECT_EQ(v[3].y, 50.0f);
+    l->setOpacity(10);
+    EXPECT_EQ(l->getBlendFunc().src, static_cast<GLenum>(GL_SRC_ALPHA));
+    EXPECT_EQ(l->getBlendFunc().dst, static_cast<GLenum>(GL_ONE_MINUS_SRC_ALPHA));
+
+    CCLayerColor* plain = CCLayerColor::create();
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->getOpacity(), 0);
+    EXPECT_EQ(plain->getBlendFunc().src, static_cast<GLenum>(GL_SRC_ALPHA));
+}
+
+TEST_F(LayerRenderTest, OpacityCascadesThroughRGBALayers)
+{
+    CCLayerRGBA* parent = CCLayerRGBA::create();
+    CCLayerColor* child = CCLayerColor::create(ccc4(0, 0, 0, 200), 10, 10);
+    parent->addChild(child);
+    child->setCascadeOpacityEnabled(true);
+    parent->setCascadeOpacityEnabled(true);
+    parent->setOpacity(128);
+    EXPECT_EQ(child->getDisplayedOpacity(), 100);
+    parent->setCascadeOpacityEnabled(false);
+    parent->setOpacity(128);
+    child->setOpacity(200);
+    EXPECT_EQ(child->getDisplayedOpacity(), 200);
+}
+
+TEST_F(LayerRenderTest, GradientCornerValues)
+{
+    CCLayerGradient* g = CCLayerGradient::create();
+    ASSERT_NE(g, nullptr);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_FLOAT_EQ(g->getSquareColors()[i].r, 0.0f);
+        EXPECT_FLOAT_EQ(g->getSquareColors()[i].a, 1.0f);
+    }
+    // Opacity 128, start 255, end 0, default compressed vector.
+    CCLayerGradient* fade = CCLayerGradient::create(ccc4(255, 255, 255, 255), ccc4(255, 255, 255, 0));
+    fade->setOpacity(128);
+    EXPECT_NEAR(fade->getSquareColors()[2].a, 0.50196f, 1e-5);
+    EXPECT_NEAR(fade->getSquareColors()[3].a, 0.50196f, 1e-5);
+    EXPECT_NEAR(fade->getSquareColors()[0].a, 0.0f, 1e-6);
+    // No direction: one plain colour.
+    fade->setVector(CCPointMake(0, 0));
+    EXPECT_NEAR(fade->getSquareColors()[0].a, 0.50196f, 1e-5);
+    // A diagonal: corner 0 pure start, corner 3 pure end, 1 and 2 the mean.
+    CCLayerGradient* d = CCLayerGradient::create(ccc4(255, 0, 0, 255), ccc4(0, 0, 255, 255), CCPointMake(1, 1));
+    d->setCompressedInterpolation(false);
+    EXPECT_NEAR(d->getSquareColors()[0].r, 1.0f, 1e-5);
+    EXPECT_NEAR(d->getSquareColors()[3].b, 1.0f, 1e-5);
+    EXPECT_NEAR(d->getSquareColors()[1].r, 0.5f, 1e-5);
+    EXPECT_NEAR(d->getSquareColors()[2].b, 0.5f, 1e-5);
 }
 
 }  // namespace

@@ -4,26 +4,20 @@
 
 #include "platform/CCCommon.h"
 #include "script_support/CCScriptSupport.h"
-#ifdef TALVO_LUA_HAS_SCRIPTVALUE
 #include "script_support/CCScriptValue.h"
-#endif
 
 #include "cocoa/CCSet.h"
 #include "platform/CCAccelerometerDelegate.h"
 #include "support/CCNotificationCenter.h"
 #include "touch_dispatcher/CCTouch.h"
 
-// The event sources belong to several engine families; an operation
-// whose family is not part of this build calls nothing (the build
-// defines TALVO_LUA_HAS_<family> for those present).
-#ifdef TALVO_LUA_HAS_NODE
 #include "base_nodes/CCNode.h"
-#endif
-#if defined(TALVO_LUA_HAS_LAYER) && defined(TALVO_LUA_HAS_DIRECTOR)
 #include "CCDirector.h"
 #include "layers_scenes_transitions_nodes/CCLayer.h"
-#define TALVO_LUA_HAS_LAYER_EVENTS 1
-#endif
+
+// Menu items and call-function actions are optional engine families; an
+// event whose family is not in this build calls nothing (the build
+// defines TALVO_LUA_HAS_<family> for those present).
 #ifdef TALVO_LUA_HAS_MENU
 #include "menu_nodes/CCMenuItem.h"
 #endif
@@ -100,7 +94,6 @@ int CCLuaEngine::executeGlobalFunction(const char* functionName)
 
 int CCLuaEngine::executeNodeEvent(CCNode* pNode, int nAction)
 {
-#ifdef TALVO_LUA_HAS_NODE
     static const char* const kNames[] = {"enter", "exit", "enterTransitionFinish", "exitTransitionStart",
                                          "cleanup", "show", "destroy"};
     if (!pNode) return 0;
@@ -110,9 +103,6 @@ int CCLuaEngine::executeNodeEvent(CCNode* pNode, int nAction)
     int ret = m_pLuaStack->executeFunctionByHandler(handler, 1);
     m_pLuaStack->clean();
     return ret;
-#else
-    return 0;
-#endif
 }
 
 int CCLuaEngine::executeMenuItemEvent(CCMenuItem* pMenuItem)
@@ -170,7 +160,6 @@ int CCLuaEngine::executeSchedule(int nHandler, float dt, CCNode* pNode)
     return ret;
 }
 
-#ifdef TALVO_LUA_HAS_LAYER_EVENTS
 static const char* touchEventName(int eventType)
 {
     static const char* const kNames[] = {"began", "moved", "ended", "cancelled", "slidescreen"};
@@ -185,11 +174,9 @@ static CCPoint touchPoint(CCTouch* touch, int eventType)
     }
     return CCDirector::sharedDirector()->convertToGL(touch->getLocationInView());
 }
-#endif
 
 int CCLuaEngine::executeLayerTouchesEvent(CCLayer* pLayer, int eventType, CCSet* pTouches)
 {
-#ifdef TALVO_LUA_HAS_LAYER_EVENTS
     if (!pLayer) return 0;
     CCTouchScriptHandlerEntry* entry = pLayer->getScriptTouchHandlerEntry();
     const char* name = touchEventName(eventType);
@@ -213,14 +200,10 @@ int CCLuaEngine::executeLayerTouchesEvent(CCLayer* pLayer, int eventType, CCSet*
     int ret = m_pLuaStack->executeFunctionByHandler(entry->getHandler(), 2);
     m_pLuaStack->clean();
     return ret;
-#else
-    return 0;
-#endif
 }
 
 int CCLuaEngine::executeLayerTouchEvent(CCLayer* pLayer, int eventType, CCTouch* pTouch)
 {
-#ifdef TALVO_LUA_HAS_LAYER_EVENTS
     if (!pLayer || !pTouch) return 0;
     CCTouchScriptHandlerEntry* entry = pLayer->getScriptTouchHandlerEntry();
     const char* name = touchEventName(eventType);
@@ -232,14 +215,10 @@ int CCLuaEngine::executeLayerTouchEvent(CCLayer* pLayer, int eventType, CCTouch*
     int ret = m_pLuaStack->executeFunctionByHandler(entry->getHandler(), 3);
     m_pLuaStack->clean();
     return ret;
-#else
-    return 0;
-#endif
 }
 
 int CCLuaEngine::executeLayerGestureEvent(CCLayer* pLayer, int eventType, CCScriptValue* pArgs)
 {
-#ifdef TALVO_LUA_HAS_LAYER_EVENTS
     static const char* const kNames[] = {nullptr, "down", "fling", "longpress", "scroll", "showpress",
                                          "singletapup"};
     if (!pLayer || eventType < 1 || eventType > 6) return 0;
@@ -250,14 +229,10 @@ int CCLuaEngine::executeLayerGestureEvent(CCLayer* pLayer, int eventType, CCScri
     int ret = m_pLuaStack->executeFunctionByHandler(entry->getHandler(), 2);
     m_pLuaStack->clean();
     return ret;
-#else
-    return 0;
-#endif
 }
 
 int CCLuaEngine::executeLayerKeypadEvent(CCLayer* pLayer, int eventType)
 {
-#ifdef TALVO_LUA_HAS_LAYER_EVENTS
     if (!pLayer) return 0;
     const char* name = eventType == kCCKeypadBackClicked ? "backClicked"
                      : eventType == kCCKeypadMenuClicked ? "menuClicked" : nullptr;
@@ -267,14 +242,10 @@ int CCLuaEngine::executeLayerKeypadEvent(CCLayer* pLayer, int eventType)
     int ret = m_pLuaStack->executeFunctionByHandler(entry->getHandler(), 1);
     m_pLuaStack->clean();
     return ret;
-#else
-    return 0;
-#endif
 }
 
 int CCLuaEngine::executeAccelerometerEvent(CCLayer* pLayer, CCAcceleration* pAccelerationValue)
 {
-#ifdef TALVO_LUA_HAS_LAYER_EVENTS
     if (!pLayer || !pAccelerationValue) return 0;
     CCScriptHandlerEntry* entry = pLayer->getScriptAccelerateHandlerEntry();
     if (!entry || !entry->getHandler()) return 0;
@@ -285,9 +256,6 @@ int CCLuaEngine::executeAccelerometerEvent(CCLayer* pLayer, CCAcceleration* pAcc
     int ret = m_pLuaStack->executeFunctionByHandler(entry->getHandler(), 4);
     m_pLuaStack->clean();
     return ret;
-#else
-    return 0;
-#endif
 }
 
 int CCLuaEngine::executeEvent(int nHandler, const char* pEventName, CCObject* pEventSource,
@@ -316,9 +284,7 @@ int CCLuaEngine::executeScriptFunctionByHandler(int nHandler, CCScriptValue** pA
     if (pArgs && nArgs > 0) {
         for (int i = 0; i < nArgs; ++i) {
             CCLog("[CCLuaEngine] argument %d", i);
-#ifdef TALVO_LUA_HAS_SCRIPTVALUE
             if (pArgs[i]) pArgs[i]->dump();
-#endif
             m_pLuaStack->pushCCScriptValue(pArgs[i]);
             if (pArgs[i]) ++pushed;
         }
@@ -343,7 +309,6 @@ int CCLuaEngine::executeFileFunction(const char* file, const char* function, CCS
     m_pLuaStack->executeScriptFile(file);
     m_pLuaStack->getGlobal(function);
     int n = 0;
-#ifdef TALVO_LUA_HAS_SCRIPTVALUE
     if (args) {
         const int count = static_cast<int>(args->count());
         for (int i = 0; i < count; ++i) {
@@ -355,7 +320,6 @@ int CCLuaEngine::executeFileFunction(const char* file, const char* function, CCS
             if (v) ++n;
         }
     }
-#endif
     int ret = m_pLuaStack->executeFunction(n);
     m_pLuaStack->clean();
     return ret;

@@ -17,9 +17,7 @@
 // Without the script value tree in the build, value trees are neither
 // pushed nor read.
 #include "platform/CCFileUtils.h"
-#ifdef TALVO_LUA_HAS_SCRIPTVALUE
 #include "script_support/CCScriptValue.h"
-#endif
 
 NS_CC_BEGIN
 
@@ -310,7 +308,6 @@ int CCLuaStack::executeFunction(int numArgs)
     return ret;
 }
 
-#ifdef TALVO_LUA_HAS_SCRIPTVALUE
 CCScriptValue* CCLuaStack::executeFunctionWithReturn(int numArgs)
 {
     int handlerIndex = 0;
@@ -321,13 +318,6 @@ CCScriptValue* CCLuaStack::executeFunctionWithReturn(int numArgs)
     return ret;
 }
 
-#else
-CCScriptValue* CCLuaStack::executeFunctionWithReturn(int numArgs)
-{
-    lua_pop(m_luaState, numArgs + 1);
-    return nullptr;
-}
-#endif
 
 int CCLuaStack::executeFunctionByHandler(int nHandler, int numArgs)
 {
@@ -351,7 +341,6 @@ CCScriptValue* CCLuaStack::executeFunctionByHandlerWithReturn(int nHandler, int 
     return ret;
 }
 
-#ifdef TALVO_LUA_HAS_SCRIPTVALUE
 void CCLuaStack::pushCCScriptValue(CCScriptValue* value)
 {
     if (!value) {
@@ -456,25 +445,6 @@ CCScriptValue* CCLuaStack::popCCScriptValueAtDepth(int index, int depth)
     }
 }
 
-#else
-void CCLuaStack::pushCCScriptValue(CCScriptValue* value)
-{
-    if (!value) CCLog("pushCCScriptValue got NULL!!!");
-}
-
-CCScriptValue* CCLuaStack::popCCScriptValue(int index)
-{
-    (void)index;
-    return nullptr;
-}
-
-CCScriptValue* CCLuaStack::popCCScriptValueAtDepth(int index, int depth)
-{
-    (void)index;
-    (void)depth;
-    return nullptr;
-}
-#endif
 
 bool CCLuaStack::handleAssert(const char* msg)
 {

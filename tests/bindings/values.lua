@@ -1,0 +1,257 @@
+-- Value cases of the engine's Lua package, one row each. A row is a name,
+-- a function and the expected result; "error:" rows expect the call to
+-- raise an error whose text begins with the given words.
+local failures = {}
+
+local function text(v)
+    if type(v) == 'table' then
+        local parts = {}
+        for i = 1, #v do parts[#parts + 1] = text(v[i]) end
+        return '{' .. table.concat(parts, ',') .. '}'
+    end
+    return tostring(v)
+end
+
+local function check(name, fn, expected)
+    local ok, got = pcall(fn)
+    if type(expected) == 'string' and expected:sub(1, 6) == 'error:' then
+        -- The package writes "#f" before its argument complaints; the
+        -- raised text has the complaint in its place.
+        local want = expected:sub(7):gsub('^#f', '')
+        if ok then
+            failures[#failures + 1] = name .. ': no error, got ' .. text(got)
+        elseif not tostring(got):find(want, 1, true) then
+            failures[#failures + 1] = name .. ': error "' .. tostring(got) .. '", expected "' .. want .. '"'
+        end
+        return
+    end
+    if not ok then
+        failures[#failures + 1] = name .. ': raised ' .. tostring(got)
+    elseif text(got) ~= text(expected) then
+        failures[#failures + 1] = name .. ': got ' .. text(got) .. ', expected ' .. text(expected)
+    end
+end
+
+local function rgb(c) return {c.r, c.g, c.b} end
+
+local cases = {
+    -- Colours: 8-bit channels keep the low 8 bits of the number.
+    {'ccc3 plain', function() return rgb(ccc3(1, 2, 3)) end, {1, 2, 3}},
+    {'ccc3 wraps 300 and -1', function() return rgb(ccc3(300, -1, 255)) end, {44, 255, 255}},
+    {'ccc3 truncates', function() return rgb(ccc3(1.9, 2.5, -0.5)) end, {1, 2, 0}},
+    {'ccc4 alpha', function() return ccc4(1, 2, 3, 4).a end, 4},
+    {'ccc3BEqual', function() return ccc3BEqual(ccc3(1, 2, 3), ccc3(1, 2, 3)) end, true},
+    {'ccc3BEqual differs', function() return ccc3BEqual(ccc3(1, 2, 3), ccc3(1, 2, 4)) end, false},
+    {'ccc3BEqual nil refused', function() return ccc3BEqual(nil, ccc3(1, 2, 3)) end,
+     "error:#ferror in function 'ccc3BEqual'."},
+    {'ccc4FFromccc3B', function() local f = ccc4FFromccc3B(ccc3(255, 0, 51)) return {f.r, f.g, f.a} end, {1, 0, 1}},
+    {'ccc4BFromccc4F', function() local b = ccc4BFromccc4F(ccc4f(1, 0, 0.2, 1)) return {b.r, b.b, b.a} end, {255, 51, 255}},
+    {'colour field write wraps', function() local c = ccColor3B:new() c.r = 256 + 7 return c.r end, 7},
+    {'colour made by calling the table', function() local c = ccColor4B() c.a = 9 return c.a end, 9},
+    {'vertex2', function() local v = vertex2(1.5, 2) return {v.x, v.y} end, {1.5, 2}},
+    {'tex2', function() local t = tex2(0.25, 0.5) return {t.u, t.v} end, {0.25, 0.5}},
+    {'blend func fields', function() local b = ccBlendFunc() b.src = 1 b.dst = 771 return {b.src, b.dst} end, {1, 771}},
+
+    -- Points, sizes, rectangles.
+    {'point new', function() local p = CCPoint(3, 4) return {p.x, p.y} end, {3, 4}},
+    {'point length', function() return CCPoint(3, 4):getLength() end, 5},
+    {'rect contains', function() return CCRect(0, 0, 10, 10):containsPoint(CCPoint(5, 5)) end, true},
+    {'rect origin', function() local r = CCRect(1, 2, 3, 4) return {r.origin.x, r.size.height} end, {1, 4}},
+
+    -- Nodes.
+    {'node description', function() local n = CCNode:create() n:setTag(7) return n:description() end,
+     '<CCNode | Tag = 7>'},
+    {'addChild with z and tag', function()
+        local p, c = CCNode:create(), CCNode:create()
+        p:addChild(c, 3, 9)
+        return {c:getZOrder(), c:getTag(), p:getChildByTag(9) == c}
+    end, {3, 9, true}},
+    {'addChild with z only', function()
+        local p, c = CCNode:create(), CCNode:create()
+        c:setTag(5)
+        p:addChild(c, 2)
+        return {c:getZOrder(), c:getTag()}
+    end, {2, 5}},
+    {'addChild with a string', function() CCNode:create():addChild(CCNode:create(), 'x') end,
+     "error:#ferror in function 'addChild'."},
+    {'getChildByTag without such child', function() return CCNode:create():getChildByTag(42) end, nil},
+    {'getParent of a root', function() return CCNode:create():getParent() end, nil},
+    {'getPosition follows the node', function()
+        local n = CCNode:create()
+        local p = n:getPosition()
+        n:setPosition(10, 20)
+        return {p.x, p.y}
+    end, {10, 20}},
+    {'getPosition with two numbers', function()
+        local n = CCNode:create()
+        n:setPosition(CCPoint(3, 4))
+        local x, y = n:getPosition(0, 0)
+        return {x, y}
+    end, {3, 4}},
+    {'getPosition with one number', function() return CCNode:create():getPosition(1) end,
+     "error:#ferror in function 'getPosition'."},
+    {'isClicked refuses an alias', function() local n = CCNode:create() return n:isClicked(n:getPosition()) end,
+     "error:#ferror in function 'isClicked'."},
+    {'isClicked takes a new point', function()
+        local n = CCNode:create()
+        n:setContentSize(CCSize(10, 10))
+        return n:isClicked(CCPoint(5, 5))
+    end, true},
+    {'GL server state round trip', function()
+        local n = CCNode:create()
+        local s = n:getGLServerState()
+        n:setGLServerState(s)
+        return type(s)
+    end, 'userdata'},
+    {'GL server state refuses a number', function() CCNode:create():setGLServerState(1) end,
+     "error:#ferror in function 'setGLServerState'."},
+    {'released node', function()
+        local n = CCNode:new()
+        n:release()
+        return n:getTag()
+    end, "error:invalid 'self' in function 'getTag'"},
+    {'new refuses arguments', function() return CCNode:new(1) end, "error:#ferror in function 'new'."},
+    {'touchable rect', function()
+        local n = CCNode:create()
+        n:setContentSize(CCSize(10, 20))
+        n:setPosition(100, 100)
+        local r = n:getTouchableRect()
+        return {r.origin.x, r.origin.y, r.size.width, r.size.height}
+    end, {95, 90, 10, 20}},
+    {'script handler replaced', function()
+        local n = CCNode:create()
+        n:registerScriptHandler(function() end)
+        local first = n:getScriptHandler()
+        n:registerScriptHandler(function() end)
+        return first ~= n:getScriptHandler() and n:getScriptHandler() ~= 0
+    end, true},
+
+    -- Layers and scenes.
+    {'layer is a node', function() local l = CCLayer:create() l:setTag(3) return l:getTag() end, 3},
+    {'layer touch mode', function() local l = CCLayer:create() l:setTouchMode(kCCTouchesOneByOne) return l:getTouchMode() end,
+     1},
+    {'layer colour', function() local l = CCLayerColor:create(ccc4(10, 20, 30, 40), 5, 6)
+        return {l:getColor().r, l:getOpacity(), l:getContentSize().width} end, {10, 40, 5}},
+    {'gradient colours', function() local g = CCLayerGradient:create(ccc4(1, 2, 3, 4), ccc4(5, 6, 7, 8))
+        return {g:getStartColor().g, g:getEndOpacity()} end, {2, 8}},
+    {'multiplex switches', function()
+        local a, b = CCLayer:create(), CCLayer:create()
+        local m = CCLayerMultiplex:createWithLayer(a)
+        m:addLayer(b)
+        m:switchTo(1)
+        return {a:getParent() == nil, b:getParent() == m}
+    end, {true, true}},
+    {'scene holds a layer', function() local s = CCScene:create() s:addChild(CCLayer:create()) return s:getChildrenCount() end, 1},
+    -- Point functions.
+    {'ccpSub and ccpLength', function() local p = ccpSub(ccp(5, 5), ccp(2, 1)) return {p.x, p.y, ccpLength(p)} end, {3, 4, 5}},
+    {'ccpAdd', function() local p = ccpAdd(ccp(1, 2), CCPoint(3, 4)) return {p.x, p.y} end, {4, 6}},
+    {'ccpAdd refuses nil', function() return ccpAdd(nil, ccp(1, 1)) end, "error:#ferror in function 'ccpAdd'."},
+    {'ccpForAngle 0', function() local p = ccpForAngle(0) return {p.x, p.y} end, {1, 0}},
+    {'ccpToAngle up', function() return math.abs(ccpToAngle(ccp(0, 1)) - math.pi / 2) < 1e-6 end, true},
+    {'clampf swaps bounds', function() return {clampf(5, 10, 0), clampf(15, 10, 0)} end, {5, 10}},
+    {'clampf needs numbers', function() return clampf('a', 1, 2) end, "error:#ferror in function 'clampf'."},
+    {'ccpLineIntersect', function() return {ccpLineIntersect(ccp(0, 0), ccp(1, 0), ccp(2, -1), ccp(2, 1), 0, 0)} end,
+     {true, 2, 0.5}},
+    {'ccpLineIntersect needs s and t', function() return ccpLineIntersect(ccp(0, 0), ccp(1, 0), ccp(2, -1), ccp(2, 1)) end,
+     "error:#ferror in function 'ccpLineIntersect'."},
+    {'ccpSegmentIntersect', function() return ccpSegmentIntersect(ccp(0, 0), ccp(1, 0), ccp(2, -1), ccp(2, 1)) end, false},
+    {'ccpIntersectPoint parallel', function() local p = ccpIntersectPoint(ccp(0, 0), ccp(1, 0), ccp(0, 1), ccp(1, 1))
+        return {p.x, p.y} end, {0, 0}},
+    {'ccpNormalize zero', function() local p = ccpNormalize(ccp(0, 0)) return {p.x, p.y} end, {1, 0}},
+    {'ccpAngleSigned', function() return math.abs(ccpAngleSigned(ccp(0, 1), ccp(1, 0)) + math.pi / 2) < 1e-6 end, true},
+    {'ccpAngle', function() return ccpAngle(ccp(1, 0), ccp(2, 0)) end, 0},
+
+    -- Affine transforms.
+    {'transform apply', function()
+        local t = CCAffineTransformMake(2, 0, 0, 3, 10, 20)
+        local p = CCPointApplyAffineTransform(ccp(1, 1), t)
+        return {p.x, p.y}
+    end, {12, 23}},
+    {'transform invert', function()
+        local t = CCAffineTransformInvert(CCAffineTransformMake(2, 0, 0, 4, 0, 0))
+        return {t.a, t.d}
+    end, {0.5, 0.25}},
+    {'transform identity equal', function()
+        return CCAffineTransformEqualToTransform(CCAffineTransformMakeIdentity(), CCAffineTransformMake(1, 0, 0, 1, 0, 0))
+    end, true},
+    {'node to parent transform', function()
+        local n = CCNode:create()
+        n:setPosition(5, 6)
+        local t = n:nodeToParentTransform()
+        return {t.tx, t.ty}
+    end, {5, 6}},
+    {'rect through transform', function()
+        local r = CCRectApplyAffineTransform(CCRectMake(0, 0, 2, 2), CCAffineTransformMake(1, 0, 0, 1, 3, 4))
+        return {r.origin.x, r.origin.y, r.size.width}
+    end, {3, 4, 2}},
+
+    -- Logging takes script text as text, never as a format.
+    {'CCLuaLog with format marks', function() CCLuaLog('%s %n %d') return true end, true},
+    {'CCLuaLog with nil', function() CCLuaLog(nil) return true end, true},
+    -- Arrays.
+    {'array index and absent object', function()
+        local a = CCArray:create()
+        local n1, n2, n3 = CCNode:create(), CCNode:create(), CCNode:create()
+        a:addObject(n1) a:addObject(n2) a:addObject(n3)
+        return {a:count(), a:objectAtIndex(0) == n1, a:indexOfObject(CCNode:create()), a:containsObject(CCNode:create())}
+    end, {3, true, 4294967295, false}},
+    {'array index past the end', function() local a = CCArray:create() a:addObject(CCNode:create()) return a:objectAtIndex(3) end,
+     'error:objectAtIndex: index 3 out of range'},
+    {'fast remove past the end', function() CCArray:create():fastRemoveObjectAtIndex(0) end,
+     'error:fastRemoveObjectAtIndex: index 0 out of range'},
+    {'insert past the end', function() CCArray:create():insertObject(CCNode:create(), 1) end,
+     'error:insertObject: index 1 out of range'},
+    {'replace needs the flag', function() local a = CCArray:create() a:addObject(CCNode:create())
+        a:replaceObjectAtIndex(0, CCNode:create()) end, "error:#ferror in function 'replaceObjectAtIndex'."},
+    {'array new with capacity', function() local a = CCArray:new(5) local c = a:capacity() a:release() return c end, 5},
+    {'array exchange', function()
+        local a, x, y = CCArray:create(), CCNode:create(), CCNode:create()
+        a:addObject(x) a:addObject(y) a:exchangeObjectAtIndex(0, 1)
+        return a:objectAtIndex(0) == y
+    end, true},
+
+    -- Dictionaries.
+    {'dictionary missing key', function() local v, k = CCDictionary:create():objectForKey('nope') return {v == nil, k} end, {true, 'nope'}},
+    {'dictionary number key', function()
+        local d, s = CCDictionary:create(), CCString:create('v')
+        local k = d:setObject(s, 7)
+        return {k, d:objectForKey('7') == s, d:count()}
+    end, {'7', true, 1}},
+    {'dictionary empty keys', function() return CCDictionary:create():allKeys() end, nil},
+    {'dictionary writes outside refused', function()
+        local d = CCDictionary:create() d:setObject(CCString:create('x'), 'k')
+        return {d:writeToFile('/tmp/outside.plist'), d:writeToFile('../up.plist')}
+    end, {false, false}},
+
+    -- Strings, sets, integers.
+    {'string new returns the text', function() local s, t = CCString:new('abc') local r = {s:getCString(), t, s:length()} s:release() return r end,
+     {'abc', 'abc', 3}},
+    {'string numbers', function() local s = CCString:create('12.5') return {s:intValue(), s:floatValue(), s:boolValue()} end,
+     {12, 12.5, true}},
+    {'string bools', function() return {CCString:create('0'):boolValue(), CCString:create('false'):boolValue(),
+        CCString:create('False'):boolValue(), CCString:create('no'):boolValue()} end, {false, false, true, true}},
+    {'string uint of -1', function() local s = CCString:create('-1') return {s:uintValue(), s:intValue()} end, {4294967295, -1}},
+    {'string compare', function() local s = CCString:create('b') return {s:compare('a') > 0, s:compare('b'), s:compare('c') < 0} end,
+     {true, 0, true}},
+    {'string equal', function() local s = CCString:create('q') return {s:isEqual((CCString:create('q'))), s:isEqual(CCInteger:create(1))} end,
+     {true, false}},
+    {'string field', function() local s = CCString:create('') s.m_sString = 42 return s:getCString() end, '42'},
+    {'set holds once', function() local s, n = CCSet:create(), CCNode:create() s:addObject(n) s:addObject(n)
+        return {s:count(), s:containsObject(n), s:anyObject() ~= nil} end, {1, true, true}},
+    {'integer truncates', function() return CCInteger:create(7.9):getValue() end, 7},
+    -- Counts from scripts are checked before memory is read.
+    {'draw points counts one point', function() ccDrawPoints(ccp(1, 1), 2) end,
+     'error:ccDrawPoints: a script passes one point; count 2 refused'},
+    {'draw poly refuses a number flag', function() ccDrawPoly(ccp(1, 1), 1, 3) end, "error:#ferror in function 'ccDrawPoly'."},
+    {'draw point refuses nil', function() ccDrawPoint(nil) end, "error:#ferror in function 'ccDrawPoint'."},
+    {'atlas insertQuads counts one quad', function()
+        local a = CCTextureAtlas:new()
+        local ok, err = pcall(function() a:insertQuads(ccV3F_C4B_T2F_Quad(), 0, 3) end)
+        a:release()
+        error(err)
+    end, 'error:insertQuads: a script passes one quad at a time'},
+    {'matrix stack refuses an argument to push', function() kmGLPushMatrix(1) end, "error:#ferror in function 'kmGLPushMatrix'."},
+}
+
+for _, c in ipairs(cases) do check(c[1], c[2], c[3]) end
+return table.concat(failures, '\n')
