@@ -1,58 +1,118 @@
-// The home-screen host. For now it plays the part of the home screen's
-// GL surface only: it makes the GL context and a full-screen drawable,
-// lets the display link clear and present frames, and writes them as PNG.
+// The home-screen host. It plays the part of the home screen for the
+// wallpaper plug-in: loads the bundle with dlopen, creates a procedural
+// wallpaper by class, lays it out and animates it, drives the display
+// link (stepped or in real time), writes the presented frames as PNG and
+// reports frame times, then frees the wallpaper.
 #include "EAGL/EAGLContext.h"
 #include "Foundation/NSLog.h"
 #include "Foundation/NSRunLoop.h"
 #include "Foundation/SDKClock.h"
 #include "Foundation/SDKPaths.h"
-#include "QuartzCore/CADisplayLink.h"
-#include "QuartzCore/CAEAGLLayer.h"
+#include "Foundation/SDKSettings.h"
+#include "SpringBoard/SBFProceduralWallpaper.h"
+#include "UIKit/SDKTouchInjector.h"
 #include "UIKit/UIScreen.h"
+#include "UIKit/UIView.h"
 
-#include <GLES2/gl2.h>
-#include <cerrno>
+#define SDL_MAIN_HANDLED
+#include <SDL.h>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
 #include <string>
-#include <sys/stat.h>
+#include <vector>
+
+#ifndef TALVO_DEFAULT_PLUGIN
+#define TALVO_DEFAULT_PLUGIN ""
+#endif
+#ifndef TALVO_DEFAULT_PACKAGES
+#define TALVO_DEFAULT_PACKAGES ""
+#endif
+
+namespace fs = std::filesystem;
+
+#if defined(__SANITIZE_ADDRESS__)
+// The bundle links its own copy of the platform layer, which the dynamic
+// linker binds to this host's exported copy; the address sanitizer
+// reports each global's second copy as a one-definition violation,
+// which is expected in this arrangement and not an error.
+extern "C" const char* __asan_default_options() { return "detect_odr_violation=0"; }
+#endif
 
 namespace {
-// Exit status when this machine has no headless OpenGL ES 2.
 constexpr int kExitNoGL = 3;
 
 struct Options {
     std::string outDir;
-    int frames = 1;
+    std::string plugin = TALVO_DEFAULT_PLUGIN;
+    std::string packages = TALVO_DEFAULT_PACKAGES;
+    std::string wallpaperClass = "TalvoWallpaperView";
+    std::string scenario;
+    int frames = 60;
+    bool framesGiven = false;
+    int every = 1;
     bool realTime = false;
     bool window = false;
 };
 
 void usage() {
     std::fprintf(stderr,
-                 "usage: springboard [--out DIR] [--frames N] [--real-time] [--device-root DIR] [--window]\n"
-                 "  --out DIR    write each presented frame as DIR/frame-NNNN.png\n"
-                 "  --frames N   present N frames, then quit (default 1)\n"
-                 "  --real-time  run the display link on the real clock instead of the stepped one\n"
+                 "usage: springboard [options]\n"
+                 "  --out DIR          write presented frames as DIR/frame-NNNN.png\n"
+                 "  --frames N         run until N frames were presented (default 60)\n"
+                 "  --every K          with --out, write every K-th frame (default 1)\n"
+                 "  --real-time        run the display link on the real clock instead of the stepped one\n"
                  "  --device-root DIR  the folder that stands for the phone's /var/mobile\n"
-                 "  --window     show a window (not available yet; runs headless)\n");
+                 "  --plugin PATH      the wallpaper bundle (default: the one built beside this host)\n"
+                 "  --packages DIR     packages installed into the device's packages root when it has none\n"
+                 "  --class NAME       the wallpaper class to create (default TalvoWallpaperView)\n"
+                 "  --scenario FILE    home-screen events by display refresh (see below)\n"
+                 "  --window           show the wallpaper in a window, in real time; the mouse touches it\n"
+                 "                     (runs until the window is closed, or --frames N)\n"
+                 "Scenario lines: REFRESH COMMAND [ARGS], '#' starts a comment. Commands:\n"
+                 "  lock | unlock | update | create | free N | layout |\n"
+                 "  touch-began X Y | touch-moved X Y | touch-ended X Y | touch-cancelled X Y\n"
+                 "They act on the newest wallpaper still alive; 'free N' frees the N-th created (0 first).\n");
+}
+
+bool number(const char* text, int lo, int hi, int* out) {
+    char* end = nullptr;
+    long n = std::strtol(text, &end, 10);
+    if (!end || *end || n < lo || n > hi) return false;
+    *out = static_cast<int>(n);
+    return true;
 }
 
 bool parse(int argc, char** argv, Options* o) {
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--out" && i + 1 < argc) {
+        const bool hasValue = i + 1 < argc;
+        if (a == "--out" && hasValue) {
             o->outDir = argv[++i];
-        } else if (a == "--frames" && i + 1 < argc) {
-            char* end = nullptr;
-            long n = std::strtol(argv[++i], &end, 10);
-            if (!end || *end || n < 1 || n > 100000) return false;
-            o->frames = static_cast<int>(n);
+        } else if (a == "--frames" && hasValue) {
+            if (!number(argv[++i], 1, 1000000, &o->frames)) return false;
+            o->framesGiven = true;
+        } else if (a == "--every" && hasValue) {
+            if (!number(argv[++i], 1, 1000000, &o->every)) return false;
         } else if (a == "--real-time") {
             o->realTime = true;
-        } else if (a == "--device-root" && i + 1 < argc) {
+        } else if (a == "--device-root" && hasValue) {
             sdk::setDeviceRoot(argv[++i]);
+        } else if (a == "--plugin" && hasValue) {
+            o->plugin = argv[++i];
+        } else if (a == "--packages" && hasValue) {
+            o->packages = argv[++i];
+        } else if (a == "--class" && hasValue) {
+            o->wallpaperClass = argv[++i];
+        } else if (a == "--scenario" && hasValue) {
+            o->scenario = argv[++i];
         } else if (a == "--window") {
             o->window = true;
         } else {
@@ -62,15 +122,61 @@ bool parse(int argc, char** argv, Options* o) {
     return true;
 }
 
-bool makeDirs(const std::string& path) {
-    std::string cur;
-    for (size_t i = 0; i <= path.size(); ++i) {
-        if (i == path.size() || path[i] == '/') {
-            if (!cur.empty() && mkdir(cur.c_str(), 0755) != 0 && errno != EEXIST) return false;
+struct Step {
+    std::string command;
+    std::vector<double> args;
+};
+
+// Reads the scenario; a line that cannot be read stops the host.
+bool readScenario(const std::string& path, std::multimap<int, Step>* steps) {
+    std::ifstream in(path);
+    if (!in) {
+        NSLog("springboard: cannot read the scenario %s", path.c_str());
+        return false;
+    }
+    static const std::map<std::string, size_t> arity = {
+        {"lock", 0},        {"unlock", 0},      {"update", 0},      {"create", 0},           {"free", 1},
+        {"layout", 0},      {"touch-began", 2}, {"touch-moved", 2}, {"touch-ended", 2}, {"touch-cancelled", 2}};
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        const size_t hash = line.find('#');
+        if (hash != std::string::npos) line.resize(hash);
+        std::istringstream words(line);
+        int refresh;
+        Step step;
+        if (!(words >> refresh)) {
+            if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+            NSLog("springboard: scenario line %d: no refresh number", number);
+            return false;
         }
-        if (i < path.size()) cur += path[i];
+        auto known = (words >> step.command) ? arity.find(step.command) : arity.end();
+        double v;
+        while (words >> v) step.args.push_back(v);
+        if (refresh < 0 || known == arity.end() || step.args.size() != known->second || !words.eof()) {
+            NSLog("springboard: scenario line %d is not understood", number);
+            return false;
+        }
+        steps->emplace(refresh, step);
     }
     return true;
+}
+
+// The catalogue application unpacks packages into the packages root; on a
+// machine where it never ran, the packages that come with the project
+// are put there so that the default wallpaper can play.
+void installPackages(const std::string& from) {
+    if (from.empty()) return;
+    const fs::path root = sdk::devicePath("/var/mobile/Documents/Talvo");
+    std::error_code ec;
+    if (fs::exists(root / "software/wallpaper", ec)) return;
+    fs::create_directories(root, ec);
+    fs::copy(from, root, fs::copy_options::recursive | fs::copy_options::skip_existing, ec);
+    if (ec)
+        NSLog("springboard: installing the packages from %s failed: %s", from.c_str(), ec.message().c_str());
+    else
+        NSLog("springboard: packages installed into %s", root.c_str());
 }
 }  // namespace
 
@@ -80,69 +186,219 @@ int main(int argc, char** argv) {
         usage();
         return 2;
     }
-    if (opt.window) NSLog("springboard: --window is not available yet; running headless");
-    if (!opt.outDir.empty() && !makeDirs(opt.outDir)) {
+    if (opt.window) {
+        opt.realTime = true;
+        if (!opt.framesGiven) opt.frames = 1000000;
+    }
+    if (!opt.outDir.empty() && !sdk::createDirectories(opt.outDir)) {
         NSLog("springboard: cannot create %s", opt.outDir.c_str());
         return 1;
     }
-    if (!opt.realTime) sdk::Clock::useSteppedClock();
-
-    EAGLContext* context = (new EAGLContext())->initWithAPI(kEAGLRenderingAPIOpenGLES2);
-    if (!context || !EAGLContext::setCurrentContext(context)) {
-        NSLog("springboard: cannot make an OpenGL ES 2 context");
+    std::string reason;
+    if (!sdk::glAvailable(&reason)) {
+        NSLog("springboard: no headless OpenGL ES 2 (%s)", reason.c_str());
         return kExitNoGL;
     }
-    // The wallpaper's drawable: the whole screen in pixels.
-    CAEAGLLayer* layer = new CAEAGLLayer();
-    layer->setBounds(UIScreen::mainScreen()->bounds());
-    layer->setContentsScale(UIScreen::mainScreen()->scale());
-    layer->setOpaque(true);
-    GLuint framebuffer = 0, colorbuffer = 0;
-    glGenFramebuffers(1, &framebuffer);
-    glGenRenderbuffers(1, &colorbuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glBindRenderbuffer(GL_RENDERBUFFER, colorbuffer);
-    context->renderbufferStorageFromDrawable(GL_RENDERBUFFER, layer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorbuffer);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-        NSLog("springboard: the frame buffer is incomplete");
+    if (!opt.realTime) sdk::Clock::useSteppedClock();
+    sdk::Settings::reloadShared();
+    installPackages(opt.packages);
+
+    void* bundle = dlopen(opt.plugin.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!bundle) {
+        NSLog("springboard: cannot load the wallpaper bundle %s: %s", opt.plugin.c_str(), dlerror());
         return 1;
     }
-    sdk::DrawableDescription d = layer->drawableDescription();
-    NSLog("springboard: drawable %dx%d", d.pixelWidth, d.pixelHeight);
+    auto classesOf = reinterpret_cast<SBFProceduralWallpaperClassesFunction>(
+        dlsym(bundle, SBF_PROCEDURAL_WALLPAPER_CLASSES_SYMBOL));
+    int count = 0;
+    const SBFProceduralWallpaperClass* classes = classesOf ? classesOf(&count) : nullptr;
+    const SBFProceduralWallpaperClass* chosen = nullptr;
+    for (int i = 0; classes && i < count; ++i)
+        if (opt.wallpaperClass == classes[i].identifier()) chosen = &classes[i];
+    if (!chosen) {
+        NSLog("springboard: the bundle has no wallpaper class %s", opt.wallpaperClass.c_str());
+        return 1;
+    }
 
-    int written = 0;
-    bool failed = false;
-    sdk::setPresentHook([&](const sdk::PresentedFrame& f) {
-        if (opt.outDir.empty()) return;
-        char name[32];
-        std::snprintf(name, sizeof name, "/frame-%04d.png", written);
-        if (f.writePNG(opt.outDir + name))
-            ++written;
-        else
-            failed = true;
-    });
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    if (opt.window) {
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+            NSLog("springboard: no window (%s)", SDL_GetError());
+            return 1;
+        }
+        const CGRect b = UIScreen::mainScreen()->bounds();
+        window = SDL_CreateWindow("TalvoPapers", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, int(b.size.width),
+                                  int(b.size.height), 0);
+        renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
+        if (!renderer) {
+            NSLog("springboard: no window (%s)", SDL_GetError());
+            return 1;
+        }
+    }
 
     int presented = 0;
+    int written = 0;
+    bool failed = false;
+    std::vector<double> frameTimes;
+    auto last = std::chrono::steady_clock::now();
     NSRunLoop* loop = NSRunLoop::mainRunLoop();
-    CADisplayLink* link = CADisplayLink::displayLinkWithAction([&](CADisplayLink*) {
-        glViewport(0, 0, d.pixelWidth, d.pixelHeight);
-        glClearColor(0.12f, 0.14f, 0.22f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        context->presentRenderbuffer(GL_RENDERBUFFER);
-        if (++presented >= opt.frames) loop->stop();
+    sdk::setPresentHook([&](const sdk::PresentedFrame& f) {
+        auto now = std::chrono::steady_clock::now();
+        frameTimes.push_back(std::chrono::duration<double, std::milli>(now - last).count());
+        last = now;
+        if (!opt.outDir.empty() && presented < opt.frames && presented % opt.every == 0) {
+            char name[32];
+            std::snprintf(name, sizeof name, "/frame-%04d.png", presented);
+            if (f.writePNG(opt.outDir + name))
+                ++written;
+            else
+                failed = true;
+        }
+        if (renderer) {
+            // The frame goes to the window as it is, scaled to the window.
+            std::vector<uint8_t> pixels = f.readPixels();
+            if (!texture) texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING,
+                                                      f.width(), f.height());
+            if (texture && !pixels.empty()) {
+                SDL_UpdateTexture(texture, nullptr, pixels.data(), f.width() * 4);
+                SDL_RenderClear(renderer);
+                SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+                SDL_RenderPresent(renderer);
+            }
+        }
+        if (++presented >= opt.frames && opt.realTime) loop->stop();
     });
-    link->addToRunLoopForMode(loop, NSDefaultRunLoopMode);
-    loop->run();
-    link->invalidate();
-    sdk::setPresentHook(nullptr);
 
-    glDeleteFramebuffers(1, &framebuffer);
-    glDeleteRenderbuffers(1, &colorbuffer);
-    EAGLContext::setCurrentContext(nullptr);
-    context->release();
-    layer->release();
+    std::multimap<int, Step> steps;
+    if (!opt.scenario.empty() && !readScenario(opt.scenario, &steps)) return 2;
+
+    typedef bool (*SendFunction)(SBFProceduralWallpaper*, const char*);
+    auto send = reinterpret_cast<SendFunction>(dlsym(bundle, "TalvoWallpaperSend"));
+    const CGRect screen = UIScreen::mainScreen()->bounds();
+    std::vector<SBFProceduralWallpaper*> wallpapers;
+    std::unique_ptr<sdk::TouchInjector> touches;
+    auto newest = [&]() -> SBFProceduralWallpaper* {
+        for (auto it = wallpapers.rbegin(); it != wallpapers.rend(); ++it)
+            if (*it) return *it;
+        return nullptr;
+    };
+    auto create = [&]() -> bool {
+        SBFProceduralWallpaper* w = chosen->createWithFrame(screen);
+        if (!w) return false;
+        wallpapers.push_back(w);
+        w->view()->layoutSubviews();
+        w->setAnimating(true);
+        touches.reset(new sdk::TouchInjector(w->view()));
+        touches->setFixedTarget(w->view());
+        // What the hook library does once the device is unlocked.
+        if (send) {
+            send(w, "startAnalytics");
+            send(w, "startService");
+        }
+        return true;
+    };
+    auto freeWallpaper = [&](size_t index) {
+        if (index >= wallpapers.size() || !wallpapers[index]) {
+            NSLog("springboard: no wallpaper %zu to free", index);
+            return;
+        }
+        if (touches && wallpapers[index] == newest()) touches.reset();
+        chosen->destroy(wallpapers[index]);
+        wallpapers[index] = nullptr;
+        if (!touches && newest()) {
+            touches.reset(new sdk::TouchInjector(newest()->view()));
+            touches->setFixedTarget(newest()->view());
+        }
+    };
+    auto perform = [&](const Step& step) {
+        SBFProceduralWallpaper* w = newest();
+        NSLog("springboard: scenario %s", step.command.c_str());
+        if (step.command == "create") {
+            if (!create()) NSLog("springboard: the wallpaper could not be created");
+        } else if (step.command == "free") {
+            freeWallpaper(static_cast<size_t>(step.args[0]));
+        } else if (!w) {
+            NSLog("springboard: no wallpaper for %s", step.command.c_str());
+        } else if (step.command == "lock") {
+            w->setAnimating(false);
+        } else if (step.command == "unlock") {
+            w->setAnimating(true);
+        } else if (step.command == "update") {
+            if (send) {
+                send(w, "startAnalytics");
+                send(w, "startService");
+            }
+        } else if (step.command == "layout") {
+            w->view()->layoutSubviews();
+        } else if (touches) {
+            const std::vector<sdk::TouchPoint> p = {{1, CGPointMake(step.args[0], step.args[1])}};
+            if (step.command == "touch-began") touches->began(p);
+            if (step.command == "touch-moved") touches->moved(p);
+            if (step.command == "touch-ended") touches->ended(p);
+            if (step.command == "touch-cancelled") touches->cancelled(p);
+        }
+    };
+
+    if (!create()) {
+        NSLog("springboard: the wallpaper could not be created");
+        return 1;
+    }
+
+    if (opt.window) {
+        // Window events between run-loop passes; the mouse is one finger.
+        bool down = false;
+        bool open = true;
+        while (open && presented < opt.frames) {
+            SDL_Event e;
+            while (SDL_PollEvent(&e)) {
+                if (e.type == SDL_QUIT) open = false;
+                if (!touches) continue;
+                if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT) {
+                    down = true;
+                    touches->began({{1, CGPointMake(e.button.x, e.button.y)}});
+                } else if (e.type == SDL_MOUSEMOTION && down) {
+                    touches->moved({{1, CGPointMake(e.motion.x, e.motion.y)}});
+                } else if (e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_LEFT && down) {
+                    down = false;
+                    touches->ended({{1, CGPointMake(e.button.x, e.button.y)}});
+                }
+            }
+            loop->runModeBeforeDate(NSDefaultRunLoopMode, sdk::Clock::now() + 1.0 / 120);
+        }
+    } else if (opt.realTime) {
+        loop->run();
+    } else {
+        // A stepped clock: one display refresh at a time, with a cap so
+        // that a wallpaper that presents nothing still ends.
+        const int lastStep = steps.empty() ? 0 : steps.rbegin()->first;
+        for (int refresh = 0; refresh <= lastStep || (presented < opt.frames && refresh < opt.frames * 4 + 60);
+             ++refresh) {
+            auto range = steps.equal_range(refresh);
+            for (auto it = range.first; it != range.second; ++it) perform(it->second);
+            loop->advanceBy(1.0 / 60);
+        }
+    }
+
+    sdk::setPresentHook(nullptr);
+    touches.reset();
+    for (size_t i = 0; i < wallpapers.size(); ++i)
+        if (wallpapers[i]) freeWallpaper(i);
     NSAutoreleasePool::drain();
+    double total = 0;
+    for (size_t i = 1; i < frameTimes.size(); ++i) total += frameTimes[i];
+    if (frameTimes.size() > 1)
+        NSLog("springboard: %d frame(s) presented, %.3f ms per frame", presented,
+              total / static_cast<double>(frameTimes.size() - 1));
+    else
+        NSLog("springboard: %d frame(s) presented", presented);
     if (!opt.outDir.empty()) NSLog("springboard: %d frame(s) written to %s", written, opt.outDir.c_str());
+    if (texture) SDL_DestroyTexture(texture);
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) {
+        SDL_DestroyWindow(window);
+        SDL_Quit();
+    }
     return failed ? 1 : 0;
 }

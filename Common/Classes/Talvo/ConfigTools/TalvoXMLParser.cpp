@@ -1,0 +1,424 @@
+#include "ConfigTools/TalvoXMLParser.h"
+
+#include "AESCipher/AESCipher.h"
+#include "ConfigTools/ParserKeys.h"
+#include "Foundation/SDKSettings.h"
+#include "cocoa/CCString.h"
+#include "platform/CCCommon.h"
+#include "platform/CCFileUtils.h"
+#include "script_support/CCScriptValue.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <tinyxml2.h>
+
+using namespace talvo2d;
+using tinyxml2::XMLElement;
+
+namespace {
+
+const char* attr(const XMLElement* e, const char* name) {
+    const char* v = e ? e->Attribute(name) : nullptr;
+    return v ? v : "";
+}
+
+bool nameIs(const XMLElement* e, const char* name) {
+    const char* n = e ? e->Attribute(dXMLAttrName) : nullptr;
+    return n && std::strcmp(n, name) == 0;
+}
+
+struct Disguise {
+    const char* word;
+    size_t n;
+    const char* code;
+};
+
+// In the order the words are tried: the first word found decides.
+const Disguise kDisguises[] = {
+    {"swf", 7, "qja"},  {"png", 7, "qjb"},  {"gif", 7, "qjc"},   {"jpg", 7, "qjd"},  {"bmp", 7, "qje"},
+    {"avi", 7, "qjf"},  {"mp4", 7, "qjg"},  {"flv", 7, "qjh"},   {"txt", 7, "qji"},  {"data", 8, "qjj"},
+    {"send", 8, "qjk"}, {"plist", 9, "qjl"}, {"lua", 7, "qjm"},  {"js", 6, "qjn"},   {"ccbi", 8, "qjo"},
+    {"zip", 7, "qjp"},  {"pkm", 7, "qjq"},  {"svi", 7, "qjr"},
+};
+
+// Package paths stay inside the packages root: an absolute path or one
+// that climbs with ".." is refused.
+bool leavesRoot(const std::string& path) {
+    if (path.empty()) return false;
+    if (path[0] == '/') return true;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        if (path.compare(start, end - start, "..") == 0 && end - start == 2) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+CCScriptValue* str(const std::string& s) { return CCScriptValue::createString(s.c_str()); }
+
+std::string recordText(CCScriptValue* record, const char* key) {
+    CCScriptValue* v = record->getValueOfKey(key);
+    return v ? v->toString() : "";
+}
+
+}  // namespace
+
+TalvoXMLParser::TalvoXMLParser() : xmlDoc(nullptr) {}
+
+TalvoXMLParser::~TalvoXMLParser() {
+    CCLog("-- ~TalvoXMLParser");
+    delete xmlDoc;
+    xmlDoc = nullptr;
+}
+
+TalvoXMLParser* TalvoXMLParser::createWithWallpaperID(const char* wallpaperId, const char* rootPath) {
+    TalvoXMLParser* parser = new (std::nothrow) TalvoXMLParser();
+    if (parser && parser->initWithWallpaperID(wallpaperId, rootPath)) {
+        parser->autorelease();
+        return parser;
+    }
+    CCLog("parser init error");
+    delete parser;
+    return nullptr;
+}
+
+TalvoXMLParser* TalvoXMLParser::create(const char* path) {
+    TalvoXMLParser* parser = new (std::nothrow) TalvoXMLParser();
+    if (parser && parser->initWithFile(path)) {
+        parser->autorelease();
+        return parser;
+    }
+    delete parser;
+    return nullptr;
+}
+
+bool TalvoXMLParser::initWithFile(const char* path) {
+    std::string full = CCFileUtils::sharedFileUtils()->fullPathForFilename(path ? path : "");
+    delete xmlDoc;
+    xmlDoc = new tinyxml2::XMLDocument(true, tinyxml2::PRESERVE_WHITESPACE);
+    if (full.empty()) return false;
+    return xmlDoc->LoadFile(full.c_str()) == tinyxml2::XML_SUCCESS;
+}
+
+bool TalvoXMLParser::initWithWallpaperID(const char* wallpaperId, const char* root) {
+    delete xmlDoc;
+    xmlDoc = new tinyxml2::XMLDocument(true, tinyxml2::PRESERVE_WHITESPACE);
+    rootPath = root ? root : "";
+    const std::string text = getStringFromFile(getPathOfXMLWithID(wallpaperId));
+    if (text.empty()) {
+        CCLog("XML_ERROR empty string");
+        return false;
+    }
+    if (xmlDoc->Parse(text.c_str(), text.size()) != tinyxml2::XML_SUCCESS) {
+        CCLog("XML_ERROR parse failed");
+        return false;
+    }
+    CCLog("XML_SUCCESS");
+    return true;
+}
+
+std::string TalvoXMLParser::getPathOfXMLWithID(const char* wallpaperId) {
+    CCLog("rootPath = %s", rootPath.c_str());
+    return rootPath + "software/wallpaper/wallpaper_item_" + (wallpaperId ? wallpaperId : "") + "_zh_CN.xml";
+}
+
+std::string TalvoXMLParser::getStringFromFile(const std::string& path) {
+    CCLog("getStringFromFile begin : %s ", path.c_str());
+    unsigned long size = 0;
+    unsigned char* buffer = CCFileUtils::sharedFileUtils()->getFileData(path.c_str(), "rb", &size);
+    // The bytes as text, never past the end of the buffer.
+    CCLog("fileString fileConst %.*s", buffer ? static_cast<int>(size > 256 ? 256 : size) : 0,
+          buffer ? reinterpret_cast<const char*>(buffer) : "");
+    if (!buffer) return std::string();
+    const size_t prefix = std::strlen(AESEncryptPrefix);
+    if (size >= prefix && std::memcmp(buffer, AESEncryptPrefix, prefix) == 0) {
+        const std::string key = sdk::Settings::shared().stringForKey(AESDecryptKey);
+        std::string result;
+        if (key.empty()) {
+            CCLog("the configuration key is missing from the settings file");
+        } else {
+            char* out = nullptr;
+            unsigned long n =
+                sharedAESCipher()->Decrypt(reinterpret_cast<const char*>(buffer), size, key.c_str(), out);
+            if (n != 0 && out) result = out;  // up to the first zero byte
+            std::free(out);
+        }
+        delete[] buffer;
+        return result;
+    }
+    delete[] buffer;
+    CCString* text = CCString::createWithContentsOfFile(path.c_str());
+    if (!text) return std::string();
+    return text->getCString();
+}
+
+std::string TalvoXMLParser::getScriptByType(const std::string& kind) {
+    return getStringFromFile(rootPath + "script/local/" + "script_type_" + kind + ".qjm");
+}
+
+std::string TalvoXMLParser::disguisedPath(const std::string& stored) {
+    for (const Disguise& d : kDisguises) {
+        if (stored.find(d.word) == std::string::npos) continue;
+        // Too short to lose the word and its four characters: kept as is.
+        if (stored.size() < d.n) return stored;
+        return stored.substr(0, stored.size() - d.n) + d.code;
+    }
+    return stored;
+}
+
+std::string TalvoXMLParser::parsePathOfFileBean(const XMLElement* bean) {
+    if (!bean) return std::string();
+    for (const XMLElement* p = bean->FirstChildElement(dXMLNodeProperty); p;
+         p = p->NextSiblingElement(dXMLNodeProperty)) {
+        if (!nameIs(p, dXMLNamePath)) continue;
+        const std::string stored = attr(p, dXMLAttrValue);
+        if (leavesRoot(stored)) {
+            CCLog("filePath refused (leaves the packages root): %s", stored.c_str());
+            return std::string();
+        }
+        std::string path = rootPath + disguisedPath(stored);
+        CCLog("filePath %s", path.c_str());
+        return path;
+    }
+    return std::string();
+}
+
+CCScriptValue* TalvoXMLParser::parseXML() {
+    if (!xmlDoc) {
+        CCLog("xmlDoc is null");
+        return nullptr;
+    }
+    const XMLElement* root = xmlDoc->RootElement();
+    if (!root || std::strcmp(root->Name(), dXMLNodeBeans) != 0) return nullptr;
+    const XMLElement* bean = root->FirstChildElement(dXMLNodeBean);
+    if (!bean || !nameIs(bean, dXMLNameWallpaperSource)) return nullptr;
+    CCLog("-------- wallpaper source parse begin");
+    return parseWallpaperSource(bean);
+}
+
+CCScriptValue* TalvoXMLParser::parseWallpaperSource(const XMLElement* bean) {
+    CCLog("-------- parseWallpaperSource begin");
+    CCScriptValue* result = CCScriptValue::createArray();
+    CCScriptValue* header = CCScriptValue::createObject();
+    CCScriptValue* resources = CCScriptValue::createArray();
+    header->addObjectValue(dSVGTableKeyMode, str(getDisplayMode()));
+    header->addObjectValue(dSVGTableKeyOption, str(dSVGTableValueOptionConfig));
+    for (const XMLElement* p = bean->FirstChildElement(dXMLNodeProperty); p;
+         p = p->NextSiblingElement(dXMLNodeProperty)) {
+        if (nameIs(p, dXMLNameID)) {
+            header->addObjectValue(dSVGTableKeyID, str(attr(p, dXMLAttrValue)));
+        } else if (nameIs(p, dXMLNameItemData)) {
+            const XMLElement* item = p->FirstChildElement(dXMLNodeBean);
+            if (item && nameIs(item, dXMLNameWallpaperItem))
+                header->addObjectValue(dSVGTableKeySlideScreen, CCScriptValue::createBoolean(parseItemData(item)));
+        } else if (nameIs(p, dXMLNameResourceList)) {
+            resources = parseResourceList(p->FirstChildElement(dXMLNodeList));
+        }
+    }
+    result->addArrayValue(resources);
+    result->addArrayValue(header);
+    CCLog("-------- parseWallpaperSource end");
+    return result;
+}
+
+std::string TalvoXMLParser::getDisplayMode() { return dSVGTableValueModeShow; }
+
+bool TalvoXMLParser::parseItemData(const XMLElement* bean) {
+    CCLog("-------- parseItemData begin");
+    bool slide = false;
+    for (const XMLElement* p = bean->FirstChildElement(dXMLNodeProperty); p;
+         p = p->NextSiblingElement(dXMLNodeProperty)) {
+        if (nameIs(p, dXMLNameSlide)) {
+            slide = std::strcmp(attr(p, dXMLAttrValue), dXMLTrue) == 0;
+            break;
+        }
+    }
+    CCLog("-------- parseItemData end");
+    return slide;
+}
+
+CCScriptValue* TalvoXMLParser::parseResourceList(const XMLElement* list) {
+    CCLog("-------- parseResourceList begin");
+    CCScriptValue* resources = CCScriptValue::createArray();
+    if (list) {
+        for (const XMLElement* b = list->FirstChildElement(dXMLNodeBean); b; b = b->NextSiblingElement(dXMLNodeBean)) {
+            if (!nameIs(b, dXMLNameWallpaperResource)) continue;
+            CCScriptValue* entry = parseResourceBean(b);
+            if (entry && entry->count() > 0) resources->addArrayValue(entry);
+        }
+    }
+    CCLog("-------- parseResourceList end");
+    return resources;
+}
+
+CCScriptValue* TalvoXMLParser::parseResourceBeanToParam(const XMLElement* bean) {
+    CCLog("-------- parseResourceBeanToParam begin");
+    CCScriptValue* param = CCScriptValue::createObject();
+    std::string type, scale = "1", rotation = "0", posX = "0", posY = "0", scriptPath, localPath, scriptIndex,
+                      layer, tags, key, showType;
+    struct Plain {
+        const char* name;
+        std::string* text;
+    } plain[] = {{dXMLNameType, &type},          {dXMLNameIRotation, &rotation}, {dXMLNamePosX, &posX},
+                 {dXMLNamePosY, &posY},          {dXMLNameScriptIndex, &scriptIndex}, {dXMLNameLayer, &layer},
+                 {dXMLNameID, &tags},            {dXMLNameKey, &key},           {dXMLNameShowType, &showType}};
+    for (const XMLElement* p = bean->FirstChildElement(dXMLNodeProperty); p;
+         p = p->NextSiblingElement(dXMLNodeProperty)) {
+        const char* name = p->Attribute(dXMLAttrName);
+        if (!name) continue;
+        const std::string value = attr(p, dXMLAttrValue);
+        if (std::strcmp(name, dXMLNameParamMap) == 0) continue;
+        if (std::strcmp(name, dXMLNameScriptFile) == 0) {
+            scriptPath = parsePathOfFileBean(p->FirstChildElement(dXMLNodeBean));
+            continue;
+        }
+        if (std::strcmp(name, dXMLNameImage) == 0) {
+            localPath = parsePathOfFileBean(p->FirstChildElement(dXMLNodeBean));
+            param->addObjectValue(dSVLTableKeyLocalPath, str(localPath));
+            continue;
+        }
+        if (std::strcmp(name, dXMLNameThumbnail) == 0) {
+            param->addObjectValue(dXMLNameThumbnail, parseFileProperty(p));
+            continue;
+        }
+        if (std::strcmp(name, dXMLNameIScale) == 0) {
+            scale = value.empty() ? "100" : value;
+            param->addObjectValue(dXMLNameIScale, str(scale));
+            scale = numberToString(stringToNumber(scale) / 100.0);
+            continue;
+        }
+        bool matched = false;
+        for (Plain& pl : plain) {
+            if (std::strcmp(name, pl.name) == 0) {
+                *pl.text = value;
+                matched = true;
+                break;
+            }
+        }
+        (void)matched;
+        param->addObjectValue(name, str(value));
+    }
+    CCScriptValue* record = CCScriptValue::createObject();
+    record->addObjectValue(dTmpTableKeyType, str(type));
+    record->addObjectValue(dTmpTableKeyScale, str(scale));
+    record->addObjectValue(dTmpTableKeyRotation, str(rotation));
+    record->addObjectValue(dTmpTableKeyPosX, str(posX));
+    record->addObjectValue(dTmpTableKeyPosY, str(posY));
+    record->addObjectValue(dTmpTableKeyScriptPath, str(scriptPath));
+    record->addObjectValue(dTmpTableKeyLocalPath, str(localPath));
+    record->addObjectValue(dTmpTableKeyScriptIndex, str(scriptIndex));
+    record->addObjectValue(dTmpTableKeyLayer, str(layer));
+    record->addObjectValue(dTmpTableKeyTags, str(tags));
+    record->addObjectValue(dTmpTableKeyKey, str(key));
+    record->addObjectValue(dTmpTableKeyShowType, str(showType));
+    CCScriptValue* pair = CCScriptValue::createArray();
+    pair->addArrayValue(param);
+    pair->addArrayValue(record);
+    CCLog("-------- parseResourceBeanToParam end");
+    return pair;
+}
+
+CCScriptValue* TalvoXMLParser::parseFileProperty(const XMLElement* property) {
+    CCScriptValue* table = CCScriptValue::createObject();
+    const XMLElement* bean = property ? property->FirstChildElement(dXMLNodeBean) : nullptr;
+    if (bean) {
+        for (const XMLElement* p = bean->FirstChildElement(dXMLNodeProperty); p;
+             p = p->NextSiblingElement(dXMLNodeProperty)) {
+            const char* name = p->Attribute(dXMLAttrName);
+            if (!name) continue;
+            if (std::strcmp(name, dXMLNamePath) == 0)
+                table->addObjectValue(dXMLNamePath, str(parsePathOfFileBean(bean)));
+            else
+                table->addObjectValue(name, str(attr(p, dXMLAttrValue)));
+        }
+    }
+    if (table->count() > 0) return table;
+    return CCScriptValue::createUndefined();
+}
+
+CCScriptValue* TalvoXMLParser::parseResourceBean(const XMLElement* bean) {
+    CCLog("-------- parseResourceBean begin");
+    CCScriptValue* config = CCScriptValue::createObject();
+    CCScriptValue* pair = parseResourceBeanToParam(bean);
+    CCScriptValue* param = pair->getValueByIndex(0);
+    CCScriptValue* record = pair->getValueByIndex(1);
+    const std::string type = recordText(record, dTmpTableKeyType);
+    const bool background = type == dXMLValueBackground;
+    if (!background && type != dXMLValueArtwork && type != dXMLValueInteraction && type != dXMLValueDynamic &&
+        type != dXMLValueLockScreen)
+        return config;
+    const bool noScriptPath = isEmptyString(record->getValueOfKey(dTmpTableKeyScriptPath));
+    const bool noLocalPath = isEmptyString(record->getValueOfKey(dTmpTableKeyLocalPath));
+    const std::string localPath = recordText(record, dTmpTableKeyLocalPath);
+    std::string kind;
+    if (background) {
+        kind = dSVLTableValueBackground;
+        CCLog("------- background path %s", localPath.c_str());
+        config->addObjectValue(dSVLTableKeyImage, str(localPath));
+        config->addObjectValue(dSVLTableKeySpritePosX, str(dSVLTableValueSpritePosX));
+        config->addObjectValue(dSVLTableKeySpritePosY, str(dSVLTableValueSpritePosX));
+    } else {
+        kind = type == dXMLValueLockScreen ? dSVLTableValueLockScreen : dSVLTableValueFlash;
+        param->addObjectValue(dSVLTableKeyMode, str(getDisplayMode()));
+        const bool interaction = type == dXMLValueInteraction;
+        const std::string scale = interaction ? "1" : recordText(record, dTmpTableKeyScale);
+        const std::string rotation = interaction ? "0" : recordText(record, dTmpTableKeyRotation);
+        const std::string x = interaction ? "0" : recordText(record, dTmpTableKeyPosX);
+        const std::string y = interaction ? "0" : recordText(record, dTmpTableKeyPosY);
+        if (noScriptPath) {
+            config->addObjectValue(dSVLTableKeyImage, str("main.qja"));
+            config->addObjectValue(dSVLTableKeyParam, param);
+        } else {
+            config->addObjectValue(dSVLTableKeyImage, str(localPath));
+        }
+        config->addObjectValue(dSVLTableKeyScale, str(scale));
+        config->addObjectValue(dSVLTableKeyRotation, str(rotation));
+        config->addObjectValue(dSVLTableKeyPosX, str(x));
+        config->addObjectValue(dSVLTableKeyPosY, str(y));
+    }
+    std::string script;
+    if (!noLocalPath)
+        script = noScriptPath ? getScriptByType(kind) : getStringFromFile(recordText(record, dTmpTableKeyScriptPath));
+    const std::string scriptIndex = recordText(record, dTmpTableKeyScriptIndex);
+    const double zorder = stringToNumber(scriptIndex.empty() ? recordText(record, dTmpTableKeyLayer) : scriptIndex);
+    const double tag = stringToNumber(recordText(record, dTmpTableKeyTags));
+    const std::string showType = recordText(record, dTmpTableKeyShowType);
+
+    CCScriptValue* entry = CCScriptValue::createObject();
+    entry->addObjectValue(dSVLTableKeyConfig, config);
+    entry->addObjectValue(dSVLTableKeyScript, str(script));
+    entry->addObjectValue(dSVLTableKeyTag, CCScriptValue::createNumber(tag));
+    entry->addObjectValue(dSVLTableKeyZOrder, CCScriptValue::createNumber(zorder));
+    entry->addObjectValue(dSVLTableKeyTouch, CCScriptValue::createBoolean(true));
+    entry->addObjectValue(dSVLTableKeyFullTouch, CCScriptValue::createBoolean(type == dXMLValueInteraction));
+    entry->addObjectValue(dSVLTableKeyType, str(type));
+    entry->addObjectValue(dSVLTableKeyKey, str(recordText(record, dTmpTableKeyKey)));
+    if (!showType.empty()) entry->addObjectValue(dSVLTableKeyShowType, str(showType));
+    entry->addObjectValue(dSVLTableKeyOption, str(dSVLTableValueAdd));
+    CCLog("-------- parseResourceBean end");
+    return entry;
+}
+
+bool TalvoXMLParser::isEmptyString(CCScriptValue* value) {
+    return value && std::strcmp(value->toString(), dXMLEmpty) == 0;
+}
+
+double TalvoXMLParser::stringToNumber(const std::string& text) {
+    // strtod reads the leading number and stops at the first character
+    // that cannot continue it; no number at all gives 0.
+    const char* s = text.c_str();
+    char* end = nullptr;
+    double d = std::strtod(s, &end);
+    if (end == s) return 0;
+    return d;
+}
+
+std::string TalvoXMLParser::numberToString(double number) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%g", number);
+    return buf;
+}

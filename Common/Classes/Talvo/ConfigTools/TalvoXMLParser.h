@@ -1,0 +1,61 @@
+#ifndef TALVO_CONFIGTOOLS_TALVOXMLPARSER_H
+#define TALVO_CONFIGTOOLS_TALVOXMLPARSER_H
+
+#include "cocoa/CCObject.h"
+
+#include <string>
+
+namespace tinyxml2 {
+class XMLDocument;
+class XMLElement;
+}  // namespace tinyxml2
+
+NS_CC_BEGIN
+class CCScriptValue;
+NS_CC_END
+
+// Reader of a wallpaper package's configuration: finds the file of a
+// wallpaper id under the packages root, decrypts it when it carries the
+// encrypted-file marker, parses it, and turns it into the table that the
+// package's scene controller receives.
+class TalvoXMLParser : public talvo2d::CCObject {
+public:
+    TalvoXMLParser();
+    ~TalvoXMLParser() override;
+
+    static TalvoXMLParser* createWithWallpaperID(const char* wallpaperId, const char* rootPath);
+    static TalvoXMLParser* create(const char* path);
+
+    virtual bool initWithFile(const char* path);
+    virtual bool initWithWallpaperID(const char* wallpaperId, const char* rootPath);
+
+    std::string getPathOfXMLWithID(const char* wallpaperId);
+    std::string getStringFromFile(const std::string& path);
+    std::string getScriptByType(const std::string& kind);
+    std::string parsePathOfFileBean(const tinyxml2::XMLElement* bean);
+
+    // The script table: [resource list, header], or null.
+    talvo2d::CCScriptValue* parseXML();
+    talvo2d::CCScriptValue* parseWallpaperSource(const tinyxml2::XMLElement* bean);
+    std::string getDisplayMode();
+    bool parseItemData(const tinyxml2::XMLElement* bean);
+    talvo2d::CCScriptValue* parseResourceList(const tinyxml2::XMLElement* list);
+    talvo2d::CCScriptValue* parseResourceBean(const tinyxml2::XMLElement* bean);
+    talvo2d::CCScriptValue* parseResourceBeanToParam(const tinyxml2::XMLElement* bean);
+    talvo2d::CCScriptValue* parseFileProperty(const tinyxml2::XMLElement* property);
+    static bool isEmptyString(talvo2d::CCScriptValue* value);
+    static double stringToNumber(const std::string& text);
+    static std::string numberToString(double number);
+
+    // The stored form of a file reference turned into the package's
+    // disguised file name (without the packages root).
+    static std::string disguisedPath(const std::string& stored);
+
+    const std::string& getRootPath() const { return rootPath; }
+
+private:
+    tinyxml2::XMLDocument* xmlDoc;
+    std::string rootPath;
+};
+
+#endif

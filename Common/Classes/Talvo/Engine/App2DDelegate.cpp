@@ -1,0 +1,78 @@
+#include "Engine/App2DDelegate.h"
+
+#include "CCDirector.h"
+#include "CCLuaEngine.h"
+#include "ConfigTools/TalvoXMLParser.h"
+#include "LuaTalvo2d.h"
+#include "platform/CCFileUtils.h"
+#include "platform/ios/CCEGLView.h"
+#include "script_support/CCScriptEngineManager.h"
+#include "script_support/CCScriptValue.h"
+#include "talvo/Lua_talvo.h"
+
+#include <algorithm>
+#include <string>
+
+using namespace talvo2d;
+
+App2DDelegate::App2DDelegate() { CCLog("---------- AppDelegate()"); }
+
+App2DDelegate::~App2DDelegate() {
+    CCLog("------------- ~AppDelegate()");
+    CCScriptEngineManager::purgeSharedManager();
+}
+
+bool App2DDelegate::applicationDidFinishLaunching() {
+    CCDirector* director = CCDirector::sharedDirector();
+    CCEGLView* view = CCEGLView::sharedOpenGLView();
+    director->setOpenGLView(view);
+    view->setDesignResolutionSize(640, 960, kResolutionNoBorder);
+    director->setDisplayStats(true);
+    director->setAnimationInterval(1.0 / 60);
+    CCLog("----------------------------applicationDidFinishLaunching 3");
+    CCLuaEngine* engine = CCLuaEngine::defaultEngine();
+    CCScriptEngineManager::sharedManager()->setScriptEngine(engine);
+    lua_State* L = engine->getLuaStack()->getLuaState();
+    tolua_Talvo2d_open(L);
+    tolua_talvo_open(L);
+    return true;
+}
+
+void App2DDelegate::applicationDidEnterBackground() {
+    CCDirector::sharedDirector()->stopAnimation();
+    CCLog("---------------------App2DDelegate applicationDidEnterBackground");
+}
+
+void App2DDelegate::applicationWillEnterForeground() {
+    CCDirector::sharedDirector()->startAnimation();
+    CCLog("---------------------App2DDelegate applicationWillEnterForeground");
+}
+
+bool App2DDelegate::runWallpaperWithID(const char* wallpaperId, const char* rootPath) {
+    CCLog("-------------- runWallpaperWithID begin");
+    const std::string base = std::string(rootPath ? rootPath : "") + "/";
+    const std::string local = base + "script/local/";
+    const std::string script = base + "script";
+    CCLog("------------------------- applicationDidFinishLaunching 4");
+    // Every package start would append both paths again; a path already
+    // listed is not added twice, which leaves lookups as they were.
+    CCFileUtils* files = CCFileUtils::sharedFileUtils();
+    for (const std::string& p : {local, script}) {
+        const std::vector<std::string>& paths = files->getSearchPaths();
+        const std::string withSlash = p.back() == '/' ? p : p + "/";
+        if (std::find(paths.begin(), paths.end(), withSlash) == paths.end()) files->addSearchPath(p.c_str());
+    }
+    TalvoXMLParser* parser = TalvoXMLParser::createWithWallpaperID(wallpaperId, base.c_str());
+    if (!parser) return false;
+    CCScriptValue* table = parser->parseXML();
+    CCLuaEngine* engine = CCLuaEngine::defaultEngine();
+    if (table) {
+        engine->executeFileFunction("scenecontroller.qjm", "javaCallLua", table);
+    } else {
+        // Not a package configuration: the scene controller needs a table,
+        // so it is not called.
+        CCLog("runWallpaperWithID: the configuration of %s is not a wallpaper; scene controller not called",
+              wallpaperId ? wallpaperId : "");
+    }
+    return true;
+}

@@ -1,0 +1,218 @@
+#include "ConfigTools/ParserKeys.h"
+#include "ConfigTools/TalvoXMLParser.h"
+#include "PluginTestBase.h"
+#include "script_support/CCScriptValue.h"
+
+#include <fstream>
+#include <iterator>
+
+using talvo2d::CCScriptValue;
+
+namespace {
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string config(const std::string& resources, const std::string& extra = "") {
+    return "<?xml version=\"1.0\"?>\n<beans><bean name=\"wallpaper_source\"><property name=\"id\" value=\"77\"/>" + extra +
+           "<property name=\"resourceList\"><list>" + resources + "</list></property></bean></beans>";
+}
+
+std::string prop(const std::string& name, const std::string& value) {
+    return "<property name=\"" + name + "\" value=\"" + value + "\"/>";
+}
+
+std::string file(const std::string& name, const std::string& path) {
+    return "<property name=\"" + name + "\"><bean>" + prop("path", path) + "</bean></property>";
+}
+
+std::string resource(const std::string& props) { return "<bean name=\"wallpaper_resource\">" + props + "</bean>"; }
+
+std::string text(CCScriptValue* v, const char* key) {
+    CCScriptValue* m = v ? v->getValueOfKey(key) : nullptr;
+    return m && m->getType() == talvo2d::SCRIPT_STRING ? m->toString() : "<none>";
+}
+
+}  // namespace
+
+class ConfigReaderTest : public PluginTestBase {
+protected:
+    CCScriptValue* parse(const std::string& xml, const char* id = "77") {
+        write(std::string("software/wallpaper/wallpaper_item_") + id + "_zh_CN.xml", xml);
+        TalvoXMLParser* p = TalvoXMLParser::createWithWallpaperID(id, packages.c_str());
+        return p ? p->parseXML() : nullptr;
+    }
+};
+
+TEST_F(ConfigReaderTest, PathOfTheConfigurationFollowsTheIdAndRoot) {
+    TalvoXMLParser p;
+    p.initWithWallpaperID("4524", "/pkg/");
+    EXPECT_EQ(p.getPathOfXMLWithID("4524"), "/pkg/software/wallpaper/wallpaper_item_4524_zh_CN.xml");
+}
+
+TEST_F(ConfigReaderTest, StoredPathsTurnIntoDisguisedNames) {
+    const struct {
+        const char* stored;
+        const char* real;
+    } cases[] = {
+        {"4524/bg.png.png", "4524/bg.qjb"},
+        {"a/x.swf.png.png", "a/x.swf.qja"},    // "swf" is tried before "png"
+        {"js/file.dat", "js/fiqjn"},           // the word's place does not matter
+        {"m/main.lua.lua", "m/main.qjm"},
+        {"d/list.plist.bin", "d/list.qjl"},
+        {"p.png", "p.png"},                    // shorter than the cut: kept
+        {"no/word.xyz", "no/word.xyz"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TalvoXMLParser::disguisedPath(c.stored), c.real) << c.stored;
+}
+
+TEST_F(ConfigReaderTest, ResourcesBecomeTheScriptTable) {
+    write("script/local/script_type_flash.qjm", "flash script");
+    write("script/local/script_type_background.qjm", "background script");
+    write("own/s.qjm", "own script");
+    const std::string xml = config(
+        resource(prop("type", "artwork") + prop("iscale", "150") + prop("iRotation", "15") + prop("posx", "40") +
+                 file("image", "art/a.png.png") + prop("script_index", "3") + prop("layer", "7") + prop("id", "9") +
+                 prop("show_type", "full") + prop("paramMap ", "x") + prop("paramMap", "kept")) +
+            resource(prop("type", "Artwork") + file("image", "x.png.png")) +
+            resource(prop("type", "background") + file("image", "bg.png.png") + prop("layer", "7")) +
+            resource(prop("type", "interaction") + prop("iscale", "200") + prop("posx", "40") +
+                     file("image", "i.png.png") + file("script_file", "own/s.lua.lua")) +
+            resource(prop("type", "dynamic") + prop("iscale", "")),
+        "<property name=\"itemData\"><bean name=\"wallpaper_item\">" + prop("slide", " 1") + "</bean></property>");
+    CCScriptValue* table = parse(xml);
+    ASSERT_NE(table, nullptr) << all();
+    ASSERT_EQ(table->count(), 2u);
+    CCScriptValue* list = table->getValueByIndex(0);
+    CCScriptValue* header = table->getValueByIndex(1);
+    EXPECT_EQ(text(header, "mode"), "show");
+    EXPECT_EQ(text(header, "option"), "config");
+    EXPECT_EQ(text(header, "id"), "77");
+    ASSERT_NE(header->getValueOfKey("slideScreen"), nullptr);
+    EXPECT_FALSE(header->getValueOfKey("slideScreen")->toBoolean());
+    ASSERT_EQ(list->count(), 4u);  // the misspelt type is dropped
+
+    CCScriptValue* art = list->getValueByIndex(0);
+    CCScriptValue* artConfig = art->getValueOfKey("config");
+    EXPECT_EQ(text(artConfig, "image"), "main.qja");
+    EXPECT_EQ(text(artConfig, "scale"), "1.5");
+    EXPECT_EQ(text(artConfig, "rotation"), "15");
+    EXPECT_EQ(text(artConfig, "posX"), "40");
+    EXPECT_EQ(text(artConfig, "posY"), "0");
+    CCScriptValue* param = artConfig->getValueOfKey("param");
+    ASSERT_NE(param, nullptr);
+    EXPECT_EQ(text(param, "iscale"), "150");
+    EXPECT_EQ(text(param, "localpath"), packages + "art/a.qjb");
+    EXPECT_EQ(text(param, "mode"), "show");
+    EXPECT_EQ(text(param, "iRotation"), "15");
+    EXPECT_EQ(text(param, "paramMap"), "kept");
+    EXPECT_EQ(param->getValueOfKey("paramMap "), nullptr);
+    EXPECT_EQ(text(art, "script"), "flash script");
+    EXPECT_EQ(art->getValueOfKey("zorder")->toNumber(), 3);
+    EXPECT_EQ(art->getValueOfKey("tag")->toNumber(), 9);
+    EXPECT_TRUE(art->getValueOfKey("touch")->toBoolean());
+    EXPECT_FALSE(art->getValueOfKey("fullTouch")->toBoolean());
+    EXPECT_EQ(text(art, "show_type"), "full");
+    EXPECT_EQ(text(art, "option"), "add");
+
+    CCScriptValue* bg = list->getValueByIndex(1);
+    EXPECT_EQ(text(bg->getValueOfKey("config"), "image"), packages + "bg.qjb");
+    EXPECT_EQ(text(bg->getValueOfKey("config"), "spritePosX"), "0.5");
+    EXPECT_EQ(text(bg, "script"), "background script");
+    EXPECT_EQ(bg->getValueOfKey("zorder")->toNumber(), 7);
+    EXPECT_EQ(bg->getValueOfKey("show_type"), nullptr);
+
+    CCScriptValue* touch = list->getValueByIndex(2);
+    CCScriptValue* touchConfig = touch->getValueOfKey("config");
+    EXPECT_EQ(text(touchConfig, "image"), packages + "i.qjb");
+    EXPECT_EQ(touchConfig->getValueOfKey("param"), nullptr);
+    EXPECT_EQ(text(touchConfig, "scale"), "1");
+    EXPECT_EQ(text(touchConfig, "posX"), "0");
+    EXPECT_EQ(text(touch, "script"), "own script");
+    EXPECT_TRUE(touch->getValueOfKey("fullTouch")->toBoolean());
+
+    CCScriptValue* noImage = list->getValueByIndex(3);
+    EXPECT_EQ(text(noImage, "script"), "");  // no image, no script
+    EXPECT_EQ(text(noImage->getValueOfKey("config"), "scale"), "1");
+    EXPECT_EQ(text(noImage->getValueOfKey("config")->getValueOfKey("param"), "iscale"), "100");
+}
+
+TEST_F(ConfigReaderTest, DocumentsThatAreNotConfigurationsGiveNoTable) {
+    EXPECT_EQ(parse("<other><bean name=\"wallpaper_source\"/></other>"), nullptr);
+    EXPECT_EQ(parse("<beans><bean name=\"x\"/><bean name=\"wallpaper_source\"/></beans>"), nullptr);
+    CCScriptValue* empty = parse("<beans><bean name=\"wallpaper_source\"/></beans>");
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->getValueByIndex(0)->count(), 0u);
+    EXPECT_EQ(empty->getValueByIndex(1)->getValueOfKey("slideScreen"), nullptr);
+}
+
+TEST_F(ConfigReaderTest, BadFilesGiveTheLogLinesAndNoReader) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* line;
+    } cases[] = {
+        {"marker", std::string("08310109") + std::string(40, 'x'), "XML_ERROR empty string"},
+        {"broken", "<beans><bean name=\"wallpaper_source\">", "XML_ERROR parse failed"},
+        {"empty", "", "XML_ERROR empty string"},
+        {"zero first", std::string("\0<beans/>", 9), "XML_ERROR empty string"},
+    };
+    for (const auto& c : cases) {
+        lines.clear();
+        write("software/wallpaper/wallpaper_item_5_zh_CN.xml", c.bytes);
+        EXPECT_EQ(TalvoXMLParser::createWithWallpaperID("5", packages.c_str()), nullptr) << c.name;
+        EXPECT_TRUE(logged(c.line)) << c.name << "\n" << all();
+        EXPECT_TRUE(logged("parser init error")) << c.name;
+        EXPECT_FALSE(logged("XML_ERROR parse failed") && std::string(c.line) != "XML_ERROR parse failed") << c.name;
+    }
+    lines.clear();
+    EXPECT_EQ(TalvoXMLParser::createWithWallpaperID("404", packages.c_str()), nullptr);
+    EXPECT_TRUE(logged("XML_ERROR empty string"));
+    EXPECT_TRUE(logged("parser init error"));
+}
+
+TEST_F(ConfigReaderTest, PlainTextEndsAtItsFirstZeroByte) {
+    const std::string xml = config(resource(prop("type", "background") + file("image", "b.png.png")));
+    CCScriptValue* table = parse(xml + std::string("\0<garbage", 9));
+    ASSERT_NE(table, nullptr) << all();
+    EXPECT_EQ(table->getValueByIndex(0)->count(), 1u);
+}
+
+TEST_F(ConfigReaderTest, PathsThatLeaveThePackagesRootAreEmpty) {
+    for (const char* bad : {"../../etc/passwd.png.png", "/etc/x.png.png", "a/../../b.png.png"}) {
+        CCScriptValue* table = parse(config(resource(prop("type", "background") + file("image", bad))));
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(text(table->getValueByIndex(0)->getValueByIndex(0)->getValueOfKey("config"), "image"), "") << bad;
+    }
+}
+
+TEST_F(ConfigReaderTest, EncryptedConfigurationIsDecryptedWithTheSettingsKey) {
+    sdk::Settings::shared().setStringForKey("KQPLMNBV3CXZ7RT2YHGD5WAE6JN4PKLQ8MZVB", AESDecryptKey);
+    write("software/wallpaper/wallpaper_item_4525_zh_CN.xml",
+          readFile(std::string(TALVO_PACKAGES_DIR) + "/software/wallpaper/wallpaper_item_4525_zh_CN.xml"));
+    TalvoXMLParser* p = TalvoXMLParser::createWithWallpaperID("4525", packages.c_str());
+    ASSERT_NE(p, nullptr) << all();
+    CCScriptValue* table = p->parseXML();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(text(table->getValueByIndex(1), "id"), "4525");
+    EXPECT_EQ(all().find("KQPLMNBV3CXZ7RT2YHGD5WAE6JN4PKLQ8MZVB"), std::string::npos);
+
+    // Without the key the file is refused, never parsed as cipher text.
+    sdk::Settings::shared().removeKey(AESDecryptKey);
+    lines.clear();
+    EXPECT_EQ(TalvoXMLParser::createWithWallpaperID("4525", packages.c_str()), nullptr);
+    EXPECT_TRUE(logged("XML_ERROR empty string"));
+    EXPECT_FALSE(logged("XML_ERROR parse failed"));
+}
+
+TEST_F(ConfigReaderTest, NumbersAndTheirTexts) {
+    EXPECT_EQ(TalvoXMLParser::numberToString(1), "1");
+    EXPECT_EQ(TalvoXMLParser::numberToString(0.33), "0.33");
+    EXPECT_EQ(TalvoXMLParser::numberToString(1234567.89), "1.23457e+06");
+    EXPECT_EQ(TalvoXMLParser::stringToNumber(" 12.5 "), 12.5);
+    EXPECT_EQ(TalvoXMLParser::stringToNumber("abc"), 0);
+    EXPECT_EQ(TalvoXMLParser::stringToNumber(""), 0);
+    EXPECT_EQ(TalvoXMLParser::stringToNumber("7px"), 7);
+}
