@@ -13,6 +13,7 @@ ImageKind detectImageKind(const uint8_t* d, size_t n) {
     if (n >= 6 && (std::memcmp(d, "GIF87a", 6) == 0 || std::memcmp(d, "GIF89a", 6) == 0)) return ImageKind::GIF;
     if (n >= 4 && (std::memcmp(d, "II*\0", 4) == 0 || std::memcmp(d, "MM\0*", 4) == 0)) return ImageKind::TIFF;
     if (n >= 12 && std::memcmp(d, "RIFF", 4) == 0 && std::memcmp(d + 8, "WEBP", 4) == 0) return ImageKind::WebP;
+    if (n >= 14 && d[0] == 'B' && d[1] == 'M') return ImageKind::BMP;
     return ImageKind::Unknown;
 }
 
@@ -23,6 +24,7 @@ const char* imageKindName(ImageKind kind) {
     case ImageKind::GIF: return "GIF";
     case ImageKind::TIFF: return "TIFF";
     case ImageKind::WebP: return "WebP";
+    case ImageKind::BMP: return "BMP";
     default: return "unknown";
     }
 }
@@ -48,6 +50,7 @@ bool decodeImage(const uint8_t* data, size_t length, DecodedImage& out, std::str
     case ImageKind::GIF: ok = detail::decodeGIF(data, length, image, reason, maxSide); break;
     case ImageKind::TIFF: ok = detail::decodeTIFF(data, length, image, reason, maxSide); break;
     case ImageKind::WebP: ok = detail::decodeWebP(data, length, image, reason, maxSide); break;
+    case ImageKind::BMP: ok = detail::decodeBMP(data, length, image, reason, maxSide); break;
     default: reason = "unrecognised image data"; break;
     }
     if (ok && (image.width <= 0 || image.height <= 0)) {

@@ -13,7 +13,7 @@
 // from a file name (packages hide their images behind other extensions).
 namespace sdk {
 
-enum class ImageKind { Unknown, PNG, JPEG, GIF, TIFF, WebP };
+enum class ImageKind { Unknown, PNG, JPEG, GIF, TIFF, WebP, BMP };
 
 struct DecodedImage {
     int width = 0;
@@ -29,7 +29,7 @@ struct DecodedImage {
 ImageKind detectImageKind(const uint8_t* data, size_t length);
 const char* imageKindName(ImageKind kind);
 
-// Decodes PNG, JPEG, GIF (first frame), TIFF or WebP. Returns false (and a
+// Decodes PNG, JPEG, GIF (first frame), TIFF, WebP or BMP. Returns false (and a
 // reason in *error) for anything else, for damaged data and for images
 // wider or taller than maxSide.
 bool decodeImage(const uint8_t* data, size_t length, DecodedImage& out, std::string* error = nullptr,

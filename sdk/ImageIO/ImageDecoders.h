@@ -15,6 +15,7 @@ bool decodeJPEG(const uint8_t* data, size_t length, DecodedImage& out, std::stri
 bool decodeGIF(const uint8_t* data, size_t length, DecodedImage& out, std::string& error, int maxSide);
 bool decodeTIFF(const uint8_t* data, size_t length, DecodedImage& out, std::string& error, int maxSide);
 bool decodeWebP(const uint8_t* data, size_t length, DecodedImage& out, std::string& error, int maxSide);
+bool decodeBMP(const uint8_t* data, size_t length, DecodedImage& out, std::string& error, int maxSide);
 
 }  // namespace detail
 }  // namespace sdk

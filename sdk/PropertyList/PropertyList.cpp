@@ -5,6 +5,8 @@
 #include <plist/plist.h>
 
 #include <charconv>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 
 namespace sdk {
@@ -86,10 +88,24 @@ bool fromNode(plist_t node, PlistValue& out, int depth) {
         out.boolean = v != 0;
         return true;
     }
-    case PLIST_DATE:
+    case PLIST_DATE: {
+        int32_t sec = 0, usec = 0;
+        plist_get_date_val(node, &sec, &usec);
         out = PlistValue();
         out.kind = PlistValue::Kind::Date;
+        out.real = double(sec) + double(usec) / 1e6;
         return true;
+    }
+    case PLIST_DATA: {
+        char* bytes = nullptr;
+        uint64_t length = 0;
+        plist_get_data_val(node, &bytes, &length);
+        out = PlistValue();
+        out.kind = PlistValue::Kind::Data;
+        if (bytes) out.string.assign(bytes, size_t(length));
+        std::free(bytes);
+        return true;
+    }
     default:
         out = PlistValue();
         out.kind = PlistValue::Kind::Data;
@@ -128,8 +144,16 @@ plist_t toNode(const PlistValue& v, int depth) {
     case PlistValue::Kind::Integer: return plist_new_uint(static_cast<uint64_t>(v.integer));
     case PlistValue::Kind::Real: return plist_new_real(v.real);
     case PlistValue::Kind::Boolean: return plist_new_bool(v.boolean ? 1 : 0);
-    case PlistValue::Kind::Date: return plist_new_date(0, 0);
-    case PlistValue::Kind::Data: return plist_new_data("", 0);
+    case PlistValue::Kind::Date: {
+        // Whole seconds toward minus infinity, so the microseconds stay in
+        // [0, 1e6) for dates before the reference date too.
+        double whole = std::floor(v.real);
+        if (!(whole >= double(INT32_MIN) && whole <= double(INT32_MAX))) return nullptr;
+        int32_t usec = int32_t(std::lround((v.real - whole) * 1e6));
+        if (usec >= 1000000) usec = 999999;
+        return plist_new_date(int32_t(whole), usec);
+    }
+    case PlistValue::Kind::Data: return plist_new_data(v.string.data(), v.string.size());
     }
     return nullptr;
 }

@@ -15,9 +15,9 @@ struct PlistValue {
     enum class Kind { Dictionary, Array, String, Integer, Real, Boolean, Date, Data };
 
     Kind kind = Kind::String;
-    std::string string;       // String
+    std::string string;       // String; the bytes of Data
     int64_t integer = 0;      // Integer
-    double real = 0;          // Real
+    double real = 0;          // Real; seconds since 2001-01-01 for Date
     bool boolean = false;     // Boolean
     std::vector<std::pair<std::string, PlistValue>> entries;  // Dictionary, in file order
     std::vector<PlistValue> items;                            // Array

@@ -10,18 +10,27 @@
 // (elements appended meanwhile are not visited) and the walk stops at the
 // first null slot or when the array has shrunk below the current index.
 #define CCARRAY_FOREACH(__array__, __object__)                                              \
-    for (unsigned int __cc_i = 0, __cc_n = (__array__) ? (__array__)->data->num : 0;       \
+    for (unsigned int __cc_i = 0,                                                           \
+                      __cc_n = talvo2d::ccArrayForeachTarget(__array__) ? (__array__)->data->num : 0; \
          __cc_i < __cc_n && __cc_i < (__array__)->data->num &&                              \
          ((__object__) = (__array__)->data->arr[__cc_i]) != nullptr;                        \
          ++__cc_i)
 
 // The same walk from the last element down to index 0.
 #define CCARRAY_FOREACH_REVERSE(__array__, __object__)                                      \
-    for (unsigned int __cc_i = (__array__) ? (__array__)->data->num : 0;                   \
+    for (unsigned int __cc_i = talvo2d::ccArrayForeachTarget(__array__) ? (__array__)->data->num : 0; \
          __cc_i-- > 0 && __cc_i < (__array__)->data->num &&                                 \
          ((__object__) = (__array__)->data->arr[__cc_i]) != nullptr;)
 
 NS_CC_BEGIN
+
+// The walks test the array for null through this call, so that a walk
+// over `this` inside a member function is not a comparison of `this` with
+// null (which the compiler may fold away and warns about).
+template <typename T>
+inline T* ccArrayForeachTarget(T* array) {
+    return array;
+}
 
 // Ordered container of objects; retains what it holds.
 class CC_DLL CCArray : public CCObject {

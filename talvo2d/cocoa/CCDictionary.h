@@ -10,13 +10,21 @@
 // before the body runs, so the body may remove the element it visits.
 #define CCDICT_FOREACH(__dict__, __el__)                                                          \
     for (talvo2d::CCDictElement* __cc_next =                                                      \
-             ((__el__) = ((__dict__) ? (__dict__)->m_pElements : nullptr))                        \
+             ((__el__) = (talvo2d::ccDictForeachTarget(__dict__) ? (__dict__)->m_pElements : nullptr)) \
                  ? static_cast<talvo2d::CCDictElement*>((__el__)->hh.next) : nullptr;             \
          (__el__) != nullptr;                                                                     \
          (__el__) = __cc_next,                                                                    \
          __cc_next = __cc_next ? static_cast<talvo2d::CCDictElement*>(__cc_next->hh.next) : nullptr)
 
 NS_CC_BEGIN
+
+// The walk tests the dictionary for null through this call, so that a walk
+// over `this` inside a member function is not a comparison of `this` with
+// null (which the compiler may fold away and warns about).
+template <typename T>
+inline T* ccDictForeachTarget(T* dict) {
+    return dict;
+}
 
 class CCArray;
 class CCString;

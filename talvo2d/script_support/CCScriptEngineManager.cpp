@@ -1,11 +1,16 @@
 #include "script_support/CCScriptEngineManager.h"
 
+#include <atomic>
+
 #include "platform/CCCommon.h"
 #include "script_support/CCScriptEngineProtocol.h"
 
 NS_CC_BEGIN
 
-static CCScriptEngineManager* s_pSharedScriptEngineManager = nullptr;
+// Objects are also released on the texture loader thread, and their
+// destructors look up the manager: the first lookup may race with the main
+// thread's, so the pointer is published with one compare-and-swap.
+static std::atomic<CCScriptEngineManager*> s_pSharedScriptEngineManager{nullptr};
 
 CCScriptEngineManager::~CCScriptEngineManager() {
     CCLog("---------- ~CCScriptEngineManager");
@@ -30,16 +35,22 @@ void CCScriptEngineManager::removeScriptEngine() {
 }
 
 CCScriptEngineManager* CCScriptEngineManager::sharedManager() {
-    if (!s_pSharedScriptEngineManager) s_pSharedScriptEngineManager = new CCScriptEngineManager();
-    return s_pSharedScriptEngineManager;
+    CCScriptEngineManager* current = s_pSharedScriptEngineManager.load(std::memory_order_acquire);
+    if (current) return current;
+    CCScriptEngineManager* fresh = new CCScriptEngineManager();
+    if (s_pSharedScriptEngineManager.compare_exchange_strong(current, fresh, std::memory_order_acq_rel)) {
+        return fresh;
+    }
+    delete fresh;  // another thread published its manager first
+    return current;
 }
 
 void CCScriptEngineManager::purgeSharedManager() {
     // Deleted before the pointer is cleared: objects the engine frees on
     // its way out find this manager, already without an engine, instead
     // of building a new one.
-    delete s_pSharedScriptEngineManager;
-    s_pSharedScriptEngineManager = nullptr;
+    delete s_pSharedScriptEngineManager.load(std::memory_order_acquire);
+    s_pSharedScriptEngineManager.store(nullptr, std::memory_order_release);
 }
 
 NS_CC_END

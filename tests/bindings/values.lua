@@ -236,6 +236,14 @@ local cases = {
     {'string equal', function() local s = CCString:create('q') return {s:isEqual((CCString:create('q'))), s:isEqual(CCInteger:create(1))} end,
      {true, false}},
     {'string field', function() local s = CCString:create('') s.m_sString = 42 return s:getCString() end, '42'},
+    -- Data lengths from scripts never reach past the Lua string.
+    {'string from data stops at a zero byte', function() return CCString:createWithData('ab\0cd', 5):getCString() end, 'ab'},
+    {'string from data takes the first bytes', function() return CCString:createWithData('abcdef', 3):getCString() end, 'abc'},
+    {'string from data reads no further than the string', function()
+        return CCString:createWithData('xy', 100000):getCString() end, 'xy'},
+    {'string from nil data is nil', function() return CCString:createWithData(nil, 4) == nil end, true},
+    {'string from a table is refused', function() CCString:createWithData({}, 1) end,
+     "error:#ferror in function 'createWithData'."},
     {'set holds once', function() local s, n = CCSet:create(), CCNode:create() s:addObject(n) s:addObject(n)
         return {s:count(), s:containsObject(n), s:anyObject() ~= nil} end, {1, true, true}},
     {'integer truncates', function() return CCInteger:create(7.9):getValue() end, 7},

@@ -89,7 +89,9 @@ TEST(AESBlock, PaddedRoundTripAndPadChecks) {
         EXPECT_EQ(len, (n / 16 + 1) * 16);
         cipherInit(&c, MODE_CBC, "00112233445566778899aabbccddeeff");
         EXPECT_EQ(padDecrypt(&c, &dec, cipher.data(), len, back.data()), n);
-        if (n > 0) EXPECT_EQ(0, std::memcmp(plain.data(), back.data(), n));
+        if (n > 0) {
+            EXPECT_EQ(0, std::memcmp(plain.data(), back.data(), n));
+        }
     }
     LogCapture log;
     cipherInit(&c, MODE_CBC, nullptr);

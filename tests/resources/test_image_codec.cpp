@@ -79,7 +79,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"folder-templates.webp", sdk::ImageKind::WebP, 0},
                       Case{"white-ogg.webp", sdk::ImageKind::WebP, 2},
                       Case{"folder-templates.tif", sdk::ImageKind::TIFF, 1},
-                      Case{"white-ogg.tif", sdk::ImageKind::TIFF, 0}),
+                      Case{"white-ogg.tif", sdk::ImageKind::TIFF, 0},
+                      Case{"folder-templates.bmp", sdk::ImageKind::BMP, 0},
+                      Case{"white-ogg.bmp", sdk::ImageKind::BMP, 0},
+                      Case{"logo64.bmp", sdk::ImageKind::BMP, 0}),
     [](const ::testing::TestParamInfo<Case>& info) {
         std::string n = info.param.name;
         for (char& ch : n) if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
@@ -92,12 +95,13 @@ TEST(ImageCodec, DamagedAndForeignDataRefused) {
     std::vector<uint8_t> gif = readFile(dataPath("images/logo64.gif"));
     std::vector<uint8_t> webp = readFile(dataPath("images/white-ogg.webp"));
     std::vector<uint8_t> tif = readFile(dataPath("images/white-ogg.tif"));
+    std::vector<uint8_t> bmp = readFile(dataPath("images/white-ogg.bmp"));
     const std::string text = "<plist>not an image</plist>";
     sdk::DecodedImage image;
     std::string error;
     EXPECT_FALSE(sdk::decodeImage(reinterpret_cast<const uint8_t*>(text.data()), text.size(), image, &error));
     EXPECT_FALSE(sdk::decodeImage(nullptr, 0, image, &error));
-    for (auto* bytes : {&png, &jpg, &gif, &webp, &tif}) {
+    for (auto* bytes : {&png, &jpg, &gif, &webp, &tif, &bmp}) {
         for (size_t cut : {size_t(8), bytes->size() / 2}) {
             std::vector<uint8_t> part(bytes->begin(), bytes->begin() + cut);
             sdk::DecodedImage partial;
@@ -112,6 +116,12 @@ TEST(ImageCodec, DamagedAndForeignDataRefused) {
     // Larger than the caller allows.
     EXPECT_FALSE(sdk::decodeImage(png.data(), png.size(), image, &error, 47));
     EXPECT_TRUE(sdk::decodeImage(png.data(), png.size(), image, &error, 48));
+    EXPECT_FALSE(sdk::decodeImage(bmp.data(), bmp.size(), image, &error, 63));
+    // A BMP header claiming a huge size is refused before any pixels are
+    // allocated for it.
+    std::vector<uint8_t> huge = bmp;
+    huge[18] = 0xFF, huge[19] = 0xFF, huge[20] = 0xFF, huge[21] = 0x7F;
+    EXPECT_FALSE(sdk::decodeImage(huge.data(), huge.size(), image, &error));
 }
 
 TEST(ImageCodec, WebPStraightKeepsColour) {

@@ -59,3 +59,33 @@ TEST(PropertyList, WritesXmlThatReadsBack) {
     ASSERT_TRUE(sdk::serializePropertyListXML(root, xml));
     EXPECT_NE(xml.find("<plist"), std::string::npos);
 }
+
+// Reading a file and writing it back must keep every value, dates and
+// binary data included (a settings file rewritten by one key is otherwise
+// silently emptied of them).
+TEST(PropertyList, DatesAndDataSurviveAWriteBack) {
+    const std::string bytes("\x00\x01\xfe\xff binary", 11);
+    const std::string xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+        "<key>when</key><date>2026-12-13T16:20:05Z</date>"
+        "<key>before</key><date>1999-06-01T00:00:00Z</date>"
+        "<key>blob</key><data>AAH+/yBiaW5hcnk=</data>"
+        "</dict></plist>";
+    PlistValue v;
+    ASSERT_TRUE(sdk::parsePropertyList(reinterpret_cast<const uint8_t*>(xml.data()), xml.size(), v));
+    ASSERT_EQ(v.find("blob")->string, bytes);
+    const double when = v.find("when")->real;
+    const double before = v.find("before")->real;
+    EXPECT_DOUBLE_EQ(when, 818871605.0);  // seconds since 2001-01-01
+    EXPECT_LT(before, 0.0);
+
+    std::string path = std::string(getenv("TALVO_TEST_TMP") ? getenv("TALVO_TEST_TMP") : "/tmp") + "/dates.plist";
+    ASSERT_TRUE(sdk::writePropertyListFile(path, v));
+    PlistValue back;
+    ASSERT_TRUE(sdk::readPropertyListFile(path, back));
+    EXPECT_EQ(back.find("blob")->kind, PlistValue::Kind::Data);
+    EXPECT_EQ(back.find("blob")->string, bytes);
+    EXPECT_EQ(back.find("when")->kind, PlistValue::Kind::Date);
+    EXPECT_DOUBLE_EQ(back.find("when")->real, when);
+    EXPECT_DOUBLE_EQ(back.find("before")->real, before);
+}

@@ -2,6 +2,8 @@
 
 #include "support/zip_support/ZipUtils.h"
 
+#include "Foundation/SDKSettings.h"
+
 #include <zlib.h>
 
 #include <cstring>
@@ -111,6 +113,49 @@ TEST_F(ZipUtilsTest, TruncatedInputFailsInsteadOfLooping) {
     std::string path = put("cut.gz", z);
     EXPECT_EQ(ZipUtils::ccInflateGZipFile(path.c_str(), &out), -1);
     EXPECT_EQ(out, nullptr);
+}
+
+TEST_F(ZipUtilsTest, SizeLimitComesFromTheSettingsAtFirstUse) {
+    const std::string key = "talvo2d.inflate_size_limit";
+    sdk::Settings& settings = sdk::Settings::shared();
+    struct Case {
+        const char* value;
+        unsigned int limit;
+        bool logged;
+    };
+    const Case cases[] = {{nullptr, 128u << 20, false},  {"100000", 100000, false},   {"4294967295", 4294967295u, false},
+                          {"0", 128u << 20, true},       {"-5", 128u << 20, true},    {"12MB", 128u << 20, true},
+                          {"4294967296", 128u << 20, true}, {"99999999999999999999999", 128u << 20, true}};
+    for (const Case& c : cases) {
+        if (c.value) settings.setStringForKey(c.value, key);
+        else settings.removeKey(key);
+        ZipUtils::resetInflateSizeLimit();
+        LogCapture log;
+        EXPECT_EQ(ZipUtils::inflateSizeLimit(), c.limit) << (c.value ? c.value : "(none)");
+        EXPECT_EQ(log.contains("talvo2d.inflate_size_limit"), c.logged) << (c.value ? c.value : "(none)");
+    }
+    // Read once: a later change of the settings does not move the cap.
+    settings.setStringForKey("100000", key);
+    ZipUtils::resetInflateSizeLimit();
+    EXPECT_EQ(ZipUtils::inflateSizeLimit(), 100000u);
+    settings.setStringForKey("200000", key);
+    EXPECT_EQ(ZipUtils::inflateSizeLimit(), 100000u);
+    // The cap read from the settings is the one inflation obeys.
+    std::vector<unsigned char> z = deflateBytes(std::vector<unsigned char>(1 << 20, 'a'), true);
+    unsigned char* out = nullptr;
+    {
+        LogCapture log;
+        EXPECT_EQ(ZipUtils::ccInflateMemory(z.data(), static_cast<unsigned>(z.size()), &out), 0);
+        EXPECT_TRUE(log.contains("larger than the limit"));
+    }
+    // The setter overrides the settings.
+    ZipUtils::setInflateSizeLimit(2u << 20);
+    EXPECT_EQ(ZipUtils::inflateSizeLimit(), 2u << 20);
+    int n = ZipUtils::ccInflateMemory(z.data(), static_cast<unsigned>(z.size()), &out);
+    EXPECT_EQ(n, 1 << 20);
+    delete[] out;
+    settings.removeKey(key);
+    ZipUtils::resetInflateSizeLimit();
 }
 
 TEST_F(ZipUtilsTest, InflationStopsAtTheSizeLimit) {

@@ -6,6 +6,7 @@
 // error (or refuses with a log line) instead.
 
 #include "lua.hpp"
+#include "tolua++.h"
 
 #include "platform/CCCommon.h"
 #include "textures/CCTexture2D.h"
@@ -15,6 +16,7 @@
 #include "platform/CCFileUtils.h"
 #include "draw_nodes/CCDrawingPrimitives.h"
 #include "actions/CCPointArray.h"
+#include "cocoa/CCString.h"
 
 #include <cstdio>
 #include <string>
@@ -213,6 +215,35 @@ inline void drawCatmullRom(talvo2d::CCPointArray* points, unsigned int segments,
     talvo2d::ccDrawCatmullRom(points, segments);
 }
 
+
+// The bytes of a Lua string given as string data: nil is no data; any
+// other non-string is an argument mismatch. The count never reaches past
+// the string's own end, whatever length the script claims.
+inline const unsigned char* luaStringBytes(lua_State* L, int index, unsigned long wanted)
+{
+    (void)wanted;
+    if (lua_isnil(L, index)) return nullptr;
+    if (lua_type(L, index) != LUA_TSTRING) {
+        tolua_Error err;
+        tolua_isstring(L, index, 0, &err);
+        tolua_error(L, "#ferror in function 'createWithData'.", &err);
+        return nullptr;
+    }
+    return reinterpret_cast<const unsigned char*>(lua_tostring(L, index));
+}
+
+inline unsigned long luaStringByteCount(lua_State* L, int index, unsigned long wanted)
+{
+    if (lua_type(L, index) != LUA_TSTRING) return 0;
+    const unsigned long have = static_cast<unsigned long>(lua_objlen(L, index));
+    return wanted < have ? wanted : have;
+}
+
 }  // namespace talvo_lua_adapters
+
+// Static members are called by the generator as Class::name(...); this
+// name hands CCString::createWithData only the bytes the Lua string holds.
+#define createWithDataFromLua(L, data, len) \
+    createWithData(talvo_lua_adapters::luaStringBytes(L, data, len), talvo_lua_adapters::luaStringByteCount(L, data, len))
 
 #endif

@@ -4,19 +4,57 @@
 #include "platform/CCDebugLog.h"
 #include "platform/CCFileUtils.h"
 
+#include "Foundation/SDKSettings.h"
+
 #include <unzip.h>
 #include <zlib.h>
 
 #include <atomic>
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 NS_CC_BEGIN
 
 namespace {
 
-std::atomic<unsigned int> s_inflateLimit{128u << 20};
+const unsigned int kDefaultInflateLimit = 128u << 20;
+const char* const kInflateLimitKey = "talvo2d.inflate_size_limit";
+
+std::atomic<unsigned int> s_inflateLimitValue{kDefaultInflateLimit};
+std::atomic<bool> s_inflateLimitKnown{false};
+std::mutex s_inflateLimitMutex;
+
+// The settings file may lower or raise the cap (a device with little
+// memory, a wallpaper with very large packed textures). Read once, on
+// first use; a value that is not a positive byte count keeps the default.
+unsigned int inflateLimitFromSettings() {
+    const std::string text = sdk::Settings::shared().stringForKey(kInflateLimitKey);
+    if (text.empty()) return kDefaultInflateLimit;
+    errno = 0;
+    char* end = nullptr;
+    const unsigned long long value = std::strtoull(text.c_str(), &end, 10);
+    if (errno != 0 || end == text.c_str() || *end != '\0' || text[0] == '-' || value == 0 || value > UINT_MAX) {
+        CCLog("talvo2d: ZipUtils: setting %s is not a byte count from 1 to %u; using %u", kInflateLimitKey, UINT_MAX,
+              kDefaultInflateLimit);
+        return kDefaultInflateLimit;
+    }
+    return static_cast<unsigned int>(value);
+}
+
+unsigned int inflateLimit() {
+    if (!s_inflateLimitKnown.load(std::memory_order_acquire)) {
+        std::lock_guard<std::mutex> lock(s_inflateLimitMutex);
+        if (!s_inflateLimitKnown.load(std::memory_order_relaxed)) {
+            s_inflateLimitValue = inflateLimitFromSettings();
+            s_inflateLimitKnown.store(true, std::memory_order_release);
+        }
+    }
+    return s_inflateLimitValue;
+}
 
 unsigned int readBE32(const unsigned char* p) {
     return (unsigned(p[0]) << 24) | (unsigned(p[1]) << 16) | (unsigned(p[2]) << 8) | unsigned(p[3]);
@@ -30,13 +68,22 @@ unsigned int ZipUtils::s_uEncryptedPvrKeyParts[4] = {0, 0, 0, 0};
 unsigned int ZipUtils::s_uEncryptionKey[1024];
 bool ZipUtils::s_bEncryptionKeyIsValid = false;
 
-void ZipUtils::setInflateSizeLimit(unsigned int bytes) { s_inflateLimit = bytes; }
+void ZipUtils::setInflateSizeLimit(unsigned int bytes) {
+    std::lock_guard<std::mutex> lock(s_inflateLimitMutex);
+    s_inflateLimitValue = bytes;
+    s_inflateLimitKnown.store(true, std::memory_order_release);
+}
 
-unsigned int ZipUtils::inflateSizeLimit() { return s_inflateLimit; }
+void ZipUtils::resetInflateSizeLimit() {
+    std::lock_guard<std::mutex> lock(s_inflateLimitMutex);
+    s_inflateLimitKnown.store(false, std::memory_order_release);
+}
+
+unsigned int ZipUtils::inflateSizeLimit() { return inflateLimit(); }
 
 int ZipUtils::ccInflateMemoryWithHint(unsigned char* in, unsigned int inLength, unsigned char** out,
                                       unsigned int* outLength, unsigned int outLengthHint) {
-    const unsigned int limit = s_inflateLimit;
+    const unsigned int limit = inflateLimit();
     unsigned int bufferSize = outLengthHint > 0 ? outLengthHint : 1;
     if (bufferSize > limit) bufferSize = limit > 0 ? limit : 1;
     *out = new (std::nothrow) unsigned char[bufferSize];
@@ -134,7 +181,7 @@ int ZipUtils::ccInflateGZipFile(const char* path, unsigned char** out) {
         CCLog("talvo2d: ZipUtils: error open gzip file: %s", path);
         return -1;
     }
-    const unsigned int limit = s_inflateLimit;
+    const unsigned int limit = inflateLimit();
     unsigned int bufferSize = 512 * 1024;
     unsigned int chunk = bufferSize;
     unsigned char* buffer = static_cast<unsigned char*>(std::malloc(bufferSize));
@@ -234,7 +281,7 @@ int ZipUtils::ccInflateCCZFile(const char* path, unsigned char** out) {
         return fail("talvo2d: Invalid CCZ file");
     }
     const unsigned int len = readBE32(compressed + 12);
-    if (len > s_inflateLimit) return fail("talvo2d: CCZ: Failed to allocate memory for texture");
+    if (len > inflateLimit()) return fail("talvo2d: CCZ: Failed to allocate memory for texture");
     // Zeroed, so a stream shorter than the header says leaves zeros, not
     // old memory, in the tail.
     *out = static_cast<unsigned char*>(std::calloc(len > 0 ? len : 1, 1));
@@ -360,7 +407,7 @@ unsigned char* ZipFile::getFileData(const std::string& fileName, unsigned long* 
     auto it = m_fileList.find(fileName);
     if (it == m_fileList.end()) return nullptr;
     const ZipEntryInfo& entry = it->second;
-    if (entry.uncompressed_size > s_inflateLimit) return nullptr;
+    if (entry.uncompressed_size > inflateLimit()) return nullptr;
     unz_file_pos pos{entry.pos_in_zip_directory, entry.num_of_file};
     if (unzGoToFilePos(m_zipFile, &pos) != UNZ_OK) return nullptr;
     if (unzOpenCurrentFile(m_zipFile) != UNZ_OK) return nullptr;

@@ -43,8 +43,12 @@ public:
     static void ccDecodeEncodedPvr(unsigned int* data, int len);
     static unsigned int ccChecksumPvr(const unsigned int* data, int len);
 
-    // The most bytes any inflation may produce (default 128 MiB).
+    // The most bytes any inflation may produce: the settings key
+    // "talvo2d.inflate_size_limit" (bytes), read at first use, else
+    // 128 MiB. The setter overrides both.
     static void setInflateSizeLimit(unsigned int bytes);
+    // Forgets the setter's value; the next use reads the settings again.
+    static void resetInflateSizeLimit();
     static unsigned int inflateSizeLimit();
 
 private:

@@ -13,14 +13,17 @@ cp /usr/share/tcltk/tk8.6/images/pwrdLogo100.gif .                   # tk8.6, GI
 cp /usr/share/tcltk/tk8.6/images/logo64.gif .                        # tk8.6, GIF without
 cwebp -quiet -lossless folder-templates.png -o folder-templates.webp
 cwebp -quiet -q 80 white-ogg.png -o white-ogg.webp
+convert folder-templates.png folder-templates.bmp                     # ImageMagick: 32-bit with an alpha mask
 /usr/bin/python3 - <<'PY'
 from PIL import Image
 Image.open('folder-templates.png').save('folder-templates.tif')
 Image.open('white-ogg.png').convert('RGB').save('white-ogg.tif')
+Image.open('white-ogg.png').convert('RGB').save('white-ogg.bmp')      # 24-bit
+Image.open('logo64.gif').save('logo64.bmp')                            # 8-bit palette
 import os
 for name in ['folder-templates.png', 'fish_xiph_org.png', 'white-ogg.png', 'thin-white-stripe.jpg',
              'pwrdLogo100.gif', 'logo64.gif', 'folder-templates.webp', 'white-ogg.webp',
-             'folder-templates.tif', 'white-ogg.tif']:
+             'folder-templates.tif', 'white-ogg.tif', 'folder-templates.bmp', 'white-ogg.bmp', 'logo64.bmp']:
     im = Image.open(name)
     alpha = im.mode in ('RGBA', 'LA', 'PA') or 'transparency' in im.info
     rgba = im.convert('RGBA')
