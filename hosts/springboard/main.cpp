@@ -71,7 +71,7 @@ void usage() {
                  "  --real-time        run the display link on the real clock instead of the stepped one\n"
                  "  --device-root DIR  the folder that stands for the phone's /var/mobile\n"
                  "  --plugin PATH      the wallpaper bundle (default: the one built beside this host)\n"
-                 "  --packages DIR     packages installed into the device's packages root when it has none\n"
+                 "  --packages DIR     packages copied into the device's packages root (newer files replace older copies)\n"
                  "  --class NAME       the wallpaper class to create (default TalvoWallpaperView)\n"
                  "  --scenario FILE    home-screen events by display refresh (see below)\n"
                  "  --window           show the wallpaper in a window, in real time; the mouse touches it\n"
@@ -165,14 +165,16 @@ bool readScenario(const std::string& path, std::multimap<int, Step>* steps) {
 
 // The catalogue application unpacks packages into the packages root; on a
 // machine where it never ran, the packages that come with the project
-// are put there so that the default wallpaper can play.
+// are put there so that the default wallpaper can play. A copy left by an
+// earlier run is brought up to date file by file (a file changed in the
+// project is newer than its copy), and packages that only the device has
+// are kept.
 void installPackages(const std::string& from) {
     if (from.empty()) return;
     const fs::path root = sdk::devicePath("/var/mobile/Documents/Talvo");
     std::error_code ec;
-    if (fs::exists(root / "software/wallpaper", ec)) return;
     fs::create_directories(root, ec);
-    fs::copy(from, root, fs::copy_options::recursive | fs::copy_options::skip_existing, ec);
+    fs::copy(from, root, fs::copy_options::recursive | fs::copy_options::update_existing, ec);
     if (ec)
         NSLog("springboard: installing the packages from %s failed: %s", from.c_str(), ec.message().c_str());
     else
