@@ -1,24 +1,13 @@
 #ifndef TALVO2D_KEYPAD_DISPATCHER_CCKEYPADHANDLER_H
 #define TALVO2D_KEYPAD_DISPATCHER_CCKEYPADHANDLER_H
 
-#include "cocoa/CCObject.h"
 #include "keypad_dispatcher/CCKeypadDelegate.h"
+#include "support/CCDelegateHandler.h"
 
 NS_CC_BEGIN
 
-class CC_DLL CCKeypadHandler : public CCObject {
-public:
-    CCKeypadHandler();
-    virtual ~CCKeypadHandler();
-
-    static CCKeypadHandler* handlerWithDelegate(CCKeypadDelegate* pDelegate);
-    virtual bool initWithDelegate(CCKeypadDelegate* pDelegate);
-
-    CCKeypadDelegate* getDelegate() { return m_pDelegate; }
-    void setDelegate(CCKeypadDelegate* pDelegate);
-
-protected:
-    CCKeypadDelegate* m_pDelegate;
+// The keypad dispatcher's record of one delegate; keeps it alive.
+class CC_DLL CCKeypadHandler : public CCDelegateHandler<CCKeypadHandler, CCKeypadDelegate> {
 };
 
 NS_CC_END
