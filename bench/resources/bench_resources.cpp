@@ -129,7 +129,7 @@ int main() {
     writeFile(g_dir + "/card.webp", std::vector<uint8_t>(webp, webp + webpSize));
     WebPFree(webp);
     const std::string src = TALVO_SOURCE_DIR "/tests/resources/data/images/";
-    std::system(("cp '" + src + "pwrdLogo100.gif' '" + src + "folder-templates.tif' '" + src + "gnutls-NEWS.gz' '" +
+    std::system(("cp '" + src + "pwrdLogo100.gif' '" + src + "folder-templates.tif' '" + src + "sqlite-changelog.gz' '" +
                  g_dir + "/'")
                     .c_str());
 
@@ -147,7 +147,7 @@ int main() {
                     double(W) * H * 3 * djpegRounds / 1e6 / djpeg);
     }
 
-    std::vector<uint8_t> gz = readFile(g_dir + "/gnutls-NEWS.gz");
+    std::vector<uint8_t> gz = readFile(g_dir + "/sqlite-changelog.gz");
     const int rounds = 20;
     size_t inflated = 0;
     auto t0 = Clock::now();
@@ -158,7 +158,7 @@ int main() {
     }
     double memory = seconds(t0, Clock::now());
     t0 = Clock::now();
-    const std::string gzPath = g_dir + "/gnutls-NEWS.gz";
+    const std::string gzPath = g_dir + "/sqlite-changelog.gz";
     for (int i = 0; i < rounds; ++i) {
         unsigned char* out = nullptr;
         ZipUtils::ccInflateGZipFile(gzPath.c_str(), &out);

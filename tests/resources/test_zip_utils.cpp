@@ -85,8 +85,8 @@ TEST_F(ZipUtilsTest, MemoryInflationOfBothFramings) {
 }
 
 TEST_F(ZipUtilsTest, DebianGzipInflatesLikeZcat) {
-    std::vector<unsigned char> gz = readFile(dataPath("images/gnutls-NEWS.gz"));
-    std::vector<unsigned char> expected = readFile(dataPath("images/gnutls-NEWS.txt"));
+    std::vector<unsigned char> gz = readFile(dataPath("images/sqlite-changelog.gz"));
+    std::vector<unsigned char> expected = readFile(dataPath("images/sqlite-changelog.txt"));
     ASSERT_GT(expected.size(), 256u * 1024);  // the buffer has to grow
     unsigned char* out = nullptr;
     int n = ZipUtils::ccInflateMemory(gz.data(), static_cast<unsigned>(gz.size()), &out);

@@ -31,5 +31,5 @@ for name in ['folder-templates.png', 'fish_xiph_org.png', 'white-ogg.png', 'thin
     open(name + '.txt', 'w').write('%d %d %d\n' % (rgba.size[0], rgba.size[1], 1 if alpha else 0))
 PY
 # A gzip file from Debian and what zcat makes of it.
-cp /usr/share/doc/libgnutls30/NEWS.gz gnutls-NEWS.gz                # libgnutls30
-zcat gnutls-NEWS.gz > gnutls-NEWS.txt
+cp /usr/share/doc/libsqlite3-0/changelog.gz sqlite-changelog.gz      # libsqlite3-0
+zcat sqlite-changelog.gz > sqlite-changelog.txt
