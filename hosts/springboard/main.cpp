@@ -4,6 +4,7 @@
 // link (stepped or in real time), writes the presented frames as PNG and
 // reports frame times, then frees the wallpaper.
 #include "EAGL/EAGLContext.h"
+#include "LayerWallpaperPresenter.h"
 #include "Foundation/NSLog.h"
 #include "Foundation/NSRunLoop.h"
 #include "Foundation/SDKClock.h"
@@ -347,6 +348,12 @@ int main(int argc, char** argv) {
         NSLog("springboard: the wallpaper could not be created");
         return 1;
     }
+    // A wallpaper made of layers has no GL view of its own: the host
+    // composites its layers every refresh (the engine's view presents itself).
+    std::unique_ptr<LayerWallpaperPresenter> layerPresenter(new LayerWallpaperPresenter([&]() -> UIView* {
+        SBFProceduralWallpaper* w = newest();
+        return w && w->view()->description() != "TalvoWallpaperView" ? w->view() : nullptr;
+    }));
 
     if (opt.window) {
         // Window events between run-loop passes; the mouse is one finger.
@@ -383,6 +390,7 @@ int main(int argc, char** argv) {
         }
     }
 
+    layerPresenter.reset();
     sdk::setPresentHook(nullptr);
     touches.reset();
     for (size_t i = 0; i < wallpapers.size(); ++i)
