@@ -49,6 +49,8 @@ private:
     std::vector<std::string> m_buttons;
     int m_nCancelButtonIndex = -1;
     bool m_bVisible = false;
+    bool m_bHasTitle = false;
+    bool m_bHasMessage = false;
 };
 
 namespace sdk {
@@ -59,6 +61,8 @@ struct AlertRecord {
     std::vector<std::string> buttons;
     bool hasTitle = false;
     bool hasMessage = false;
+    // Whether a delegate was to hear of the button press.
+    bool hasDelegate = false;
 };
 std::vector<AlertRecord> shownAlerts();
 void clearShownAlerts();
