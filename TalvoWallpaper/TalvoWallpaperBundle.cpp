@@ -1,5 +1,6 @@
 // The bundle's list of procedural wallpaper classes, looked up by the
 // home screen after it has loaded the library.
+#include "Classess/MagicWallpaper.h"
 #include "Engine/TalvoWallpaperView.h"
 #include "SpringBoard/SBFProceduralWallpaper.h"
 #include "Foundation/SDKPaths.h"
@@ -31,6 +32,8 @@ const SBFProceduralWallpaperClass kClasses[] = {
     {&TalvoWallpaperView::identifier, &TalvoWallpaperView::colorChangesSignificantly,
      &TalvoWallpaperView::presetWallpaperOptions, &createWallpaper<TalvoWallpaperView>,
      &destroyWallpaper<TalvoWallpaperView>},
+    {&MagicWallpaper::identifier, &MagicWallpaper::colorChangesSignificantly,
+     &MagicWallpaper::presetWallpaperOptions, &createWallpaper<MagicWallpaper>, &destroyWallpaper<MagicWallpaper>},
 };
 
 }  // namespace

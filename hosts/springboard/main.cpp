@@ -6,6 +6,7 @@
 #include "AVFoundation/AVCaptureSession.h"
 #include "AVFoundation/SDKCameraSource.h"
 #include "EAGL/EAGLContext.h"
+#include "LayerWallpaperPresenter.h"
 #include "Foundation/NSLog.h"
 #include "Foundation/NSRunLoop.h"
 #include "Foundation/SDKClock.h"
@@ -365,6 +366,12 @@ int main(int argc, char** argv) {
         NSLog("springboard: the wallpaper could not be created");
         return 1;
     }
+    // A wallpaper made of layers has no GL view of its own: the host
+    // composites its layers every refresh (the engine's view presents itself).
+    std::unique_ptr<LayerWallpaperPresenter> layerPresenter(new LayerWallpaperPresenter([&]() -> UIView* {
+        SBFProceduralWallpaper* w = newest();
+        return w && w->view()->description() != "TalvoWallpaperView" ? w->view() : nullptr;
+    }));
 
     if (opt.window) {
         // Window events between run-loop passes; the mouse is one finger.
@@ -401,6 +408,7 @@ int main(int argc, char** argv) {
         }
     }
 
+    layerPresenter.reset();
     sdk::setPresentHook(nullptr);
     touches.reset();
     for (size_t i = 0; i < wallpapers.size(); ++i)

@@ -12,6 +12,17 @@
 class NSBundle {
 public:
     static NSBundle* mainBundle();
+    // The bundle that holds a class's code, found from the address of any
+    // function of the class: the folder of the shared library (a loaded
+    // plug-in) or of the program the code is in. On the device a loadable
+    // bundle is a folder holding its binary and its resources; here the
+    // resources are installed beside the library. Bundles live as long as
+    // the process. The main bundle when the address is in no file.
+    static NSBundle* bundleForClass(const void* codeAddress);
+    template <class F>
+    static NSBundle* bundleForClass(F* function) {
+        return bundleForClass(reinterpret_cast<const void*>(function));
+    }
     std::string bundlePath() const;
     std::string resourcePath() const { return bundlePath(); }
     std::string bundleIdentifier() const;
@@ -25,6 +36,7 @@ public:
 
 private:
     std::string m_sIdentifier = "com.talvo.TalvoPapers";
+    std::string m_sPath;  // "" for the main bundle, which follows sdk::bundleRoot()
 };
 
 #endif

@@ -2,6 +2,7 @@
 
 #include "Foundation/NSRunLoop.h"
 #include "QuartzCore/CAEAGLLayer.h"
+#include "UIKit/UIColor.h"
 #include "UIKit/UIScreen.h"
 #include "UIKit/UIWindow.h"
 
@@ -15,6 +16,7 @@ UIView::~UIView() {
         v->release();
     }
     if (m_pLayer) m_pLayer->release();
+    if (m_pBackgroundColor) m_pBackgroundColor->release();
 }
 
 UIView* UIView::initWithFrame(const CGRect& frame) {
@@ -37,7 +39,15 @@ CALayer* UIView::newLayer() const { return new CALayer(); }
 void UIView::syncLayer() {
     if (!m_pLayer) return;
     m_pLayer->setBounds(bounds());
+    m_pLayer->setPosition(center());
     m_pLayer->setContentsScale(m_fContentScaleFactor);
+}
+
+void UIView::setBackgroundColor(UIColor* color) {
+    if (color) color->retain();
+    if (m_pBackgroundColor) m_pBackgroundColor->release();
+    m_pBackgroundColor = color;
+    layer()->setBackgroundColor(color ? color->CGColor() : CGColor());
 }
 
 void UIView::setFrame(const CGRect& frame) {
@@ -66,6 +76,7 @@ CGPoint UIView::center() const {
 
 void UIView::setCenter(const CGPoint& c) {
     m_tFrame.origin = CGPointMake(c.x - m_tFrame.size.width / 2, c.y - m_tFrame.size.height / 2);
+    syncLayer();
 }
 
 void UIView::setContentScaleFactor(CGFloat factor) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 class CALayer;
+class UIColor;
 class UIWindow;
 
 // A rectangle on screen with a layer, subviews and touch handling.
@@ -80,6 +81,10 @@ public:
     void setUserInteractionEnabled(bool e) { m_bUserInteractionEnabled = e; }
     bool isMultipleTouchEnabled() const { return m_bMultipleTouchEnabled; }
     void setMultipleTouchEnabled(bool e) { m_bMultipleTouchEnabled = e; }
+    // The colour behind the view's content, kept on its layer (retained;
+    // null: none).
+    UIColor* backgroundColor() const { return m_pBackgroundColor; }
+    void setBackgroundColor(UIColor* color);
     int tag() const { return m_nTag; }
     void setTag(int t) { m_nTag = t; }
 
@@ -109,6 +114,7 @@ private:
     UIView* m_pSuperview = nullptr;
     std::vector<UIView*> m_subviews;
     CALayer* m_pLayer = nullptr;
+    UIColor* m_pBackgroundColor = nullptr;
     bool m_bNeedsLayout = false;
     bool m_bLayoutScheduled = false;
     bool m_bHidden = false;

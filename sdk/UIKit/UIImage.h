@@ -1,0 +1,31 @@
+#ifndef SDK_UIKIT_UIIMAGE_H
+#define SDK_UIKIT_UIIMAGE_H
+
+#include "Foundation/CGGeometry.h"
+#include "Foundation/NSObject.h"
+
+#include <string>
+
+class CGImage;
+
+// A decoded image. A file named "name@2x.ext" has scale 2 (its size in
+// points is half its pixels), any other scale 1.
+class UIImage : public NSObject {
+public:
+    // Autoreleased; null (and a log line) when the file cannot be read or
+    // decoded (any format the image decoder knows, found from the content).
+    static UIImage* imageWithContentsOfFile(const std::string& path);
+    ~UIImage() override;
+
+    ::CGImage* CGImage() const { return m_pImage; }
+    CGSize size() const;
+    CGFloat scale() const { return m_fScale; }
+    const char* className() const override { return "UIImage"; }
+
+private:
+    UIImage(::CGImage* image, CGFloat scale) : m_pImage(image), m_fScale(scale) {}
+    ::CGImage* m_pImage;
+    CGFloat m_fScale;
+};
+
+#endif

@@ -1,0 +1,324 @@
+#include "Classess/MagicWallpaper.h"
+#include "EAGL/EAGLContext.h"
+#include "EAGL/SDKPNGWriter.h"
+#include "Foundation/NSBundle.h"
+#include "Foundation/SDKPaths.h"
+#include "QuartzCore/CAEAGLLayer.h"
+#include "QuartzCore/CAEmitterCell.h"
+#include "QuartzCore/CAEmitterLayer.h"
+#include "QuartzCore/CARenderer.h"
+#include "QuartzCore/CGImage.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+struct Cells {
+    CAEmitterCell *firework, *trail, *explosion, *preSpark, *glint;
+};
+
+Cells cellsOf(MagicWallpaper* w) {
+    Cells c{};
+    const std::vector<CAEmitterCell*>& top = w->emitterLayer()->emitterCells();
+    if (top.size() != 1) return c;
+    c.firework = top[0];
+    const std::vector<CAEmitterCell*>& sub = c.firework->emitterCells();
+    if (sub.size() != 3) return c;
+    c.trail = sub[0];
+    c.explosion = sub[1];
+    c.preSpark = sub[2];
+    if (c.preSpark->emitterCells().size() == 1) c.glint = c.preSpark->emitterCells()[0];
+    return c;
+}
+
+class MagicWallpaperTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        wallpaper = new MagicWallpaper();
+        ASSERT_EQ(wallpaper->initWithFrame(CGRectMake(0, 0, 320, 568)), wallpaper);
+        wallpaper->setContentScaleFactor(2);
+    }
+    void TearDown() override {
+        wallpaper->release();
+        NSAutoreleasePool::drain();
+    }
+    MagicWallpaper* wallpaper = nullptr;
+};
+}  // namespace
+
+TEST_F(MagicWallpaperTest, ClassSideOfTheWallpaperInterface) {
+    EXPECT_STREQ(MagicWallpaper::identifier(), "MagicWallpaper");
+    EXPECT_TRUE(MagicWallpaper::colorChangesSignificantly());
+    const NSArray options = MagicWallpaper::presetWallpaperOptions();
+    ASSERT_EQ(options.size(), 1u);
+    ASSERT_NE(options[0].dictionaryValue(), nullptr);
+    EXPECT_EQ(options[0].dictionaryValue()->size(), 2u);
+    EXPECT_EQ(options[0].objectForKey("kSBUIMagicWallpaperThumbnailNameKey").stringValue(), "talvo-wallpaper");
+    EXPECT_EQ(options[0].objectForKey("info").stringValue(), "1");
+    EXPECT_EQ(wallpaper->view(), wallpaper);
+    SBFProceduralWallpaperDelegate delegate;
+    wallpaper->setDelegate(&delegate);
+    EXPECT_EQ(wallpaper->delegate(), &delegate);
+    wallpaper->setWallpaperOptions(NSDictionary{{"anything", NSValue("x")}});
+    wallpaper->setWallpaperVariant(1);
+    EXPECT_EQ(wallpaper->emitterLayer()->birthRate(), 0.0f);
+}
+
+// The view's layer: black, holding the background (the image, rounded
+// and masked, at the frame given) and above it the still emitter.
+TEST_F(MagicWallpaperTest, LayersAreBuiltInOrderFromTheBundlesImages) {
+    CALayer* root = wallpaper->layer();
+    EXPECT_TRUE(CGColorEqualToColor(root->backgroundColor(), CGColorMake(0, 0, 0, 1)));
+    ASSERT_EQ(root->sublayers().size(), 2u);
+    CALayer* background = root->sublayers()[0];
+    EXPECT_EQ(root->sublayers()[1], wallpaper->emitterLayer());
+    EXPECT_TRUE(CGRectEqualToRect(background->frame(), CGRectMake(0, 0, 320, 568)));
+    EXPECT_EQ(background->cornerRadius(), 1);
+    EXPECT_TRUE(background->masksToBounds());
+    ASSERT_NE(background->contents(), nullptr);
+    EXPECT_EQ(background->contents()->width(), 640);
+    EXPECT_EQ(background->contents()->height(), 1136);
+    CAEmitterLayer* emitter = wallpaper->emitterLayer();
+    EXPECT_TRUE(CGPointEqualToPoint(emitter->position(), CGPointMake(200, 200)));
+    EXPECT_EQ(emitter->renderMode(), kCAEmitterLayerAdditive);
+    EXPECT_EQ(emitter->birthRate(), 0.0f);
+
+    // The bundle of the class is the folder of the code that holds it.
+    char exe[4096] = {0};
+    ASSERT_GT(readlink("/proc/self/exe", exe, sizeof exe - 1), 0);
+    EXPECT_EQ(NSBundle::bundleForClass(&MagicWallpaper::presetWallpaperOptions)->bundlePath(),
+              sdk::parentDirectory(exe));
+}
+
+// Every cell value, the platform's default where none is set.
+TEST_F(MagicWallpaperTest, CellTreeHoldsTheTablesValues) {
+    const Cells c = cellsOf(wallpaper);
+    ASSERT_TRUE(c.firework && c.trail && c.explosion && c.preSpark && c.glint);
+    EXPECT_TRUE(c.trail->emitterCells().empty());
+    EXPECT_TRUE(c.explosion->emitterCells().empty());
+    EXPECT_TRUE(c.glint->emitterCells().empty());
+    const CAEmitterCell* order[] = {c.firework, c.trail, c.explosion, c.preSpark, c.glint};
+    struct Row {
+        const char* value;
+        std::function<double(const CAEmitterCell*)> get;
+        double firework, trail, explosion, preSpark, glint;
+    };
+    const double pi = M_PI;
+    const Row rows[] = {
+        {"birth rate", [](const CAEmitterCell* x) { return x->birthRate(); }, 1, 45, 9000, 80, 10},
+        {"lifetime", [](const CAEmitterCell* x) { return x->lifetime(); }, 1, 1.5, 1, 1.5, 0.05},
+        {"velocity", [](const CAEmitterCell* x) { return x->velocity(); }, 400, 100, 100, 70, 0},
+        {"velocity range", [](const CAEmitterCell* x) { return x->velocityRange(); }, 200, 0, 0, 0, 0},
+        {"y acceleration", [](const CAEmitterCell* x) { return x->yAcceleration(); }, -50, 350, 50, -27.5, -250},
+        {"emission longitude", [](const CAEmitterCell* x) { return x->emissionLongitude(); }, -pi / 2, 2 * pi, 0, 0, 0},
+        {"emission latitude", [](const CAEmitterCell* x) { return x->emissionLatitude(); }, 0, 0, 0, 0, 0},
+        {"emission range", [](const CAEmitterCell* x) { return x->emissionRange(); }, pi / 4, pi / 7, 2 * pi, 2 * pi, 0},
+        {"scale", [](const CAEmitterCell* x) { return x->scale(); }, 1, 0.4, 0.6, 1, 0.4},
+        {"scale range", [](const CAEmitterCell* x) { return x->scaleRange(); }, 0, 0.1, 0, 0, 0},
+        {"scale speed", [](const CAEmitterCell* x) { return x->scaleSpeed(); }, 0, -0.1, -0.5, 0, 0},
+        {"alpha speed", [](const CAEmitterCell* x) { return x->alphaSpeed(); }, 0, -0.7, -0.2, 0, 0},
+        {"spin", [](const CAEmitterCell* x) { return x->spin(); }, 0, 0, 2, 0, 0},
+        {"begin time", [](const CAEmitterCell* x) { return x->beginTime(); }, 0, 0.01, 0.95, 0.85, 0.7},
+        {"duration", [](const CAEmitterCell* x) { return x->duration(); }, 0, 0.7, 0.1, 0, 0},
+        {"red", [](const CAEmitterCell* x) { return x->color().red; }, 1, 1, 1, 1, 1},
+        {"green", [](const CAEmitterCell* x) { return x->color().green; }, 1, 1, 1, 1, 1},
+        {"blue", [](const CAEmitterCell* x) { return x->color().blue; }, 0, 1, 1, 1, 1},
+        {"alpha", [](const CAEmitterCell* x) { return x->color().alpha; }, 1, 1, 1, 1, 1},
+        {"red range", [](const CAEmitterCell* x) { return x->redRange(); }, 0.5, 0, 0, 0, 0},
+        {"green range", [](const CAEmitterCell* x) { return x->greenRange(); }, 0.5, 0, 0, 0, 0},
+        {"blue range", [](const CAEmitterCell* x) { return x->blueRange(); }, 0.5, 0, 0, 0, 0},
+        {"red speed", [](const CAEmitterCell* x) { return x->redSpeed(); }, 0, 0, 0, 100, 0},
+        {"green speed", [](const CAEmitterCell* x) { return x->greenSpeed(); }, 0, 0, 0, 100, 0},
+        {"blue speed", [](const CAEmitterCell* x) { return x->blueSpeed(); }, 0, 0, 0, 100, 0},
+        {"has an image", [](const CAEmitterCell* x) { return x->contents() ? 1.0 : 0.0; }, 0, 1, 1, 0, 1},
+    };
+    const char* names[] = {"firework", "trail", "explosion", "preSpark", "glint"};
+    for (const Row& r : rows) {
+        const double want[] = {r.firework, r.trail, r.explosion, r.preSpark, r.glint};
+        for (int i = 0; i < 5; ++i)
+            EXPECT_NEAR(r.get(order[i]), want[i], 1e-6 * std::max(1.0, std::fabs(want[i])))
+                << r.value << " of " << names[i];
+    }
+    EXPECT_EQ(c.firework->name(), "firework");
+    EXPECT_EQ(c.trail->name(), "");
+    EXPECT_EQ(c.explosion->name(), "explosion");
+    EXPECT_EQ(c.preSpark->name(), "preSpark");
+    EXPECT_EQ(c.glint->name(), "");
+    // One spark image for every cell that shows one.
+    EXPECT_EQ(c.trail->contents(), c.explosion->contents());
+    EXPECT_EQ(c.glint->contents(), c.explosion->contents());
+    EXPECT_EQ(c.explosion->contents()->width(), 32);
+}
+
+TEST_F(MagicWallpaperTest, LayoutPutsTheEmitterAtTheBottomCentre) {
+    wallpaper->setBounds(CGRectMake(0, 0, 320, 568));
+    wallpaper->layoutSubviews();
+    EXPECT_TRUE(CGPointEqualToPoint(wallpaper->emitterLayer()->position(), CGPointMake(160, 568)));
+    wallpaper->setFrame(CGRectMake(0, 0, 768, 1024));
+    wallpaper->layoutSubviews();
+    EXPECT_TRUE(CGPointEqualToPoint(wallpaper->emitterLayer()->position(), CGPointMake(384, 1024)));
+}
+
+TEST_F(MagicWallpaperTest, AnimatingSwitchesTheLayersBirthRate) {
+    wallpaper->setAnimating(true);
+    EXPECT_EQ(wallpaper->emitterLayer()->birthRate(), 1.0f);
+    wallpaper->setAnimating(false);
+    EXPECT_EQ(wallpaper->emitterLayer()->birthRate(), 0.0f);
+    wallpaper->setAnimating(false);
+    EXPECT_EQ(wallpaper->emitterLayer()->birthRate(), 0.0f);
+}
+
+namespace {
+// The wallpaper composited at the default device's 640 × 1136 pixels.
+class MagicWallpaperFrames : public MagicWallpaperTest {
+protected:
+    static constexpr int kW = 640, kH = 1136;
+    void SetUp() override {
+        std::string why;
+        if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
+        MagicWallpaperTest::SetUp();
+        wallpaper->layoutSubviews();
+        context = (new EAGLContext())->initWithAPI(kEAGLRenderingAPIOpenGLES2);
+        ASSERT_NE(context, nullptr);
+        ASSERT_TRUE(EAGLContext::setCurrentContext(context));
+        surface = new CAEAGLLayer();
+        surface->setBounds(CGRectMake(0, 0, 320, 568));
+        surface->setContentsScale(2);
+        glGenFramebuffers(1, &fb);
+        glGenRenderbuffers(1, &rb);
+        glBindFramebuffer(GL_FRAMEBUFFER, fb);
+        glBindRenderbuffer(GL_RENDERBUFFER, rb);
+        ASSERT_TRUE(context->renderbufferStorageFromDrawable(GL_RENDERBUFFER, surface));
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rb);
+        renderer = CARenderer::rendererWithEAGLContext(context);
+        renderer->retain();
+        renderer->setLayer(wallpaper->layer());
+        ASSERT_TRUE(sdk::readRGBAPNG(std::string(TALVO_RESOURCES_DIR) + "/magic_bg.png", &bw, &bh, &background));
+        ASSERT_EQ(bw, kW);
+        ASSERT_EQ(bh, kH);
+    }
+    void TearDown() override {
+        if (context) {
+            renderer->release();
+            glDeleteFramebuffers(1, &fb);
+            glDeleteRenderbuffers(1, &rb);
+            surface->release();
+            EAGLContext::setCurrentContext(nullptr);
+            context->release();
+        }
+        if (wallpaper) MagicWallpaperTest::TearDown();
+    }
+    // Frames at every refresh from the last time drawn up to t seconds;
+    // returns the last.
+    std::vector<uint8_t> frameAt(double t) {
+        for (; next <= t + 1e-9; next += 1.0 / 60) {
+            renderer->beginFrameAtTime(next);
+            renderer->render();
+            renderer->endFrame();
+        }
+        std::vector<uint8_t> bottomUp(kW * kH * 4), px(kW * kH * 4);
+        glReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+        for (int y = 0; y < kH; ++y) std::copy_n(&bottomUp[(kH - 1 - y) * kW * 4], kW * 4, &px[y * kW * 4]);
+        return px;
+    }
+    // Pixels in the rectangle whose colour sum rose by more than 60 over
+    // the background.
+    int brightened(const std::vector<uint8_t>& px, int x0, int y0, int x1, int y1) const {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const size_t i = (size_t(y) * kW + x) * 4;
+                const int now = px[i] + px[i + 1] + px[i + 2];
+                const int was = background[i] + background[i + 1] + background[i + 2];
+                n += now - was > 60;
+            }
+        return n;
+    }
+    EAGLContext* context = nullptr;
+    CAEAGLLayer* surface = nullptr;
+    CARenderer* renderer = nullptr;
+    GLuint fb = 0, rb = 0;
+    double next = 0;
+    int bw = 0, bh = 0;
+    std::vector<uint8_t> background;
+};
+}  // namespace
+
+// Tolerance: each channel within 2 of the background image, which is
+// drawn one image pixel per screen pixel; the corners that the 1-point
+// corner radius rounds off (2 × 2 pixels each) are left out.
+TEST_F(MagicWallpaperFrames, NeverAnimatedShowsOnlyTheBackground) {
+    for (double t : {0.0, 1.0, 3.0}) {
+        const std::vector<uint8_t> px = frameAt(t);
+        int bad = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                if ((x < 2 || x >= kW - 2) && (y < 2 || y >= kH - 2)) continue;
+                const size_t i = (size_t(y) * kW + x) * 4;
+                for (int k = 0; k < 3; ++k) bad += std::abs(int(px[i + k]) - int(background[i + k])) > 2;
+            }
+        EXPECT_EQ(bad, 0) << "at " << t << " s";
+    }
+    EXPECT_TRUE(wallpaper->emitterLayer()->particles().empty());
+    EXPECT_EQ(renderer->particlesDrawn(), 0u);
+}
+
+TEST_F(MagicWallpaperFrames, StoppedBeforeAnyBirthStaysStill) {
+    wallpaper->setAnimating(true);
+    wallpaper->setAnimating(false);
+    frameAt(3.0);
+    EXPECT_TRUE(wallpaper->emitterLayer()->particles().empty());
+}
+
+// Rockets rise from the bottom centre and burst: the middle of the screen
+// above the emitter brightens, the far corners stay as they were.
+TEST_F(MagicWallpaperFrames, AnimatingBrightensAboveTheBottomCentre) {
+    wallpaper->setAnimating(true);
+    int middle = 0, corners = 0;
+    for (double t : {2.0, 2.5, 3.0, 4.0}) {
+        const std::vector<uint8_t> px = frameAt(t);
+        middle += brightened(px, kW / 4, kH / 8, kW * 3 / 4, kH - 40);
+        corners += brightened(px, 0, 0, 60, 60) + brightened(px, kW - 60, 0, kW, 60) +
+                   brightened(px, 0, kH - 60, 60, kH) + brightened(px, kW - 60, kH - 60, kW, kH);
+    }
+    EXPECT_GT(wallpaper->emitterLayer()->particles().size(), 100u);
+    EXPECT_GT(middle, 5000);
+    EXPECT_LT(corners * 50, middle);
+}
+
+// Tolerance: a pixel differs when a channel is off by more than 12; up to
+// 0.5% of the pixels may (the software rasteriser's rounding of many
+// overlapping additive quads).
+TEST_F(MagicWallpaperFrames, FireworksFrameMatchesTheGoldenPicture) {
+    wallpaper->setAnimating(true);
+    const std::vector<uint8_t> frame = frameAt(2.5);
+    const std::string golden = std::string(TALVO_TEST_DIR) + "/golden/fireworks-2.5s.png";
+    const char* update = std::getenv("TALVO_UPDATE_GOLDEN");
+    if (update && *update == '1') {
+        ASSERT_TRUE(sdk::writeRGBAPNG(golden, kW, kH, frame));
+        return;
+    }
+    const char* tmp = std::getenv("TALVO_TEST_TMP");
+    const std::string actual = std::string(tmp ? tmp : "/tmp") + "/fireworks-2.5s.actual.png";
+    int gw = 0, gh = 0;
+    std::vector<uint8_t> expected;
+    if (!sdk::readRGBAPNG(golden, &gw, &gh, &expected) || gw != kW || gh != kH) {
+        sdk::writeRGBAPNG(actual, kW, kH, frame);
+        FAIL() << "no usable golden " << golden << "; actual in " << actual;
+    }
+    int bad = 0;
+    for (size_t i = 0; i + 3 < frame.size(); i += 4)
+        for (int k = 0; k < 4; ++k)
+            if (std::abs(int(frame[i + k]) - int(expected[i + k])) > 12) {
+                ++bad;
+                break;
+            }
+    if (bad > kW * kH / 200) sdk::writeRGBAPNG(actual, kW, kH, frame);
+    EXPECT_LE(bad, kW * kH / 200) << bad << " pixels differ from " << golden << "; actual in " << actual;
+}
