@@ -413,6 +413,8 @@ int main(int argc, char** argv) {
     touches.reset();
     for (size_t i = 0; i < wallpapers.size(); ++i)
         if (wallpapers[i]) freeWallpaper(i);
+    // Alerts a wallpaper left on screen go with the home screen.
+    sdk::dismissVisibleAlerts();
     NSAutoreleasePool::drain();
     double total = 0;
     for (size_t i = 1; i < frameTimes.size(); ++i) total += frameTimes[i];

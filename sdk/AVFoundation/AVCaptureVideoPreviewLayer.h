@@ -13,8 +13,9 @@ extern const char* const AVLayerVideoGravityResizeAspect;
 extern const char* const AVLayerVideoGravityResizeAspectFill;
 
 // A layer that shows its session's camera picture: each frame the
-// running session delivers becomes the layer's latest frame. Retains its
-// session.
+// running session delivers becomes the layer's latest frame and, fitted
+// to the layer's bounds by the video gravity, its contents (so the
+// compositor draws it like any layer's image). Retains its session.
 class AVCaptureVideoPreviewLayer : public CALayer {
 public:
     // Autoreleased.
@@ -32,6 +33,11 @@ public:
 
     // The last picture shown; invalid before the first.
     const sdk::CameraFrame& latestFrame() const { return m_latestFrame; }
+    // The part of the picture shown, in its pixels, and where it lies in
+    // the contents image (ResizeAspect leaves clear bands around it).
+    // Both are the whole picture for Resize.
+    static void fitPicture(int pictureWidth, int pictureHeight, CGSize bounds, const std::string& gravity,
+                           CGRect* shownPart, CGSize* contentsSize, CGPoint* placedAt);
 
     const char* className() const override { return "AVCaptureVideoPreviewLayer"; }
 
@@ -44,6 +50,11 @@ private:
     AVCaptureSession* m_pSession = nullptr;
     std::string m_sVideoGravity;
     sdk::CameraFrame m_latestFrame;
+    // What the contents were made from: a still camera hands out the same
+    // pixels, which then need no new image.
+    std::shared_ptr<const std::vector<uint8_t>> m_pShownPixels;
+    CGSize m_tShownForSize = CGSizeZero;
+    std::string m_sShownForGravity;
 };
 
 #endif

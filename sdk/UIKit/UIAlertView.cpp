@@ -95,4 +95,16 @@ bool pressAlertButton(int buttonIndex) {
     return true;
 }
 
+void dismissVisibleAlerts() {
+    for (;;) {
+        UIAlertView* a;
+        {
+            std::lock_guard<std::mutex> lock(g_mutex);
+            if (g_visible.empty()) return;
+            a = g_visible.back();
+        }
+        a->dismissWithClickedButtonIndexAnimated(a->cancelButtonIndex(), false);
+    }
+}
+
 }  // namespace sdk

@@ -70,6 +70,10 @@ void clearShownAlerts();
 size_t visibleAlertCount();
 // Presses a button of the newest alert on screen; false when there is none.
 bool pressAlertButton(int buttonIndex);
+// Takes every alert off the screen unanswered, newest first (as when the
+// process goes away): delegates hear of the dismissal by the cancel
+// button's index, and of no button press.
+void dismissVisibleAlerts();
 }  // namespace sdk
 
 #endif

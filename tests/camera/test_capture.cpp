@@ -7,6 +7,7 @@
 #include "AVFoundation/AVMetadataMachineReadableCodeObject.h"
 #include "CameraTestSupport.h"
 #include "Foundation/SDKPaths.h"
+#include "QuartzCore/CGImage.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -172,6 +173,17 @@ TEST_F(CameraTest, PreviewLayerHoldsTheLatestPicture) {
     ASSERT_TRUE(layer->latestFrame().valid());
     EXPECT_EQ(layer->latestFrame().width, 148);
     EXPECT_EQ(layer->latestFrame().height, 148);
+    // The picture is the layer's contents: whole while the layer has no size.
+    ASSERT_NE(layer->contents(), nullptr);
+    EXPECT_EQ(layer->contents()->width(), 148);
+    CGImage* still = layer->contents();
+    advance(0.1);
+    EXPECT_EQ(layer->contents(), still) << "a still camera's picture is not made again";
+    layer->setFrame(CGRectMake(0, 0, 100, 50));
+    advance(0.1);
+    ASSERT_NE(layer->contents(), nullptr);
+    EXPECT_EQ(layer->contents()->width(), 148);
+    EXPECT_EQ(layer->contents()->height(), 74) << "cut to the layer's shape";
     // The layer keeps its session alive.
     session->release();
     session->stopRunning();
@@ -323,4 +335,39 @@ TEST_F(CameraTest, OutputsJoinOneSessionAndLeaveIt) {
     output->release();
     a->release();
     b->release();
+}
+
+TEST(AVCaptureVideoPreviewLayer, GravityFitsThePictureToTheLayer) {
+    struct Case {
+        const char* gravity;
+        int pw, ph;
+        CGSize bounds;
+        CGRect part;
+        CGSize contents;
+        CGPoint at;
+    };
+    const Case cases[] = {
+        // A square picture on a tall screen: its middle strip, or the whole with bands above and below.
+        {AVLayerVideoGravityResizeAspectFill, 132, 132, {320, 568}, {{29, 0}, {74, 132}}, {74, 132}, {0, 0}},
+        {AVLayerVideoGravityResizeAspect, 132, 132, {320, 568}, {{0, 0}, {132, 132}}, {132, 234}, {0, 51}},
+        {AVLayerVideoGravityResize, 132, 132, {320, 568}, {{0, 0}, {132, 132}}, {132, 132}, {0, 0}},
+        // A wide picture on a tall screen, and on a wide one.
+        {AVLayerVideoGravityResizeAspectFill, 480, 360, {320, 480}, {{120, 0}, {240, 360}}, {240, 360}, {0, 0}},
+        {AVLayerVideoGravityResizeAspectFill, 480, 360, {480, 180}, {{0, 90}, {480, 180}}, {480, 180}, {0, 0}},
+        {AVLayerVideoGravityResizeAspect, 480, 360, {480, 180}, {{0, 0}, {480, 360}}, {960, 360}, {240, 0}},
+        // No bounds yet, or a shape that would need huge bands: the picture as it is.
+        {AVLayerVideoGravityResizeAspectFill, 480, 360, {0, 0}, {{0, 0}, {480, 360}}, {480, 360}, {0, 0}},
+        {AVLayerVideoGravityResizeAspect, 480, 360, {1000, 1}, {{0, 0}, {480, 360}}, {480, 360}, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        CGRect part;
+        CGSize contents;
+        CGPoint at;
+        AVCaptureVideoPreviewLayer::fitPicture(c.pw, c.ph, c.bounds, c.gravity, &part, &contents, &at);
+        EXPECT_TRUE(CGRectEqualToRect(part, c.part)) << c.gravity << " " << c.bounds.width << "x" << c.bounds.height;
+        EXPECT_TRUE(CGSizeEqualToSize(contents, c.contents)) << c.gravity << " " << contents.width << "x"
+                                                             << contents.height;
+        EXPECT_EQ(at.x, c.at.x) << c.gravity;
+        EXPECT_EQ(at.y, c.at.y) << c.gravity;
+    }
 }
