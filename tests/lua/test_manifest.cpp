@@ -238,3 +238,46 @@ TEST(PackageManifest, RegisteredConstantsHaveTheirValues)
     std::cout << "[manifest] constants checked: " << checked << "; still missing (" << missing.size()
               << "): " << join(missing) << "\n";
 }
+
+// The wrapper classes' bindings carry the package's names: binding
+// operation, base calls, creators and collectors named after class and
+// method, and error texts that name the Lua function.
+TEST(PackageManifest, WrapperBindingsAreNamedAfterClassAndMethod)
+{
+    std::ifstream in(TALVO_LUA_GENERATED);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string text = ss.str();
+    const char* wrappers[] = {"Lua__CCObject", "Lua__CCString", "Lua__CCNode", "Lua__CCNodeRGBA",
+                              "Lua__CCSprite", "Lua__CCSpriteBatchNode", "Lua__CCLayer", "Lua__CCLayerRGBA",
+                              "Lua__CCLayerColor", "Lua__CCLayerGradient"};
+    for (const std::string w : wrappers) {
+        const bool creatable = w != "Lua__CCLayerGradient";
+        EXPECT_NE(std::string::npos, text.find("int tolua_Talvo2d_" + w + "_tolua__set_instance00(")) << w;
+        EXPECT_EQ(creatable, text.find("int tolua_Talvo2d_" + w + "_new00_local(") != std::string::npos) << w;
+        EXPECT_EQ(creatable, text.find("int tolua_collect_" + w + " (") != std::string::npos) << w;
+    }
+    const char* names[] = {
+        "tolua_Talvo2d_Lua__CCNode_CCNode__setPosition00",
+        "tolua_Talvo2d_Lua__CCNode_CCNode__setPosition01",
+        "tolua_Talvo2d_Lua__CCNode_CCNode__addChild02",
+        "tolua_Talvo2d_Lua__CCSprite_CCSprite__initWithTexture02",
+        "tolua_Talvo2d_Lua__CCLayer_CCLayer__init00",
+        "tolua_Talvo2d_Lua__CCLayerColor_CCLayerColor__initWithColor01",
+        "tolua_Talvo2d_Lua__CCLayerGradient_CCLayerGradient__initWithColor01",
+        "tolua_Talvo2d_Lua__CCString_new03_local",
+        "\"#ferror in function 'tolua__set_instance'.\"",
+        "\"invalid 'self' in function 'tolua__set_instance'\"",
+        "\"#ferror in function 'CCNode__setPosition'.\"",
+        "\"invalid 'self' in function 'CCNode__setPosition'\"",
+        "\"#ferror in function 'CCNode__addChild'.\"",
+        "\"#ferror in function 'CCSprite__addChild'.\"",
+        "\"#ferror in function 'CCSprite__initWithTexture'.\"",
+        "\"invalid 'self' in function 'CCSprite__initWithTexture'\"",
+        "\"#ferror in function 'CCLayer__setTouchMode'.\"",
+        "\"#ferror in function 'CCLayerRGBA__setColor'.\"",
+        "\"#ferror in function 'CCLayerColor__initWithColor'.\"",
+        "\"#ferror in function 'CCLayerGradient__initWithColor'.\"",
+    };
+    for (const char* n : names) EXPECT_NE(std::string::npos, text.find(n)) << n;
+}
