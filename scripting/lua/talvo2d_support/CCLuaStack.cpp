@@ -11,7 +11,6 @@
 #include "LuaTalvo2d.h"
 #include "Talvo2dLuaLoader.h"
 #include "tolua_fix.h"
-#include "wrappers/LuaWrappers.h"
 #include "platform/CCCommon.h"
 
 // Without the script value tree in the build, value trees are neither
@@ -91,7 +90,6 @@ bool CCLuaStack::init()
     talvo_lua::LuaSandbox::openLibraries(m_luaState);
     tolua_Talvo2d_open(m_luaState);
     toluafix_open(m_luaState);
-    tolua_Talvo2dWrappers_open(m_luaState);
     luaL_register(m_luaState, "_G", kGlobalFunctions);
     lua_pop(m_luaState, 1);
     CCLuaObjcBridge::luaopen_luaoc(m_luaState);

@@ -37,7 +37,77 @@ local function saturate(cast, call)
     return nil
 end
 
+-- The script-overridable wrapper classes --------------------------------
+-- Their declarations are expanded from the wrapper table into one file
+-- (-E wrappers=...); the package includes each class where it belongs
+-- with `$ifile "<that file>", Lua__CCNode`, which lands here.
+local engine_include_file_hook = include_file_hook
+function include_file_hook(t, filename, name)
+    if not (name and name:match('^Lua__[%w_]+$')) then
+        return engine_include_file_hook(t, filename, name)
+    end
+    local block = ('\n' .. t.code):match('\n(class%s+' .. name .. '%s*:[^{]*%b{}%s*;)')
+    if not block then
+        error('#no wrapper class ' .. name .. ' in ' .. filename)
+    end
+    -- A base call tests self as the wrapper type, also where the engine
+    -- operation is const.
+    block = block:gsub('%)%s*const%s*;', ');')
+    t.code = '\n$#include "wrappers/' .. name .. '.h"\n$#include "wrappers/LuaWrapperBinding.h"\n' ..
+        block .. '\n'
+    -- A wrapper made by a script is a plain handle: no registry id, so
+    -- nothing cuts it loose behind the script's back.
+    _push_functions[name] = 'tolua_pushusertype'
+end
+
+-- What the wrapper classes' bindings do beyond the generator's pattern:
+-- self is checked to really be a wrapper (a retyped engine object has no
+-- room for the binding); the binding operation needs its value; objects
+-- handed to Lua's collector are remembered by the wrapper, and the
+-- collector gives back the reference that creation gave. A wrapper class
+-- without constructors has no objects: its base calls act on the engine
+-- class part of what they are given.
+local function rewrite_wrappers(text, prefix)
+    local engine = {}
+    for w, x in text:gmatch('tolua_cclass%(tolua_S,"(Lua__[%w_]+)","[%w_]+","([%w_]+)"') do
+        engine[w] = x
+    end
+    for w, x in pairs(engine) do
+        local creatable = text:find(prefix .. w .. '_new00', 1, true) ~= nil
+        local self_line = w .. '%* self = %(' .. w .. '%*%)%s*tolua_tousertype%(tolua_S,1,0%);'
+        text = text:gsub('(static int ' .. prefix .. w .. '_([%w_]+)%(lua_State%* tolua_S%)\n)(%b{})',
+            function(head, fname, body)
+                if fname == 'tolua__set_instance00' then
+                    body = body:gsub('(\n%s*)(!tolua_isnoobj%(tolua_S,3,&tolua_err%))',
+                        '%1!tolua_isvalue(tolua_S,2,0,&tolua_err) ||%1%2', 1)
+                end
+                if creatable or fname == 'tolua__set_instance00' then
+                    body = body:gsub(self_line, function()
+                        return w .. '* self = talvo_lua_wrap::checkedSelf<' .. w .. '>(tolua_S,1);'
+                    end)
+                else
+                    body = body:gsub(self_line, function()
+                        return x .. '* self = talvo_lua_wrap::checkedSelf<' .. x .. '>(tolua_S,1);'
+                    end)
+                    body = body:gsub('self%->' .. x .. '__([%w_]+)%(', 'self->' .. x .. '::%1(')
+                end
+                if fname:match('^new%d%d_local$') then
+                    body = body:gsub('tolua_register_gc%(tolua_S,lua_gettop%(tolua_S%)%);', function()
+                        return 'talvo_lua_wrap::registerCollected(tolua_S,lua_gettop(tolua_S),tolua_ret);'
+                    end)
+                end
+                return head .. body
+            end)
+        text = text:gsub('(static int tolua_collect_' .. w .. ' %(lua_State%* tolua_S%)\n)(%b{})',
+            function(head, body)
+                return head .. body:gsub('Mtolua_delete%(self%);', 'talvo_lua_wrap::collectWrapper(self);')
+            end)
+    end
+    return text
+end
+
 local function rewrite(text)
+    text = rewrite_wrappers(text, 'tolua_' .. ((flags and flags['n']) or 'Talvo2d') .. '_')
     -- Registry pushes: the typed helper reads m_uID and m_nLuaID.
     text = text:gsub('talvo_push_ccobject%(tolua_S,%(void%*%)', 'toluafix_push_ccobject(tolua_S,')
     -- A by-value copy owned by Lua is a plain handle, not a registry entry.

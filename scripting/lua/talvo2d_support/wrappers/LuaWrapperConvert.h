@@ -2,8 +2,9 @@
 #define SCRIPTING_LUA_WRAPPERS_LUAWRAPPERCONVERT_H
 // How values cross between a wrapper's C++ operations and script
 // functions, by declared type: pushArg (an argument handed to a script
-// override), Take (a script override's result), and Read / pushResult
-// (the arguments and results of the base calls that scripts make).
+// override) and Take (a script override's result). The base calls that
+// scripts make are bound by the package generator, like every other
+// binding.
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -256,127 +257,6 @@ struct Take<T, std::enable_if_t<std::is_class<T>::value>> {
         return *p;
     }
 };
-
-// ---- arguments of a base call ---------------------------------------
-// A float out-parameter of a base call: the script passes a number and
-// gets the value back as an extra result. A script never hands the engine
-// an address to write through.
-struct OutFloat {
-    float value = 0;
-};
-
-template <class T, class = void>
-struct Read;
-
-template <class T>
-struct Read<T, std::enable_if_t<std::is_arithmetic<T>::value && !std::is_same<T, bool>::value>> {
-    using Store = T;
-    static bool is(lua_State* L, int i, tolua_Error* e) { return tolua_isnumber(L, i, 0, e) != 0; }
-    static Store get(lua_State* L, int i)
-    {
-        if constexpr (std::is_integral<T>::value) {
-            return talvo_lua::to_integer<T>(tolua_tonumber(L, i, 0));
-        } else {
-            return static_cast<T>(tolua_tonumber(L, i, 0));
-        }
-    }
-    static T pass(Store& s) { return s; }
-};
-template <>
-struct Read<bool> {
-    using Store = bool;
-    static bool is(lua_State* L, int i, tolua_Error* e) { return tolua_isboolean(L, i, 0, e) != 0; }
-    static Store get(lua_State* L, int i) { return tolua_toboolean(L, i, 0) != 0; }
-    static bool pass(Store& s) { return s; }
-};
-template <>
-struct Read<ccTouchesMode> {
-    using Store = ccTouchesMode;
-    static bool is(lua_State* L, int i, tolua_Error* e) { return tolua_isnumber(L, i, 0, e) != 0; }
-    static Store get(lua_State* L, int i)
-    {
-        return static_cast<ccTouchesMode>(talvo_lua::to_integer<int>(tolua_tonumber(L, i, 0)));
-    }
-    static ccTouchesMode pass(Store& s) { return s; }
-};
-template <>
-struct Read<const char*> {
-    using Store = const char*;
-    static bool is(lua_State* L, int i, tolua_Error* e) { return tolua_isstring(L, i, 0, e) != 0; }
-    static Store get(lua_State* L, int i) { return tolua_tostring(L, i, nullptr); }
-    static const char* pass(Store& s) { return s; }
-};
-template <>
-struct Read<void*> {
-    using Store = void*;
-    static bool is(lua_State* L, int i, tolua_Error* e) { return tolua_isuserdata(L, i, 0, e) != 0; }
-    static Store get(lua_State* L, int i) { return tolua_touserdata(L, i, nullptr); }
-    static void* pass(Store& s) { return s; }
-};
-template <>
-struct Read<float*> {
-    using Store = OutFloat;
-    static bool is(lua_State* L, int i, tolua_Error* e) { return tolua_isnumber(L, i, 0, e) != 0; }
-    static Store get(lua_State* L, int i) { return OutFloat{static_cast<float>(tolua_tonumber(L, i, 0))}; }
-    static float* pass(Store& s) { return &s.value; }
-};
-template <>
-struct Read<const CCObject*> {
-    using Store = const CCObject*;
-    static bool is(lua_State* L, int i, tolua_Error* e) { return tolua_isusertype(L, i, "const CCObject", 0, e) != 0; }
-    static Store get(lua_State* L, int i) { return static_cast<const CCObject*>(tolua_tousertype(L, i, nullptr)); }
-    static const CCObject* pass(Store& s) { return s; }
-};
-template <class T>
-struct Read<T*, std::enable_if_t<std::is_class<T>::value>> {
-    using Store = T*;
-    static bool is(lua_State* L, int i, tolua_Error* e) { return tolua_isusertype(L, i, TypeText<T>::name(), 0, e) != 0; }
-    static Store get(lua_State* L, int i) { return static_cast<T*>(tolua_tousertype(L, i, nullptr)); }
-    static T* pass(Store& s) { return s; }
-};
-// Structures by reference or by value: a missing value is an argument
-// error, never a null reference.
-template <class T>
-struct ReadStruct {
-    using Store = const T*;
-    static bool is(lua_State* L, int i, tolua_Error* e)
-    {
-        if (lua_isnil(L, i)) {
-            e->index = i;
-            e->array = 0;
-            e->type = structType<T>();
-            return false;
-        }
-        return tolua_isusertype(L, i, structType<T>(), 0, e) != 0;
-    }
-    static Store get(lua_State* L, int i) { return static_cast<const T*>(tolua_tousertype(L, i, nullptr)); }
-    static const T& pass(Store& s) { return *s; }
-};
-template <> inline const char* structType<ccColor4B>() { return "ccColor4B"; }
-template <class T>
-struct Read<const T&, std::enable_if_t<std::is_class<T>::value>> : ReadStruct<T> {};
-template <class T>
-struct Read<T, std::enable_if_t<std::is_class<T>::value>> : ReadStruct<T> {};
-
-// ---- results of a base call -----------------------------------------
-inline void pushResult(lua_State* L, float v) { tolua_pushnumber(L, v); }
-inline void pushResult(lua_State* L, double v) { tolua_pushnumber(L, v); }
-inline void pushResult(lua_State* L, int v) { tolua_pushnumber(L, v); }
-inline void pushResult(lua_State* L, unsigned int v) { tolua_pushnumber(L, v); }
-inline void pushResult(lua_State* L, unsigned char v) { tolua_pushnumber(L, v); }
-inline void pushResult(lua_State* L, bool v) { tolua_pushboolean(L, v); }
-inline void pushResult(lua_State* L, void* v) { tolua_pushuserdata(L, v); }
-template <class T>
-inline void pushResult(lua_State* L, T* v) { pushObject(L, v); }
-// The node's own stored value.
-template <class T>
-inline void pushResult(lua_State* L, const T& v, std::enable_if_t<std::is_class<T>::value>* = nullptr)
-{
-    pushTyped(L, const_cast<T*>(&v), (std::string("const ") + structType<T>()).c_str());
-}
-inline void pushResultValue(lua_State* L, const CCRect& v) { pushOwnedCopy(L, v, "CCRect"); }
-inline void pushResultValue(lua_State* L, const CCAffineTransform& v) { pushOwnedCopy(L, v, "CCAffineTransform"); }
-inline void pushResultValue(lua_State* L, const ccBlendFunc& v) { pushOwnedCopy(L, v, "ccBlendFunc"); }
 
 }  // namespace talvo_lua_wrap
 

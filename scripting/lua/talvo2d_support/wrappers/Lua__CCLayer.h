@@ -17,11 +17,7 @@ class Lua__CCLayer : public CCLayer, public ToluaBase {
     TALVO_OPS_LAYER(TALVO_WRAP_FORWARD, Lua__CCLayer, CCLayer)
 
     // Base calls: the operations the layer implements itself.
-    TALVO_SIG_init(TALVO_WRAP_BASE, Lua__CCLayer, CCLayer)
-    TALVO_OPS_LAYER(TALVO_WRAP_BASE, Lua__CCLayer, CCLayer)
-
-    // Registers the script class.
-    static void registerScriptClass(lua_State* L);
+    TALVO_BASECALLS_Lua__CCLayer(TALVO_WRAP_BASE)
 };
 
 NS_CC_END

@@ -20,10 +20,7 @@ class Lua__CCLayerColor : public CCLayerColor, public ToluaBase {
     TALVO_SIG_initWithColor_1(TALVO_WRAP_FORWARD, Lua__CCLayerColor, CCLayerColor)
 
     // Base calls: the operations the colour layer implements itself.
-    TALVO_OPS_COLOR_LAYER_BASE(TALVO_WRAP_BASE, Lua__CCLayerColor, CCLayerColor)
-
-    // Registers the script class.
-    static void registerScriptClass(lua_State* L);
+    TALVO_BASECALLS_Lua__CCLayerColor(TALVO_WRAP_BASE)
 };
 
 NS_CC_END

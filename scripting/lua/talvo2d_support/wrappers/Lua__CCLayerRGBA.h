@@ -18,11 +18,7 @@ class Lua__CCLayerRGBA : public CCLayerRGBA, public ToluaBase {
     TALVO_OPS_COLOR(TALVO_WRAP_FORWARD, Lua__CCLayerRGBA, CCLayerRGBA)
 
     // Base calls: the operations the colour-and-opacity layer implements.
-    TALVO_SIG_init(TALVO_WRAP_BASE, Lua__CCLayerRGBA, CCLayerRGBA)
-    TALVO_OPS_COLOR(TALVO_WRAP_BASE, Lua__CCLayerRGBA, CCLayerRGBA)
-
-    // Registers the script class.
-    static void registerScriptClass(lua_State* L);
+    TALVO_BASECALLS_Lua__CCLayerRGBA(TALVO_WRAP_BASE)
 };
 
 NS_CC_END

@@ -16,10 +16,7 @@ class Lua__CCNode : public CCNode, public ToluaBase {
     TALVO_OPS_NODE_ALL(TALVO_WRAP_FORWARD, Lua__CCNode, CCNode)
 
     // Base calls: every forwarded operation but isEqual.
-    TALVO_OPS_NODE_ALL(TALVO_WRAP_BASE, Lua__CCNode, CCNode)
-
-    // Registers the script class.
-    static void registerScriptClass(lua_State* L);
+    TALVO_BASECALLS_Lua__CCNode(TALVO_WRAP_BASE)
 };
 
 NS_CC_END

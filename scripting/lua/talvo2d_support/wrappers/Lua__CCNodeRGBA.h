@@ -17,11 +17,7 @@ class Lua__CCNodeRGBA : public CCNodeRGBA, public ToluaBase {
     TALVO_OPS_COLOR(TALVO_WRAP_FORWARD, Lua__CCNodeRGBA, CCNodeRGBA)
 
     // Base calls: the operations the coloured node implements itself.
-    TALVO_SIG_init(TALVO_WRAP_BASE, Lua__CCNodeRGBA, CCNodeRGBA)
-    TALVO_OPS_COLOR(TALVO_WRAP_BASE, Lua__CCNodeRGBA, CCNodeRGBA)
-
-    // Registers the script class.
-    static void registerScriptClass(lua_State* L);
+    TALVO_BASECALLS_Lua__CCNodeRGBA(TALVO_WRAP_BASE)
 };
 
 NS_CC_END

@@ -15,11 +15,7 @@ class Lua__CCObject : public CCObject, public ToluaBase {
     TALVO_SIG_update(TALVO_WRAP_FORWARD, Lua__CCObject, CCObject)
 
     // Base calls.
-    TALVO_SIG_update(TALVO_WRAP_BASE, Lua__CCObject, CCObject)
-    TALVO_SIG_isEqual(TALVO_WRAP_BASE, Lua__CCObject, CCObject)
-
-    // Registers the script class.
-    static void registerScriptClass(lua_State* L);
+    TALVO_BASECALLS_Lua__CCObject(TALVO_WRAP_BASE)
 };
 
 NS_CC_END

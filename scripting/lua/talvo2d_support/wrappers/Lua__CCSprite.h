@@ -20,10 +20,7 @@ class Lua__CCSprite : public CCSprite, public ToluaBase {
     TALVO_OPS_SPRITE(TALVO_WRAP_FORWARD, Lua__CCSprite, CCSprite)
 
     // Base calls: the operations the sprite implements itself.
-    TALVO_OPS_SPRITE_BASE(TALVO_WRAP_BASE, Lua__CCSprite, CCSprite)
-
-    // Registers the script class.
-    static void registerScriptClass(lua_State* L);
+    TALVO_BASECALLS_Lua__CCSprite(TALVO_WRAP_BASE)
 };
 
 NS_CC_END

@@ -19,10 +19,7 @@ class Lua__CCSpriteBatchNode : public CCSpriteBatchNode, public ToluaBase {
 
     // Base calls: the operations the batch implements itself (init has
     // none).
-    TALVO_OPS_BATCH_BASE(TALVO_WRAP_BASE, Lua__CCSpriteBatchNode, CCSpriteBatchNode)
-
-    // Registers the script class.
-    static void registerScriptClass(lua_State* L);
+    TALVO_BASECALLS_Lua__CCSpriteBatchNode(TALVO_WRAP_BASE)
 };
 
 NS_CC_END

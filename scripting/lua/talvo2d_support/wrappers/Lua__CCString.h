@@ -17,10 +17,7 @@ class Lua__CCString : public CCString, public ToluaBase {
     TALVO_SIG_update(TALVO_WRAP_FORWARD, Lua__CCString, CCString)
 
     // Base calls (update is inherited, so it has none).
-    TALVO_SIG_isEqual(TALVO_WRAP_BASE, Lua__CCString, CCString)
-
-    // Registers the script class.
-    static void registerScriptClass(lua_State* L);
+    TALVO_BASECALLS_Lua__CCString(TALVO_WRAP_BASE)
 };
 
 NS_CC_END

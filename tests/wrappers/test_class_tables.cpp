@@ -1,0 +1,176 @@
+// The wrapper classes' tables in the engine's package: every base call is
+// there under its name, answers only on its own wrapper type, and the
+// creators make plain, collectable handles.
+#include "WrapperTestSupport.h"
+
+#include "wrappers/Lua__CCNode.h"
+
+using namespace talvo2d;
+
+namespace {
+
+class ClassTableTest : public WrapperTest {
+protected:
+    // Runs code that must fail and returns the message.
+    std::string failure(const std::string& code)
+    {
+        run("ok, msg = pcall(function() " + code + " end)");
+        EXPECT_EQ("false", text("ok")) << code;
+        return text("msg");
+    }
+};
+
+struct WrapperClass {
+    const char* name;
+    std::vector<const char*> baseCalls;  // in registration order
+};
+
+const WrapperClass kClasses[] = {
+    {"Lua__CCObject", {"CCObject__isEqual", "CCObject__update"}},
+    {"Lua__CCString", {"CCString__isEqual"}},
+    {"Lua__CCNode",
+     {"CCNode__init", "CCNode__getFPS", "CCNode__setFPS", "CCNode__setZOrder", "CCNode__getZOrder",
+      "CCNode__setVertexZ", "CCNode__getVertexZ", "CCNode__setScaleX", "CCNode__getScaleX", "CCNode__setScaleY",
+      "CCNode__getScaleY", "CCNode__setScale", "CCNode__getScale", "CCNode__setPosition", "CCNode__getPosition",
+      "CCNode__setPositionX", "CCNode__getPositionX", "CCNode__setPositionY", "CCNode__getPositionY",
+      "CCNode__setSkewX", "CCNode__getSkewX", "CCNode__setSkewY", "CCNode__getSkewY", "CCNode__setAnchorPoint",
+      "CCNode__getAnchorPoint", "CCNode__getAnchorPointInPoints", "CCNode__setContentSize",
+      "CCNode__getContentSize", "CCNode__getTouchableRect", "CCNode__setVisible", "CCNode__isVisible",
+      "CCNode__setRotation", "CCNode__getRotation", "CCNode__setRotationX", "CCNode__getRotationX",
+      "CCNode__setRotationY", "CCNode__getRotationY", "CCNode__setOrderOfArrival", "CCNode__getOrderOfArrival",
+      "CCNode__setGLServerState", "CCNode__getGLServerState", "CCNode__ignoreAnchorPointForPosition",
+      "CCNode__isIgnoreAnchorPointForPosition", "CCNode__addChild", "CCNode__getChildren", "CCNode__setParent",
+      "CCNode__getParent", "CCNode__removeFromParent", "CCNode__removeFromParentAndCleanup", "CCNode__removeChild",
+      "CCNode__removeChildByTag", "CCNode__removeAllChildren", "CCNode__removeAllChildrenWithCleanup",
+      "CCNode__reorderChild", "CCNode__sortAllChildren", "CCNode__getGrid", "CCNode__setGrid", "CCNode__getTag",
+      "CCNode__setTag", "CCNode__getUserData", "CCNode__setUserData", "CCNode__getUserObject",
+      "CCNode__setUserObject", "CCNode__getShaderProgram", "CCNode__setShaderProgram", "CCNode__getCamera",
+      "CCNode__isRunning", "CCNode__registerScriptHandler", "CCNode__unregisterScriptHandler", "CCNode__cleanup",
+      "CCNode__draw", "CCNode__visit", "CCNode__checkStatus", "CCNode__setActionManager",
+      "CCNode__getActionManager", "CCNode__setScheduler", "CCNode__getScheduler", "CCNode__update",
+      "CCNode__updateTransform", "CCNode__nodeToParentTransform", "CCNode__parentToNodeTransform",
+      "CCNode__nodeToWorldTransform", "CCNode__worldToNodeTransform", "CCNode__addComponent",
+      "CCNode__removeComponent", "CCNode__removeAllComponents", "CCNode__isClicked"}},
+    {"Lua__CCNodeRGBA",
+     {"CCNodeRGBA__init", "CCNodeRGBA__getOpacity", "CCNodeRGBA__getDisplayedOpacity", "CCNodeRGBA__setOpacity",
+      "CCNodeRGBA__updateDisplayedOpacity", "CCNodeRGBA__isCascadeOpacityEnabled",
+      "CCNodeRGBA__setCascadeOpacityEnabled", "CCNodeRGBA__getColor", "CCNodeRGBA__getDisplayedColor",
+      "CCNodeRGBA__setColor", "CCNodeRGBA__updateDisplayedColor", "CCNodeRGBA__isCascadeColorEnabled",
+      "CCNodeRGBA__setCascadeColorEnabled", "CCNodeRGBA__setOpacityModifyRGB", "CCNodeRGBA__isOpacityModifyRGB"}},
+    {"Lua__CCSprite",
+     {"CCSprite__init", "CCSprite__initWithTexture", "CCSprite__initWithSpriteFrame",
+      "CCSprite__initWithSpriteFrameName", "CCSprite__initWithFile", "CCSprite__setTexture", "CCSprite__getTexture",
+      "CCSprite__setScaleX", "CCSprite__setScaleY", "CCSprite__setPosition", "CCSprite__setRotation",
+      "CCSprite__setRotationX", "CCSprite__setRotationY", "CCSprite__setSkewX", "CCSprite__setSkewY",
+      "CCSprite__removeChild", "CCSprite__removeAllChildrenWithCleanup", "CCSprite__reorderChild",
+      "CCSprite__addChild", "CCSprite__sortAllChildren", "CCSprite__setScale", "CCSprite__setVertexZ",
+      "CCSprite__setAnchorPoint", "CCSprite__ignoreAnchorPointForPosition", "CCSprite__setVisible",
+      "CCSprite__draw", "CCSprite__setColor", "CCSprite__updateDisplayedColor", "CCSprite__setOpacity",
+      "CCSprite__setOpacityModifyRGB", "CCSprite__isOpacityModifyRGB", "CCSprite__updateDisplayedOpacity",
+      "CCSprite__updateTransform", "CCSprite__getBatchNode", "CCSprite__setBatchNode", "CCSprite__setTextureRect",
+      "CCSprite__setVertexRect", "CCSprite__setDisplayFrame", "CCSprite__isFrameDisplayed",
+      "CCSprite__displayFrame", "CCSprite__setDisplayFrameWithAnimationName", "CCSprite__isDirty",
+      "CCSprite__setDirty"}},
+    {"Lua__CCSpriteBatchNode",
+     {"CCSpriteBatchNode__getTexture", "CCSpriteBatchNode__setTexture", "CCSpriteBatchNode__setBlendFunc",
+      "CCSpriteBatchNode__getBlendFunc", "CCSpriteBatchNode__visit", "CCSpriteBatchNode__addChild",
+      "CCSpriteBatchNode__reorderChild", "CCSpriteBatchNode__removeChild",
+      "CCSpriteBatchNode__removeAllChildrenWithCleanup", "CCSpriteBatchNode__sortAllChildren",
+      "CCSpriteBatchNode__draw"}},
+    {"Lua__CCLayer",
+     {"CCLayer__init", "CCLayer__didAccelerate", "CCLayer__registerScriptTouchHandler",
+      "CCLayer__unregisterScriptTouchHandler", "CCLayer__isTouchEnabled", "CCLayer__setTouchEnabled",
+      "CCLayer__setTouchMode", "CCLayer__getTouchMode", "CCLayer__setTouchPriority", "CCLayer__getTouchPriority",
+      "CCLayer__isAccelerometerEnabled", "CCLayer__setAccelerometerEnabled", "CCLayer__setAccelerometerInterval",
+      "CCLayer__isKeypadEnabled", "CCLayer__setKeypadEnabled", "CCLayer__keyBackClicked",
+      "CCLayer__keyMenuClicked"}},
+    {"Lua__CCLayerRGBA",
+     {"CCLayerRGBA__init", "CCLayerRGBA__getOpacity", "CCLayerRGBA__getDisplayedOpacity",
+      "CCLayerRGBA__setOpacity", "CCLayerRGBA__updateDisplayedOpacity", "CCLayerRGBA__isCascadeOpacityEnabled",
+      "CCLayerRGBA__setCascadeOpacityEnabled", "CCLayerRGBA__getColor", "CCLayerRGBA__getDisplayedColor",
+      "CCLayerRGBA__setColor", "CCLayerRGBA__updateDisplayedColor", "CCLayerRGBA__isCascadeColorEnabled",
+      "CCLayerRGBA__setCascadeColorEnabled", "CCLayerRGBA__setOpacityModifyRGB", "CCLayerRGBA__isOpacityModifyRGB"}},
+    {"Lua__CCLayerColor",
+     {"CCLayerColor__draw", "CCLayerColor__setContentSize", "CCLayerColor__init", "CCLayerColor__initWithColor",
+      "CCLayerColor__setOpacityModifyRGB", "CCLayerColor__isOpacityModifyRGB", "CCLayerColor__setColor",
+      "CCLayerColor__setOpacity"}},
+    {"Lua__CCLayerGradient",
+     {"CCLayerGradient__init", "CCLayerGradient__initWithColor", "CCLayerGradient__setCompressedInterpolation",
+      "CCLayerGradient__isCompressedInterpolation"}},
+};
+
+// A base call refuses a plain engine object as self, with its own name in
+// the error; so every name in the list is there and is a base call.
+TEST_F(ClassTableTest, EveryBaseCallIsRegisteredAndRefusesAPlainNode)
+{
+    run("plain = CCNode:create()");
+    for (const WrapperClass& c : kClasses) {
+        EXPECT_EQ("function", text((std::string("type(") + c.name + ".tolua__set_instance)").c_str())) << c.name;
+        for (const char* call : c.baseCalls) {
+            const std::string msg = failure(std::string(c.name) + "." + call + "(plain)");
+            EXPECT_NE(std::string::npos, msg.find(std::string("error in function '") + call + "'."))
+                << c.name << "." << call << " gave " << msg;
+        }
+    }
+    run("plain = nil");
+}
+
+// The creators: new keeps the object for the script, new_local and the
+// class call hand it to the collector; none enters the object registry.
+TEST_F(ClassTableTest, CreatorsMakePlainHandles)
+{
+    for (const WrapperClass& c : kClasses) {
+        const std::string name = c.name;
+        if (name == "Lua__CCLayerGradient") {
+            EXPECT_EQ("nil", text("rawget(Lua__CCLayerGradient, 'new_local')"));
+            continue;
+        }
+        run("a = " + name + ":new() b = " + name + ":new_local() c = " + name + "()");
+        EXPECT_EQ(name + name + name, text("tolua.type(a) .. tolua.type(b) .. tolua.type(c)"));
+        EXPECT_EQ(0, number("a.m_nLuaID + b.m_nLuaID + c.m_nLuaID")) << name;
+        CCObject* a = global<CCObject>("a");
+        run("a = nil b = nil c = nil collectgarbage() collectgarbage()");
+        EXPECT_EQ(1u, a->retainCount()) << name;
+        a->release();
+    }
+}
+
+TEST_F(ClassTableTest, StringWrapperMirrorsTheStringConstructors)
+{
+    run("s = Lua__CCString:new('abc') t = Lua__CCString:new_local(s) u = Lua__CCString()");
+    EXPECT_EQ("abc abc ", text("s:getCString() .. ' ' .. t:getCString() .. ' ' .. u:getCString()"));
+    global<CCObject>("s")->release();
+    run("s = nil t = nil u = nil collectgarbage()");
+}
+
+// A script may retype any engine object; binding one that is not really
+// a wrapper would write past its end, and a base call would run on the
+// wrong class. Both are refused as an invalid self.
+TEST_F(ClassTableTest, RetypedEngineObjectIsNoWrapper)
+{
+    run("fake = tolua.cast(CCNode:create(), 'Lua__CCNode')");
+    EXPECT_NE(std::string::npos,
+              failure("fake:tolua__set_instance(fake)").find("invalid 'self' in function 'tolua__set_instance'"));
+    EXPECT_NE(std::string::npos, failure("fake:CCNode__setTag(3)").find("invalid 'self' in function 'CCNode__setTag'"));
+    run("fake = nil");
+}
+
+TEST_F(ClassTableTest, BaseCallOverloadsFollowThePackageChain)
+{
+    run("n = Lua__CCNode:new() child = CCNode:create() n:CCNode__addChild(child, 4)");
+    Lua__CCNode* n = global<Lua__CCNode>("n");
+    EXPECT_EQ(4, number("child:getZOrder()"));
+    // Three numbers fit no overload: the first declaration reports.
+    const std::string msg = failure("n:CCNode__addChild(CCNode:create(), 1, 2, 3)");
+    EXPECT_NE(std::string::npos, msg.find("error in function 'CCNode__addChild'.")) << msg;
+    EXPECT_NE(std::string::npos, msg.find("argument #3")) << msg;
+    // The tag survives a script override of getTag through the base call.
+    run("n:tolua__set_instance(n) n:CCNode__setTag(6) function n:getTag() return 1 end");
+    EXPECT_EQ(6, number("n:CCNode__getTag()"));
+    EXPECT_EQ(1, number("n:getTag()"));
+    run("n = nil child = nil");
+    n->removeAllChildrenWithCleanup(true);
+    n->release();
+}
+
+}  // namespace
