@@ -76,7 +76,8 @@ void usage() {
                  "  --device-root DIR  the folder that stands for the phone's /var/mobile\n"
                  "  --plugin PATH      the wallpaper bundle (default: the one built beside this host)\n"
                  "  --packages DIR     packages copied into the device's packages root (newer files replace older copies)\n"
-                 "  --class NAME       the wallpaper class to create (default TalvoWallpaperView)\n"
+                 "  --class NAME       the wallpaper class to create (default TalvoWallpaperView;\n"
+                 "                     MagicWallpaper is the fireworks)\n"
                  "  --scenario FILE    home-screen events by display refresh (see below)\n"
                  "  --camera SOURCE    the camera's pictures: an image file, a folder of images (one per frame),\n"
                  "                     several joined by ':', a /dev/videoN device, or none\n"
@@ -236,6 +237,9 @@ int main(int argc, char** argv) {
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
     if (opt.window) {
+        // SDL's X11 back end would otherwise load GLX, whose GL dispatch
+        // then refuses to make the wallpaper's EGL contexts current.
+        SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
         if (SDL_Init(SDL_INIT_VIDEO) != 0) {
             NSLog("springboard: no window (%s)", SDL_GetError());
             return 1;
