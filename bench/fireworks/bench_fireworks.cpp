@@ -2,8 +2,9 @@
 // for the particle simulation and for compositing the layers at the
 // default device's 640 x 1136 pixels (with glFinish, so the software
 // rasteriser's work is counted). Ten seconds of stepped time at 60 Hz;
-// then the same with the burst cell emitting all the time, which holds
-// the layer at its particle cap.
+// then the same with the burst cell emitting all the time and its sparks
+// living longer, which holds the layer at its particle cap. The first
+// frame's figures include compiling the shaders and loading the textures.
 #include "Classess/MagicWallpaper.h"
 #include "EAGL/EAGLContext.h"
 #include "QuartzCore/CAEAGLLayer.h"
@@ -72,10 +73,12 @@ int main() {
         w->layoutSubviews();
         w->setAnimating(true);
         if (pass == 1) {
-            // The burst emits for the whole of every rocket's life.
+            // The burst emits for the whole of every rocket's life and its
+            // sparks live three seconds: 27,000 would be alive without the cap.
             CAEmitterCell* explosion = w->emitterLayer()->emitterCells()[0]->emitterCells()[1];
             explosion->setBeginTime(0);
             explosion->setDuration(0);
+            explosion->setLifetime(3);
         }
         CARenderer* renderer = CARenderer::rendererWithEAGLContext(context);
         renderer->retain();

@@ -23,14 +23,17 @@ LayerWallpaperPresenter::~LayerWallpaperPresenter() {
         glDeleteFramebuffers(1, &m_uFramebuffer);
         glDeleteRenderbuffers(1, &m_uRenderbuffer);
         if (m_pRenderer) m_pRenderer->release();
+        m_pRenderer = nullptr;
         EAGLContext::setCurrentContext(nullptr);
         m_pContext->release();
     }
     if (m_pSurface) m_pSurface->release();
 }
 
+// Once: a GL set-up that failed is not tried again (one log line, no
+// frames).
 bool LayerWallpaperPresenter::setUpGL() {
-    if (m_pContext) return true;
+    if (m_pRenderer) return true;
     if (m_bFailed) return false;
     m_bFailed = true;
     m_pContext = (new EAGLContext())->initWithAPI(kEAGLRenderingAPIOpenGLES2);
@@ -54,7 +57,6 @@ bool LayerWallpaperPresenter::setUpGL() {
     m_pRenderer->retain();
     m_pRenderer->setBounds(UIScreen::mainScreen()->bounds());
     m_pRenderer->setScale(UIScreen::mainScreen()->scale());
-    m_bFailed = false;
     return true;
 }
 

@@ -3,6 +3,8 @@
 // wallpaper by class, lays it out and animates it, drives the display
 // link (stepped or in real time), writes the presented frames as PNG and
 // reports frame times, then frees the wallpaper.
+#include "AVFoundation/AVCaptureSession.h"
+#include "AVFoundation/SDKCameraSource.h"
 #include "AppSupport/CPDistributedMessagingCenter.h"
 #include "EAGL/EAGLContext.h"
 #include "EAGL/SDKPNGWriter.h"
@@ -14,6 +16,7 @@
 #include "Foundation/SDKSettings.h"
 #include "SpringBoard/SBFProceduralWallpaper.h"
 #include "UIKit/SDKTouchInjector.h"
+#include "UIKit/UIAlertView.h"
 #include "UIKit/UIScreen.h"
 #include "UIKit/UIView.h"
 
@@ -83,8 +86,11 @@ void usage() {
                  "  --device-root DIR  the folder that stands for the phone's /var/mobile\n"
                  "  --plugin PATH      the wallpaper bundle (default: the one built beside this host)\n"
                  "  --packages DIR     packages copied into the device's packages root (newer files replace older copies)\n"
-                 "  --class NAME       the wallpaper class to create (default TalvoWallpaperView)\n"
+                 "  --class NAME       the wallpaper class to create (default TalvoWallpaperView;\n"
+                 "                     MagicWallpaper is the fireworks)\n"
                  "  --scenario FILE    home-screen events by display refresh (see below)\n"
+                 "  --camera SOURCE    the camera's pictures: an image file, a folder of images (one per frame),\n"
+                 "                     several joined by ':', a /dev/videoN device, or none\n"
                  "  --window           show the wallpaper in a window, in real time; the mouse touches it\n"
                  "                     (runs until the window is closed, or --frames N)\n"
                  "  --window-shot FILE with --window and --frames N, read the window's own pixels back after\n"
@@ -92,6 +98,7 @@ void usage() {
                  "Scenario lines: REFRESH COMMAND [ARGS], '#' starts a comment. Commands:\n"
                  "  lock | unlock | update | create | free N | layout |\n"
                  "  touch-began X Y | touch-moved X Y | touch-ended X Y | touch-cancelled X Y |\n"
+                 "  interrupt | end-interruption (the camera) | press-alert N (button N of the newest alert) |\n"
                  "  message ID (sends the change-wallpaper message for package ID over the messaging\n"
                  "  centre's socket, as the catalogue application does, and waits for the reply)\n"
                  "They act on the newest wallpaper still alive; 'free N' frees the N-th created (0 first).\n");
@@ -130,6 +137,8 @@ bool parse(int argc, char** argv, Options* o) {
             o->wallpaperClass = argv[++i];
         } else if (a == "--scenario" && hasValue) {
             o->scenario = argv[++i];
+        } else if (a == "--camera" && hasValue) {
+            sdk::setCameraSource(argv[++i]);
         } else if (a == "--window") {
             o->window = true;
         } else if (a == "--window-shot" && hasValue) {
@@ -157,7 +166,7 @@ bool readScenario(const std::string& path, std::multimap<int, Step>* steps) {
     static const std::map<std::string, size_t> arity = {
         {"lock", 0},        {"unlock", 0},      {"update", 0},      {"create", 0},           {"free", 1},
         {"layout", 0},      {"touch-began", 2}, {"touch-moved", 2}, {"touch-ended", 2}, {"touch-cancelled", 2},
-        {"message", 0}};
+        {"interrupt", 0},   {"end-interruption", 0}, {"press-alert", 1}, {"message", 0}};
     std::string line;
     int number = 0;
     while (std::getline(in, line)) {
@@ -250,10 +259,13 @@ int main(int argc, char** argv) {
     SDL_Texture* texture = nullptr;
     if (opt.window) {
         // The window's pixels are written by the CPU. Left to itself SDL
-        // backs a window surface with a desktop GL context of its own, which
-        // it makes current on this thread, in place of the engine's EGL one.
+        // backs a window surface with a GL context of its own, which it
+        // makes current on this thread, in place of the engine's EGL one.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        // SDL's X11 back end would otherwise load GLX, whose GL dispatch
+        // then refuses to make the wallpaper's EGL contexts current.
+        SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
         if (SDL_Init(SDL_INIT_VIDEO) != 0) {
             NSLog("springboard: no window (%s)", SDL_GetError());
             return 1;
@@ -335,6 +347,9 @@ int main(int argc, char** argv) {
         SBFProceduralWallpaper* w = chosen->createWithFrame(screen);
         if (!w) return false;
         wallpapers.push_back(w);
+        // The home screen hands a wallpaper the options of its class's preset.
+        const NSArray presets = chosen->presetWallpaperOptions();
+        if (!presets.empty() && presets[0].dictionaryValue()) w->setWallpaperOptions(*presets[0].dictionaryValue());
         w->view()->layoutSubviews();
         w->setAnimating(true);
         touches.reset(new sdk::TouchInjector(w->view()));
@@ -397,6 +412,12 @@ int main(int argc, char** argv) {
             freeWallpaper(static_cast<size_t>(step.args[0]));
         } else if (step.command == "message") {
             sendMessage(step.word);
+        } else if (step.command == "interrupt") {
+            sdk::beginCaptureInterruption();
+        } else if (step.command == "end-interruption") {
+            sdk::endCaptureInterruption();
+        } else if (step.command == "press-alert") {
+            if (!sdk::pressAlertButton(static_cast<int>(step.args[0]))) NSLog("springboard: no alert on screen");
         } else if (!w) {
             NSLog("springboard: no wallpaper for %s", step.command.c_str());
         } else if (step.command == "lock") {
@@ -470,6 +491,8 @@ int main(int argc, char** argv) {
     touches.reset();
     for (size_t i = 0; i < wallpapers.size(); ++i)
         if (wallpapers[i]) freeWallpaper(i);
+    // Alerts a wallpaper left on screen go with the home screen.
+    sdk::dismissVisibleAlerts();
     NSAutoreleasePool::drain();
     double total = 0;
     for (size_t i = 1; i < frameTimes.size(); ++i) total += frameTimes[i];
