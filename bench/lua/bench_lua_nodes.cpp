@@ -63,6 +63,15 @@ void BM_GetChildByTag(benchmark::State& st)
             "if p:getChildrenCount() == 0 then for t = 1, 10 do p:addChild(CCNode:create(), 0, t) end end",
             "p:getChildByTag(10)");
 }
+// A script subclass's base call: the same engine operation reached
+// through the wrapper's generated binding, which checks that self really
+// is a wrapper.
+const char* kWrapper = "keptWrapper = keptWrapper or Lua__CCNode:new() local w = keptWrapper";
+void BM_WrapperBaseCallSetPosition(benchmark::State& st)
+{
+    runLoop(st, kWrapper, "w:CCNode__setPosition(i, 2)");
+}
+void BM_WrapperSetPosition(benchmark::State& st) { runLoop(st, kWrapper, "w:setPosition(i, 2)"); }
 
 }  // namespace
 
@@ -70,4 +79,6 @@ BENCHMARK(BM_NodeSetPosition);
 BENCHMARK(BM_NodeGetPosition);
 BENCHMARK(BM_CcpAdd);
 BENCHMARK(BM_GetChildByTag);
+BENCHMARK(BM_WrapperBaseCallSetPosition);
+BENCHMARK(BM_WrapperSetPosition);
 BENCHMARK_MAIN();

@@ -238,3 +238,74 @@ TEST(PackageManifest, RegisteredConstantsHaveTheirValues)
     std::cout << "[manifest] constants checked: " << checked << "; still missing (" << missing.size()
               << "): " << join(missing) << "\n";
 }
+
+// The wrapper classes' bindings carry the package's names: binding
+// operation, base calls, creators and collectors named after class and
+// method, and error texts that name the Lua function. Written out, so
+// that each name can be found.
+TEST(PackageManifest, WrapperBindingsAreNamedAfterClassAndMethod)
+{
+    std::ifstream in(TALVO_LUA_GENERATED);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string text = ss.str();
+    const struct {
+        const char* setInstance;
+        const char* newLocal;  // null: no creators
+        const char* collector;  // null: no collector
+    } wrappers[] = {
+        {"tolua_Talvo2d_Lua__CCObject_tolua__set_instance00", "tolua_Talvo2d_Lua__CCObject_new00_local",
+         "tolua_collect_Lua__CCObject"},
+        {"tolua_Talvo2d_Lua__CCString_tolua__set_instance00", "tolua_Talvo2d_Lua__CCString_new03_local",
+         "tolua_collect_Lua__CCString"},
+        {"tolua_Talvo2d_Lua__CCNode_tolua__set_instance00", "tolua_Talvo2d_Lua__CCNode_new00_local",
+         "tolua_collect_Lua__CCNode"},
+        {"tolua_Talvo2d_Lua__CCNodeRGBA_tolua__set_instance00", "tolua_Talvo2d_Lua__CCNodeRGBA_new00_local",
+         "tolua_collect_Lua__CCNodeRGBA"},
+        {"tolua_Talvo2d_Lua__CCSprite_tolua__set_instance00", "tolua_Talvo2d_Lua__CCSprite_new00_local",
+         "tolua_collect_Lua__CCSprite"},
+        {"tolua_Talvo2d_Lua__CCSpriteBatchNode_tolua__set_instance00",
+         "tolua_Talvo2d_Lua__CCSpriteBatchNode_new00_local", "tolua_collect_Lua__CCSpriteBatchNode"},
+        {"tolua_Talvo2d_Lua__CCLayer_tolua__set_instance00", "tolua_Talvo2d_Lua__CCLayer_new00_local",
+         "tolua_collect_Lua__CCLayer"},
+        {"tolua_Talvo2d_Lua__CCLayerRGBA_tolua__set_instance00", "tolua_Talvo2d_Lua__CCLayerRGBA_new00_local",
+         "tolua_collect_Lua__CCLayerRGBA"},
+        {"tolua_Talvo2d_Lua__CCLayerColor_tolua__set_instance00", "tolua_Talvo2d_Lua__CCLayerColor_new00_local",
+         "tolua_collect_Lua__CCLayerColor"},
+        {"tolua_Talvo2d_Lua__CCLayerGradient_tolua__set_instance00", nullptr, nullptr},
+    };
+    for (const auto& w : wrappers) {
+        EXPECT_NE(std::string::npos, text.find(std::string("int ") + w.setInstance + "(")) << w.setInstance;
+        if (w.newLocal) EXPECT_NE(std::string::npos, text.find(std::string("int ") + w.newLocal + "(")) << w.newLocal;
+        if (w.collector) EXPECT_NE(std::string::npos, text.find(std::string("int ") + w.collector + " (")) << w.collector;
+    }
+    EXPECT_EQ(std::string::npos, text.find("tolua_Talvo2d_Lua__CCLayerGradient_new00"));
+    EXPECT_EQ(std::string::npos, text.find("tolua_collect_Lua__CCLayerGradient"));
+    const char* names[] = {
+        "tolua_Talvo2d_Lua__CCNode_CCNode__setPosition00",
+        "tolua_Talvo2d_Lua__CCNode_CCNode__setPosition01",
+        "tolua_Talvo2d_Lua__CCNode_CCNode__addChild02",
+        "tolua_Talvo2d_Lua__CCSprite_CCSprite__initWithTexture02",
+        "tolua_Talvo2d_Lua__CCLayer_CCLayer__init00",
+        "tolua_Talvo2d_Lua__CCLayerColor_CCLayerColor__initWithColor01",
+        "tolua_Talvo2d_Lua__CCLayerGradient_CCLayerGradient__initWithColor01",
+        // The second engine bases of the layers the wrappers derive from.
+        "tolua_get_CCLayerRGBA___CCRGBAProtocol__",
+        "tolua_get_CCLayerColor___CCBlendProtocol__",
+        "\"invalid 'self' in accessing variable '__CCRGBAProtocol__'\"",
+        "\"invalid 'self' in accessing variable '__CCBlendProtocol__'\"",
+        "\"#ferror in function 'tolua__set_instance'.\"",
+        "\"invalid 'self' in function 'tolua__set_instance'\"",
+        "\"#ferror in function 'CCNode__setPosition'.\"",
+        "\"invalid 'self' in function 'CCNode__setPosition'\"",
+        "\"#ferror in function 'CCNode__addChild'.\"",
+        "\"#ferror in function 'CCSprite__addChild'.\"",
+        "\"#ferror in function 'CCSprite__initWithTexture'.\"",
+        "\"invalid 'self' in function 'CCSprite__initWithTexture'\"",
+        "\"#ferror in function 'CCLayer__setTouchMode'.\"",
+        "\"#ferror in function 'CCLayerRGBA__setColor'.\"",
+        "\"#ferror in function 'CCLayerColor__initWithColor'.\"",
+        "\"#ferror in function 'CCLayerGradient__initWithColor'.\"",
+    };
+    for (const char* n : names) EXPECT_NE(std::string::npos, text.find(n)) << n;
+}

@@ -173,4 +173,31 @@ TEST_F(ClassTableTest, BaseCallOverloadsFollowThePackageChain)
     n->release();
 }
 
+// What a script meets at the edges of the wrapper tables.
+TEST_F(ClassTableTest, EdgesOfTheWrapperTables)
+{
+    const struct {
+        const char* code;
+        const char* text;
+    } cases[] = {
+        // Only the wrapper's own new makes wrappers.
+        {"CCSprite.new(Lua__CCSprite)", "error in function 'new'."},
+        {"Lua__CCNode:new_local():tolua__set_instance(1, 2)", "argument #3"},
+        {"Lua__CCSprite:new_local():CCSprite__addChild(CCNode:create(), 1, 2, 3)", "argument #3"},
+        // Base calls exist only on wrapper values.
+        {"CCLayer:create():CCLayer__init()", "CCLayer__init"},
+        // No gradient wrapper can be made.
+        {"Lua__CCLayerGradient()", "Attempt to call a non-callable object."},
+    };
+    for (const auto& c : cases) {
+        const std::string msg = failure(c.code);
+        EXPECT_NE(std::string::npos, msg.find(c.text)) << c.code << " gave " << msg;
+    }
+    run("s = Lua__CCSprite:new_local() s:init() child = CCNode:create() s:CCSprite__addChild(child, 5) "
+        "s:CCSprite__setOpacity(300)");
+    EXPECT_EQ(5, number("child:getZOrder()"));
+    EXPECT_EQ(44, number("s:getOpacity()"));
+    run("s:CCSprite__removeAllChildrenWithCleanup(true) s = nil child = nil collectgarbage()");
+}
+
 }  // namespace
