@@ -1,5 +1,6 @@
 // The bundle's list of procedural wallpaper classes, looked up by the
 // home screen after it has loaded the library.
+#include "Classess/CameraWallpaper.h"
 #include "Classess/MagicWallpaper.h"
 #include "Engine/TalvoWallpaperView.h"
 #include "SpringBoard/SBFProceduralWallpaper.h"
@@ -34,6 +35,9 @@ const SBFProceduralWallpaperClass kClasses[] = {
      &destroyWallpaper<TalvoWallpaperView>},
     {&MagicWallpaper::identifier, &MagicWallpaper::colorChangesSignificantly,
      &MagicWallpaper::presetWallpaperOptions, &createWallpaper<MagicWallpaper>, &destroyWallpaper<MagicWallpaper>},
+    {&CameraWallpaper::identifier, &CameraWallpaper::colorChangesSignificantly,
+     &CameraWallpaper::presetWallpaperOptions, &createWallpaper<CameraWallpaper>,
+     &destroyWallpaper<CameraWallpaper>},
 };
 
 }  // namespace

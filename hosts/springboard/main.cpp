@@ -3,6 +3,8 @@
 // wallpaper by class, lays it out and animates it, drives the display
 // link (stepped or in real time), writes the presented frames as PNG and
 // reports frame times, then frees the wallpaper.
+#include "AVFoundation/AVCaptureSession.h"
+#include "AVFoundation/SDKCameraSource.h"
 #include "EAGL/EAGLContext.h"
 #include "LayerWallpaperPresenter.h"
 #include "Foundation/NSLog.h"
@@ -12,6 +14,7 @@
 #include "Foundation/SDKSettings.h"
 #include "SpringBoard/SBFProceduralWallpaper.h"
 #include "UIKit/SDKTouchInjector.h"
+#include "UIKit/UIAlertView.h"
 #include "UIKit/UIScreen.h"
 #include "UIKit/UIView.h"
 
@@ -76,11 +79,14 @@ void usage() {
                  "  --class NAME       the wallpaper class to create (default TalvoWallpaperView;\n"
                  "                     MagicWallpaper is the fireworks)\n"
                  "  --scenario FILE    home-screen events by display refresh (see below)\n"
+                 "  --camera SOURCE    the camera's pictures: an image file, a folder of images (one per frame),\n"
+                 "                     several joined by ':', a /dev/videoN device, or none\n"
                  "  --window           show the wallpaper in a window, in real time; the mouse touches it\n"
                  "                     (runs until the window is closed, or --frames N)\n"
                  "Scenario lines: REFRESH COMMAND [ARGS], '#' starts a comment. Commands:\n"
                  "  lock | unlock | update | create | free N | layout |\n"
-                 "  touch-began X Y | touch-moved X Y | touch-ended X Y | touch-cancelled X Y\n"
+                 "  touch-began X Y | touch-moved X Y | touch-ended X Y | touch-cancelled X Y |\n"
+                 "  interrupt | end-interruption (the camera) | press-alert N (button N of the newest alert)\n"
                  "They act on the newest wallpaper still alive; 'free N' frees the N-th created (0 first).\n");
 }
 
@@ -115,6 +121,8 @@ bool parse(int argc, char** argv, Options* o) {
             o->wallpaperClass = argv[++i];
         } else if (a == "--scenario" && hasValue) {
             o->scenario = argv[++i];
+        } else if (a == "--camera" && hasValue) {
+            sdk::setCameraSource(argv[++i]);
         } else if (a == "--window") {
             o->window = true;
         } else {
@@ -138,7 +146,8 @@ bool readScenario(const std::string& path, std::multimap<int, Step>* steps) {
     }
     static const std::map<std::string, size_t> arity = {
         {"lock", 0},        {"unlock", 0},      {"update", 0},      {"create", 0},           {"free", 1},
-        {"layout", 0},      {"touch-began", 2}, {"touch-moved", 2}, {"touch-ended", 2}, {"touch-cancelled", 2}};
+        {"layout", 0},      {"touch-began", 2}, {"touch-moved", 2}, {"touch-ended", 2}, {"touch-cancelled", 2},
+        {"interrupt", 0},   {"end-interruption", 0}, {"press-alert", 1}};
     std::string line;
     int number = 0;
     while (std::getline(in, line)) {
@@ -295,6 +304,9 @@ int main(int argc, char** argv) {
         SBFProceduralWallpaper* w = chosen->createWithFrame(screen);
         if (!w) return false;
         wallpapers.push_back(w);
+        // The home screen hands a wallpaper the options of its class's preset.
+        const NSArray presets = chosen->presetWallpaperOptions();
+        if (!presets.empty() && presets[0].dictionaryValue()) w->setWallpaperOptions(*presets[0].dictionaryValue());
         w->view()->layoutSubviews();
         w->setAnimating(true);
         touches.reset(new sdk::TouchInjector(w->view()));
@@ -326,6 +338,12 @@ int main(int argc, char** argv) {
             if (!create()) NSLog("springboard: the wallpaper could not be created");
         } else if (step.command == "free") {
             freeWallpaper(static_cast<size_t>(step.args[0]));
+        } else if (step.command == "interrupt") {
+            sdk::beginCaptureInterruption();
+        } else if (step.command == "end-interruption") {
+            sdk::endCaptureInterruption();
+        } else if (step.command == "press-alert") {
+            if (!sdk::pressAlertButton(static_cast<int>(step.args[0]))) NSLog("springboard: no alert on screen");
         } else if (!w) {
             NSLog("springboard: no wallpaper for %s", step.command.c_str());
         } else if (step.command == "lock") {
@@ -399,6 +417,8 @@ int main(int argc, char** argv) {
     touches.reset();
     for (size_t i = 0; i < wallpapers.size(); ++i)
         if (wallpapers[i]) freeWallpaper(i);
+    // Alerts a wallpaper left on screen go with the home screen.
+    sdk::dismissVisibleAlerts();
     NSAutoreleasePool::drain();
     double total = 0;
     for (size_t i = 1; i < frameTimes.size(); ++i) total += frameTimes[i];

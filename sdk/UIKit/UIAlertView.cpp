@@ -17,6 +17,8 @@ UIAlertView* UIAlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButt
     initWithFrame(CGRectZero);
     m_sTitle = title ? title : "";
     m_sMessage = message ? message : "";
+    m_bHasTitle = title != nullptr;
+    m_bHasMessage = message != nullptr;
     m_pDelegate = delegate;
     if (cancelButtonTitle) {
         m_nCancelButtonIndex = 0;
@@ -38,6 +40,9 @@ void UIAlertView::show() {
     r.title = m_sTitle;
     r.message = m_sMessage;
     r.buttons = m_buttons;
+    r.hasTitle = m_bHasTitle;
+    r.hasMessage = m_bHasMessage;
+    r.hasDelegate = m_pDelegate != nullptr;
     {
         std::lock_guard<std::mutex> lock(g_mutex);
         g_shown.push_back(r);
@@ -88,6 +93,18 @@ bool pressAlertButton(int buttonIndex) {
     a->dismissWithClickedButtonIndexAnimated(buttonIndex, true);
     a->release();
     return true;
+}
+
+void dismissVisibleAlerts() {
+    for (;;) {
+        UIAlertView* a;
+        {
+            std::lock_guard<std::mutex> lock(g_mutex);
+            if (g_visible.empty()) return;
+            a = g_visible.back();
+        }
+        a->dismissWithClickedButtonIndexAnimated(a->cancelButtonIndex(), false);
+    }
 }
 
 }  // namespace sdk

@@ -49,6 +49,8 @@ private:
     std::vector<std::string> m_buttons;
     int m_nCancelButtonIndex = -1;
     bool m_bVisible = false;
+    bool m_bHasTitle = false;
+    bool m_bHasMessage = false;
 };
 
 namespace sdk {
@@ -59,6 +61,8 @@ struct AlertRecord {
     std::vector<std::string> buttons;
     bool hasTitle = false;
     bool hasMessage = false;
+    // Whether a delegate was to hear of the button press.
+    bool hasDelegate = false;
 };
 std::vector<AlertRecord> shownAlerts();
 void clearShownAlerts();
@@ -66,6 +70,10 @@ void clearShownAlerts();
 size_t visibleAlertCount();
 // Presses a button of the newest alert on screen; false when there is none.
 bool pressAlertButton(int buttonIndex);
+// Takes every alert off the screen unanswered, newest first (as when the
+// process goes away): delegates hear of the dismissal by the cancel
+// button's index, and of no button press.
+void dismissVisibleAlerts();
 }  // namespace sdk
 
 #endif

@@ -4,6 +4,10 @@
 #include "Foundation/NSObject.h"
 #include "UIKit/UIResponder.h"
 
+#include <string>
+#include <vector>
+
+class NSURL;
 class UIWindow;
 
 typedef int UIInterfaceOrientation;
@@ -25,11 +29,20 @@ public:
     UIWindow* keyWindow() const { return m_pKeyWindow; }
     // Not retained: a window clears itself when it goes.
     void setKeyWindow(UIWindow* w) { m_pKeyWindow = w; }
+    // There is nothing here to hand a URL to: the request is logged and
+    // recorded (sdk::openedURLs()). False for a null URL.
+    bool openURL(NSURL* url);
     const char* className() const override { return "UIApplication"; }
 
 private:
     UIInterfaceOrientation m_nOrientation = UIInterfaceOrientationPortrait;
     UIWindow* m_pKeyWindow = nullptr;
 };
+
+namespace sdk {
+// The URLs given to openURL, oldest first, as their text.
+std::vector<std::string> openedURLs();
+void clearOpenedURLs();
+}  // namespace sdk
 
 #endif
