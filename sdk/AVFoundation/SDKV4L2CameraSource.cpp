@@ -90,8 +90,6 @@ bool V4L2CameraSource::start(NSRunLoop* loop, int width, int height, FrameHandle
         errno = EINVAL;
         return fail("answers with a picture size out of range");
     }
-    const int minLine = m_uFormat == V4L2_PIX_FMT_YUYV ? m_nWidth * 2 : m_nWidth;
-    if (m_uFormat != V4L2_PIX_FMT_MJPEG && m_nBytesPerLine < minLine) m_nBytesPerLine = minLine;
 
     struct v4l2_requestbuffers req;
     std::memset(&req, 0, sizeof req);
@@ -139,10 +137,9 @@ void V4L2CameraSource::stop() {
     m_handler = nullptr;
 }
 
-bool V4L2CameraSource::convert(const uint8_t* data, size_t used, CameraFrame* out) const {
-    const int w = m_nWidth, h = m_nHeight;
-    const size_t pixels = static_cast<size_t>(w) * static_cast<size_t>(h);
-    if (m_uFormat == V4L2_PIX_FMT_MJPEG) {
+bool V4L2CameraSource::convertPicture(uint32_t format, int w, int h, int bytesPerLine, const uint8_t* data,
+                                      size_t used, CameraFrame* out) {
+    if (format == V4L2_PIX_FMT_MJPEG) {
         DecodedImage image;
         std::string error;
         if (!decodeImage(data, used, image, &error, kMaxSide)) return false;
@@ -152,33 +149,38 @@ bool V4L2CameraSource::convert(const uint8_t* data, size_t used, CameraFrame* ou
         out->rgba = std::make_shared<const std::vector<uint8_t>>(std::move(image.rgba));
         return true;
     }
-    if (used < static_cast<size_t>(m_nBytesPerLine) * static_cast<size_t>(h - 1) +
-                   static_cast<size_t>(m_uFormat == V4L2_PIX_FMT_YUYV ? w * 2 : w))
+    if ((format != V4L2_PIX_FMT_YUYV && format != V4L2_PIX_FMT_GREY) || w <= 0 || h <= 0 || w > kMaxSide ||
+        h > kMaxSide)
         return false;
+    // YUYV pairs pixels: its width is even.
+    if (format == V4L2_PIX_FMT_YUYV && (w & 1)) return false;
+    const size_t line = static_cast<size_t>(format == V4L2_PIX_FMT_YUYV ? w * 2 : w);
+    const size_t stride = std::max(line, static_cast<size_t>(std::max(bytesPerLine, 0)));
+    if (used < stride * static_cast<size_t>(h - 1) + line) return false;
+    const size_t pixels = static_cast<size_t>(w) * static_cast<size_t>(h);
     std::vector<uint8_t> rgba(pixels * 4);
     std::vector<uint8_t> luma(pixels);
     for (int y = 0; y < h; ++y) {
-        const uint8_t* row = data + static_cast<size_t>(y) * static_cast<size_t>(m_nBytesPerLine);
+        const uint8_t* row = data + static_cast<size_t>(y) * stride;
         uint8_t* lrow = luma.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
         uint8_t* crow = rgba.data() + static_cast<size_t>(y) * static_cast<size_t>(w) * 4;
         for (int x = 0; x < w; ++x) {
-            int Y, U = 128, V = 128;
-            if (m_uFormat == V4L2_PIX_FMT_YUYV) {
-                // Two pixels share one U and one V: Y0 U Y1 V.
-                const uint8_t* pair = row + (x / 2) * 4;
-                Y = pair[(x & 1) ? 2 : 0];
-                U = pair[1];
-                V = pair[3];
-            } else {
-                Y = row[x];
+            uint8_t* px = crow + x * 4;
+            px[3] = 255;
+            if (format == V4L2_PIX_FMT_GREY) {
+                lrow[x] = row[x];
+                px[0] = px[1] = px[2] = row[x];
+                continue;
             }
+            // Two pixels share one U and one V: Y0 U Y1 V.
+            const uint8_t* pair = row + (x / 2) * 4;
+            const int Y = pair[(x & 1) ? 2 : 0], U = pair[1], V = pair[3];
             lrow[x] = static_cast<uint8_t>(Y);
             // BT.601, limited range, in 8.8 fixed point.
             const int c = Y - 16, d = U - 128, e = V - 128;
-            crow[x * 4 + 0] = clamp255((298 * c + 409 * e + 128) >> 8);
-            crow[x * 4 + 1] = clamp255((298 * c - 100 * d - 208 * e + 128) >> 8);
-            crow[x * 4 + 2] = clamp255((298 * c + 516 * d + 128) >> 8);
-            crow[x * 4 + 3] = 255;
+            px[0] = clamp255((298 * c + 409 * e + 128) >> 8);
+            px[1] = clamp255((298 * c - 100 * d - 208 * e + 128) >> 8);
+            px[2] = clamp255((298 * c + 516 * d + 128) >> 8);
         }
     }
     out->width = w;
@@ -204,8 +206,9 @@ void V4L2CameraSource::readable() {
     }
     CameraFrame f;
     bool ok = buf.index < m_buffers.size() && !(buf.flags & V4L2_BUF_FLAG_ERROR) &&
-              convert(static_cast<const uint8_t*>(m_buffers[buf.index].start),
-                      std::min<size_t>(buf.bytesused, m_buffers[buf.index].length), &f);
+              convertPicture(m_uFormat, m_nWidth, m_nHeight, m_nBytesPerLine,
+                             static_cast<const uint8_t*>(m_buffers[buf.index].start),
+                             std::min<size_t>(buf.bytesused, m_buffers[buf.index].length), &f);
     if (xioctl(m_nFd, VIDIOC_QBUF, &buf) < 0) {
         FrameHandler handler = m_handler;
         fail("does not take a capture buffer back");

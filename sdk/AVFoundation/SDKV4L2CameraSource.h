@@ -23,6 +23,11 @@ public:
 
     // Whether the path opens as a device that captures video by streaming.
     static bool isCaptureDevice(const std::string& device);
+    // One captured buffer as a frame: YUYV (BT.601, limited range), GREY
+    // (full range) or Motion-JPEG; rows bytesPerLine apart. False for a
+    // buffer too short for the picture or a JPEG that does not decode.
+    static bool convertPicture(uint32_t format, int width, int height, int bytesPerLine, const uint8_t* data,
+                               size_t used, CameraFrame* out);
 
 private:
     struct Buffer {
@@ -31,7 +36,6 @@ private:
     };
     bool fail(const char* what);
     void readable();
-    bool convert(const uint8_t* data, size_t used, CameraFrame* out) const;
 
     std::string m_sDevice;
     int m_nFd = -1;

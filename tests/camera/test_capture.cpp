@@ -5,13 +5,16 @@
 #include "AVFoundation/AVCaptureSession.h"
 #include "AVFoundation/AVCaptureVideoPreviewLayer.h"
 #include "AVFoundation/AVMetadataMachineReadableCodeObject.h"
+#include "AVFoundation/SDKV4L2CameraSource.h"
 #include "CameraTestSupport.h"
 #include "Foundation/SDKPaths.h"
+#include "ImageIO/ImageCodec.h"
 #include "QuartzCore/CGImage.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <linux/videodev2.h>
 
 namespace fs = std::filesystem;
 
@@ -370,4 +373,38 @@ TEST(AVCaptureVideoPreviewLayer, GravityFitsThePictureToTheLayer) {
         EXPECT_EQ(at.x, c.at.x) << c.gravity;
         EXPECT_EQ(at.y, c.at.y) << c.gravity;
     }
+}
+
+TEST(V4L2CameraSource, CapturedBuffersBecomeFrames) {
+    // YUYV: white, black, then pure red and pure blue (limited range).
+    const std::vector<uint8_t> yuyv = {235, 128, 16, 128, 81, 90, 41, 240};
+    // Two rows of two pixels, 4 bytes apart.
+    sdk::CameraFrame f;
+    ASSERT_TRUE(sdk::V4L2CameraSource::convertPicture(V4L2_PIX_FMT_YUYV, 2, 2, 4, yuyv.data(), yuyv.size(), &f));
+    ASSERT_TRUE(f.valid());
+    const std::vector<uint8_t>& px = *f.rgba;
+    EXPECT_EQ(std::vector<uint8_t>(px.begin(), px.begin() + 8), (std::vector<uint8_t>{255, 255, 255, 255, 0, 0, 0, 255}));
+    EXPECT_GE(px[8], 250);  // red
+    EXPECT_LE(px[9], 5);
+    EXPECT_LE(px[10], 5);
+    EXPECT_EQ(*f.luma, (std::vector<uint8_t>{235, 16, 81, 41}));
+
+    const std::vector<uint8_t> grey = {0, 128, 255, 9, 9, 9};
+    ASSERT_TRUE(sdk::V4L2CameraSource::convertPicture(V4L2_PIX_FMT_GREY, 3, 2, 3, grey.data(), grey.size(), &f));
+    EXPECT_EQ((*f.rgba)[4], 128);
+    EXPECT_EQ((*f.rgba)[8], 255);
+
+    // Buffers too short, odd YUYV widths and formats not understood are refused.
+    EXPECT_FALSE(sdk::V4L2CameraSource::convertPicture(V4L2_PIX_FMT_YUYV, 2, 3, 4, yuyv.data(), yuyv.size(), &f));
+    EXPECT_FALSE(sdk::V4L2CameraSource::convertPicture(V4L2_PIX_FMT_YUYV, 3, 1, 8, yuyv.data(), yuyv.size(), &f));
+    EXPECT_FALSE(sdk::V4L2CameraSource::convertPicture(V4L2_PIX_FMT_RGB24, 1, 1, 3, yuyv.data(), yuyv.size(), &f));
+    EXPECT_FALSE(sdk::V4L2CameraSource::convertPicture(V4L2_PIX_FMT_MJPEG, 0, 0, 0, yuyv.data(), yuyv.size(), &f));
+
+    // Motion-JPEG: each buffer one JPEG picture.
+    std::vector<uint8_t> rgb(16 * 8 * 3, 200), jpeg;
+    ASSERT_TRUE(sdk::encodeJPEG(rgb.data(), 16, 8, 3, 90, jpeg));
+    ASSERT_TRUE(sdk::V4L2CameraSource::convertPicture(V4L2_PIX_FMT_MJPEG, 0, 0, 0, jpeg.data(), jpeg.size(), &f));
+    EXPECT_EQ(f.width, 16);
+    EXPECT_EQ(f.height, 8);
+    EXPECT_NEAR((*f.luma)[0], 200, 3);
 }

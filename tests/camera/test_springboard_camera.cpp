@@ -87,10 +87,8 @@ TEST(CameraSpringboard, PreviewIsCompositedOnScreen) {
                 break;
             }
     const size_t pixels = px.size() / 4;
-    if (off * 100 > pixels) {
-        sdk::writeRGBAPNG(std::string(TALVO_TEST_DIR) + "/golden/camera-qr-http.actual.png", w, h, px);
-        FAIL() << off << " of " << pixels << " pixels differ; the actual frame is beside the golden one";
-    }
+    EXPECT_LE(off * 100, pixels) << off << " of " << pixels << " pixels differ; the actual frame is "
+                                 << r.root << "/out/frame-0002.png";
 }
 
 // Without a camera the wallpaper runs without a picture and nothing fails.
