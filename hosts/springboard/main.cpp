@@ -493,6 +493,8 @@ int main(int argc, char** argv) {
         if (wallpapers[i]) freeWallpaper(i);
     // Alerts a wallpaper left on screen go with the home screen.
     sdk::dismissVisibleAlerts();
+    // The messaging centres stay in their registry until told to go.
+    CPDistributedMessagingCenter::purgeCenters();
     NSAutoreleasePool::drain();
     double total = 0;
     for (size_t i = 1; i < frameTimes.size(); ++i) total += frameTimes[i];
