@@ -5,7 +5,9 @@
 // reports frame times, then frees the wallpaper.
 #include "AVFoundation/AVCaptureSession.h"
 #include "AVFoundation/SDKCameraSource.h"
+#include "AppSupport/CPDistributedMessagingCenter.h"
 #include "EAGL/EAGLContext.h"
+#include "EAGL/SDKPNGWriter.h"
 #include "LayerWallpaperPresenter.h"
 #include "Foundation/NSLog.h"
 #include "Foundation/NSRunLoop.h"
@@ -20,6 +22,7 @@
 
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +34,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #ifndef TALVO_DEFAULT_PLUGIN
@@ -48,6 +52,9 @@ namespace fs = std::filesystem;
 // reports each global's second copy as a one-definition violation,
 // which is expected in this arrangement and not an error.
 extern "C" const char* __asan_default_options() { return "detect_odr_violation=0"; }
+// The window's video layer talks to the session bus through libdbus, which
+// keeps a buffer to the end of the process; not ours to free.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
 #endif
 
 namespace {
@@ -59,9 +66,11 @@ struct Options {
     std::string packages = TALVO_DEFAULT_PACKAGES;
     std::string wallpaperClass = "TalvoWallpaperView";
     std::string scenario;
+    std::string windowShot;
     int frames = 60;
     bool framesGiven = false;
     int every = 1;
+    int from = 0;
     bool realTime = false;
     bool window = false;
 };
@@ -72,6 +81,7 @@ void usage() {
                  "  --out DIR          write presented frames as DIR/frame-NNNN.png\n"
                  "  --frames N         run until N frames were presented (default 60)\n"
                  "  --every K          with --out, write every K-th frame (default 1)\n"
+                 "  --from N           with --out, write no frame before the N-th (default 0)\n"
                  "  --real-time        run the display link on the real clock instead of the stepped one\n"
                  "  --device-root DIR  the folder that stands for the phone's /var/mobile\n"
                  "  --plugin PATH      the wallpaper bundle (default: the one built beside this host)\n"
@@ -83,10 +93,14 @@ void usage() {
                  "                     several joined by ':', a /dev/videoN device, or none\n"
                  "  --window           show the wallpaper in a window, in real time; the mouse touches it\n"
                  "                     (runs until the window is closed, or --frames N)\n"
+                 "  --window-shot FILE with --window and --frames N, read the window's own pixels back after\n"
+                 "                     the N-th frame and write them to FILE as PNG\n"
                  "Scenario lines: REFRESH COMMAND [ARGS], '#' starts a comment. Commands:\n"
                  "  lock | unlock | update | create | free N | layout |\n"
                  "  touch-began X Y | touch-moved X Y | touch-ended X Y | touch-cancelled X Y |\n"
-                 "  interrupt | end-interruption (the camera) | press-alert N (button N of the newest alert)\n"
+                 "  interrupt | end-interruption (the camera) | press-alert N (button N of the newest alert) |\n"
+                 "  message ID (sends the change-wallpaper message for package ID over the messaging\n"
+                 "  centre's socket, as the catalogue application does, and waits for the reply)\n"
                  "They act on the newest wallpaper still alive; 'free N' frees the N-th created (0 first).\n");
 }
 
@@ -109,6 +123,8 @@ bool parse(int argc, char** argv, Options* o) {
             o->framesGiven = true;
         } else if (a == "--every" && hasValue) {
             if (!number(argv[++i], 1, 1000000, &o->every)) return false;
+        } else if (a == "--from" && hasValue) {
+            if (!number(argv[++i], 0, 1000000, &o->from)) return false;
         } else if (a == "--real-time") {
             o->realTime = true;
         } else if (a == "--device-root" && hasValue) {
@@ -125,6 +141,8 @@ bool parse(int argc, char** argv, Options* o) {
             sdk::setCameraSource(argv[++i]);
         } else if (a == "--window") {
             o->window = true;
+        } else if (a == "--window-shot" && hasValue) {
+            o->windowShot = argv[++i];
         } else {
             return false;
         }
@@ -135,6 +153,7 @@ bool parse(int argc, char** argv, Options* o) {
 struct Step {
     std::string command;
     std::vector<double> args;
+    std::string word;  // the package id of "message"
 };
 
 // Reads the scenario; a line that cannot be read stops the host.
@@ -147,7 +166,7 @@ bool readScenario(const std::string& path, std::multimap<int, Step>* steps) {
     static const std::map<std::string, size_t> arity = {
         {"lock", 0},        {"unlock", 0},      {"update", 0},      {"create", 0},           {"free", 1},
         {"layout", 0},      {"touch-began", 2}, {"touch-moved", 2}, {"touch-ended", 2}, {"touch-cancelled", 2},
-        {"interrupt", 0},   {"end-interruption", 0}, {"press-alert", 1}};
+        {"interrupt", 0},   {"end-interruption", 0}, {"press-alert", 1}, {"message", 0}};
     std::string line;
     int number = 0;
     while (std::getline(in, line)) {
@@ -163,6 +182,8 @@ bool readScenario(const std::string& path, std::multimap<int, Step>* steps) {
             return false;
         }
         auto known = (words >> step.command) ? arity.find(step.command) : arity.end();
+        // The message names its package by a word, not a number.
+        if (known != arity.end() && step.command == "message" && !(words >> step.word)) known = arity.end();
         double v;
         while (words >> v) step.args.push_back(v);
         if (refresh < 0 || known == arity.end() || step.args.size() != known->second || !words.eof()) {
@@ -237,6 +258,11 @@ int main(int argc, char** argv) {
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
     if (opt.window) {
+        // The window's pixels are written by the CPU. Left to itself SDL
+        // backs a window surface with a GL context of its own, which it
+        // makes current on this thread, in place of the engine's EGL one.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
         // SDL's X11 back end would otherwise load GLX, whose GL dispatch
         // then refuses to make the wallpaper's EGL contexts current.
         SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
@@ -252,6 +278,8 @@ int main(int argc, char** argv) {
             NSLog("springboard: no window (%s)", SDL_GetError());
             return 1;
         }
+        NSLog("springboard: window %dx%d opened on the %s video driver", int(b.size.width), int(b.size.height),
+              SDL_GetCurrentVideoDriver());
     }
 
     int presented = 0;
@@ -264,7 +292,7 @@ int main(int argc, char** argv) {
         auto now = std::chrono::steady_clock::now();
         frameTimes.push_back(std::chrono::duration<double, std::milli>(now - last).count());
         last = now;
-        if (!opt.outDir.empty() && presented < opt.frames && presented % opt.every == 0) {
+        if (!opt.outDir.empty() && presented >= opt.from && presented < opt.frames && presented % opt.every == 0) {
             char name[32];
             std::snprintf(name, sizeof name, "/frame-%04d.png", presented);
             if (f.writePNG(opt.outDir + name))
@@ -281,6 +309,21 @@ int main(int argc, char** argv) {
                 SDL_UpdateTexture(texture, nullptr, pixels.data(), f.width() * 4);
                 SDL_RenderClear(renderer);
                 SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+                if (!opt.windowShot.empty() && opt.framesGiven && presented + 1 == opt.frames) {
+                    // What the window shows: its own pixels, read back before they go to the screen.
+                    int ww = 0, wh = 0;
+                    SDL_GetRendererOutputSize(renderer, &ww, &wh);
+                    std::vector<uint8_t> shot(size_t(ww) * size_t(wh) * 4);
+                    if (ww > 0 && wh > 0 &&
+                        SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ABGR8888, shot.data(), ww * 4) == 0 &&
+                        sdk::writeRGBAPNG(opt.windowShot, ww, wh, shot)) {
+                        NSLog("springboard: window picture written to %s", opt.windowShot.c_str());
+                    } else {
+                        NSLog("springboard: cannot write the window picture to %s (%s)", opt.windowShot.c_str(),
+                              SDL_GetError());
+                        failed = true;
+                    }
+                }
                 SDL_RenderPresent(renderer);
             }
         }
@@ -331,13 +374,44 @@ int main(int argc, char** argv) {
             touches->setFixedTarget(newest()->view());
         }
     };
+    // The catalogue application's change-wallpaper message. It goes out
+    // through the client side of the messaging centre on a thread of its
+    // own, over the socket, as it would from the other process; this
+    // thread meanwhile serves it on its run loop. The clock does not move
+    // while the message is on its way, so the frames stay where they were.
+    auto sendMessage = [&](const std::string& id) {
+        CPDistributedMessagingCenter* center = CPDistributedMessagingCenter::centerNamed("com.talvo");
+        NSDictionary request, reply;
+        request["wallpaper-id"] = NSValue(id);
+        std::string error;
+        bool ok = false;
+        std::atomic<bool> done{false};
+        std::thread client([&] {
+            ok = center->sendMessageAndReceiveReplyName("TalvoPaperMSG", request, 5.0, &reply, &error);
+            done = true;
+        });
+        while (!done) {
+            if (!loop->runModeBeforeDate(NSDefaultRunLoopMode, sdk::Clock::now())) std::this_thread::yield();
+        }
+        client.join();
+        if (!ok) {
+            NSLog("springboard: message for %s not delivered: %s", id.c_str(), error.c_str());
+            return;
+        }
+        auto status = reply.find("Status");
+        NSLog("springboard: message for %s answered, Status %ld", id.c_str(),
+              status != reply.end() ? long(status->second.integerValue()) : -1L);
+    };
     auto perform = [&](const Step& step) {
         SBFProceduralWallpaper* w = newest();
-        NSLog("springboard: scenario %s", step.command.c_str());
+        NSLog("springboard: scenario %s%s%s (%d frame(s) presented)", step.command.c_str(), step.word.empty() ? "" : " ",
+              step.word.c_str(), presented);
         if (step.command == "create") {
             if (!create()) NSLog("springboard: the wallpaper could not be created");
         } else if (step.command == "free") {
             freeWallpaper(static_cast<size_t>(step.args[0]));
+        } else if (step.command == "message") {
+            sendMessage(step.word);
         } else if (step.command == "interrupt") {
             sdk::beginCaptureInterruption();
         } else if (step.command == "end-interruption") {

@@ -185,7 +185,47 @@ TEST_F(ConfigReaderTest, PathsThatLeaveThePackagesRootAreEmpty) {
         CCScriptValue* table = parse(config(resource(prop("type", "background") + file("image", bad))));
         ASSERT_NE(table, nullptr);
         EXPECT_EQ(text(table->getValueByIndex(0)->getValueByIndex(0)->getValueOfKey("config"), "image"), "") << bad;
+        EXPECT_TRUE(logged(std::string("filePath refused (leaves the packages root): ") + bad)) << all();
+        EXPECT_FALSE(logged("filePath /")) << all();
     }
+}
+
+TEST_F(ConfigReaderTest, ConfigurationAlmostMarkedIsReadAsPlainText) {
+    // One byte away from the marker, in each of its places: never handed
+    // to the decryptor, so the text is parsed as it stands.
+    const std::string marker = "08310109";
+    for (size_t i = 0; i < marker.size(); ++i) {
+        std::string almost = marker;
+        almost[i] = almost[i] == '0' ? '1' : '0';
+        lines.clear();
+        write("software/wallpaper/wallpaper_item_6_zh_CN.xml", almost + std::string(40, 'x'));
+        EXPECT_EQ(TalvoXMLParser::createWithWallpaperID("6", packages.c_str()), nullptr) << almost;
+        EXPECT_TRUE(logged("XML_ERROR parse failed")) << almost << "\n" << all();
+        EXPECT_FALSE(logged("XML_ERROR empty string")) << almost;
+        EXPECT_TRUE(logged("parser init error")) << almost;
+    }
+}
+
+TEST_F(ConfigReaderTest, MissingScriptFilesLeaveTheScriptEmpty) {
+    // Neither the lock-screen type script nor the resource's own script
+    // file is in the package; the pictures are.
+    write("script/local/script_type_flash.qjm", "flash script");
+    write("lock/l.qjb", "picture");
+    write("art/a.qjb", "picture");
+    CCScriptValue* table =
+        parse(config(resource(prop("type", "lockscreen") + file("image", "lock/l.png.png")) +
+                     resource(prop("type", "artwork") + file("image", "art/a.png.png") +
+                              file("script_file", "gone/x.lua.lua")) +
+                     resource(prop("type", "artwork") + file("image", "art/a.png.png"))));
+    ASSERT_NE(table, nullptr) << all();
+    CCScriptValue* list = table->getValueByIndex(0);
+    ASSERT_EQ(list->count(), 3u);
+    EXPECT_EQ(text(list->getValueByIndex(0), "script"), "");
+    EXPECT_EQ(text(list->getValueByIndex(1), "script"), "");
+    EXPECT_EQ(text(list->getValueByIndex(2), "script"), "flash script");
+    EXPECT_TRUE(logged("getStringFromFile begin : " + packages + "script/local/script_type_lockscreen.qjm ")) << all();
+    EXPECT_TRUE(logged("getStringFromFile begin : " + packages + "gone/x.qjm "));
+    EXPECT_FALSE(logged("parser init error"));
 }
 
 TEST_F(ConfigReaderTest, EncryptedConfigurationIsDecryptedWithTheSettingsKey) {

@@ -1,5 +1,6 @@
 #include "EAGL/EAGLContext.h"
 #include "EAGL/SDKPNGWriter.h"
+#include "HostRun.h"
 
 #include <gtest/gtest.h>
 
@@ -26,11 +27,6 @@ struct PackageCase {
 
 void PrintTo(const PackageCase& c, std::ostream* os) { *os << "package " << c.id; }
 
-// The frames are drawn by llvmpipe on the stepped clock, so a run gives the
-// same pixels each time; a few units per channel allow for rounding
-// between build flavours, and a handful of pixels for edge sampling.
-const int kTolerance = 4;
-const int kMaxBadPixels = 200;
 const int kFrame = 30;
 
 class PackageFrames : public ::testing::TestWithParam<PackageCase> {};
@@ -74,30 +70,7 @@ TEST_P(PackageFrames, FrameMatchesTheGoldenPicture) {
     std::vector<uint8_t> frame;
     ASSERT_TRUE(sdk::readRGBAPNG(root + name, &w, &h, &frame)) << root + name;
 
-    const std::string golden = std::string(TALVO_TEST_DIR) + "/golden/" + c.golden + ".png";
-    const char* update = std::getenv("TALVO_UPDATE_GOLDEN");
-    if (update && *update == '1') {
-        ASSERT_TRUE(sdk::writeRGBAPNG(golden, w, h, frame));
-        return;
-    }
-    const std::string actual = std::string(tmp ? tmp : "/tmp") + "/" + c.golden + ".actual.png";
-    int gw = 0, gh = 0;
-    std::vector<uint8_t> expected;
-    if (!sdk::readRGBAPNG(golden, &gw, &gh, &expected) || gw != w || gh != h) {
-        sdk::writeRGBAPNG(actual, w, h, frame);
-        FAIL() << "no usable golden " << golden << "; actual in " << actual;
-    }
-    int bad = 0;
-    for (size_t i = 0; i + 3 < frame.size(); i += 4) {
-        for (int k = 0; k < 4; ++k) {
-            if (std::abs(int(frame[i + k]) - int(expected[i + k])) > kTolerance) {
-                ++bad;
-                break;
-            }
-        }
-    }
-    if (bad > kMaxBadPixels) sdk::writeRGBAPNG(actual, w, h, frame);
-    EXPECT_LE(bad, kMaxBadPixels) << bad << " pixels differ from " << golden << "; actual in " << actual;
+    EXPECT_TRUE(hostrun::matchesGolden(root + name, c.golden));
 
     // Not a blank screen: the picture has bright parts (moon, sun, stars)
     // and dark ones (hills).

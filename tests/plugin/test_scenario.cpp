@@ -1,4 +1,5 @@
 #include "EAGL/EAGLContext.h"
+#include "HostRun.h"
 
 #include <gtest/gtest.h>
 
@@ -8,14 +9,7 @@
 #include <string>
 #include <sys/wait.h>
 
-namespace {
-
-// Position of the first occurrence of text at or after from, or npos.
-size_t at(const std::string& log, const std::string& text, size_t from) {
-    return from == std::string::npos ? std::string::npos : log.find(text, from);
-}
-
-}  // namespace
+using hostrun::at;
 
 // A scenario of touches, a lock, an update and two wallpapers created and
 // freed, played by the home-screen host with the plug-in bundle.
@@ -61,4 +55,61 @@ TEST(SpringboardScenario, TwoViewsAreCreatedAndFreedInTheirOrder) {
         EXPECT_NE(next, std::string::npos) << line << "\n" << log.substr(p == std::string::npos ? 0 : p);
         p = next;
     }
+}
+
+// A package of the test's own whose scene controller prints every touch
+// its layer's handler receives and every frame its schedule runs: the
+// scenario's touches reach the script, and while the device is locked
+// neither the host's frames nor the script's frames go on. A broken
+// package asked for afterwards does not end the host.
+TEST(SpringboardScenario, TouchesReachTheScriptAndLockingFreezesTheFrames) {
+    std::string why;
+    if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
+    const std::string root = hostrun::freshRoot("plugin-scenario-probe");
+    hostrun::choosePackage(root + "/device", "7001");
+    const hostrun::Run r = hostrun::run(std::string("'") + TALVO_SPRINGBOARD + "' --device-root '" + root +
+                                            "/device' --packages '" + TALVO_TEST_DIR +
+                                            "/data/probe-packages' --frames 20 --scenario '" + TALVO_TEST_DIR +
+                                            "/data/touch-lock.scenario'",
+                                        root + "/log.txt");
+    ASSERT_TRUE(r.exitedWith(0)) << r.log;
+    const std::string& log = r.log;
+    ASSERT_NE(log.find("probe: package 7001"), std::string::npos) << log;
+
+    // Each touch reaches the handler in the frame after it, in order.
+    size_t p = 0;
+    for (const char* phase : {"began", "moved", "ended"}) {
+        const size_t step = at(log, std::string("springboard: scenario touch-") + phase, p);
+        const size_t handled = at(log, std::string("probe: touch ") + phase + " ", step);
+        EXPECT_NE(handled, std::string::npos) << phase << "\n" << log;
+        EXPECT_LT(handled, at(log, "probe: frame", handled)) << phase;
+        p = handled;
+    }
+    EXPECT_EQ(log.find("probe: touch cancelled"), std::string::npos);
+
+    // Locked: no frame is presented and the script's schedule stands still.
+    const int locked = hostrun::framesAt(log, "springboard: scenario lock");
+    const int unlocked = hostrun::framesAt(log, "springboard: scenario unlock");
+    ASSERT_GT(locked, 0) << log;
+    EXPECT_EQ(unlocked, locked) << log;
+    const size_t lock = log.find("springboard: scenario lock");
+    const size_t unlock = log.find("springboard: scenario unlock");
+    EXPECT_EQ(log.substr(lock, unlock - lock).find("probe: frame"), std::string::npos) << log.substr(lock, unlock - lock);
+    // Unlocked, both go on where they stood.
+    const size_t last = log.rfind("probe: frame ", lock);
+    const size_t next = at(log, "probe: frame ", unlock);
+    ASSERT_NE(last, std::string::npos);
+    ASSERT_NE(next, std::string::npos) << log;
+    EXPECT_EQ(std::atoi(log.c_str() + next + 13), std::atoi(log.c_str() + last + 13) + 1);
+
+    // A package whose configuration is not well-formed is refused with the
+    // reader's lines; the running one goes on to the last frame.
+    const size_t broken = log.find("springboard: scenario message 7002");
+    ASSERT_NE(broken, std::string::npos) << log;
+    EXPECT_NE(at(log, "XML_ERROR parse failed", broken), std::string::npos) << log.substr(broken);
+    EXPECT_NE(at(log, "parser init error", broken), std::string::npos);
+    EXPECT_NE(at(log, "springboard: message for 7002 answered, Status 0", broken), std::string::npos);
+    EXPECT_EQ(at(log, "probe: package", broken), std::string::npos);
+    EXPECT_NE(at(log, "probe: frame", broken), std::string::npos);
+    EXPECT_NE(log.find("springboard: 20 frame(s) presented"), std::string::npos) << log;
 }

@@ -119,7 +119,12 @@ TEST_F(WallpaperViewTest, ChangeWallpaperMessageSwitchesToTheEncryptedPackage) {
                  ->sendMessageAndReceiveReplyName("TalvoPaperMSG", info, 5.0, &reply, &error);
         done = true;
     });
-    for (int i = 0; i < 2000 && !done; ++i) NSRunLoop::mainRunLoop()->runModeBeforeDate(NSDefaultRunLoopMode, sdk::Clock::now());
+    // Served until the client has its answer (or gives up after its own
+    // timeout): a busy machine may start the client thread late.
+    while (!done) {
+        if (!NSRunLoop::mainRunLoop()->runModeBeforeDate(NSDefaultRunLoopMode, sdk::Clock::now()))
+            std::this_thread::yield();
+    }
     client.join();
     ASSERT_TRUE(ok) << error;
     EXPECT_EQ(reply["Status"].integerValue(), 1);

@@ -34,8 +34,11 @@ int main(int argc, char** argv) {
     request["wallpaper-id"] = NSValue(id);
     NSDictionary reply;
     std::string error;
-    if (!CPDistributedMessagingCenter::centerNamed("com.talvo")
-             ->sendMessageAndReceiveReplyName("TalvoPaperMSG", request, timeout, &reply, &error)) {
+    const bool sent = CPDistributedMessagingCenter::centerNamed("com.talvo")
+                          ->sendMessageAndReceiveReplyName("TalvoPaperMSG", request, timeout, &reply, &error);
+    // The centre is kept in a process-wide registry; it goes before exit.
+    CPDistributedMessagingCenter::purgeCenters();
+    if (!sent) {
         std::fprintf(stderr, "talvo-msg: %s\n", error.c_str());
         return 1;
     }
