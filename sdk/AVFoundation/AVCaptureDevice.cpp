@@ -5,8 +5,8 @@
 const char* const AVMediaTypeVideo = "vide";
 const char* const AVMediaTypeAudio = "soun";
 
-AVCaptureDevice::AVCaptureDevice(const sdk::CameraSourceSpec& source) : m_source(source) {
-    if (source.kind == sdk::CameraSourceSpec::Kind::V4L2) {
+AVCaptureDevice::AVCaptureDevice(const sdk::CameraSourceChoice& source) : m_source(source) {
+    if (source.kind == sdk::CameraSourceChoice::Kind::V4L2) {
         m_sUniqueID = source.device;
         m_sLocalizedName = "Camera " + source.device;
     } else {
@@ -17,16 +17,16 @@ AVCaptureDevice::AVCaptureDevice(const sdk::CameraSourceSpec& source) : m_source
 
 AVCaptureDevice* AVCaptureDevice::defaultDeviceWithMediaType(const std::string& mediaType) {
     if (mediaType != AVMediaTypeVideo) return nullptr;
-    sdk::CameraSourceSpec source = sdk::findCameraSource();
-    if (source.kind == sdk::CameraSourceSpec::Kind::None) {
+    sdk::CameraSourceChoice source = sdk::findCameraSource();
+    if (source.kind == sdk::CameraSourceChoice::Kind::None) {
         NSLog("AVCaptureDevice: no camera (%s)", source.origin.c_str());
         return nullptr;
     }
     return deviceWithSource(source);
 }
 
-AVCaptureDevice* AVCaptureDevice::deviceWithSource(const sdk::CameraSourceSpec& source) {
-    if (source.kind == sdk::CameraSourceSpec::Kind::None) return nullptr;
+AVCaptureDevice* AVCaptureDevice::deviceWithSource(const sdk::CameraSourceChoice& source) {
+    if (source.kind == sdk::CameraSourceChoice::Kind::None) return nullptr;
     AVCaptureDevice* d = new AVCaptureDevice(source);
     d->autorelease();
     return d;

@@ -19,18 +19,18 @@ public:
     static AVCaptureDevice* defaultDeviceWithMediaType(const std::string& mediaType);
     // A camera over the given source (hosts and tests); null for
     // Kind::None. Autoreleased.
-    static AVCaptureDevice* deviceWithSource(const sdk::CameraSourceSpec& source);
+    static AVCaptureDevice* deviceWithSource(const sdk::CameraSourceChoice& source);
 
     bool hasMediaType(const std::string& mediaType) const;
     const std::string& uniqueID() const { return m_sUniqueID; }
     const std::string& localizedName() const { return m_sLocalizedName; }
-    const sdk::CameraSourceSpec& source() const { return m_source; }
+    const sdk::CameraSourceChoice& source() const { return m_source; }
 
     const char* className() const override { return "AVCaptureDevice"; }
 
 private:
-    explicit AVCaptureDevice(const sdk::CameraSourceSpec& source);
-    sdk::CameraSourceSpec m_source;
+    explicit AVCaptureDevice(const sdk::CameraSourceChoice& source);
+    sdk::CameraSourceChoice m_source;
     std::string m_sUniqueID;
     std::string m_sLocalizedName;
 };

@@ -78,7 +78,8 @@ void AVCaptureSession::setSessionPreset(const std::string& preset) {
     // A running camera takes the new size from its next start.
     if (m_pCamera) {
         stopCamera();
-        startCamera();
+        if (!startCamera())
+            NSLog("AVCaptureSession: the camera could not be started again; the session runs without a picture");
     }
 }
 
@@ -101,7 +102,8 @@ void AVCaptureSession::addInput(AVCaptureInput* input) {
     input->retain();
     m_inputs.push_back(input);
     connectOutputs();
-    if (m_bRunning && !m_pCamera) startCamera();
+    if (m_bRunning && !m_pCamera && !startCamera())
+        NSLog("AVCaptureSession: the camera could not be started; the session runs without a picture");
 }
 
 void AVCaptureSession::removeInput(AVCaptureInput* input) {

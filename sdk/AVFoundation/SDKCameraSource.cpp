@@ -71,36 +71,36 @@ void setCameraSource(const std::string& text) {
     g_chosen = text;
 }
 
-CameraSourceSpec parseCameraSource(const std::string& text, const std::string& origin) {
-    CameraSourceSpec spec;
-    spec.origin = origin;
-    if (text.empty() || text == "none") return spec;
+CameraSourceChoice parseCameraSource(const std::string& text, const std::string& origin) {
+    CameraSourceChoice choice;
+    choice.origin = origin;
+    if (text.empty() || text == "none") return choice;
     if (isDevicePath(text)) {
         if (V4L2CameraSource::isCaptureDevice(text)) {
-            spec.kind = CameraSourceSpec::Kind::V4L2;
-            spec.device = text;
+            choice.kind = CameraSourceChoice::Kind::V4L2;
+            choice.device = text;
         } else {
             NSLog("Camera: %s (%s) is not a capture device", text.c_str(), origin.c_str());
         }
-        return spec;
+        return choice;
     }
     size_t begin = 0;
     while (begin <= text.size()) {
         size_t end = text.find(':', begin);
         if (end == std::string::npos) end = text.size();
         const std::string part = text.substr(begin, end - begin);
-        if (!part.empty()) collectImages(part, &spec.files);
+        if (!part.empty()) collectImages(part, &choice.files);
         begin = end + 1;
     }
-    if (spec.files.empty()) {
+    if (choice.files.empty()) {
         NSLog("Camera: no picture in %s (%s)", text.c_str(), origin.c_str());
-        return spec;
+        return choice;
     }
-    spec.kind = CameraSourceSpec::Kind::Images;
-    return spec;
+    choice.kind = CameraSourceChoice::Kind::Images;
+    return choice;
 }
 
-CameraSourceSpec findCameraSource() {
+CameraSourceChoice findCameraSource() {
     std::string chosen;
     {
         std::lock_guard<std::mutex> lock(g_mutex);
@@ -112,32 +112,32 @@ CameraSourceSpec findCameraSource() {
     std::error_code ec;
     const std::string folder = cameraFolder();
     if (fs::is_directory(folder, ec)) {
-        CameraSourceSpec spec = parseCameraSource(folder, "the device's camera folder");
-        if (spec.kind != CameraSourceSpec::Kind::None) return spec;
+        CameraSourceChoice choice = parseCameraSource(folder, "the device's camera folder");
+        if (choice.kind != CameraSourceChoice::Kind::None) return choice;
     }
     for (int i = 0; i < 64; ++i) {
         const std::string dev = "/dev/video" + std::to_string(i);
         if (!fs::exists(dev, ec)) continue;
         if (V4L2CameraSource::isCaptureDevice(dev)) {
-            CameraSourceSpec spec;
-            spec.kind = CameraSourceSpec::Kind::V4L2;
-            spec.device = dev;
-            spec.origin = "the first capture device";
-            return spec;
+            CameraSourceChoice choice;
+            choice.kind = CameraSourceChoice::Kind::V4L2;
+            choice.device = dev;
+            choice.origin = "the first capture device";
+            return choice;
         }
     }
-    CameraSourceSpec none;
+    CameraSourceChoice none;
     none.origin = "no camera found";
     return none;
 }
 
-std::unique_ptr<CameraSource> makeCameraSource(const CameraSourceSpec& spec) {
-    switch (spec.kind) {
-        case CameraSourceSpec::Kind::Images:
-            return std::unique_ptr<CameraSource>(new ImageCameraSource(spec.files));
-        case CameraSourceSpec::Kind::V4L2:
-            return std::unique_ptr<CameraSource>(new V4L2CameraSource(spec.device));
-        case CameraSourceSpec::Kind::None:
+std::unique_ptr<CameraSource> makeCameraSource(const CameraSourceChoice& choice) {
+    switch (choice.kind) {
+        case CameraSourceChoice::Kind::Images:
+            return std::unique_ptr<CameraSource>(new ImageCameraSource(choice.files));
+        case CameraSourceChoice::Kind::V4L2:
+            return std::unique_ptr<CameraSource>(new V4L2CameraSource(choice.device));
+        case CameraSourceChoice::Kind::None:
             break;
     }
     return nullptr;

@@ -20,7 +20,7 @@ namespace sdk {
 //                   a recorded sequence played as the live picture
 //   an image file   that picture on every frame: a camera held still
 //   several folders and files joined by ':' play one after the other.
-struct CameraSourceSpec {
+struct CameraSourceChoice {
     enum class Kind { None, Images, V4L2 };
     Kind kind = Kind::None;
     std::vector<std::string> files;  // Images: the files in playing order
@@ -39,10 +39,10 @@ void setCameraSource(const std::string& text);
 //   the folder <device root>/Library/Talvo/camera, when it holds an image;
 //   the first /dev/video0../dev/video63 that is a capture device.
 // Kind::None when there is none.
-CameraSourceSpec findCameraSource();
+CameraSourceChoice findCameraSource();
 // Reads the text form above. Missing paths, folders without images and
 // devices that cannot capture give Kind::None with a log line.
-CameraSourceSpec parseCameraSource(const std::string& text, const std::string& origin);
+CameraSourceChoice parseCameraSource(const std::string& text, const std::string& origin);
 
 // A running stream of frames, delivered on a run loop.
 class CameraSource {
@@ -59,7 +59,7 @@ public:
 };
 
 // Null for Kind::None.
-std::unique_ptr<CameraSource> makeCameraSource(const CameraSourceSpec& spec);
+std::unique_ptr<CameraSource> makeCameraSource(const CameraSourceChoice& choice);
 
 }  // namespace sdk
 

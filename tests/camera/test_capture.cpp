@@ -141,10 +141,10 @@ TEST_F(CameraTest, AFolderPlaysItsPicturesInNameOrderOnePerFrame) {
     // Looks like a PNG by its first bytes, but is none.
     std::ofstream(dir / "frame-2.png", std::ios::binary) << "\x89PNG\r\n\x1a\n and then nothing of a picture";
 
-    const sdk::CameraSourceSpec spec = sdk::parseCameraSource(dir.string(), "test");
-    ASSERT_EQ(spec.kind, sdk::CameraSourceSpec::Kind::Images);
+    const sdk::CameraSourceChoice choice = sdk::parseCameraSource(dir.string(), "test");
+    ASSERT_EQ(choice.kind, sdk::CameraSourceChoice::Kind::Images);
     // The note is left out by content; the damaged picture is passed over when it plays.
-    EXPECT_EQ(spec.files.size(), 3u);
+    EXPECT_EQ(choice.files.size(), 3u);
 
     CodeRecorder recorder;
     AVCaptureSession* session = qrSession(dir.string(), &recorder);
@@ -227,8 +227,8 @@ TEST_F(CameraTest, CameraIsFoundByChoiceEnvironmentAndDeviceFolder) {
     unsetenv("TALVO_CAMERA_SOURCE");
 
     sdk::setCameraSource("");
-    sdk::CameraSourceSpec found = sdk::findCameraSource();
-    ASSERT_EQ(found.kind, sdk::CameraSourceSpec::Kind::Images) << "the device's camera folder";
+    sdk::CameraSourceChoice found = sdk::findCameraSource();
+    ASSERT_EQ(found.kind, sdk::CameraSourceChoice::Kind::Images) << "the device's camera folder";
     EXPECT_EQ(found.files, std::vector<std::string>{(root / "Library/Talvo/camera/a.png").string()});
 
     setenv("TALVO_CAMERA_SOURCE", fixture("qr-http.png").c_str(), 1);
@@ -241,9 +241,9 @@ TEST_F(CameraTest, CameraIsFoundByChoiceEnvironmentAndDeviceFolder) {
         << "the host's choice comes first, a list plays in order";
 
     sdk::setCameraSource("none");
-    EXPECT_EQ(sdk::findCameraSource().kind, sdk::CameraSourceSpec::Kind::None);
-    EXPECT_EQ(sdk::parseCameraSource("/no/such/folder", "test").kind, sdk::CameraSourceSpec::Kind::None);
-    EXPECT_EQ(sdk::parseCameraSource("/dev/video999", "test").kind, sdk::CameraSourceSpec::Kind::None);
+    EXPECT_EQ(sdk::findCameraSource().kind, sdk::CameraSourceChoice::Kind::None);
+    EXPECT_EQ(sdk::parseCameraSource("/no/such/folder", "test").kind, sdk::CameraSourceChoice::Kind::None);
+    EXPECT_EQ(sdk::parseCameraSource("/dev/video999", "test").kind, sdk::CameraSourceChoice::Kind::None);
 
     unsetenv("TALVO_CAMERA_SOURCE");
     sdk::setDeviceRoot("");
