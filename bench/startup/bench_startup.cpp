@@ -2,6 +2,7 @@
 // with package 4524, then the frame time and resident memory over 600
 // frames. Runs the view in this process on a stepped clock, so frame
 // times are the work of a frame, not the display's pace.
+#include "AppSupport/CPDistributedMessagingCenter.h"
 #include "EAGL/EAGLContext.h"
 #include "Engine/TalvoWallpaperView.h"
 #include "Foundation/NSLog.h"
@@ -70,6 +71,9 @@ int main() {
                 ms(t1 - t0) / 600, rssBefore, residentKiB());
     sdk::setPresentHook(nullptr);
     view->release();
+    // The wallpaper's teardown leaves its named centre in the process-wide
+    // registry, as the home screen would; a program that ends frees it.
+    CPDistributedMessagingCenter::purgeCenters();
     if (std::system(("rm -rf '" + root + "'").c_str()) != 0) return 1;
     return 0;
 }
