@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,50 +10,82 @@
 namespace sdk {
 
 bool writeFileAtomically(const std::string& path, const uint8_t* data, size_t length) {
-    if (path.empty() || (data == nullptr && length > 0)) return false;
+    return writeFileAtomically(path, data, length, true, nullptr);
+}
+
+bool writeFileAtomically(const std::string& path, const uint8_t* data, size_t length, bool durable,
+                         std::string* error) {
+    auto fail = [&](const std::string& what, int err) {
+        if (error) *error = what + ": " + std::strerror(err);
+        return false;
+    };
+    if (path.empty() || (data == nullptr && length > 0)) return fail("cannot write " + path, EINVAL);
+    // A unique name per write, so two writers of the same file (threads of
+    // one process included) never share a temporary file.
     std::string tmp = path + ".tmp-XXXXXX";
     std::vector<char> name(tmp.begin(), tmp.end());
     name.push_back('\0');
     int fd = mkstemp(name.data());
-    if (fd < 0) return false;
+    if (fd < 0) return fail("cannot create " + tmp, errno);
     size_t done = 0;
-    bool ok = true;
+    int err = 0;
     while (done < length) {
         ssize_t w = ::write(fd, data + done, length - done);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            ok = false;
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) {
+            err = w < 0 ? errno : EIO;
             break;
         }
         done += size_t(w);
     }
-    if (ok && ::fsync(fd) != 0) ok = false;
+    if (!err && durable && ::fsync(fd) != 0) err = errno;
     // mkstemp makes the file owner-only; ordinary files get the usual mode.
-    if (ok) ::fchmod(fd, 0644);
-    if (::close(fd) != 0) ok = false;
-    if (ok && std::rename(name.data(), path.c_str()) != 0) ok = false;
-    if (!ok) ::unlink(name.data());
-    return ok;
+    if (!err) ::fchmod(fd, 0644);
+    if (::close(fd) != 0 && !err) err = errno;
+    if (!err && std::rename(name.data(), path.c_str()) != 0) err = errno;
+    if (!err) return true;
+    ::unlink(name.data());
+    return fail("cannot write " + path, err);
 }
 
 bool readWholeFile(const std::string& path, std::vector<uint8_t>& out, size_t maxBytes) {
+    return readWholeFile(path, out, maxBytes, nullptr);
+}
+
+bool readWholeFile(const std::string& path, std::vector<uint8_t>& out, size_t maxBytes, int* errorNumber) {
     out.clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || size_t(st.st_size) > maxBytes) {
-        ::close(fd);
+    auto fail = [&](int err) {
+        if (errorNumber) *errorNumber = err;
+        out.clear();
         return false;
+    };
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return fail(errno);
+    struct stat st;
+    int err = 0;
+    if (::fstat(fd, &st) != 0) err = errno;
+    // Devices and pipes can be endless; only ordinary files are read.
+    else if (!S_ISREG(st.st_mode)) err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    else if (size_t(st.st_size) > maxBytes) err = EFBIG;
+    if (err) {
+        ::close(fd);
+        return fail(err);
     }
     out.resize(size_t(st.st_size));
     size_t done = 0;
     while (done < out.size()) {
         ssize_t r = ::read(fd, out.data() + done, out.size() - done);
         if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) break;
+        if (r < 0) {
+            err = errno;
+            break;
+        }
+        if (r == 0) break;
         done += size_t(r);
     }
     ::close(fd);
+    // A read error is a failure, not a shorter file.
+    if (err) return fail(err);
     out.resize(done);
     return true;
 }

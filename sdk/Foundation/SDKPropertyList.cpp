@@ -1,15 +1,14 @@
 #include "Foundation/SDKPropertyList.h"
 
+#include "FileIO/AtomicWrite.h"
+#include "PropertyList/PropertyList.h"
+
 #include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <ctime>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <plist/plist.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace sdk {
 namespace {
@@ -17,92 +16,37 @@ namespace {
 constexpr double kEpoch2001 = 978307200.0;
 // Property lists nest; a hostile file must not exhaust the stack.
 constexpr int kMaxDepth = 256;
+// The largest property list read; the parser takes 32-bit lengths.
+constexpr size_t kMaxBytes = 0x7fffffff;
 
-bool fromNode(plist_t node, NSValue* out, int depth) {
-    if (depth > kMaxDepth) return false;
-    switch (plist_get_node_type(node)) {
-    case PLIST_BOOLEAN: {
-        uint8_t b = 0;
-        plist_get_bool_val(node, &b);
-        *out = NSValue::numberWithBool(b != 0);
-        return true;
+// The tree the parser gives, as values. Dates there count seconds since
+// 2001; they are split back into the whole seconds and microseconds the
+// file held so the sum comes out exactly as the file says.
+NSValue fromPlist(const PlistValue& v) {
+    switch (v.kind) {
+    case PlistValue::Kind::Boolean: return NSValue::numberWithBool(v.boolean);
+    case PlistValue::Kind::Integer: return NSValue::numberWithInteger(v.integer);
+    case PlistValue::Kind::Real: return NSValue::numberWithDouble(v.real);
+    case PlistValue::Kind::String: return NSValue(v.string);
+    case PlistValue::Kind::Data: return NSValue::dataWithBytes(v.string.data(), v.string.size());
+    case PlistValue::Kind::Date: {
+        double sec = std::floor(v.real);
+        double usec = static_cast<double>(std::lround((v.real - sec) * 1e6));
+        return NSValue::dateWithTimeIntervalSince1970(kEpoch2001 + sec + usec / 1e6);
     }
-    case PLIST_UINT: {
-        uint64_t u = 0;
-        plist_get_uint_val(node, &u);
-        *out = NSValue::numberWithInteger(static_cast<int64_t>(u));
-        return true;
-    }
-    case PLIST_REAL: {
-        double d = 0;
-        plist_get_real_val(node, &d);
-        *out = NSValue::numberWithDouble(d);
-        return true;
-    }
-    case PLIST_STRING: {
-        char* s = nullptr;
-        plist_get_string_val(node, &s);
-        *out = NSValue(std::string(s ? s : ""));
-        free(s);
-        return true;
-    }
-    case PLIST_KEY: {
-        char* s = nullptr;
-        plist_get_key_val(node, &s);
-        *out = NSValue(std::string(s ? s : ""));
-        free(s);
-        return true;
-    }
-    case PLIST_DATA: {
-        char* d = nullptr;
-        uint64_t len = 0;
-        plist_get_data_val(node, &d, &len);
-        *out = NSValue::dataWithBytes(d, static_cast<size_t>(len));
-        free(d);
-        return true;
-    }
-    case PLIST_DATE: {
-        int32_t sec = 0, usec = 0;
-        plist_get_date_val(node, &sec, &usec);
-        *out = NSValue::dateWithTimeIntervalSince1970(kEpoch2001 + sec + usec / 1e6);
-        return true;
-    }
-    case PLIST_ARRAY: {
+    case PlistValue::Kind::Array: {
         NSArray a;
-        uint32_t n = plist_array_get_size(node);
-        for (uint32_t i = 0; i < n; ++i) {
-            NSValue v;
-            if (!fromNode(plist_array_get_item(node, i), &v, depth + 1)) return false;
-            a.push_back(v);
-        }
-        *out = NSValue(std::move(a));
-        return true;
+        a.reserve(v.items.size());
+        for (const PlistValue& item : v.items) a.push_back(fromPlist(item));
+        return NSValue(std::move(a));
     }
-    case PLIST_DICT: {
+    case PlistValue::Kind::Dictionary: {
         NSDictionary d;
-        plist_dict_iter it = nullptr;
-        plist_dict_new_iter(node, &it);
-        bool ok = true;
-        while (ok) {
-            char* key = nullptr;
-            plist_t val = nullptr;
-            plist_dict_next_item(node, it, &key, &val);
-            if (!val) {
-                free(key);
-                break;
-            }
-            NSValue v;
-            ok = fromNode(val, &v, depth + 1);
-            if (ok) d[key ? key : ""] = v;
-            free(key);
-        }
-        free(it);
-        if (!ok) return false;
-        *out = NSValue(std::move(d));
-        return true;
+        for (const auto& entry : v.entries) d[entry.first] = fromPlist(entry.second);
+        return NSValue(std::move(d));
     }
-    default: return false;
     }
+    return NSValue();
 }
 
 // A reader for the XML form that this module (and the platform) write.
@@ -293,7 +237,7 @@ void setError(std::string* error, const std::string& text) {
 }  // namespace
 
 bool propertyListFromData(const std::string& bytes, NSValue* out, std::string* error) {
-    if (bytes.empty() || bytes.size() > 0x7fffffff) {
+    if (bytes.empty() || bytes.size() > kMaxBytes) {
         setError(error, "empty or oversized property list");
         return false;
     }
@@ -305,20 +249,14 @@ bool propertyListFromData(const std::string& bytes, NSValue* out, std::string* e
             return true;
         }
     }
-    plist_t root = nullptr;
-    plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
-    if (!root) {
-        setError(error, "not a property list");
+    PlistValue tree;
+    PlistParseError why = PlistParseError::None;
+    if (!parsePropertyList(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), tree, true, &why)) {
+        setError(error, why == PlistParseError::Unsupported ? "unsupported or too deeply nested property list"
+                                                            : "not a property list");
         return false;
     }
-    NSValue v;
-    bool ok = fromNode(root, &v, 0);
-    plist_free(root);
-    if (!ok) {
-        setError(error, "unsupported or too deeply nested property list");
-        return false;
-    }
-    *out = v;
+    *out = fromPlist(tree);
     return true;
 }
 
@@ -486,27 +424,13 @@ bool propertyListToXML(const NSValue& value, std::string* out, std::string* erro
 }
 
 bool readPropertyListFile(const std::string& path, NSValue* out, std::string* error) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        setError(error, std::strerror(errno));
+    std::vector<uint8_t> bytes;
+    int err = 0;
+    if (!readWholeFile(path, bytes, kMaxBytes, &err)) {
+        setError(error, err == EFBIG ? "empty or oversized property list" : std::strerror(err));
         return false;
     }
-    struct stat st;
-    std::string bytes;
-    if (fstat(fd, &st) == 0 && st.st_size > 0 && st.st_size < 0x7fffffff) bytes.reserve(static_cast<size_t>(st.st_size));
-    char buf[16384];
-    ssize_t n;
-    while ((n = read(fd, buf, sizeof buf)) != 0) {
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            close(fd);
-            setError(error, std::strerror(errno));
-            return false;
-        }
-        bytes.append(buf, static_cast<size_t>(n));
-    }
-    close(fd);
-    return propertyListFromData(bytes, out, error);
+    return propertyListFromData(std::string(bytes.begin(), bytes.end()), out, error);
 }
 
 bool writePropertyListFileAtomically(const std::string& path, const NSValue& value, std::string* error, bool durable) {
@@ -522,32 +446,8 @@ bool writePropertyListFileAtomically(const std::string& path, const NSDictionary
     return writeFileAtomically(path, xml, error, durable);
 }
 
-bool writeFileAtomically(const std::string& path, const std::string& xml, std::string* error, bool durable) {
-    std::string tmp = path + ".tmp." + std::to_string(getpid());
-    int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        setError(error, std::string("cannot create ") + tmp + ": " + std::strerror(errno));
-        return false;
-    }
-    size_t done = 0;
-    bool ok = true;
-    while (done < xml.size()) {
-        ssize_t w = write(fd, xml.data() + done, xml.size() - done);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) {
-            ok = false;
-            break;
-        }
-        done += static_cast<size_t>(w);
-    }
-    if (durable) ok = ok && fdatasync(fd) == 0;
-    ok = (close(fd) == 0) && ok;
-    if (ok && rename(tmp.c_str(), path.c_str()) != 0) ok = false;
-    if (!ok) {
-        setError(error, std::string("cannot write ") + path + ": " + std::strerror(errno));
-        unlink(tmp.c_str());
-    }
-    return ok;
+bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string* error, bool durable) {
+    return writeFileAtomically(path, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), durable, error);
 }
 
 }  // namespace sdk

@@ -16,7 +16,7 @@ namespace {
 // files come from downloaded packages.
 const int kMaxDepth = 256;
 
-bool fromNode(plist_t node, PlistValue& out, int depth) {
+bool fromNode(plist_t node, PlistValue& out, int depth, bool strict) {
     if (depth > kMaxDepth) return false;
     switch (plist_get_node_type(node)) {
     case PLIST_DICT: {
@@ -33,7 +33,7 @@ bool fromNode(plist_t node, PlistValue& out, int depth) {
                 break;
             }
             PlistValue child;
-            bool ok = fromNode(value, child, depth + 1);
+            bool ok = fromNode(value, child, depth + 1, strict);
             if (ok) out.entries.emplace_back(key ? key : "", std::move(child));
             std::free(key);
             if (!ok) {
@@ -50,7 +50,7 @@ bool fromNode(plist_t node, PlistValue& out, int depth) {
         out.items.reserve(n);
         for (uint32_t i = 0; i < n; ++i) {
             PlistValue child;
-            if (!fromNode(plist_array_get_item(node, i), child, depth + 1)) return false;
+            if (!fromNode(plist_array_get_item(node, i), child, depth + 1, strict)) return false;
             out.items.push_back(std::move(child));
         }
         return true;
@@ -58,7 +58,10 @@ bool fromNode(plist_t node, PlistValue& out, int depth) {
     case PLIST_STRING:
     case PLIST_KEY: {
         char* s = nullptr;
-        plist_get_string_val(node, &s);
+        if (plist_get_node_type(node) == PLIST_KEY)
+            plist_get_key_val(node, &s);
+        else
+            plist_get_string_val(node, &s);
         out = PlistValue::makeString(s ? s : "");
         std::free(s);
         return true;
@@ -107,6 +110,7 @@ bool fromNode(plist_t node, PlistValue& out, int depth) {
         return true;
     }
     default:
+        if (strict) return false;
         out = PlistValue();
         out.kind = PlistValue::Kind::Data;
         return true;
@@ -181,13 +185,19 @@ const PlistValue* PlistValue::find(const std::string& key) const {
 }
 
 bool parsePropertyList(const uint8_t* data, size_t length, PlistValue& out) {
+    return parsePropertyList(data, length, out, false, nullptr);
+}
+
+bool parsePropertyList(const uint8_t* data, size_t length, PlistValue& out, bool strict, PlistParseError* error) {
+    if (error) *error = PlistParseError::NotAPropertyList;
     if (data == nullptr || length == 0 || length > UINT32_MAX) return false;
     plist_t root = nullptr;
     plist_from_memory(reinterpret_cast<const char*>(data), static_cast<uint32_t>(length), &root);
     if (!root) return false;
     PlistValue value;
-    bool ok = fromNode(root, value, 0);
+    bool ok = fromNode(root, value, 0, strict);
     plist_free(root);
+    if (error) *error = ok ? PlistParseError::None : PlistParseError::Unsupported;
     if (ok) out = std::move(value);
     return ok;
 }

@@ -48,6 +48,14 @@ struct PlistValue {
 
 // Parses XML or binary property-list bytes. False for anything else.
 bool parsePropertyList(const uint8_t* data, size_t length, PlistValue& out);
+
+// Why a parse failed.
+enum class PlistParseError { None, NotAPropertyList, Unsupported };
+// The same, for callers that report failures or must not guess: strict
+// refuses node kinds the tree has no form for (instead of reading them as
+// empty data). error (when given) says why a parse failed: Unsupported
+// for such kinds and for nesting deeper than the reader allows.
+bool parsePropertyList(const uint8_t* data, size_t length, PlistValue& out, bool strict, PlistParseError* error);
 // Reads a property-list file (at most maxBytes long).
 bool readPropertyListFile(const std::string& path, PlistValue& out, size_t maxBytes = size_t(64) << 20);
 // The value as an XML property list.
