@@ -1,0 +1,168 @@
+// Property lists and whole files as the Foundation layer reads and writes
+// them: binary input, the reasons given for refusals, and the atomic file
+// writer both layers share.
+#include "FileIO/AtomicWrite.h"
+#include "Foundation/SDKPropertyList.h"
+#include "PropertyList/PropertyList.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <plist/plist.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::string tmpDir(const char* name) {
+    const char* tmp = std::getenv("TALVO_TEST_TMP");
+    std::string dir = std::string(tmp ? tmp : "/tmp") + "/plist-io-" + name;
+    std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str());
+    return dir;
+}
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A binary property list built by libplist itself, so the test does not
+// depend on this project's own writer.
+std::string binaryOf(plist_t root) {
+    char* bytes = nullptr;
+    uint32_t length = 0;
+    plist_to_bin(root, &bytes, &length);
+    plist_free(root);
+    std::string out(bytes, length);
+    std::free(bytes);
+    return out;
+}
+
+}  // namespace
+
+TEST(PropertyListIO, BinaryInputKeepsEveryKind) {
+    plist_t dict = plist_new_dict();
+    plist_dict_set_item(dict, "yes", plist_new_bool(1));
+    plist_dict_set_item(dict, "int", plist_new_uint(uint64_t(int64_t(-42))));
+    plist_dict_set_item(dict, "real", plist_new_real(0.1));
+    plist_dict_set_item(dict, "text", plist_new_string("sheet 一"));
+    plist_dict_set_item(dict, "data", plist_new_data("\x00\xff", 2));
+    // A quarter second after 2014-01-01, and a time before 2001 (whole
+    // seconds: libplist itself moves fractional ones before 2001 by a
+    // second on the way through the binary form).
+    plist_dict_set_item(dict, "when", plist_new_date(410227200, 250000));
+    plist_dict_set_item(dict, "before", plist_new_date(-100, 0));
+    plist_t list = plist_new_array();
+    plist_array_append_item(list, plist_new_string("a"));
+    plist_dict_set_item(dict, "list", list);
+
+    NSValue v;
+    std::string error;
+    ASSERT_TRUE(sdk::propertyListFromData(binaryOf(dict), &v, &error)) << error;
+    EXPECT_EQ(v.objectForKey("yes").kind(), NSValue::Kind::Bool);
+    EXPECT_EQ(v.objectForKey("int").kind(), NSValue::Kind::Integer);
+    EXPECT_EQ(v.objectForKey("int").integerValue(), -42);
+    EXPECT_EQ(v.objectForKey("real").kind(), NSValue::Kind::Real);
+    EXPECT_EQ(v.objectForKey("real").doubleValue(), 0.1);
+    EXPECT_EQ(v.objectForKey("text").stringValue(), "sheet 一");
+    EXPECT_EQ(v.objectForKey("data").dataValue(), (std::vector<uint8_t>{0x00, 0xff}));
+    EXPECT_EQ(v.objectForKey("when").kind(), NSValue::Kind::Date);
+    EXPECT_EQ(v.objectForKey("when").timeIntervalSince1970(), 1388534400.25);
+    EXPECT_EQ(v.objectForKey("before").timeIntervalSince1970(), 978307200.0 - 100);
+    ASSERT_NE(v.objectForKey("list").arrayValue(), nullptr);
+    EXPECT_EQ(v.objectForKey("list").arrayValue()->at(0).stringValue(), "a");
+}
+
+TEST(PropertyListIO, RefusalsSayWhy) {
+    struct Case {
+        std::string bytes;
+        const char* error;
+    };
+    plist_t withUid = plist_new_array();
+    plist_array_append_item(withUid, plist_new_uid(7));
+    const Case cases[] = {
+        {"", "empty or oversized property list"},
+        {"just some text", "not a property list"},
+        {"bplist00garbage", "not a property list"},
+        // Archive references have no value form here.
+        {binaryOf(withUid), "unsupported or too deeply nested property list"},
+    };
+    for (const Case& c : cases) {
+        NSValue v;
+        std::string error;
+        EXPECT_FALSE(sdk::propertyListFromData(c.bytes, &v, &error)) << c.error;
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+TEST(PropertyListIO, TheEngineTreeReadsUnknownKindsAsEmptyDataUnlessStrict) {
+    plist_t list = plist_new_array();
+    plist_array_append_item(list, plist_new_uid(7));
+    const std::string bytes = binaryOf(list);
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    sdk::PlistValue v;
+    ASSERT_TRUE(sdk::parsePropertyList(data, bytes.size(), v));
+    ASSERT_EQ(v.items.size(), 1u);
+    EXPECT_EQ(v.items[0].kind, sdk::PlistValue::Kind::Data);
+    EXPECT_TRUE(v.items[0].string.empty());
+    sdk::PlistParseError why = sdk::PlistParseError::None;
+    EXPECT_FALSE(sdk::parsePropertyList(data, bytes.size(), v, true, &why));
+    EXPECT_EQ(why, sdk::PlistParseError::Unsupported);
+    EXPECT_FALSE(sdk::parsePropertyList(data, 3, v, true, &why));
+    EXPECT_EQ(why, sdk::PlistParseError::NotAPropertyList);
+}
+
+TEST(PropertyListIO, FileReadsRefuseWhatIsNoOrdinaryFile) {
+    const std::string dir = tmpDir("read");
+    NSValue v;
+    std::string error;
+    EXPECT_FALSE(sdk::readPropertyListFile(dir + "/missing.plist", &v, &error));
+    EXPECT_EQ(error, std::strerror(ENOENT));
+    EXPECT_FALSE(sdk::readPropertyListFile(dir, &v, &error));
+    EXPECT_EQ(error, std::strerror(EISDIR));
+    // A device never ends; it is refused instead of read until memory runs out.
+    std::vector<uint8_t> bytes;
+    int err = 0;
+    EXPECT_FALSE(sdk::readWholeFile("/dev/zero", bytes, 1024, &err));
+    EXPECT_EQ(err, EINVAL);
+    // Larger than the caller allows.
+    ASSERT_TRUE(sdk::writeFileAtomically(dir + "/big", std::string(100, 'x')));
+    EXPECT_FALSE(sdk::readWholeFile(dir + "/big", bytes, 99, &err));
+    EXPECT_EQ(err, EFBIG);
+    EXPECT_TRUE(bytes.empty());
+    ASSERT_TRUE(sdk::readWholeFile(dir + "/big", bytes, 100, &err));
+    EXPECT_EQ(bytes.size(), 100u);
+}
+
+TEST(PropertyListIO, AtomicWritesReplaceTheFileAndLeaveNothingBehind) {
+    const std::string dir = tmpDir("write");
+    const std::string path = dir + "/settings.plist";
+    for (bool durable : {false, true}) {
+        const std::string text = durable ? "durable" : "quick";
+        std::string error;
+        ASSERT_TRUE(sdk::writeFileAtomically(path, text, &error, durable)) << error;
+        EXPECT_EQ(slurp(path), text);
+    }
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    // Only the file itself is left in the folder.
+    std::string listing = dir + ".listing";
+    std::system(("ls -A '" + dir + "' > '" + listing + "'").c_str());
+    EXPECT_EQ(slurp(listing), "settings.plist\n");
+
+    std::string error;
+    EXPECT_FALSE(sdk::writeFileAtomically(dir + "/no-folder/x.plist", "x", &error));
+    EXPECT_EQ(error.rfind("cannot create " + dir + "/no-folder/x.plist", 0), 0u) << error;
+    EXPECT_NE(error.find(std::strerror(ENOENT)), std::string::npos) << error;
+    // A folder in the way of the rename: the old contents stay, no temporary is left.
+    ASSERT_EQ(mkdir((dir + "/taken").c_str(), 0755), 0);
+    ASSERT_TRUE(sdk::writeFileAtomically(dir + "/taken/inside", "kept"));
+    EXPECT_FALSE(sdk::writeFileAtomically(dir + "/taken", "new", &error));
+    EXPECT_EQ(error.rfind("cannot write " + dir + "/taken: ", 0), 0u) << error;
+    EXPECT_EQ(slurp(dir + "/taken/inside"), "kept");
+    std::system(("ls -A '" + dir + "' > '" + listing + "'").c_str());
+    EXPECT_EQ(slurp(listing), "settings.plist\ntaken\n");
+}
