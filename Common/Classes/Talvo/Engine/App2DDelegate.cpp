@@ -19,6 +19,7 @@ App2DDelegate::App2DDelegate() { CCLog("---------- AppDelegate()"); }
 
 App2DDelegate::~App2DDelegate() {
     CCLog("------------- ~AppDelegate()");
+    // The audio engine ends here, before the script engine, once it exists.
     CCScriptEngineManager::purgeSharedManager();
 }
 
@@ -34,12 +35,16 @@ bool App2DDelegate::applicationDidFinishLaunching() {
     CCScriptEngineManager::sharedManager()->setScriptEngine(engine);
     lua_State* L = engine->getLuaStack()->getLuaState();
     tolua_Talvo2d_open(L);
+    // The SWF node's package opens between these two once the SWF player
+    // is part of the plug-in; packages cannot use it before then.
     tolua_talvo_open(L);
     return true;
 }
 
 void App2DDelegate::applicationDidEnterBackground() {
     CCDirector::sharedDirector()->stopAnimation();
+    // Background music and effects pause here once the audio facade is
+    // part of the plug-in; until then nothing plays.
     CCLog("---------------------App2DDelegate applicationDidEnterBackground");
 }
 
