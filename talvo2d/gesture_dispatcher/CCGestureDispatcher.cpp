@@ -8,26 +8,12 @@ NS_CC_BEGIN
 
 CCGestureDispatcher::CCGestureDispatcher()
 : m_pDelegates(new CCArray())
-, m_bLocked(false)
-, m_bToAdd(false)
-, m_bToRemove(false)
-, m_pHandlersToAdd(ccCArrayNew(8))
-, m_pHandlersToRemove(ccCArrayNew(8))
 {
 }
 
 CCGestureDispatcher::~CCGestureDispatcher()
 {
     CC_SAFE_RELEASE(m_pDelegates);
-    if (m_pHandlersToAdd) {
-        for (unsigned int i = 0; i < m_pHandlersToAdd->num; ++i) {
-            CC_SAFE_RELEASE(dynamic_cast<CCObject*>(static_cast<CCGestureDelegate*>(m_pHandlersToAdd->arr[i])));
-        }
-        ccCArrayFree(m_pHandlersToAdd);
-    }
-    if (m_pHandlersToRemove) {
-        ccCArrayFree(m_pHandlersToRemove);
-    }
 }
 
 void CCGestureDispatcher::addDelegate(CCGestureDelegate* pDelegate)
@@ -35,12 +21,8 @@ void CCGestureDispatcher::addDelegate(CCGestureDelegate* pDelegate)
     if (!pDelegate) {
         return;
     }
-    if (m_bLocked) {
-        // Held while queued: a layer that asks to join and is then freed
-        // within the same dispatch must not be registered dangling.
-        CC_SAFE_RETAIN(dynamic_cast<CCObject*>(pDelegate));
-        ccCArrayAppendValueWithResize(m_pHandlersToAdd, pDelegate);
-        m_bToAdd = true;
+    if (m_queue.m_bLocked) {
+        m_queue.queueAdd(pDelegate);
     } else {
         forceAddDelegate(pDelegate);
     }
@@ -51,9 +33,8 @@ void CCGestureDispatcher::removeDelegate(CCGestureDelegate* pDelegate)
     if (!pDelegate) {
         return;
     }
-    if (m_bLocked) {
-        ccCArrayAppendValueWithResize(m_pHandlersToRemove, pDelegate);
-        m_bToRemove = true;
+    if (m_queue.m_bLocked) {
+        m_queue.queueRemove(pDelegate);
     } else {
         forceRemoveDelegate(pDelegate);
     }
@@ -69,13 +50,7 @@ void CCGestureDispatcher::forceAddDelegate(CCGestureDelegate* pDelegate)
 
 void CCGestureDispatcher::forceRemoveDelegate(CCGestureDelegate* pDelegate)
 {
-    for (unsigned int i = 0; i < m_pDelegates->count(); ++i) {
-        CCGestureHandler* pHandler = static_cast<CCGestureHandler*>(m_pDelegates->objectAtIndex(i));
-        if (pHandler && pHandler->getDelegate() == pDelegate) {
-            m_pDelegates->removeObjectAtIndex(i, true);
-            return;
-        }
-    }
+    ccRemoveHandlerOfDelegate<CCGestureHandler>(m_pDelegates, pDelegate);
 }
 
 void CCGestureDispatcher::dispatchGesture(ccGestureMSGType type, CCPoint point1, CCPoint point2,
@@ -83,7 +58,7 @@ void CCGestureDispatcher::dispatchGesture(ccGestureMSGType type, CCPoint point1,
 {
     const bool bTrace = CCIsPluginFlavour();
     if (bTrace) CCLog("dispatchGesture[begin][%d]", m_pDelegates->count());
-    m_bLocked = true;
+    m_queue.m_bLocked = true;
 
     if (m_pDelegates->count() > 0) {
         for (unsigned int i = 0; i < m_pDelegates->count(); ++i) {
@@ -119,23 +94,9 @@ void CCGestureDispatcher::dispatchGesture(ccGestureMSGType type, CCPoint point1,
         }
     }
 
-    m_bLocked = false;
-    if (m_bToRemove) {
-        m_bToRemove = false;
-        for (unsigned int i = 0; i < m_pHandlersToRemove->num; ++i) {
-            forceRemoveDelegate(static_cast<CCGestureDelegate*>(m_pHandlersToRemove->arr[i]));
-        }
-        ccCArrayRemoveAllValues(m_pHandlersToRemove);
-    }
-    if (m_bToAdd) {
-        m_bToAdd = false;
-        for (unsigned int i = 0; i < m_pHandlersToAdd->num; ++i) {
-            CCGestureDelegate* pDelegate = static_cast<CCGestureDelegate*>(m_pHandlersToAdd->arr[i]);
-            forceAddDelegate(pDelegate);
-            CC_SAFE_RELEASE(dynamic_cast<CCObject*>(pDelegate));
-        }
-        ccCArrayRemoveAllValues(m_pHandlersToAdd);
-    }
+    m_queue.m_bLocked = false;
+    m_queue.applyQueued([this](CCGestureDelegate* p) { forceRemoveDelegate(p); },
+                        [this](CCGestureDelegate* p) { forceAddDelegate(p); });
     if (bTrace) CCLog("dispatchGesture[end]");
 }
 

@@ -2,8 +2,8 @@
 #define TALVO2D_GESTURE_DISPATCHER_CCGESTUREDISPATCHER_H
 
 #include "cocoa/CCObject.h"
-#include "cocoa/ccCArray.h"
 #include "gesture_dispatcher/CCGestureDelegate.h"
+#include "support/CCDelegateChangeQueue.h"
 
 NS_CC_BEGIN
 
@@ -33,11 +33,8 @@ public:
 
 protected:
     CCArray* m_pDelegates;
-    bool m_bLocked;
-    bool m_bToAdd;
-    bool m_bToRemove;
-    ccCArray* m_pHandlersToAdd;
-    ccCArray* m_pHandlersToRemove;
+    // m_bLocked while a dispatch runs, and what it queued.
+    CCDelegateChangeQueue<CCGestureDelegate, CCGestureDelegate> m_queue;
 };
 
 NS_CC_END

@@ -5,33 +5,14 @@
 
 NS_CC_BEGIN
 
-static CCObject* objectOf(CCKeypadDelegate* pDelegate)
-{
-    return dynamic_cast<CCObject*>(pDelegate);
-}
-
 CCKeypadDispatcher::CCKeypadDispatcher()
 : m_pDelegates(new CCArray())
-, m_bLocked(false)
-, m_bToAdd(false)
-, m_bToRemove(false)
-, m_pHandlersToAdd(ccCArrayNew(8))
-, m_pHandlersToRemove(ccCArrayNew(8))
 {
 }
 
 CCKeypadDispatcher::~CCKeypadDispatcher()
 {
     CC_SAFE_RELEASE(m_pDelegates);
-    if (m_pHandlersToAdd) {
-        for (unsigned int i = 0; i < m_pHandlersToAdd->num; ++i) {
-            CC_SAFE_RELEASE(objectOf(static_cast<CCKeypadDelegate*>(m_pHandlersToAdd->arr[i])));
-        }
-        ccCArrayFree(m_pHandlersToAdd);
-    }
-    if (m_pHandlersToRemove) {
-        ccCArrayFree(m_pHandlersToRemove);
-    }
 }
 
 void CCKeypadDispatcher::addDelegate(CCKeypadDelegate* pDelegate)
@@ -39,12 +20,8 @@ void CCKeypadDispatcher::addDelegate(CCKeypadDelegate* pDelegate)
     if (!pDelegate) {
         return;
     }
-    if (m_bLocked) {
-        // Held while queued: a delegate freed later in the same dispatch
-        // must not be registered dangling.
-        CC_SAFE_RETAIN(objectOf(pDelegate));
-        ccCArrayAppendValueWithResize(m_pHandlersToAdd, pDelegate);
-        m_bToAdd = true;
+    if (m_queue.m_bLocked) {
+        m_queue.queueAdd(pDelegate);
     } else {
         forceAddDelegate(pDelegate);
     }
@@ -55,9 +32,8 @@ void CCKeypadDispatcher::removeDelegate(CCKeypadDelegate* pDelegate)
     if (!pDelegate) {
         return;
     }
-    if (m_bLocked) {
-        ccCArrayAppendValueWithResize(m_pHandlersToRemove, pDelegate);
-        m_bToRemove = true;
+    if (m_queue.m_bLocked) {
+        m_queue.queueRemove(pDelegate);
     } else {
         forceRemoveDelegate(pDelegate);
     }
@@ -73,18 +49,12 @@ void CCKeypadDispatcher::forceAddDelegate(CCKeypadDelegate* pDelegate)
 
 void CCKeypadDispatcher::forceRemoveDelegate(CCKeypadDelegate* pDelegate)
 {
-    for (unsigned int i = 0; i < m_pDelegates->count(); ++i) {
-        CCKeypadHandler* pHandler = static_cast<CCKeypadHandler*>(m_pDelegates->objectAtIndex(i));
-        if (pHandler && pHandler->getDelegate() == pDelegate) {
-            m_pDelegates->removeObjectAtIndex(i, true);
-            return;
-        }
-    }
+    ccRemoveHandlerOfDelegate<CCKeypadHandler>(m_pDelegates, pDelegate);
 }
 
 bool CCKeypadDispatcher::dispatchKeypadMSG(ccKeypadMSGType nMsgType)
 {
-    m_bLocked = true;
+    m_queue.m_bLocked = true;
     if (m_pDelegates->count() > 0) {
         for (unsigned int i = 0; i < m_pDelegates->count(); ++i) {
             CCKeypadHandler* pHandler = static_cast<CCKeypadHandler*>(m_pDelegates->objectAtIndex(i));
@@ -104,24 +74,9 @@ bool CCKeypadDispatcher::dispatchKeypadMSG(ccKeypadMSGType nMsgType)
             }
         }
     }
-    m_bLocked = false;
-
-    if (m_bToRemove) {
-        m_bToRemove = false;
-        for (unsigned int i = 0; i < m_pHandlersToRemove->num; ++i) {
-            forceRemoveDelegate(static_cast<CCKeypadDelegate*>(m_pHandlersToRemove->arr[i]));
-        }
-        ccCArrayRemoveAllValues(m_pHandlersToRemove);
-    }
-    if (m_bToAdd) {
-        m_bToAdd = false;
-        for (unsigned int i = 0; i < m_pHandlersToAdd->num; ++i) {
-            CCKeypadDelegate* pDelegate = static_cast<CCKeypadDelegate*>(m_pHandlersToAdd->arr[i]);
-            forceAddDelegate(pDelegate);
-            CC_SAFE_RELEASE(objectOf(pDelegate));
-        }
-        ccCArrayRemoveAllValues(m_pHandlersToAdd);
-    }
+    m_queue.m_bLocked = false;
+    m_queue.applyQueued([this](CCKeypadDelegate* p) { forceRemoveDelegate(p); },
+                        [this](CCKeypadDelegate* p) { forceAddDelegate(p); });
     return true;
 }
 

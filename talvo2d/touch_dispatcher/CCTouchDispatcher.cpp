@@ -14,11 +14,6 @@ NS_CC_BEGIN
 CCTouchDispatcher::CCTouchDispatcher()
 : m_pTargetedHandlers(nullptr)
 , m_pStandardHandlers(nullptr)
-, m_bLocked(false)
-, m_bToAdd(false)
-, m_bToRemove(false)
-, m_pHandlersToAdd(nullptr)
-, m_pHandlersToRemove(nullptr)
 , m_bToQuit(false)
 , m_bDispatchEvents(true)
 {
@@ -31,11 +26,6 @@ CCTouchDispatcher::~CCTouchDispatcher()
 {
     CC_SAFE_RELEASE(m_pTargetedHandlers);
     CC_SAFE_RELEASE(m_pStandardHandlers);
-    CC_SAFE_RELEASE(m_pHandlersToAdd);
-    if (m_pHandlersToRemove) {
-        ccCArrayFree(m_pHandlersToRemove);
-        m_pHandlersToRemove = nullptr;
-    }
 }
 
 bool CCTouchDispatcher::init()
@@ -43,7 +33,7 @@ bool CCTouchDispatcher::init()
     // Scripts can call init, also from inside a touch callback: the lists
     // being walked must survive, so a running dispatch only empties them
     // when it ends, as removeAllDelegates does.
-    if (m_bLocked) {
+    if (m_queue.m_bLocked) {
         m_bToQuit = true;
         m_bDispatchEvents = true;
         return true;
@@ -51,19 +41,11 @@ bool CCTouchDispatcher::init()
     // On a live dispatcher, give up what the previous init made.
     CC_SAFE_RELEASE(m_pTargetedHandlers);
     CC_SAFE_RELEASE(m_pStandardHandlers);
-    CC_SAFE_RELEASE(m_pHandlersToAdd);
-    if (m_pHandlersToRemove) {
-        ccCArrayFree(m_pHandlersToRemove);
-    }
+    m_queue.clear();
     m_bDispatchEvents = true;
     m_pTargetedHandlers = new CCArray(8);
     m_pStandardHandlers = new CCArray(4);
-    m_pHandlersToAdd = new CCArray(8);
-    m_pHandlersToRemove = ccCArrayNew(8);
-    m_bToRemove = false;
-    m_bToAdd = false;
     m_bToQuit = false;
-    m_bLocked = false;
     for (int i = 0; i < static_cast<int>(kCCTouchPhaseCount); ++i) {
         m_sHandlerHelperData[i].m_type = i;
     }
@@ -89,60 +71,40 @@ void CCTouchDispatcher::forceAddHandler(CCTouchHandler* pHandler, CCArray* pArra
     pArray->insertObject(pHandler, u);
 }
 
-void CCTouchDispatcher::addStandardDelegate(CCTouchDelegate* pDelegate, int nPriority)
+void CCTouchDispatcher::addHandler(CCTouchHandler* pHandler, CCArray* pArray)
 {
-    CCTouchHandler* pHandler = CCStandardTouchHandler::handlerWithDelegate(pDelegate, nPriority);
-    if (!pHandler) {
-        return;
-    }
-    if (!m_bLocked) {
-        forceAddHandler(pHandler, m_pStandardHandlers);
+    if (!m_queue.m_bLocked) {
+        forceAddHandler(pHandler, pArray);
         return;
     }
     // A removal queued in this dispatch is cancelled instead: the delegate
     // keeps its existing registration.
-    if (ccCArrayContainsValue(m_pHandlersToRemove, pDelegate)) {
-        ccCArrayRemoveValue(m_pHandlersToRemove, pDelegate);
+    if (m_queue.cancelRemove(pHandler->getDelegate())) {
         return;
     }
-    m_pHandlersToAdd->addObject(pHandler);
-    m_bToAdd = true;
+    m_queue.queueAdd(pHandler);
+}
+
+void CCTouchDispatcher::addStandardDelegate(CCTouchDelegate* pDelegate, int nPriority)
+{
+    CCTouchHandler* pHandler = CCStandardTouchHandler::handlerWithDelegate(pDelegate, nPriority);
+    if (pHandler) {
+        addHandler(pHandler, m_pStandardHandlers);
+    }
 }
 
 void CCTouchDispatcher::addTargetedDelegate(CCTouchDelegate* pDelegate, int nPriority, bool bSwallowsTouches)
 {
     CCTouchHandler* pHandler = CCTargetedTouchHandler::handlerWithDelegate(pDelegate, nPriority, bSwallowsTouches);
-    if (!pHandler) {
-        return;
+    if (pHandler) {
+        addHandler(pHandler, m_pTargetedHandlers);
     }
-    if (!m_bLocked) {
-        forceAddHandler(pHandler, m_pTargetedHandlers);
-        return;
-    }
-    if (ccCArrayContainsValue(m_pHandlersToRemove, pDelegate)) {
-        ccCArrayRemoveValue(m_pHandlersToRemove, pDelegate);
-        return;
-    }
-    m_pHandlersToAdd->addObject(pHandler);
-    m_bToAdd = true;
 }
 
 void CCTouchDispatcher::forceRemoveDelegate(CCTouchDelegate* pDelegate)
 {
-    for (unsigned int i = 0; i < m_pStandardHandlers->count(); ++i) {
-        CCTouchHandler* h = static_cast<CCTouchHandler*>(m_pStandardHandlers->objectAtIndex(i));
-        if (h && h->getDelegate() == pDelegate) {
-            m_pStandardHandlers->removeObjectAtIndex(i, true);
-            break;
-        }
-    }
-    for (unsigned int i = 0; i < m_pTargetedHandlers->count(); ++i) {
-        CCTouchHandler* h = static_cast<CCTouchHandler*>(m_pTargetedHandlers->objectAtIndex(i));
-        if (h && h->getDelegate() == pDelegate) {
-            m_pTargetedHandlers->removeObjectAtIndex(i, true);
-            break;
-        }
-    }
+    ccRemoveHandlerOfDelegate<CCTouchHandler>(m_pStandardHandlers, pDelegate);
+    ccRemoveHandlerOfDelegate<CCTouchHandler>(m_pTargetedHandlers, pDelegate);
 }
 
 void CCTouchDispatcher::removeDelegate(CCTouchDelegate* pDelegate)
@@ -150,18 +112,15 @@ void CCTouchDispatcher::removeDelegate(CCTouchDelegate* pDelegate)
     if (!pDelegate) {
         return;
     }
-    if (!m_bLocked) {
+    if (!m_queue.m_bLocked) {
         forceRemoveDelegate(pDelegate);
         return;
     }
     // An addition queued in this dispatch is cancelled instead.
-    CCTouchHandler* pHandler = findHandler(m_pHandlersToAdd, pDelegate);
-    if (pHandler) {
-        m_pHandlersToAdd->removeObject(pHandler, true);
+    if (m_queue.cancelAdd([pDelegate](CCTouchHandler* h) { return h->getDelegate() == pDelegate; })) {
         return;
     }
-    ccCArrayAppendValueWithResize(m_pHandlersToRemove, pDelegate);
-    m_bToRemove = true;
+    m_queue.queueRemove(pDelegate);
 }
 
 void CCTouchDispatcher::forceRemoveAllDelegates()
@@ -172,7 +131,7 @@ void CCTouchDispatcher::forceRemoveAllDelegates()
 
 void CCTouchDispatcher::removeAllDelegates()
 {
-    if (m_bLocked) {
+    if (m_queue.m_bLocked) {
         m_bToQuit = true;
     } else {
         forceRemoveAllDelegates();
@@ -234,28 +193,15 @@ void CCTouchDispatcher::setPriority(int nPriority, CCTouchDelegate* pDelegate)
 
 void CCTouchDispatcher::applyQueuedChanges()
 {
-    if (m_bToRemove) {
-        m_bToRemove = false;
-        for (unsigned int i = 0; i < m_pHandlersToRemove->num; ++i) {
-            forceRemoveDelegate(static_cast<CCTouchDelegate*>(m_pHandlersToRemove->arr[i]));
-        }
-        ccCArrayRemoveAllValues(m_pHandlersToRemove);
-    }
-    if (m_bToAdd) {
-        m_bToAdd = false;
-        for (unsigned int i = 0; i < m_pHandlersToAdd->count(); ++i) {
-            CCTouchHandler* h = static_cast<CCTouchHandler*>(m_pHandlersToAdd->objectAtIndex(i));
-            if (!h) {
-                break;
-            }
-            if (dynamic_cast<CCTargetedTouchHandler*>(h)) {
-                forceAddHandler(h, m_pTargetedHandlers);
-            } else {
-                forceAddHandler(h, m_pStandardHandlers);
-            }
-        }
-        m_pHandlersToAdd->removeAllObjects();
-    }
+    m_queue.applyQueued([this](CCTouchDelegate* pDelegate) { forceRemoveDelegate(pDelegate); },
+                        [this](CCTouchHandler* h) {
+                            // The handler's kind says which list it joins.
+                            if (dynamic_cast<CCTargetedTouchHandler*>(h)) {
+                                forceAddHandler(h, m_pTargetedHandlers);
+                            } else {
+                                forceAddHandler(h, m_pStandardHandlers);
+                            }
+                        });
     if (m_bToQuit) {
         m_bToQuit = false;
         forceRemoveAllDelegates();
@@ -269,7 +215,7 @@ void CCTouchDispatcher::touches(CCSet* pTouches, CCEvent* pEvent, unsigned int u
         return;
     }
 
-    m_bLocked = true;
+    m_queue.m_bLocked = true;
 
     unsigned int uTargetedHandlersCount = m_pTargetedHandlers->count();
     unsigned int uStandardHandlersCount = m_pStandardHandlers->count();
@@ -353,7 +299,7 @@ void CCTouchDispatcher::touches(CCSet* pTouches, CCEvent* pEvent, unsigned int u
         pMutableTouches->release();
     }
 
-    m_bLocked = false;
+    m_queue.m_bLocked = false;
     applyQueuedChanges();
 }
 
@@ -394,7 +340,7 @@ void CCTouchDispatcher::sliedScreenByTouches(CCSet* pTouches, CCEvent* pEvent)
     }
     if (bTrace) CCLog("CCTouchDispatcher::sliedScreenByTouches init,CCSet contians %d", pTouches->count());
 
-    m_bLocked = true;
+    m_queue.m_bLocked = true;
 
     unsigned int uTargetedHandlersCount = m_pTargetedHandlers->count();
     unsigned int uStandardHandlersCount = m_pStandardHandlers->count();
@@ -443,7 +389,7 @@ void CCTouchDispatcher::sliedScreenByTouches(CCSet* pTouches, CCEvent* pEvent)
     if (bNeedsMutableSet) {
         pMutableTouches->release();
     }
-    m_bLocked = false;
+    m_queue.m_bLocked = false;
     applyQueuedChanges();
     if (bTrace) CCLog("CCTouchDispatcher::sliedScreenByTouches end");
 }

@@ -2,8 +2,8 @@
 #define TALVO2D_TOUCH_DISPATCHER_CCTOUCHDISPATCHER_H
 
 #include "cocoa/CCObject.h"
-#include "cocoa/ccCArray.h"
 #include "script_support/CCScriptEngineProtocol.h"
+#include "support/CCDelegateChangeQueue.h"
 #include "touch_dispatcher/EGLTouchDelegate.h"
 
 NS_CC_BEGIN
@@ -61,16 +61,18 @@ public:
     void rearrangeHandlers(CCArray* pArray);
 
 protected:
+    // Registers at once, or queues while a dispatch runs.
+    void addHandler(CCTouchHandler* pHandler, CCArray* pArray);
     // Applies what was queued during a dispatch, in the fixed order.
     void applyQueuedChanges();
 
     CCArray* m_pTargetedHandlers;
     CCArray* m_pStandardHandlers;
-    bool m_bLocked;
-    bool m_bToAdd;
-    bool m_bToRemove;
-    CCArray* m_pHandlersToAdd;
-    ccCArray* m_pHandlersToRemove;
+    // m_bLocked while a dispatch runs; queued handlers (which carry their
+    // priority and kind) and removed delegates.
+    CCDelegateChangeQueue<CCTouchHandler, CCTouchDelegate> m_queue;
+    // removeAllDelegates (or init) asked for during a dispatch; applied
+    // after the queued removals and additions.
     bool m_bToQuit;
     bool m_bDispatchEvents;
     ccTouchHandlerHelperData m_sHandlerHelperData[kCCTouchPhaseCount];

@@ -108,6 +108,22 @@ protected:
         set->release();
     }
 
+    // Starts from an empty dispatcher, registers a driver (and, if asked,
+    // the subject at priority 7), and runs `inside` from the driver's
+    // began callback; returns the subject.
+    Receiver* changeInsideDispatch(bool registerSubject,
+                                   const std::function<void(CCTouchDispatcher*, Receiver*)>& inside)
+    {
+        dispatcher->removeAllDelegates();
+        Receiver* driver = make("D", false);
+        Receiver* subject = make("X", false);
+        dispatcher->addTargetedDelegate(driver, -100, false);
+        if (registerSubject) dispatcher->addTargetedDelegate(subject, 7, false);
+        driver->hook = [this, inside, subject] { inside(dispatcher, subject); };
+        phase(0, {touch(1)});
+        return subject;
+    }
+
     DeliveryLog log;
     CCTouchDispatcher* dispatcher = nullptr;
     std::vector<Receiver*> receivers;
@@ -255,18 +271,55 @@ TEST_F(TouchDispatcherTest, QueuedChangesDuringDispatch)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        dispatcher->removeAllDelegates();
-        Receiver* driver = make("D", false);
-        Receiver* subject = make("X", false);
-        dispatcher->addTargetedDelegate(driver, -100, false);
-        if (c.registeredBefore) dispatcher->addTargetedDelegate(subject, 7, false);
-        driver->hook = [&] { c.inside(dispatcher, subject); };
-        phase(0, {touch(1)});
+        Receiver* subject = changeInsideDispatch(c.registeredBefore, c.inside);
         CCTouchHandler* h = dispatcher->findHandler(subject);
         EXPECT_EQ(h != nullptr, c.registeredAfter);
         if (h) {
             EXPECT_EQ(h->getPriority(), c.priorityAfter);
         }
+    }
+}
+
+// What a dispatch queues holds the delegate only until the dispatch ends:
+// afterwards its count is its owner's one plus one per registration,
+// whether the queued addition was applied, cancelled or refused.
+TEST_F(TouchDispatcherTest, QueuedChangesKeepNoHoldAfterTheDispatch)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CCTouchDispatcher*, Receiver*)> inside;
+        bool registeredBefore;
+        unsigned int registrationsAfter;
+    };
+    const std::vector<Case> cases = {
+        {"add then remove", [](CCTouchDispatcher* d, Receiver* r) {
+             d->addTargetedDelegate(r, 3, false);
+             d->removeDelegate(r);
+         }, false, 0},
+        {"remove then add", [](CCTouchDispatcher* d, Receiver* r) {
+             d->removeDelegate(r);
+             d->addStandardDelegate(r, 1);
+         }, true, 1},
+        // The second is refused when the queue is applied.
+        {"same targeted twice", [](CCTouchDispatcher* d, Receiver* r) {
+             d->addTargetedDelegate(r, 3, false);
+             d->addTargetedDelegate(r, 4, false);
+         }, false, 1},
+        {"both kinds", [](CCTouchDispatcher* d, Receiver* r) {
+             d->addTargetedDelegate(r, 3, false);
+             d->addStandardDelegate(r, 3);
+         }, false, 2},
+        {"add then remove all", [](CCTouchDispatcher* d, Receiver* r) {
+             d->addStandardDelegate(r, 3);
+             d->removeAllDelegates();
+         }, true, 0},
+    };
+    CCSetPluginFlavour(false);  // the refused duplicate only logs
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Receiver* subject = changeInsideDispatch(c.registeredBefore, c.inside);
+        inputtest::drainPool();
+        EXPECT_EQ(subject->retainCount(), 1u + c.registrationsAfter);
     }
 }
 

@@ -1,0 +1,145 @@
+#ifndef TALVO2D_SUPPORT_CCDELEGATECHANGEQUEUE_H
+#define TALVO2D_SUPPORT_CCDELEGATECHANGEQUEUE_H
+
+#include "cocoa/CCArray.h"
+#include "cocoa/CCObject.h"
+#include "cocoa/ccCArray.h"
+
+NS_CC_BEGIN
+
+// Changes to a dispatcher's delegate list asked for while it walks that
+// list (a delegate's callback adding or removing layers, itself included).
+// Editing the list mid-walk would skip or repeat delegates, so the
+// dispatcher sets m_bLocked for the walk and queues the changes here;
+// applyQueued replays them when the walk ends: every removal, then every
+// addition, each in the order asked.
+//
+// Added is what an addition queues (a delegate, or a handler that also
+// carries a priority), Removed what a removal queues (a delegate). Queued
+// additions are retained: a layer that asks to join and is released later
+// in the same dispatch must not be registered dangling.
+template <class Added, class Removed>
+class CCDelegateChangeQueue {
+public:
+    CCDelegateChangeQueue()
+    : m_bLocked(false)
+    , m_bToAdd(false)
+    , m_bToRemove(false)
+    , m_pHandlersToAdd(ccCArrayNew(8))
+    , m_pHandlersToRemove(ccCArrayNew(8))
+    {
+    }
+
+    ~CCDelegateChangeQueue()
+    {
+        clear();
+        ccCArrayFree(m_pHandlersToAdd);
+        ccCArrayFree(m_pHandlersToRemove);
+    }
+
+    CCDelegateChangeQueue(const CCDelegateChangeQueue&) = delete;
+    CCDelegateChangeQueue& operator=(const CCDelegateChangeQueue&) = delete;
+
+    void queueAdd(Added* pAdded)
+    {
+        CC_SAFE_RETAIN(objectOf(pAdded));
+        ccCArrayAppendValueWithResize(m_pHandlersToAdd, pAdded);
+        m_bToAdd = true;
+    }
+
+    void queueRemove(Removed* pRemoved)
+    {
+        ccCArrayAppendValueWithResize(m_pHandlersToRemove, pRemoved);
+        m_bToRemove = true;
+    }
+
+    // Drops one queued removal of pRemoved; false when none was queued.
+    bool cancelRemove(Removed* pRemoved)
+    {
+        if (!ccCArrayContainsValue(m_pHandlersToRemove, pRemoved)) {
+            return false;
+        }
+        ccCArrayRemoveValue(m_pHandlersToRemove, pRemoved);
+        return true;
+    }
+
+    // Drops the first queued addition for which matches(item) holds;
+    // false when there is none.
+    template <class Match>
+    bool cancelAdd(Match matches)
+    {
+        for (unsigned int i = 0; i < m_pHandlersToAdd->num; ++i) {
+            Added* pAdded = static_cast<Added*>(m_pHandlersToAdd->arr[i]);
+            if (matches(pAdded)) {
+                ccCArrayRemoveValueAtIndex(m_pHandlersToAdd, i);
+                CC_SAFE_RELEASE(objectOf(pAdded));
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Replays the queue once a dispatch is over (m_bLocked already false,
+    // so what remove and add do takes effect at once).
+    template <class Remove, class Add>
+    void applyQueued(Remove remove, Add add)
+    {
+        if (m_bToRemove) {
+            m_bToRemove = false;
+            for (unsigned int i = 0; i < m_pHandlersToRemove->num; ++i) {
+                remove(static_cast<Removed*>(m_pHandlersToRemove->arr[i]));
+            }
+            ccCArrayRemoveAllValues(m_pHandlersToRemove);
+        }
+        if (m_bToAdd) {
+            m_bToAdd = false;
+            for (unsigned int i = 0; i < m_pHandlersToAdd->num; ++i) {
+                Added* pAdded = static_cast<Added*>(m_pHandlersToAdd->arr[i]);
+                add(pAdded);
+                // The list holds it now (or refused it); our hold ends.
+                CC_SAFE_RELEASE(objectOf(pAdded));
+            }
+            ccCArrayRemoveAllValues(m_pHandlersToAdd);
+        }
+    }
+
+    // Forgets everything queued, giving back the holds on additions.
+    void clear()
+    {
+        for (unsigned int i = 0; i < m_pHandlersToAdd->num; ++i) {
+            CC_SAFE_RELEASE(objectOf(static_cast<Added*>(m_pHandlersToAdd->arr[i])));
+        }
+        ccCArrayRemoveAllValues(m_pHandlersToAdd);
+        ccCArrayRemoveAllValues(m_pHandlersToRemove);
+        m_bToAdd = false;
+        m_bToRemove = false;
+    }
+
+    bool m_bLocked;
+    bool m_bToAdd;
+    bool m_bToRemove;
+    ccCArray* m_pHandlersToAdd;
+    ccCArray* m_pHandlersToRemove;
+
+private:
+    static CCObject* objectOf(Added* pAdded) { return dynamic_cast<CCObject*>(pAdded); }
+};
+
+// Removes the first record in pHandlers whose delegate is pDelegate
+// (releasing it); false when pDelegate has none there.
+template <class Handler, class Delegate>
+bool ccRemoveHandlerOfDelegate(CCArray* pHandlers, Delegate* pDelegate)
+{
+    for (unsigned int i = 0; i < pHandlers->count(); ++i) {
+        Handler* pHandler = static_cast<Handler*>(pHandlers->objectAtIndex(i));
+        if (pHandler && pHandler->getDelegate() == pDelegate) {
+            pHandlers->removeObjectAtIndex(i, true);
+            return true;
+        }
+    }
+    return false;
+}
+
+NS_CC_END
+
+#endif
