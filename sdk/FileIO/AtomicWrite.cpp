@@ -9,6 +9,30 @@
 
 namespace sdk {
 
+namespace {
+
+// The mode a replaced file keeps, or the one a new file gets under the
+// process's file-creation mask (read without changing it, which calling
+// umask() would do for every thread at once).
+mode_t modeForWrite(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 07777;
+    mode_t mask = 022;
+    if (FILE* f = std::fopen("/proc/self/status", "re")) {
+        char line[128];
+        unsigned value = 0;
+        while (std::fgets(line, sizeof line, f))
+            if (std::sscanf(line, "Umask: %o", &value) == 1) {
+                mask = mode_t(value);
+                break;
+            }
+        std::fclose(f);
+    }
+    return 0666 & ~mask;
+}
+
+}  // namespace
+
 bool writeFileAtomically(const std::string& path, const uint8_t* data, size_t length) {
     return writeFileAtomically(path, data, length, true, nullptr);
 }
@@ -39,8 +63,9 @@ bool writeFileAtomically(const std::string& path, const uint8_t* data, size_t le
         done += size_t(w);
     }
     if (!err && durable && ::fsync(fd) != 0) err = errno;
-    // mkstemp makes the file owner-only; ordinary files get the usual mode.
-    if (!err) ::fchmod(fd, 0644);
+    // mkstemp makes the file owner-only: a replaced file keeps its mode (an
+    // owner-only file stays so), a new one gets the usual mode.
+    if (!err) ::fchmod(fd, modeForWrite(path));
     if (::close(fd) != 0 && !err) err = errno;
     if (!err && std::rename(name.data(), path.c_str()) != 0) err = errno;
     if (!err) return true;

@@ -147,13 +147,22 @@ TEST(PropertyListIO, AtomicWritesReplaceTheFileAndLeaveNothingBehind) {
     }
     struct stat st;
     ASSERT_EQ(stat(path.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    const mode_t mask = umask(022);
+    umask(mask);
+    EXPECT_EQ(st.st_mode & 0777, 0666u & ~mask);
+    // A replaced file keeps its mode: an owner-only file is not opened up.
+    ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+    std::string error;
+    ASSERT_TRUE(sdk::writeFileAtomically(path, std::string("again"), &error, false)) << error;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(slurp(path), "again");
     // Only the file itself is left in the folder.
     std::string listing = dir + ".listing";
     std::system(("ls -A '" + dir + "' > '" + listing + "'").c_str());
     EXPECT_EQ(slurp(listing), "settings.plist\n");
 
-    std::string error;
+    error.clear();
     EXPECT_FALSE(sdk::writeFileAtomically(dir + "/no-folder/x.plist", "x", &error));
     EXPECT_EQ(error.rfind("cannot create " + dir + "/no-folder/x.plist", 0), 0u) << error;
     EXPECT_NE(error.find(std::strerror(ENOENT)), std::string::npos) << error;
