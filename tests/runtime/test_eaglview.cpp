@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "CCDirector.h"
+#include "RuntimeTestSupport.h"
 #include "EAGL/EAGLContext.h"
 #include "EAGL/EAGLDrawable.h"
 #include "Foundation/NSNotificationCenter.h"
@@ -115,3 +117,74 @@ TEST_F(EAGLViewTest, NoTouchesWhileTheKeyboardIsShown)
 }
 
 }  // namespace
+
+// The engine keeps no document: the text system's questions get empty
+// answers and its changes do nothing, and in the plug-in's build each call
+// is named in the log (some under a shared name), in the application's not.
+TEST_F(EAGLViewTest, TextInputConversationHasNoDocument)
+{
+    UITextPosition position;
+    UITextRange range;
+    const CGPoint point = CGPointMake(10, 20);
+    struct Call {
+        const char* logged;
+        std::function<bool()> answer;  // true when the answer is the empty one
+    };
+    const std::vector<Call> calls = {
+        {"textInRange", [&] { return view->textInRange(&range).empty(); }},
+        {"replaceRange", [&] { view->replaceRangeWithText(&range, "x"); return true; }},
+        {"UITextRange:setSelectedTextRange", [&] { view->setSelectedTextRange(&range); return true; }},
+        {"markedTextRange", [&] { return view->markedTextRange() == nullptr; }},
+        {"markedTextStyle", [&] { return view->markedTextStyle() == nullptr; }},
+        {"setMarkedTextStyle", [&] { view->setMarkedTextStyle(&range); return true; }},
+        {"setMarkedTextRange", [&] { view->setMarkedTextRange(&range); return true; }},
+        {"textRangeFromPosition", [&] { return view->textRangeFromPositionToPosition(&position, &position) == nullptr; }},
+        {"positionFromPosition", [&] { return view->positionFromPositionOffset(&position, 3) == nullptr; }},
+        {"positionFromPosition", [&] { return view->positionFromPositionInDirectionOffset(&position, 2, 3) == nullptr; }},
+        {"comparePosition", [&] { return view->comparePositionToPosition(&position, &position) == NSOrderedSame; }},
+        {"offsetFromPosition", [&] { return view->offsetFromPositionToPosition(&position, &position) == 0; }},
+        {"positionWithinRange", [&] { return view->positionWithinRangeFarthestInDirection(&range, 1) == nullptr; }},
+        {"characterRangeByExtendingPosition",
+         [&] { return view->characterRangeByExtendingPositionInDirection(&position, 1) == nullptr; }},
+        {"baseWritingDirectionForPosition",
+         [&] { return view->baseWritingDirectionForPositionInDirection(&position, 0) == UITextWritingDirectionNatural; }},
+        {"setBaseWritingDirection", [&] { view->setBaseWritingDirectionForRange(0, &range); return true; }},
+        {"firstRectForRange", [&] { return CGRectIsNull(view->firstRectForRange(&range)); }},
+        {"selectionRectsForRange", [&] { return view->selectionRectsForRange(&range) == nullptr; }},
+        {"closestPositionToPoint", [&] { return view->closestPositionToPoint(point) == nullptr; }},
+        {"closestPositionToPoint", [&] { return view->closestPositionToPointWithinRange(point, &range) == nullptr; }},
+        {"characterRangeAtPoint", [&] { return view->characterRangeAtPoint(point) == nullptr; }},
+    };
+    const bool wasPlugin = CCIsPluginFlavour();
+    for (bool plugin : {true, false}) {
+        CCSetPluginFlavour(plugin);
+        for (const Call& call : calls) {
+            takeLogLines();
+            EXPECT_TRUE(call.answer()) << call.logged;
+            const std::vector<std::string> lines = takeLogLines();
+            if (plugin) {
+                ASSERT_EQ(1u, lines.size()) << call.logged;
+                EXPECT_EQ(std::string("Talvo2d: ") + call.logged, lines[0]);
+            } else {
+                EXPECT_TRUE(lines.empty()) << call.logged;
+            }
+        }
+    }
+    CCSetPluginFlavour(wasPlugin);
+
+    UITextRange* selected = view->selectedTextRange();
+    ASSERT_NE(nullptr, selected);
+    EXPECT_TRUE(selected->isEmpty());
+    EXPECT_NE(selected, view->selectedTextRange());  // a new one each time
+    EXPECT_EQ(nullptr, view->beginningOfDocument());
+    EXPECT_EQ(nullptr, view->endOfDocument());
+    EXPECT_EQ(nullptr, view->tokenizer());
+    EXPECT_FALSE(view->hasText());
+    UITextInputDelegate delegate;
+    view->setInputDelegate(&delegate);
+    EXPECT_EQ(&delegate, view->inputDelegate());
+    // The view answers through the protocol the text system holds.
+    UITextInput* input = view;
+    EXPECT_EQ(&delegate, input->inputDelegate());
+    NSAutoreleasePool::drain();
+}

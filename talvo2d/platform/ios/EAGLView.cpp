@@ -297,6 +297,15 @@ void EAGLView::touchesCancelledWithEvent(const UITouchSet& touches, UIEvent* eve
 
 // -------------------------------------------------------------- text input
 
+// The plug-in's build names each of these in the log as it is called; the
+// application's says nothing.
+static void logTextInputCall(const char* name)
+{
+    if (CCIsPluginFlavour()) {
+        CCLog("%s", name);
+    }
+}
+
 bool EAGLView::canBecomeFirstResponder()
 {
     delete markedText_;
@@ -332,9 +341,7 @@ void EAGLView::deleteBackward()
 
 void EAGLView::setMarkedTextSelectedRange(const std::string* markedText)
 {
-    if (CCIsPluginFlavour()) {
-        CCLog("setMarkedText");
-    }
+    logTextInputCall("setMarkedText");
     if (markedText == markedText_) {
         return;
     }
@@ -344,15 +351,135 @@ void EAGLView::setMarkedTextSelectedRange(const std::string* markedText)
 
 void EAGLView::unmarkText()
 {
-    if (CCIsPluginFlavour()) {
-        CCLog("unmarkText");
-    }
+    logTextInputCall("unmarkText");
     if (!markedText_) {
         return;
     }
     CCIMEDispatcher::sharedDispatcher()->dispatchInsertText(markedText_->c_str(), (int)markedText_->size());
     delete markedText_;
     markedText_ = nullptr;
+}
+
+std::string EAGLView::textInRange(UITextRange*)
+{
+    logTextInputCall("textInRange");
+    return std::string();
+}
+
+void EAGLView::replaceRangeWithText(UITextRange*, const std::string&) { logTextInputCall("replaceRange"); }
+
+UITextRange* EAGLView::selectedTextRange()
+{
+    UITextRange* range = new UITextRange();
+    range->autorelease();
+    return range;
+}
+
+void EAGLView::setSelectedTextRange(UITextRange*) { logTextInputCall("UITextRange:setSelectedTextRange"); }
+
+UITextRange* EAGLView::markedTextRange()
+{
+    logTextInputCall("markedTextRange");
+    return nullptr;
+}
+
+NSObject* EAGLView::markedTextStyle()
+{
+    logTextInputCall("markedTextStyle");
+    return nullptr;
+}
+
+void EAGLView::setMarkedTextStyle(NSObject*) { logTextInputCall("setMarkedTextStyle"); }
+
+void EAGLView::setMarkedTextRange(UITextRange*) { logTextInputCall("setMarkedTextRange"); }
+
+UITextRange* EAGLView::textRangeFromPositionToPosition(UITextPosition*, UITextPosition*)
+{
+    logTextInputCall("textRangeFromPosition");
+    return nullptr;
+}
+
+UITextPosition* EAGLView::positionFromPositionOffset(UITextPosition*, long)
+{
+    logTextInputCall("positionFromPosition");
+    return nullptr;
+}
+
+UITextPosition* EAGLView::positionFromPositionInDirectionOffset(UITextPosition*, UITextLayoutDirection, long)
+{
+    logTextInputCall("positionFromPosition");
+    return nullptr;
+}
+
+NSComparisonResult EAGLView::comparePositionToPosition(UITextPosition*, UITextPosition*)
+{
+    logTextInputCall("comparePosition");
+    return NSOrderedSame;
+}
+
+long EAGLView::offsetFromPositionToPosition(UITextPosition*, UITextPosition*)
+{
+    logTextInputCall("offsetFromPosition");
+    return 0;
+}
+
+UITextPosition* EAGLView::positionWithinRangeFarthestInDirection(UITextRange*, UITextLayoutDirection)
+{
+    logTextInputCall("positionWithinRange");
+    return nullptr;
+}
+
+UITextRange* EAGLView::characterRangeByExtendingPositionInDirection(UITextPosition*, UITextLayoutDirection)
+{
+    logTextInputCall("characterRangeByExtendingPosition");
+    return nullptr;
+}
+
+UITextWritingDirection EAGLView::baseWritingDirectionForPositionInDirection(UITextPosition*, UITextStorageDirection)
+{
+    logTextInputCall("baseWritingDirectionForPosition");
+    return UITextWritingDirectionNatural;
+}
+
+void EAGLView::setBaseWritingDirectionForRange(UITextWritingDirection, UITextRange*)
+{
+    logTextInputCall("setBaseWritingDirection");
+}
+
+CGRect EAGLView::firstRectForRange(UITextRange*)
+{
+    logTextInputCall("firstRectForRange");
+    return CGRectNull;
+}
+
+CGRect EAGLView::caretRectForPosition(UITextPosition*)
+{
+    logTextInputCall("caretRectForPosition");
+    return caretRect_;
+}
+
+NSObject* EAGLView::selectionRectsForRange(UITextRange*)
+{
+    logTextInputCall("selectionRectsForRange");
+    return nullptr;
+}
+
+UITextPosition* EAGLView::closestPositionToPoint(CGPoint)
+{
+    logTextInputCall("closestPositionToPoint");
+    return nullptr;
+}
+
+UITextPosition* EAGLView::closestPositionToPointWithinRange(CGPoint, UITextRange*)
+{
+    logTextInputCall("closestPositionToPoint");
+    return nullptr;
+}
+
+UITextRange* EAGLView::characterRangeAtPoint(CGPoint)
+{
+    logTextInputCall("characterRangeAtPoint");
+    return nullptr;
 }
 
 // ---------------------------------------------------------------- keyboard

@@ -6,6 +6,7 @@
 #include <GLES2/gl2.h>
 
 #include "Foundation/NSNotificationCenter.h"
+#include "UIKit/UITextInput.h"
 #include "UIKit/UIView.h"
 
 class CAEAGLLayer;
@@ -21,7 +22,7 @@ class CCESRenderer;
 // frame, queues the platform's touches for the engine's next frame and
 // is the text-input responder. The most recently initialised view is the
 // shared one.
-class EAGLView : public UIView
+class EAGLView : public UIView, public UITextInput
 {
 public:
     static EAGLView* viewWithFrame(const CGRect& frame);
@@ -73,12 +74,46 @@ public:
     bool canBecomeFirstResponder() override;
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;
-    bool hasText() { return false; }
-    void insertText(const std::string& text);
-    void deleteBackward();
-    void setMarkedTextSelectedRange(const std::string* markedText);
-    void unmarkText();
-    CGRect caretRectForPosition() const { return caretRect_; }
+    bool hasText() override { return false; }
+    void insertText(const std::string& text) override;
+    void deleteBackward() override;
+    void setMarkedTextSelectedRange(const std::string* markedText) override;
+    void unmarkText() override;
+    // The rest of the text-input conversation: the engine keeps no
+    // document, so there are no positions, ranges or geometry to give
+    // (null, empty, 0 or the null rectangle) and changes have no effect.
+    std::string textInRange(UITextRange* range) override;
+    void replaceRangeWithText(UITextRange* range, const std::string& text) override;
+    UITextRange* selectedTextRange() override;
+    void setSelectedTextRange(UITextRange* range) override;
+    UITextRange* markedTextRange() override;
+    NSObject* markedTextStyle() override;
+    void setMarkedTextStyle(NSObject* style) override;
+    void setMarkedTextRange(UITextRange* range);
+    UITextPosition* beginningOfDocument() override { return nullptr; }
+    UITextPosition* endOfDocument() override { return nullptr; }
+    UITextRange* textRangeFromPositionToPosition(UITextPosition* from, UITextPosition* to) override;
+    UITextPosition* positionFromPositionOffset(UITextPosition* position, long offset) override;
+    UITextPosition* positionFromPositionInDirectionOffset(UITextPosition* position, UITextLayoutDirection direction,
+                                                          long offset) override;
+    NSComparisonResult comparePositionToPosition(UITextPosition* position, UITextPosition* other) override;
+    long offsetFromPositionToPosition(UITextPosition* from, UITextPosition* to) override;
+    UITextPosition* positionWithinRangeFarthestInDirection(UITextRange* range,
+                                                           UITextLayoutDirection direction) override;
+    UITextRange* characterRangeByExtendingPositionInDirection(UITextPosition* position,
+                                                              UITextLayoutDirection direction) override;
+    UITextWritingDirection baseWritingDirectionForPositionInDirection(UITextPosition* position,
+                                                                    UITextStorageDirection direction) override;
+    void setBaseWritingDirectionForRange(UITextWritingDirection direction, UITextRange* range) override;
+    CGRect firstRectForRange(UITextRange* range) override;
+    CGRect caretRectForPosition(UITextPosition* position) override;
+    NSObject* selectionRectsForRange(UITextRange* range) override;
+    UITextPosition* closestPositionToPoint(CGPoint point) override;
+    UITextPosition* closestPositionToPointWithinRange(CGPoint point, UITextRange* range) override;
+    UITextRange* characterRangeAtPoint(CGPoint point) override;
+    UITextInputDelegate* inputDelegate() override { return inputDelegate_; }
+    void setInputDelegate(UITextInputDelegate* delegate) override { inputDelegate_ = delegate; }
+    UITextInputTokenizer* tokenizer() override { return nullptr; }
 
     // Keyboard.
     void didMoveToWindow() override;
@@ -109,6 +144,7 @@ private:
     bool isUseUITextField;
     std::string* markedText_;
     CGRect caretRect_;
+    UITextInputDelegate* inputDelegate_ = nullptr;  // not retained
     CGRect originalRect_;
     NSNotification* keyboardShowNotification_;
     bool isKeyboardShown_;
