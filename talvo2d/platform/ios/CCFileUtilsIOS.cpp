@@ -1,13 +1,12 @@
 #include "platform/ios/CCFileUtilsIOS.h"
 
+#include "Foundation/NSFileManager.h"
 #include "Foundation/SDKPaths.h"
 #include "PropertyList/PropertyList.h"
 #include "cocoa/CCArray.h"
 #include "cocoa/CCDictionary.h"
 #include "cocoa/CCString.h"
 #include "platform/CCCommon.h"
-
-#include <sys/stat.h>
 
 NS_CC_BEGIN
 
@@ -22,10 +21,11 @@ std::string withSlash(std::string path) {
     return path;
 }
 
-bool exists(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0;
-}
+// Taken once when the program is loaded; every existence test of an
+// absolute path asks it.
+NSFileManager* const s_fileManager = NSFileManager::defaultManager();
+
+bool exists(const std::string& path) { return s_fileManager->fileExistsAtPath(path); }
 
 // The bundle's answer for a resource: the file inside the bundle root, or
 // nothing. Names that climb out of the bundle find nothing.
