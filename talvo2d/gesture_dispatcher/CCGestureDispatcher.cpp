@@ -18,26 +18,12 @@ CCGestureDispatcher::~CCGestureDispatcher()
 
 void CCGestureDispatcher::addDelegate(CCGestureDelegate* pDelegate)
 {
-    if (!pDelegate) {
-        return;
-    }
-    if (m_queue.m_bLocked) {
-        m_queue.queueAdd(pDelegate);
-    } else {
-        forceAddDelegate(pDelegate);
-    }
+    m_queue.addOrQueue(pDelegate, [this](CCGestureDelegate* p) { forceAddDelegate(p); });
 }
 
 void CCGestureDispatcher::removeDelegate(CCGestureDelegate* pDelegate)
 {
-    if (!pDelegate) {
-        return;
-    }
-    if (m_queue.m_bLocked) {
-        m_queue.queueRemove(pDelegate);
-    } else {
-        forceRemoveDelegate(pDelegate);
-    }
+    m_queue.removeOrQueue(pDelegate, [this](CCGestureDelegate* p) { forceRemoveDelegate(p); });
 }
 
 void CCGestureDispatcher::forceAddDelegate(CCGestureDelegate* pDelegate)

@@ -17,26 +17,12 @@ CCKeypadDispatcher::~CCKeypadDispatcher()
 
 void CCKeypadDispatcher::addDelegate(CCKeypadDelegate* pDelegate)
 {
-    if (!pDelegate) {
-        return;
-    }
-    if (m_queue.m_bLocked) {
-        m_queue.queueAdd(pDelegate);
-    } else {
-        forceAddDelegate(pDelegate);
-    }
+    m_queue.addOrQueue(pDelegate, [this](CCKeypadDelegate* p) { forceAddDelegate(p); });
 }
 
 void CCKeypadDispatcher::removeDelegate(CCKeypadDelegate* pDelegate)
 {
-    if (!pDelegate) {
-        return;
-    }
-    if (m_queue.m_bLocked) {
-        m_queue.queueRemove(pDelegate);
-    } else {
-        forceRemoveDelegate(pDelegate);
-    }
+    m_queue.removeOrQueue(pDelegate, [this](CCKeypadDelegate* p) { forceRemoveDelegate(p); });
 }
 
 void CCKeypadDispatcher::forceAddDelegate(CCKeypadDelegate* pDelegate)

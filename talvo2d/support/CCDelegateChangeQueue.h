@@ -53,6 +53,31 @@ public:
         m_bToRemove = true;
     }
 
+    // An addition or removal asked for from outside: made at once through
+    // apply when no dispatch runs, queued for the end of the dispatch
+    // otherwise. A null delegate is ignored.
+    template <class Apply>
+    void addOrQueue(Added* pAdded, Apply apply)
+    {
+        if (!pAdded) return;
+        if (m_bLocked) {
+            queueAdd(pAdded);
+        } else {
+            apply(pAdded);
+        }
+    }
+
+    template <class Apply>
+    void removeOrQueue(Removed* pRemoved, Apply apply)
+    {
+        if (!pRemoved) return;
+        if (m_bLocked) {
+            queueRemove(pRemoved);
+        } else {
+            apply(pRemoved);
+        }
+    }
+
     // Drops one queued removal of pRemoved; false when none was queued.
     bool cancelRemove(Removed* pRemoved)
     {

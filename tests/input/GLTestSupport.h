@@ -62,6 +62,8 @@ public:
         return true;
     }
 
+    bool isOpen() const { return m_pContext != nullptr; }
+
     void close()
     {
         if (!m_pContext) {

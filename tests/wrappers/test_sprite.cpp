@@ -1,5 +1,6 @@
 // The sprite and sprite batch wrappers: which overloads reach the script,
 // the texture interface, and a script sprite in a rendered frame.
+#include "../input/GLTestSupport.h"
 #include "WrapperTestSupport.h"
 
 #include <GLES2/gl2.h>
@@ -105,42 +106,21 @@ protected:
         SpriteWrapperTest::SetUp();
         std::string why;
         if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
-        m_pContext = (new EAGLContext())->initWithAPI(kEAGLRenderingAPIOpenGLES2);
-        ASSERT_TRUE(m_pContext && EAGLContext::setCurrentContext(m_pContext));
-        ccGLInvalidateStateCache();
-        glGenFramebuffers(1, &m_fb);
-        glBindFramebuffer(GL_FRAMEBUFFER, m_fb);
-        glGenRenderbuffers(1, &m_rb);
-        glBindRenderbuffer(GL_RENDERBUFFER, m_rb);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, kSize, kSize);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_rb);
-        glViewport(0, 0, kSize, kSize);
-        kmGLMatrixMode(KM_GL_PROJECTION);
-        kmGLLoadIdentity();
-        kmMat4 ortho;
-        kmMat4OrthographicProjection(&ortho, 0, kSize, 0, kSize, -1024, 1024);
-        kmGLMultMatrix(&ortho);
-        kmGLMatrixMode(KM_GL_MODELVIEW);
-        kmGLLoadIdentity();
+        ASSERT_TRUE(m_target.open(kSize, kSize, &why)) << why;
+        // Programs built by an earlier test without a context are unusable.
         CCShaderCache::purgeSharedShaderCache();
         CCShaderCache::sharedShaderCache();
     }
     void TearDown() override
     {
-        if (m_pContext) {
+        if (m_target.isOpen()) {
             run("hidden = nil");
-            SpriteWrapperTest::TearDown();
-            CCShaderCache::purgeSharedShaderCache();
-            glDeleteRenderbuffers(1, &m_rb);
-            glDeleteFramebuffers(1, &m_fb);
-            EAGLContext::setCurrentContext(nullptr);
-            m_pContext->release();
-        } else {
-            SpriteWrapperTest::TearDown();
         }
+        SpriteWrapperTest::TearDown();
+        if (m_target.isOpen()) CCShaderCache::purgeSharedShaderCache();
+        m_target.close();
     }
-    EAGLContext* m_pContext = nullptr;
-    GLuint m_fb = 0, m_rb = 0;
+    inputtest::OffscreenGL m_target;
 };
 
 TEST_F(SpriteRenderTest, ScriptSpriteShapesTheFrame)
