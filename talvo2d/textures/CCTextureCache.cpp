@@ -152,6 +152,21 @@ void stopLoader() {
     s_nAsyncRefCount = 0;
 }
 
+// Makes a texture of image and caches it under key, the cache holding the
+// one reference; logs and answers null when no texture can be made of it.
+// The image stays the caller's.
+CCTexture2D* cacheTextureOfImage(CCDictionary* textures, CCImage* image, const std::string& key, const char* name) {
+    CCTexture2D* texture = new CCTexture2D();
+    if (texture->initWithImage(image)) {
+        textures->setObject(texture, key);
+        texture->release();
+        return texture;
+    }
+    CCLog("talvo2d: Couldn't create texture for file:%s in CCTextureCache", name);
+    texture->release();
+    return nullptr;
+}
+
 }  // namespace
 
 CCImage* ccDecodeResampledImage(const std::string& fullPath, int width, int height) {
@@ -357,15 +372,7 @@ CCTexture2D* CCTextureCache::addImage(const char* path) {
         image->release();
         return nullptr;
     }
-    texture = new CCTexture2D();
-    if (texture->initWithImage(image)) {
-        m_pTextures->setObject(texture, key);
-        texture->release();
-    } else {
-        CCLog("talvo2d: Couldn't create texture for file:%s in CCTextureCache", path);
-        texture->release();
-        texture = nullptr;
-    }
+    texture = cacheTextureOfImage(m_pTextures, image, key, path);
     image->release();
     return texture;
 }
@@ -452,15 +459,7 @@ CCTexture2D* CCTextureCache::addImageWithResample(const char* path, int targetWi
         CCLog("CCTextureCache: Error initalizing image");
         return nullptr;
     }
-    texture = new CCTexture2D();
-    if (texture->initWithImage(image)) {
-        m_pTextures->setObject(texture, fullpath);
-        texture->release();
-    } else {
-        CCLog("talvo2d: Couldn't create texture for file:%s in CCTextureCache", path);
-        texture->release();
-        texture = nullptr;
-    }
+    texture = cacheTextureOfImage(m_pTextures, image, fullpath, path);
     image->release();
     return texture;
 }
