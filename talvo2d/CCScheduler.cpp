@@ -502,6 +502,17 @@ void CCScheduler::unscheduleScriptEntry(unsigned int uScheduleScriptEntryID)
     }
 }
 
+void CCScheduler::unscheduleAllScriptEntries()
+{
+    if (!m_pScriptHandlerEntries) {
+        return;
+    }
+    // Marked, not removed: this may run inside the update that walks them.
+    for (unsigned int i = 0; i < m_pScriptHandlerEntries->count(); i++) {
+        static_cast<CCSchedulerScriptHandlerEntry*>(m_pScriptHandlerEntries->objectAtIndex(i))->markedForDeletion();
+    }
+}
+
 void CCScheduler::resumeTarget(CCObject* pTarget)
 {
     CCAssert(pTarget != nullptr, "");

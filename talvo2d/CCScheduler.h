@@ -86,6 +86,9 @@ public:
 
     unsigned int scheduleScriptFunc(unsigned int nHandler, float fInterval, bool bPaused);
     void unscheduleScriptEntry(unsigned int uScheduleScriptEntryID);
+    // Every scheduled script function, whoever scheduled it: a package
+    // that stops leaves nothing running.
+    void unscheduleAllScriptEntries();
 
     void pauseTarget(CCObject* pTarget);
     void resumeTarget(CCObject* pTarget);

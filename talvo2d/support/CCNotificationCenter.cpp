@@ -84,6 +84,20 @@ int CCNotificationCenter::removeAllObservers(CCObject* target) {
     return static_cast<int>(toRemove->count());
 }
 
+int CCNotificationCenter::removeAllScriptObservers() {
+    CCArray* toRemove = CCArray::create();
+    CCObject* obj = nullptr;
+    CCARRAY_FOREACH(m_observers, obj) {
+        CCNotificationObserver* observer = static_cast<CCNotificationObserver*>(obj);
+        if (observer->getHandler() != 0) {
+            observer->markRemoved();
+            toRemove->addObject(observer);
+        }
+    }
+    m_observers->removeObjectsInArray(toRemove);
+    return static_cast<int>(toRemove->count());
+}
+
 void CCNotificationCenter::registerScriptObserver(CCObject* target, int handler, const char* name) {
     if (!name || observerExisted(target, name)) return;
     CCNotificationObserver* observer = new CCNotificationObserver(target, nullptr, name, nullptr);

@@ -24,6 +24,8 @@ public:
 
     void registerScriptObserver(CCObject* target, int handler, const char* name);
     void unregisterScriptObserver(CCObject* target, const char* name);
+    // Every observer with a script handler; returns how many went.
+    int removeAllScriptObservers();
 
     void postNotification(const char* name);
     void postNotification(const char* name, CCObject* object);

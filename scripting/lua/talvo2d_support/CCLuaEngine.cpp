@@ -2,6 +2,8 @@
 
 #include "lua.hpp"
 
+#include "LuaBudget.h"
+
 #include "platform/CCCommon.h"
 #include "script_support/CCScriptSupport.h"
 #include "script_support/CCScriptValue.h"
@@ -304,8 +306,18 @@ void CCLuaEngine::addLuaLoader(lua_CFunction func)
     m_pLuaStack->addLuaLoader(func);
 }
 
+// A package's start (its scene controller file, then the entry function)
+// runs under one deadline, the set-up limit, rather than two call limits.
+static double setupSeconds(lua_State* L)
+{
+    talvo_lua::LuaBudget* budget = talvo_lua::LuaBudget::of(L);
+    return budget ? budget->limits().setupSeconds : 0;
+}
+
 int CCLuaEngine::executeFileFunction(const char* file, const char* function, CCScriptValue* args)
 {
+    lua_State* L = m_pLuaStack->getLuaState();
+    talvo_lua::LuaBudget::CallScope scope(L, setupSeconds(L), false);
     m_pLuaStack->executeScriptFile(file);
     m_pLuaStack->getGlobal(function);
     int n = 0;
@@ -327,6 +339,8 @@ int CCLuaEngine::executeFileFunction(const char* file, const char* function, CCS
 
 int CCLuaEngine::executeFileFunction(const char* file, const char* function, const char* arg)
 {
+    lua_State* L = m_pLuaStack->getLuaState();
+    talvo_lua::LuaBudget::CallScope scope(L, setupSeconds(L), false);
     m_pLuaStack->executeScriptFile(file);
     m_pLuaStack->getGlobal(function);
     int n = 0;

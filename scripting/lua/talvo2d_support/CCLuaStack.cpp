@@ -6,11 +6,15 @@
 #include "tolua++.h"
 
 #include "CCLuaObjcBridge.h"
+#include "LuaBoundedLibrary.h"
+#include "LuaBudget.h"
+#include "LuaErrorLog.h"
 #include "LuaNumber.h"
 #include "LuaSandbox.h"
 #include "LuaTalvo2d.h"
 #include "Talvo2dLuaLoader.h"
 #include "tolua_fix.h"
+#include "wrappers/ToluaBase.h"
 #include "platform/CCCommon.h"
 
 // Without the script value tree in the build, value trees are neither
@@ -54,7 +58,10 @@ const luaL_Reg kGlobalFunctions[] = {{"print", lua_print}, {nullptr, nullptr}};
 
 }  // namespace
 
-CCLuaStack::CCLuaStack() : m_luaState(nullptr), m_callFromLua(0), m_ownsState(false), m_closing(false) {}
+CCLuaStack::CCLuaStack()
+    : m_luaState(nullptr), m_callFromLua(0), m_ownsState(false), m_closing(false), m_firstHandlerId(0)
+{
+}
 
 CCLuaStack::~CCLuaStack()
 {
@@ -62,7 +69,11 @@ CCLuaStack::~CCLuaStack()
         // Collectors of Lua-owned objects run during the close; their
         // objects must not call back into a state that is going away.
         m_closing = true;
-        lua_close(m_luaState);
+        // Wrapper objects may outlive the interpreter (a package's scene
+        // stays on screen after the package stopped); they lose their
+        // script side and behave as plain engine objects.
+        ToluaBase::detachState(m_luaState);
+        talvo_lua::LuaBudget::closeState(m_luaState);
     }
     m_luaState = nullptr;
 }
@@ -85,9 +96,14 @@ CCLuaStack* CCLuaStack::attach(lua_State* L)
 
 bool CCLuaStack::init()
 {
-    m_luaState = luaL_newstate();
+    // Each interpreter is one package's: its memory and its calls are
+    // budgeted (settings file), and its library functions whose cost the
+    // script chooses are bounded versions.
+    m_luaState = talvo_lua::LuaBudget::newState(talvo_lua::LuaBudget::limitsFromSettings());
     m_ownsState = true;
+    m_firstHandlerId = toluafix_last_function_ref_id() + 1;
     talvo_lua::LuaSandbox::openLibraries(m_luaState);
+    talvo_lua::openBoundedLibraries(m_luaState);
     tolua_Talvo2d_open(m_luaState);
     toluafix_open(m_luaState);
     luaL_register(m_luaState, "_G", kGlobalFunctions);
@@ -157,6 +173,8 @@ int CCLuaStack::executeScriptFile(const char* filename)
 {
     std::string fullPath = CCFileUtils::sharedFileUtils()->fullPathForFilename(filename ? filename : "");
     std::string checked = talvo_lua::LuaSandbox::checkPath(fullPath, false);
+    talvo_lua::LuaBudget::CallScope scope(m_luaState);
+    if (!scope.allowed()) return 1;  // the package was stopped
     ++m_callFromLua;
     int error = 0;
     if (checked.empty()) {
@@ -170,7 +188,7 @@ int CCLuaStack::executeScriptFile(const char* filename)
     CCAssert(m_callFromLua >= 0, "m_callFromLua >= 0");
     if (m_callFromLua < 0) m_callFromLua = 0;
     if (error) {
-        CCLog("[LUA ERROR] %s", lua_tostring(m_luaState, -1));
+        talvo_lua::LuaErrorLog::error(lua_tostring(m_luaState, -1));
         lua_pop(m_luaState, 1);
         return 1;
     }
@@ -244,8 +262,19 @@ void CCLuaStack::pushCCLuaValueArray(const CCLuaValueArray& array)
     }
 }
 
+bool CCLuaStack::isStopped() const
+{
+    return talvo_lua::LuaBudget::isStopped(m_luaState);
+}
+
 bool CCLuaStack::pushFunctionByHandler(int nHandler)
 {
+    // A stopped package's handlers are still registered with engine
+    // objects until the host cleans up; they are quietly not called.
+    if (isStopped()) return false;
+    // An id of an earlier interpreter names nothing here: its package is
+    // gone, and its handlers are not this package's to call.
+    if (nHandler > 0 && nHandler < m_firstHandlerId) return false;
     toluafix_get_function_by_refid(m_luaState, nHandler);
     if (!lua_isfunction(m_luaState, -1)) {
         CCLog("[LUA ERROR] function refid '%d' does not reference a Lua function", nHandler);
@@ -266,6 +295,11 @@ int CCLuaStack::runProtected(int numArgs, int& handlerIndex)
         lua_pop(m_luaState, numArgs + 1);
         return -1;
     }
+    talvo_lua::LuaBudget::CallScope scope(m_luaState);
+    if (!scope.allowed()) {
+        lua_pop(m_luaState, numArgs + 1);
+        return -1;
+    }
     handlerIndex = 0;
     lua_getglobal(m_luaState, "__G__TRACKBACK__");
     if (!lua_isfunction(m_luaState, -1)) {
@@ -279,7 +313,7 @@ int CCLuaStack::runProtected(int numArgs, int& handlerIndex)
     --m_callFromLua;
     if (error) {
         if (handlerIndex == 0) {
-            CCLog("[LUA ERROR] %s", lua_tostring(m_luaState, -1));
+            talvo_lua::LuaErrorLog::error(lua_tostring(m_luaState, -1));
             lua_pop(m_luaState, 1);
         } else {
             lua_pop(m_luaState, 2);

@@ -56,6 +56,10 @@ public:
     virtual bool handleAssert(const char* msg);
     virtual void getGlobal(const char* name);
 
+    // True once the package in this interpreter went over a budget: no
+    // function of it is called any more.
+    bool isStopped() const;
+
     // Deepest table nesting popCCScriptValue follows; a cyclic table
     // would otherwise recurse without end.
     static const int kMaxTableDepth = 64;
@@ -69,6 +73,10 @@ protected:
     int m_callFromLua;
     bool m_ownsState;
     bool m_closing;
+    // Handler ids below this one were given out by earlier interpreters
+    // (ids are unique in the process); engine objects of a package that
+    // has gone may still hold them.
+    int m_firstHandlerId;
 
 private:
     CCScriptValue* popCCScriptValueAtDepth(int index, int depth);

@@ -2,12 +2,19 @@
 
 #include "CCDirector.h"
 #include "CCLuaEngine.h"
+#include "CCScheduler.h"
 #include "ConfigTools/TalvoXMLParser.h"
+#include "Foundation/NSRunLoop.h"
+#include "LuaBudget.h"
 #include "LuaTalvo2d.h"
+#include "actions/CCActionManager.h"
+#include "layers_scenes_transitions_nodes/CCLayer.h"
+#include "layers_scenes_transitions_nodes/CCScene.h"
 #include "platform/CCFileUtils.h"
 #include "platform/ios/CCEGLView.h"
 #include "script_support/CCScriptEngineManager.h"
 #include "script_support/CCScriptValue.h"
+#include "support/CCNotificationCenter.h"
 #include "talvo/Lua_talvo.h"
 
 #include <algorithm>
@@ -15,10 +22,54 @@
 
 using namespace talvo2d;
 
-App2DDelegate::App2DDelegate() { CCLog("---------- AppDelegate()"); }
+namespace {
+
+// CCDirector:endToLua from a package would end the director, and with it
+// every later package: here it ends the package that called it.
+int packageEndToLua(lua_State* L) {
+    CCLog("App2DDelegate: a package called CCDirector:endToLua; the package is stopped, the director goes on");
+    if (talvo_lua::LuaBudget* budget = talvo_lua::LuaBudget::of(L)) budget->stop("the package ended the director");
+    return 0;
+}
+
+// The script handlers engine objects of a scene hold, node by node.
+void forgetScriptHandlers(CCNode* node) {
+    node->unregisterScriptHandler();
+    node->unscheduleUpdate();
+    if (CCLayer* layer = dynamic_cast<CCLayer*>(node)) {
+        layer->setTouchEnabled(false);
+        layer->setKeypadEnabled(false);
+        layer->setAccelerometerEnabled(false);
+        layer->unregisterScriptTouchHandler();
+        layer->unregisterScriptKeypadHandler();
+        layer->unregisterScriptAccelerateHandler();
+        layer->unregisterScriptGestureHandler();
+    }
+    if (CCArray* children = node->getChildren()) {
+        for (unsigned int i = 0; i < children->count(); ++i)
+            forgetScriptHandlers(static_cast<CCNode*>(children->objectAtIndex(i)));
+    }
+}
+
+}  // namespace
+
+App2DDelegate::App2DDelegate() {
+    CCLog("---------- AppDelegate()");
+    // A package that goes over a budget while the frame loop calls it is
+    // cleaned up after that frame, outside any script call; a package
+    // started since then is left alone.
+    talvo_lua::LuaBudget::setStopHandler([this](lua_State* L, const std::string&) {
+        NSRunLoop::mainRunLoop()->performBlock([this, L] {
+            CCScriptEngineManager* manager = CCScriptEngineManager::sharedManager();
+            CCLuaEngine* engine = dynamic_cast<CCLuaEngine*>(manager->getScriptEngine());
+            if (engine && engine->getLuaStack()->getLuaState() == L) stopPackage();
+        });
+    });
+}
 
 App2DDelegate::~App2DDelegate() {
     CCLog("------------- ~AppDelegate()");
+    talvo_lua::LuaBudget::setStopHandler(nullptr);
     // The audio engine ends here, before the script engine, once it exists.
     CCScriptEngineManager::purgeSharedManager();
 }
@@ -31,6 +82,11 @@ bool App2DDelegate::applicationDidFinishLaunching() {
     director->setDisplayStats(true);
     director->setAnimationInterval(1.0 / 60);
     CCLog("----------------------------applicationDidFinishLaunching 3");
+    installScriptEngine();
+    return true;
+}
+
+void App2DDelegate::installScriptEngine() {
     CCLuaEngine* engine = CCLuaEngine::defaultEngine();
     CCScriptEngineManager::sharedManager()->setScriptEngine(engine);
     lua_State* L = engine->getLuaStack()->getLuaState();
@@ -38,7 +94,27 @@ bool App2DDelegate::applicationDidFinishLaunching() {
     // The SWF node's package opens between these two once the SWF player
     // is part of the plug-in; packages cannot use it before then.
     tolua_talvo_open(L);
-    return true;
+    lua_getglobal(L, "CCDirector");
+    if (lua_istable(L, -1)) {
+        lua_pushstring(L, "endToLua");
+        lua_pushcfunction(L, packageEndToLua);
+        lua_rawset(L, -3);
+    }
+    lua_pop(L, 1);
+}
+
+void App2DDelegate::stopPackage() {
+    CCLog("App2DDelegate: stopping the running package");
+    // The interpreter goes first: nothing below can call into the package.
+    CCScriptEngineManager::sharedManager()->removeScriptEngine();
+    CCDirector* director = CCDirector::sharedDirector();
+    director->getScheduler()->unscheduleAllScriptEntries();
+    director->getActionManager()->removeAllActions();
+    CCNotificationCenter::sharedNotificationCenter()->removeAllScriptObservers();
+    if (CCScene* scene = director->getRunningScene()) {
+        scene->cleanup();
+        forgetScriptHandlers(scene);
+    }
 }
 
 void App2DDelegate::applicationDidEnterBackground() {
@@ -67,12 +143,23 @@ bool App2DDelegate::runWallpaperWithID(const char* wallpaperId, const char* root
         const std::string withSlash = p.back() == '/' ? p : p + "/";
         if (std::find(paths.begin(), paths.end(), withSlash) == paths.end()) files->addSearchPath(p.c_str());
     }
+    m_lastStartStopped = false;
     TalvoXMLParser* parser = TalvoXMLParser::createWithWallpaperID(wallpaperId, base.c_str());
     if (!parser) return false;
     CCScriptValue* table = parser->parseXML();
-    CCLuaEngine* engine = CCLuaEngine::defaultEngine();
     if (table) {
+        // Each package starts in an interpreter of its own, with nothing
+        // of the package before it left registered.
+        stopPackage();
+        installScriptEngine();
+        CCLuaEngine* engine = CCLuaEngine::defaultEngine();
         engine->executeFileFunction("scenecontroller.qjm", "javaCallLua", table);
+        if (engine->getLuaStack()->isStopped()) {
+            CCLog("runWallpaperWithID: package %s was stopped while starting", wallpaperId ? wallpaperId : "");
+            stopPackage();
+            m_lastStartStopped = true;
+            return false;
+        }
     } else {
         // Not a package configuration: the scene controller needs a table,
         // so it is not called.

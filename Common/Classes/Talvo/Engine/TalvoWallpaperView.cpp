@@ -120,12 +120,20 @@ void TalvoWallpaperView::setWallpaperVariant(long) { CCLog("TalvoWallpaper::setW
 bool TalvoWallpaperView::showWallpaperWithID(const std::string* wallpaperId) {
     std::string id = wallpaperId ? *wallpaperId : dDefaultWallpaperID;
     if (!isWallpaperID(id)) {
-        CCLog("showWallpaperWithID: the id is not a number; showing %s", dDefaultWallpaperID);
-        id = dDefaultWallpaperID;
+        // Refused, and said so: the running wallpaper stays.
+        CCLog("showWallpaperWithID: the id is not a number; refused");
+        return false;
     }
     CCLog("showWallpaperWithID %s begin", id.c_str());
     App2DDelegate* app = static_cast<App2DDelegate*>(CCApplication::sharedApplication());
-    const bool shown = app->runWallpaperWithID(id.c_str(), sdk::devicePath(dRootPath).c_str());
+    const std::string root = sdk::devicePath(dRootPath);
+    const bool shown = app->runWallpaperWithID(id.c_str(), root.c_str());
+    if (!shown && app->lastStartWasStopped() && id != dDefaultWallpaperID) {
+        // The package was stopped while starting (over a budget, or it
+        // ended itself): the home screen shows the default one instead.
+        CCLog("showWallpaperWithID: package %s was stopped; showing %s", id.c_str(), dDefaultWallpaperID);
+        app->runWallpaperWithID(dDefaultWallpaperID, root.c_str());
+    }
     CCLog("showWallpaperWithID %s end", id.c_str());
     return shown;
 }
@@ -209,8 +217,10 @@ NSDictionary TalvoWallpaperView::handleClientCommandWithUserInfo(const std::stri
     CCLog("handleClientCommand");
     auto it = userInfo.find("wallpaper-id");
     std::string id;
-    const bool hasId = it != userInfo.end() && it->second.kind() == NSValue::Kind::String;
-    if (hasId) id = it->second.stringValue();
+    const bool hasId = it != userInfo.end();
+    if (hasId && it->second.kind() == NSValue::Kind::String) id = it->second.stringValue();
+    // A request without an id shows the default package; an id that is
+    // not a string of digits is refused (Status 0).
     const bool shown = showWallpaperWithID(hasId ? &id : nullptr);
     CCLog("handleClientCommand[end]");
     NSDictionary reply;

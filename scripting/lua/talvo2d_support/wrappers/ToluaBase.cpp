@@ -2,7 +2,10 @@
 
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
+#include "LuaBudget.h"
+#include "LuaErrorLog.h"
 #include "platform/CCCommon.h"
 
 namespace {
@@ -13,6 +16,14 @@ std::unordered_map<void*, lua_State*>& collectedWrappers()
 {
     static std::unordered_map<void*, lua_State*> table;
     return table;
+}
+
+// Wrappers bound to a script value, so that closing an interpreter can
+// cut them loose.
+std::unordered_set<ToluaBase*>& boundWrappers()
+{
+    static std::unordered_set<ToluaBase*> set;
+    return set;
 }
 
 }  // namespace
@@ -27,6 +38,29 @@ ToluaBase::~ToluaBase()
 {
     if (m_pLuaState) {
         luaL_unref(m_pLuaState, LUA_REGISTRYINDEX, m_nLuaRef);
+        boundWrappers().erase(this);
+    }
+}
+
+void ToluaBase::detachState(lua_State* L)
+{
+    auto& bound = boundWrappers();
+    for (auto it = bound.begin(); it != bound.end();) {
+        ToluaBase* wrapper = *it;
+        if (wrapper->m_pLuaState == L) {
+            wrapper->m_pLuaState = nullptr;
+            wrapper->m_nLuaRef = LUA_NOREF;
+            it = bound.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    auto& collected = collectedWrappers();
+    for (auto it = collected.begin(); it != collected.end();) {
+        if (it->second == L)
+            it = collected.erase(it);
+        else
+            ++it;
     }
 }
 
@@ -45,11 +79,14 @@ void ToluaBase::tolua__set_instance(lua_State* L, int lo)
     lua_pushvalue(L, lo);
     m_nLuaRef = luaL_ref(L, LUA_REGISTRYINDEX);
     m_pLuaState = L;
+    boundWrappers().insert(this);
 }
 
 bool ToluaBase::push_method(const char* name, lua_CFunction binding) const
 {
-    if (!m_pLuaState) return false;
+    // A stopped package's overrides are not called: the engine's own
+    // operation runs.
+    if (!m_pLuaState || talvo_lua::LuaBudget::isStopped(m_pLuaState)) return false;
     lua_State* L = m_pLuaState;
     lua_rawgeti(L, LUA_REGISTRYINDEX, m_nLuaRef);
     lua_pushstring(L, name);
@@ -80,7 +117,10 @@ bool ToluaBase::callOverride(lua_State* L, int nargs, int nresults, const char* 
         return true;
     }
     // Called from engine code (the frame loop): nothing would catch an
-    // error, so catch it here with the scripts' traceback handler.
+    // error, so catch it here with the scripts' traceback handler. This
+    // is a call into the package like any other, under its budgets.
+    talvo_lua::LuaBudget::CallScope scope(L);
+    if (!scope.allowed()) return false;
     const int funcIndex = lua_gettop(L) - nargs;
     int handler = 0;
     lua_getglobal(L, "__G__TRACKBACK__");
@@ -93,7 +133,7 @@ bool ToluaBase::callOverride(lua_State* L, int nargs, int nresults, const char* 
     const int status = lua_pcall(L, nargs, nresults, handler);
     if (status != 0) {
         const char* msg = lua_tostring(L, -1);
-        talvo2d::CCLog("[LUA ERROR] %s", msg ? msg : (std::string("error in override '") + name + "'").c_str());
+        talvo_lua::LuaErrorLog::error(msg ? msg : (std::string("error in override '") + name + "'").c_str());
         return false;  // the caller resets the stack below the method
     }
     if (handler) {

@@ -83,6 +83,10 @@ public:
     // Remembers that L's collector owns object (see withdrawFromCollector).
     static void noteCollected(lua_State* L, void* object);
 
+    // L is about to close: every wrapper bound to it forgets its script
+    // value and from then on runs the engine's own operations.
+    static void detachState(lua_State* L);
+
 private:
     // Runs the call; inside a script call an error propagates to the
     // script's protected call; from engine code (no script function

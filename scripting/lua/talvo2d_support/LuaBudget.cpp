@@ -1,0 +1,221 @@
+#include "LuaBudget.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <ctime>
+
+#include "lua.hpp"
+
+#include "Foundation/SDKSettings.h"
+#include "platform/CCCommon.h"
+
+namespace talvo_lua {
+
+namespace {
+
+unsigned long long s_callsEntered = 0;
+
+LuaBudget::StopHandler& stopHandler()
+{
+    static LuaBudget::StopHandler handler;
+    return handler;
+}
+
+// The time a script costs is the CPU time of the thread running it: a
+// busy machine does not push a well-behaved package over its budget.
+double threadSeconds()
+{
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+// A positive whole number from the settings file, else the fallback (a
+// bad value is logged by key, never by value).
+unsigned long long settingOr(const char* key, unsigned long long fallback)
+{
+    const std::string text = sdk::Settings::shared().stringForKey(key);
+    if (text.empty()) return fallback;
+    errno = 0;
+    char* end = nullptr;
+    const unsigned long long value = std::strtoull(text.c_str(), &end, 10);
+    if (errno != 0 || end == text.c_str() || *end != '\0' || text[0] == '-' || value == 0) {
+        talvo2d::CCLog("[LUA BUDGET] setting %s is not a positive whole number; using %llu", key, fallback);
+        return fallback;
+    }
+    return value;
+}
+
+}  // namespace
+
+LuaBudgetLimits LuaBudget::limitsFromSettings()
+{
+    LuaBudgetLimits limits;
+    limits.memoryBytes = size_t(settingOr("lua.memory_limit", kDefaultMemoryBytes));
+    limits.callSeconds = double(settingOr("lua.call_time_limit_ms", kDefaultCallMs)) / 1000.0;
+    limits.setupSeconds = double(settingOr("lua.setup_time_limit_ms", kDefaultSetupMs)) / 1000.0;
+    return limits;
+}
+
+LuaBudget::LuaBudget(const LuaBudgetLimits& limits)
+    : m_limits(limits)
+    , m_state(nullptr)
+    , m_used(0)
+    , m_peak(0)
+    , m_allocations(0)
+    , m_depth(0)
+    , m_runDepth(0)
+    , m_deadline(0)
+    , m_callSeconds(0)
+    , m_memoryRefused(false)
+    , m_timeExceeded(false)
+    , m_stopped(false)
+{
+}
+
+void* LuaBudget::allocate(void* ud, void* ptr, size_t osize, size_t nsize)
+{
+    LuaBudget* budget = static_cast<LuaBudget*>(ud);
+    if (nsize == 0) {
+        std::free(ptr);
+        budget->m_used -= osize;
+        return nullptr;
+    }
+    // The cap holds while a script runs. Outside a call the engine itself
+    // is pushing values, where a refusal could not be caught and would end
+    // the host.
+    if (nsize > osize && budget->m_runDepth > 0 && budget->m_used - osize + nsize > budget->m_limits.memoryBytes) {
+        budget->m_memoryRefused = true;
+        return nullptr;
+    }
+    void* block = std::realloc(ptr, nsize);
+    if (!block) return nullptr;
+    ++budget->m_allocations;
+    budget->m_used = budget->m_used - osize + nsize;
+    if (budget->m_used > budget->m_peak) budget->m_peak = budget->m_used;
+    return block;
+}
+
+lua_State* LuaBudget::newState(const LuaBudgetLimits& limits)
+{
+    LuaBudget* budget = new LuaBudget(limits);
+    lua_State* L = lua_newstate(allocate, budget);
+    if (!L) {
+        delete budget;
+        return nullptr;
+    }
+    budget->m_state = L;
+    lua_atpanic(L, [](lua_State* S) -> int {
+        talvo2d::CCLog("[LUA ERROR] unprotected error: %s", lua_tostring(S, -1) ? lua_tostring(S, -1) : "?");
+        return 0;
+    });
+    lua_sethook(L, hook, LUA_MASKCOUNT, kHookInterval);
+    return L;
+}
+
+void LuaBudget::closeState(lua_State* L)
+{
+    if (!L) return;
+    LuaBudget* budget = of(L);
+    lua_close(L);
+    delete budget;
+}
+
+LuaBudget* LuaBudget::of(lua_State* L)
+{
+    if (!L) return nullptr;
+    void* ud = nullptr;
+    return lua_getallocf(L, &ud) == allocate ? static_cast<LuaBudget*>(ud) : nullptr;
+}
+
+bool LuaBudget::isStopped(lua_State* L)
+{
+    LuaBudget* budget = of(L);
+    return budget && budget->m_stopped;
+}
+
+unsigned long long LuaBudget::callsEntered() { return s_callsEntered; }
+
+void LuaBudget::setStopHandler(StopHandler handler) { stopHandler() = std::move(handler); }
+
+bool LuaBudget::pastDeadline() const { return threadSeconds() > m_deadline; }
+
+void LuaBudget::raiseTimeError(lua_State* L, LuaBudget* budget)
+{
+    budget->m_timeExceeded = true;
+    // From now on every instruction raises again, so a script that
+    // catches the error with pcall cannot carry on.
+    lua_sethook(L, hook, LUA_MASKCOUNT, 1);
+    luaL_error(L, "script time budget exceeded");
+    std::abort();  // luaL_error does not return
+}
+
+void LuaBudget::hook(lua_State* L, lua_Debug*)
+{
+    LuaBudget* budget = of(L);
+    if (!budget || budget->m_depth == 0) return;
+    if (budget->m_memoryRefused) {
+        lua_sethook(L, hook, LUA_MASKCOUNT, 1);
+        luaL_error(L, "not enough memory");
+    }
+    if (budget->m_timeExceeded || budget->pastDeadline()) raiseTimeError(L, budget);
+    // A coroutine left at one instruction by an earlier call goes back to
+    // the ordinary interval.
+    if (lua_gethookcount(L) != kHookInterval) lua_sethook(L, hook, LUA_MASKCOUNT, kHookInterval);
+}
+
+void LuaBudget::checkDeadline(lua_State* L)
+{
+    LuaBudget* budget = of(L);
+    if (!budget || budget->m_depth == 0) return;
+    if (budget->m_timeExceeded || budget->pastDeadline()) raiseTimeError(L, budget);
+}
+
+void LuaBudget::stop(const std::string& reason)
+{
+    if (m_stopped) return;
+    m_stopped = true;
+    m_stopReason = reason;
+    talvo2d::CCLog("[LUA BUDGET] package stopped: %s", reason.c_str());
+    if (stopHandler()) stopHandler()(m_state, reason);
+}
+
+LuaBudget::CallScope::CallScope(lua_State* L, double seconds, bool runsLua)
+    : m_budget(of(L))
+    , m_allowed(true)
+    , m_outermost(false)
+    , m_runsLua(runsLua)
+{
+    if (!m_budget) return;
+    ++s_callsEntered;
+    if (m_budget->m_stopped) {
+        m_allowed = false;
+        return;
+    }
+    if (m_runsLua) ++m_budget->m_runDepth;
+    if (m_budget->m_depth++ == 0) {
+        m_outermost = true;
+        m_budget->m_memoryRefused = false;
+        m_budget->m_timeExceeded = false;
+        m_budget->m_callSeconds = seconds > 0 ? seconds : m_budget->m_limits.callSeconds;
+        m_budget->m_deadline = threadSeconds() + m_budget->m_callSeconds;
+    }
+}
+
+LuaBudget::CallScope::~CallScope()
+{
+    if (!m_budget || !m_allowed) return;
+    --m_budget->m_depth;
+    if (m_runsLua) --m_budget->m_runDepth;
+    if (!m_outermost) return;
+    lua_sethook(m_budget->m_state, hook, LUA_MASKCOUNT, kHookInterval);
+    if (m_budget->m_memoryRefused) {
+        m_budget->stop("Lua memory over " + std::to_string(m_budget->m_limits.memoryBytes) + " bytes");
+    } else if (m_budget->m_timeExceeded) {
+        m_budget->stop("a script call ran over its time budget of " +
+                       std::to_string(int(m_budget->m_callSeconds * 1000 + 0.5)) + " ms");
+    }
+}
+
+}  // namespace talvo_lua

@@ -1,0 +1,121 @@
+#ifndef SCRIPTING_LUA_LUABUDGET_H
+#define SCRIPTING_LUA_LUABUDGET_H
+
+// What one package's scripts may cost the host. Every interpreter the
+// engine builds counts its memory through its allocator and refuses to
+// grow past a cap; every call from the engine into Lua carries a
+// deadline that an instruction-count hook (and the bounded library
+// functions, for time spent inside one C call) enforce. A package that
+// goes over either is stopped: from then on the engine calls none of its
+// functions, and the host is told so that it can clean up.
+//
+// Settings (the settings file, read when an interpreter is built):
+//   lua.memory_limit          bytes of Lua memory per package (64 MiB)
+//   lua.call_time_limit_ms    one engine call into a script (500 ms)
+//   lua.setup_time_limit_ms   a package's start: its scene controller
+//                             file and entry function together (5000 ms)
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+struct lua_State;
+struct lua_Debug;
+
+namespace talvo_lua {
+
+struct LuaBudgetLimits {
+    size_t memoryBytes;
+    double callSeconds;
+    double setupSeconds;
+};
+
+class LuaBudget {
+public:
+    static const size_t kDefaultMemoryBytes = size_t(64) << 20;
+    static const int kDefaultCallMs = 500;
+    static const int kDefaultSetupMs = 5000;
+
+    static LuaBudgetLimits limitsFromSettings();
+
+    // A new interpreter over the counting allocator, with the hook set.
+    static lua_State* newState(const LuaBudgetLimits& limits);
+    // Closes an interpreter made by newState and frees its budget.
+    static void closeState(lua_State* L);
+    // The budget of an interpreter made by newState, else null.
+    static LuaBudget* of(lua_State* L);
+
+    // True once the package has gone over a budget (or was stopped).
+    static bool isStopped(lua_State* L);
+
+    // Called (on the main thread) once when a package is stopped for
+    // going over a budget, after the call that went over has unwound.
+    using StopHandler = std::function<void(lua_State*, const std::string& reason)>;
+    static void setStopHandler(StopHandler handler);
+
+    // Bounded library functions call this every few thousand steps: it
+    // raises the budget error once the running call's deadline passed.
+    static void checkDeadline(lua_State* L);
+
+    // One call from the engine into Lua. The outermost scope of an
+    // interpreter sets the deadline (seconds <= 0: the call limit);
+    // scopes nested in it share that deadline. When the outermost scope
+    // ends after the call went over a budget, the package is stopped.
+    // The memory cap holds inside scopes that run Lua (a protected call
+    // follows); a scope that only spans several calls (runsLua false)
+    // leaves the engine's own pushes between them uncapped, since a
+    // refusal there could not be caught.
+    class CallScope {
+    public:
+        explicit CallScope(lua_State* L, double seconds = 0, bool runsLua = true);
+        ~CallScope();
+        // False when the package is already stopped: make no call.
+        bool allowed() const { return m_allowed; }
+
+    private:
+        LuaBudget* m_budget;
+        bool m_allowed;
+        bool m_outermost;
+        bool m_runsLua;
+    };
+
+    void stop(const std::string& reason);
+    bool stopped() const { return m_stopped; }
+    const std::string& stopReason() const { return m_stopReason; }
+    size_t memoryUsed() const { return m_used; }
+    size_t memoryPeak() const { return m_peak; }
+    // Allocations and resizes made so far, and calls from the engine (all
+    // scopes) in this process: for benches and diagnostics.
+    unsigned long long allocations() const { return m_allocations; }
+    static unsigned long long callsEntered();
+    const LuaBudgetLimits& limits() const { return m_limits; }
+
+    // Instructions between two looks at the clock (a few microseconds of
+    // script work; reading the thread's CPU clock costs about 0.1 us).
+    static const int kHookInterval = 10000;
+
+private:
+    explicit LuaBudget(const LuaBudgetLimits& limits);
+    static void* allocate(void* ud, void* ptr, size_t osize, size_t nsize);
+    static void hook(lua_State* L, lua_Debug* ar);
+    bool pastDeadline() const;
+    [[noreturn]] static void raiseTimeError(lua_State* L, LuaBudget* budget);
+
+    LuaBudgetLimits m_limits;
+    lua_State* m_state;
+    size_t m_used;
+    size_t m_peak;
+    unsigned long long m_allocations;
+    int m_depth;          // engine calls in progress
+    int m_runDepth;       // of which protected calls running Lua
+    double m_deadline;    // thread CPU seconds; valid while m_depth > 0
+    double m_callSeconds; // the running call's limit
+    bool m_memoryRefused; // an allocation was refused in the running call
+    bool m_timeExceeded;  // the running call passed its deadline
+    bool m_stopped;
+    std::string m_stopReason;
+};
+
+}  // namespace talvo_lua
+
+#endif

@@ -1,0 +1,286 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "CCLuaEngine.h"
+#include "Foundation/SDKClock.h"
+#include "Foundation/SDKSettings.h"
+#include "LuaBudget.h"
+#include "LuaErrorLog.h"
+#include "LuaTestLog.h"
+#include "lua.hpp"
+#include "script_support/CCScriptSupport.h"
+#include "tolua_fix.h"
+
+using namespace talvo2d;
+using talvo_lua::LuaBudget;
+
+// A package's interpreter with small budgets: 60 ms of CPU per call,
+// 8 MiB of Lua memory. Hostile scripts must come back within them, with
+// the package stopped and a log line, and the host (this test) goes on.
+class BudgetTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        sdk::Settings& settings = sdk::Settings::shared();
+        settings.setStringForKey("60", "lua.call_time_limit_ms");
+        settings.setStringForKey("200", "lua.setup_time_limit_ms");
+        settings.setStringForKey(std::to_string(8 << 20), "lua.memory_limit");
+        fresh();
+    }
+    void TearDown() override
+    {
+        CCScriptEngineManager::sharedManager()->removeScriptEngine();
+        for (const char* key : {"lua.call_time_limit_ms", "lua.setup_time_limit_ms", "lua.memory_limit"})
+            sdk::Settings::shared().removeKey(key);
+    }
+    void fresh()
+    {
+        CCScriptEngineManager::sharedManager()->removeScriptEngine();
+        engine = CCLuaEngine::defaultEngine();
+        CCScriptEngineManager::sharedManager()->setScriptEngine(engine);
+        stack = engine->getLuaStack();
+        L = stack->getLuaState();
+    }
+    // The value of a global after the code ran, as text.
+    std::string global(const char* name)
+    {
+        lua_getglobal(L, name);
+        std::string v = lua_isstring(L, -1) ? lua_tostring(L, -1) : luaL_typename(L, -1);
+        lua_pop(L, 1);
+        return v;
+    }
+    CCLuaEngine* engine = nullptr;
+    CCLuaStack* stack = nullptr;
+    lua_State* L = nullptr;
+};
+
+// Each of these costs the host forever (or minutes) without the budget;
+// each ends within it, and the package is stopped with a log line.
+TEST_F(BudgetTest, RunawayScriptsAreStopped)
+{
+    const struct {
+        const char* name;
+        const char* code;
+        const char* reason;
+    } cases[] = {
+        {"endless loop", "while true do end", "time budget"},
+        {"loop that catches the budget error", "while true do pcall(function() while true do end end) end",
+         "time budget"},
+        {"pattern bomb", "string.find(('a'):rep(22), ('a*'):rep(22) .. 'b')", "time budget"},
+        {"pattern bomb through gsub and a method call",
+         "local s = ('a'):rep(24) s:gsub(('a*'):rep(24) .. 'b', 'x')", "time budget"},
+        {"gmatch bomb", "for m in (('a'):rep(22)):gmatch(('a-'):rep(22) .. 'b') do end", "time budget"},
+        {"memory hog", "local t = {} for i = 1, 1e9 do t[i] = ('x'):rep(1000) .. i end", "Lua memory over"},
+        {"memory hog behind pcall",
+         "local keep = {} while true do pcall(function() keep[#keep + 1] = ('y'):rep(4096) .. #keep end) end",
+         "Lua memory over"},
+        {"endless string.rep of an empty string in a loop", "while true do local s = ('') :rep(2^31) end",
+         "time budget"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        LuaTestLog log;
+        engine->executeString(c.code);
+        EXPECT_TRUE(stack->isStopped());
+        EXPECT_TRUE(log.contains(std::string("[LUA BUDGET] package stopped: ") )) << c.name;
+        EXPECT_TRUE(log.contains(c.reason)) << c.name;
+        // A stopped package runs nothing more.
+        engine->executeString("ranAfterStop = true");
+        EXPECT_EQ(global("ranAfterStop"), "nil");
+    }
+}
+
+// Arguments that made single library calls crash or run for seconds in
+// Lua 5.1.5 get an ordinary Lua error at once; the package goes on.
+TEST_F(BudgetTest, HugeLibraryArgumentsAreErrors)
+{
+    const struct {
+        const char* code;
+        const char* error;
+    } cases[] = {
+        {"table.insert({}, 2^31, 1)", "position out of range"},
+        {"table.insert({}, -2^31 - 1, 1)", "position out of range"},
+        {"unpack({}, -10, 2^31 - 1)", "too many results to unpack"},
+        {"unpack({}, 1, 1e6)", "too many results to unpack"},
+        {"string.rep('x', 2^40)", "resulting string too large"},
+        {"table.concat({}, '', 1, 2^31)", "position out of range"},
+        {"table.concat({1, 2, {}}, ',')", "invalid value (at index 3) in table for 'concat'"},
+        {"string.find('x', ('a?'):rep(500))", "pattern too complex"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        engine->executeString((std::string("ok, err = pcall(function() return ") + c.code + " end)").c_str());
+        EXPECT_EQ(global("ok"), "false");
+        EXPECT_NE(global("err").find(c.error), std::string::npos) << global("err");
+        EXPECT_FALSE(stack->isStopped());
+    }
+}
+
+// The bounded pattern, table and string functions answer as the
+// standard library does: each expression is run in a plain interpreter
+// with Lua's own functions and in a package's, and the results (or the
+// error texts) compared.
+TEST_F(BudgetTest, BoundedFunctionsAnswerAsTheStandardOnes)
+{
+    const char* expressions[] = {
+        "string.find('hello world', 'o w')",
+        "string.find('hello world', 'o', 6)",
+        "string.find('hello', 'l', -2)",
+        "string.find('hello', '', 10)",
+        "string.find('a.b', '.', 1, true)",
+        "string.find('a+b', '+', 1, true)",
+        "string.find('key = value', '(%w+)%s*=%s*(%w+)')",
+        "string.find('abc', '()b()')",
+        "string.find('THE (quick) fox', '%((%a+)%)')",
+        "string.find('f(a(b)c)d', '%b()')",
+        "string.find('THE (quick) fox', '%f[%a]%a+', 5)",
+        "string.find('aaa', '^a-$')",
+        "string.find('x = 10', '^(%a+)')",
+        "string.find('  trim  ', '^%s*(.-)%s*$')",
+        "string.match('2024-01-02', '(%d+)-(%d+)-(%d+)')",
+        "string.match('hello', '(h)(e)(l)(l)(o)')",
+        "string.match('abcabc', '(abc)%1')",
+        "string.match('[[x]]', '%[(%[?)(.-)%]%1')",
+        "string.match('  x', '^%s+()')",
+        "string.match('0x1F', '^0[xX](%x+)$')",
+        "string.match('caf\\195\\169', '[\\128-\\255]+')",
+        "string.match('a-b', '[a%-]+')",
+        "string.match(']]', '[]]+')",
+        "string.match('^x', '[%^x]+')",
+        "string.match('hello', 'l+', 10)",
+        "string.match('abc', '.-b')",
+        "string.match('abc', 'x*')",
+        "string.match('A1 b2', '%u%d')",
+        "string.match('ab12', '%D+')",
+        "string.gsub('hello world', 'o', '0')",
+        "string.gsub('hello world', 'o', '0', 1)",
+        "string.gsub('hello', '', '-')",
+        "string.gsub('abc', '%w', '%0%0')",
+        "string.gsub('hello world', '(%w+)', '<%1>')",
+        "string.gsub('abc', '(b)', '%%')",
+        "string.gsub('$name is $age', '%$(%w+)', {name = 'Ann', age = 7})",
+        "string.gsub('a b c', '%w', function(c) if c == 'b' then return false end return c:upper() end)",
+        "string.gsub('x y', '(%w)', function(c) return nil end)",
+        "string.gsub('abc', '^a', 'z')",
+        "string.gsub('abc', 'c$', 'z')",
+        "string.gsub('one two', '()(%w+)()', '%1%3')",
+        "(function() local t = {} for k, v in string.gmatch('a=1, b=2', '(%w+)=(%w+)') do t[#t + 1] = k .. v end "
+        "return table.concat(t, ';') end)()",
+        "(function() local t = {} for w in ('one two  three'):gmatch('%a+') do t[#t + 1] = w end "
+        "return table.concat(t, ',') end)()",
+        "(function() local n = 0 for w in ('abc'):gmatch('') do n = n + 1 end return n end)()",
+        "(function() local t = {} for p in ('abc'):gmatch('()') do t[#t + 1] = p end return table.concat(t, ',') end)()",
+        "string.rep('ab', 3)",
+        "string.rep('ab', 0)",
+        "string.rep('ab', -1)",
+        "string.rep('', 5)",
+        "string.rep('ab', 2.7)",
+        "(function() local t = {1, 2, 3} table.insert(t, 4) table.insert(t, 1, 0) table.insert(t, 3, 9) "
+        "return table.concat(t, ',') end)()",
+        "(function() local t = {} table.insert(t, 5, 'x') return t[5], #t end)()",
+        "table.concat({1, 2, 3})",
+        "table.concat({1, 2, 3}, ', ', 2)",
+        "table.concat({1, 2, 3}, ', ', 2, 3)",
+        "table.concat({1, 2, 3}, ', ', 3, 2)",
+        "table.concat({'a', 'b'}, 1)",
+        "unpack({1, 2, 3})",
+        "unpack({1, 2, 3}, 2)",
+        "unpack({1, 2, 3}, 2, 5)",
+        "unpack({1, 2, 3}, 3, 1)",
+        "string.find('abc', '[a')",
+        "string.find('abc', '%')",
+        "string.find('abc', '(()')",
+        "string.find('abc', '%1')",
+        "string.find('abc', 'a)')",
+        "string.find('abc', '%bx')",
+        "string.gsub('abc', 'b', true)",
+        "string.gsub('abc', '(b)', '%2')",
+        "string.gsub('abc', 'b', {b = {}})",
+        "table.insert({}, 1, 2, 3)",
+    };
+    lua_State* plain = luaL_newstate();
+    luaL_openlibs(plain);
+    const char* show =
+        "function show(...) local n = select('#', ...) local t = {} for i = 1, n do t[i] = tostring((select(i, ...))) "
+        "end return n .. ':' .. table.concat(t, '|') end";
+    ASSERT_EQ(0, luaL_dostring(plain, show));
+    engine->executeString(show);
+    for (const char* e : expressions) {
+        SCOPED_TRACE(e);
+        const std::string code = std::string("local ok, r = pcall(function() return show(") + e +
+                                 ") end) result = tostring(ok) .. ' ' .. tostring(r)";
+        ASSERT_EQ(0, luaL_dostring(plain, code.c_str()));
+        lua_getglobal(plain, "result");
+        const std::string expected = lua_tostring(plain, -1);
+        lua_pop(plain, 1);
+        engine->executeString(code.c_str());
+        EXPECT_EQ(global("result"), expected);
+    }
+    lua_close(plain);
+    EXPECT_FALSE(stack->isStopped());
+}
+
+// A package's start gets the set-up limit for the scene controller file
+// and its entry function together; its later calls get the call limit.
+TEST_F(BudgetTest, SetupHasItsOwnLimitAndFrameCallsTheCallLimit)
+{
+    LuaTestLog log;
+    // 120 ms of work: within the set-up limit (200), over the call limit (60).
+    const char* work = "local t0 = os.clock() while os.clock() - t0 < 0.12 do end";
+    lua_State* state = L;
+    {
+        LuaBudget::CallScope setup(state, LuaBudget::of(state)->limits().setupSeconds, false);
+        engine->executeString(work);
+        engine->executeString(work);  // together 240 ms: past the set-up deadline
+    }
+    EXPECT_TRUE(stack->isStopped()) << "two calls share one set-up deadline";
+    fresh();
+    {
+        LuaBudget::CallScope setup(L, LuaBudget::of(L)->limits().setupSeconds, false);
+        engine->executeString(work);
+    }
+    EXPECT_FALSE(stack->isStopped());
+    engine->executeString(work);
+    EXPECT_TRUE(stack->isStopped());
+    EXPECT_TRUE(log.contains("[LUA BUDGET] package stopped: a script call ran over its time budget of 60 ms"));
+}
+
+// Memory is counted per interpreter: a package near its cap does not
+// take from the next one, and closing it gives everything back.
+TEST_F(BudgetTest, MemoryIsCountedPerPackage)
+{
+    engine->executeString("hold = {} for i = 1, 6000 do hold[i] = ('z'):rep(1000) .. i end");
+    EXPECT_FALSE(stack->isStopped());
+    EXPECT_GT(LuaBudget::of(L)->memoryUsed(), size_t(6) << 20);
+    fresh();
+    EXPECT_LT(LuaBudget::of(L)->memoryUsed(), size_t(1) << 20);
+    engine->executeString("hold = {} for i = 1, 6000 do hold[i] = ('z'):rep(1000) .. i end");
+    EXPECT_FALSE(stack->isStopped());
+}
+
+// An error every frame writes at most the allowed lines per second of the
+// engine's clock; the next line written says how many were dropped.
+TEST_F(BudgetTest, ScriptErrorLinesAreRateLimited)
+{
+    sdk::Clock::useSteppedClock();
+    sdk::Settings::shared().setStringForKey("5", "lua.error_lines_per_second");
+    talvo_lua::LuaErrorLog::reset();
+    LuaTestLog log;
+    const unsigned long droppedBefore = talvo_lua::LuaErrorLog::droppedTotal();
+    sdk::Clock::advanceBy(1);
+    for (int frame = 0; frame < 30; ++frame) engine->executeString("error('failing every frame')");
+    size_t errors = 0;
+    for (const std::string& l : log.lines)
+        if (l.find("failing every frame") != std::string::npos) ++errors;
+    EXPECT_EQ(errors, 5u);
+    EXPECT_EQ(talvo_lua::LuaErrorLog::droppedTotal() - droppedBefore, 25u);
+    sdk::Clock::advanceBy(1);
+    engine->executeString("error('next second')");
+    EXPECT_TRUE(log.contains("[LUA ERROR] 25 script error line(s) dropped (more than 5 a second)"));
+    EXPECT_TRUE(log.contains("next second"));
+    sdk::Settings::shared().removeKey("lua.error_lines_per_second");
+    talvo_lua::LuaErrorLog::reset();
+    sdk::Clock::useRealClock();
+}

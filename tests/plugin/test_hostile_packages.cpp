@@ -1,0 +1,254 @@
+#include "AppSupport/CPDistributedMessagingCenter.h"
+#include "CCDirector.h"
+#include "CCLuaEngine.h"
+#include "EAGL/EAGLContext.h"
+#include "Engine/TalvoWallpaperView.h"
+#include "Foundation/NSRunLoop.h"
+#include "Foundation/SDKClock.h"
+#include "Foundation/SDKPaths.h"
+#include "Foundation/SDKSettings.h"
+#include "PluginTestBase.h"
+#include "UIKit/UIScreen.h"
+#include "platform/CCPlatformMacros.h"
+#include "platform/ios/CCFileUtilsIOS.h"
+#include "support/CCNotificationCenter.h"
+
+#include <atomic>
+#include <thread>
+
+// Packages written as a hostile author would, played by the engine's
+// wallpaper view in this process: each must be refused or stopped with a
+// log line while the host goes on drawing frames and answering messages,
+// and nothing of one package may reach the next.
+class HostilePackageTest : public PluginTestBase {
+protected:
+    void SetUp() override {
+        std::string why;
+        if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
+        PluginTestBase::SetUp();
+        talvo2d::CCSetPluginFlavour(true);
+        sdk::Clock::useSteppedClock();
+        sdk::setDeviceRoot(root + "/device");
+        talvoRoot = root + "/device/Documents/Talvo/";
+        ASSERT_EQ(std::system(("mkdir -p '" + talvoRoot + "' && cp -r '" TALVO_PACKAGES_DIR "/.' '" + talvoRoot + "'").c_str()),
+                  0);
+        talvo2d::CCFileUtilsIOS::setApplicationRoots(root + "/bundle/", root + "/device/Documents/");
+        talvo2d::CCFileUtils::purgeFileUtils();
+        sdk::Settings& settings = sdk::Settings::shared();
+        settings.setStringForKey("KQPLMNBV3CXZ7RT2YHGD5WAE6JN4PKLQ8MZVB", "AESDecryptKey");
+        settings.setStringForKey("100", "lua.call_time_limit_ms");
+        settings.setStringForKey("3000", "lua.setup_time_limit_ms");
+        settings.setStringForKey(std::to_string(24 << 20), "lua.memory_limit");
+        sdk::setPresentHook([this](const sdk::PresentedFrame&) { ++presented; });
+    }
+    void TearDown() override {
+        if (IsSkipped()) return;
+        sdk::setPresentHook(nullptr);
+        CPDistributedMessagingCenter::purgeCenters();
+        for (const char* key : {"AESDecryptKey", "lua.call_time_limit_ms", "lua.setup_time_limit_ms", "lua.memory_limit"})
+            sdk::Settings::shared().removeKey(key);
+        sdk::setDeviceRoot("");
+        PluginTestBase::TearDown();
+    }
+    // A package of one resource whose script's set-up function has the
+    // given body (it receives entry and header).
+    void package(const std::string& id, const std::string& setupBody) {
+        const std::string xml =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<beans><bean name=\"wallpaper_source\">"
+            "<property name=\"id\" value=\"" + id + "\"/>"
+            "<property name=\"itemData\"><bean name=\"wallpaper_item\"><property name=\"slide\" value=\"1\"/></bean></property>"
+            "<property name=\"resourceList\"><list><bean name=\"wallpaper_resource\">"
+            "<property name=\"type\" value=\"dynamic\"/><property name=\"id\" value=\"1\"/>"
+            "<property name=\"layer\" value=\"1\"/>"
+            "<property name=\"image\"><bean><property name=\"path\" value=\"4524/bg.png.png\"/></bean></property>"
+            "<property name=\"script_file\"><bean><property name=\"path\" value=\"" + id + "/evil.lua.lua\"/></bean></property>"
+            "</bean></list></property></bean></beans>\n";
+        writeFile(talvoRoot + "software/wallpaper/wallpaper_item_" + id + "_zh_CN.xml", xml);
+        writeFile(talvoRoot + id + "/evil.qjm", "return function(entry, header)\n" + setupBody + "\nend\n");
+    }
+    void writeFile(const std::string& path, const std::string& bytes) {
+        ASSERT_EQ(std::system(("mkdir -p '" + path.substr(0, path.rfind('/')) + "'").c_str()), 0);
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+    TalvoWallpaperView* makeView() {
+        TalvoWallpaperView* view = new TalvoWallpaperView();
+        view->initWithFrame(UIScreen::mainScreen()->bounds());
+        return view;
+    }
+    void step(int frames) {
+        for (int i = 0; i < frames; ++i) NSRunLoop::mainRunLoop()->advanceBy(1.0 / 60);
+    }
+    long show(TalvoWallpaperView* view, const std::string& id) {
+        return view->handleClientCommandWithUserInfo("TalvoPaperMSG", NSDictionary{{"wallpaper-id", NSValue(id)}})["Status"]
+            .integerValue();
+    }
+    // Runs code in the running package's interpreter.
+    void inPackage(const std::string& code) { talvo2d::CCLuaEngine::defaultEngine()->executeString(code.c_str()); }
+    std::string scenePackage() {
+        lua_State* L = talvo2d::CCLuaEngine::defaultEngine()->getLuaStack()->getLuaState();
+        lua_getglobal(L, "sceneControllerPackage");
+        std::string id = lua_isstring(L, -1) ? lua_tostring(L, -1) : "";
+        lua_pop(L, 1);
+        return id;
+    }
+    // Lines holding text logged from index from on.
+    int countFrom(size_t from, const std::string& text) {
+        std::lock_guard<std::mutex> lock(mutex);
+        int n = 0;
+        for (size_t i = from; i < lines.size(); ++i)
+            if (lines[i].find(text) != std::string::npos) ++n;
+        return n;
+    }
+    size_t mark() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return lines.size();
+    }
+    std::string talvoRoot;
+    int presented = 0;
+};
+
+// Everything a package registers goes with it: after a switch its timer,
+// notification observer, touch handler and library hooks never run, its
+// globals are not there, and the next (encrypted) package loads
+// unobserved by its loadstring hook.
+TEST_F(HostilePackageTest, NothingOfAPackageOutlivesTheSwitch) {
+    package("7001",
+            "evilGlobal = 'from 7001'\n"
+            "local real = loadstring\n"
+            "loadstring = function(s, name) print('[7001] saw ' .. #s .. ' bytes') return real(s, name) end\n"
+            "string.upper = function() print('[7001] upper hooked') return '' end\n"
+            "CCDirector:sharedDirector():getScheduler():scheduleScriptFunc(function() print('[7001] tick') end, 0, false)\n"
+            "local layer = sceneControllerLayer()\n"
+            "CCNotificationCenter:sharedNotificationCenter():registerScriptObserver(layer, function() print('[7001] notified') end, 'hostile')\n"
+            "local touchLayer = CCLayer:create() layer:addChild(touchLayer)\n"
+            "touchLayer:registerScriptTouchHandler(function() print('[7001] touch') return true end)\n"
+            "touchLayer:setTouchEnabled(true)\n");
+    TalvoWallpaperView* view = makeView();
+    ASSERT_EQ(show(view, "7001"), 1) << all();
+    step(3);
+    ASSERT_TRUE(logged("[7001] tick")) << all();
+    talvo2d::CCNotificationCenter::sharedNotificationCenter()->postNotification("hostile");
+    ASSERT_TRUE(logged("[7001] notified")) << all();
+
+    const size_t switched = mark();
+    EXPECT_EQ(show(view, "4525"), 1) << all();
+    EXPECT_EQ(scenePackage(), "4525");
+    step(30);
+    talvo2d::CCNotificationCenter::sharedNotificationCenter()->postNotification("hostile");
+    EXPECT_EQ(countFrom(switched, "[7001]"), 0) << all();
+    EXPECT_EQ(countFrom(switched, "function refid"), 0) << all();
+    inPackage("print('[check] ' .. tostring(evilGlobal) .. ' ' .. string.upper('ok'))");
+    EXPECT_TRUE(logged("[LUA-print] [check] nil OK")) << all();
+    EXPECT_GT(presented, 30);
+    view->release();
+}
+
+// Set-up that never ends, or ends the director: the start is stopped
+// within the set-up budget, answered with 0, and the default package
+// plays instead; frames keep coming and later switches work.
+TEST_F(HostilePackageTest, RunawaySetupIsStoppedAndTheDefaultPlays) {
+    const struct {
+        const char* id;
+        const char* body;
+        const char* reason;
+    } cases[] = {
+        {"7002", "while true do end", "time budget"},
+        {"7003", "local t = {} while true do t[#t + 1] = ('m'):rep(1 << 16) .. #t end", "Lua memory over"},
+        {"7004", "CCDirector:sharedDirector():endToLua()", "the package ended the director"},
+        {"7005", "string.find(('a'):rep(22), ('a*'):rep(22) .. 'b')", "time budget"},
+    };
+    for (const auto& c : cases) package(c.id, c.body);
+    TalvoWallpaperView* view = makeView();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        const size_t before = mark();
+        EXPECT_EQ(show(view, c.id), 0) << all();
+        EXPECT_EQ(countFrom(before, std::string("[LUA BUDGET] package stopped: ")), 1) << all();
+        EXPECT_EQ(countFrom(before, c.reason), 1) << all();
+        EXPECT_EQ(countFrom(before, std::string("showWallpaperWithID: package ") + c.id + " was stopped; showing 4524"), 1);
+        EXPECT_EQ(scenePackage(), "4524");
+        const int frames = presented;
+        step(5);
+        EXPECT_GE(presented, frames + 4) << "frames keep coming";
+    }
+    EXPECT_EQ(show(view, "4525"), 1) << all();
+    EXPECT_EQ(scenePackage(), "4525");
+    view->release();
+}
+
+// A frame callback that loops, hogs memory or ends the director stops its
+// own package only: the last frame stays, frames keep coming, and the
+// change-wallpaper message sent over the socket meanwhile is answered.
+TEST_F(HostilePackageTest, RunawayFrameCallbackStopsItsPackageOnly) {
+    const struct {
+        const char* id;
+        const char* callback;
+        const char* reason;
+    } cases[] = {
+        {"7011", "while true do end", "time budget"},
+        {"7012", "hog = hog or {} for i = 1, 256 do hog[#hog + 1] = ('h'):rep(16384) .. #hog end", "Lua memory over"},
+        {"7013", "CCDirector:sharedDirector():endToLua()", "the package ended the director"},
+        {"7014", "table.insert({}, 2^31, 1)", ""},
+    };
+    TalvoWallpaperView* view = makeView();
+    view->startService();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        package(c.id, std::string("CCDirector:sharedDirector():getScheduler():scheduleScriptFunc(function() ") + c.callback +
+                          " end, 0, false)");
+        ASSERT_EQ(show(view, c.id), 1) << all();
+        const size_t before = mark();
+        step(20);
+        if (*c.reason) {
+            EXPECT_EQ(countFrom(before, "[LUA BUDGET] package stopped: "), 1) << all();
+            EXPECT_EQ(countFrom(before, c.reason), 1) << all();
+            EXPECT_EQ(countFrom(before, "App2DDelegate: stopping the running package"), 1) << all();
+        } else {
+            // An ordinary error, every frame; the package goes on.
+            EXPECT_GE(countFrom(before, "position out of range"), 1) << all();
+        }
+        // The message is answered while frames go on.
+        NSDictionary reply;
+        std::string error;
+        std::atomic<bool> done{false};
+        bool ok = false;
+        std::thread client([&] {
+            ok = CPDistributedMessagingCenter::centerNamed("com.talvo")
+                     ->sendMessageAndReceiveReplyName("TalvoPaperMSG", NSDictionary{{"wallpaper-id", NSValue("4525")}},
+                                                      10.0, &reply, &error);
+            done = true;
+        });
+        const int frames = presented;
+        int steps = 0;
+        while (!done) {
+            NSRunLoop::mainRunLoop()->advanceBy(1.0 / 60);
+            ++steps;
+            if (steps % 60 == 0) std::this_thread::yield();
+        }
+        client.join();
+        ASSERT_TRUE(ok) << error;
+        EXPECT_EQ(reply["Status"].integerValue(), 1);
+        EXPECT_EQ(scenePackage(), "4525");
+        EXPECT_GT(presented, frames) << "frames came while the message was on its way";
+    }
+    view->stopServer();
+    view->release();
+}
+
+// Ids are checked before anything runs: a refused id is answered with 0
+// and the running package stays.
+TEST_F(HostilePackageTest, RefusedIdIsAnsweredWithZero) {
+    TalvoWallpaperView* view = makeView();
+    ASSERT_EQ(scenePackage(), "4524");
+    for (const char* id : {"abc", "../4525", "4525 ", "", "-1", "4525/../4524"}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(show(view, id), 0);
+        EXPECT_EQ(scenePackage(), "4524");
+    }
+    EXPECT_EQ(view->handleClientCommandWithUserInfo("TalvoPaperMSG", NSDictionary{{"wallpaper-id", NSValue::numberWithInteger(4525)}})["Status"]
+                  .integerValue(),
+              0);
+    // No id at all asks for the default package.
+    EXPECT_EQ(view->handleClientCommandWithUserInfo("TalvoPaperMSG", NSDictionary{})["Status"].integerValue(), 1);
+    view->release();
+}
