@@ -20,6 +20,12 @@ public:
             if (l.find(text) != std::string::npos) return true;
         return false;
     }
+    std::string text() const
+    {
+        std::string all;
+        for (const auto& l : lines) all += l + "\n";
+        return all;
+    }
     std::vector<std::string> lines;
 
 private:

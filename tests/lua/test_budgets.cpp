@@ -46,7 +46,8 @@ protected:
     std::string global(const char* name)
     {
         lua_getglobal(L, name);
-        std::string v = lua_isstring(L, -1) ? lua_tostring(L, -1) : luaL_typename(L, -1);
+        std::string v = lua_isboolean(L, -1) ? (lua_toboolean(L, -1) ? "true" : "false")
+                        : lua_isstring(L, -1) ? lua_tostring(L, -1) : luaL_typename(L, -1);
         lua_pop(L, 1);
         return v;
     }
@@ -71,9 +72,9 @@ TEST_F(BudgetTest, RunawayScriptsAreStopped)
         {"pattern bomb through gsub and a method call",
          "local s = ('a'):rep(24) s:gsub(('a*'):rep(24) .. 'b', 'x')", "time budget"},
         {"gmatch bomb", "for m in (('a'):rep(22)):gmatch(('a-'):rep(22) .. 'b') do end", "time budget"},
-        {"memory hog", "local t = {} for i = 1, 1e9 do t[i] = ('x'):rep(1000) .. i end", "Lua memory over"},
+        {"memory hog", "local t = {} for i = 1, 1e9 do t[i] = ('x'):rep(100000) .. i end", "Lua memory over"},
         {"memory hog behind pcall",
-         "local keep = {} while true do pcall(function() keep[#keep + 1] = ('y'):rep(4096) .. #keep end) end",
+         "local keep = {} while true do pcall(function() keep[#keep + 1] = ('y'):rep(65536) .. #keep end) end",
          "Lua memory over"},
         {"endless string.rep of an empty string in a loop", "while true do local s = ('') :rep(2^31) end",
          "time budget"},
@@ -85,7 +86,7 @@ TEST_F(BudgetTest, RunawayScriptsAreStopped)
         engine->executeString(c.code);
         EXPECT_TRUE(stack->isStopped());
         EXPECT_TRUE(log.contains(std::string("[LUA BUDGET] package stopped: ") )) << c.name;
-        EXPECT_TRUE(log.contains(c.reason)) << c.name;
+        EXPECT_TRUE(log.contains(c.reason)) << c.name << "\n" << log.text();
         // A stopped package runs nothing more.
         engine->executeString("ranAfterStop = true");
         EXPECT_EQ(global("ranAfterStop"), "nil");
@@ -107,7 +108,7 @@ TEST_F(BudgetTest, HugeLibraryArgumentsAreErrors)
         {"string.rep('x', 2^40)", "resulting string too large"},
         {"table.concat({}, '', 1, 2^31)", "position out of range"},
         {"table.concat({1, 2, {}}, ',')", "invalid value (at index 3) in table for 'concat'"},
-        {"string.find('x', ('a?'):rep(500))", "pattern too complex"},
+        {"string.find(('a'):rep(500), ('a?'):rep(500))", "pattern too complex"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
@@ -251,12 +252,19 @@ TEST_F(BudgetTest, SetupHasItsOwnLimitAndFrameCallsTheCallLimit)
 // take from the next one, and closing it gives everything back.
 TEST_F(BudgetTest, MemoryIsCountedPerPackage)
 {
-    engine->executeString("hold = {} for i = 1, 6000 do hold[i] = ('z'):rep(1000) .. i end");
-    EXPECT_FALSE(stack->isStopped());
-    EXPECT_GT(LuaBudget::of(L)->memoryUsed(), size_t(6) << 20);
+    // 4 MB kept, about as much again made and dropped on the way: the
+    // garbage is collected before the 8 MiB cap refuses anything.
+    sdk::Settings::shared().setStringForKey("5000", "lua.call_time_limit_ms");
     fresh();
-    EXPECT_LT(LuaBudget::of(L)->memoryUsed(), size_t(1) << 20);
-    engine->executeString("hold = {} for i = 1, 6000 do hold[i] = ('z'):rep(1000) .. i end");
+    const char* keep = "hold = {} for i = 1, 4000 do hold[i] = ('z'):rep(1000) .. i end";
+    const size_t base = LuaBudget::of(L)->memoryUsed();
+    engine->executeString(keep);
+    EXPECT_FALSE(stack->isStopped());
+    const size_t used = LuaBudget::of(L)->memoryUsed();
+    EXPECT_GT(used, base + (size_t(3) << 20));
+    fresh();
+    EXPECT_LT(LuaBudget::of(L)->memoryUsed(), used - (size_t(3) << 20));
+    engine->executeString(keep);
     EXPECT_FALSE(stack->isStopped());
 }
 

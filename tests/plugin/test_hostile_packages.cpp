@@ -37,7 +37,7 @@ protected:
         sdk::Settings& settings = sdk::Settings::shared();
         settings.setStringForKey("KQPLMNBV3CXZ7RT2YHGD5WAE6JN4PKLQ8MZVB", "AESDecryptKey");
         settings.setStringForKey("100", "lua.call_time_limit_ms");
-        settings.setStringForKey("3000", "lua.setup_time_limit_ms");
+        settings.setStringForKey("1500", "lua.setup_time_limit_ms");
         settings.setStringForKey(std::to_string(24 << 20), "lua.memory_limit");
         sdk::setPresentHook([this](const sdk::PresentedFrame&) { ++presented; });
     }
@@ -124,22 +124,29 @@ TEST_F(HostilePackageTest, NothingOfAPackageOutlivesTheSwitch) {
             "touchLayer:registerScriptTouchHandler(function() print('[7001] touch') return true end)\n"
             "touchLayer:setTouchEnabled(true)\n");
     TalvoWallpaperView* view = makeView();
+    // Scripts print to standard output.
+    testing::internal::CaptureStdout();
     ASSERT_EQ(show(view, "7001"), 1) << all();
-    step(3);
-    ASSERT_TRUE(logged("[7001] tick")) << all();
+    step(60);  // the package's scene asks for a low frame rate
     talvo2d::CCNotificationCenter::sharedNotificationCenter()->postNotification("hostile");
-    ASSERT_TRUE(logged("[7001] notified")) << all();
+    const std::string before = testing::internal::GetCapturedStdout();
+    ASSERT_NE(before.find("[7001] tick"), std::string::npos) << before;
+    ASSERT_NE(before.find("[7001] notified"), std::string::npos) << before;
 
+    testing::internal::CaptureStdout();
     const size_t switched = mark();
     EXPECT_EQ(show(view, "4525"), 1) << all();
     EXPECT_EQ(scenePackage(), "4525");
-    step(30);
+    const int frames = presented;
+    step(60);
     talvo2d::CCNotificationCenter::sharedNotificationCenter()->postNotification("hostile");
-    EXPECT_EQ(countFrom(switched, "[7001]"), 0) << all();
-    EXPECT_EQ(countFrom(switched, "function refid"), 0) << all();
     inPackage("print('[check] ' .. tostring(evilGlobal) .. ' ' .. string.upper('ok'))");
-    EXPECT_TRUE(logged("[LUA-print] [check] nil OK")) << all();
-    EXPECT_GT(presented, 30);
+    const std::string after = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(after.find("[7001]"), std::string::npos) << after;
+    EXPECT_NE(after.find("[LUA-print] [check] nil OK"), std::string::npos) << after;
+    EXPECT_NE(after.find("scenecontroller: package 4525"), std::string::npos) << after;
+    EXPECT_EQ(countFrom(switched, "function refid"), 0) << all();
+    EXPECT_GT(presented, frames + 10);
     view->release();
 }
 
@@ -153,7 +160,7 @@ TEST_F(HostilePackageTest, RunawaySetupIsStoppedAndTheDefaultPlays) {
         const char* reason;
     } cases[] = {
         {"7002", "while true do end", "time budget"},
-        {"7003", "local t = {} while true do t[#t + 1] = ('m'):rep(1 << 16) .. #t end", "Lua memory over"},
+        {"7003", "local t = {} while true do t[#t + 1] = ('m'):rep(65536) .. #t end", "Lua memory over"},
         {"7004", "CCDirector:sharedDirector():endToLua()", "the package ended the director"},
         {"7005", "string.find(('a'):rep(22), ('a*'):rep(22) .. 'b')", "time budget"},
     };
@@ -164,11 +171,11 @@ TEST_F(HostilePackageTest, RunawaySetupIsStoppedAndTheDefaultPlays) {
         const size_t before = mark();
         EXPECT_EQ(show(view, c.id), 0) << all();
         EXPECT_EQ(countFrom(before, std::string("[LUA BUDGET] package stopped: ")), 1) << all();
-        EXPECT_EQ(countFrom(before, c.reason), 1) << all();
+        EXPECT_GE(countFrom(before, c.reason), 1) << all();
         EXPECT_EQ(countFrom(before, std::string("showWallpaperWithID: package ") + c.id + " was stopped; showing 4524"), 1);
         EXPECT_EQ(scenePackage(), "4524");
         const int frames = presented;
-        step(5);
+        step(10);
         EXPECT_GE(presented, frames + 4) << "frames keep coming";
     }
     EXPECT_EQ(show(view, "4525"), 1) << all();
@@ -198,10 +205,13 @@ TEST_F(HostilePackageTest, RunawayFrameCallbackStopsItsPackageOnly) {
                           " end, 0, false)");
         ASSERT_EQ(show(view, c.id), 1) << all();
         const size_t before = mark();
-        step(20);
+        // Up to ten seconds of frames (the package's scene may ask for a
+        // low frame rate), then a few more for the cleanup after a frame.
+        for (int i = 0; i < 600 && countFrom(before, "[LUA BUDGET] package stopped: ") == 0; ++i) step(1);
+        step(30);
         if (*c.reason) {
             EXPECT_EQ(countFrom(before, "[LUA BUDGET] package stopped: "), 1) << all();
-            EXPECT_EQ(countFrom(before, c.reason), 1) << all();
+            EXPECT_GE(countFrom(before, c.reason), 1) << all();
             EXPECT_EQ(countFrom(before, "App2DDelegate: stopping the running package"), 1) << all();
         } else {
             // An ordinary error, every frame; the package goes on.

@@ -130,12 +130,15 @@ TEST_F(WallpaperViewTest, ChangeWallpaperMessageSwitchesToTheEncryptedPackage) {
     EXPECT_EQ(reply["Status"].integerValue(), 1);
     EXPECT_EQ(scenePackage(), "4525") << all();
 
-    // A failed start is reported as 0; an id that is not a number shows the default.
+    // A failed start is reported as 0; an id that is not a number is refused (0) and the package stays.
     EXPECT_EQ(view->handleClientCommandWithUserInfo("TalvoPaperMSG", NSDictionary{{"wallpaper-id", NSValue("999")}})["Status"]
                   .integerValue(),
               0);
     lines.clear();
-    view->handleClientCommandWithUserInfo("TalvoPaperMSG", NSDictionary{{"wallpaper-id", NSValue("../4525")}});
-    EXPECT_TRUE(logged("showWallpaperWithID 4524 begin")) << all();
+    EXPECT_EQ(view->handleClientCommandWithUserInfo("TalvoPaperMSG", NSDictionary{{"wallpaper-id", NSValue("../4525")}})["Status"]
+                  .integerValue(),
+              0);
+    EXPECT_FALSE(logged("showWallpaperWithID 4524 begin")) << all();
+    EXPECT_EQ(scenePackage(), "4525");
     view->release();
 }

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 #include <ctime>
+#include <algorithm>
 
 #include "lua.hpp"
 
@@ -64,6 +65,7 @@ LuaBudget::LuaBudget(const LuaBudgetLimits& limits)
     , m_used(0)
     , m_peak(0)
     , m_allocations(0)
+    , m_collectAbove(limits.memoryBytes / 4 * 3)
     , m_depth(0)
     , m_runDepth(0)
     , m_deadline(0)
@@ -160,6 +162,13 @@ void LuaBudget::hook(lua_State* L, lua_Debug*)
         luaL_error(L, "not enough memory");
     }
     if (budget->m_timeExceeded || budget->pastDeadline()) raiseTimeError(L, budget);
+    // The cap counts garbage too, and Lua 5.1 does not collect before it
+    // fails an allocation: nearing the cap, a full collection runs here,
+    // and again only once half of what is left has been taken.
+    if (budget->m_used > budget->m_collectAbove) {
+        lua_gc(L, LUA_GCCOLLECT, 0);
+        budget->m_collectAbove = budget->m_used + (budget->m_limits.memoryBytes - std::min(budget->m_used, budget->m_limits.memoryBytes)) / 2;
+    }
     // A coroutine left at one instruction by an earlier call goes back to
     // the ordinary interval.
     if (lua_gethookcount(L) != kHookInterval) lua_sethook(L, hook, LUA_MASKCOUNT, kHookInterval);

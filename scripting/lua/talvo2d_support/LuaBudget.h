@@ -106,6 +106,7 @@ private:
     size_t m_used;
     size_t m_peak;
     unsigned long long m_allocations;
+    size_t m_collectAbove;  // memory use past which the hook collects
     int m_depth;          // engine calls in progress
     int m_runDepth;       // of which protected calls running Lua
     double m_deadline;    // thread CPU seconds; valid while m_depth > 0
