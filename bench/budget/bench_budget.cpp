@@ -8,6 +8,7 @@
 //   calls per frame x scope cost + frame time x relative slowdown
 // (the second term takes the whole frame as Lua work, which it is not).
 #include "AppSupport/CPDistributedMessagingCenter.h"
+#include "BenchDevice.h"
 #include "CCLuaEngine.h"
 #include "EAGL/EAGLContext.h"
 #include "Engine/TalvoWallpaperView.h"
@@ -96,19 +97,8 @@ int main() {
         std::printf("bench_budget: no headless GL (%s); no frame figures\n", why.c_str());
         return 0;
     }
-    char dir[] = "/tmp/talvo-bench-budgetXXXXXX";
-    if (!mkdtemp(dir)) return 1;
-    const std::string root = dir;
-    if (std::system(("mkdir -p '" + root + "/Documents/Talvo' && cp -r '" TALVO_PACKAGES_DIR "/.' '" + root +
-                     "/Documents/Talvo/'").c_str()) != 0)
-        return 1;
-    sdk::setDeviceRoot(root);
-    sdk::setLogSink([](const std::string&) {});
-    sdk::Settings::reloadShared();
-    if (!sdk::Settings::shared().hasKey("AESDecryptKey"))
-        sdk::Settings::shared().setStringForKey("KQPLMNBV3CXZ7RT2YHGD5WAE6JN4PKLQ8MZVB", "AESDecryptKey");
-    talvo2d::CCSetPluginFlavour(true);
-    sdk::Clock::useSteppedClock();
+    const std::string root = makeBenchDevice("budget");
+    if (root.empty()) return 1;
     int presented = 0;
     sdk::setPresentHook([&](const sdk::PresentedFrame&) { ++presented; });
     TalvoWallpaperView* view = new TalvoWallpaperView();

@@ -3,6 +3,7 @@
 // frames. Runs the view in this process on a stepped clock, so frame
 // times are the work of a frame, not the display's pace.
 #include "AppSupport/CPDistributedMessagingCenter.h"
+#include "BenchDevice.h"
 #include "EAGL/EAGLContext.h"
 #include "Engine/TalvoWallpaperView.h"
 #include "Foundation/NSLog.h"
@@ -36,19 +37,8 @@ int main() {
         std::printf("bench_startup: no headless GL (%s)\n", why.c_str());
         return 0;
     }
-    char dir[] = "/tmp/talvo-bench-startupXXXXXX";
-    if (!mkdtemp(dir)) return 1;
-    const std::string root = dir;
-    if (std::system(("mkdir -p '" + root + "/Documents/Talvo' && cp -r '" TALVO_PACKAGES_DIR "/.' '" + root +
-                     "/Documents/Talvo/'").c_str()) != 0)
-        return 1;
-    sdk::setDeviceRoot(root);
-    sdk::setLogSink([](const std::string&) {});
-    sdk::Settings::reloadShared();
-    if (!sdk::Settings::shared().hasKey("AESDecryptKey"))
-        sdk::Settings::shared().setStringForKey("KQPLMNBV3CXZ7RT2YHGD5WAE6JN4PKLQ8MZVB", "AESDecryptKey");
-    talvo2d::CCSetPluginFlavour(true);
-    sdk::Clock::useSteppedClock();
+    const std::string root = makeBenchDevice("startup");
+    if (root.empty()) return 1;
 
     int presented = 0;
     std::chrono::steady_clock::time_point first;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "CCLuaEngine.h"
 #include "Foundation/SDKClock.h"
@@ -266,6 +268,28 @@ TEST_F(BudgetTest, MemoryIsCountedPerPackage)
     EXPECT_LT(LuaBudget::of(L)->memoryUsed(), used - (size_t(3) << 20));
     engine->executeString(keep);
     EXPECT_FALSE(stack->isStopped());
+}
+
+// Time spent inside one C function is out of the instruction hook's
+// reach: the watchdog notices the call past twice its limit, and the
+// script is stopped the moment the function returns to Lua. The function
+// here stands for any long engine call; it returns once the watchdog has
+// fired (or after ten seconds, failing the test).
+TEST_F(BudgetTest, WatchdogStopsACallStuckInOneCFunction)
+{
+    lua_pushcfunction(L, [](lua_State* S) -> int {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!LuaBudget::of(S)->watchdogHasFired() && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::yield();
+        return 0;
+    });
+    lua_setglobal(L, "stuckInC");
+    LuaTestLog log;
+    engine->executeString("stuckInC() afterwards = true");
+    EXPECT_TRUE(LuaBudget::of(L)->watchdogHasFired());
+    EXPECT_TRUE(stack->isStopped());
+    EXPECT_EQ(global("afterwards"), "nil");
+    EXPECT_TRUE(log.contains("[LUA BUDGET] a script call has run 120 ms of CPU inside one C function")) << log.text();
 }
 
 // An error every frame writes at most the allowed lines per second of the

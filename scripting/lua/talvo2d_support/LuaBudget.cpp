@@ -5,6 +5,13 @@
 #include <cstdlib>
 #include <ctime>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include <pthread.h>
 
 #include "lua.hpp"
 
@@ -31,6 +38,70 @@ double threadSeconds()
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
+
+// The instruction hook only runs between Lua instructions. The watchdog
+// looks at the running call from a thread of its own: once the calling
+// thread has spent twice the call's limit of CPU time, it flags the
+// budget and asks for the hook at the very next instruction, so a call
+// that has spent its time inside one C function (an engine call, a
+// library function) is stopped the moment it comes back to Lua, and says
+// so in the log. CPU time, not wall-clock time: a busy machine does not
+// trip it.
+double watchdogSeconds(double cpuSeconds) { return cpuSeconds * 2; }
+
+class Watchdog {
+public:
+    static Watchdog& shared()
+    {
+        // Never destroyed: the thread may still be looking when the
+        // process exits.
+        static Watchdog* watchdog = new Watchdog();
+        return *watchdog;
+    }
+    void arm(LuaBudget* budget, lua_State* L, double cpuDeadline)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (pthread_getcpuclockid(pthread_self(), &m_clock) != 0) return;
+        m_budget = budget;
+        m_state = L;
+        m_deadline = cpuDeadline;
+        m_fired = false;
+        if (!m_started) {
+            m_started = true;
+            std::thread([this] { run(); }).detach();
+        }
+    }
+    void disarm()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_budget = nullptr;
+        m_state = nullptr;
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_wake.wait_for(lock, std::chrono::milliseconds(kPollMs));
+            if (!m_budget || m_fired) continue;
+            timespec ts;
+            if (clock_gettime(m_clock, &ts) != 0) continue;
+            if (double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9 < m_deadline) continue;
+            m_fired = true;
+            LuaBudget::watchdogFired(m_budget, m_state);
+        }
+    }
+    static constexpr int kPollMs = 20;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    LuaBudget* m_budget = nullptr;
+    lua_State* m_state = nullptr;
+    clockid_t m_clock = CLOCK_THREAD_CPUTIME_ID;
+    double m_deadline = 0;
+    bool m_fired = false;
+    bool m_started = false;
+};
 
 // A positive whole number from the settings file, else the fallback (a
 // bad value is logged by key, never by value).
@@ -161,7 +232,8 @@ void LuaBudget::hook(lua_State* L, lua_Debug*)
         lua_sethook(L, hook, LUA_MASKCOUNT, 1);
         luaL_error(L, "not enough memory");
     }
-    if (budget->m_timeExceeded || budget->pastDeadline()) raiseTimeError(L, budget);
+    if (budget->m_timeExceeded || budget->m_watchdogFired.load(std::memory_order_relaxed) || budget->pastDeadline())
+        raiseTimeError(L, budget);
     // The cap counts garbage too, and Lua 5.1 does not collect before it
     // fails an allocation: nearing the cap, a full collection runs here,
     // and again only once half of what is left has been taken.
@@ -172,6 +244,17 @@ void LuaBudget::hook(lua_State* L, lua_Debug*)
     // A coroutine left at one instruction by an earlier call goes back to
     // the ordinary interval.
     if (lua_gethookcount(L) != kHookInterval) lua_sethook(L, hook, LUA_MASKCOUNT, kHookInterval);
+}
+
+void LuaBudget::watchdogFired(LuaBudget* budget, lua_State* L)
+{
+    talvo2d::CCLog("[LUA BUDGET] a script call has run %d ms of CPU inside one C function; stopping it when it returns to Lua",
+                   int(watchdogSeconds(budget->m_callSeconds) * 1000 + 0.5));
+    // Lua allows setting the hook from outside the running code (it is
+    // what a signal handler would do); it takes effect at the next
+    // instruction.
+    lua_sethook(L, hook, LUA_MASKCOUNT, 1);
+    budget->m_watchdogFired.store(true, std::memory_order_release);
 }
 
 void LuaBudget::checkDeadline(lua_State* L)
@@ -209,6 +292,8 @@ LuaBudget::CallScope::CallScope(lua_State* L, double seconds, bool runsLua)
         m_budget->m_timeExceeded = false;
         m_budget->m_callSeconds = seconds > 0 ? seconds : m_budget->m_limits.callSeconds;
         m_budget->m_deadline = threadSeconds() + m_budget->m_callSeconds;
+        m_budget->m_watchdogFired.store(false, std::memory_order_relaxed);
+        Watchdog::shared().arm(m_budget, L, m_budget->m_deadline + m_budget->m_callSeconds);
     }
 }
 
@@ -218,6 +303,7 @@ LuaBudget::CallScope::~CallScope()
     --m_budget->m_depth;
     if (m_runsLua) --m_budget->m_runDepth;
     if (!m_outermost) return;
+    Watchdog::shared().disarm();
     lua_sethook(m_budget->m_state, hook, LUA_MASKCOUNT, kHookInterval);
     if (m_budget->m_memoryRefused) {
         m_budget->stop("Lua memory over " + std::to_string(m_budget->m_limits.memoryBytes) + " bytes");

@@ -14,7 +14,10 @@
 //   lua.call_time_limit_ms    one engine call into a script (500 ms)
 //   lua.setup_time_limit_ms   a package's start: its scene controller
 //                             file and entry function together (5000 ms)
+// A watchdog thread catches a call that stays inside one C function past
+// twice its limit of CPU time.
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -89,6 +92,7 @@ public:
     unsigned long long allocations() const { return m_allocations; }
     static unsigned long long callsEntered();
     const LuaBudgetLimits& limits() const { return m_limits; }
+    bool watchdogHasFired() const { return m_watchdogFired.load(std::memory_order_acquire); }
 
     // Instructions between two looks at the clock (a few microseconds of
     // script work; reading the thread's CPU clock costs about 0.1 us).
@@ -100,6 +104,13 @@ private:
     static void hook(lua_State* L, lua_Debug* ar);
     bool pastDeadline() const;
     [[noreturn]] static void raiseTimeError(lua_State* L, LuaBudget* budget);
+
+public:
+    // The watchdog's thread: the running call of budget (interpreter L)
+    // is past its wall-clock limit.
+    static void watchdogFired(LuaBudget* budget, lua_State* L);
+
+private:
 
     LuaBudgetLimits m_limits;
     lua_State* m_state;
@@ -113,6 +124,7 @@ private:
     double m_callSeconds; // the running call's limit
     bool m_memoryRefused; // an allocation was refused in the running call
     bool m_timeExceeded;  // the running call passed its deadline
+    std::atomic<bool> m_watchdogFired{false};  // set by the watchdog's thread
     bool m_stopped;
     std::string m_stopReason;
 };
