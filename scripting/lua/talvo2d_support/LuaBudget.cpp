@@ -237,9 +237,18 @@ void LuaBudget::hook(lua_State* L, lua_Debug*)
     // The cap counts garbage too, and Lua 5.1 does not collect before it
     // fails an allocation: nearing the cap, a full collection runs here,
     // and again only once half of what is left has been taken.
+    // Live data that fills most of the cap even after a collection is
+    // what the cap is for: the package is out of memory (collecting at
+    // every hook from then on would only burn its time).
     if (budget->m_used > budget->m_collectAbove) {
         lua_gc(L, LUA_GCCOLLECT, 0);
-        budget->m_collectAbove = budget->m_used + (budget->m_limits.memoryBytes - std::min(budget->m_used, budget->m_limits.memoryBytes)) / 2;
+        const size_t limit = budget->m_limits.memoryBytes;
+        if (budget->m_used > limit / 8 * 7) {
+            budget->m_memoryRefused = true;
+            lua_sethook(L, hook, LUA_MASKCOUNT, 1);
+            luaL_error(L, "not enough memory");
+        }
+        budget->m_collectAbove = budget->m_used + (limit - budget->m_used) / 2;
     }
     // A coroutine left at one instruction by an earlier call goes back to
     // the ordinary interval.

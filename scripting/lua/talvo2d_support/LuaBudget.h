@@ -10,7 +10,9 @@
 // functions, and the host is told so that it can clean up.
 //
 // Settings (the settings file, read when an interpreter is built):
-//   lua.memory_limit          bytes of Lua memory per package (64 MiB)
+//   lua.memory_limit          bytes of Lua memory per package (64 MiB);
+//                             near it a full collection runs, and live
+//                             data over 7/8 of it counts as out of memory
 //   lua.call_time_limit_ms    one engine call into a script (500 ms)
 //   lua.setup_time_limit_ms   a package's start: its scene controller
 //                             file and entry function together (5000 ms)
