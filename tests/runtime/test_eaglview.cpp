@@ -16,6 +16,8 @@
 #include "platform/ios/CCES2Renderer.h"
 #include "platform/ios/CCEGLView.h"
 #include "platform/ios/EAGLView.h"
+#include "text_input_node/CCIMEDelegate.h"
+#include "UIKit/UIApplication.h"
 #include "touch_dispatcher/CCTouchData.h"
 
 using namespace talvo2d;
@@ -114,6 +116,62 @@ TEST_F(EAGLViewTest, NoTouchesWhileTheKeyboardIsShown)
     sdk::simulateKeyboardHide();
     EXPECT_FALSE(view->isKeyboardShown());
     touch->release();
+}
+
+class KeyboardRecorder : public CCIMEDelegate {
+public:
+    void keyboardWillShow(CCIMEKeyboardNotificationInfo& info) override
+    {
+        begin = info.begin;
+        end = info.end;
+        duration = info.duration;
+    }
+    CCRect begin, end;
+    float duration = 0;
+};
+
+// The keyboard's rectangles come in the window's points and reach the
+// engine in its design units, turned by the status bar's orientation and
+// scaled to pixels on a double-density view (320 x 568 points here).
+TEST_F(EAGLViewTest, KeyboardGeometryFollowsTheOrientation)
+{
+    ASSERT_EQ(2.0, view->contentScaleFactor());
+    CCEGLView* glView = CCEGLView::sharedOpenGLView();
+    ASSERT_EQ(0.0f, glView->getViewPortRect().origin.y);
+    ASSERT_EQ(1.0f, glView->getScaleX());
+    ASSERT_EQ(1.0f, glView->getScaleY());
+    NSDictionary info;
+    info[UIKeyboardFrameBeginUserInfoKey] = NSValue::valueWithCGRect(CGRectMake(4, 568, 300, 216));
+    info[UIKeyboardFrameEndUserInfoKey] = NSValue::valueWithCGRect(CGRectMake(4, 352, 300, 216));
+    info[UIKeyboardAnimationDurationUserInfoKey] = NSValue::numberWithDouble(0.25);
+    const struct {
+        UIInterfaceOrientation orientation;
+        CCRect begin, end;
+    } cases[] = {
+        // y measured from the bottom
+        {UIInterfaceOrientationPortrait, CCRect(8, -432, 600, 432), CCRect(8, 0, 600, 432)},
+        // x mirrored
+        {UIInterfaceOrientationPortraitUpsideDown, CCRect(32, 1136, 600, 432), CCRect(32, 704, 600, 432)},
+        // sizes and coordinates swapped
+        {UIInterfaceOrientationLandscapeRight, CCRect(1136, 8, 432, 600), CCRect(704, 8, 432, 600)},
+        // sizes swapped, x from the swapped view height
+        {UIInterfaceOrientationLandscapeLeft, CCRect(1136, 32, 432, 600), CCRect(704, 32, 432, 600)},
+        // unknown: as given
+        {UIInterfaceOrientationUnknown, CCRect(8, 1136, 600, 432), CCRect(8, 704, 600, 432)},
+    };
+    KeyboardRecorder recorder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.orientation));
+        UIApplication::sharedApplication()->setStatusBarOrientation(c.orientation);
+        view->onUIKeyboardNotification(NSNotification(UIKeyboardWillShowNotification, nullptr, info));
+        EXPECT_TRUE(recorder.begin.equals(c.begin)) << recorder.begin.origin.x << "," << recorder.begin.origin.y
+                                                     << " " << recorder.begin.size.width << "x"
+                                                     << recorder.begin.size.height;
+        EXPECT_TRUE(recorder.end.equals(c.end)) << recorder.end.origin.x << "," << recorder.end.origin.y << " "
+                                                 << recorder.end.size.width << "x" << recorder.end.size.height;
+        EXPECT_FLOAT_EQ(0.25f, recorder.duration);
+    }
+    UIApplication::sharedApplication()->setStatusBarOrientation(UIInterfaceOrientationPortrait);
 }
 
 }  // namespace
