@@ -59,7 +59,12 @@ const luaL_Reg kGlobalFunctions[] = {{"print", lua_print}, {nullptr, nullptr}};
 }  // namespace
 
 CCLuaStack::CCLuaStack()
-    : m_luaState(nullptr), m_callFromLua(0), m_ownsState(false), m_closing(false), m_firstHandlerId(0)
+    : m_luaState(nullptr)
+    , m_callFromLua(0)
+    , m_ownsState(false)
+    , m_closing(false)
+    , m_firstHandlerId(0)
+    , m_popTablesLeft(0)
 {
 }
 
@@ -375,11 +380,24 @@ CCScriptValue* CCLuaStack::executeFunctionByHandlerWithReturn(int nHandler, int 
 
 void CCLuaStack::pushCCScriptValue(CCScriptValue* value)
 {
+    pushCCScriptValueAtDepth(value, 0);
+}
+
+void CCLuaStack::pushCCScriptValueAtDepth(CCScriptValue* value, int depth)
+{
     if (!value) {
         CCLog("pushCCScriptValue got NULL!!!");
         return;
     }
-    switch (value->getType()) {
+    // Every level holds its table and a key or element on the interpreter
+    // stack; Lua guarantees only a few free slots, so room is asked for
+    // before each level instead of writing past the stack.
+    const int type = value->getType();
+    if ((type == 4 || type == 5) && !roomForTableLevel(depth, "pushCCScriptValue")) {
+        lua_pushnil(m_luaState);
+        return;
+    }
+    switch (type) {
     case 0:
         lua_pushnil(m_luaState);
         CCLog("pushCCScriptValue[SCRIPT_UNDEFINED]");
@@ -402,7 +420,7 @@ void CCLuaStack::pushCCScriptValue(CCScriptValue* value)
         int index = 1;
         while (CCScriptValue* element = value->getNextValueInArray()) {
             element->dump();
-            pushCCScriptValue(element);
+            pushCCScriptValueAtDepth(element, depth + 1);
             lua_rawseti(m_luaState, -2, index++);
         }
         CCLog("pushCCScriptValue[SCRIPT_ARRAY] index: %d", index);
@@ -415,7 +433,7 @@ void CCLuaStack::pushCCScriptValue(CCScriptValue* value)
             CCScriptValue* v = value->getValueOfKey(key);
             CCLog("pushCCScriptValue object key: %s", key);
             lua_pushstring(m_luaState, key);
-            pushCCScriptValue(v);
+            pushCCScriptValueAtDepth(v, depth + 1);
             lua_rawset(m_luaState, -3);
         }
         break;
@@ -427,6 +445,7 @@ void CCLuaStack::pushCCScriptValue(CCScriptValue* value)
 
 CCScriptValue* CCLuaStack::popCCScriptValue(int index)
 {
+    m_popTablesLeft = kMaxTablesPerValue;
     return popCCScriptValueAtDepth(index, 0);
 }
 
@@ -449,11 +468,14 @@ CCScriptValue* CCLuaStack::popCCScriptValueAtDepth(int index, int depth)
         return CCScriptValue::createString(s);
     }
     case LUA_TTABLE: {
-        if (depth >= kMaxTableDepth) {
-            CCLog("popCCScriptValue: tables nested deeper than %d (a cycle?), rest left undefined",
-                  kMaxTableDepth);
+        if (!roomForTableLevel(depth, "popCCScriptValue")) return CCScriptValue::createUndefined();
+        // A table reached many times over (shared or cyclic members) would
+        // be copied once per path, exponentially many times.
+        if (m_popTablesLeft <= 0) {
+            CCLog("popCCScriptValue: more than %d tables in one value, rest left undefined", kMaxTablesPerValue);
             return CCScriptValue::createUndefined();
         }
+        --m_popTablesLeft;
         CCLog("popCCScriptValue [SCRIPT_OBJECT]");
         CCScriptValue* object = CCScriptValue::createObject();
         const int t = index < 0 ? index - 1 : index;
@@ -477,6 +499,18 @@ CCScriptValue* CCLuaStack::popCCScriptValueAtDepth(int index, int depth)
     }
 }
 
+bool CCLuaStack::roomForTableLevel(int depth, const char* direction)
+{
+    if (depth >= kMaxTableDepth) {
+        CCLog("%s: tables nested deeper than %d (a cycle?), rest left undefined", direction, kMaxTableDepth);
+        return false;
+    }
+    if (!lua_checkstack(m_luaState, kSlotsPerTableLevel)) {
+        CCLog("%s: no room on the Lua stack at depth %d, rest left undefined", direction, depth);
+        return false;
+    }
+    return true;
+}
 
 bool CCLuaStack::handleAssert(const char* msg)
 {

@@ -60,9 +60,15 @@ public:
     // function of it is called any more.
     bool isStopped() const;
 
-    // Deepest table nesting popCCScriptValue follows; a cyclic table
-    // would otherwise recurse without end.
-    static const int kMaxTableDepth = 64;
+    // Deepest table nesting the value-tree conversions follow (both
+    // ways); a cyclic table would otherwise recurse without end. Deeper
+    // levels become undefined (nil in Lua) with a log line.
+    static const int kMaxTableDepth = 200;
+    // Interpreter stack slots one table level uses: the table, a key and
+    // a value (popCCScriptValue: the value, the key and its copy).
+    static const int kSlotsPerTableLevel = 4;
+    // Most tables popCCScriptValue copies for one value.
+    static const int kMaxTablesPerValue = 10000;
 
 protected:
     CCLuaStack();
@@ -77,9 +83,12 @@ protected:
     // (ids are unique in the process); engine objects of a package that
     // has gone may still hold them.
     int m_firstHandlerId;
+    int m_popTablesLeft;
 
 private:
     CCScriptValue* popCCScriptValueAtDepth(int index, int depth);
+    void pushCCScriptValueAtDepth(CCScriptValue* value, int depth);
+    bool roomForTableLevel(int depth, const char* direction);
     int runProtected(int numArgs, int& handlerIndex);
 };
 
