@@ -107,6 +107,8 @@ bool CCLuaStack::init()
     m_luaState = talvo_lua::LuaBudget::newState(talvo_lua::LuaBudget::limitsFromSettings());
     m_ownsState = true;
     m_firstHandlerId = toluafix_last_function_ref_id() + 1;
+    // A new package starts with the whole allowance of error lines.
+    talvo_lua::LuaErrorLog::reset();
     talvo_lua::LuaSandbox::openLibraries(m_luaState);
     talvo_lua::openBoundedLibraries(m_luaState);
     tolua_Talvo2d_open(m_luaState);
