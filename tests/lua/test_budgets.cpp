@@ -74,15 +74,18 @@ TEST_F(BudgetTest, RunawayScriptsAreStopped)
         {"pattern bomb through gsub and a method call",
          "local s = ('a'):rep(24) s:gsub(('a*'):rep(24) .. 'b', 'x')", "time budget"},
         {"gmatch bomb", "for m in (('a'):rep(22)):gmatch(('a-'):rep(22) .. 'b') do end", "time budget"},
-        {"memory hog", "local t = {} for i = 1, 1e9 do t[i] = ('x'):rep(100000) .. i end", "Lua memory over"},
+        {"memory hog", "local t = {} for i = 1, 1e9 do t[i] = ('x'):rep(1000000) .. i end", "Lua memory over"},
         {"memory hog behind pcall",
-         "local keep = {} while true do pcall(function() keep[#keep + 1] = ('y'):rep(65536) .. #keep end) end",
+         "local keep = {} while true do pcall(function() keep[#keep + 1] = ('y'):rep(1000000) .. #keep end) end",
          "Lua memory over"},
         {"endless string.rep of an empty string in a loop", "while true do local s = ('') :rep(2^31) end",
          "time budget"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        // The memory cases get time enough to reach the memory cap.
+        const bool memory = std::string(c.reason).find("memory") != std::string::npos;
+        sdk::Settings::shared().setStringForKey(memory ? "3000" : "60", "lua.call_time_limit_ms");
         fresh();
         LuaTestLog log;
         engine->executeString(c.code);

@@ -160,7 +160,7 @@ TEST_F(HostilePackageTest, RunawaySetupIsStoppedAndTheDefaultPlays) {
         const char* reason;
     } cases[] = {
         {"7002", "while true do end", "time budget"},
-        {"7003", "local t = {} while true do t[#t + 1] = ('m'):rep(65536) .. #t end", "Lua memory over"},
+        {"7003", "local t = {} while true do t[#t + 1] = ('m'):rep(1000000) .. #t end", "Lua memory over"},
         {"7004", "CCDirector:sharedDirector():endToLua()", "the package ended the director"},
         {"7005", "string.find(('a'):rep(22), ('a*'):rep(22) .. 'b')", "time budget"},
     };
@@ -193,7 +193,7 @@ TEST_F(HostilePackageTest, RunawayFrameCallbackStopsItsPackageOnly) {
         const char* reason;
     } cases[] = {
         {"7011", "while true do end", "time budget"},
-        {"7012", "hog = hog or {} for i = 1, 256 do hog[#hog + 1] = ('h'):rep(16384) .. #hog end", "Lua memory over"},
+        {"7012", "hog = hog or {} for i = 1, 4 do hog[#hog + 1] = ('h'):rep(1000000) .. #hog end", "Lua memory over"},
         {"7013", "CCDirector:sharedDirector():endToLua()", "the package ended the director"},
         {"7014", "table.insert({}, 2^31, 1)", ""},
     };
