@@ -7,7 +7,7 @@
 #include "AVFoundation/SDKCameraSource.h"
 #include "AppSupport/CPDistributedMessagingCenter.h"
 #include "EAGL/EAGLContext.h"
-#include "EAGL/SDKPNGWriter.h"
+#include "ImageIO/SDKPNGWriter.h"
 #include "LayerWallpaperPresenter.h"
 #include "Foundation/NSLog.h"
 #include "Foundation/NSRunLoop.h"

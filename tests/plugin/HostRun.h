@@ -3,7 +3,7 @@
 
 // Running the home-screen host from a test, and comparing its frames with
 // the golden pictures beside the tests.
-#include "EAGL/SDKPNGWriter.h"
+#include "ImageIO/SDKPNGWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "Classess/MagicWallpaper.h"
 #include "EAGL/EAGLContext.h"
-#include "EAGL/SDKPNGWriter.h"
+#include "ImageIO/SDKPNGWriter.h"
 #include "Foundation/NSBundle.h"
 #include "Foundation/SDKPaths.h"
 #include "QuartzCore/CAEAGLLayer.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "EAGL/EAGLContext.h"
-#include "EAGL/SDKPNGWriter.h"
+#include "ImageIO/SDKPNGWriter.h"
 #include "kmath/GL/kmGL.h"
 #include "kmath/kmMat4.h"
 #include "shaders/ccGLStateCache.h"

@@ -10,7 +10,7 @@
 #include <cstdlib>
 
 #include "EAGL/EAGLContext.h"
-#include "EAGL/SDKPNGWriter.h"
+#include "ImageIO/SDKPNGWriter.h"
 #include "kmath/GL/kmGL.h"
 #include "kmath/kmMat4.h"
 #include "layers_scenes_transitions_nodes/CCLayerColor.h"

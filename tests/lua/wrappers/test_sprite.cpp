@@ -9,7 +9,7 @@
 #include <cstdlib>
 
 #include "EAGL/EAGLContext.h"
-#include "EAGL/SDKPNGWriter.h"
+#include "ImageIO/SDKPNGWriter.h"
 #include "base_nodes/CCTextureProtocol.h"
 #include "kmath/GL/kmGL.h"
 #include "kmath/kmMat4.h"
