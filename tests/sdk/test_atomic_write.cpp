@@ -2,13 +2,11 @@
 // writers, owner-only files, and the PNG writer over it.
 #include "FileIO/AtomicWrite.h"
 #include "ImageIO/SDKPNGWriter.h"
+#include "ProgramRun.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <sys/stat.h>
@@ -19,17 +17,9 @@
 
 namespace {
 
-std::string freshDir(const char* name) {
-    const char* tmp = std::getenv("TALVO_TEST_TMP");
-    std::string dir = std::string(tmp ? tmp : "/tmp") + "/atomic-write-" + name;
-    std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str());
-    return dir;
-}
+std::string freshDir(const char* name) { return talvotest::freshFolder(std::string("atomic-write-") + name); }
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+std::string slurp(const std::string& path) { return talvotest::readAll(path); }
 
 std::set<std::string> listing(const std::string& dir) {
     std::set<std::string> names;
