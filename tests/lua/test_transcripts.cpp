@@ -20,6 +20,26 @@
 
 using namespace talvo2d;
 
+namespace {
+
+// Chunk names carry the full path of the checkout; transcripts keep only
+// the file name. Lua shortens a long chunk name to "..." and its tail, so
+// on a deep checkout the folder appears only partly.
+void stripFolder(std::string& text, const std::string& folder)
+{
+    for (size_t pos; (pos = text.find(folder)) != std::string::npos;) text.erase(pos, folder.size());
+    for (size_t pos = 0; (pos = text.find("...", pos)) != std::string::npos; ++pos) {
+        for (size_t tail = folder.size() - 1; tail > 0; --tail) {
+            if (text.compare(pos + 3, tail, folder, folder.size() - tail, tail) == 0) {
+                text.erase(pos, 3 + tail);
+                break;
+            }
+        }
+    }
+}
+
+}  // namespace
+
 class Transcript : public ::testing::TestWithParam<talvotest::Case> {};
 
 TEST_P(Transcript, MatchesExpected)
@@ -55,19 +75,7 @@ TEST_P(Transcript, MatchesExpected)
     talvo_lua::LuaSandbox::setReadRoots({});
     talvo_lua::LuaSandbox::setWritableRoot("");
 
-    // Chunk names carry the full path of the checkout; transcripts keep
-    // only the file name. Lua shortens a long name to "..." and its end,
-    // so that end of the folder goes too, wherever the checkout lies.
-    const std::string folder = dir + "/";
-    for (size_t pos; (pos = transcript.find(folder)) != std::string::npos;) transcript.erase(pos, folder.size());
-    for (size_t pos = 0; (pos = transcript.find("...", pos)) != std::string::npos; ++pos) {
-        for (size_t tail = folder.size(); tail > 1; --tail) {
-            if (transcript.compare(pos + 3, tail, folder, folder.size() - tail, tail) == 0) {
-                transcript.erase(pos, 3 + tail);
-                break;
-            }
-        }
-    }
+    stripFolder(transcript, dir + "/");
 
     EXPECT_TRUE(talvotest::matchesExpectedText(transcript, GetParam().expected, "transcript-" + name));
 }
