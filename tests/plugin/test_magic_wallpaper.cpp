@@ -1,4 +1,4 @@
-#include "Classess/MagicWallpaper.h"
+#include "MagicWallpaper.h"
 #include "EAGL/EAGLContext.h"
 #include "Golden.h"
 #include "OffscreenTarget.h"
