@@ -11,7 +11,7 @@
 #include "BenchDevice.h"
 #include "CCLuaEngine.h"
 #include "EAGL/EAGLContext.h"
-#include "Engine/TalvoWallpaperView.h"
+#include "TalvoWallpaperView.h"
 #include "Foundation/NSLog.h"
 #include "Foundation/NSRunLoop.h"
 #include "Foundation/SDKClock.h"

@@ -5,7 +5,7 @@
 #include "AppSupport/CPDistributedMessagingCenter.h"
 #include "BenchDevice.h"
 #include "EAGL/EAGLContext.h"
-#include "Engine/TalvoWallpaperView.h"
+#include "TalvoWallpaperView.h"
 #include "Foundation/NSLog.h"
 #include "Foundation/NSRunLoop.h"
 #include "Foundation/SDKClock.h"

@@ -91,7 +91,7 @@ TEST_F(BudgetTest, RunawayScriptsAreStopped)
         engine->executeString(c.code);
         EXPECT_TRUE(stack->isStopped());
         EXPECT_TRUE(log.contains(std::string("[LUA BUDGET] package stopped: ") )) << c.name;
-        EXPECT_TRUE(log.contains(c.reason)) << c.name << "\n" << log.text();
+        EXPECT_TRUE(log.contains(c.reason)) << c.name << "\n" << log.all();
         // A stopped package runs nothing more.
         engine->executeString("ranAfterStop = true");
         EXPECT_EQ(global("ranAfterStop"), "nil");
@@ -292,7 +292,7 @@ TEST_F(BudgetTest, WatchdogStopsACallStuckInOneCFunction)
     EXPECT_TRUE(LuaBudget::of(L)->watchdogHasFired());
     EXPECT_TRUE(stack->isStopped());
     EXPECT_EQ(global("afterwards"), "nil");
-    EXPECT_TRUE(log.contains("[LUA BUDGET] a script call has run 120 ms of CPU inside one C function")) << log.text();
+    EXPECT_TRUE(log.contains("[LUA BUDGET] a script call has run 120 ms of CPU inside one C function")) << log.all();
 }
 
 // An error every frame writes at most the allowed lines per second of the

@@ -2,7 +2,7 @@
 #include "CCDirector.h"
 #include "CCLuaEngine.h"
 #include "EAGL/EAGLContext.h"
-#include "Engine/TalvoWallpaperView.h"
+#include "TalvoWallpaperView.h"
 #include "Foundation/NSRunLoop.h"
 #include "Foundation/SDKClock.h"
 #include "Foundation/SDKPaths.h"
@@ -91,18 +91,29 @@ protected:
         lua_pop(L, 1);
         return id;
     }
+    // The log so far, one line each (read through the capture: the
+    // watchdog's thread may log at any time).
+    std::vector<std::string> logLines() {
+        std::vector<std::string> out;
+        const std::string text = all();
+        size_t start = 0;
+        while (start < text.size()) {
+            size_t end = text.find('\n', start);
+            if (end == std::string::npos) end = text.size();
+            out.push_back(text.substr(start, end - start));
+            start = end + 1;
+        }
+        return out;
+    }
     // Lines holding text logged from index from on.
     int countFrom(size_t from, const std::string& text) {
-        std::lock_guard<std::mutex> lock(mutex);
+        const std::vector<std::string> lines = logLines();
         int n = 0;
         for (size_t i = from; i < lines.size(); ++i)
             if (lines[i].find(text) != std::string::npos) ++n;
         return n;
     }
-    size_t mark() {
-        std::lock_guard<std::mutex> lock(mutex);
-        return lines.size();
-    }
+    size_t mark() { return logLines().size(); }
     std::string talvoRoot;
     int presented = 0;
 };

@@ -1,11 +1,11 @@
-#include "Engine/App2DDelegate.h"
+#include "App2DDelegate.h"
 
 #include "CCDirector.h"
 #include "CCLuaEngine.h"
 #include "CCScheduler.h"
-#include "ConfigTools/TalvoXMLParser.h"
 #include "Foundation/NSRunLoop.h"
 #include "LuaBudget.h"
+#include "TalvoXMLParser.h"
 #include "LuaTalvo2d.h"
 #include "actions/CCActionManager.h"
 #include "layers_scenes_transitions_nodes/CCLayer.h"
