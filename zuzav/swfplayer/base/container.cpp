@@ -257,7 +257,7 @@ void encode_utf8_from_wchar_generic(tu_string* result, const T* wstr) {
     }
     TU_ASSERT(offset == bytes_needed);
     TU_ASSERT((*result)[offset - 1] == 0);
-    TU_ASSERT(result->length() == static_cast<int>(std::strlen(result->c_str())));
+    TU_ASSERT(result->length() == (int) strlen(result->c_str()));
 }
 
 }  // namespace

@@ -387,7 +387,7 @@ public:
         TU_ASSERT(find_index(key) == -1);
         check_expand();
         TU_ASSERT(m_table);
-        m_table->m_entry_count++;
+        m_table->m_live_count++;
 
         const size_t hash_value = compute_hash(key);
         const int index = static_cast<int>(hash_value & m_table->m_size_mask);
@@ -502,7 +502,7 @@ public:
             E(prev).m_next_index = E(it.m_index).m_next_index;
             E(it.m_index).clear();
         }
-        m_table->m_entry_count--;
+        m_table->m_live_count--;
     }
 
     void clear() {
@@ -515,8 +515,8 @@ public:
         m_table = nullptr;
     }
 
-    bool is_empty() const { return m_table == nullptr || m_table->m_entry_count == 0; }
-    int size() const { return m_table == nullptr ? 0 : m_table->m_entry_count; }
+    bool is_empty() const { return m_table == nullptr || m_table->m_live_count == 0; }
+    int size() const { return m_table == nullptr ? 0 : m_table->m_live_count; }
 
     bool get(const T& key, U* value) const {
         int index = find_index(key);
@@ -531,7 +531,7 @@ public:
     void check_expand() {
         if (m_table == nullptr) {
             set_raw_capacity(8);
-        } else if (m_table->m_entry_count * 3 > (m_table->m_size_mask + 1) * 2) {
+        } else if (m_table->m_live_count * 3 > (m_table->m_size_mask + 1) * 2) {
             set_raw_capacity((m_table->m_size_mask + 1) * 2);
         }
     }
@@ -557,7 +557,7 @@ public:
         tu_hash fresh;
         fresh.m_table = static_cast<table*>(std::malloc(block_bytes(slots)));
         TU_ASSERT(fresh.m_table);
-        fresh.m_table->m_entry_count = 0;
+        fresh.m_table->m_live_count = 0;
         fresh.m_table->m_size_mask = slots - 1;
         for (int i = 0; i < slots; i++) fresh.E(i).m_next_index = -2;
 
@@ -689,7 +689,7 @@ public:
 
 private:
     struct table {
-        int m_entry_count;
+        int m_live_count;
         int m_size_mask;
     };
     static size_t header_bytes() {

@@ -3,6 +3,8 @@
 
 // First-in first-out queue of singly linked nodes.
 
+#include <cstddef>
+
 #include "base/utility.h"
 
 template <class T>
@@ -27,7 +29,7 @@ public:
             m_front = node;
             m_back = node;
         } else {
-            TU_ASSERT(m_back->m_next == nullptr);
+            TU_ASSERT(m_back->m_next == NULL);
             m_back->m_next = node;
             m_back = node;
         }
@@ -46,7 +48,7 @@ public:
         m_size--;
         if (node == m_back) {
             m_back = nullptr;
-            TU_ASSERT(m_front == nullptr);
+            TU_ASSERT(m_front == NULL);
             TU_ASSERT(m_size == 0);
         }
         delete node;

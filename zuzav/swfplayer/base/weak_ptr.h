@@ -6,6 +6,8 @@
 // death through a small shared record, the weak_proxy, that the object
 // creates when the first weak pointer asks for it.
 
+#include <cstddef>
+
 #include "base/smart_ptr.h"
 #include "base/utility.h"
 
@@ -71,7 +73,7 @@ public:
         m_ptr = p;
         if (m_ptr) {
             m_proxy = static_cast<const weak_pointee_mixin*>(m_ptr)->get_weak_proxy();
-            TU_ASSERT(m_proxy != nullptr);
+            TU_ASSERT(m_proxy != NULL);
             TU_ASSERT(m_proxy->is_alive());
         } else {
             m_proxy = nullptr;
@@ -108,7 +110,7 @@ public:
     // Clears the pointer once its object has died.
     void check_proxy() const {
         if (m_ptr == nullptr) return;
-        TU_ASSERT(m_proxy != nullptr);
+        TU_ASSERT(m_proxy != NULL);
         if (!m_proxy->is_alive()) {
             m_proxy = nullptr;
             m_ptr = nullptr;
