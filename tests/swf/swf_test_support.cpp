@@ -57,6 +57,13 @@ void log_capture::clear() {
 
 std::string bytes_of(const tu_string& s) { return std::string(s.c_str(), s.length()); }
 
+std::string contents(tu_file* f) {
+    membuf buf;
+    f->set_position(0);
+    f->copy_to(&buf);
+    return std::string(static_cast<const char*>(buf.data()), buf.size());
+}
+
 std::string hex(const std::string& bytes) {
     std::string out;
     char b[4];
@@ -73,10 +80,7 @@ std::string make_jpeg(int width, int height, int quality, unsigned seed) {
     tu_file out(tu_file::memory_buffer);
     image::write_jpeg(&out, im, quality);
     delete im;
-    membuf bytes;
-    out.set_position(0);
-    out.copy_to(&bytes);
-    return std::string(static_cast<const char*>(bytes.data()), bytes.size());
+    return contents(&out);
 }
 
 void make_abbreviated_jpeg(int width, int height, std::string* tables, std::string* image_data) {

@@ -6,6 +6,8 @@
 
 #include "base/container.h"
 
+class tu_file;
+
 namespace swftest {
 
 struct log_line {
@@ -25,6 +27,8 @@ public:
 };
 
 std::string bytes_of(const tu_string& s);
+// Everything the stream holds, read from its start.
+std::string contents(tu_file* f);
 std::string hex(const std::string& bytes);
 
 // Test pictures and their encodings, made by the library's own writer

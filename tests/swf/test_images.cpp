@@ -12,19 +12,13 @@
 #include "base/tu_file.h"
 #include "swf_test_support.h"
 
+using swftest::contents;
 using swftest::hex;
 
 namespace {
 
 tu_file* memory_of(const std::string& bytes) {
     return new tu_file(tu_file::memory_buffer, static_cast<int>(bytes.size()), bytes.data());
-}
-
-std::string contents(tu_file* f) {
-    membuf buf;
-    f->set_position(0);
-    f->copy_to(&buf);
-    return std::string(static_cast<const char*>(buf.data()), buf.size());
 }
 
 TEST(Image, PitchesAndTheAllocationLog) {

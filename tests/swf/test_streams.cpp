@@ -14,6 +14,7 @@
 #include "base/zlib_adapter.h"
 #include "swf_test_support.h"
 
+using swftest::contents;
 using swftest::hex;
 
 namespace {
@@ -21,13 +22,6 @@ namespace {
 std::string temp_path(const char* name) {
     const char* dir = std::getenv("TALVO_TEST_TMP");
     return std::string(dir ? dir : "/tmp") + "/swf_" + std::to_string(getpid()) + "_" + name;
-}
-
-std::string contents(tu_file* f) {
-    membuf buf;
-    f->set_position(0);
-    f->copy_to(&buf);
-    return std::string(static_cast<const char*>(buf.data()), buf.size());
 }
 
 TEST(Membuf, BlocksOf4096) {

@@ -392,15 +392,7 @@ public:
         const size_t hash_value = compute_hash(key);
         const int index = static_cast<int>(hash_value & m_table->m_size_mask);
         entry* natural = &E(index);
-        if (natural->is_empty()) {
-            new (natural) entry(key, value, -1, hash_value);
-            return;
-        }
-        if (natural->is_tombstone()) {
-            const int next = natural->m_next_index;
-            new (natural) entry(key, value, next, hash_value);
-            return;
-        }
+        if (place_in_free_home(natural, key, value, hash_value)) return;
 
         // The home slot is taken: find a blank slot by linear probing.
         int blank_index = index;
@@ -434,16 +426,9 @@ public:
         TU_ASSERT(found);
         entry* blank = &E(blank_index);
 
+        // The search may have emptied the home slot (its member moved up).
         natural = &E(index);
-        if (natural->is_empty()) {
-            new (natural) entry(key, value, -1, hash_value);
-            return;
-        }
-        if (natural->is_tombstone()) {
-            const int next = natural->m_next_index;
-            new (natural) entry(key, value, next, hash_value);
-            return;
-        }
+        if (place_in_free_home(natural, key, value, hash_value)) return;
         const int collided_home = static_cast<int>(natural->m_hash_value & m_table->m_size_mask);
         if (collided_home == index) {
             // Same chain: the new key heads it, the former head follows.
@@ -688,6 +673,21 @@ public:
     }
 
 private:
+    // An empty home slot takes the entry as a chain of one; a tombstone
+    // takes it as its chain's new head, keeping the link.
+    static bool place_in_free_home(entry* home, const T& key, const U& value, size_t hash_value) {
+        if (home->is_empty()) {
+            new (home) entry(key, value, -1, hash_value);
+            return true;
+        }
+        if (home->is_tombstone()) {
+            const int next = home->m_next_index;
+            new (home) entry(key, value, next, hash_value);
+            return true;
+        }
+        return false;
+    }
+
     struct table {
         int m_live_count;
         int m_size_mask;

@@ -161,11 +161,9 @@ tu_file::tu_file(void* appdata, read_func rf, write_func wf, seek_func sf, seek_
     TU_ASSERT(rf && wf && sf && ef && tf && gef);
 }
 
-tu_file::tu_file(FILE* fp, bool autoclose)
-    : m_data(fp), m_read(std_read_func), m_write(std_write_func), m_seek(std_seek_func),
-      m_seek_to_end(std_seek_to_end_func), m_tell(std_tell_func), m_get_eof(std_get_eof_func),
-      m_close(autoclose ? std_close_func : nullptr), m_error(TU_FILE_NO_ERROR) {
+tu_file::tu_file(FILE* fp, bool autoclose) : m_error(TU_FILE_NO_ERROR) {
     TU_ASSERT(fp);
+    install_std_backend(fp, autoclose);
 }
 
 tu_file::tu_file(const char* name, const char* mode) : m_error(TU_FILE_OPEN_ERROR) {
@@ -173,6 +171,11 @@ tu_file::tu_file(const char* name, const char* mode) : m_error(TU_FILE_OPEN_ERRO
     forget_backend();
     FILE* fp = std::fopen(name, mode);
     if (fp == nullptr) return;
+    install_std_backend(fp, true);
+    m_error = TU_FILE_NO_ERROR;
+}
+
+void tu_file::install_std_backend(FILE* fp, bool autoclose) {
     m_data = fp;
     m_read = std_read_func;
     m_write = std_write_func;
@@ -180,19 +183,25 @@ tu_file::tu_file(const char* name, const char* mode) : m_error(TU_FILE_OPEN_ERRO
     m_seek_to_end = std_seek_to_end_func;
     m_tell = std_tell_func;
     m_get_eof = std_get_eof_func;
-    m_close = std_close_func;
-    m_error = TU_FILE_NO_ERROR;
+    m_close = autoclose ? std_close_func : nullptr;
 }
 
-tu_file::tu_file(memory_buffer_enum)
-    : m_data(new filebuf), m_read(mem_read_func), m_write(mem_write_func), m_seek(mem_seek_func),
-      m_seek_to_end(mem_seek_to_end_func), m_tell(mem_tell_func), m_get_eof(mem_get_eof_func),
-      m_close(mem_close_func), m_error(TU_FILE_NO_ERROR) {}
+tu_file::tu_file(memory_buffer_enum) : m_error(TU_FILE_NO_ERROR) { install_memory_backend(new filebuf); }
 
-tu_file::tu_file(memory_buffer_enum, int size, const void* data)
-    : m_data(new filebuf(size, data)), m_read(mem_read_func), m_write(mem_write_func), m_seek(mem_seek_func),
-      m_seek_to_end(mem_seek_to_end_func), m_tell(mem_tell_func), m_get_eof(mem_get_eof_func),
-      m_close(mem_close_func), m_error(TU_FILE_NO_ERROR) {}
+tu_file::tu_file(memory_buffer_enum, int size, const void* data) : m_error(TU_FILE_NO_ERROR) {
+    install_memory_backend(new filebuf(size, data));
+}
+
+void tu_file::install_memory_backend(void* buf) {
+    m_data = buf;
+    m_read = mem_read_func;
+    m_write = mem_write_func;
+    m_seek = mem_seek_func;
+    m_seek_to_end = mem_seek_to_end_func;
+    m_tell = mem_tell_func;
+    m_get_eof = mem_get_eof_func;
+    m_close = mem_close_func;
+}
 
 tu_file::~tu_file() { close(); }
 

@@ -86,6 +86,8 @@ public:
     int copy_bytes(tu_file* src, int byte_count);
 
 private:
+    void install_std_backend(FILE* fp, bool autoclose);
+    void install_memory_backend(void* buf);
     void forget_backend();
 
     void* m_data;

@@ -66,24 +66,14 @@ public:
     template <class T>
     static void write_barrier(gc_ptr<T, singlethreaded_refcount>* gc_ptr_p, T* new_target) {
         TU_ASSERT(gc_ptr_p);
-        T* current = gc_ptr_p->get();
-        if (new_target == current) return;
-        // Reference the new target before releasing the old one: the old
-        // may be all that keeps the new alive.
-        if (new_target) increment_ref(new_target);
-        if (current) decrement_ref(current);
-        gc_ptr_p->raw_set_ptr_gc_access_only(new_target);
+        repoint(gc_ptr_p, new_target);
     }
 
     template <class T>
     static void contained_pointer_write_barrier(contained_gc_ptr<T, singlethreaded_refcount>* gc_ptr_p,
                                                 T* new_target) {
         TU_ASSERT(gc_ptr_p);
-        T* current = gc_ptr_p->get();
-        if (new_target == current) return;
-        if (new_target) increment_ref(new_target);
-        if (current) decrement_ref(current);
-        gc_ptr_p->raw_set_ptr_gc_access_only(new_target);
+        repoint(gc_ptr_p, new_target);
     }
 
     template <class T>
@@ -105,6 +95,18 @@ public:
     static void* allocate(size_t size, block_construction_locker_base*) { return ::operator new(size); }
     static void deallocate(void* p) { ::operator delete(p); }
     static void block_construction_finished(void*) {}
+
+private:
+    template <class P, class T>
+    static void repoint(P* pointer, T* new_target) {
+        T* current = pointer->get();
+        if (new_target == current) return;
+        // Reference the new target before releasing the old one: the old
+        // may be all that keeps the new alive.
+        if (new_target) increment_ref(new_target);
+        if (current) decrement_ref(current);
+        pointer->raw_set_ptr_gc_access_only(new_target);
+    }
 };
 
 template <class policy>
