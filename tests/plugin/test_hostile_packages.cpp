@@ -208,6 +208,8 @@ TEST_F(HostilePackageTest, RunawayFrameCallbackStopsItsPackageOnly) {
         {"7013", "CCDirector:sharedDirector():endToLua()", "the package ended the director"},
         {"7014", "table.insert({}, 2^31, 1)", ""},
     };
+    // Time enough for the memory hog to reach the memory cap first.
+    sdk::Settings::shared().setStringForKey("1000", "lua.call_time_limit_ms");
     TalvoWallpaperView* view = makeView();
     view->startService();
     for (const auto& c : cases) {
