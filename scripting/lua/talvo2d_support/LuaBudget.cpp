@@ -15,7 +15,7 @@
 
 #include "lua.hpp"
 
-#include "Foundation/SDKSettings.h"
+#include "platform/PlatformServices.h"
 #include "platform/CCCommon.h"
 
 namespace talvo_lua {
@@ -107,7 +107,7 @@ private:
 // bad value is logged by key, never by value).
 unsigned long long settingOr(const char* key, unsigned long long fallback)
 {
-    const std::string text = sdk::Settings::shared().stringForKey(key);
+    const std::string text = talvo2d::platform::setting(key);
     if (text.empty()) return fallback;
     errno = 0;
     char* end = nullptr;

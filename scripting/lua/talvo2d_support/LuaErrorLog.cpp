@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "Foundation/SDKClock.h"
-#include "Foundation/SDKSettings.h"
+#include "platform/CCTime.h"
+#include "platform/PlatformServices.h"
 #include "platform/CCCommon.h"
 
 namespace talvo_lua {
@@ -34,7 +34,7 @@ RateState& state()
 int linesPerSecondFromSettings()
 {
     const char* key = "lua.error_lines_per_second";
-    const std::string text = sdk::Settings::shared().stringForKey(key);
+    const std::string text = talvo2d::platform::setting(key);
     if (text.empty()) return LuaErrorLog::kDefaultLinesPerSecond;
     errno = 0;
     char* end = nullptr;
@@ -56,7 +56,10 @@ void LuaErrorLog::error(const char* text)
         s.perSecond = linesPerSecondFromSettings();
         s.known = true;
     }
-    const double now = std::floor(sdk::Clock::now());
+    // The engine's clock: stepped where the host steps it.
+    talvo2d::cc_timeval tv;
+    talvo2d::CCTime::gettimeofdayTalvo2d(&tv, nullptr);
+    const double now = double(tv.tv_sec);
     if (now != s.second) {
         s.second = now;
         s.written = 0;
