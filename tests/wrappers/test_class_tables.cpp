@@ -143,12 +143,16 @@ TEST_F(ClassTableTest, StringWrapperMirrorsTheStringConstructors)
     run("s = nil t = nil u = nil collectgarbage()");
 }
 
-// A script may retype any engine object; binding one that is not really
-// a wrapper would write past its end, and a base call would run on the
-// wrong class. Both are refused as an invalid self.
+// Binding an engine object that is not really a wrapper would write past
+// its end, and a base call would run on the wrong class. The checked cast
+// refuses to retype a plain node; a handle that reaches the bindings under
+// the wrapper's type by another road is refused as an invalid self.
 TEST_F(ClassTableTest, RetypedEngineObjectIsNoWrapper)
 {
-    run("fake = tolua.cast(CCNode:create(), 'Lua__CCNode')");
+    EXPECT_NE(std::string::npos, failure("tolua.cast(CCNode:create(), 'Lua__CCNode')")
+                                     .find("tolua.cast: the object is a CCNode, not a Lua__CCNode"));
+    tolua_pushusertype(L, CCNode::create(), "Lua__CCNode");
+    lua_setglobal(L, "fake");
     EXPECT_NE(std::string::npos,
               failure("fake:tolua__set_instance(fake)").find("invalid 'self' in function 'tolua__set_instance'"));
     EXPECT_NE(std::string::npos, failure("fake:CCNode__setTag(3)").find("invalid 'self' in function 'CCNode__setTag'"));

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "LuaOwnership.h"
+
 // Handler ids are unique for the whole process, also across interpreters,
 // so that a stale id kept by an engine object can never name a function
 // of a newer interpreter.
@@ -70,6 +72,7 @@ int toluafix_remove_ccobject_by_refid(lua_State* L, int refid)
 {
     if (refid == 0) return -1;
     const int top = lua_gettop(L);
+    talvo_lua_own::forget(L, static_cast<unsigned int>(refid));
 
     push_registry_table(L, TOLUA_REFID_PTR_MAPPING);
     if (!lua_istable(L, -1)) {  // the registry was never opened in this interpreter
@@ -140,6 +143,15 @@ int toluafix_remove_ccobject_by_refid(lua_State* L, int refid)
     lua_pushlightuserdata(L, ptr);
     lua_pushnil(L);
     lua_rawset(L, -3);
+    // A collector entry left under the address would run on whatever
+    // object is made there next, when this handle is collected.
+    lua_pushstring(L, "tolua_gc");
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1)) {
+        lua_pushlightuserdata(L, ptr);
+        lua_pushnil(L);
+        lua_rawset(L, -3);
+    }
     lua_settop(L, top);
     return 0;
 }

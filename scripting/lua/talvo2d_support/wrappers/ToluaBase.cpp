@@ -15,6 +15,13 @@ std::unordered_map<void*, lua_State*>& collectedWrappers()
     return table;
 }
 
+// The override lookup, run protected.
+int lookupMethod(lua_State* L)
+{
+    lua_gettable(L, 1);
+    return 1;
+}
+
 }  // namespace
 
 ToluaBase::ToluaBase()
@@ -52,8 +59,29 @@ bool ToluaBase::push_method(const char* name, lua_CFunction binding) const
     if (!m_pLuaState) return false;
     lua_State* L = m_pLuaState;
     lua_rawgeti(L, LUA_REGISTRYINDEX, m_nLuaRef);
+    const int type = lua_type(L, -1);
+    if (type != LUA_TTABLE && type != LUA_TUSERDATA) {  // a script bound a plain value
+        lua_pop(L, 1);
+        return false;
+    }
     lua_pushstring(L, name);
-    lua_gettable(L, -2);
+    lua_Debug ar;
+    if (lua_getstack(L, 0, &ar)) {
+        lua_gettable(L, -2);  // inside a script call: its protected call catches an error
+    } else {
+        // From the frame loop a script's __index that raises would reach
+        // no handler and end the process: look the method up protected.
+        lua_pushcfunction(L, lookupMethod);
+        lua_insert(L, -3);
+        if (lua_pcall(L, 2, 1, 0) != 0) {
+            const char* msg = lua_tostring(L, -1);
+            talvo2d::CCLog("[LUA ERROR] %s", msg ? msg : "error looking up an override");
+            lua_pop(L, 1);
+            return false;
+        }
+        lua_rawgeti(L, LUA_REGISTRYINDEX, m_nLuaRef);
+        lua_insert(L, -2);
+    }
     if (lua_isnil(L, -1)) {
         lua_settop(L, -3);
         return false;
