@@ -110,7 +110,7 @@ TEST(BindingFuzz, EveryRegisteredFunctionSurvivesHostileArguments)
     }
     CCFileUtils* files = CCFileUtils::sharedFileUtils();
     CCFileUtilsIOS::setApplicationRoots(files->getBundleRoot(), writable);
-    files->addSearchPath(TALVO_TEST_DIR "/../bindings/data");
+    files->addSearchPath(TALVO_TEST_DIR "/bindings/data");
 
     CCLuaEngine* engine = CCLuaEngine::defaultEngine();
     CCScriptEngineManager::sharedManager()->setScriptEngine(engine);
@@ -118,7 +118,7 @@ TEST(BindingFuzz, EveryRegisteredFunctionSurvivesHostileArguments)
     CCScene* scene = CCScene::create();
     director->runWithScene(scene);
 
-    lua_pushstring(L, TALVO_TEST_DIR "/../bindings/data");
+    lua_pushstring(L, TALVO_TEST_DIR "/bindings/data");
     lua_setglobal(L, "FUZZ_DATA");
     const std::string script = TALVO_TEST_DIR "/fuzz/binding_fuzz.lua";
     ASSERT_EQ(0, luaL_loadfile(L, script.c_str())) << lua_tostring(L, -1);
