@@ -28,6 +28,14 @@ bool batchIsAbove(const CCSpriteBatchNode* batch, CCNode* node)
     return false;
 }
 
+// Grows a full atlas by one step; false when it is still full.
+bool roomForOneQuad(CCSpriteBatchNode* batch)
+{
+    CCTextureAtlas* atlas = batch->getTextureAtlas();
+    if (atlas->getTotalQuads() == atlas->getCapacity()) batch->increaseAtlasCapacity();
+    return atlas->getTotalQuads() < atlas->getCapacity();
+}
+
 // Sprites that point at the batch node without being in its list (a
 // script named it by hand) lose the link too when it goes.
 void detachSubtree(CCSpriteBatchNode* batch, CCNode* node)
@@ -477,10 +485,7 @@ void CCSpriteBatchNode::insertChild(CCSprite* pSprite, unsigned int uIndex)
         CCRefuseInput("insertChild: the sprite or the index does not fit this batch node; refused");
         return;
     }
-    if (m_pobTextureAtlas->getTotalQuads() == m_pobTextureAtlas->getCapacity()) {
-        increaseAtlasCapacity();
-    }
-    if (m_pobTextureAtlas->getTotalQuads() == m_pobTextureAtlas->getCapacity()) {
+    if (!roomForOneQuad(this)) {
         return;  // the atlas could not grow
     }
     m_pobDescendants->insertObject(pSprite, uIndex);
@@ -514,10 +519,7 @@ void CCSpriteBatchNode::appendChild(CCSprite* sprite)
         CCRefuseInput("appendChild: the sprite is not below this batch node or is in it already; refused");
         return;
     }
-    if (m_pobTextureAtlas->getTotalQuads() == m_pobTextureAtlas->getCapacity()) {
-        increaseAtlasCapacity();
-    }
-    if (m_pobTextureAtlas->getTotalQuads() == m_pobTextureAtlas->getCapacity()) {
+    if (!roomForOneQuad(this)) {
         return;  // the atlas could not grow
     }
     m_bReorderChildDirty = true;

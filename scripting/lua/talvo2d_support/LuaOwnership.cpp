@@ -359,18 +359,11 @@ void invalidateHandles(lua_State* L, const char* type)
         }
         lua_settop(L, value - 1);
     }
-    lua_pushstring(L, "tolua_gc");
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    const int gc = lua_gettop(L);
     for (void* key : cut) {
         lua_pushlightuserdata(L, key);
         lua_pushnil(L);
         lua_rawset(L, box);
-        if (lua_istable(L, gc)) {
-            lua_pushlightuserdata(L, key);
-            lua_pushnil(L);
-            lua_rawset(L, gc);
-        }
+        toluafix_forget_collector(L, key);
     }
     lua_settop(L, top);
 }

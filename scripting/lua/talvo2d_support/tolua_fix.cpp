@@ -145,6 +145,13 @@ int toluafix_remove_ccobject_by_refid(lua_State* L, int refid)
     lua_rawset(L, -3);
     // A collector entry left under the address would run on whatever
     // object is made there next, when this handle is collected.
+    toluafix_forget_collector(L, ptr);
+    lua_settop(L, top);
+    return 0;
+}
+
+void toluafix_forget_collector(lua_State* L, void* ptr)
+{
     lua_pushstring(L, "tolua_gc");
     lua_rawget(L, LUA_REGISTRYINDEX);
     if (lua_istable(L, -1)) {
@@ -152,8 +159,7 @@ int toluafix_remove_ccobject_by_refid(lua_State* L, int refid)
         lua_pushnil(L);
         lua_rawset(L, -3);
     }
-    lua_settop(L, top);
-    return 0;
+    lua_pop(L, 1);
 }
 
 int toluafix_ref_function(lua_State* L, int lo, int def)

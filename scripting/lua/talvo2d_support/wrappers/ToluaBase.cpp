@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "platform/CCCommon.h"
+#include "tolua_fix.h"
 
 namespace {
 
@@ -153,14 +154,7 @@ void ToluaBase::withdrawFromCollector(void* object)
     // The runtime's collection table maps the object's address to the
     // collector to run; without the entry, collecting the script value
     // later leaves the (already freed) object alone.
-    lua_pushstring(L, "tolua_gc");
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    if (lua_istable(L, -1)) {
-        lua_pushlightuserdata(L, object);
-        lua_pushnil(L);
-        lua_rawset(L, -3);
-    }
-    lua_pop(L, 1);
+    toluafix_forget_collector(L, object);
 }
 
 namespace talvo_lua_wrap {
