@@ -2,9 +2,8 @@
 // manifest lists is called again and again with hostile arguments (nil,
 // wrong classes, NaN, huge numbers, released and purged handles, casts,
 // nodes of other parents and sprites of other batch nodes) while the frame
-// loop draws the scene those calls change. The run is bounded by time:
-// TALVO_FUZZ_SECONDS (default 60), seed TALVO_FUZZ_SEED (default: the
-// clock). The host must survive and keep drawing; the sanitizers report
+// loop draws the scene those calls change. The run is bounded (see
+// below). The host must survive and keep drawing; the sanitizers report
 // what the calls corrupt.
 #include <gtest/gtest.h>
 
@@ -79,15 +78,25 @@ bool callScript(lua_State* L, const char* name, int nargs, int nresults, std::st
 
 TEST(BindingFuzz, EveryRegisteredFunctionSurvivesHostileArguments)
 {
+    // The bounded run is the same run every time (seed 1, at most 100,000
+    // calls, at most 60 s), so that it passes or fails for a reason; a
+    // longer or different run: TALVO_FUZZ_CALLS, TALVO_FUZZ_SECONDS,
+    // TALVO_FUZZ_SEED (0: the clock).
     const double seconds = envNumber("TALVO_FUZZ_SECONDS", 60);
-    const double seed = envNumber("TALVO_FUZZ_SEED", static_cast<double>(std::time(nullptr)));
+    const double maxCalls = envNumber("TALVO_FUZZ_CALLS", 100000);
+    double seed = envNumber("TALVO_FUZZ_SEED", 1);
+    if (seed == 0) seed = static_cast<double>(std::time(nullptr));
     const std::string root = luaTestDir("binding-fuzz");
     const std::string writable = root + "/Documents";
     luaTestWrite(writable + "/.keep", "");
 
     // Refusals are logged by the thousand: counted, not printed.
     static long logLines = 0;
-    sdk::setLogSink([](const std::string&) { ++logLines; });
+    sdk::setLogSink([](const std::string& line) {
+        ++logLines;
+        // An assertion that fires stops the run: say which.
+        if (line.find("Assert failed") != std::string::npos) std::fprintf(stderr, "%s\n", line.c_str());
+    });
     CCSetPluginFlavour(true);
     sdk::Clock::useSteppedClock();
     FuzzApplication app;
@@ -132,9 +141,10 @@ TEST(BindingFuzz, EveryRegisteredFunctionSurvivesHostileArguments)
     // Calls per frame: enough that a frame is mostly calls, few enough
     // that what they break is drawn soon after.
     const int callsPerFrame = 200;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + std::chrono::duration<double>(seconds);
     int frames = 0;
-    while (std::chrono::steady_clock::now() < deadline) {
+    while (std::chrono::steady_clock::now() < deadline && frames * callsPerFrame < maxCalls) {
         // Through the engine's own call, as package code runs: refusals
         // in the engine then raise Lua errors through the engine's frames.
         lua_getglobal(L, "fuzz_frame");
@@ -157,9 +167,10 @@ TEST(BindingFuzz, EveryRegisteredFunctionSurvivesHostileArguments)
     const double raised = lua_tonumber(L, -2);
     const std::string summary = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
     lua_pop(L, 3);
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("binding fuzzer: %.0f calls (%.0f raised a Lua error) in %d frames over %.0f s, seed %.0f, "
                 "%ld log lines\n%s\n",
-                calls, raised, frames, seconds, seed, logLines, summary.c_str());
+                calls, raised, frames, elapsed, seed, logLines, summary.c_str());
     EXPECT_GT(calls, 0);
     EXPECT_GT(frames, 0);
 

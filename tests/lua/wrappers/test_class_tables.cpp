@@ -115,8 +115,10 @@ TEST_F(ClassTableTest, EveryBaseCallIsRegisteredAndRefusesAPlainNode)
     run("plain = nil");
 }
 
-// The creators: new keeps the object for the script, new_local and the
-// class call hand it to the collector; none enters the object registry.
+// The creators: new keeps the object for the script and registers its
+// handle (so that the handle is cut loose when the script gives the object
+// back); new_local and the class call hand it to the collector and stay
+// plain handles.
 TEST_F(ClassTableTest, CreatorsMakePlainHandles)
 {
     for (const WrapperClass& c : kClasses) {
@@ -127,7 +129,8 @@ TEST_F(ClassTableTest, CreatorsMakePlainHandles)
         }
         run("a = " + name + ":new() b = " + name + ":new_local() c = " + name + "()");
         EXPECT_EQ(name + name + name, text("tolua.type(a) .. tolua.type(b) .. tolua.type(c)"));
-        EXPECT_EQ(0, number("a.m_nLuaID + b.m_nLuaID + c.m_nLuaID")) << name;
+        EXPECT_EQ(number("a.m_uID"), number("a.m_nLuaID")) << name;
+        EXPECT_EQ(0, number("b.m_nLuaID + c.m_nLuaID")) << name;
         CCObject* a = global<CCObject>("a");
         run("a = nil b = nil c = nil collectgarbage() collectgarbage()");
         EXPECT_EQ(1u, a->retainCount()) << name;
