@@ -28,6 +28,10 @@ void toluafix_stack_dump(lua_State* L, const char* label);
 // Drops the runtime's collector entry for the address, so that collecting
 // a handle later leaves whatever lives there alone.
 void toluafix_forget_collector(lua_State* L, void* ptr);
+// Lets lookups on class tables reach base-class functions (CCSprite.getTag),
+// as lookups on handles do. Run after a package has registered its classes;
+// running it again changes nothing.
+void toluafix_follow_base_classes(lua_State* L);
 
 // The last handler id handed out (process-wide, never reset).
 int toluafix_last_function_ref_id(void);

@@ -3,15 +3,16 @@
 #include <string>
 
 #include "CCLuaEngine.h"
-#include "SpriteTestSupport.h"
+#include "EngineGL.h"
 #include "cocoa/CCPoolManager.h"
 #include "layers_scenes_transitions_nodes/CCScene.h"
 #include "lua.hpp"
+#include "platform/CCFileUtils.h"
 #include "script_support/CCScriptSupport.h"
 #include "tolua++.h"
 
 using namespace talvo2d;
-using namespace spritetest;
+using namespace talvotest;
 
 // Each memory case of a hostile package is refused with a Lua error while
 // the script goes on, and the scene it worked on still draws afterwards.
@@ -19,7 +20,10 @@ using namespace spritetest;
 // the engine become Lua errors.
 TEST(HostileScripts, MemoryCasesAreRefusedAndTheHostGoesOn)
 {
-    if (!startGL(128, 96)) GTEST_SKIP() << "no headless GL";
+    OffscreenTarget target;
+    std::string why;
+    if (!openEngineTarget(target, 128, 96, &why)) GTEST_SKIP() << "no headless GL: " << why;
+    CCFileUtils::sharedFileUtils()->addSearchPath(TALVO_TEST_DIR "/data/");
     CCLuaEngine* engine = CCLuaEngine::defaultEngine();
     CCScriptEngineManager::sharedManager()->setScriptEngine(engine);
     lua_State* L = engine->getLuaStack()->getLuaState();
@@ -39,7 +43,7 @@ TEST(HostileScripts, MemoryCasesAreRefusedAndTheHostGoesOn)
     lua_pop(L, 1);
     ASSERT_NE(nullptr, scene);
     for (int frame = 0; frame < 3; ++frame) {
-        clearTo({0, 0, 0, 255});
+        target.clear({0, 0, 0, 255});
         drawNode(scene);
         CCPoolManager::sharedPoolManager()->pop();
     }
@@ -49,4 +53,5 @@ TEST(HostileScripts, MemoryCasesAreRefusedAndTheHostGoesOn)
     lua_setglobal(L, "hostileScene");
     lua_gc(L, LUA_GCCOLLECT, 0);
     CCScriptEngineManager::sharedManager()->removeScriptEngine();
+    purgeEngineGL();
 }
