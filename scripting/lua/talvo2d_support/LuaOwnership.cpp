@@ -293,20 +293,6 @@ void forget(lua_State* L, unsigned int id)
     lua_pop(L, 1);
 }
 
-void setCollector(lua_State* L, const char* type, lua_CFunction collector)
-{
-    const std::string names[] = {type, std::string("const ") + type};
-    for (const std::string& name : names) {
-        luaL_getmetatable(L, name.c_str());
-        if (lua_istable(L, -1)) {
-            lua_pushstring(L, ".collector");
-            lua_pushcfunction(L, collector);
-            lua_rawset(L, -3);
-        }
-        lua_pop(L, 1);
-    }
-}
-
 talvo2d::CCArray* listCopy(talvo2d::CCArray* list)
 {
     return list ? talvo2d::CCArray::createWithArray(list) : nullptr;

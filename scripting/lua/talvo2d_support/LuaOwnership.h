@@ -73,11 +73,6 @@ int heldReferences(lua_State* L, unsigned int id);
 // The object with this id is gone.
 void forget(lua_State* L, unsigned int id);
 
-// A value type the package copies for scripts but declares without a
-// class gets a collector that deletes it (the runtime's fallback would
-// free() memory that new made).
-void setCollector(lua_State* L, const char* type, lua_CFunction collector);
-
 // The generated argument test for values and references: nil, and a
 // handle whose object is gone, are no object to read.
 int isValueNil(lua_State* L, int lo, tolua_Error* err);

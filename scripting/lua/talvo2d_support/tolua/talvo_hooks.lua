@@ -179,34 +179,19 @@ local function rewrite_ownership(text, prefix, package)
                 indent .. ' tolua_register_gc(tolua_S,lua_gettop(tolua_S));\n' .. indent .. '}'
         end)
 
-    local uncollected, extraCollectors, setCollectors = {}, {}, {}
-    for t in text:gmatch('Mtolua_new%(%(([%w_]+)%)%(tolua_ret%)%)') do
-        if not uncollected[t] and not text:find('","' .. t .. '","[^"]*",tolua_collect_' .. t .. '%)') then
-            uncollected[t] = true
-            if not text:find('static int tolua_collect_' .. t .. ' ', 1, true) then
-                extraCollectors[#extraCollectors + 1] = 'static int tolua_collect_' .. t ..
-                    ' (lua_State* tolua_S)\n{\n ' .. t .. '* self = (' .. t ..
-                    '*) tolua_tousertype(tolua_S,1,0);\n Mtolua_delete(self);\n return 0;\n}\n'
-            end
-            setCollectors[#setCollectors + 1] = ' talvo_lua_own::setCollector(tolua_S,"' .. t .. '",tolua_collect_' .. t .. ');\n'
-        end
-    end
-
     local rows = {}
     for _, c in ipairs(classes) do
         rows[#rows + 1] = '  {"' .. c .. '", talvo_lua_own::toObject<' .. c .. '>, talvo_lua_own::fromObject<' .. c .. '>},'
     end
     local table_text = '\n/* engine classes, for checked casts */\nstatic const talvo_lua_own::EngineClass tolua_' ..
         package .. '_engine_classes[] = {\n' .. table.concat(rows, '\n') .. '\n  {nullptr, nullptr, nullptr}};\n\n'
-    table_text = table_text .. table.concat(extraCollectors, '\n')
     text = text:gsub('(\n/%* Open function %*/\n)', function(h) return table_text .. h end, 1)
-    text = text:gsub('(TOLUA_API int tolua_' .. package .. '_open %(lua_State%* tolua_S%)\n)(%b{})', function(head, body)
-        body = body:gsub('\n return 1;\n}$', function()
-            return '\n talvo_lua_own::open(tolua_S,tolua_' .. package .. '_engine_classes);\n' ..
-                table.concat(setCollectors) .. ' return 1;\n}'
-        end)
-        return head .. body
-    end, 1)
+    -- After the types are registered, before any class: the checked
+    -- module functions and the table of engine classes.
+    text = text:gsub('(TOLUA_API int tolua_' .. package .. '_open %(lua_State%* tolua_S%)\n{\n tolua_open%(tolua_S%);\n tolua_reg_types%(tolua_S%);\n)',
+        function(head)
+            return head .. ' talvo_lua_own::open(tolua_S,tolua_' .. package .. '_engine_classes);\n'
+        end, 1)
     return text
 end
 
