@@ -119,6 +119,12 @@ TEST(Cases, FoldersWithTheirInputAreCasesAndDifferencesAreKept) {
         EXPECT_TRUE(talvotest::matchesExpectedText("new\n", cases[1].expected, "support-case-b"));
     }
     EXPECT_EQ(talvotest::readAll(cases[1].expected), "new\n");
+
+    // Expected lines of a log: each found after the one before.
+    talvotest::writeAll(root + "/lines.txt", "# the order matters\nlock\n\nunlock\n");
+    EXPECT_TRUE(talvotest::logHoldsLinesInOrder("a lock\nb\nc unlock\n", root + "/lines.txt", "support-lines"));
+    EXPECT_FALSE(talvotest::logHoldsLinesInOrder("c unlock\na lock\n", root + "/lines.txt", "support-lines"));
+    EXPECT_EQ(talvotest::readAll(talvotest::scratchPath("support-lines.log")), "c unlock\na lock\n");
 }
 
 // The capture sees what is logged while it lives and then hands the log

@@ -75,4 +75,28 @@ std::string caseName(const ::testing::TestParamInfo<Case>& info) { return info.p
                                          << "\n--- expected\n" << expected << "--- actual\n" << actual;
 }
 
+::testing::AssertionResult logHoldsLinesInOrder(const std::string& log, const std::string& expectedPath,
+                                                const std::string& label) {
+    const std::string expected = readAll(expectedPath);
+    if (expected.empty()) return ::testing::AssertionFailure() << "no expected lines in " << expectedPath;
+    size_t from = 0, start = 0;
+    while (start < expected.size()) {
+        size_t end = expected.find('\n', start);
+        if (end == std::string::npos) end = expected.size();
+        const std::string line = expected.substr(start, end - start);
+        start = end + 1;
+        if (line.empty() || line[0] == '#') continue;
+        const size_t at = log.find(line, from);
+        if (at == std::string::npos) {
+            const std::string logPath = scratchPath(label + ".log");
+            writeAll(logPath, log);
+            return ::testing::AssertionFailure() << "\"" << line << "\" (" << expectedPath
+                                                 << ") is not in the log after the lines before it; the log is in "
+                                                 << logPath;
+        }
+        from = at + line.size();
+    }
+    return ::testing::AssertionSuccess();
+}
+
 }  // namespace talvotest

@@ -6,7 +6,8 @@
 // new case is a new folder and no new code.
 //
 //   cases/<name>/<input>       what the harness feeds the system
-//   cases/<name>/expected.txt  the text it must produce (a transcript, a log)
+//   cases/<name>/expected.txt  the text it must produce (a transcript), or
+//                              the lines its log must hold in order
 //   cases/<name>/expected.png  the picture it must draw (compared as a golden)
 //
 // A mismatch writes the actual output into the scratch folder; with
@@ -51,6 +52,14 @@ std::string caseName(const ::testing::TestParamInfo<Case>& info);
 // TALVO_UPDATE_GOLDEN=1 the expected file is rewritten instead.
 ::testing::AssertionResult matchesExpectedText(const std::string& actual, const std::string& expectedPath,
                                                const std::string& label);
+
+// Whether every line of the expected file (blank lines and lines starting
+// with "#" aside) is found in the log, each after the one before: for
+// logs that hold far more than a case cares about. A failure names the
+// first line not found and writes the log as <label>.log into the
+// scratch folder.
+::testing::AssertionResult logHoldsLinesInOrder(const std::string& log, const std::string& expectedPath,
+                                                const std::string& label);
 
 // gtest prints the case by its name.
 inline void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
