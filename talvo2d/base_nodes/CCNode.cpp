@@ -1,4 +1,5 @@
 #include "base_nodes/CCNode.h"
+#include "platform/DebugTrace.h"
 
 #include <cmath>
 
@@ -145,9 +146,7 @@ double CCNode::getFPS()
 void CCNode::setFPS(float fps)
 {
     m_dFPS = fps;
-    if (CCIsPluginFlavour()) {
-        CCLog("[DYNAMIC FPS] CCNode update talvo2d fps: %f", fps);
-    }
+    TALVO_TRACE("[DYNAMIC FPS] CCNode update talvo2d fps: %f", fps);
     CCDirector::sharedDirector()->updateFPS(fps);
 }
 
@@ -449,9 +448,7 @@ void CCNode::removeChildByTag(int tag, bool cleanup)
     CCAssert(tag != kCCNodeTagInvalid, "Invalid tag");
     CCNode* child = getChildByTag(tag);
     if (child == nullptr) {
-        if (CCIsPluginFlavour()) {
-            CCLog("talvo2d: removeChildByTag(tag = %d): child not found!", tag);
-        }
+        TALVO_TRACE("talvo2d: removeChildByTag(tag = %d): child not found!", tag);
     } else {
         removeChild(child, cleanup);
     }

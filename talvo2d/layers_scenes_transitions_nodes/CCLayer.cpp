@@ -6,6 +6,7 @@
 #include "gesture_dispatcher/CCGestureDispatcher.h"
 #include "keypad_dispatcher/CCKeypadDispatcher.h"
 #include "platform/CCCommon.h"
+#include "platform/DebugTrace.h"
 #include "platform/CCAccelerometer.h"
 #include "script_support/CCScriptSupport.h"
 #include "script_support/CCScriptValue.h"
@@ -539,9 +540,7 @@ static CCScriptValue* gestureValue(std::initializer_list<std::pair<const char*, 
 
 static void gestureTrace(const char* name)
 {
-    if (CCIsPluginFlavour()) {
-        CCLog("%s-layer gesture", name);
-    }
+    TALVO_TRACE("%s-layer gesture", name);
 }
 
 bool CCLayer::onDown(CCPoint p)

@@ -8,7 +8,7 @@
 #include "cocoa/CCArray.h"
 #include "platform/CCCommon.h"
 #include "shaders/CCGLProgram.h"
-#include "support/CCSaturate.h"
+#include "support/Saturate.h"
 #include "shaders/CCShaderCache.h"
 #include "shaders/ccGLStateCache.h"
 #include "sprite_nodes/CCAnimation.h"
@@ -119,7 +119,7 @@ CCSprite* CCSprite::createForBg(CCTexture2D* pTexture, double bgScaleWide, doubl
     CCSprite* pSprite = new CCSprite();
 
     CCSize winSize = CCDirector::sharedDirector()->getWinSize();
-    int height = ccSaturateToInt32(winSize.height);
+    int height = saturateToInt32(winSize.height);
     int width = 0;
 
     CCSize size = pTexture->getContentSizeInPixels();
@@ -132,7 +132,7 @@ CCSprite* CCSprite::createForBg(CCTexture2D* pTexture, double bgScaleWide, doubl
         scaled = height * bgScaleNarrow;
         CCLog("[BACKGROUND SPRITE] Using bgScaleNarrow: %f", scaled);
     }
-    width = ccSaturateToInt32(scaled);
+    width = saturateToInt32(scaled);
     pTexture->resizeForBg(width, height);
     CCLog("[BACKGROUND SPRITE] The scales  are: %f, %f", bgScaleWide, bgScaleNarrow);
     CCLog("[BACKGROUND SPRITE] The width and height of background are: %d, %d", width, height);

@@ -12,13 +12,13 @@
 class LogCapture {
 public:
     explicit LogCapture(bool pluginFlavour = false)
-        : m_bOldFlavour(talvo2d::CCIsPluginFlavour()) {
-        talvo2d::CCSetPluginFlavour(pluginFlavour);
+        : m_bOldFlavour(talvo2d::isPluginFlavour()) {
+        talvo2d::setPluginFlavour(pluginFlavour);
         m_oldSink = sdk::setLogSink([this](const std::string& line) { lines.push_back(line); });
     }
     ~LogCapture() {
         sdk::setLogSink(m_oldSink);
-        talvo2d::CCSetPluginFlavour(m_bOldFlavour);
+        talvo2d::setPluginFlavour(m_bOldFlavour);
     }
     bool contains(const std::string& text) const {
         for (const auto& l : lines)

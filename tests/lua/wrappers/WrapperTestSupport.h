@@ -20,7 +20,7 @@ class WrapperTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        talvo2d::CCSetPluginFlavour(true);
+        talvo2d::setPluginFlavour(true);
         m_previousSink = sdk::setLogSink([this](const std::string& line) { log.push_back(line); });
         engine = talvo2d::CCLuaEngine::defaultEngine();
         talvo2d::CCScriptEngineManager::sharedManager()->setScriptEngine(engine);
