@@ -18,6 +18,7 @@
 #include "platform/DebugTrace.h"
 #include "shaders/CCShaderCache.h"
 #include "shaders/ccGLStateCache.h"
+#include "support/InputCheck.h"
 #include "support/CCNotificationCenter.h"
 #include "support/CCPointExtension.h"
 #include "gesture_dispatcher/CCGestureDispatcher.h"
@@ -364,6 +365,12 @@ void CCDirector::setViewport()
 
 void CCDirector::setProjection(ccDirectorProjection kProjection)
 {
+    // Scripts pass any number: only the three projections exist.
+    const int value = static_cast<int>(kProjection);
+    if (value < kCCDirectorProjection2D || value > kCCDirectorProjectionCustom) {
+        refuseInputFormat("setProjection: unknown projection %d; refused", value);
+        return;
+    }
     CCSize size = m_obWinSizeInPoints;
 
     setViewport();
