@@ -28,7 +28,7 @@ inline std::string makeBenchDevice(const std::string& name) {
     sdk::Settings::reloadShared();
     if (!sdk::Settings::shared().hasKey("AESDecryptKey"))
         sdk::Settings::shared().setStringForKey("KQPLMNBV3CXZ7RT2YHGD5WAE6JN4PKLQ8MZVB", "AESDecryptKey");
-    talvo2d::CCSetPluginFlavour(true);
+    talvo2d::setPluginFlavour(true);
     sdk::Clock::useSteppedClock();
     return root;
 }

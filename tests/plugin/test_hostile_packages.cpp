@@ -26,7 +26,7 @@ protected:
         std::string why;
         if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
         PluginTestBase::SetUp();
-        talvo2d::CCSetPluginFlavour(true);
+        talvo2d::setPluginFlavour(true);
         sdk::Clock::useSteppedClock();
         sdk::setDeviceRoot(root + "/device");
         talvoRoot = root + "/device/Documents/Talvo/";
