@@ -7,6 +7,8 @@
 #include "support/ccUtils.h"
 #include "support/zip_support/ZipUtils.h"
 
+#include "ImageIO/ImageCodec.h"
+
 #include <GLES2/gl2ext.h>
 
 #include <algorithm>
@@ -70,6 +72,15 @@ uint64_t le64(const unsigned char* p) { return uint64_t(le32(p)) | (uint64_t(le3
 bool supportsPVRTC() { return CCConfiguration::sharedConfiguration()->supportsPVRTC(); }
 
 // Bytes of one level: blocks of blockSize texels, at least 2 x 2 blocks.
+// The same pixel limit as decoded images: the texture the driver makes
+// for a declared size is what costs memory.
+bool sizeAllowed(uint32_t width, uint32_t height) {
+    std::string reason;
+    if (sdk::imageSizeAllowed(width, height, 65535, reason)) return true;
+    CCLog("talvo2d: TexturePVR: refused: %s", reason.c_str());
+    return false;
+}
+
 uint64_t levelSize(unsigned int width, unsigned int height, int kind, uint32_t bpp) {
     uint64_t blockSize = 1, widthBlocks = width, heightBlocks = height;
     if (kind == 4) {  // PVRTC 4 bpp: 4 x 4 texels
@@ -126,7 +137,7 @@ bool CCTexturePVR::unpackPVRv2Data(unsigned char* data, unsigned int len) {
               formatFlags);
         return false;
     }
-    if (width == 0 || height == 0) return false;
+    if (width == 0 || height == 0 || !sizeAllowed(width, height)) return false;
     m_pPixelFormatInfo = &PVRTableFormats[row];
     m_uNumberOfMipmaps = 0;
     m_uWidth = width;
@@ -202,6 +213,7 @@ bool CCTexturePVR::unpackPVRv3Data(unsigned char* dataPointer, unsigned int data
         return false;
     }
     if (width == 0 || height == 0 || uint64_t(52) + metadataLength > dataLength) return false;
+    if (!sizeAllowed(width, height)) return false;
     m_uWidth = width;
     m_uHeight = height;
     m_uNumberOfMipmaps = 0;
