@@ -2,6 +2,8 @@
 
 #include "ImageIO/ImageDecoders.h"
 
+#include "Foundation/NSLog.h"
+
 #include <cstring>
 #include <new>
 
@@ -26,6 +28,9 @@ bool imageSizeAllowed(long long width, long long height, int maxSide, std::strin
     if (uint64_t(width) * uint64_t(height) > limit) {
         error = "image of " + std::to_string(width) + "x" + std::to_string(height) +
                 " pixels is over the pixel limit of " + std::to_string(limit);
+        // The budget's own line: callers report other failures as they
+        // always did, by their result alone.
+        NSLog("image refused: %s", error.c_str());
         return false;
     }
     return true;
@@ -85,6 +90,7 @@ bool decodeImage(const uint8_t* data, size_t length, DecodedImage& out, std::str
     } catch (const std::bad_alloc&) {
         ok = false;
         reason = "out of memory";
+        NSLog("image refused: out of memory while decoding %s", imageKindName(kind));
     }
     if (ok && (image.width <= 0 || image.height <= 0)) {
         ok = false;
@@ -110,6 +116,7 @@ bool decodeWebPStraight(const uint8_t* data, size_t length, DecodedImage& out, s
         ok = detail::decodeWebP(data, length, image, reason, 65535);
     } catch (const std::bad_alloc&) {
         reason = "out of memory";
+        NSLog("image refused: out of memory while decoding WebP");
     }
     if (!ok) {
         if (error) *error = reason;

@@ -34,7 +34,8 @@ struct DecodedImage {
 SettingsLimit& imagePixelLimit();
 // Whether a declared size may be decoded: positive sides no longer than
 // maxSide and no more pixels than imagePixelLimit(). Otherwise false with
-// the reason in error, naming the size.
+// the reason in error, naming the size; over the pixel limit it also
+// writes the log line "image refused: <reason>".
 bool imageSizeAllowed(long long width, long long height, int maxSide, std::string& error);
 
 ImageKind detectImageKind(const uint8_t* data, size_t length);

@@ -101,11 +101,7 @@ bool CCImage::_initWithRawData(void* pData, int nDatalen, int nWidth, int nHeigh
 
 bool CCImage::_initWithWebpData(void* pData, int nDataLen) {
     sdk::DecodedImage decoded;
-    std::string reason;
-    if (!sdk::decodeWebPStraight(static_cast<const uint8_t*>(pData), size_t(nDataLen), decoded, &reason)) {
-        CCLog("talvo2d: CCImage: image refused: %s", reason.c_str());
-        return false;
-    }
+    if (!sdk::decodeWebPStraight(static_cast<const uint8_t*>(pData), size_t(nDataLen), decoded)) return false;
     if (decoded.width > kMaxSide || decoded.height > kMaxSide) return false;
     tImageInfo info;
     std::memset(&info, 0, sizeof info);
@@ -122,9 +118,7 @@ bool CCImage::_initWithWebpData(void* pData, int nDataLen) {
 
 bool CCImage::_initWithPlatformData(void* pData, int nDataLen) {
     sdk::DecodedImage decoded;
-    std::string reason;
-    if (!sdk::decodeImage(static_cast<const uint8_t*>(pData), size_t(nDataLen), decoded, &reason, kMaxSide)) {
-        CCLog("talvo2d: CCImage: image refused: %s", reason.c_str());
+    if (!sdk::decodeImage(static_cast<const uint8_t*>(pData), size_t(nDataLen), decoded, nullptr, kMaxSide)) {
         return false;
     }
     tImageInfo info;
@@ -203,13 +197,9 @@ bool renderText(const char* text, tImageInfo* info, CCImage::ETextAlign align, c
     W += px;
     H += py;
     // No pixels, or more than the image can hold or the pixel limit
-    // allows: no drawing target. Scripts choose the box.
-    if (W <= 0 || H <= 0) return false;
+    // allows (scripts choose the box): no drawing target.
     std::string reason;
-    if (!sdk::imageSizeAllowed(W, H, CCImage::kMaxSide, reason)) {
-        CCLog("talvo2d: CCImage: text image refused: %s", reason.c_str());
-        return false;
-    }
+    if (!sdk::imageSizeAllowed(W, H, CCImage::kMaxSide, reason)) return false;
 
     unsigned char* data = new (std::nothrow) unsigned char[size_t(W) * size_t(H) * 4];
     if (data == nullptr) {

@@ -76,9 +76,7 @@ bool supportsPVRTC() { return CCConfiguration::sharedConfiguration()->supportsPV
 // for a declared size is what costs memory.
 bool sizeAllowed(uint32_t width, uint32_t height) {
     std::string reason;
-    if (sdk::imageSizeAllowed(width, height, 65535, reason)) return true;
-    CCLog("talvo2d: TexturePVR: refused: %s", reason.c_str());
-    return false;
+    return sdk::imageSizeAllowed(width, height, 65535, reason);
 }
 
 uint64_t levelSize(unsigned int width, unsigned int height, int kind, uint32_t bpp) {

@@ -61,7 +61,8 @@ TEST_F(HostileImageTest, EngineImageRefusesWithALogLineForEveryFormatPath) {
             LogCapture log;
             CCImage image;
             EXPECT_FALSE(image.initWithImageFile(b.file, format)) << b.file;
-            EXPECT_TRUE(log.contains("talvo2d: CCImage: image refused: image of " + std::string(b.declared)))
+            EXPECT_TRUE(log.contains("image refused: image of " + std::string(b.declared) +
+                                     " pixels is over the pixel limit of 16777216"))
                 << b.file << "\n" << log.all();
             EXPECT_EQ(image.getData(), nullptr);
         }
@@ -72,7 +73,7 @@ TEST_F(HostileImageTest, TextImageBoxOverTheLimitIsRefused) {
     LogCapture log;
     CCImage image;
     EXPECT_FALSE(image.initWithString("x", 65535, 65535, CCImage::kAlignCenter, "Helvetica", 20));
-    EXPECT_TRUE(log.contains("talvo2d: CCImage: text image refused: image of 65535x65535 pixels is over the pixel limit"))
+    EXPECT_TRUE(log.contains("image refused: image of 65535x65535 pixels is over the pixel limit of 16777216"))
         << log.all();
     // A box the size of the screen still draws.
     EXPECT_TRUE(image.initWithString("x", 640, 1136, CCImage::kAlignCenter, "Helvetica", 20));

@@ -277,7 +277,7 @@ TEST_F(PVRTest, DeclaredSizeOverThePixelLimitIsRefused) {
         CCTexturePVR* loader = new CCTexturePVR();
         EXPECT_FALSE(version == 2 ? loader->unpackPVRv2Data(v2.data(), unsigned(v2.size()))
                                   : loader->unpackPVRv3Data(v3.data(), unsigned(v3.size())));
-        EXPECT_TRUE(log.contains("talvo2d: TexturePVR: refused: image of 8192x8192 pixels is over the pixel limit"))
+        EXPECT_TRUE(log.contains("image refused: image of 8192x8192 pixels is over the pixel limit of 16777216"))
             << version << "\n" << log.all();
         loader->release();
     }
