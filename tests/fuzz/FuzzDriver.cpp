@@ -8,7 +8,9 @@
 //
 // A crash is the sanitizer's (or the signal's) report; the input that
 // caused it is written first to ./crash-<target>-<run> so it can be
-// replayed by passing that file as the only seed.
+// replayed by passing that file as the only seed. The slowest input of
+// the run is kept as ./slowest-<target> and its time printed: a hostile
+// input may hang a reader without crashing it.
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -175,12 +177,20 @@ int main(int argc, char** argv) {
     for (const std::string& p : inputs) addSeeds(p, seeds);
     if (seeds.empty()) seeds.emplace_back();
     unsigned long long done = 0;
+    double slowest = 0;
+    std::vector<uint8_t> slowestInput;
     auto run = [&](const std::vector<uint8_t>& d) {
         std::snprintf(g_crashPath, sizeof g_crashPath, "crash-%s-%llu", name, done);
         g_current = d.data();
         g_currentSize = d.size();
+        const auto begin = std::chrono::steady_clock::now();
         LLVMFuzzerTestOneInput(d.data(), d.size());
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
         g_current = nullptr;
+        if (took > slowest) {
+            slowest = took;
+            slowestInput = d;
+        }
         ++done;
     };
     const auto start = std::chrono::steady_clock::now();
@@ -195,7 +205,10 @@ int main(int argc, char** argv) {
         run(input);
     }
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("fuzz %s: %llu runs from %zu seeds in %.1f s (seed %llu), 0 crashes\n", name, done, seeds.size(),
-                elapsed, seed);
+    const std::string slowPath = std::string("slowest-") + name;
+    std::ofstream(slowPath, std::ios::binary)
+        .write(reinterpret_cast<const char*>(slowestInput.data()), std::streamsize(slowestInput.size()));
+    std::printf("fuzz %s: %llu runs from %zu seeds in %.1f s (seed %llu), 0 crashes; slowest input %.3f s (%zu bytes, %s)\n",
+                name, done, seeds.size(), elapsed, seed, slowest, slowestInput.size(), slowPath.c_str());
     return 0;
 }
