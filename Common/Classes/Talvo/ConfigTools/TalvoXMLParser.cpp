@@ -1,7 +1,8 @@
-#include "ConfigTools/TalvoXMLParser.h"
+#include "TalvoXMLParser.h"
 
-#include "AESCipher/AESCipher.h"
-#include "ConfigTools/ParserKeys.h"
+#include "AESCipher.h"
+#include "CipherLog.h"
+#include "ParserKeys.h"
 #include "Foundation/SDKSettings.h"
 #include "Foundation/SDKSettingsLimit.h"
 #include "cocoa/CCString.h"
@@ -160,6 +161,7 @@ std::string TalvoXMLParser::getStringFromFile(const std::string& path) {
         if (key.empty()) {
             CCLog("the configuration key is missing from the settings file");
         } else {
+            routeCipherLogToEngine();
             char* out = nullptr;
             unsigned long n =
                 sharedAESCipher()->Decrypt(reinterpret_cast<const char*>(buffer), size, key.c_str(), out);

@@ -1,8 +1,8 @@
-#include "Engine/App2DDelegate.h"
+#include "App2DDelegate.h"
 
 #include "CCDirector.h"
 #include "CCLuaEngine.h"
-#include "ConfigTools/TalvoXMLParser.h"
+#include "TalvoXMLParser.h"
 #include "LuaTalvo2d.h"
 #include "platform/CCFileUtils.h"
 #include "platform/ios/CCEGLView.h"
