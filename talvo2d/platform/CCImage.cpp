@@ -81,6 +81,11 @@ unsigned char* copyPixels(const sdk::DecodedImage& decoded) {
 
 }  // namespace
 
+bool CCImage::isSizeAllowed(unsigned int width, unsigned int height) {
+    std::string reason;
+    return sdk::imageSizeAllowed(width, height, kMaxSide, reason);
+}
+
 bool CCImage::_initWithRawData(void* pData, int nDatalen, int nWidth, int nHeight, int nBitsPerComponent) {
     if (nWidth <= 0 || nHeight <= 0 || nWidth > kMaxSide || nHeight > kMaxSide) return false;
     const size_t bytes = size_t(nWidth) * size_t(nHeight) * 4;

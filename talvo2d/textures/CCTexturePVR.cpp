@@ -2,12 +2,11 @@
 
 #include "CCConfiguration.h"
 #include "platform/CCCommon.h"
+#include "platform/CCImage.h"
 #include "platform/CCFileUtils.h"
 #include "shaders/ccGLStateCache.h"
 #include "support/ccUtils.h"
 #include "support/zip_support/ZipUtils.h"
-
-#include "ImageIO/ImageCodec.h"
 
 #include <GLES2/gl2ext.h>
 
@@ -72,13 +71,6 @@ uint64_t le64(const unsigned char* p) { return uint64_t(le32(p)) | (uint64_t(le3
 bool supportsPVRTC() { return CCConfiguration::sharedConfiguration()->supportsPVRTC(); }
 
 // Bytes of one level: blocks of blockSize texels, at least 2 x 2 blocks.
-// The same pixel limit as decoded images: the texture the driver makes
-// for a declared size is what costs memory.
-bool sizeAllowed(uint32_t width, uint32_t height) {
-    std::string reason;
-    return sdk::imageSizeAllowed(width, height, 65535, reason);
-}
-
 uint64_t levelSize(unsigned int width, unsigned int height, int kind, uint32_t bpp) {
     uint64_t blockSize = 1, widthBlocks = width, heightBlocks = height;
     if (kind == 4) {  // PVRTC 4 bpp: 4 x 4 texels
@@ -135,7 +127,9 @@ bool CCTexturePVR::unpackPVRv2Data(unsigned char* data, unsigned int len) {
               formatFlags);
         return false;
     }
-    if (width == 0 || height == 0 || !sizeAllowed(width, height)) return false;
+    // The texture the driver makes for the declared size is what costs
+    // memory: the same pixel limit as decoded images.
+    if (width == 0 || height == 0 || !CCImage::isSizeAllowed(width, height)) return false;
     m_pPixelFormatInfo = &PVRTableFormats[row];
     m_uNumberOfMipmaps = 0;
     m_uWidth = width;
@@ -211,7 +205,7 @@ bool CCTexturePVR::unpackPVRv3Data(unsigned char* dataPointer, unsigned int data
         return false;
     }
     if (width == 0 || height == 0 || uint64_t(52) + metadataLength > dataLength) return false;
-    if (!sizeAllowed(width, height)) return false;
+    if (!CCImage::isSizeAllowed(width, height)) return false;
     m_uWidth = width;
     m_uHeight = height;
     m_uNumberOfMipmaps = 0;

@@ -1,8 +1,8 @@
 // The package configuration reader: a configuration file (plain or with
 // the encrypted-file marker) under a packages root, read by wallpaper id
 // and turned into the scene controller's table.
-#include "ConfigTools/ParserKeys.h"
-#include "ConfigTools/TalvoXMLParser.h"
+#include "ParserKeys.h"
+#include "TalvoXMLParser.h"
 #include "Foundation/NSLog.h"
 #include "Foundation/SDKSettings.h"
 #include "cocoa/CCPoolManager.h"
