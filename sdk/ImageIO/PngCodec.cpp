@@ -46,6 +46,9 @@ bool readPng(png_structp png, png_infop info, MemoryReader* reader, DecodedImage
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_read_fn(png, reader, readFromMemory);
     png_set_user_limits(png, maxSide, maxSide);
+    // A chunk's buffer is allocated at the length its header declares
+    // before its bytes are read: a few bytes can ask for gigabytes.
+    png_set_chunk_malloc_max(png, 8u << 20);
     png_read_info(png, info);
     png_uint_32 width = png_get_image_width(png, info);
     png_uint_32 height = png_get_image_height(png, info);

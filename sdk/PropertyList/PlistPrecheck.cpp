@@ -210,6 +210,13 @@ private:
                 const size_t c = size_t(child);
                 if (m_state[c] == 1) return refuse(why, "binary property list refers to itself");
                 if (m_state[c] == 2) {
+                    // A second reference: the library copies the whole
+                    // subtree again.
+                    if (m_nodes[c] > 1) {
+                        m_copied += m_nodes[c];
+                        if (m_copied > m_limits.maxCopiedNodes)
+                            return refuse(why, "property list has too many nodes");
+                    }
                     if (!addChild(f.index, c, why)) return false;
                     continue;
                 }
@@ -247,6 +254,7 @@ private:
     std::vector<uint8_t> m_state;  // 0 not seen, 1 on the walk, 2 done
     std::vector<int> m_height;
     std::vector<uint64_t> m_nodes;
+    uint64_t m_copied = 0;
 };
 
 }  // namespace

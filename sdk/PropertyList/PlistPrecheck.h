@@ -19,8 +19,13 @@ struct PlistPrecheckLimits {
     int maxDepth = 256;
     // Nodes the library would build. A binary list may refer to one
     // object many times and the library copies it at each reference, so
-    // a few hundred bytes can stand for billions of nodes.
-    uint64_t maxNodes = 1u << 20;
+    // a few hundred bytes can stand for billions of nodes. The library's
+    // time grows faster than the node count, most of all for copies of
+    // shared containers (2^14 copied nodes take 0.2 s, 2^17 minutes under
+    // the sanitizers), so
+    // those copies have a budget of their own.
+    uint64_t maxNodes = 1u << 18;
+    uint64_t maxCopiedNodes = 1u << 12;
 };
 
 // True when the bytes (XML or binary) are safe to hand to libplist: no

@@ -53,6 +53,30 @@ std::string deepBinary(uint32_t depth) {
     return out;
 }
 
+// Binary list of `levels` arrays each holding the next one twice: 2^levels
+// nodes once the library has copied every shared reference.
+std::string sharedBinary(uint32_t levels) {
+    std::string out = "bplist00";
+    std::vector<uint32_t> offsets;
+    for (uint32_t i = 0; i < levels; ++i) {
+        offsets.push_back(uint32_t(out.size()));
+        out += '\xA2';
+        appendBE(out, i + 1, 4);
+        appendBE(out, i + 1, 4);
+    }
+    offsets.push_back(uint32_t(out.size()));
+    out += "\x51x";
+    const uint64_t table = out.size();
+    for (uint32_t o : offsets) appendBE(out, o, 4);
+    out += std::string(6, '\0');
+    out += '\x04';
+    out += '\x04';
+    appendBE(out, offsets.size(), 8);
+    appendBE(out, 0, 8);
+    appendBE(out, table, 8);
+    return out;
+}
+
 std::string deepXML(int depth) {
     std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">";
     for (int i = 0; i < depth; ++i) out += "<array>";
@@ -75,6 +99,8 @@ std::vector<Hostile> hostileLists() {
         {"cycle.bplist", fixture("cycle.bplist"), "binary property list refers to itself"},
         {"shared-2e64.bplist", fixture("shared-2e64.bplist"), "property list has too many nodes"},
         {"deep-150000.bplist", deepBinary(150000), "property list is nested too deeply"},
+        // 2^17 nodes: the library took minutes over it.
+        {"shared-2e17.bplist", sharedBinary(17), "property list has too many nodes"},
         {"deep-100000.plist", deepXML(100000), "property list is nested too deeply"},
     };
 }
@@ -103,6 +129,10 @@ TEST_F(HostilePlistTest, PrecheckNamesWhatIsWrongAndPassesSoundLists) {
         ASSERT_NE(info->find("wallpaper-id"), nullptr);
         EXPECT_EQ(info->find("wallpaper-id")->string, "4525");
     }
+    // A little sharing is still read.
+    const std::string shared = sharedBinary(8);
+    sdk::PlistValue sharedValue;
+    EXPECT_TRUE(sdk::parsePropertyList(reinterpret_cast<const uint8_t*>(shared.data()), shared.size(), sharedValue));
     // Nesting up to the limit is still read.
     const std::string deepest = deepBinary(255);
     sdk::PlistValue value;
