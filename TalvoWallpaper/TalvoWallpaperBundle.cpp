@@ -15,7 +15,7 @@ namespace {
 template <class T>
 SBFProceduralWallpaper* createWallpaper(const CGRect& frame) {
     // The engine runs in its plug-in flavour inside the home screen.
-    talvo2d::CCSetPluginFlavour(true);
+    talvo2d::setPluginFlavour(true);
     // Inside the home screen the engine's writable folder is the device's
     // documents folder, which holds the packages root.
     talvo2d::CCFileUtilsIOS::setApplicationRoots("", sdk::writableRoot());
