@@ -4,6 +4,7 @@
 #include "CipherLog.h"
 #include "ParserKeys.h"
 #include "Foundation/SDKSettings.h"
+#include "Foundation/SDKSettingsLimit.h"
 #include "cocoa/CCString.h"
 #include "platform/CCCommon.h"
 #include "platform/CCFileUtils.h"
@@ -68,6 +69,19 @@ std::string recordText(CCScriptValue* record, const char* key) {
 
 }  // namespace
 
+// A configuration costs parse time, log lines and a scene node with a
+// script per resource, all on the thread that draws; packages are
+// downloaded, so both its size and its resource count are bounded.
+sdk::SettingsLimit& TalvoXMLParser::configurationSizeLimit() {
+    static sdk::SettingsLimit limit("talvo.config_size_limit", uint64_t(1) << 20);
+    return limit;
+}
+
+sdk::SettingsLimit& TalvoXMLParser::resourceLimit() {
+    static sdk::SettingsLimit limit("talvo.config_resource_limit", 1000);
+    return limit;
+}
+
 TalvoXMLParser::TalvoXMLParser() : xmlDoc(nullptr) {}
 
 TalvoXMLParser::~TalvoXMLParser() {
@@ -112,6 +126,11 @@ bool TalvoXMLParser::initWithWallpaperID(const char* wallpaperId, const char* ro
     const std::string text = getStringFromFile(getPathOfXMLWithID(wallpaperId));
     if (text.empty()) {
         CCLog("XML_ERROR empty string");
+        return false;
+    }
+    if (text.size() > configurationSizeLimit().value()) {
+        CCLog("XML_ERROR configuration of %zu bytes is over the limit of %llu", text.size(),
+              static_cast<unsigned long long>(configurationSizeLimit().value()));
         return false;
     }
     if (xmlDoc->Parse(text.c_str(), text.size()) != tinyxml2::XML_SUCCESS) {
@@ -219,6 +238,7 @@ CCScriptValue* TalvoXMLParser::parseWallpaperSource(const XMLElement* bean) {
                 header->addObjectValue(dSVGTableKeySlideScreen, CCScriptValue::createBoolean(parseItemData(item)));
         } else if (nameIs(p, dXMLNameResourceList)) {
             resources = parseResourceList(p->FirstChildElement(dXMLNodeList));
+            if (!resources) return nullptr;
         }
     }
     result->addArrayValue(resources);
@@ -247,6 +267,16 @@ CCScriptValue* TalvoXMLParser::parseResourceList(const XMLElement* list) {
     CCLog("-------- parseResourceList begin");
     CCScriptValue* resources = CCScriptValue::createArray();
     if (list) {
+        // Counted before any is read: past the limit the whole
+        // configuration is refused rather than shown in part.
+        uint64_t count = 0;
+        for (const XMLElement* b = list->FirstChildElement(dXMLNodeBean); b; b = b->NextSiblingElement(dXMLNodeBean)) {
+            if (++count > resourceLimit().value()) {
+                CCLog("XML_ERROR resource list of more than %llu resources refused",
+                      static_cast<unsigned long long>(resourceLimit().value()));
+                return nullptr;
+            }
+        }
         for (const XMLElement* b = list->FirstChildElement(dXMLNodeBean); b; b = b->NextSiblingElement(dXMLNodeBean)) {
             if (!nameIs(b, dXMLNameWallpaperResource)) continue;
             CCScriptValue* entry = parseResourceBean(b);
