@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "FileIO/PathPolicy.h"
+#include "Foundation/SDKPaths.h"
 #include "CCLuaEngine.h"
 #include "LuaSandbox.h"
 #include "LuaTestDirs.h"
@@ -56,10 +58,9 @@ TEST_P(Transcript, MatchesExpected)
     const std::string name = GetParam();
     const std::string dir = TALVO_TEST_DIR "/transcripts";
     const std::string scratch = luaTestDir("transcript-" + name);
-    talvo_lua::LuaSandbox::setReadRoots({dir});
-    talvo_lua::LuaSandbox::setWritableRoot(scratch);
+    sdk::setReadRoots({dir});
     // Stores the scripts write (user defaults) go to the scratch folder.
-    CCFileUtilsIOS::setApplicationRoots(CCFileUtils::sharedFileUtils()->getBundleRoot(), scratch);
+    sdk::setWritableRoot(scratch);
     // The host adds a package's script folders as search paths.
     CCFileUtils::sharedFileUtils()->addSearchPath(dir.c_str());
 
@@ -81,8 +82,8 @@ TEST_P(Transcript, MatchesExpected)
                 transcript += "log: " + text + "\n";
         }
     }
-    talvo_lua::LuaSandbox::setReadRoots({});
-    talvo_lua::LuaSandbox::setWritableRoot("");
+    sdk::setReadRoots({});
+    sdk::setWritableRoot("");
 
     // Chunk names carry the full path of the checkout; transcripts keep
     // only the file name.

@@ -1,6 +1,7 @@
 #ifndef TESTS_PLUGIN_PLUGINTESTBASE_H
 #define TESTS_PLUGIN_PLUGINTESTBASE_H
 
+#include "FileIO/PathPolicy.h"
 #include "Foundation/NSLog.h"
 #include "Foundation/SDKSettings.h"
 #include "cocoa/CCPoolManager.h"
@@ -15,9 +16,9 @@
 #include <string>
 #include <vector>
 
-// A packages root of the test's own (inside the engine's writable
-// folder, where package paths may resolve) and the log lines written
-// while the test runs.
+// A packages root of the test's own (a read root, as a running
+// package's folders are; the writable folder lies apart from it) and the
+// log lines written while the test runs.
 class PluginTestBase : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -27,7 +28,8 @@ protected:
                ::testing::UnitTest::GetInstance()->current_test_info()->name();
         ASSERT_EQ(std::system(("rm -rf '" + root + "' && mkdir -p '" + root + "/bundle' '" + root + "/docs/Talvo'").c_str()), 0);
         packages = root + "/docs/Talvo/";
-        talvo2d::CCFileUtilsIOS::setApplicationRoots(root + "/bundle/", root + "/docs/");
+        talvo2d::CCFileUtilsIOS::setApplicationRoots(root + "/bundle/", root + "/data/");
+        sdk::setReadRoots({packages});
         talvo2d::CCFileUtils::purgeFileUtils();
         talvo2d::CCPoolManager::sharedPoolManager()->push();
         previous = sdk::setLogSink([this](const std::string& line) {
@@ -41,6 +43,7 @@ protected:
         talvo2d::CCFileUtils::purgeFileUtils();
         talvo2d::CCPoolManager::purgePoolManager();
         talvo2d::CCFileUtilsIOS::setApplicationRoots("", "");
+        sdk::setReadRoots({});
     }
     void write(const std::string& relative, const std::string& bytes) {
         const std::string path = packages + relative;

@@ -1,6 +1,7 @@
 #ifndef TESTS_RESOURCES_FILETESTBASE_H
 #define TESTS_RESOURCES_FILETESTBASE_H
 
+#include "FileIO/PathPolicy.h"
 #include "TestSupport.h"
 #include "cocoa/CCPoolManager.h"
 #include "platform/CCFileUtils.h"
@@ -15,7 +16,9 @@
 #include <unistd.h>
 
 // A fresh file-utilities instance over a bundle folder and a writable
-// folder of the test's own, both emptied first.
+// folder of the test's own, both emptied first. The folders the tests use
+// as search paths ("a", "b", "p", "later", "pkg") are read roots as a
+// package's folders would be; "outside" is not.
 class FileTestBase : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -30,6 +33,7 @@ protected:
         makeDir(bundle);
         makeDir(docs);
         talvo2d::CCFileUtilsIOS::setApplicationRoots(bundle, docs);
+        sdk::setReadRoots({root + "/a", root + "/b", root + "/p", root + "/later", root + "/pkg"});
         talvo2d::CCFileUtils::purgeFileUtils();
         fu = talvo2d::CCFileUtils::sharedFileUtils();
         talvo2d::CCPoolManager::sharedPoolManager()->push();
@@ -39,6 +43,7 @@ protected:
         talvo2d::CCFileUtils::purgeFileUtils();
         talvo2d::CCPoolManager::purgePoolManager();
         talvo2d::CCFileUtilsIOS::setApplicationRoots("", "");
+        sdk::setReadRoots({});
     }
     static void makeDir(const std::string& path) {
         std::string cmd = "mkdir -p '" + path + "'";

@@ -1,5 +1,7 @@
 #include "SpriteTestSupport.h"
 
+#include "FileIO/PathPolicy.h"
+
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <GLES2/gl2.h>
@@ -64,7 +66,8 @@ bool startGL(int width, int height)
         // The engine's GL limits (the largest texture) come from the context.
         talvo2d::CCConfiguration::sharedConfiguration()->gatherGPUInfo();
         // The engine reads files only inside its roots: the fixtures and
-        // the test tmp folder become search paths.
+        // the test tmp folder become read roots and search paths.
+        sdk::setReadRoots({std::string(TALVO_TEST_DIR) + "/data/", tmpPath("")});
         talvo2d::CCFileUtils::sharedFileUtils()->addSearchPath((std::string(TALVO_TEST_DIR) + "/data/").c_str());
         talvo2d::CCFileUtils::sharedFileUtils()->addSearchPath((tmpPath("") ).c_str());
     }
