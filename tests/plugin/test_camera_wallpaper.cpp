@@ -3,7 +3,7 @@
 #include "AVFoundation/AVCaptureSession.h"
 #include "AVFoundation/AVCaptureVideoPreviewLayer.h"
 #include "AVFoundation/AVMetadataMachineReadableCodeObject.h"
-#include "CameraTestSupport.h"
+#include "CameraTest.h"
 #include "Classess/CameraWallpaper.h"
 #include "Foundation/NSDate.h"
 #include "UIKit/UIAlertView.h"

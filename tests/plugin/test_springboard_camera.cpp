@@ -48,7 +48,7 @@ bool has(const std::string& log, const std::string& text) { return log.find(text
 TEST(CameraSpringboard, CodeInThePictureIsOfferedAndOpened) {
     std::string why;
     if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
-    const HostRun r = runHost("open", std::string(TALVO_TEST_DIR) + "/fixtures/qr-http.png",
+    const HostRun r = runHost("open", std::string(TALVO_CAMERA_FIXTURES) + "/qr-http.png",
                           "30 press-alert 1\n40 interrupt\n50 end-interruption\n", "--frames 90");
     ASSERT_TRUE(WIFEXITED(r.status)) << r.log;
     ASSERT_EQ(WEXITSTATUS(r.status), 0) << r.log;
@@ -64,7 +64,7 @@ TEST(CameraSpringboard, CodeInThePictureIsOfferedAndOpened) {
 TEST(CameraSpringboard, PreviewIsCompositedOnScreen) {
     std::string why;
     if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
-    const HostRun r = runHost("frames", std::string(TALVO_TEST_DIR) + "/fixtures/qr-http.png", "",
+    const HostRun r = runHost("frames", std::string(TALVO_CAMERA_FIXTURES) + "/qr-http.png", "",
                           "--frames 3 --every 2 --out '@ROOT@/out'");
     ASSERT_TRUE(WIFEXITED(r.status)) << r.log;
     ASSERT_EQ(WEXITSTATUS(r.status), 0) << r.log;

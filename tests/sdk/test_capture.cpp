@@ -6,7 +6,7 @@
 #include "AVFoundation/AVCaptureVideoPreviewLayer.h"
 #include "AVFoundation/AVMetadataMachineReadableCodeObject.h"
 #include "AVFoundation/SDKV4L2CameraSource.h"
-#include "CameraTestSupport.h"
+#include "CameraTest.h"
 #include "Foundation/SDKPaths.h"
 #include "ImageIO/ImageCodec.h"
 #include "QuartzCore/CGImage.h"

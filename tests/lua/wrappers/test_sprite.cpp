@@ -1,6 +1,6 @@
 // The sprite and sprite batch wrappers: which overloads reach the script,
 // the texture interface, and a script sprite in a rendered frame.
-#include "../input/GLTestSupport.h"
+#include "../../runtime/GLTestSupport.h"
 #include "WrapperTestSupport.h"
 
 #include <GLES2/gl2.h>

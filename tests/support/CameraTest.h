@@ -1,5 +1,5 @@
-#ifndef TESTS_CAMERA_CAMERATESTSUPPORT_H
-#define TESTS_CAMERA_CAMERATESTSUPPORT_H
+#ifndef TESTS_SUPPORT_CAMERATEST_H
+#define TESTS_SUPPORT_CAMERATEST_H
 
 #include "AVFoundation/SDKCameraSource.h"
 #include "Foundation/NSObject.h"
@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
-inline std::string fixture(const std::string& name) { return std::string(TALVO_TEST_DIR) + "/fixtures/" + name; }
+inline std::string fixture(const std::string& name) { return std::string(TALVO_CAMERA_FIXTURES) + "/" + name; }
 
 // Every camera test runs on the stepped clock with a camera chosen by
 // the test ("none" unless it says otherwise), so that no camera of the

@@ -1,7 +1,7 @@
 // Script subclasses in a rendered frame: overrides of setPosition, visit
 // and draw on a node and a layer, their base calls reaching the engine,
 // and an erroring override that leaves the frame loop running.
-#include "../input/GLTestSupport.h"
+#include "../../runtime/GLTestSupport.h"
 #include "WrapperTestSupport.h"
 
 #include <GLES2/gl2.h>
