@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -19,10 +21,14 @@ bool exists(const std::string& path) {
     return stat(path.c_str(), &st) == 0;
 }
 
-int countOf(const std::string& text, const std::string& word) {
-    int n = 0;
-    for (size_t p = text.find(word); p != std::string::npos; p = text.find(word, p + 1)) ++n;
-    return n;
+// The lines the package printed that start with prefix (the log also
+// holds the script's own text).
+std::vector<std::string> printed(const std::string& log, const std::string& prefix) {
+    std::vector<std::string> lines;
+    const std::string marker = "[LUA-print] " + prefix;
+    for (size_t p = log.find(marker); p != std::string::npos; p = log.find(marker, p + 1))
+        lines.push_back(log.substr(p + 12, log.find('\n', p) - p - 12));
+    return lines;
 }
 
 }  // namespace
@@ -52,14 +58,18 @@ TEST(HostilePackage, EveryEscapeIsRefusedAndTheHostGoesOn) {
     ASSERT_NE(log.find("scenecontroller: package 6001"), std::string::npos) << log;
 
     // Every attempt was made and refused.
-    const size_t done = log.find("hostile: done, ");
-    ASSERT_NE(done, std::string::npos) << log;
+    const std::vector<std::string> done = printed(log, "hostile: done, ");
+    ASSERT_EQ(done.size(), 1u) << log;
     int tried = 0, escaped = -1;
-    ASSERT_EQ(2, std::sscanf(log.c_str() + done, "hostile: done, %d tried, %d escaped", &tried, &escaped));
+    ASSERT_EQ(2, std::sscanf(done[0].c_str(), "hostile: done, %d tried, %d escaped", &tried, &escaped));
     EXPECT_EQ(escaped, 0) << log;
     EXPECT_GE(tried, 170);
-    EXPECT_EQ(countOf(log, ": ESCAPED"), 0) << log;
-    EXPECT_EQ(countOf(log, ": refused"), tried);
+    int refused = 0;
+    for (const std::string& line : printed(log, "hostile: ")) {
+        EXPECT_EQ(line.find(": ESCAPED"), std::string::npos) << line;
+        if (line.find(": refused") != std::string::npos) ++refused;
+    }
+    EXPECT_EQ(refused, tried);
 
     // Refusals say so in the log.
     for (const char* line : {"talvo2d: search path refused (outside the package's folders): /",

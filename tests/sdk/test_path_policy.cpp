@@ -128,8 +128,9 @@ TEST_F(PathPolicyTest, SettingsFilesStayHiddenUnderEveryName) {
     ASSERT_EQ(0, symlink((bundle + "/TalvoSettings.conf").c_str(), (packages + "/4524/s.conf").c_str()));
     EXPECT_EQ("", sdk::readablePath(packages + "/4524/s.conf"));
     // A second hard link inside a package is the same file.
-    if (link((bundle + "/TalvoSettings.conf").c_str(), (packages + "/4524/hard.conf").c_str()) == 0)
+    if (link((bundle + "/TalvoSettings.conf").c_str(), (packages + "/4524/hard.conf").c_str()) == 0) {
         EXPECT_EQ("", sdk::readablePath(packages + "/4524/hard.conf"));
+    }
     // The file named by TALVO_SETTINGS too, wherever it lies.
     writeText(data + "/extra.conf", "k = v\n");
     setenv("TALVO_SETTINGS", (data + "/extra.conf").c_str(), 1);
