@@ -40,8 +40,8 @@ public:
     void removeTexture(CCTexture2D* texture);
     void removeTextureForKey(const char* textureKeyName);
     void dumpCachedTextureInfo();
-    void reloadAllTextures() {}
-    void clearAllTextures() {}
+    static void reloadAllTextures() {}
+    static void clearAllTextures() {}
 
     // The main thread's hand-back, scheduled while requests are pending.
     void addImageAsyncCallBack(float dt);

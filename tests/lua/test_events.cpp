@@ -136,3 +136,32 @@ TEST_F(EventTest, ErrorInAHandlerIsLoggedAndTheStackIsEmpty)
     EXPECT_EQ(0, lua_gettop(L));
     node->unregisterScriptHandler();
 }
+
+// Menu items and call-function actions reach scripts only through the call
+// their family installs when its bindings are in the package; without one
+// the events call nothing.
+TEST_F(EventTest, OptionalFamilyEventsGoThroughTheInstalledCall)
+{
+    CCMenuItem* item = reinterpret_cast<CCMenuItem*>(0x10);
+    CCCallFunc* action = reinterpret_cast<CCCallFunc*>(0x20);
+    EXPECT_EQ(0, engine->executeMenuItemEvent(item));
+    EXPECT_EQ(0, engine->executeCallFuncActionEvent(action, nullptr));
+
+    static int handlerId = 0;
+    handlerId = handler;
+    CCLuaEngine::setMenuItemEventCall([](CCLuaStack* stack, CCMenuItem*) {
+        stack->pushString("tapped");
+        return stack->executeFunctionByHandler(handlerId, 1);
+    });
+    CCLuaEngine::setCallFuncEventCall([](CCLuaStack* stack, CCCallFunc*, CCObject* target) {
+        stack->pushString(target ? "with target" : "no target");
+        return stack->executeFunctionByHandler(handlerId, 1);
+    });
+    EXPECT_EQ(1, engine->executeMenuItemEvent(item));
+    EXPECT_EQ("tapped", got());
+    EXPECT_EQ(1, engine->executeCallFuncActionEvent(action, nullptr));
+    EXPECT_EQ("no target", got());
+    EXPECT_EQ(0, lua_gettop(L));
+    CCLuaEngine::setMenuItemEventCall(nullptr);
+    CCLuaEngine::setCallFuncEventCall(nullptr);
+}

@@ -88,3 +88,87 @@ TEST(FileFunction, ValueTreesRoundTrip)
     CCPoolManager::sharedPoolManager()->pop();
     CCScriptEngineManager::sharedManager()->removeScriptEngine();
 }
+
+namespace {
+
+// Depth of a chain of one-member objects ("next" → "next" → … → a number).
+int chainDepth(CCScriptValue* v)
+{
+    int depth = 0;
+    while (v && v->getType() == SCRIPT_OBJECT) {
+        v = v->getValueOfKey("next");
+        ++depth;
+    }
+    return depth;
+}
+
+}  // namespace
+
+// Each table level takes interpreter stack slots; deep trees must grow the
+// stack instead of writing past it, in both directions of the conversion.
+TEST(FileFunction, DeepTablesGoThroughAFunctionBothWays)
+{
+    CCLuaEngine* engine = CCLuaEngine::defaultEngine();
+    CCScriptEngineManager::sharedManager()->setScriptEngine(engine);
+    CCLuaStack* stack = engine->getLuaStack();
+    lua_State* L = stack->getLuaState();
+    const struct {
+        int depth;
+        int expected;  // levels that come back as objects
+        bool refused;
+    } cases[] = {
+        {100, 100, false},
+        {CCLuaStack::kMaxTableDepth, CCLuaStack::kMaxTableDepth, false},
+        {CCLuaStack::kMaxTableDepth + 50, CCLuaStack::kMaxTableDepth, true},
+    };
+    luaL_dostring(L, "function deepEcho(v) return v end");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.depth);
+        CCScriptValue* tree = CCScriptValue::createNumber(7);
+        for (int i = 0; i < c.depth; ++i) {
+            CCScriptValue* level = CCScriptValue::createObject();
+            level->addObjectValue("next", tree);
+            tree = level;
+        }
+        LuaTestLog log;
+        stack->clean();
+        stack->getGlobal("deepEcho");
+        stack->pushCCScriptValue(tree);
+        CCScriptValue* back = stack->executeFunctionWithReturn(1);
+        ASSERT_NE(nullptr, back);
+        EXPECT_EQ(c.expected, chainDepth(back));
+        EXPECT_EQ(c.refused, log.contains("tables nested deeper than"));
+        EXPECT_EQ(0, lua_gettop(L));
+    }
+
+    // Built by the script itself, 100 deep, read back.
+    luaL_dostring(L, "function deepTable(n) local t = 7 for i = 1, n do t = {next = t} end return t end");
+    stack->getGlobal("deepTable");
+    stack->pushInt(100);
+    EXPECT_EQ(100, chainDepth(stack->executeFunctionWithReturn(1)));
+    stack->clean();
+    CCPoolManager::sharedPoolManager()->pop();
+    CCScriptEngineManager::sharedManager()->removeScriptEngine();
+}
+
+// Members shared many times over would be copied once per path: a table
+// of 40 levels, each holding the level below twice, stops at the table
+// budget instead of running for ever.
+TEST(FileFunction, SharedMembersStopAtTheTableBudget)
+{
+    CCLuaEngine* engine = CCLuaEngine::defaultEngine();
+    CCScriptEngineManager::sharedManager()->setScriptEngine(engine);
+    CCLuaStack* stack = engine->getLuaStack();
+    lua_State* L = stack->getLuaState();
+    for (const char* code : {"local t = {} for i = 1, 40 do t = {a = t, b = t} end return t",
+                             "local t = {} t.a = t t.b = t return t"}) {
+        SCOPED_TRACE(code);
+        LuaTestLog log;
+        luaL_dostring(L, code);
+        EXPECT_NE(nullptr, stack->popCCScriptValue(-1));
+        EXPECT_TRUE(log.contains("tables in one value, rest left undefined"));
+        stack->clean();
+        CCPoolManager::sharedPoolManager()->pop();
+    }
+    CCScriptEngineManager::sharedManager()->removeScriptEngine();
+}

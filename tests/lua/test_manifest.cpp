@@ -22,6 +22,9 @@ struct ClassEntry {
     std::string base;
     bool collected = false;
     std::vector<std::pair<std::string, int>> functions;  // in order, with counts
+    // "static" (argument 1 is the class table) or "method" (an instance),
+    // by Lua name; the manifest leaves it out for rows it cannot tell yet.
+    std::map<std::string, std::string> kinds;
     std::vector<std::string> fields, arrays;
     std::vector<std::pair<std::string, std::string>> constants;
 };
@@ -62,8 +65,10 @@ Package readManifest()
             cur->collected = col == "collected=yes";
         } else if (kind == "function") {
             int n = 0;
-            ls >> n;
+            std::string callKind;
+            ls >> n >> callKind;
             cur->functions.emplace_back(name, n);
+            if (!callKind.empty()) cur->kinds[name] = callKind;
         } else if (kind == "field") {
             cur->fields.push_back(name);
         } else if (kind == "array") {
@@ -85,17 +90,41 @@ Package readManifest()
     return p;
 }
 
+std::string readGeneratedText()
+{
+    std::ifstream in(TALVO_LUA_GENERATED);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// What a binding's test chain asks of argument 1: the class table
+// ("static") or an instance ("method"); empty when it tests neither.
+std::string callKind(const std::string& text, const std::string& binding)
+{
+    size_t start = text.find("static int " + binding + "(lua_State* tolua_S)\n{");
+    if (start == std::string::npos) start = text.find("static int " + binding + " (lua_State* tolua_S)\n{");
+    if (start == std::string::npos) return "";
+    const size_t end = text.find("\n}\n", start);
+    const std::string body = text.substr(start, end - start);
+    const size_t table = body.find("tolua_isusertable(tolua_S,1,");
+    const size_t instance = body.find("tolua_isusertype(tolua_S,1,");
+    if (table == std::string::npos && instance == std::string::npos) return "";
+    return table < instance ? "static" : "method";
+}
+
 // Reads the registration calls of the generated open function.
 Package readGenerated()
 {
     Package p;
-    std::ifstream in(TALVO_LUA_GENERATED);
+    const std::string text = readGeneratedText();
+    std::istringstream in(text);
     std::string line;
     bool inOpen = false, skipping = false;
     ClassEntry* cur = nullptr;
     const std::regex cclass(R"re(tolua_cclass\(tolua_S,"([^"]+)","([^"]+)","([^"]*)",([^)]+)\);)re");
     const std::regex begin(R"re(tolua_beginmodule\(tolua_S,"([^"]+)"\);)re");
-    const std::regex fn(R"re(tolua_function\(tolua_S,"([^"]+)",)re");
+    const std::regex fn(R"re(tolua_function\(tolua_S,"([^"]+)",(\w+)\);)re");
     const std::regex var(R"re(tolua_variable\(tolua_S,"([^"]+)",)re");
     const std::regex arr(R"re(tolua_array\(tolua_S,"([^"]+)",)re");
     const std::regex cst(R"re(tolua_constant\(tolua_S,"([^"]+)",)re");
@@ -118,7 +147,13 @@ Package readGenerated()
         } else if (line.find("tolua_endmodule(tolua_S);") != std::string::npos) {
             cur = nullptr;
         } else if (std::regex_search(line, m, fn)) {
-            if (cur) addFunction(*cur, m[1]); else p.globalFunctions.push_back(m[1]);
+            if (cur) {
+                addFunction(*cur, m[1]);
+                // The name holds the binding registered last.
+                cur->kinds[m[1]] = callKind(text, m[2]);
+            } else {
+                p.globalFunctions.push_back(m[1]);
+            }
         } else if (std::regex_search(line, m, var)) {
             if (cur) cur->fields.push_back(m[1]);
         } else if (std::regex_search(line, m, arr)) {
@@ -174,6 +209,13 @@ TEST(PackageManifest, RegisteredClassesMatchAndMissingOnesAreListed)
                 continue;
             }
             EXPECT_EQ(w.functions[at].second, f.second) << name << "." << f.first << " registrations";
+            // Static versus method: a class-table call of a method (or an
+            // instance call of a static) must fail as the package says.
+            const auto wk = w.kinds.find(f.first);
+            if (wk == w.kinds.end())
+                ADD_FAILURE() << name << "." << f.first << " is registered; the manifest must say static or method";
+            else
+                EXPECT_EQ(wk->second, h.kinds.at(f.first)) << name << "." << f.first;
             for (size_t k = next; k < at; ++k) missingMembers.push_back(name + "." + w.functions[k].first);
             next = at + 1;
         }
@@ -245,10 +287,7 @@ TEST(PackageManifest, RegisteredConstantsHaveTheirValues)
 // that each name can be found.
 TEST(PackageManifest, WrapperBindingsAreNamedAfterClassAndMethod)
 {
-    std::ifstream in(TALVO_LUA_GENERATED);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    const std::string text = ss.str();
+    const std::string text = readGeneratedText();
     const struct {
         const char* setInstance;
         const char* newLocal;  // null: no creators

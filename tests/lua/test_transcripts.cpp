@@ -49,6 +49,22 @@ std::string readFile(const std::string& path)
     return ss.str();
 }
 
+// Chunk names carry the full path of the checkout; transcripts keep only
+// the file name. Lua shortens a long chunk name to "..." and its tail, so
+// on a deep checkout the folder appears only partly.
+void stripFolder(std::string& text, const std::string& folder)
+{
+    for (size_t pos; (pos = text.find(folder)) != std::string::npos;) text.erase(pos, folder.size());
+    for (size_t pos = 0; (pos = text.find("...", pos)) != std::string::npos; ++pos) {
+        for (size_t tail = folder.size() - 1; tail > 0; --tail) {
+            if (text.compare(pos + 3, tail, folder, folder.size() - tail, tail) == 0) {
+                text.erase(pos, 3 + tail);
+                break;
+            }
+        }
+    }
+}
+
 }  // namespace
 
 class Transcript : public ::testing::TestWithParam<std::string> {};
@@ -85,10 +101,7 @@ TEST_P(Transcript, MatchesExpected)
     sdk::setReadRoots({});
     sdk::setWritableRoot("");
 
-    // Chunk names carry the full path of the checkout; transcripts keep
-    // only the file name.
-    for (size_t pos; (pos = transcript.find(dir + "/")) != std::string::npos;)
-        transcript.erase(pos, dir.size() + 1);
+    stripFolder(transcript, dir + "/");
 
     const std::string expected = readFile(dir + "/" + name + ".expected");
     if (transcript != expected) std::ofstream(scratch + "/" + name + ".actual") << transcript;

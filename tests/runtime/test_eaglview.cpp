@@ -16,6 +16,8 @@
 #include "platform/ios/CCES2Renderer.h"
 #include "platform/ios/CCEGLView.h"
 #include "platform/ios/EAGLView.h"
+#include "text_input_node/CCIMEDelegate.h"
+#include "UIKit/UIApplication.h"
 #include "touch_dispatcher/CCTouchData.h"
 
 using namespace talvo2d;
@@ -114,6 +116,68 @@ TEST_F(EAGLViewTest, NoTouchesWhileTheKeyboardIsShown)
     sdk::simulateKeyboardHide();
     EXPECT_FALSE(view->isKeyboardShown());
     touch->release();
+}
+
+class KeyboardRecorder : public CCIMEDelegate {
+public:
+    void keyboardWillShow(CCIMEKeyboardNotificationInfo& info) override
+    {
+        begin = info.begin;
+        end = info.end;
+        duration = info.duration;
+    }
+    CCRect begin, end;
+    float duration = 0;
+};
+
+// The keyboard's rectangles come in the window's points and reach the
+// engine in its design units, turned by the status bar's orientation and
+// scaled to pixels on a double-density view (320 x 568 points here).
+TEST_F(EAGLViewTest, KeyboardGeometryFollowsTheOrientation)
+{
+    ASSERT_EQ(2.0, view->contentScaleFactor());
+    // The rectangles below are in pixels; the engine view's scale (left by
+    // earlier tests) turns them into design units. A viewport below the
+    // screen's origin would stretch them further; none is set here.
+    CCEGLView* glView = CCEGLView::sharedOpenGLView();
+    ASSERT_GE(glView->getViewPortRect().origin.y, 0.0f);
+    const float sx = glView->getScaleX();
+    const float sy = glView->getScaleY();
+    auto expectRect = [sx, sy](const CCRect& pixels, const CCRect& got) {
+        EXPECT_NEAR(pixels.origin.x / sx, got.origin.x, 1e-3);
+        EXPECT_NEAR(pixels.origin.y / sy, got.origin.y, 1e-3);
+        EXPECT_NEAR(pixels.size.width / sx, got.size.width, 1e-3);
+        EXPECT_NEAR(pixels.size.height / sy, got.size.height, 1e-3);
+    };
+    NSDictionary info;
+    info[UIKeyboardFrameBeginUserInfoKey] = NSValue::valueWithCGRect(CGRectMake(4, 568, 300, 216));
+    info[UIKeyboardFrameEndUserInfoKey] = NSValue::valueWithCGRect(CGRectMake(4, 352, 300, 216));
+    info[UIKeyboardAnimationDurationUserInfoKey] = NSValue::numberWithDouble(0.25);
+    const struct {
+        UIInterfaceOrientation orientation;
+        CCRect begin, end;
+    } cases[] = {
+        // y measured from the bottom
+        {UIInterfaceOrientationPortrait, CCRect(8, -432, 600, 432), CCRect(8, 0, 600, 432)},
+        // x mirrored
+        {UIInterfaceOrientationPortraitUpsideDown, CCRect(32, 1136, 600, 432), CCRect(32, 704, 600, 432)},
+        // sizes and coordinates swapped
+        {UIInterfaceOrientationLandscapeRight, CCRect(1136, 8, 432, 600), CCRect(704, 8, 432, 600)},
+        // sizes swapped, x from the swapped view height
+        {UIInterfaceOrientationLandscapeLeft, CCRect(1136, 32, 432, 600), CCRect(704, 32, 432, 600)},
+        // unknown: as given
+        {UIInterfaceOrientationUnknown, CCRect(8, 1136, 600, 432), CCRect(8, 704, 600, 432)},
+    };
+    KeyboardRecorder recorder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.orientation));
+        UIApplication::sharedApplication()->setStatusBarOrientation(c.orientation);
+        view->onUIKeyboardNotification(NSNotification(UIKeyboardWillShowNotification, nullptr, info));
+        expectRect(c.begin, recorder.begin);
+        expectRect(c.end, recorder.end);
+        EXPECT_FLOAT_EQ(0.25f, recorder.duration);
+    }
+    UIApplication::sharedApplication()->setStatusBarOrientation(UIInterfaceOrientationPortrait);
 }
 
 }  // namespace

@@ -190,12 +190,16 @@ TEST(UIAccelerometer, InjectedSamplesReachTheDelegateOfTheSharedInstance) {
 
     OwnAccelerometer* own = new OwnAccelerometer();
     UIAccelerometer::setSharedAccelerometer(own);
-    own->release();
+    EXPECT_EQ(own->retainCount(), 2u);
     EXPECT_EQ(UIAccelerometer::sharedAccelerometer(), own);
     UIAccelerometer::sharedAccelerometer()->setUpdateInterval(0.1);
     EXPECT_EQ(own->lastInterval, 0.1);
+    // The test keeps its own reference until the end: a freed object's
+    // address may be handed out again to the next shared instance.
     UIAccelerometer::setSharedAccelerometer(nullptr);
+    EXPECT_EQ(own->retainCount(), 1u);
     EXPECT_NE(UIAccelerometer::sharedAccelerometer(), own);
+    own->release();
 }
 
 TEST(Keyboard, SimulatedKeyboardPostsTheFourNotifications) {

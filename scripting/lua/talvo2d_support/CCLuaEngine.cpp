@@ -15,19 +15,16 @@
 #include "CCDirector.h"
 #include "layers_scenes_transitions_nodes/CCLayer.h"
 
-// Menu items and call-function actions are optional engine families; an
-// event whose family is not in this build calls nothing (the build
-// defines TALVO_LUA_HAS_<family> for those present).
-#ifdef TALVO_LUA_HAS_MENU
-#include "menu_nodes/CCMenuItem.h"
-#endif
-#ifdef TALVO_LUA_HAS_CALLFUNC
-#include "actions/CCActionInstant.h"
-#endif
-
 NS_CC_BEGIN
 
 CCLuaEngine* CCLuaEngine::m_defaultEngine = nullptr;
+// Constant-initialised, so a family's call installed while static objects
+// are constructed is never overwritten afterwards.
+CCLuaEngine::MenuItemEventCall CCLuaEngine::s_menuItemEventCall = nullptr;
+CCLuaEngine::CallFuncEventCall CCLuaEngine::s_callFuncEventCall = nullptr;
+
+void CCLuaEngine::setMenuItemEventCall(MenuItemEventCall call) { s_menuItemEventCall = call; }
+void CCLuaEngine::setCallFuncEventCall(CallFuncEventCall call) { s_callFuncEventCall = call; }
 
 CCLuaEngine* CCLuaEngine::defaultEngine()
 {
@@ -107,18 +104,10 @@ int CCLuaEngine::executeNodeEvent(CCNode* pNode, int nAction)
 
 int CCLuaEngine::executeMenuItemEvent(CCMenuItem* pMenuItem)
 {
-#ifdef TALVO_LUA_HAS_MENU
-    if (!pMenuItem) return 0;
-    const int handler = pMenuItem->getScriptTapHandler();
-    if (!handler) return 0;
-    m_pLuaStack->pushInt(pMenuItem->getTag());
-    m_pLuaStack->pushCCObject(pMenuItem, "CCMenuItem");
-    int ret = m_pLuaStack->executeFunctionByHandler(handler, 2);
+    if (!s_menuItemEventCall || !pMenuItem) return 0;
+    int ret = s_menuItemEventCall(m_pLuaStack, pMenuItem);
     m_pLuaStack->clean();
     return ret;
-#else
-    return 0;
-#endif
 }
 
 int CCLuaEngine::executeNotificationEvent(CCNotificationCenter* pNotificationCenter, const char* pszName)
@@ -138,17 +127,10 @@ int CCLuaEngine::executeNotificationEvent(CCNotificationCenter* pNotificationCen
 
 int CCLuaEngine::executeCallFuncActionEvent(CCCallFunc* pAction, CCObject* pTarget)
 {
-#ifdef TALVO_LUA_HAS_CALLFUNC
-    if (!pAction) return 0;
-    const int handler = pAction->getScriptHandler();
-    if (!handler) return 0;
-    if (pTarget) m_pLuaStack->pushCCObject(pTarget, "CCNode");
-    int ret = m_pLuaStack->executeFunctionByHandler(handler, pTarget ? 1 : 0);
+    if (!s_callFuncEventCall || !pAction) return 0;
+    int ret = s_callFuncEventCall(m_pLuaStack, pAction, pTarget);
     m_pLuaStack->clean();
     return ret;
-#else
-    return 0;
-#endif
 }
 
 int CCLuaEngine::executeSchedule(int nHandler, float dt, CCNode* pNode)

@@ -54,7 +54,7 @@ const luaL_Reg kGlobalFunctions[] = {{"print", lua_print}, {nullptr, nullptr}};
 
 }  // namespace
 
-CCLuaStack::CCLuaStack() : m_luaState(nullptr), m_callFromLua(0), m_ownsState(false), m_closing(false) {}
+CCLuaStack::CCLuaStack() : m_luaState(nullptr), m_callFromLua(0), m_ownsState(false), m_closing(false), m_popTablesLeft(0) {}
 
 CCLuaStack::~CCLuaStack()
 {
@@ -341,11 +341,24 @@ CCScriptValue* CCLuaStack::executeFunctionByHandlerWithReturn(int nHandler, int 
 
 void CCLuaStack::pushCCScriptValue(CCScriptValue* value)
 {
+    pushCCScriptValueAtDepth(value, 0);
+}
+
+void CCLuaStack::pushCCScriptValueAtDepth(CCScriptValue* value, int depth)
+{
     if (!value) {
         CCLog("pushCCScriptValue got NULL!!!");
         return;
     }
-    switch (value->getType()) {
+    // Every level holds its table and a key or element on the interpreter
+    // stack; Lua guarantees only a few free slots, so room is asked for
+    // before each level instead of writing past the stack.
+    const int type = value->getType();
+    if ((type == 4 || type == 5) && !roomForTableLevel(depth, "pushCCScriptValue")) {
+        lua_pushnil(m_luaState);
+        return;
+    }
+    switch (type) {
     case 0:
         lua_pushnil(m_luaState);
         CCLog("pushCCScriptValue[SCRIPT_UNDEFINED]");
@@ -368,7 +381,7 @@ void CCLuaStack::pushCCScriptValue(CCScriptValue* value)
         int index = 1;
         while (CCScriptValue* element = value->getNextValueInArray()) {
             element->dump();
-            pushCCScriptValue(element);
+            pushCCScriptValueAtDepth(element, depth + 1);
             lua_rawseti(m_luaState, -2, index++);
         }
         CCLog("pushCCScriptValue[SCRIPT_ARRAY] index: %d", index);
@@ -381,7 +394,7 @@ void CCLuaStack::pushCCScriptValue(CCScriptValue* value)
             CCScriptValue* v = value->getValueOfKey(key);
             CCLog("pushCCScriptValue object key: %s", key);
             lua_pushstring(m_luaState, key);
-            pushCCScriptValue(v);
+            pushCCScriptValueAtDepth(v, depth + 1);
             lua_rawset(m_luaState, -3);
         }
         break;
@@ -393,6 +406,7 @@ void CCLuaStack::pushCCScriptValue(CCScriptValue* value)
 
 CCScriptValue* CCLuaStack::popCCScriptValue(int index)
 {
+    m_popTablesLeft = kMaxTablesPerValue;
     return popCCScriptValueAtDepth(index, 0);
 }
 
@@ -415,11 +429,14 @@ CCScriptValue* CCLuaStack::popCCScriptValueAtDepth(int index, int depth)
         return CCScriptValue::createString(s);
     }
     case LUA_TTABLE: {
-        if (depth >= kMaxTableDepth) {
-            CCLog("popCCScriptValue: tables nested deeper than %d (a cycle?), rest left undefined",
-                  kMaxTableDepth);
+        if (!roomForTableLevel(depth, "popCCScriptValue")) return CCScriptValue::createUndefined();
+        // A table reached many times over (shared or cyclic members) would
+        // be copied once per path, exponentially many times.
+        if (m_popTablesLeft <= 0) {
+            CCLog("popCCScriptValue: more than %d tables in one value, rest left undefined", kMaxTablesPerValue);
             return CCScriptValue::createUndefined();
         }
+        --m_popTablesLeft;
         CCLog("popCCScriptValue [SCRIPT_OBJECT]");
         CCScriptValue* object = CCScriptValue::createObject();
         const int t = index < 0 ? index - 1 : index;
@@ -443,6 +460,18 @@ CCScriptValue* CCLuaStack::popCCScriptValueAtDepth(int index, int depth)
     }
 }
 
+bool CCLuaStack::roomForTableLevel(int depth, const char* direction)
+{
+    if (depth >= kMaxTableDepth) {
+        CCLog("%s: tables nested deeper than %d (a cycle?), rest left undefined", direction, kMaxTableDepth);
+        return false;
+    }
+    if (!lua_checkstack(m_luaState, kSlotsPerTableLevel)) {
+        CCLog("%s: no room on the Lua stack at depth %d, rest left undefined", direction, depth);
+        return false;
+    }
+    return true;
+}
 
 bool CCLuaStack::handleAssert(const char* msg)
 {

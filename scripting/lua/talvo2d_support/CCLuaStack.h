@@ -56,9 +56,15 @@ public:
     virtual bool handleAssert(const char* msg);
     virtual void getGlobal(const char* name);
 
-    // Deepest table nesting popCCScriptValue follows; a cyclic table
-    // would otherwise recurse without end.
-    static const int kMaxTableDepth = 64;
+    // Deepest table nesting the value-tree conversions follow (both
+    // ways); a cyclic table would otherwise recurse without end. Deeper
+    // levels become undefined (nil in Lua) with a log line.
+    static const int kMaxTableDepth = 200;
+    // Interpreter stack slots one table level uses: the table, a key and
+    // a value (popCCScriptValue: the value, the key and its copy).
+    static const int kSlotsPerTableLevel = 4;
+    // Most tables popCCScriptValue copies for one value.
+    static const int kMaxTablesPerValue = 10000;
 
 protected:
     CCLuaStack();
@@ -69,9 +75,12 @@ protected:
     int m_callFromLua;
     bool m_ownsState;
     bool m_closing;
+    int m_popTablesLeft;
 
 private:
     CCScriptValue* popCCScriptValueAtDepth(int index, int depth);
+    void pushCCScriptValueAtDepth(CCScriptValue* value, int depth);
+    bool roomForTableLevel(int depth, const char* direction);
     int runProtected(int numArgs, int& handlerIndex);
 };
 

@@ -10,7 +10,6 @@
 #include "tolua++.h"
 #include "tolua_fix.h"
 #include "LuaNumber.h"
-#include "LuaPackageConstants.h"
 
 #include <type_traits>
 
@@ -30,6 +29,26 @@ inline void talvo_lua_collect(T* p)
 }
 #undef Mtolua_delete
 #define Mtolua_delete(EXP) talvo_lua_collect(EXP)
+
+// Gives a registered type the collector that Lua runs for the values of
+// that type it owns (tolua++ reads it from the type's metatable).
+inline void talvo_lua_set_collector(lua_State* L, const char* type, lua_CFunction collector)
+{
+    luaL_getmetatable(L, type);
+    if (lua_istable(L, -1)) {
+        lua_pushstring(L, ".collector");
+        lua_pushcfunction(L, collector);
+        lua_rawset(L, -3);
+    }
+    lua_pop(L, 1);
+}
+
+// The generator repeats this marker in the result type of a free function
+// bound as a method (the family adapters under adapters/); in the
+// generated code it means nothing.
+#ifndef tolua_outside
+#define tolua_outside
+#endif
 
 // Script function and table arguments: handler ids and stack positions.
 typedef int LUA_FUNCTION;

@@ -15,6 +15,23 @@ static void push_registry_table(lua_State* L, const char* key)
     lua_rawget(L, LUA_REGISTRYINDEX);
 }
 
+// tolua.isnull(handle): true when no live object stands behind the value,
+// that is for nil, for a handle the registry cut loose when its object was
+// destroyed, and for anything that is not a handle at all. Debian's
+// tolua++ library has no such function; scripts test handles with it.
+static int toluafix_isnull(lua_State* L)
+{
+    bool null = true;
+    if (lua_type(L, 1) == LUA_TUSERDATA) {
+        void** box = static_cast<void**>(lua_touserdata(L, 1));
+        null = box == nullptr || *box == nullptr;
+    } else if (lua_type(L, 1) == LUA_TLIGHTUSERDATA) {
+        null = lua_touserdata(L, 1) == nullptr;
+    }
+    lua_pushboolean(L, null);
+    return 1;
+}
+
 void toluafix_open(lua_State* L)
 {
     const char* keys[] = {TOLUA_REFID_PTR_MAPPING, TOLUA_REFID_TYPE_MAPPING,
@@ -24,6 +41,13 @@ void toluafix_open(lua_State* L)
         lua_newtable(L);
         lua_rawset(L, LUA_REGISTRYINDEX);
     }
+    // The script module "tolua" exists once the package is open.
+    lua_getglobal(L, "tolua");
+    if (lua_istable(L, -1)) {
+        lua_pushcfunction(L, toluafix_isnull);
+        lua_setfield(L, -2, "isnull");
+    }
+    lua_pop(L, 1);
 }
 
 int toluafix_last_function_ref_id(void)
@@ -207,6 +231,60 @@ int toluafix_istable(lua_State* L, int lo, const char* type, int def, tolua_Erro
 {
     (void)type;
     return tolua_istable(L, lo, def, err);
+}
+
+// __index of every class metatable. A derived class table has its base
+// class's metatable as metatable, so a lookup on it that misses arrives
+// here with the table; tolua++'s own event answers nil for tables, so the
+// base-class chain is walked here, the way instances inherit. Handles and
+// anything else go to tolua++'s event unchanged (upvalue 1).
+static int toluafix_class_index(lua_State* L)
+{
+    if (lua_type(L, 1) == LUA_TTABLE) {
+        const int kMaxBases = 64;  // guards against a metatable cycle
+        lua_pushvalue(L, 1);
+        for (int level = 0; level < kMaxBases && lua_getmetatable(L, -1); ++level) {
+            lua_remove(L, -2);
+            lua_pushvalue(L, 2);
+            lua_rawget(L, -2);
+            if (!lua_isnil(L, -1)) return 1;
+            lua_pop(L, 1);
+        }
+        lua_pop(L, 1);
+    }
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, 1);
+    return 1;
+}
+
+void toluafix_follow_base_classes(lua_State* L)
+{
+    // Class metatables are registered under their type name, and the
+    // registry maps each back to that name.
+    lua_pushnil(L);
+    while (lua_next(L, LUA_REGISTRYINDEX) != 0) {
+        if (lua_type(L, -2) == LUA_TSTRING && lua_istable(L, -1)) {
+            lua_pushvalue(L, -1);
+            lua_rawget(L, LUA_REGISTRYINDEX);
+            const bool isClass = lua_type(L, -1) == LUA_TSTRING && lua_rawequal(L, -1, -3);
+            lua_pop(L, 1);
+            if (isClass) {
+                lua_pushstring(L, "__index");
+                lua_rawget(L, -2);
+                const lua_CFunction current = lua_tocfunction(L, -1);
+                if (current && current != toluafix_class_index) {
+                    lua_pushstring(L, "__index");
+                    lua_insert(L, -2);
+                    lua_pushcclosure(L, toluafix_class_index, 1);
+                    lua_rawset(L, -3);
+                } else {
+                    lua_pop(L, 1);
+                }
+            }
+        }
+        lua_pop(L, 1);
+    }
 }
 
 void toluafix_stack_dump(lua_State* L, const char* label)

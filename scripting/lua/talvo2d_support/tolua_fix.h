@@ -25,6 +25,10 @@ int toluafix_isfunction(lua_State* L, int lo, const char* type, int def, tolua_E
 int toluafix_totable(lua_State* L, int lo, int def);
 int toluafix_istable(lua_State* L, int lo, const char* type, int def, tolua_Error* err);
 void toluafix_stack_dump(lua_State* L, const char* label);
+// Lets lookups on class tables reach base-class functions (CCSprite.getTag),
+// as lookups on handles do. Run after a package has registered its classes;
+// running it again changes nothing.
+void toluafix_follow_base_classes(lua_State* L);
 
 // The last handler id handed out (process-wide, never reset).
 int toluafix_last_function_ref_id(void);

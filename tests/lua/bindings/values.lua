@@ -196,7 +196,7 @@ local cases = {
         return {a:count(), a:objectAtIndex(0) == n1, a:indexOfObject(CCNode:create()), a:containsObject(CCNode:create())}
     end, {3, true, 4294967295, false}},
     {'array index past the end', function() local a = CCArray:create() a:addObject(CCNode:create()) return a:objectAtIndex(3) end,
-     'error:objectAtIndex: index 3 out of range'},
+     'error:ASSERT FAILED ON LUA EXECUTE: index out of range in objectAtIndex()'},
     {'fast remove past the end', function() CCArray:create():fastRemoveObjectAtIndex(0) end,
      'error:fastRemoveObjectAtIndex: index 0 out of range'},
     {'insert past the end', function() CCArray:create():insertObject(CCNode:create(), 1) end,

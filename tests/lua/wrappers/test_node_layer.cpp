@@ -130,7 +130,12 @@ TEST_F(FamilyTest, GradientWrapperBindingIsRefusedOnAPlainGradient)
     EXPECT_EQ("false", text("ok"));
     run("g:CCLayerGradient__setCompressedInterpolation(false) v = g:CCLayerGradient__isCompressedInterpolation()");
     EXPECT_EQ("false", text("v"));
-    EXPECT_EQ("nil", text("Lua__CCLayerGradient.new"));
+    // No creator of its own; the colour layer's, reached through the base
+    // classes, refuses the gradient wrapper's class table.
+    EXPECT_EQ("nil", text("rawget(Lua__CCLayerGradient, 'new')"));
+    run("ok, msg = pcall(function() return Lua__CCLayerGradient:new() end)");
+    EXPECT_EQ("false", text("ok"));
+    EXPECT_NE(std::string::npos, text("msg").find("error in function 'new'."));
     run("g = nil");
 }
 

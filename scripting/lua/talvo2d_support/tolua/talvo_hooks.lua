@@ -140,11 +140,53 @@ local function rewrite(text)
         end
     end
 
-    -- Package constants that are not GL enumerants come from the
-    -- package's own table of values.
+    -- A value type without a class block of its own (ccGLServerState) still
+    -- has bindings that return it by value: the copy is made with new, so
+    -- its collector must delete it. tolua++ would otherwise free it with
+    -- its default collector, which matches no allocation of ours.
+    local registered = {}
+    for col in text:gmatch('tolua_cclass%(tolua_S,"[^"]+","[^"]+","[^"]*",(tolua_collect_[%w_]+)%)') do
+        registered[col] = true
+    end
+    local collectors = {}
+    for type in text:gmatch('static int tolua_collect_([%w_]+) %(lua_State%* tolua_S%)') do
+        if not registered['tolua_collect_' .. type] then
+            collectors[#collectors + 1] = ' talvo_lua_set_collector(tolua_S,"' .. type ..
+                '",tolua_collect_' .. type .. ');'
+        end
+    end
+    if #collectors > 0 then
+        text = text:gsub('(\n tolua_reg_types%(tolua_S%);\n)', function(call)
+            return call .. table.concat(collectors, '\n') .. '\n'
+        end, 1)
+    end
+
+    -- Class tables look up base-class functions as handles do.
+    local opener = 'int tolua_' .. ((flags and flags['n']) or 'Talvo2d') .. '_open %(lua_State%* tolua_S%)\n{'
+    text = text:gsub('(' .. opener .. '.-\n tolua_endmodule%(tolua_S%);\n)( return 1;\n})', function(body, tail)
+        return body .. ' toluafix_follow_base_classes(tolua_S);\n' .. tail
+    end, 1)
+
+    -- Package constants: their values are written beside their names in
+    -- the constants files ("#define kCCNodeOnShow 5"); several are spelled
+    -- or valued differently from the engine's enumerators, and some names
+    -- are macros of engine headers, so the value itself is registered.
+    local values = {}
+    local master = flags and flags['f']
+    if master then
+        for line in io.lines(master) do
+            local file = line:match('^%$pfile%s+"([^"]+)"')
+            if file then
+                for l in io.lines(file) do
+                    local name, value = l:match('^#define%s+([%w_]+)%s+(%S+)')
+                    if name then values[name] = value end
+                end
+            end
+        end
+    end
     text = text:gsub('tolua_constant%(tolua_S,"([%w_]+)",([%w_]+)%)', function(name, value)
-        if name == value and not name:match('^GL_') then
-            return 'tolua_constant(tolua_S,"' .. name .. '",talvo_lua_pkg::pkg_' .. name .. ')'
+        if name == value and values[name] then
+            return 'tolua_constant(tolua_S,"' .. name .. '",' .. values[name] .. ')'
         end
     end)
 

@@ -3,6 +3,7 @@
 // The node that scripts can subclass.
 #include "base_nodes/CCNode.h"
 #include "wrappers/LuaWrapperOps.h"
+#include "wrappers/tables/LuaWrapperTableNode.h"
 
 NS_CC_BEGIN
 
@@ -10,13 +11,6 @@ class Lua__CCNode : public CCNode, public ToluaBase {
     TALVO_WRAPPER_COMMON(Lua__CCNode, CCNode)
     TALVO_WRAPPER_NODE_OVERLOADS(CCNode)
     Lua__CCNode() = default;
-
-    // Forwarded operations.
-    TALVO_SIG_isEqual(TALVO_WRAP_FORWARD, Lua__CCNode, CCNode)
-    TALVO_OPS_NODE_ALL(TALVO_WRAP_FORWARD, Lua__CCNode, CCNode)
-
-    // Base calls: every forwarded operation but isEqual.
-    TALVO_BASECALLS_Lua__CCNode(TALVO_WRAP_BASE)
 };
 
 NS_CC_END

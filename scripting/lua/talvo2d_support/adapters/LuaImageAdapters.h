@@ -1,5 +1,5 @@
-#ifndef SCRIPTING_LUA_LUAIMAGEADAPTERS_H
-#define SCRIPTING_LUA_LUAIMAGEADAPTERS_H
+#ifndef SCRIPTING_LUA_ADAPTERS_LUAIMAGEADAPTERS_H
+#define SCRIPTING_LUA_ADAPTERS_LUAIMAGEADAPTERS_H
 
 // Script faces of CCImage operations that take or give raw memory. A
 // script has no way to name a buffer and its length safely, so the image
