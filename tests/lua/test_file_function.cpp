@@ -57,7 +57,8 @@ TEST(FileFunction, ScenecontrollerReceivesTwoTables)
     EXPECT_EQ(0, lua_gettop(engine->getLuaStack()->getLuaState()));
 
     CCPoolManager::sharedPoolManager()->pop();
-    CCScriptEngineManager::sharedManager()->removeScriptEngine();    sdk::setReadRoots({});
+    CCScriptEngineManager::sharedManager()->removeScriptEngine();
+    sdk::setReadRoots({});
 }
 
 TEST(FileFunction, ValueTreesRoundTrip)
