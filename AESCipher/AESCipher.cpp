@@ -1,14 +1,13 @@
-#include "AESCipher/AESCipher.h"
+#include "AESCipher.h"
 
-#include "AESCipher/MD5.h"
-#include "platform/CCCommon.h"
+#include "MD5.h"
+#include "AESCipherLog.h"
 
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
-USING_NS_CC;
 
 const char* KEncryptPrefix = "08310109";
 
@@ -45,35 +44,35 @@ unsigned long AESCipher::Decrypt(const char* data, unsigned long size, const cha
 
     do {
         if (data == nullptr || size == 0) {
-            CCLog("Decrypt[input=null]");
+            AESCipherLog(AESCipherLogLevel::Line, "Decrypt[input=null]");
             break;
         }
         if (key == nullptr) {
-            CCLog("Decrypt[Nokey]");
+            AESCipherLog(AESCipherLogLevel::Line, "Decrypt[Nokey]");
             break;
         }
         GetMsgDigestByMd5L(keyText, key);
         if (size < 16 || size < prefixLength) {
-            CCLog("Decrypt[size error!!]");
+            AESCipherLog(AESCipherLogLevel::Line, "Decrypt[size error!!]");
             break;
         }
         std::memcpy(m_cipherInstance.IV, data + size - 16, 16);
         if (std::memcmp(data, KEncryptPrefix, prefixLength) != 0) {
-            CCLog("Decrypt[prefix error]");
+            AESCipherLog(AESCipherLogLevel::Line, "Decrypt[prefix error]");
             break;
         }
         // The body is held in a signed 32-bit count; larger files are
         // refused with the size error rather than wrapped.
         const unsigned long bodyLength = size - prefixLength;
         if (bodyLength < 32 || bodyLength % 16 != 0 || bodyLength > static_cast<unsigned long>(INT_MAX)) {
-            CCLog("Decrypt[fsize < 32 || fsize %% 16]");
+            AESCipherLog(AESCipherLogLevel::Line, "Decrypt[fsize < 32 || fsize %% 16]");
             error = BAD_CIPHER_STATE;
             break;
         }
         const int body = static_cast<int>(bodyLength);
         int rc = makeKey(&m_keyInstance, DIR_DECRYPT, 128, keyText);
         if (rc <= 0) {
-            CCLog("Decrypt[makeKey=%d]", rc);
+            AESCipherLog(AESCipherLogLevel::Line, "Decrypt[makeKey=%d]", rc);
             error = rc;
             break;
         }
@@ -110,7 +109,7 @@ unsigned long AESCipher::Decrypt(const char* data, unsigned long size, const cha
             // text. An empty text as a whole is refused, so the caller
             // never gets a buffer alongside a zero result.
             if (plain < 0 || (plain == 0 && written == 0)) {
-                CCLog("=Decrypt[padDecrypt=%d]", plain);
+                AESCipherLog(AESCipherLogLevel::Line, "=Decrypt[padDecrypt=%d]", plain);
                 error = -4;
                 break;
             }
@@ -128,7 +127,7 @@ unsigned long AESCipher::Decrypt(const char* data, unsigned long size, const cha
         out = output;
         if (written > 0) result = written + 1;
     }
-    CCLog("Decrypt[err=%d][%d][%d]", error, static_cast<int>(result),
+    AESCipherLog(AESCipherLogLevel::Line, "Decrypt[err=%d][%d][%d]", error, static_cast<int>(result),
           static_cast<int>(reinterpret_cast<intptr_t>(out)));
     return result;
 }

@@ -1,7 +1,7 @@
 #ifndef AESCIPHER_AESCIPHER_H
 #define AESCIPHER_AESCIPHER_H
 
-#include "AESCipher/RijndaelApi.h"
+#include "RijndaelApi.h"
 
 // Decryptor of encrypted package configuration files: the tag
 // "08310109", AES-128-CBC cipher text, and the 16-byte initialisation

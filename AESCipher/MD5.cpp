@@ -1,4 +1,4 @@
-#include "AESCipher/MD5.h"
+#include "MD5.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "AESCipher/Rijndael.h"
+#include "Rijndael.h"
 
 namespace {
 

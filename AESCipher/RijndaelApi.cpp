@@ -1,10 +1,9 @@
-#include "AESCipher/RijndaelApi.h"
+#include "RijndaelApi.h"
 
-#include "platform/CCCommon.h"
+#include "AESCipherLog.h"
 
 #include <cstring>
 
-USING_NS_CC;
 
 namespace {
 
@@ -19,12 +18,6 @@ void xorBlock(BYTE* out, const BYTE* a, const BYTE* b) {
     for (int i = 0; i < 16; ++i) out[i] = a[i] ^ b[i];
 }
 
-// The step-by-step lines of padded decryption belong to the plug-in's
-// (debug) flavour only.
-template <typename... Args>
-void trace(const char* format, Args... args) {
-    if (CCIsPluginFlavour()) CCLog(format, args...);
-}
 
 // CFB with one-bit feedback: the vector shifts by a bit per bit.
 void cfb1(cipherInstance* cipher, keyInstance* key, const BYTE* input, int len, BYTE* out, bool decrypt) {
@@ -177,22 +170,22 @@ int blockDecrypt(cipherInstance* cipher, keyInstance* key, const BYTE* input, in
 }
 
 int padDecrypt(cipherInstance* cipher, keyInstance* key, const BYTE* input, int inputOctets, BYTE* outBuffer) {
-    trace("1 ++++++ numBlocks %d padLen %d", 0, 0);
+    AESCipherLog(AESCipherLogLevel::Trace, "1 ++++++ numBlocks %d padLen %d", 0, 0);
     if (cipher == nullptr || key == nullptr || key->direction == DIR_ENCRYPT) {
-        CCLog("padDecrypt[makeKey=%d]", inputOctets);
+        AESCipherLog(AESCipherLogLevel::Line, "padDecrypt[makeKey=%d]", inputOctets);
         return BAD_CIPHER_STATE;
     }
     if (input == nullptr || inputOctets <= 0) {
-        CCLog("padDecrypt[makeKey=%d]", inputOctets);
+        AESCipherLog(AESCipherLogLevel::Line, "padDecrypt[makeKey=%d]", inputOctets);
         return 0;
     }
     if (inputOctets % 16 != 0) {
-        CCLog("padDecrypt[makeKey=%d]", inputOctets);
+        AESCipherLog(AESCipherLogLevel::Line, "padDecrypt[makeKey=%d]", inputOctets);
         return BAD_DATA;
     }
-    trace("2 ++++++ numBlocks %d padLen %d", 0, 0);
+    AESCipherLog(AESCipherLogLevel::Trace, "2 ++++++ numBlocks %d padLen %d", 0, 0);
     const int numBlocks = inputOctets / 16;
-    trace("3 ++++++ numBlocks %d padLen %d", numBlocks, 0);
+    AESCipherLog(AESCipherLogLevel::Trace, "3 ++++++ numBlocks %d padLen %d", numBlocks, 0);
     BYTE block[16];
     int padLen = 0;
     switch (cipher->mode) {
@@ -218,12 +211,12 @@ int padDecrypt(cipherInstance* cipher, keyInstance* key, const BYTE* input, int 
         }
         padLen = block[15];
         if (padLen <= 0 || padLen > 16) {
-            CCLog("padDecrypt3[makeKey=%d][%d]", inputOctets, padLen);
+            AESCipherLog(AESCipherLogLevel::Line, "padDecrypt3[makeKey=%d][%d]", inputOctets, padLen);
             return BAD_DATA;
         }
         for (int i = 16 - padLen; i < 16; ++i) {
             if (block[i] != padLen) {
-                CCLog("padDecrypt4[makeKey=%d]", inputOctets);
+                AESCipherLog(AESCipherLogLevel::Line, "padDecrypt4[makeKey=%d]", inputOctets);
                 return BAD_DATA;
             }
         }
@@ -231,10 +224,10 @@ int padDecrypt(cipherInstance* cipher, keyInstance* key, const BYTE* input, int 
         break;
     }
     default:
-        CCLog("padDecrypt[makeKey=%d]", inputOctets);
+        AESCipherLog(AESCipherLogLevel::Line, "padDecrypt[makeKey=%d]", inputOctets);
         return BAD_CIPHER_STATE;
     }
-    trace("1 ++++++ numBlocks %d padLen %d", numBlocks, padLen);
-    trace("1 ++++++ 16*numBlocks - padLen %d", 16 * numBlocks - padLen);
+    AESCipherLog(AESCipherLogLevel::Trace, "1 ++++++ numBlocks %d padLen %d", numBlocks, padLen);
+    AESCipherLog(AESCipherLogLevel::Trace, "1 ++++++ 16*numBlocks - padLen %d", 16 * numBlocks - padLen);
     return 16 * numBlocks - padLen;
 }

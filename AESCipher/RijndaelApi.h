@@ -1,7 +1,7 @@
 #ifndef AESCIPHER_RIJNDAELAPI_H
 #define AESCIPHER_RIJNDAELAPI_H
 
-#include "AESCipher/Rijndael.h"
+#include "Rijndael.h"
 
 // The block-cipher interface the configuration decryptor drives: a key
 // instance, a cipher instance, whole-block and padded operations.

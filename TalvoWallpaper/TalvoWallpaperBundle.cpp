@@ -1,8 +1,8 @@
 // The bundle's list of procedural wallpaper classes, looked up by the
 // home screen after it has loaded the library.
-#include "Classess/CameraWallpaper.h"
-#include "Classess/MagicWallpaper.h"
-#include "Engine/TalvoWallpaperView.h"
+#include "CameraWallpaper.h"
+#include "MagicWallpaper.h"
+#include "TalvoWallpaperView.h"
 #include "SpringBoard/SBFProceduralWallpaper.h"
 #include "Foundation/SDKPaths.h"
 #include "platform/CCPlatformMacros.h"

@@ -1,4 +1,4 @@
-#include "Classess/CameraWallpaper.h"
+#include "CameraWallpaper.h"
 
 #include "AVFoundation/AVCaptureDevice.h"
 #include "AVFoundation/AVCaptureDeviceInput.h"

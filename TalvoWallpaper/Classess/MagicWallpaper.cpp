@@ -1,4 +1,4 @@
-#include "Classess/MagicWallpaper.h"
+#include "MagicWallpaper.h"
 
 #include "Foundation/NSBundle.h"
 #include "Foundation/NSLog.h"

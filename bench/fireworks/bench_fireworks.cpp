@@ -5,7 +5,7 @@
 // then the same with the burst cell emitting all the time and its sparks
 // living longer, which holds the layer at its particle cap. The first
 // frame's figures include compiling the shaders and loading the textures.
-#include "Classess/MagicWallpaper.h"
+#include "MagicWallpaper.h"
 #include "EAGL/EAGLContext.h"
 #include "QuartzCore/CAEAGLLayer.h"
 #include "QuartzCore/CAEmitterCell.h"

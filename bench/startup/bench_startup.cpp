@@ -4,7 +4,7 @@
 // times are the work of a frame, not the display's pace.
 #include "AppSupport/CPDistributedMessagingCenter.h"
 #include "EAGL/EAGLContext.h"
-#include "Engine/TalvoWallpaperView.h"
+#include "TalvoWallpaperView.h"
 #include "Foundation/NSLog.h"
 #include "Foundation/NSRunLoop.h"
 #include "Foundation/SDKClock.h"

@@ -73,6 +73,12 @@ bool CCFileUtils::isPopupNotify() { return s_bPopupNotify; }
 
 bool CCFileUtils::isPathInsideRoots(const std::string& fullPath) { return !sdk::readablePath(fullPath).empty(); }
 
+std::string CCFileUtils::readablePath(const std::string& fullPath) { return sdk::readablePath(fullPath); }
+
+std::string CCFileUtils::writablePath(const std::string& fullPath) { return sdk::writablePath(fullPath); }
+
+std::vector<std::string> CCFileUtils::fixedReadRoots() { return sdk::readRoots(); }
+
 // A search path is only a way to find files inside the roots: one outside
 // them would find nothing, and a script that adds "/" hopes it does.
 bool CCFileUtils::acceptSearchPath(const std::string& path) {

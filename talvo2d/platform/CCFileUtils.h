@@ -61,6 +61,15 @@ public:
     // True when fullPath is absolute and, with symbolic links followed,
     // lies inside one of the fixed roots. Safe on any thread.
     bool isPathInsideRoots(const std::string& fullPath);
+    // The path as the system opens it (links followed) when it may be
+    // read, else "": the answer to open, so that the file checked is the
+    // file read.
+    std::string readablePath(const std::string& fullPath);
+    // The same for a file to write: strictly inside the writable folder.
+    std::string writablePath(const std::string& fullPath);
+    // The folders (or files) the host fixed as readable beyond the bundle
+    // and the writable folder; the package's own folder comes first.
+    static std::vector<std::string> fixedReadRoots();
     // The folder that stands for the application bundle (ends in "/").
     virtual std::string getBundleRoot() = 0;
 

@@ -4,7 +4,7 @@
 #include "AVFoundation/AVCaptureVideoPreviewLayer.h"
 #include "AVFoundation/AVMetadataMachineReadableCodeObject.h"
 #include "CameraTest.h"
-#include "Classess/CameraWallpaper.h"
+#include "CameraWallpaper.h"
 #include "Foundation/NSDate.h"
 #include "UIKit/UIAlertView.h"
 #include "UIKit/UIApplication.h"

@@ -1,5 +1,5 @@
-#include "ConfigTools/ParserKeys.h"
-#include "ConfigTools/TalvoXMLParser.h"
+#include "ParserKeys.h"
+#include "TalvoXMLParser.h"
 #include "PluginTestBase.h"
 #include "script_support/CCScriptValue.h"
 

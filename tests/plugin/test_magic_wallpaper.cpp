@@ -1,4 +1,4 @@
-#include "Classess/MagicWallpaper.h"
+#include "MagicWallpaper.h"
 #include "EAGL/EAGLContext.h"
 #include "EAGL/SDKPNGWriter.h"
 #include "Foundation/NSBundle.h"

@@ -1,7 +1,7 @@
 #include "AppSupport/CPDistributedMessagingCenter.h"
 #include "CCLuaEngine.h"
 #include "EAGL/EAGLContext.h"
-#include "Engine/TalvoWallpaperView.h"
+#include "TalvoWallpaperView.h"
 #include "Foundation/NSRunLoop.h"
 #include "Foundation/SDKClock.h"
 #include "Foundation/SDKPaths.h"

@@ -1,5 +1,8 @@
-#include "AESCipher/AESCipher.h"
-#include "AESCipher/MD5.h"
+#include "AESCipher.h"
+#include "AESCipherLog.h"
+#include "CipherLog.h"
+#include "MD5.h"
+#include "platform/CCPlatformMacros.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +18,10 @@ using testsupport::readFile;
 namespace {
 
 const char* kTestKey = "talvo test key 7";
+
+// The cipher's lines reach the engine log the way the configuration
+// reader routes them.
+const bool kCipherLogRouted = (routeCipherLogToEngine(), true);
 
 std::vector<unsigned char> hexBytes(const std::string& hex) {
     std::vector<unsigned char> out;
@@ -202,4 +209,33 @@ TEST(Decrypt, CallsAreIndependent) {
         EXPECT_EQ(0, std::memcmp(out, plain.data(), 16));
         std::free(out);
     }
+}
+
+TEST(CipherLog, StepsOnlyInThePluginFlavourAndNothingWithoutAFunction) {
+    const bool wasPlugin = talvo2d::CCIsPluginFlavour();
+    struct Case {
+        bool routed;
+        bool plugin;
+        bool refusal;
+        bool steps;
+    } cases[] = {{true, true, true, true}, {true, false, true, false}, {false, true, false, false}};
+    for (const Case& c : cases) {
+        if (c.routed) {
+            routeCipherLogToEngine();
+        } else {
+            AESCipherSetLogFunction(nullptr);
+        }
+        talvo2d::CCSetPluginFlavour(c.plugin);
+        LogCapture log;
+        keyInstance key;
+        cipherInstance cipher;
+        makeKey(&key, DIR_DECRYPT, 128, "00112233445566778899aabbccddeeff");
+        cipherInit(&cipher, MODE_CBC, "00112233445566778899aabbccddeeff");
+        unsigned char block[16] = {0};
+        padDecrypt(&cipher, &key, block, 15, block);
+        EXPECT_EQ(log.contains("padDecrypt[makeKey=15]"), c.refusal) << log.all();
+        EXPECT_EQ(log.contains("++++++"), c.steps) << log.all();
+    }
+    routeCipherLogToEngine();
+    talvo2d::CCSetPluginFlavour(wasPlugin);
 }

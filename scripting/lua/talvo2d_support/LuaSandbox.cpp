@@ -6,7 +6,6 @@
 #include <fstream>
 #include <iterator>
 
-#include "FileIO/PathPolicy.h"
 #include "lua.hpp"
 #include "platform/CCCommon.h"
 #include "platform/CCFileUtils.h"
@@ -226,13 +225,13 @@ std::string LuaSandbox::checkPath(const std::string& name, bool forWriting)
         if (!forWriting)
             resolved = relativeResolver() ? relativeResolver()(name) : utils->fullPathForFilename(name.c_str());
         if (resolved.empty() || resolved[0] != '/') {
-            const std::vector<std::string> roots = sdk::readRoots();
+            const std::vector<std::string> roots = talvo2d::CCFileUtils::fixedReadRoots();
             const std::string base = forWriting || roots.empty() ? utils->getWritablePath() : roots.front() + "/";
             resolved = base + name;
         }
         path = resolved;
     }
-    return forWriting ? sdk::writablePath(path) : sdk::readablePath(path);
+    return forWriting ? utils->writablePath(path) : utils->readablePath(path);
 }
 
 int LuaSandbox::loadBuffer(lua_State* L, const char* data, size_t size, const char* chunkName)

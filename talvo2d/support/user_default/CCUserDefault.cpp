@@ -4,11 +4,8 @@
 #include "platform/CCFileUtils.h"
 #include "support/CCInputCheck.h"
 #include "support/CCSaturate.h"
-#include "support/user_default/CCUserDefaultStore.h"
-
-#include "FileIO/AtomicWrite.h"
-#include "Foundation/NSLog.h"
-#include "Foundation/SDKPaths.h"
+#include "platform/PlatformServices.h"
+#include "platform/UserDefaultStore.h"
 
 #include <cstdlib>
 #include <memory>
@@ -40,7 +37,7 @@ void saveXML(tinyxml2::XMLDocument& doc) {
     tinyxml2::XMLPrinter printer(nullptr, false);
     doc.Print(&printer);
     const std::string& path = CCUserDefault::getXMLFilePath();
-    sdk::writeFileAtomically(path, reinterpret_cast<const uint8_t*>(printer.CStr()),
+    platform::writeFileAtomically(path, reinterpret_cast<const uint8_t*>(printer.CStr()),
                              static_cast<size_t>(printer.CStrSize() > 0 ? printer.CStrSize() - 1 : 0));
 }
 
@@ -51,15 +48,15 @@ XMLLookup getXMLNodeForKey(const char* pKey) {
     // file utilities open for package names, and this fixed path is the
     // engine's own.
     std::vector<uint8_t> bytes;
-    if (!sdk::readWholeFile(CCUserDefault::getXMLFilePath(), bytes, kMaxXMLBytes)) {
-        sdk::logLine("can not read xml file");
+    if (!platform::readWholeFile(CCUserDefault::getXMLFilePath(), bytes, kMaxXMLBytes)) {
+        platform::logLine("can not read xml file");
         return result;
     }
     auto doc = std::make_unique<tinyxml2::XMLDocument>();
     doc->Parse(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     tinyxml2::XMLElement* root = doc->RootElement();
     if (!root) {
-        sdk::logLine("read root node error");
+        platform::logLine("read root node error");
         return result;
     }
     tinyxml2::XMLElement* node = root->FirstChildElement();
@@ -89,10 +86,10 @@ const char* entryText(const XMLLookup& lookup) {
     return lookup.node->FirstChild()->Value();
 }
 
-CCUserDefaultStore& store() {
-    static std::unique_ptr<CCUserDefaultStore> s_store;
+UserDefaultStore& store() {
+    static std::unique_ptr<UserDefaultStore> s_store;
     std::string path = CCUserDefault::getStoreFilePath();
-    if (!s_store || s_store->path() != path) s_store.reset(new CCUserDefaultStore(path));
+    if (!s_store || s_store->path() != path) s_store.reset(new UserDefaultStore(path));
     return *s_store;
 }
 
@@ -165,8 +162,7 @@ CCUserDefault* CCUserDefault::sharedUserDefault() {
 
 void CCUserDefault::initXMLFilePath() {
     if (m_sbIsFilePathInitialized) return;
-    std::vector<std::string> caches = NSSearchPathForDirectoriesInDomains(NSCachesDirectory, NSUserDomainMask, true);
-    m_sFilePath = (caches.empty() ? std::string() : caches[0]) + "/" + "UserDefault.xml";
+    m_sFilePath = platform::cachesDirectory() + "/" + "UserDefault.xml";
     m_sbIsFilePathInitialized = true;
 }
 

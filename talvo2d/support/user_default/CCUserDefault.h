@@ -10,7 +10,7 @@ NS_CC_BEGIN
 // The engine's persistent key-value settings for scripts and engine code.
 //
 // Values live in a store of the engine's own (a property-list file in the
-// engine's writable folder, see CCUserDefaultStore), not in the host
+// engine's writable folder, see UserDefaultStore), not in the host
 // process's defaults: package scripts reach every operation here, and the
 // application's defaults hold the catalogue login.
 //

@@ -3,8 +3,7 @@
 #include "platform/CCCommon.h"
 #include "platform/CCDebugLog.h"
 #include "platform/CCFileUtils.h"
-
-#include "Foundation/SDKSettings.h"
+#include "platform/PlatformServices.h"
 
 #include <unzip.h>
 #include <zlib.h>
@@ -32,7 +31,7 @@ std::mutex s_inflateLimitMutex;
 // memory, a wallpaper with very large packed textures). Read once, on
 // first use; a value that is not a positive byte count keeps the default.
 unsigned int inflateLimitFromSettings() {
-    const std::string text = sdk::Settings::shared().stringForKey(kInflateLimitKey);
+    const std::string text = platform::setting(kInflateLimitKey);
     if (text.empty()) return kDefaultInflateLimit;
     errno = 0;
     char* end = nullptr;

@@ -1,8 +1,9 @@
-#include "ConfigTools/TalvoXMLParser.h"
+#include "TalvoXMLParser.h"
 
-#include "AESCipher/AESCipher.h"
-#include "ConfigTools/ParserKeys.h"
+#include "AESCipher.h"
+#include "CipherLog.h"
 #include "FileIO/PathPolicy.h"
+#include "ParserKeys.h"
 #include "Foundation/SDKSettings.h"
 #include "cocoa/CCString.h"
 #include "platform/CCCommon.h"
@@ -132,6 +133,7 @@ std::string TalvoXMLParser::getStringFromFile(const std::string& path) {
         if (key.empty()) {
             CCLog("the configuration key is missing from the settings file");
         } else {
+            routeCipherLogToEngine();
             char* out = nullptr;
             unsigned long n =
                 sharedAESCipher()->Decrypt(reinterpret_cast<const char*>(buffer), size, key.c_str(), out);

@@ -1,10 +1,10 @@
-#include "Engine/App2DDelegate.h"
+#include "App2DDelegate.h"
 
 #include "CCDirector.h"
 #include "CCLuaEngine.h"
-#include "ConfigTools/TalvoXMLParser.h"
 #include "FileIO/PathPolicy.h"
 #include "Foundation/SDKPaths.h"
+#include "TalvoXMLParser.h"
 #include "LuaTalvo2d.h"
 #include "platform/CCFileUtils.h"
 #include "platform/ios/CCEGLView.h"

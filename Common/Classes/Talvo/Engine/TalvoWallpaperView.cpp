@@ -1,10 +1,10 @@
-#include "Engine/TalvoWallpaperView.h"
+#include "TalvoWallpaperView.h"
 
 #include "AppSupport/CPDistributedMessagingCenter.h"
 #include "CCDirector.h"
 #include "EAGL/EAGLContext.h"
 #include "EAGL/EAGLDrawable.h"
-#include "Engine/App2DDelegate.h"
+#include "App2DDelegate.h"
 #include "Foundation/NSLog.h"
 #include "Foundation/SDKPaths.h"
 #include "Foundation/SDKSettings.h"

@@ -3,7 +3,6 @@
 
 // Dictionary calls that write files: scripts write only inside the
 // writable folder.
-#include "FileIO/PathPolicy.h"
 #include "cocoa/CCDictionary.h"
 #include "platform/CCCommon.h"
 #include "platform/CCFileUtils.h"
@@ -17,9 +16,10 @@ namespace talvo_lua_adapters {
 inline std::string writablePathFor(const char* path)
 {
     if (!path || !*path) return std::string();
+    talvo2d::CCFileUtils* utils = talvo2d::CCFileUtils::sharedFileUtils();
     std::string name(path);
-    if (name[0] != '/') name = talvo2d::CCFileUtils::sharedFileUtils()->getWritablePath() + name;
-    return sdk::writablePath(name);
+    if (name[0] != '/') name = utils->getWritablePath() + name;
+    return utils->writablePath(name);
 }
 
 inline bool writeToFile(talvo2d::CCDictionary* self, const char* fullPath)

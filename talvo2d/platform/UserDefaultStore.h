@@ -1,5 +1,5 @@
-#ifndef TALVO2D_SUPPORT_USER_DEFAULT_CCUSERDEFAULTSTORE_H
-#define TALVO2D_SUPPORT_USER_DEFAULT_CCUSERDEFAULTSTORE_H
+#ifndef TALVO2D_PLATFORM_USERDEFAULTSTORE_H
+#define TALVO2D_PLATFORM_USERDEFAULTSTORE_H
 
 #include "platform/CCPlatformMacros.h"
 
@@ -17,9 +17,9 @@ NS_CC_BEGIN
 // atomically, so two processes changing different keys lose nothing and
 // a crash leaves the old file or the new one. Reads look at the file
 // again whenever it changed on disk.
-class CC_DLL CCUserDefaultStore {
+class CC_DLL UserDefaultStore {
 public:
-    explicit CCUserDefaultStore(const std::string& path);
+    explicit UserDefaultStore(const std::string& path);
 
     // The value stored under key, or null when there is none.
     const sdk::PlistValue* find(const std::string& key);

@@ -1,4 +1,4 @@
-#include "support/user_default/CCUserDefaultStore.h"
+#include "platform/UserDefaultStore.h"
 
 #include "platform/CCCommon.h"
 
@@ -35,11 +35,11 @@ private:
 
 }  // namespace
 
-CCUserDefaultStore::CCUserDefaultStore(const std::string& path)
+UserDefaultStore::UserDefaultStore(const std::string& path)
     : m_sPath(path), m_values(sdk::PlistValue::makeDictionary()), m_bHaveStamp(false), m_nStampMtimeNs(0),
       m_nStampSize(0), m_nStampInode(0) {}
 
-bool CCUserDefaultStore::readFile(sdk::PlistValue& out) {
+bool UserDefaultStore::readFile(sdk::PlistValue& out) {
     sdk::PlistValue value;
     if (!sdk::readPropertyListFile(m_sPath, value, kMaxStoreBytes) || value.kind != sdk::PlistValue::Kind::Dictionary) {
         return false;
@@ -48,7 +48,7 @@ bool CCUserDefaultStore::readFile(sdk::PlistValue& out) {
     return true;
 }
 
-bool CCUserDefaultStore::loadIfChanged() {
+bool UserDefaultStore::loadIfChanged() {
     struct stat st;
     if (::stat(m_sPath.c_str(), &st) != 0) {
         // No file yet: nothing stored.
@@ -76,17 +76,17 @@ bool CCUserDefaultStore::loadIfChanged() {
     return true;
 }
 
-void CCUserDefaultStore::reload() {
+void UserDefaultStore::reload() {
     m_bHaveStamp = false;
     loadIfChanged();
 }
 
-const sdk::PlistValue* CCUserDefaultStore::find(const std::string& key) {
+const sdk::PlistValue* UserDefaultStore::find(const std::string& key) {
     loadIfChanged();
     return m_values.find(key);
 }
 
-bool CCUserDefaultStore::set(const std::string& key, const sdk::PlistValue& value) {
+bool UserDefaultStore::set(const std::string& key, const sdk::PlistValue& value) {
     StoreLock lock(m_sPath);
     m_bHaveStamp = false;
     if (!loadIfChanged()) {

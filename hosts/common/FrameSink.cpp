@@ -1,0 +1,46 @@
+#include "FrameSink.h"
+
+#include "EAGL/EAGLContext.h"
+#include "Foundation/NSRunLoop.h"
+#include "HostLog.h"
+#include "HostWindow.h"
+
+#include <cstdio>
+
+namespace host {
+
+FrameSink::FrameSink(const Options& options, HostWindow* window)
+    : m_options(options), m_pWindow(window), m_last(std::chrono::steady_clock::now()) {}
+
+void FrameSink::present(const sdk::PresentedFrame& f) {
+    auto now = std::chrono::steady_clock::now();
+    m_frameTimes.push_back(std::chrono::duration<double, std::milli>(now - m_last).count());
+    m_last = now;
+    const Options& opt = m_options;
+    if (!opt.outDir.empty() && m_nPresented >= opt.from && m_nPresented < opt.frames && m_nPresented % opt.every == 0) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/frame-%04d.png", m_nPresented);
+        if (f.writePNG(opt.outDir + name))
+            ++m_nWritten;
+        else
+            m_bFailed = true;
+    }
+    if (m_pWindow) {
+        const bool lastFrame = opt.framesGiven && m_nPresented + 1 == opt.frames;
+        if (!m_pWindow->show(f, lastFrame ? opt.windowShot : std::string())) m_bFailed = true;
+    }
+    if (++m_nPresented >= opt.frames && opt.realTime) NSRunLoop::mainRunLoop()->stop();
+}
+
+void FrameSink::report() const {
+    double total = 0;
+    for (size_t i = 1; i < m_frameTimes.size(); ++i) total += m_frameTimes[i];
+    if (m_frameTimes.size() > 1)
+        hostLog("%d frame(s) presented, %.3f ms per frame", m_nPresented,
+                total / static_cast<double>(m_frameTimes.size() - 1));
+    else
+        hostLog("%d frame(s) presented", m_nPresented);
+    if (!m_options.outDir.empty()) hostLog("%d frame(s) written to %s", m_nWritten, m_options.outDir.c_str());
+}
+
+}  // namespace host

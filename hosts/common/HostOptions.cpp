@@ -1,0 +1,136 @@
+#include "HostOptions.h"
+
+#include "AVFoundation/SDKCameraSource.h"
+#include "EAGL/EAGLContext.h"
+#include "Foundation/SDKClock.h"
+#include "Foundation/SDKPaths.h"
+#include "Foundation/SDKSettings.h"
+#include "HostLog.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace host {
+
+namespace {
+
+bool number(const char* text, int lo, int hi, int* out) {
+    char* end = nullptr;
+    long n = std::strtol(text, &end, 10);
+    if (!end || *end || n < lo || n > hi) return false;
+    *out = static_cast<int>(n);
+    return true;
+}
+
+// The catalogue application unpacks packages into the packages root; on a
+// machine where it never ran, the packages that come with the project
+// are put there so that the default wallpaper can play. A copy left by an
+// earlier run is brought up to date file by file (a file changed in the
+// project is newer than its copy), and packages that only the device has
+// are kept.
+void installPackages(const std::string& from) {
+    if (from.empty()) return;
+    const fs::path root = sdk::devicePath("/var/mobile/Documents/Talvo");
+    std::error_code ec;
+    fs::create_directories(root, ec);
+    fs::copy(from, root, fs::copy_options::recursive | fs::copy_options::update_existing, ec);
+    if (ec)
+        hostLog("installing the packages from %s failed: %s", from.c_str(), ec.message().c_str());
+    else
+        hostLog("packages installed into %s", root.c_str());
+}
+
+}  // namespace
+
+bool parseOptions(int argc, char** argv, Options* o) {
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (a == "--out" && hasValue) {
+            o->outDir = argv[++i];
+        } else if (a == "--frames" && hasValue) {
+            if (!number(argv[++i], 1, 1000000, &o->frames)) return false;
+            o->framesGiven = true;
+        } else if (a == "--every" && hasValue) {
+            if (!number(argv[++i], 1, 1000000, &o->every)) return false;
+        } else if (a == "--from" && hasValue) {
+            if (!number(argv[++i], 0, 1000000, &o->from)) return false;
+        } else if (a == "--real-time") {
+            o->realTime = true;
+        } else if (a == "--device-root" && hasValue) {
+            sdk::setDeviceRoot(argv[++i]);
+        } else if (a == "--plugin" && hasValue) {
+            o->plugin = argv[++i];
+        } else if (a == "--packages" && hasValue) {
+            o->packages = argv[++i];
+        } else if (a == "--class" && hasValue) {
+            o->wallpaperClass = argv[++i];
+        } else if (a == "--scenario" && hasValue) {
+            o->scenario = argv[++i];
+        } else if (a == "--camera" && hasValue) {
+            sdk::setCameraSource(argv[++i]);
+        } else if (a == "--window") {
+            o->window = true;
+        } else if (a == "--window-shot" && hasValue) {
+            o->windowShot = argv[++i];
+        } else {
+            return false;
+        }
+    }
+    if (o->window) {
+        o->realTime = true;
+        if (!o->framesGiven) o->frames = 1000000;
+    }
+    return true;
+}
+
+void printUsage() {
+    std::fprintf(stderr,
+                 "usage: %s [options]\n"
+                 "  --out DIR          write presented frames as DIR/frame-NNNN.png\n"
+                 "  --frames N         run until N frames were presented (default 60)\n"
+                 "  --every K          with --out, write every K-th frame (default 1)\n"
+                 "  --from N           with --out, write no frame before the N-th (default 0)\n"
+                 "  --real-time        run the display link on the real clock instead of the stepped one\n"
+                 "  --device-root DIR  the folder that stands for the phone's /var/mobile\n"
+                 "  --plugin PATH      the wallpaper bundle (default: the one built beside this host)\n"
+                 "  --packages DIR     packages copied into the device's packages root (newer files replace older copies)\n"
+                 "  --class NAME       the wallpaper class to create (default TalvoWallpaperView;\n"
+                 "                     MagicWallpaper is the fireworks)\n"
+                 "  --scenario FILE    home-screen events by display refresh (see below)\n"
+                 "  --camera SOURCE    the camera's pictures: an image file, a folder of images (one per frame),\n"
+                 "                     several joined by ':', a /dev/videoN device, or none\n"
+                 "  --window           show the wallpaper in a window, in real time; the mouse touches it\n"
+                 "                     (runs until the window is closed, or --frames N)\n"
+                 "  --window-shot FILE with --window and --frames N, read the window's own pixels back after\n"
+                 "                     the N-th frame and write them to FILE as PNG\n"
+                 "Scenario lines: REFRESH COMMAND [ARGS], '#' starts a comment. Commands:\n"
+                 "  lock | unlock | update | create | free N | layout |\n"
+                 "  touch-began X Y | touch-moved X Y | touch-ended X Y | touch-cancelled X Y |\n"
+                 "  interrupt | end-interruption (the camera) | press-alert N (button N of the newest alert) |\n"
+                 "  message ID (sends the change-wallpaper message for package ID over the messaging\n"
+                 "  centre's socket, as the catalogue application does, and waits for the reply)\n"
+                 "They act on the newest wallpaper still alive; 'free N' frees the N-th created (0 first).\n",
+                 hostName().c_str());
+}
+
+int prepareRun(const Options& opt) {
+    if (!opt.outDir.empty() && !sdk::createDirectories(opt.outDir)) {
+        hostLog("cannot create %s", opt.outDir.c_str());
+        return 1;
+    }
+    std::string reason;
+    if (!sdk::glAvailable(&reason)) {
+        hostLog("no headless OpenGL ES 2 (%s)", reason.c_str());
+        return kExitNoGL;
+    }
+    if (!opt.realTime) sdk::Clock::useSteppedClock();
+    sdk::Settings::reloadShared();
+    installPackages(opt.packages);
+    return 0;
+}
+
+}  // namespace host

@@ -1,0 +1,38 @@
+#include "MessageClient.h"
+
+#include "AppSupport/CPDistributedMessagingCenter.h"
+#include "Foundation/NSRunLoop.h"
+#include "Foundation/SDKClock.h"
+#include "HostLog.h"
+
+#include <atomic>
+#include <thread>
+
+namespace host {
+
+void sendChangeWallpaperMessage(const std::string& id) {
+    NSRunLoop* loop = NSRunLoop::mainRunLoop();
+    CPDistributedMessagingCenter* center = CPDistributedMessagingCenter::centerNamed("com.talvo");
+    NSDictionary request, reply;
+    request["wallpaper-id"] = NSValue(id);
+    std::string error;
+    bool ok = false;
+    std::atomic<bool> done{false};
+    std::thread client([&] {
+        ok = center->sendMessageAndReceiveReplyName("TalvoPaperMSG", request, 5.0, &reply, &error);
+        done = true;
+    });
+    while (!done) {
+        if (!loop->runModeBeforeDate(NSDefaultRunLoopMode, sdk::Clock::now())) std::this_thread::yield();
+    }
+    client.join();
+    if (!ok) {
+        hostLog("message for %s not delivered: %s", id.c_str(), error.c_str());
+        return;
+    }
+    auto status = reply.find("Status");
+    hostLog("message for %s answered, Status %ld", id.c_str(),
+            status != reply.end() ? long(status->second.integerValue()) : -1L);
+}
+
+}  // namespace host

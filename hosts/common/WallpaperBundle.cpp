@@ -1,0 +1,33 @@
+#include "WallpaperBundle.h"
+
+#include "HostLog.h"
+
+#include <dlfcn.h>
+
+namespace host {
+
+bool WallpaperBundle::load(const std::string& path, const std::string& className) {
+    void* bundle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!bundle) {
+        hostLog("cannot load the wallpaper bundle %s: %s", path.c_str(), dlerror());
+        return false;
+    }
+    auto classesOf = reinterpret_cast<SBFProceduralWallpaperClassesFunction>(
+        dlsym(bundle, SBF_PROCEDURAL_WALLPAPER_CLASSES_SYMBOL));
+    int count = 0;
+    const SBFProceduralWallpaperClass* classes = classesOf ? classesOf(&count) : nullptr;
+    for (int i = 0; classes && i < count; ++i)
+        if (className == classes[i].identifier()) m_pClass = &classes[i];
+    if (!m_pClass) {
+        hostLog("the bundle has no wallpaper class %s", className.c_str());
+        return false;
+    }
+    m_send = reinterpret_cast<SendFunction>(dlsym(bundle, "TalvoWallpaperSend"));
+    return true;
+}
+
+void WallpaperBundle::send(SBFProceduralWallpaper* wallpaper, const char* message) const {
+    if (m_send) m_send(wallpaper, message);
+}
+
+}  // namespace host

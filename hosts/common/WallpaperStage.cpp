@@ -1,0 +1,129 @@
+#include "WallpaperStage.h"
+
+#include "AVFoundation/AVCaptureSession.h"
+#include "FrameSink.h"
+#include "Foundation/NSRunLoop.h"
+#include "Foundation/SDKClock.h"
+#include "HostLog.h"
+#include "HostOptions.h"
+#include "HostWindow.h"
+#include "MessageClient.h"
+#include "SpringBoard/SBFProceduralWallpaper.h"
+#include "UIKit/SDKTouchInjector.h"
+#include "UIKit/UIAlertView.h"
+#include "UIKit/UIScreen.h"
+#include "UIKit/UIView.h"
+#include "WallpaperBundle.h"
+
+namespace host {
+
+WallpaperStage::WallpaperStage(const WallpaperBundle& bundle) : m_bundle(bundle) {}
+
+WallpaperStage::~WallpaperStage() { freeAll(); }
+
+SBFProceduralWallpaper* WallpaperStage::newest() const {
+    for (auto it = m_wallpapers.rbegin(); it != m_wallpapers.rend(); ++it)
+        if (*it) return *it;
+    return nullptr;
+}
+
+void WallpaperStage::touchNewest() {
+    m_touches.reset(new sdk::TouchInjector(newest()->view()));
+    m_touches->setFixedTarget(newest()->view());
+}
+
+bool WallpaperStage::create() {
+    const SBFProceduralWallpaperClass* chosen = m_bundle.wallpaperClass();
+    SBFProceduralWallpaper* w = chosen->createWithFrame(UIScreen::mainScreen()->bounds());
+    if (!w) return false;
+    m_wallpapers.push_back(w);
+    // The home screen hands a wallpaper the options of its class's preset.
+    const NSArray presets = chosen->presetWallpaperOptions();
+    if (!presets.empty() && presets[0].dictionaryValue()) w->setWallpaperOptions(*presets[0].dictionaryValue());
+    w->view()->layoutSubviews();
+    w->setAnimating(true);
+    touchNewest();
+    // What the hook library does once the device is unlocked.
+    m_bundle.send(w, "startAnalytics");
+    m_bundle.send(w, "startService");
+    return true;
+}
+
+void WallpaperStage::free(size_t index) {
+    if (index >= m_wallpapers.size() || !m_wallpapers[index]) {
+        hostLog("no wallpaper %zu to free", index);
+        return;
+    }
+    if (m_touches && m_wallpapers[index] == newest()) m_touches.reset();
+    m_bundle.wallpaperClass()->destroy(m_wallpapers[index]);
+    m_wallpapers[index] = nullptr;
+    if (!m_touches && newest()) touchNewest();
+}
+
+void WallpaperStage::freeAll() {
+    m_touches.reset();
+    for (size_t i = 0; i < m_wallpapers.size(); ++i)
+        if (m_wallpapers[i]) free(i);
+}
+
+void WallpaperStage::perform(const Step& step, int presented) {
+    SBFProceduralWallpaper* w = newest();
+    hostLog("scenario %s%s%s (%d frame(s) presented)", step.command.c_str(), step.word.empty() ? "" : " ",
+            step.word.c_str(), presented);
+    if (step.command == "create") {
+        if (!create()) hostLog("the wallpaper could not be created");
+    } else if (step.command == "free") {
+        free(static_cast<size_t>(step.args[0]));
+    } else if (step.command == "message") {
+        sendChangeWallpaperMessage(step.word);
+    } else if (step.command == "interrupt") {
+        sdk::beginCaptureInterruption();
+    } else if (step.command == "end-interruption") {
+        sdk::endCaptureInterruption();
+    } else if (step.command == "press-alert") {
+        if (!sdk::pressAlertButton(static_cast<int>(step.args[0]))) hostLog("no alert on screen");
+    } else if (!w) {
+        hostLog("no wallpaper for %s", step.command.c_str());
+    } else if (step.command == "lock") {
+        w->setAnimating(false);
+    } else if (step.command == "unlock") {
+        w->setAnimating(true);
+    } else if (step.command == "update") {
+        m_bundle.send(w, "startAnalytics");
+        m_bundle.send(w, "startService");
+    } else if (step.command == "layout") {
+        w->view()->layoutSubviews();
+    } else if (m_touches) {
+        const std::vector<sdk::TouchPoint> p = {{1, CGPointMake(step.args[0], step.args[1])}};
+        if (step.command == "touch-began") m_touches->began(p);
+        if (step.command == "touch-moved") m_touches->moved(p);
+        if (step.command == "touch-ended") m_touches->ended(p);
+        if (step.command == "touch-cancelled") m_touches->cancelled(p);
+    }
+}
+
+void WallpaperStage::run(const Options& opt, FrameSink& sink, HostWindow* window, const Scenario& steps) {
+    NSRunLoop* loop = NSRunLoop::mainRunLoop();
+    if (window) {
+        // Window events between run-loop passes; the mouse is one finger.
+        bool open = true;
+        while (open && sink.presented() < opt.frames) {
+            open = window->pollEvents(m_touches.get());
+            loop->runModeBeforeDate(NSDefaultRunLoopMode, sdk::Clock::now() + 1.0 / 120);
+        }
+    } else if (opt.realTime) {
+        loop->run();
+    } else {
+        // A stepped clock: one display refresh at a time, with a cap so
+        // that a wallpaper that presents nothing still ends.
+        const int lastStep = steps.empty() ? 0 : steps.rbegin()->first;
+        for (int refresh = 0;
+             refresh <= lastStep || (sink.presented() < opt.frames && refresh < opt.frames * 4 + 60); ++refresh) {
+            auto range = steps.equal_range(refresh);
+            for (auto it = range.first; it != range.second; ++it) perform(it->second, sink.presented());
+            loop->advanceBy(1.0 / 60);
+        }
+    }
+}
+
+}  // namespace host

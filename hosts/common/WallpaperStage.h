@@ -1,0 +1,62 @@
+#ifndef HOSTS_COMMON_WALLPAPERSTAGE_H
+#define HOSTS_COMMON_WALLPAPERSTAGE_H
+
+#include "Scenario.h"
+
+#include <memory>
+#include <vector>
+
+class SBFProceduralWallpaper;
+
+namespace sdk {
+class TouchInjector;
+}
+
+namespace host {
+
+class FrameSink;
+class HostWindow;
+struct Options;
+class WallpaperBundle;
+
+// The home screen's side of its wallpapers: creates them from the
+// bundle's class, hands touches to the newest one, performs scenario
+// steps and frees them, and runs the display link until the frames are
+// done.
+class WallpaperStage {
+public:
+    explicit WallpaperStage(const WallpaperBundle& bundle);
+    ~WallpaperStage();
+    WallpaperStage(const WallpaperStage&) = delete;
+    WallpaperStage& operator=(const WallpaperStage&) = delete;
+
+    // Creates a wallpaper of the screen's size with its class's preset
+    // options, lays it out, animates it and sends it what the hook
+    // library sends once the device is unlocked.
+    bool create();
+    // Frees the index-th wallpaper created (0 first); logs when it is gone.
+    void free(size_t index);
+    void freeAll();
+    // The newest wallpaper still alive, or null.
+    SBFProceduralWallpaper* newest() const;
+
+    // Performs one scenario step; presented counts the frames so far.
+    void perform(const Step& step, int presented);
+
+    // Runs until the frames are done: in the window (real time, mouse
+    // events between run-loop passes, until it is closed), on the real
+    // clock, or on the stepped clock one display refresh at a time with
+    // the scenario's steps.
+    void run(const Options& options, FrameSink& sink, HostWindow* window, const Scenario& steps);
+
+private:
+    void touchNewest();
+
+    const WallpaperBundle& m_bundle;
+    std::vector<SBFProceduralWallpaper*> m_wallpapers;
+    std::unique_ptr<sdk::TouchInjector> m_touches;
+};
+
+}  // namespace host
+
+#endif

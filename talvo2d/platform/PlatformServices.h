@@ -1,0 +1,37 @@
+#ifndef TALVO2D_PLATFORM_PLATFORMSERVICES_H
+#define TALVO2D_PLATFORM_PLATFORMSERVICES_H
+
+// The platform services that engine code outside this folder uses: the
+// platform log, the host's settings file and whole-file reads and atomic
+// writes. Only the platform layer is written over the platform stand-ins;
+// the rest of the engine reaches them through here.
+
+#include "FileIO/AtomicWrite.h"
+#include "Foundation/NSLog.h"
+#include "Foundation/SDKPaths.h"
+#include "Foundation/SDKSettings.h"
+
+#include <string>
+#include <vector>
+
+namespace talvo2d {
+namespace platform {
+
+// A line to the platform log as it is, without the engine's prefix.
+using sdk::logLine;
+using sdk::readWholeFile;
+using sdk::writeFileAtomically;
+
+// The value of a key of the host's settings file; "" when it has none.
+inline std::string setting(const std::string& key) { return sdk::Settings::shared().stringForKey(key); }
+
+// The user's caches folder; "" when the platform names none.
+inline std::string cachesDirectory() {
+    std::vector<std::string> caches = NSSearchPathForDirectoriesInDomains(NSCachesDirectory, NSUserDomainMask, true);
+    return caches.empty() ? std::string() : caches[0];
+}
+
+}  // namespace platform
+}  // namespace talvo2d
+
+#endif
