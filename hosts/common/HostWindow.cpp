@@ -1,7 +1,7 @@
 #include "HostWindow.h"
 
 #include "EAGL/EAGLContext.h"
-#include "EAGL/SDKPNGWriter.h"
+#include "ImageIO/SDKPNGWriter.h"
 #include "HostLog.h"
 #include "UIKit/SDKTouchInjector.h"
 #include "UIKit/UIScreen.h"

@@ -1,7 +1,7 @@
 #include "EAGL/EAGLContext.h"
 
 #include "EAGL/SDKEGLDisplay.h"
-#include "EAGL/SDKPNGWriter.h"
+#include "ImageIO/SDKPNGWriter.h"
 #include "Foundation/NSLog.h"
 #include "QuartzCore/CAEAGLLayer.h"
 

@@ -31,14 +31,26 @@ mode_t modeForWrite(const std::string& path) {
     return 0666 & ~mask;
 }
 
-}  // namespace
-
-bool writeFileAtomically(const std::string& path, const uint8_t* data, size_t length) {
-    return writeFileAtomically(path, data, length, true, nullptr);
+// The folder part of path ("." for a bare name).
+std::string folderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-bool writeFileAtomically(const std::string& path, const uint8_t* data, size_t length, bool durable,
-                         std::string* error) {
+// Flushes the folder's entries, so a rename into it is on disk.
+int syncFolder(const std::string& folder) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    int err = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    return err;
+}
+
+}  // namespace
+
+bool writeFileAtomically(const std::string& path, const uint8_t* data, size_t length,
+                         const AtomicWriteOptions& options, std::string* error) {
     auto fail = [&](const std::string& what, int err) {
         if (error) *error = what + ": " + std::strerror(err);
         return false;
@@ -49,7 +61,7 @@ bool writeFileAtomically(const std::string& path, const uint8_t* data, size_t le
     std::string tmp = path + ".tmp-XXXXXX";
     std::vector<char> name(tmp.begin(), tmp.end());
     name.push_back('\0');
-    int fd = mkstemp(name.data());
+    int fd = mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) return fail("cannot create " + tmp, errno);
     size_t done = 0;
     int err = 0;
@@ -62,15 +74,35 @@ bool writeFileAtomically(const std::string& path, const uint8_t* data, size_t le
         }
         done += size_t(w);
     }
-    if (!err && durable && ::fsync(fd) != 0) err = errno;
+    if (!err && options.durable && ::fsync(fd) != 0) err = errno;
     // mkstemp makes the file owner-only: a replaced file keeps its mode (an
     // owner-only file stays so), a new one gets the usual mode.
-    if (!err) ::fchmod(fd, modeForWrite(path));
+    if (!err && !options.ownerOnly && ::fchmod(fd, modeForWrite(path)) != 0) err = errno;
     if (::close(fd) != 0 && !err) err = errno;
     if (!err && std::rename(name.data(), path.c_str()) != 0) err = errno;
-    if (!err) return true;
-    ::unlink(name.data());
-    return fail("cannot write " + path, err);
+    if (err) {
+        ::unlink(name.data());
+        return fail("cannot write " + path, err);
+    }
+    // The rename is on disk only once the folder is.
+    if (options.durable && (err = syncFolder(folderOf(path))) != 0)
+        return fail("cannot flush the folder of " + path, err);
+    return true;
+}
+
+bool writeFileAtomically(const std::string& path, const uint8_t* data, size_t length) {
+    return writeFileAtomically(path, data, length, AtomicWriteOptions{}, nullptr);
+}
+
+bool writeFileAtomically(const std::string& path, const uint8_t* data, size_t length, bool durable,
+                         std::string* error) {
+    AtomicWriteOptions options;
+    options.durable = durable;
+    return writeFileAtomically(path, data, length, options, error);
+}
+
+bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string* error, bool durable) {
+    return writeFileAtomically(path, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), durable, error);
 }
 
 bool readWholeFile(const std::string& path, std::vector<uint8_t>& out, size_t maxBytes) {

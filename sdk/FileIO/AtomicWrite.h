@@ -8,16 +8,37 @@
 
 namespace sdk {
 
-// Writes to a temporary file beside path, flushes it and renames it over
-// path, so a reader sees the old file or the new one, never a part.
-// Returns whether the new file is in place.
+// The one way the tree writes a file. The bytes go to a temporary file
+// of a unique name beside path, which is then renamed over path, so a
+// reader sees the old file or the new one, never a part, and two writers
+// (threads of one process included) never share a temporary. A replaced
+// file keeps its mode; a new one gets the usual mode under the process's
+// file-creation mask.
+struct AtomicWriteOptions {
+    // Flushes the data to disk before the rename and the folder's entry
+    // after it, so the new file survives a power cut (slow: for files
+    // that must, not for every frame or defaults change).
+    bool durable = true;
+    // The file ends up readable and writable by its owner only, whatever
+    // mode a replaced file had (keys, logins).
+    bool ownerOnly = false;
+};
+
+// Returns whether the new file is in place (and, when durable, flushed);
+// on failure error (when given) says what went wrong.
+bool writeFileAtomically(const std::string& path, const uint8_t* data, size_t length,
+                         const AtomicWriteOptions& options, std::string* error = nullptr);
+
+// Durable.
 bool writeFileAtomically(const std::string& path, const uint8_t* data, size_t length);
 
-// The same; durable says whether the data is flushed to disk before the
-// rename (slow; for files that must survive a power cut). On failure
-// error (when given) says what went wrong.
+// durable says whether the data and the folder are flushed to disk.
 bool writeFileAtomically(const std::string& path, const uint8_t* data, size_t length, bool durable,
                          std::string* error);
+
+// Any bytes held in a string; not durable unless asked.
+bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string* error = nullptr,
+                         bool durable = false);
 
 // The whole file, or false when it cannot be read or is larger than
 // maxBytes.

@@ -446,8 +446,4 @@ bool writePropertyListFileAtomically(const std::string& path, const NSDictionary
     return writeFileAtomically(path, xml, error, durable);
 }
 
-bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string* error, bool durable) {
-    return writeFileAtomically(path, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), durable, error);
-}
-
 }  // namespace sdk

@@ -1,6 +1,7 @@
 #ifndef SDK_FOUNDATION_SDKPROPERTYLIST_H
 #define SDK_FOUNDATION_SDKPROPERTYLIST_H
 
+#include "FileIO/AtomicWrite.h"
 #include "Foundation/NSValue.h"
 
 #include <string>
@@ -21,9 +22,6 @@ bool writePropertyListFileAtomically(const std::string& path, const NSValue& val
                                      bool durable = false);
 bool writePropertyListFileAtomically(const std::string& path, const NSDictionary& dictionary,
                                      std::string* error = nullptr, bool durable = false);
-// Any bytes, the same way.
-bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string* error = nullptr,
-                         bool durable = false);
 // Whether the value (and everything in it) can be stored in a property list.
 bool isPropertyListValue(const NSValue& value);
 }  // namespace sdk

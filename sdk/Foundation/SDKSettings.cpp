@@ -2,6 +2,7 @@
 
 #include "Foundation/NSLog.h"
 #include "Foundation/SDKPaths.h"
+#include "FileIO/AtomicWrite.h"
 
 #include <cctype>
 #include <cerrno>
@@ -138,21 +139,15 @@ bool Settings::saveFile(const std::string& path) const {
         }
     }
     createDirectories(parentDirectory(path), 0700);
-    std::string tmp = path + ".tmp." + std::to_string(getpid());
-    int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
+    // The settings hold keys: the file stays owner-only, and a change
+    // survives a power cut.
+    AtomicWriteOptions options;
+    options.ownerOnly = true;
+    if (!writeFileAtomically(path, reinterpret_cast<const uint8_t*>(text.data()), text.size(), options)) {
         NSLog("Settings: cannot write %s", path.c_str());
         return false;
     }
-    bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    ok = fsync(fd) == 0 && ok;
-    ok = close(fd) == 0 && ok;
-    ok = ok && rename(tmp.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        unlink(tmp.c_str());
-        NSLog("Settings: cannot write %s", path.c_str());
-    }
-    return ok;
+    return true;
 }
 
 }  // namespace sdk

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <type_traits>
 
-#include "LogCapture.h"
+#include "FlavourLogCapture.h"
 #include "cocoa/CCGeometry.h"
 
 USING_NS_CC;

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "LogCapture.h"
+#include "FlavourLogCapture.h"
 #include "kmath/GL/kmMat4Stack.h"
 #include "kmath/kmath.h"
 

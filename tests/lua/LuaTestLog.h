@@ -1,29 +1,9 @@
 #ifndef TESTS_LUA_LUATESTLOG_H
 #define TESTS_LUA_LUATESTLOG_H
 
-#include <string>
-#include <vector>
-
-#include "Foundation/NSLog.h"
+#include "LogCapture.h"
 
 // Collects engine log lines for the lifetime of the object.
-class LuaTestLog {
-public:
-    LuaTestLog()
-    {
-        m_previous = sdk::setLogSink([this](const std::string& line) { lines.push_back(line); });
-    }
-    ~LuaTestLog() { sdk::setLogSink(m_previous); }
-    bool contains(const std::string& text) const
-    {
-        for (const auto& l : lines)
-            if (l.find(text) != std::string::npos) return true;
-        return false;
-    }
-    std::vector<std::string> lines;
-
-private:
-    sdk::LogSink m_previous;
-};
+using LuaTestLog = talvotest::LogCapture;
 
 #endif

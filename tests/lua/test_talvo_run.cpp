@@ -9,14 +9,10 @@
 // Runs the talvo-run program and returns what it printed.
 static std::string runTool(const std::string& args, int* status)
 {
-    std::string cmd = std::string(TALVO_RUN_PROGRAM) + " " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    std::string out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    *status = pclose(p);
-    return out;
+    const talvotest::Run run =
+        talvotest::runProgram(std::string(TALVO_RUN_PROGRAM) + " " + args, talvotest::scratchPath("talvo-run.log"));
+    *status = run.status;
+    return run.log;
 }
 
 TEST(TalvoRun, ScriptErrorsInCallbacksAreLoggedAndFramesGoOn)

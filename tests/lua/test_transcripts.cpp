@@ -1,14 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <vector>
 
 #include "FileIO/PathPolicy.h"
 #include "Foundation/SDKPaths.h"
 #include "CCLuaEngine.h"
+#include "Cases.h"
 #include "LuaSandbox.h"
 #include "LuaTestDirs.h"
 #include "LuaTestLog.h"
@@ -20,34 +17,12 @@
 
 // Each transcripts/<name>.lua runs in a fresh engine; what it prints and
 // the engine's script error lines must equal transcripts/<name>.expected.
-// A difference writes <name>.actual into the test scratch folder.
+// A difference writes transcript-<name>.actual into the test scratch
+// folder; TALVO_UPDATE_GOLDEN=1 rewrites the expected transcripts.
 
 using namespace talvo2d;
 
 namespace {
-
-std::vector<std::string> transcriptNames()
-{
-    std::vector<std::string> names;
-    const std::string dir = TALVO_TEST_DIR "/transcripts";
-    if (DIR* d = opendir(dir.c_str())) {
-        while (dirent* e = readdir(d)) {
-            std::string n = e->d_name;
-            if (n.size() > 4 && n.compare(n.size() - 4, 4, ".lua") == 0) names.push_back(n.substr(0, n.size() - 4));
-        }
-        closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 // Chunk names carry the full path of the checkout; transcripts keep only
 // the file name. Lua shortens a long chunk name to "..." and its tail, so
@@ -67,12 +42,12 @@ void stripFolder(std::string& text, const std::string& folder)
 
 }  // namespace
 
-class Transcript : public ::testing::TestWithParam<std::string> {};
+class Transcript : public ::testing::TestWithParam<talvotest::Case> {};
 
 TEST_P(Transcript, MatchesExpected)
 {
-    const std::string name = GetParam();
-    const std::string dir = TALVO_TEST_DIR "/transcripts";
+    const std::string name = GetParam().name;
+    const std::string dir = GetParam().folder;
     const std::string scratch = luaTestDir("transcript-" + name);
     sdk::setReadRoots({dir});
     // Stores the scripts write (user defaults) go to the scratch folder.
@@ -87,7 +62,7 @@ TEST_P(Transcript, MatchesExpected)
         CCLuaEngine* engine = CCLuaEngine::defaultEngine();
         CCScriptEngineManager::sharedManager()->setScriptEngine(engine);
         tolua_talvo_open(engine->getLuaStack()->getLuaState());
-        engine->executeScriptFile((dir + "/" + name + ".lua").c_str());
+        engine->executeScriptFile(GetParam().input.c_str());
         CCPoolManager::sharedPoolManager()->pop();
         CCScriptEngineManager::sharedManager()->removeScriptEngine();
         transcript = testing::internal::GetCapturedStdout();
@@ -103,10 +78,8 @@ TEST_P(Transcript, MatchesExpected)
 
     stripFolder(transcript, dir + "/");
 
-    const std::string expected = readFile(dir + "/" + name + ".expected");
-    if (transcript != expected) std::ofstream(scratch + "/" + name + ".actual") << transcript;
-    EXPECT_EQ(expected, transcript) << "actual written to " << scratch << "/" << name << ".actual";
+    EXPECT_TRUE(talvotest::matchesExpectedText(transcript, GetParam().expected, "transcript-" + name));
 }
 
-INSTANTIATE_TEST_SUITE_P(Lua, Transcript, ::testing::ValuesIn(transcriptNames()),
-                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+INSTANTIATE_TEST_SUITE_P(Lua, Transcript, ::testing::ValuesIn(talvotest::caseFiles(TALVO_TEST_DIR "/transcripts", ".lua")),
+                         talvotest::caseName);

@@ -160,14 +160,14 @@ TEST_F(ConfigReaderTest, BadFilesGiveTheLogLinesAndNoReader) {
         {"zero first", std::string("\0<beans/>", 9), "XML_ERROR empty string"},
     };
     for (const auto& c : cases) {
-        lines.clear();
+        log.clear();
         write("software/wallpaper/wallpaper_item_5_zh_CN.xml", c.bytes);
         EXPECT_EQ(TalvoXMLParser::createWithWallpaperID("5", packages.c_str()), nullptr) << c.name;
         EXPECT_TRUE(logged(c.line)) << c.name << "\n" << all();
         EXPECT_TRUE(logged("parser init error")) << c.name;
         EXPECT_FALSE(logged("XML_ERROR parse failed") && std::string(c.line) != "XML_ERROR parse failed") << c.name;
     }
-    lines.clear();
+    log.clear();
     EXPECT_EQ(TalvoXMLParser::createWithWallpaperID("404", packages.c_str()), nullptr);
     EXPECT_TRUE(logged("XML_ERROR empty string"));
     EXPECT_TRUE(logged("parser init error"));
@@ -197,7 +197,7 @@ TEST_F(ConfigReaderTest, ConfigurationAlmostMarkedIsReadAsPlainText) {
     for (size_t i = 0; i < marker.size(); ++i) {
         std::string almost = marker;
         almost[i] = almost[i] == '0' ? '1' : '0';
-        lines.clear();
+        log.clear();
         write("software/wallpaper/wallpaper_item_6_zh_CN.xml", almost + std::string(40, 'x'));
         EXPECT_EQ(TalvoXMLParser::createWithWallpaperID("6", packages.c_str()), nullptr) << almost;
         EXPECT_TRUE(logged("XML_ERROR parse failed")) << almost << "\n" << all();
@@ -241,7 +241,7 @@ TEST_F(ConfigReaderTest, EncryptedConfigurationIsDecryptedWithTheSettingsKey) {
 
     // Without the key the file is refused, never parsed as cipher text.
     sdk::Settings::shared().removeKey(AESDecryptKey);
-    lines.clear();
+    log.clear();
     EXPECT_EQ(TalvoXMLParser::createWithWallpaperID("4525", packages.c_str()), nullptr);
     EXPECT_TRUE(logged("XML_ERROR empty string"));
     EXPECT_FALSE(logged("XML_ERROR parse failed"));

@@ -1,6 +1,8 @@
 #include "MagicWallpaper.h"
 #include "EAGL/EAGLContext.h"
-#include "EAGL/SDKPNGWriter.h"
+#include "Golden.h"
+#include "OffscreenTarget.h"
+#include "ImageIO/SDKPNGWriter.h"
 #include "Foundation/NSBundle.h"
 #include "Foundation/SDKPaths.h"
 #include "QuartzCore/CAEAGLLayer.h"
@@ -184,19 +186,8 @@ protected:
         if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
         MagicWallpaperTest::SetUp();
         wallpaper->layoutSubviews();
-        context = (new EAGLContext())->initWithAPI(kEAGLRenderingAPIOpenGLES2);
-        ASSERT_NE(context, nullptr);
-        ASSERT_TRUE(EAGLContext::setCurrentContext(context));
-        surface = new CAEAGLLayer();
-        surface->setBounds(CGRectMake(0, 0, 320, 568));
-        surface->setContentsScale(2);
-        glGenFramebuffers(1, &fb);
-        glGenRenderbuffers(1, &rb);
-        glBindFramebuffer(GL_FRAMEBUFFER, fb);
-        glBindRenderbuffer(GL_RENDERBUFFER, rb);
-        ASSERT_TRUE(context->renderbufferStorageFromDrawable(GL_RENDERBUFFER, surface));
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rb);
-        renderer = CARenderer::rendererWithEAGLContext(context);
+        ASSERT_TRUE(target.open(kW, kH, &why)) << why;
+        renderer = CARenderer::rendererWithEAGLContext(target.context());
         renderer->retain();
         renderer->setLayer(wallpaper->layer());
         ASSERT_TRUE(sdk::readRGBAPNG(std::string(TALVO_RESOURCES_DIR) + "/magic_bg.png", &bw, &bh, &background));
@@ -204,13 +195,9 @@ protected:
         ASSERT_EQ(bh, kH);
     }
     void TearDown() override {
-        if (context) {
+        if (target.isOpen()) {
             renderer->release();
-            glDeleteFramebuffers(1, &fb);
-            glDeleteRenderbuffers(1, &rb);
-            surface->release();
-            EAGLContext::setCurrentContext(nullptr);
-            context->release();
+            target.close();
         }
         if (wallpaper) MagicWallpaperTest::TearDown();
     }
@@ -222,10 +209,7 @@ protected:
             renderer->render();
             renderer->endFrame();
         }
-        std::vector<uint8_t> bottomUp(kW * kH * 4), px(kW * kH * 4);
-        glReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
-        for (int y = 0; y < kH; ++y) std::copy_n(&bottomUp[(kH - 1 - y) * kW * 4], kW * 4, &px[y * kW * 4]);
-        return px;
+        return target.read().pixels;
     }
     // Pixels in the rectangle whose colour sum rose by more than 60 over
     // the background.
@@ -240,10 +224,8 @@ protected:
             }
         return n;
     }
-    EAGLContext* context = nullptr;
-    CAEAGLLayer* surface = nullptr;
+    talvotest::OffscreenTarget target;
     CARenderer* renderer = nullptr;
-    GLuint fb = 0, rb = 0;
     double next = 0;
     int bw = 0, bh = 0;
     std::vector<uint8_t> background;
@@ -298,27 +280,12 @@ TEST_F(MagicWallpaperFrames, AnimatingBrightensAboveTheBottomCentre) {
 TEST_F(MagicWallpaperFrames, FireworksFrameMatchesTheGoldenPicture) {
     wallpaper->setAnimating(true);
     const std::vector<uint8_t> frame = frameAt(2.5);
-    const std::string golden = std::string(TALVO_TEST_DIR) + "/golden/fireworks-2.5s.png";
-    const char* update = std::getenv("TALVO_UPDATE_GOLDEN");
-    if (update && *update == '1') {
-        ASSERT_TRUE(sdk::writeRGBAPNG(golden, kW, kH, frame));
-        return;
-    }
-    const char* tmp = std::getenv("TALVO_TEST_TMP");
-    const std::string actual = std::string(tmp ? tmp : "/tmp") + "/fireworks-2.5s.actual.png";
-    int gw = 0, gh = 0;
-    std::vector<uint8_t> expected;
-    if (!sdk::readRGBAPNG(golden, &gw, &gh, &expected) || gw != kW || gh != kH) {
-        sdk::writeRGBAPNG(actual, kW, kH, frame);
-        FAIL() << "no usable golden " << golden << "; actual in " << actual;
-    }
-    int bad = 0;
-    for (size_t i = 0; i + 3 < frame.size(); i += 4)
-        for (int k = 0; k < 4; ++k)
-            if (std::abs(int(frame[i + k]) - int(expected[i + k])) > 12) {
-                ++bad;
-                break;
-            }
-    if (bad > kW * kH / 200) sdk::writeRGBAPNG(actual, kW, kH, frame);
-    EXPECT_LE(bad, kW * kH / 200) << bad << " pixels differ from " << golden << "; actual in " << actual;
+    talvotest::Image image;
+    image.width = kW;
+    image.height = kH;
+    image.pixels = frame;
+    talvotest::Tolerance tolerance;
+    tolerance.channel = 12;
+    tolerance.pixels = kW * kH / 200;
+    EXPECT_TRUE(talvotest::matchesGolden(image, talvotest::goldenPath("fireworks-2.5s.png"), tolerance));
 }

@@ -1,6 +1,6 @@
 #include "AppSupport/CPDistributedMessagingCenter.h"
 #include "EAGL/EAGLContext.h"
-#include "EAGL/SDKPNGWriter.h"
+#include "ImageIO/SDKPNGWriter.h"
 #include "Foundation/NSRunLoop.h"
 #include "Foundation/SDKClock.h"
 #include "Foundation/SDKPaths.h"

@@ -4,10 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <sys/wait.h>
 
 using hostrun::at;
 
@@ -16,17 +13,13 @@ using hostrun::at;
 TEST(SpringboardScenario, TwoViewsAreCreatedAndFreedInTheirOrder) {
     std::string why;
     if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
-    const char* tmp = std::getenv("TALVO_TEST_TMP");
-    const std::string root = std::string(tmp ? tmp : "/tmp") + "/plugin-scenario";
-    ASSERT_EQ(std::system(("rm -rf '" + root + "' && mkdir -p '" + root + "'").c_str()), 0);
-    const std::string cmd = std::string("'") + TALVO_SPRINGBOARD +
-                            "' --device-root '" + root + "/device' --frames 20 --scenario '" + TALVO_TEST_DIR +
-                            "/data/two-views.scenario' > '" + root + "/log.txt' 2>&1";
-    const int status = std::system(cmd.c_str());
-    std::ifstream in(root + "/log.txt");
-    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_TRUE(WIFEXITED(status)) << log;
-    ASSERT_EQ(WEXITSTATUS(status), 0) << log;
+    const std::string root = hostrun::freshRoot("plugin-scenario");
+    const hostrun::Run r = hostrun::run(std::string("'") + TALVO_SPRINGBOARD + "' --device-root '" + root +
+                                            "/device' --frames 20 --scenario '" + TALVO_TEST_DIR +
+                                            "/data/two-views.scenario'",
+                                        root + "/log.txt");
+    ASSERT_TRUE(r.exitedWith(0)) << r.log;
+    const std::string& log = r.log;
 
     EXPECT_NE(log.find("================= TalvoWallpaper touchesBegan"), std::string::npos) << log;
     EXPECT_NE(log.find("---- TalvoWallpaper::setAnimating[animating=0]"), std::string::npos);

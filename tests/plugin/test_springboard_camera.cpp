@@ -1,14 +1,11 @@
 #include "EAGL/EAGLContext.h"
-#include "EAGL/SDKPNGWriter.h"
+#include "Golden.h"
+#include "ProgramRun.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <sys/wait.h>
-#include <vector>
 
 namespace {
 
@@ -23,18 +20,16 @@ struct HostRun {
 HostRun runHost(const std::string& name, const std::string& camera, const std::string& scenario,
             const std::string& extra) {
     HostRun r;
-    const char* tmp = std::getenv("TALVO_TEST_TMP");
-    r.root = std::string(tmp ? tmp : "/tmp") + "/camera-springboard-" + name;
-    EXPECT_EQ(std::system(("rm -rf '" + r.root + "' && mkdir -p '" + r.root + "'").c_str()), 0);
-    std::ofstream(r.root + "/scenario.txt") << scenario;
+    r.root = talvotest::freshFolder("camera-springboard-" + name);
+    talvotest::writeAll(r.root + "/scenario.txt", scenario);
     std::string options = extra;
     for (size_t at; (at = options.find("@ROOT@")) != std::string::npos;) options.replace(at, 6, r.root);
-    const std::string cmd = std::string("'") + TALVO_SPRINGBOARD + "' --class CameraWallpaper --device-root '" +
-                            r.root + "/device' --camera '" + camera + "' --scenario '" + r.root +
-                            "/scenario.txt' " + options + " > '" + r.root + "/log.txt' 2>&1";
-    r.status = std::system(cmd.c_str());
-    std::ifstream in(r.root + "/log.txt");
-    r.log.assign((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const talvotest::Run run = talvotest::runProgram(
+        std::string("'") + TALVO_SPRINGBOARD + "' --class CameraWallpaper --device-root '" + r.root +
+            "/device' --camera '" + camera + "' --scenario '" + r.root + "/scenario.txt' " + options,
+        r.root + "/log.txt");
+    r.status = run.status;
+    r.log = run.log;
     return r;
 }
 
@@ -68,27 +63,15 @@ TEST(CameraSpringboard, PreviewIsCompositedOnScreen) {
                           "--frames 3 --every 2 --out '@ROOT@/out'");
     ASSERT_TRUE(WIFEXITED(r.status)) << r.log;
     ASSERT_EQ(WEXITSTATUS(r.status), 0) << r.log;
-    int w = 0, h = 0;
-    std::vector<uint8_t> px;
-    ASSERT_TRUE(sdk::readRGBAPNG(r.root + "/out/frame-0002.png", &w, &h, &px)) << r.log;
-    int gw = 0, gh = 0;
-    std::vector<uint8_t> golden;
-    const std::string goldenPath = std::string(TALVO_TEST_DIR) + "/golden/camera-qr-http.png";
-    ASSERT_TRUE(sdk::readRGBAPNG(goldenPath, &gw, &gh, &golden));
-    ASSERT_EQ(w, gw);
-    ASSERT_EQ(h, gh);
-    // Tolerance: 4 levels per channel (filtering may differ in rounding
-    // between GL drivers), on at most 1% of the pixels.
-    size_t off = 0;
-    for (size_t i = 0; i < px.size(); i += 4)
-        for (int c = 0; c < 3; ++c)
-            if (std::abs(int(px[i + c]) - int(golden[i + c])) > 4) {
-                ++off;
-                break;
-            }
-    const size_t pixels = px.size() / 4;
-    EXPECT_LE(off * 100, pixels) << off << " of " << pixels << " pixels differ; the actual frame is "
-                                 << r.root << "/out/frame-0002.png";
+    talvotest::Image frame;
+    ASSERT_TRUE(talvotest::readPng(r.root + "/out/frame-0002.png", &frame)) << r.log;
+    // Tolerance: 4 levels per colour channel (filtering may differ in
+    // rounding between GL drivers), on at most 1% of the pixels.
+    talvotest::Tolerance tolerance;
+    tolerance.channel = 4;
+    tolerance.pixels = frame.pixels.size() / 4 / 100;
+    tolerance.alpha = false;
+    EXPECT_TRUE(talvotest::matchesGolden(frame, talvotest::goldenPath("camera-qr-http.png"), tolerance));
 }
 
 // Without a camera the wallpaper runs without a picture and nothing fails.

@@ -1,13 +1,10 @@
 #include "EAGL/EAGLContext.h"
-#include "EAGL/SDKPNGWriter.h"
+#include "ImageIO/SDKPNGWriter.h"
+#include "ProgramRun.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 // The home-screen host creates the fireworks wallpaper from the bundle,
@@ -18,17 +15,13 @@
 TEST(FireworksSpringboard, HostCompositesTheWallpaperAndWritesFrames) {
     std::string why;
     if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
-    const char* tmp = std::getenv("TALVO_TEST_TMP");
-    const std::string root = std::string(tmp ? tmp : "/tmp") + "/fireworks-springboard";
-    ASSERT_EQ(std::system(("rm -rf '" + root + "' && mkdir -p '" + root + "'").c_str()), 0);
-    const std::string cmd = std::string("'") + TALVO_SPRINGBOARD + "' --class MagicWallpaper --device-root '" + root +
-                            "/device' --out '" + root + "/frames' --frames 151 --every 75 > '" + root +
-                            "/log.txt' 2>&1";
-    const int status = std::system(cmd.c_str());
-    std::ifstream in(root + "/log.txt");
-    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_TRUE(WIFEXITED(status)) << log;
-    ASSERT_EQ(WEXITSTATUS(status), 0) << log;
+    const std::string root = talvotest::freshFolder("fireworks-springboard");
+    const talvotest::Run run = talvotest::runProgram(std::string("'") + TALVO_SPRINGBOARD +
+                                                         "' --class MagicWallpaper --device-root '" + root +
+                                                         "/device' --out '" + root + "/frames' --frames 151 --every 75",
+                                                     root + "/log.txt");
+    const std::string& log = run.log;
+    ASSERT_TRUE(run.exitedWith(0)) << log;
     EXPECT_NE(log.find("springboard: 151 frame(s) presented"), std::string::npos) << log;
     EXPECT_NE(log.find("springboard: 3 frame(s) written"), std::string::npos) << log;
     EXPECT_EQ(log.find("MagicWallpaper: no"), std::string::npos) << log;

@@ -72,7 +72,7 @@ TEST_F(WallpaperViewTest, DefaultPackagePlaysAndPausingFreezesFrames) {
     const int frozen = presented;
     step(10);
     EXPECT_EQ(presented, frozen);
-    lines.clear();
+    log.clear();
     view->setAnimating(false);  // same value: only the first line
     EXPECT_TRUE(logged("---- TalvoWallpaper::setAnimating[animating=0]"));
     EXPECT_FALSE(logged("---- TalvoWallpaper::setAnimating[end]"));
@@ -87,14 +87,14 @@ TEST_F(WallpaperViewTest, SecondViewTakesTheEngineAndTheFirstLeavesItAlone) {
     step(2);
     TalvoWallpaperView* second = makeView();
     step(2);
-    lines.clear();
+    log.clear();
     first->release();
     EXPECT_TRUE(logged("---- TalvoWallpaper::dealloc[end]"));
     EXPECT_FALSE(logged("---- TalvoWallpaper::destroyContext[begin]")) << all();
     const int before = presented;
     step(3);
     EXPECT_GT(presented, before);
-    lines.clear();
+    log.clear();
     second->release();
     const int a = lineOf("---- TalvoWallpaper::dealloc[begin]");
     const int b = lineOf("---- TalvoWallpaper::destroyContext[begin]");
@@ -135,7 +135,7 @@ TEST_F(WallpaperViewTest, ChangeWallpaperMessageSwitchesToTheEncryptedPackage) {
     EXPECT_EQ(view->handleClientCommandWithUserInfo("TalvoPaperMSG", NSDictionary{{"wallpaper-id", NSValue("999")}})["Status"]
                   .integerValue(),
               0);
-    lines.clear();
+    log.clear();
     view->handleClientCommandWithUserInfo("TalvoPaperMSG", NSDictionary{{"wallpaper-id", NSValue("../4525")}});
     EXPECT_TRUE(logged("showWallpaperWithID 4524 begin")) << all();
     view->release();

@@ -1,5 +1,5 @@
 #include "EAGL/EAGLContext.h"
-#include "EAGL/SDKPNGWriter.h"
+#include "ImageIO/SDKPNGWriter.h"
 #include "HostRun.h"
 
 #include <gtest/gtest.h>

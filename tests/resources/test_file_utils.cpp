@@ -68,7 +68,7 @@ TEST_F(FileUtilsTest, ProbeOrderIsSearchPathThenResolution) {
     LogCapture log;
     EXPECT_EQ(fu->fullPathForFilename("x.png"), "x.png");
     std::vector<std::string> probes;
-    for (const std::string& line : log.lines()) {
+    for (const std::string& line : log.lines) {
         if (line.find("getPathForFilename") != std::string::npos) probes.push_back(line.substr(line.find("getPathForFilename")));
     }
     ASSERT_GE(probes.size(), 4u);
@@ -131,7 +131,7 @@ TEST_F(FileUtilsTest, MissingNamesComeBackUnchangedEveryTime) {
     EXPECT_EQ(fu->fullPathForFilename("nope.png"), "nope.png");
     EXPECT_EQ(fu->fullPathForFilename("nope.png"), "nope.png");
     int count = 0;
-    for (const std::string& l : log.lines()) count += l.find("No file found at nope.png") != std::string::npos;
+    for (const std::string& l : log.lines) count += l.find("No file found at nope.png") != std::string::npos;
     EXPECT_EQ(count, 2);
 }
 

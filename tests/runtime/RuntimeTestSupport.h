@@ -4,22 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/ios/CCApplication.h"
+#include "LogCapture.h"
+#include "StubApplication.h"
 
-// The application object every director needs to start its display link.
-class TestApplication : public talvo2d::CCApplication
+// Engine log lines written since the last call (collected from the first
+// call on, for the rest of the run).
+inline std::vector<std::string> takeLogLines()
 {
-public:
-    bool launched = true;
-    bool applicationDidFinishLaunching() override { return launched; }
-    void applicationDidEnterBackground() override {}
-    void applicationWillEnterForeground() override {}
-};
-
-// The process-wide test application (made once by the test main).
-TestApplication* testApplication();
-
-// Engine log lines written since the last call.
-std::vector<std::string> takeLogLines();
+    static talvotest::LogCapture* capture = new talvotest::LogCapture();
+    return capture->take();
+}
 
 #endif

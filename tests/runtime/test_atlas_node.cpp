@@ -3,8 +3,7 @@
 #include <cstring>
 
 #include "CCDirector.h"
-#include "GLTestSupport.h"
-#include "InputTestSupport.h"
+#include "RenderTestSupport.h"
 #include "base_nodes/CCAtlasNode.h"
 #include "shaders/CCShaderCache.h"
 #include "textures/CCTexture2D.h"
@@ -46,24 +45,9 @@ public:
     }
 };
 
-class AtlasNodeTest : public inputtest::PoolTest {
+class AtlasNodeTest : public inputtest::RenderPoolTest {
 protected:
-    void SetUp() override
-    {
-        PoolTest::SetUp();
-        std::string why;
-        if (!gl.open(128, 32, &why)) {
-            GTEST_SKIP() << "no headless GL: " << why;
-        }
-        CCShaderCache::sharedShaderCache();
-    }
-    void TearDown() override
-    {
-        inputtest::drainPool();
-        CCShaderCache::purgeSharedShaderCache();
-        gl.close();
-        PoolTest::TearDown();
-    }
+    AtlasNodeTest() : RenderPoolTest(128, 32) {}
     // A 96 × 16 texture of opaque white.
     FlaggedTexture* texture(bool premultiplied)
     {
@@ -74,7 +58,6 @@ protected:
         t->autorelease();
         return t;
     }
-    inputtest::OffscreenGL gl;
 };
 
 TEST_F(AtlasNodeTest, TileCountsAndBlendFollowTheTexture)
@@ -129,19 +112,19 @@ TEST_F(AtlasNodeTest, DrawsItsQuadsTintedByTheColourUniform)
     n->updateAtlasValues();
     n->setColor(ccc3(255, 0, 0));
     n->draw();
-    std::vector<uint8_t> px = gl.read();
-    EXPECT_EQ(gl.at(px, 4, 8)[0], 255);
-    EXPECT_EQ(gl.at(px, 4, 8)[1], 0);
-    EXPECT_EQ(gl.at(px, 20, 8)[0], 255);
+    talvotest::Image px = gl.read();
+    EXPECT_EQ(talvotest::atGL(px, 4, 8)[0], 255);
+    EXPECT_EQ(talvotest::atGL(px, 4, 8)[1], 0);
+    EXPECT_EQ(talvotest::atGL(px, 20, 8)[0], 255);
     // Only three tiles: the fourth place stays clear.
-    EXPECT_EQ(gl.at(px, 28, 8)[0], 0);
+    EXPECT_EQ(talvotest::atGL(px, 28, 8)[0], 0);
 
     // No quads to draw: nothing more is drawn.
     glClear(GL_COLOR_BUFFER_BIT);
     n->setQuadsToDraw(0);
     n->draw();
     px = gl.read();
-    EXPECT_EQ(gl.at(px, 4, 8)[0], 0);
+    EXPECT_EQ(talvotest::atGL(px, 4, 8)[0], 0);
     n->release();
 }
 

@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "CCDirector.h"
-#include "GLTestSupport.h"
-#include "InputTestSupport.h"
+#include "RenderTestSupport.h"
 #include "actions/CCPointArray.h"
 #include "ccMacros.h"
 #include "draw_nodes/CCDrawingPrimitives.h"
@@ -12,28 +11,20 @@ using namespace talvo2d;
 
 namespace {
 
-class DrawPrimitivesTest : public inputtest::PoolTest {
+class DrawPrimitivesTest : public inputtest::RenderPoolTest {
 protected:
+    DrawPrimitivesTest() : RenderPoolTest(256, 256) {}
     void SetUp() override
     {
-        PoolTest::SetUp();
-        std::string why;
-        if (!gl.open(256, 256, &why)) {
-            GTEST_SKIP() << "no headless GL: " << why;
-        }
-        CCShaderCache::sharedShaderCache();
+        RenderPoolTest::SetUp();
         ccDrawColor4B(255, 255, 255, 255);
         ccPointSize(1);
     }
     void TearDown() override
     {
         ccDrawFree();
-        inputtest::drainPool();
-        CCShaderCache::purgeSharedShaderCache();
-        gl.close();
-        PoolTest::TearDown();
+        RenderPoolTest::TearDown();
     }
-    inputtest::OffscreenGL gl;
 };
 
 TEST_F(DrawPrimitivesTest, EveryPrimitiveDrawsIntoTheGolden)
@@ -79,7 +70,9 @@ TEST_F(DrawPrimitivesTest, EveryPrimitiveDrawsIntoTheGolden)
 
     // ccDrawRect counts four draws, every other primitive one.
     EXPECT_EQ(g_uNumberOfDraws - draws, 17u);
-    EXPECT_TRUE(gl.matchesGolden("primitives", 8, 40));
+    // Tolerance: 8 levels per channel on up to 40 pixels (line and point
+    // rasterisation differs in rounding at the edges between GL drivers).
+    EXPECT_TRUE(talvotest::matchesGolden(gl.read(), talvotest::goldenPath("primitives.png"), talvotest::Tolerance{8, 40}));
 }
 
 TEST_F(DrawPrimitivesTest, EmptyOrOversizedCountsDrawNothing)
@@ -98,9 +91,9 @@ TEST_F(DrawPrimitivesTest, EmptyOrOversizedCountsDrawNothing)
     CCPointArray* empty = CCPointArray::create(1);
     ccDrawCatmullRom(empty, 10);
     EXPECT_EQ(g_uNumberOfDraws, draws);
-    std::vector<uint8_t> px = gl.read();
-    for (size_t i = 0; i < px.size(); i += 4) {
-        ASSERT_EQ(px[i], 0);
+    talvotest::Image px = gl.read();
+    for (size_t i = 0; i < px.pixels.size(); i += 4) {
+        ASSERT_EQ(px.pixels[i], 0);
     }
 }
 
@@ -109,14 +102,14 @@ TEST_F(DrawPrimitivesTest, SolidPolyKeepsTheCurrentColourAndFreeLooksUpAgain)
     ccDrawColor4B(255, 128, 0, 255);
     ccDrawSolidRect(CCPointMake(0, 0), CCPointMake(10, 10), ccc4f(0, 0, 1, 1));
     ccDrawLine(CCPointMake(20, 5.5f), CCPointMake(60, 5.5f));
-    std::vector<uint8_t> px = gl.read();
-    EXPECT_EQ(gl.at(px, 5, 5)[2], 255);
-    EXPECT_EQ(gl.at(px, 40, 5)[0], 255);
-    EXPECT_NEAR(gl.at(px, 40, 5)[1], 128, 1);
+    talvotest::Image px = gl.read();
+    EXPECT_EQ(talvotest::atGL(px, 5, 5)[2], 255);
+    EXPECT_EQ(talvotest::atGL(px, 40, 5)[0], 255);
+    EXPECT_NEAR(talvotest::atGL(px, 40, 5)[1], 128, 1);
     ccDrawFree();
     ccDrawLine(CCPointMake(20, 50.5f), CCPointMake(60, 50.5f));
     px = gl.read();
-    EXPECT_EQ(gl.at(px, 40, 50)[0], 255);
+    EXPECT_EQ(talvotest::atGL(px, 40, 50)[0], 255);
 }
 
 }  // namespace

@@ -3,8 +3,7 @@
 #include <cmath>
 
 #include "CCDirector.h"
-#include "GLTestSupport.h"
-#include "InputTestSupport.h"
+#include "RenderTestSupport.h"
 #include "layers_scenes_transitions_nodes/CCLayerColor.h"
 #include "layers_scenes_transitions_nodes/CCLayerGradient.h"
 #include "layers_scenes_transitions_nodes/CCLayerRGBA.h"
@@ -17,25 +16,9 @@ namespace {
 const int kWidth = 640;
 const int kHeight = 960;
 
-class LayerRenderTest : public inputtest::PoolTest {
+class LayerRenderTest : public inputtest::RenderPoolTest {
 protected:
-    void SetUp() override
-    {
-        PoolTest::SetUp();
-        std::string why;
-        if (!gl.open(kWidth, kHeight, &why)) {
-            GTEST_SKIP() << "no headless GL: " << why;
-        }
-        CCShaderCache::sharedShaderCache();
-    }
-    void TearDown() override
-    {
-        inputtest::drainPool();
-        CCShaderCache::purgeSharedShaderCache();
-        gl.close();
-        PoolTest::TearDown();
-    }
-    inputtest::OffscreenGL gl;
+    LayerRenderTest() : RenderPoolTest(kWidth, kHeight) {}
 };
 
 // The corner colour as the layer defines it, worked out here in double
@@ -87,9 +70,9 @@ TEST_F(LayerRenderTest, GradientCornersMatchTheirComputedColours)
         g->setCompressedInterpolation(k.compressed);
         g->setContentSize(CCSizeMake(kWidth, kHeight));
         g->draw();
-        std::vector<uint8_t> px = gl.read();
+        talvotest::Image px = gl.read();
         for (const Corner& c : corners(k.vx, k.vy, k.compressed)) {
-            const uint8_t* p = gl.at(px, c.x, c.y);
+            const talvotest::Rgba p = talvotest::atGL(px, c.x, c.y);
             const double s[3] = {k.start.r / 255.0, k.start.g / 255.0, k.start.b / 255.0};
             const double e[3] = {k.end.r / 255.0, k.end.g / 255.0, k.end.b / 255.0};
             for (int ch = 0; ch < 3; ++ch) {
@@ -105,12 +88,12 @@ TEST_F(LayerRenderTest, ColourLayerFillsItsRectangleOnly)
     CCLayerColor* l = CCLayerColor::create(ccc4(255, 0, 0, 128), 100, 50);
     ASSERT_NE(l, nullptr);
     l->draw();
-    std::vector<uint8_t> px = gl.read();
+    talvotest::Image px = gl.read();
     // Half-transparent red over black.
-    EXPECT_NEAR(gl.at(px, 10, 10)[0], 128, 1);
-    EXPECT_EQ(gl.at(px, 10, 10)[1], 0);
-    EXPECT_EQ(gl.at(px, 150, 10)[0], 0);
-    EXPECT_EQ(gl.at(px, 10, 60)[0], 0);
+    EXPECT_NEAR(talvotest::atGL(px, 10, 10)[0], 128, 1);
+    EXPECT_EQ(talvotest::atGL(px, 10, 10)[1], 0);
+    EXPECT_EQ(talvotest::atGL(px, 150, 10)[0], 0);
+    EXPECT_EQ(talvotest::atGL(px, 10, 60)[0], 0);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "CCConfiguration.h"
 #include "EAGL/EAGLContext.h"
+#include "OffscreenTarget.h"
 #include "RuntimeTestSupport.h"
 #include "cocoa/CCPoolManager.h"
 #include "cocoa/CCString.h"
@@ -26,26 +27,22 @@ protected:
     void SetUp() override
     {
         std::string reason;
-        if (!sdk::glAvailable(&reason)) {
+        if (!m_target.open(16, 16, &reason)) {
             GTEST_SKIP() << "no headless GL: " << reason;
         }
-        m_pContext = (new EAGLContext())->initWithAPI(kEAGLRenderingAPIOpenGLES2);
-        ASSERT_NE(nullptr, m_pContext);
-        ASSERT_TRUE(EAGLContext::setCurrentContext(m_pContext));
         ccGLInvalidateStateCache();
         CCPoolManager::sharedPoolManager()->push();
     }
     void TearDown() override
     {
-        if (!m_pContext) return;
+        if (!m_target.isOpen()) return;
         CCShaderCache::purgeSharedShaderCache();
         CCConfiguration::purgeConfiguration();
         CCPoolManager::sharedPoolManager()->pop();
         ccGLInvalidateStateCache();
-        EAGLContext::setCurrentContext(nullptr);
-        m_pContext->release();
+        m_target.close();
     }
-    EAGLContext* m_pContext = nullptr;
+    talvotest::OffscreenTarget m_target;
 };
 
 const char* kKeys[] = {

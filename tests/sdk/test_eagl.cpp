@@ -1,5 +1,5 @@
 #include "EAGL/EAGLContext.h"
-#include "EAGL/SDKPNGWriter.h"
+#include "ImageIO/SDKPNGWriter.h"
 #include "QuartzCore/CAEAGLLayer.h"
 
 #include <GLES2/gl2ext.h>

@@ -1,4 +1,5 @@
 #include "EAGL/EAGLContext.h"
+#include "OffscreenTarget.h"
 #include "QuartzCore/CAEAGLLayer.h"
 #include "QuartzCore/CAEmitterCell.h"
 #include "QuartzCore/CAEmitterLayer.h"
@@ -19,54 +20,33 @@ protected:
     void SetUp() override {
         std::string why;
         if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
-        context = (new EAGLContext())->initWithAPI(kEAGLRenderingAPIOpenGLES2);
-        ASSERT_NE(context, nullptr);
-        ASSERT_TRUE(EAGLContext::setCurrentContext(context));
-        surface = new CAEAGLLayer();
-        surface->setBounds(CGRectMake(0, 0, 40, 30));
-        surface->setContentsScale(2);
-        glGenFramebuffers(1, &fb);
-        glGenRenderbuffers(1, &rb);
-        glBindFramebuffer(GL_FRAMEBUFFER, fb);
-        glBindRenderbuffer(GL_RENDERBUFFER, rb);
-        ASSERT_TRUE(context->renderbufferStorageFromDrawable(GL_RENDERBUFFER, surface));
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rb);
+        ASSERT_TRUE(target.open(kW, kH, &why)) << why;
         root = new CALayer();
         root->setBounds(CGRectMake(0, 0, 40, 30));
         root->setContentsScale(2);
         root->setBackgroundColor(CGColorMake(0, 0, 0, 1));
-        renderer = CARenderer::rendererWithEAGLContext(context);
+        renderer = CARenderer::rendererWithEAGLContext(target.context());
         renderer->retain();
         renderer->setLayer(root);
     }
     void TearDown() override {
-        if (!context) return;
+        if (!target.isOpen()) return;
         renderer->release();
         root->release();
-        glDeleteFramebuffers(1, &fb);
-        glDeleteRenderbuffers(1, &rb);
-        surface->release();
-        EAGLContext::setCurrentContext(nullptr);
-        context->release();
+        target.close();
         NSAutoreleasePool::drain();
     }
     std::vector<uint8_t> draw(double t = 0) {
         renderer->beginFrameAtTime(t);
         renderer->render();
         renderer->endFrame();
-        std::vector<uint8_t> bottomUp(kW * kH * 4), px(kW * kH * 4);
-        glReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
-        for (int y = 0; y < kH; ++y)
-            std::copy_n(&bottomUp[(kH - 1 - y) * kW * 4], kW * 4, &px[y * kW * 4]);
-        return px;
+        return target.read().pixels;
     }
     static const uint8_t* at(const std::vector<uint8_t>& px, int x, int y) { return &px[(y * kW + x) * 4]; }
 
-    EAGLContext* context = nullptr;
-    CAEAGLLayer* surface = nullptr;
+    talvotest::OffscreenTarget target;
     CALayer* root = nullptr;
     CARenderer* renderer = nullptr;
-    GLuint fb = 0, rb = 0;
 };
 
 CGImage* solid(int w, int h, uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) {

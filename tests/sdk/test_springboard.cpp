@@ -1,6 +1,6 @@
 // The home-screen host's skeleton run: it must leave a PNG a person can open.
 #include "EAGL/EAGLContext.h"
-#include "EAGL/SDKPNGWriter.h"
+#include "ImageIO/SDKPNGWriter.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>

@@ -222,7 +222,7 @@ TEST_F(FrameCache, SheetFileLoadsOnceAndAgainAfterARemoval)
     CCFileUtils::sharedFileUtils()->purgeCachedEntries();
     LogCapture log;
     cache->addSpriteFramesWithFile(plist.c_str());
-    EXPECT_EQ(log.lines().size(), 0u);
+    EXPECT_EQ(log.lines.size(), 0u);
     EXPECT_EQ(cache->spriteFrameByName("wide.png"), wide);
 }
 
@@ -230,7 +230,7 @@ TEST_F(FrameCache, UnreadableSheetAddsNothing)
 {
     LogCapture log;
     cache->addSpriteFramesWithFile("no/such/sheet.plist");
-    EXPECT_GE(log.lines().size(), 1u);
+    EXPECT_GE(log.lines.size(), 1u);
     std::string path = tmpPath("garbage.plist");
     std::ofstream(path) << "<plist><dict><key>frames</key><dict><key>x</key>";   // cut short
     cache->addSpriteFramesWithFile(path.c_str());

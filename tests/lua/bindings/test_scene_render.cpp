@@ -4,10 +4,13 @@
 #include <string>
 
 #include "CCLuaEngine.h"
-#include "SpriteTestSupport.h"
+#include "EngineGL.h"
+#include "Golden.h"
+#include "ProgramRun.h"
 #include "cocoa/CCPoolManager.h"
 #include "layers_scenes_transitions_nodes/CCLayerColor.h"
 #include "layers_scenes_transitions_nodes/CCScene.h"
+#include "platform/CCFileUtils.h"
 #include "lua.hpp"
 #include "script_support/CCScriptSupport.h"
 #include "sprite_nodes/CCSprite.h"
@@ -16,7 +19,7 @@
 #include "tolua++.h"
 
 using namespace talvo2d;
-using namespace spritetest;
+using namespace talvotest;
 
 namespace {
 
@@ -60,15 +63,19 @@ CCScene* buildInCpp()
 // The same scene built from a script and from C++ draws the same pixels.
 TEST(BindingSceneRender, ScriptSceneMatchesCppScene)
 {
-    if (!startGL(256, 192)) GTEST_SKIP() << "no headless GL";
+    OffscreenTarget target;
+    std::string why;
+    if (!openEngineTarget(target, 256, 192, &why)) GTEST_SKIP() << "no headless GL: " << why;
+    glEnable(GL_BLEND);
+    CCFileUtils::sharedFileUtils()->addSearchPath(TALVO_TEST_DIR "/data/");
     CCLuaEngine* engine = CCLuaEngine::defaultEngine();
     CCScriptEngineManager::sharedManager()->setScriptEngine(engine);
     lua_State* L = engine->getLuaStack()->getLuaState();
 
     CCScene* cpp = buildInCpp();
-    clearTo({0, 0, 0, 255});
+    target.clear({0, 0, 0, 255});
     drawNode(cpp);
-    const Image expected = readFrame();
+    const Image expected = target.read();
 
     const std::string script = std::string(TALVO_TEST_DIR) + "/scene.lua";
     ASSERT_EQ(0, luaL_dofile(L, script.c_str())) << lua_tostring(L, -1);
@@ -77,25 +84,28 @@ TEST(BindingSceneRender, ScriptSceneMatchesCppScene)
     lua_pop(L, 1);
     ASSERT_NE(nullptr, fromLua);
     ASSERT_EQ(1u, fromLua->getChildrenCount());
-    clearTo({0, 0, 0, 255});
+    target.clear({0, 0, 0, 255});
     drawNode(fromLua);
-    const Image actual = readFrame();
+    const Image actual = target.read();
 
     ASSERT_EQ(expected.pixels.size(), actual.pixels.size());
     // The frame must not be the clear colour alone: the scene was drawn.
     EXPECT_FALSE(actual.at(10, 10) == (Rgba{0, 0, 0, 255}));
-    int worst = 0;
-    for (size_t i = 0; i < actual.pixels.size(); ++i)
-        worst = std::max(worst, std::abs(int(actual.pixels[i]) - int(expected.pixels[i])));
-    if (worst > 1) {
-        writePng(tmpPath("lua-scene.png"), actual);
-        writePng(tmpPath("cpp-scene.png"), expected);
+    // Tolerance: one level per channel (the two trees may round a
+    // transform differently), on no pixel more.
+    Tolerance offByOne;
+    offByOne.channel = 1;
+    const size_t bad = differingPixels(actual, expected, offByOne);
+    if (bad) {
+        writePng(scratchPath("lua-scene.png"), actual);
+        writePng(scratchPath("cpp-scene.png"), expected);
     }
-    EXPECT_LE(worst, 1) << "frames written to " << tmpPath("lua-scene.png");
+    EXPECT_EQ(bad, 0u) << "frames written to " << scratchPath("lua-scene.png");
 
     lua_pushnil(L);
     lua_setglobal(L, "builtScene");
     fromLua->release();
     CCPoolManager::sharedPoolManager()->pop();
     CCScriptEngineManager::sharedManager()->removeScriptEngine();
+    purgeEngineGL();
 }

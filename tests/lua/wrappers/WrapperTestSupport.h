@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "CCLuaEngine.h"
-#include "Foundation/NSLog.h"
+#include "EngineGL.h"
+#include "LogCapture.h"
+#include "shaders/CCShaderCache.h"
 #include "cocoa/CCPoolManager.h"
 #include "lua.hpp"
 #include "platform/CCPlatformMacros.h"
@@ -21,7 +23,6 @@ protected:
     void SetUp() override
     {
         talvo2d::CCSetPluginFlavour(true);
-        m_previousSink = sdk::setLogSink([this](const std::string& line) { log.push_back(line); });
         engine = talvo2d::CCLuaEngine::defaultEngine();
         talvo2d::CCScriptEngineManager::sharedManager()->setScriptEngine(engine);
         L = engine->getLuaStack()->getLuaState();
@@ -30,7 +31,6 @@ protected:
     {
         talvo2d::CCPoolManager::sharedPoolManager()->pop();
         talvo2d::CCScriptEngineManager::sharedManager()->removeScriptEngine();
-        sdk::setLogSink(m_previousSink);
     }
     // Runs a chunk; a failure is a test failure with the message.
     void run(const std::string& code)
@@ -63,18 +63,27 @@ protected:
         lua_settop(L, 0);
         return v;
     }
-    bool logged(const std::string& part) const
-    {
-        for (const auto& l : log)
-            if (l.find(part) != std::string::npos) return true;
-        return false;
-    }
+    bool logged(const std::string& part) const { return log.contains(part); }
     talvo2d::CCLuaEngine* engine = nullptr;
     lua_State* L = nullptr;
-    std::vector<std::string> log;
+    talvotest::LogCapture log;
 
-private:
-    sdk::LogSink m_previousSink;
+    // Opens the offscreen target, size x size pixels, with the engine's
+    // programs built in its context; false (and why) without headless GL.
+    bool openTarget(int size, std::string* why)
+    {
+        if (!talvotest::openEngineTarget(target, size, size, why)) return false;
+        // Programs built by an earlier test without a context are unusable.
+        talvo2d::CCShaderCache::purgeSharedShaderCache();
+        talvo2d::CCShaderCache::sharedShaderCache();
+        return true;
+    }
+    void closeTarget()
+    {
+        if (target.isOpen()) talvo2d::CCShaderCache::purgeSharedShaderCache();
+        target.close();
+    }
+    talvotest::OffscreenTarget target;
 };
 
 #endif

@@ -1,7 +1,8 @@
 // Script subclasses in a rendered frame: overrides of setPosition, visit
 // and draw on a node and a layer, their base calls reaching the engine,
 // and an erroring override that leaves the frame loop running.
-#include "../../runtime/GLTestSupport.h"
+#include "EngineGL.h"
+#include "Golden.h"
 #include "WrapperTestSupport.h"
 
 #include <GLES2/gl2.h>
@@ -10,7 +11,7 @@
 #include <cstdlib>
 
 #include "EAGL/EAGLContext.h"
-#include "EAGL/SDKPNGWriter.h"
+#include "ImageIO/SDKPNGWriter.h"
 #include "kmath/GL/kmGL.h"
 #include "kmath/kmMat4.h"
 #include "layers_scenes_transitions_nodes/CCLayerColor.h"
@@ -32,21 +33,16 @@ protected:
     {
         WrapperTest::SetUp();
         std::string why;
-        if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
-        ASSERT_TRUE(m_target.open(kSize, kSize, &why)) << why;
-        // Programs built by an earlier test without a context are unusable.
-        CCShaderCache::purgeSharedShaderCache();
-        CCShaderCache::sharedShaderCache();
+        if (!openTarget(kSize, &why)) GTEST_SKIP() << "no headless GL: " << why;
     }
     void TearDown() override
     {
-        if (m_target.isOpen()) {
+        if (target.isOpen()) {
             lua_settop(L, 0);
             run("group = nil box = nil faulty = nil");
         }
         WrapperTest::TearDown();
-        if (m_target.isOpen()) CCShaderCache::purgeSharedShaderCache();
-        m_target.close();
+        closeTarget();
     }
     void frame(CCNode* root)
     {
@@ -55,19 +51,10 @@ protected:
         root->visit();
     }
     // RGBA, top row first.
-    std::vector<uint8_t> pixels()
-    {
-        std::vector<uint8_t> px(kSize * kSize * 4), top(px.size());
-        glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-        const size_t row = kSize * 4;
-        for (int y = 0; y < kSize; ++y)
-            std::copy(px.begin() + (kSize - 1 - y) * row, px.begin() + (kSize - y) * row, top.begin() + y * row);
-        return top;
-    }
+    std::vector<uint8_t> pixels() { return target.read().pixels; }
     // Pixel at (x, y) in points, origin bottom left.
     const uint8_t* at(const std::vector<uint8_t>& top, int x, int y) { return &top[((kSize - 1 - y) * kSize + x) * 4]; }
 
-    inputtest::OffscreenGL m_target;
 };
 
 TEST_F(RenderTest, ScriptSubclassesShapeTheFrame)
@@ -119,19 +106,8 @@ TEST_F(RenderTest, ScriptSubclassesShapeTheFrame)
         ASSERT_EQ(depth, lua_gettop(L)) << "frame " << i;
     }
     std::vector<uint8_t> top = pixels();
-    const char* dir = getenv("TALVO_TEST_TMP");
-    const std::string actual = std::string(dir ? dir : "/tmp") + "/wrappers_frame.png";
-    sdk::writeRGBAPNG(actual, kSize, kSize, top);
-    const std::string golden = std::string(TALVO_TEST_DIR) + "/golden/wrappers_frame.png";
-    const char* update = getenv("TALVO_UPDATE_GOLDEN");
-    if (update && *update == '1') sdk::writeRGBAPNG(golden, kSize, kSize, top);
-    int w = 0, h = 0;
-    std::vector<uint8_t> expected;
-    ASSERT_TRUE(sdk::readRGBAPNG(golden, &w, &h, &expected)) << "no golden; actual in " << actual;
-    ASSERT_EQ(top.size(), expected.size());
-    int bad = 0;
-    for (size_t i = 0; i < top.size(); ++i) bad += std::abs(int(top[i]) - int(expected[i])) > 2;  // tolerance 2
-    EXPECT_EQ(0, bad) << "frame differs from " << golden << "; actual in " << actual;
+    // Tolerance: 2 levels per channel, on no pixel.
+    EXPECT_TRUE(talvotest::matchesGolden(target.read(), talvotest::goldenPath("wrappers_frame.png"), talvotest::Tolerance{2, 0}));
 
     EXPECT_EQ(255, at(top, 15, 15)[0]);   // first copy of the red square at (10, 10)
     EXPECT_EQ(255, at(top, 65, 15)[0]);   // second copy, 50 points on

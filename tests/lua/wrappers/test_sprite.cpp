@@ -1,6 +1,7 @@
 // The sprite and sprite batch wrappers: which overloads reach the script,
 // the texture interface, and a script sprite in a rendered frame.
-#include "../../runtime/GLTestSupport.h"
+#include "EngineGL.h"
+#include "Golden.h"
 #include "WrapperTestSupport.h"
 
 #include <GLES2/gl2.h>
@@ -9,7 +10,7 @@
 #include <cstdlib>
 
 #include "EAGL/EAGLContext.h"
-#include "EAGL/SDKPNGWriter.h"
+#include "ImageIO/SDKPNGWriter.h"
 #include "base_nodes/CCTextureProtocol.h"
 #include "kmath/GL/kmGL.h"
 #include "kmath/kmMat4.h"
@@ -105,22 +106,16 @@ protected:
     {
         SpriteWrapperTest::SetUp();
         std::string why;
-        if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
-        ASSERT_TRUE(m_target.open(kSize, kSize, &why)) << why;
-        // Programs built by an earlier test without a context are unusable.
-        CCShaderCache::purgeSharedShaderCache();
-        CCShaderCache::sharedShaderCache();
+        if (!openTarget(kSize, &why)) GTEST_SKIP() << "no headless GL: " << why;
     }
     void TearDown() override
     {
-        if (m_target.isOpen()) {
+        if (target.isOpen()) {
             run("hidden = nil");
         }
         SpriteWrapperTest::TearDown();
-        if (m_target.isOpen()) CCShaderCache::purgeSharedShaderCache();
-        m_target.close();
+        closeTarget();
     }
-    inputtest::OffscreenGL m_target;
 };
 
 TEST_F(SpriteRenderTest, ScriptSpriteShapesTheFrame)
@@ -155,29 +150,14 @@ TEST_F(SpriteRenderTest, ScriptSpriteShapesTheFrame)
         ASSERT_EQ(depth, lua_gettop(L)) << "frame " << i;
     }
     EXPECT_EQ(1000, number("visits"));
-    std::vector<uint8_t> px(kSize * kSize * 4), top(px.size());
-    glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-    const size_t row = kSize * 4;
-    for (int y = 0; y < kSize; ++y)
-        std::copy(px.begin() + (kSize - 1 - y) * row, px.begin() + (kSize - y) * row, top.begin() + y * row);
-    auto at = [&](int x, int y) { return &top[((kSize - 1 - y) * kSize + x) * 4]; };
+    const talvotest::Image frame = target.read();
+    auto at = [&](int x, int y) { return talvotest::atGL(frame, x, y); };
     EXPECT_NEAR(128, at(10, 10)[0], 3);  // the half-opacity sprite at (8, 8)
     EXPECT_EQ(0, at(25, 10)[0]);          // ends at x = 24, not 29
     EXPECT_EQ(0, at(45, 45)[0]);          // the sprite whose visit draws nothing
 
-    const char* dir = getenv("TALVO_TEST_TMP");
-    const std::string actual = std::string(dir ? dir : "/tmp") + "/wrappers_sprite_frame.png";
-    sdk::writeRGBAPNG(actual, kSize, kSize, top);
-    const std::string golden = std::string(TALVO_TEST_DIR) + "/golden/wrappers_sprite_frame.png";
-    const char* update = getenv("TALVO_UPDATE_GOLDEN");
-    if (update && *update == '1') sdk::writeRGBAPNG(golden, kSize, kSize, top);
-    int w = 0, h = 0;
-    std::vector<uint8_t> expected;
-    ASSERT_TRUE(sdk::readRGBAPNG(golden, &w, &h, &expected)) << "no golden; actual in " << actual;
-    ASSERT_EQ(top.size(), expected.size());
-    int bad = 0;
-    for (size_t i = 0; i < top.size(); ++i) bad += std::abs(int(top[i]) - int(expected[i])) > 2;  // tolerance 2
-    EXPECT_EQ(0, bad) << "frame differs from " << golden << "; actual in " << actual;
+    // Tolerance: 2 levels per channel, on no pixel.
+    EXPECT_TRUE(talvotest::matchesGolden(frame, talvotest::goldenPath("wrappers_sprite_frame.png"), talvotest::Tolerance{2, 0}));
 
     root->removeAllChildrenWithCleanup(true);
     hidden->release();

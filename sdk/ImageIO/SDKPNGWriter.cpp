@@ -1,10 +1,9 @@
-#include "EAGL/SDKPNGWriter.h"
+#include "ImageIO/SDKPNGWriter.h"
 
+#include "FileIO/AtomicWrite.h"
 #include "Foundation/NSLog.h"
 
-#include <cstdio>
 #include <png.h>
-#include <unistd.h>
 
 namespace sdk {
 
@@ -13,26 +12,29 @@ bool writeRGBAPNG(const std::string& path, int width, int height, const std::vec
         NSLog("PNG: refusing to write %s: %dx%d with %zu bytes", path.c_str(), width, height, rgba.size());
         return false;
     }
-    std::string tmp = path + ".tmp." + std::to_string(getpid());
-    FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f) {
-        NSLog("PNG: cannot open %s for writing", tmp.c_str());
-        return false;
-    }
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     image.width = static_cast<png_uint_32>(width);
     image.height = static_cast<png_uint_32>(height);
     image.format = PNG_FORMAT_RGBA;
-    bool ok = png_image_write_to_stdio(&image, f, 0, rgba.data(), 0, nullptr) != 0;
-    if (!ok) NSLog("PNG: writing %s failed: %s", path.c_str(), image.message);
-    ok = (std::fclose(f) == 0) && ok;
-    if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) {
-        NSLog("PNG: cannot rename %s to %s", tmp.c_str(), path.c_str());
-        ok = false;
+    // First the size, then the bytes.
+    png_alloc_size_t size = 0;
+    if (!png_image_write_to_memory(&image, nullptr, &size, 0, rgba.data(), 0, nullptr)) {
+        NSLog("PNG: writing %s failed: %s", path.c_str(), image.message);
+        return false;
     }
-    if (!ok) std::remove(tmp.c_str());
-    return ok;
+    std::vector<uint8_t> encoded(size);
+    if (!png_image_write_to_memory(&image, encoded.data(), &size, 0, rgba.data(), 0, nullptr)) {
+        NSLog("PNG: writing %s failed: %s", path.c_str(), image.message);
+        return false;
+    }
+    // Frames are written many times a second: not flushed to disk.
+    std::string error;
+    if (!writeFileAtomically(path, encoded.data(), size, false, &error)) {
+        NSLog("PNG: %s", error.c_str());
+        return false;
+    }
+    return true;
 }
 
 bool readRGBAPNG(const std::string& path, int* width, int* height, std::vector<uint8_t>* rgba) {

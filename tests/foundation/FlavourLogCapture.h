@@ -1,0 +1,20 @@
+#ifndef TESTS_FOUNDATION_FLAVOURLOGCAPTURE_H
+#define TESTS_FOUNDATION_FLAVOURLOGCAPTURE_H
+
+#include "LogCapture.h"
+#include "platform/CCPlatformMacros.h"
+
+// Collects the engine's log lines while alive and selects a flavour,
+// restoring both afterwards.
+class LogCapture : public talvotest::LogCapture {
+public:
+    explicit LogCapture(bool pluginFlavour = false) : m_bOldFlavour(talvo2d::CCIsPluginFlavour()) {
+        talvo2d::CCSetPluginFlavour(pluginFlavour);
+    }
+    ~LogCapture() { talvo2d::CCSetPluginFlavour(m_bOldFlavour); }
+
+private:
+    bool m_bOldFlavour;
+};
+
+#endif
