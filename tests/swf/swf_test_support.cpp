@@ -1,0 +1,142 @@
+#include "swf_test_support.h"
+
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include <zlib.h>
+extern "C" {
+#include <jpeglib.h>
+}
+
+#include "base/image.h"
+#include "base/tu_file.h"
+#include "swfplayer/swfplayer_log.h"
+
+namespace swftest {
+
+namespace {
+std::mutex s_mutex;
+std::vector<log_line> s_lines;
+
+void keep(bool error, const char* message) {
+    std::lock_guard<std::mutex> lock(s_mutex);
+    s_lines.push_back(log_line{error, message});
+}
+
+void fill_picture(image::rgb* im, unsigned seed) {
+    for (int y = 0; y < im->m_height; y++) {
+        unsigned char* row = image::scanline(im, y);
+        for (int x = 0; x < im->m_width; x++) {
+            // Smooth gradients with a little texture: compresses like a photo.
+            row[3 * x + 0] = static_cast<unsigned char>((x * 255) / (im->m_width > 1 ? im->m_width - 1 : 1));
+            row[3 * x + 1] = static_cast<unsigned char>((y * 255) / (im->m_height > 1 ? im->m_height - 1 : 1));
+            row[3 * x + 2] = static_cast<unsigned char>(((x ^ y) * 7 + seed * 31) & 0xFF);
+        }
+    }
+}
+}  // namespace
+
+log_capture::log_capture() {
+    clear();
+    swfplayer::register_log_callback(keep);
+}
+log_capture::~log_capture() { swfplayer::register_log_callback(swfplayer::standard_logger); }
+const std::vector<log_line>& log_capture::lines() const { return s_lines; }
+bool log_capture::contains(const std::string& piece) const {
+    std::lock_guard<std::mutex> lock(s_mutex);
+    for (const log_line& l : s_lines) {
+        if (l.text.find(piece) != std::string::npos) return true;
+    }
+    return false;
+}
+void log_capture::clear() {
+    std::lock_guard<std::mutex> lock(s_mutex);
+    s_lines.clear();
+}
+
+std::string bytes_of(const tu_string& s) { return std::string(s.c_str(), s.length()); }
+
+std::string contents(tu_file* f) {
+    membuf buf;
+    f->set_position(0);
+    f->copy_to(&buf);
+    return std::string(static_cast<const char*>(buf.data()), buf.size());
+}
+
+std::string hex(const std::string& bytes) {
+    std::string out;
+    char b[4];
+    for (unsigned char c : bytes) {
+        std::snprintf(b, sizeof(b), out.empty() ? "%02X" : " %02X", c);
+        out += b;
+    }
+    return out;
+}
+
+std::string make_jpeg(int width, int height, int quality, unsigned seed) {
+    image::rgb* im = image::create_rgb(width, height);
+    fill_picture(im, seed);
+    tu_file out(tu_file::memory_buffer);
+    image::write_jpeg(&out, im, quality);
+    delete im;
+    return contents(&out);
+}
+
+void make_abbreviated_jpeg(int width, int height, std::string* tables, std::string* image_data) {
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr jerr;
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_compress(&cinfo);
+    cinfo.image_width = width;
+    cinfo.image_height = height;
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 85, TRUE);
+
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    jpeg_write_tables(&cinfo);
+    tables->assign(reinterpret_cast<char*>(buffer), size);
+    std::free(buffer);
+
+    buffer = nullptr;
+    size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    jpeg_start_compress(&cinfo, FALSE);
+    image::rgb* im = image::create_rgb(width, height);
+    fill_picture(im, 3);
+    for (int y = 0; y < height; y++) {
+        JSAMPROW row = image::scanline(im, y);
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    delete im;
+    jpeg_finish_compress(&cinfo);
+    image_data->assign(reinterpret_cast<char*>(buffer), size);
+    std::free(buffer);
+    jpeg_destroy_compress(&cinfo);
+}
+
+std::string zlib_compress(const std::string& data, int level) {
+    uLongf size = compressBound(data.size());
+    std::string out(size, '\0');
+    compress2(reinterpret_cast<Bytef*>(&out[0]), &size, reinterpret_cast<const Bytef*>(data.data()), data.size(),
+              level);
+    out.resize(size);
+    return out;
+}
+
+std::string pattern_bytes(int size, unsigned seed) {
+    std::string out(size, '\0');
+    unsigned s = seed * 2654435761u + 1;
+    for (int i = 0; i < size; i++) {
+        s = s * 1103515245u + 12345u;
+        // Text-like: repeats enough to compress, varies enough to matter.
+        out[i] = static_cast<char>("the quick brown fox jumps over the lazy dog "[(s >> 16) % 44]);
+    }
+    return out;
+}
+
+}  // namespace swftest
