@@ -17,6 +17,7 @@
 #include "platform/CCCommon.h"
 #include "shaders/CCShaderCache.h"
 #include "shaders/ccGLStateCache.h"
+#include "support/CCInputCheck.h"
 #include "support/CCNotificationCenter.h"
 #include "support/CCPointExtension.h"
 #include "gesture_dispatcher/CCGestureDispatcher.h"
@@ -363,6 +364,12 @@ void CCDirector::setViewport()
 
 void CCDirector::setProjection(ccDirectorProjection kProjection)
 {
+    // Scripts pass any number: only the three projections exist.
+    const int value = static_cast<int>(kProjection);
+    if (value < kCCDirectorProjection2D || value > kCCDirectorProjectionCustom) {
+        CCRefuseInputFormat("setProjection: unknown projection %d; refused", value);
+        return;
+    }
     CCSize size = m_obWinSizeInPoints;
 
     setViewport();

@@ -1,5 +1,6 @@
 #include "TextDrawing/TextDrawing.h"
 
+#include <climits>
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
@@ -73,7 +74,9 @@ PangoLayout* newLayout(cairo_t* cr, const Font& font, const std::string& text, i
     pango_layout_set_font_description(layout, d);
     pango_font_description_free(d);
     pango_layout_set_wrap(layout, PANGO_WRAP_WORD);
-    if (widthLimit > 0) pango_layout_set_width(layout, widthLimit * PANGO_SCALE);
+    // Widths come from scripts too: a limit wider than Pango can count is
+    // no limit.
+    if (widthLimit > 0 && widthLimit <= INT_MAX / PANGO_SCALE) pango_layout_set_width(layout, widthLimit * PANGO_SCALE);
     pango_layout_set_alignment(layout, align == HAlign::Center  ? PANGO_ALIGN_CENTER
                                        : align == HAlign::Right ? PANGO_ALIGN_RIGHT
                                                                 : PANGO_ALIGN_LEFT);

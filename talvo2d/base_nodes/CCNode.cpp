@@ -9,6 +9,7 @@
 #include "actions/CCActionManager.h"
 #include "cocoa/CCString.h"
 #include "effects/CCGrid.h"
+#include "support/CCInputCheck.h"
 #include "kmath/kmath.h"
 #include "script_support/CCScriptSupport.h"
 #include "shaders/CCGLProgram.h"
@@ -305,7 +306,24 @@ CCArray* CCNode::getChildren() { return m_pChildren; }
 unsigned int CCNode::getChildrenCount(void) const { return m_pChildren ? m_pChildren->count() : 0; }
 
 CCNode* CCNode::getParent() { return m_pParent; }
-void CCNode::setParent(CCNode* var) { m_pParent = var; }
+void CCNode::setParent(CCNode* var)
+{
+    // A parent holds its children; a parent named by hand that does not
+    // list the node would be read after it is freed. Children are added
+    // at the end, so the search starts there.
+    if (var) {
+        CCArray* children = var->m_pChildren;
+        bool listed = false;
+        for (unsigned int i = children ? children->count() : 0; i > 0 && !listed; --i) {
+            listed = children->objectAtIndex(i - 1) == this;
+        }
+        if (!listed) {
+            CCRefuseInput("setParent: the node is not a child of that parent; refused");
+            return;
+        }
+    }
+    m_pParent = var;
+}
 
 CCGridBase* CCNode::getGrid() { return m_pGrid; }
 void CCNode::setGrid(CCGridBase* pGrid)
@@ -332,6 +350,12 @@ void CCNode::setUserObject(CCObject* pUserObject)
 CCGLProgram* CCNode::getShaderProgram() { return m_pShaderProgram; }
 void CCNode::setShaderProgram(CCGLProgram* pShaderProgram)
 {
+    // Drawing needs a program: one in use is never taken away (the next
+    // draw would stop on the missing program).
+    if (!pShaderProgram) {
+        if (m_pShaderProgram) CCRefuseInput("setShaderProgram: a node needs a shader program; nil refused");
+        return;
+    }
     CC_SAFE_RETAIN(pShaderProgram);
     CC_SAFE_RELEASE(m_pShaderProgram);
     m_pShaderProgram = pShaderProgram;
@@ -390,6 +414,14 @@ void CCNode::addChild(CCNode* child, int zOrder, int tag)
     if (!child || child->m_pParent) {
         // Refused: a second parent would corrupt both trees.
         return;
+    }
+    // A node inside its own subtree would make every walk of the tree
+    // endless.
+    for (CCNode* above = this; above; above = above->m_pParent) {
+        if (above == child) {
+            CCRefuseInput("addChild: the child is this node or one of its parents; refused");
+            return;
+        }
     }
 
     if (!m_pChildren) {
@@ -703,6 +735,11 @@ void CCNode::cleanup()
 
 void CCNode::setActionManager(CCActionManager* actionManager)
 {
+    // Every node runs its actions somewhere: one in use is never taken away.
+    if (!actionManager) {
+        CCRefuseInput("setActionManager: a node needs an action manager; nil refused");
+        return;
+    }
     if (actionManager != m_pActionManager) {
         this->stopAllActions();
         CC_SAFE_RETAIN(actionManager);
@@ -752,6 +789,11 @@ unsigned int CCNode::numberOfRunningActions()
 
 void CCNode::setScheduler(CCScheduler* scheduler)
 {
+    // Every node is scheduled somewhere: one in use is never taken away.
+    if (!scheduler) {
+        CCRefuseInput("setScheduler: a node needs a scheduler; nil refused");
+        return;
+    }
     if (scheduler != m_pScheduler) {
         this->unscheduleAllSelectors();
         CC_SAFE_RETAIN(scheduler);
@@ -962,12 +1004,20 @@ CCPoint CCNode::convertToWindowSpace(const CCPoint& nodePoint)
 
 CCPoint CCNode::convertTouchToNodeSpace(CCTouch* touch)
 {
+    if (!touch) {
+        CCRefuseInput("convertTouchToNodeSpace: no touch given; refused");
+        return CCPointZero;
+    }
     CCPoint point = touch->getLocation();
     return this->convertToNodeSpace(point);
 }
 
 CCPoint CCNode::convertTouchToNodeSpaceAR(CCTouch* touch)
 {
+    if (!touch) {
+        CCRefuseInput("convertTouchToNodeSpaceAR: no touch given; refused");
+        return CCPointZero;
+    }
     CCPoint point = touch->getLocation();
     return this->convertToNodeSpaceAR(point);
 }

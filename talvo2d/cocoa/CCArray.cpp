@@ -1,4 +1,5 @@
 #include "cocoa/CCArray.h"
+#include "cocoa/CCContainerWalk.h"
 
 #include "cocoa/CCDataVisitor.h"
 #include "support/CCInputCheck.h"
@@ -248,6 +249,8 @@ void CCArray::reduceMemoryFootprint() { ccArrayShrink(data); }
 
 CCObject* CCArray::copyWithZone(CCZone* pZone) {
     CCAssert(pZone == nullptr, "CCArray should not be inherited.");
+    if (!CCContainerWalkEnds(this, "copy")) return nullptr;
+    CCContainerCopyScope scope;
     CCArray* pArray = new CCArray(data->num > 0 ? data->num : 1);
     CCObject* pObj = nullptr;
     CCARRAY_FOREACH(this, pObj) {

@@ -1,4 +1,5 @@
 #include "cocoa/CCDictionary.h"
+#include "cocoa/CCContainerWalk.h"
 
 #include "cocoa/CCArray.h"
 #include "cocoa/CCDataVisitor.h"
@@ -212,6 +213,8 @@ CCObject* CCDictionary::randomObject() {
 
 CCObject* CCDictionary::copyWithZone(CCZone* pZone) {
     CCAssert(pZone == nullptr, "CCDictionary should not be inherited.");
+    if (!CCContainerWalkEnds(this, "copy")) return nullptr;
+    CCContainerCopyScope scope;
     CCDictionary* pNewDict = new CCDictionary();
     CCDictElement* pElement = nullptr;
     // Elements that cannot be copied are shared, as for arrays.

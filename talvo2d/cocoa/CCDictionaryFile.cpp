@@ -2,6 +2,7 @@
 // Kept apart from CCDictionary.cpp so that code using plain dictionaries
 // does not pull them in.
 #include "cocoa/CCDictionary.h"
+#include "cocoa/CCContainerWalk.h"
 
 #include "platform/CCFileUtils.h"
 
@@ -20,6 +21,7 @@ CCDictionary* CCDictionary::createWithContentsOfFileThreadSafe(const char* pFile
 
 bool CCDictionary::writeToFile(const char* fullPath) {
     if (!fullPath) return false;
+    if (!CCContainerWalkEnds(this, "writeToFile")) return false;
     return CCFileUtils::sharedFileUtils()->writeToFile(this, fullPath);
 }
 

@@ -7,8 +7,13 @@ NS_CC_BEGIN
 
 // ---- ccArray ----
 
+// A capacity is a hint (the array grows as it fills), and scripts pass
+// any number: more than this is reserved only by growing.
+static const unsigned int kInitialCapacityLimit = 1u << 16;
+
 ccArray* ccArrayNew(unsigned int capacity) {
     if (capacity == 0) capacity = 1;
+    if (capacity > kInitialCapacityLimit) capacity = kInitialCapacityLimit;
     ccArray* arr = static_cast<ccArray*>(std::malloc(sizeof(ccArray)));
     arr->num = 0;
     arr->arr = static_cast<CCObject**>(std::calloc(capacity, sizeof(CCObject*)));

@@ -1,5 +1,7 @@
 #include "layers_scenes_transitions_nodes/CCLayer.h"
 
+#include "support/CCInputCheck.h"
+
 #include "CCDirector.h"
 #include "cocoa/CCArray.h"
 #include "cocoa/CCSet.h"
@@ -186,6 +188,12 @@ void CCLayer::setTouchEnabled(bool enabled)
 
 void CCLayer::setTouchMode(ccTouchesMode mode)
 {
+    // Scripts pass any number; only the two modes exist.
+    const int value = static_cast<int>(mode);
+    if (value != kCCTouchesAllAtOnce && value != kCCTouchesOneByOne) {
+        CCRefuseInputFormat("setTouchMode: unknown touch mode %d; refused", value);
+        return;
+    }
     if (m_eTouchMode == mode) {
         return;
     }

@@ -8,6 +8,7 @@
 #include "cocoa/CCArray.h"
 #include "platform/CCCommon.h"
 #include "shaders/CCGLProgram.h"
+#include "support/CCInputCheck.h"
 #include "support/CCSaturate.h"
 #include "shaders/CCShaderCache.h"
 #include "shaders/ccGLStateCache.h"
@@ -441,6 +442,20 @@ CCSpriteBatchNode* CCSprite::getBatchNode()
 
 void CCSprite::setBatchNode(CCSpriteBatchNode* pobSpriteBatchNode)
 {
+    // The sprite does not hold its batch node: only a batch node that
+    // holds the sprite (as an ancestor, or in its list of sprites) may be
+    // named, and that one clears the link when it goes.
+    if (pobSpriteBatchNode) {
+        bool held = false;
+        for (CCNode* above = getParent(); above && !held; above = above->getParent()) {
+            held = above == static_cast<CCNode*>(pobSpriteBatchNode);
+        }
+        CCArray* listed = pobSpriteBatchNode->getDescendants();
+        if (!held && !(listed && listed->indexOfObject(this) != CC_INVALID_INDEX)) {
+            CCRefuseInput("setBatchNode: the sprite is not in that batch node; refused");
+            return;
+        }
+    }
     m_pobBatchNode = pobSpriteBatchNode;
     if (!m_pobBatchNode) {
         m_uAtlasIndex = CCSpriteIndexNotInitialized;
@@ -464,8 +479,8 @@ void CCSprite::setBatchNode(CCSpriteBatchNode* pobSpriteBatchNode)
 
 void CCSprite::updateTransform()
 {
-    CCAssert(m_pobBatchNode,
-             "updateTransform is only valid when CCSprite is being rendered using an CCSpriteBatchNode");
+    // A script can cut a sprite's link to its batch node while the batch
+    // still draws it: nothing to update then, and nothing to stop for.
     if (!m_pobBatchNode) {
         return;
     }
@@ -644,10 +659,18 @@ void CCSprite::addChild(CCNode* pChild, int zOrder, int tag)
         CCAssert(pChildSprite->getTexture() == nullptr || m_pobTextureAtlas->getTexture() == nullptr ||
                      pChildSprite->getTexture()->getName() == m_pobTextureAtlas->getTexture()->getName(),
                  "");
+        // The child joins the batch once it is this sprite's child: a
+        // refused child (it has a parent already) stays out of the atlas.
+        CCNode::addChild(pChild, zOrder, tag);
+        if (pChild->getParent() != this) {
+            return;
+        }
         m_pobBatchNode->appendChild(pChildSprite);
         if (!m_bReorderChildDirty) {
             setReorderChildDirtyRecursively();
         }
+        m_bHasChildren = true;
+        return;
     }
     CCNode::addChild(pChild, zOrder, tag);
     m_bHasChildren = true;

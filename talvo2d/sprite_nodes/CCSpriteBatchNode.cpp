@@ -9,11 +9,47 @@
 #include "shaders/CCShaderCache.h"
 #include "shaders/ccGLStateCache.h"
 #include "sprite_nodes/CCSprite.h"
+#include "support/CCInputCheck.h"
 #include "textures/CCTexture2D.h"
 #include "textures/CCTextureAtlas.h"
 #include "textures/CCTextureCache.h"
 
 NS_CC_BEGIN
+
+namespace {
+
+// Whether the batch node is above the node in the tree: a batch node
+// draws and indexes only sprites below it.
+bool batchIsAbove(const CCSpriteBatchNode* batch, CCNode* node)
+{
+    for (CCNode* above = node->getParent(); above; above = above->getParent()) {
+        if (above == static_cast<const CCNode*>(batch)) return true;
+    }
+    return false;
+}
+
+// Grows a full atlas by one step; false when it is still full.
+bool roomForOneQuad(CCSpriteBatchNode* batch)
+{
+    CCTextureAtlas* atlas = batch->getTextureAtlas();
+    if (atlas->getTotalQuads() == atlas->getCapacity()) batch->increaseAtlasCapacity();
+    return atlas->getTotalQuads() < atlas->getCapacity();
+}
+
+// Sprites that point at the batch node without being in its list (a
+// script named it by hand) lose the link too when it goes.
+void detachSubtree(CCSpriteBatchNode* batch, CCNode* node)
+{
+    CCArray* children = node->getChildren();
+    CCObject* pObject = nullptr;
+    CCARRAY_FOREACH(children, pObject) {
+        CCSprite* sprite = dynamic_cast<CCSprite*>(pObject);
+        if (sprite && sprite->getBatchNode() == batch) sprite->setBatchNode(nullptr);
+        detachSubtree(batch, static_cast<CCNode*>(pObject));
+    }
+}
+
+}  // namespace
 
 CCSpriteBatchNode* CCSpriteBatchNode::createWithTexture(CCTexture2D* tex, unsigned int capacity)
 {
@@ -46,8 +82,11 @@ CCSpriteBatchNode* CCSpriteBatchNode::create(const char* fileImage)
     return create(fileImage, kDefaultSpriteBatchCapacity);
 }
 
+// A batch node made but never initialised (a script's new) still has an
+// atlas and a list, both empty: every operation then has something to work
+// on instead of a null pointer.
 CCSpriteBatchNode::CCSpriteBatchNode()
-    : m_pobTextureAtlas(nullptr), m_pobDescendants(nullptr)
+    : m_pobTextureAtlas(new CCTextureAtlas()), m_pobDescendants(new CCArray())
 {
     m_blendFunc.src = GL_ONE;
     m_blendFunc.dst = GL_ONE_MINUS_SRC_ALPHA;
@@ -63,6 +102,7 @@ CCSpriteBatchNode::~CCSpriteBatchNode()
             static_cast<CCSprite*>(pObject)->setBatchNode(nullptr);
         }
     }
+    detachSubtree(this, this);
     CC_SAFE_RELEASE(m_pobTextureAtlas);
     CC_SAFE_RELEASE(m_pobDescendants);
 }
@@ -109,6 +149,12 @@ bool CCSpriteBatchNode::initWithFile(const char* fileImage, unsigned int capacit
 
 void CCSpriteBatchNode::setTextureAtlas(CCTextureAtlas* textureAtlas)
 {
+    // The batch node draws from its atlas and answers its texture: it
+    // always has one.
+    if (!textureAtlas) {
+        CCRefuseInput("setTextureAtlas: a batch node needs a texture atlas; nil refused");
+        return;
+    }
     if (textureAtlas != m_pobTextureAtlas) {
         CC_SAFE_RETAIN(textureAtlas);
         CC_SAFE_RELEASE(m_pobTextureAtlas);
@@ -163,7 +209,9 @@ void CCSpriteBatchNode::addChild(CCNode* child, int zOrder, int tag)
                  pSprite->getTexture()->getName() == m_pobTextureAtlas->getTexture()->getName(),
              "CCSprite is not using the same texture id");
     CCNode::addChild(child, zOrder, tag);
-    appendChild(pSprite);
+    if (child->getParent() == this) {
+        appendChild(pSprite);
+    }
 }
 
 void CCSpriteBatchNode::reorderChild(CCNode* child, int zOrder)
@@ -227,7 +275,8 @@ void CCSpriteBatchNode::sortAllChildren()
         }
         int index = 0;
         CCARRAY_FOREACH(m_pChildren, pObj) {
-            updateAtlasIndex(static_cast<CCSprite*>(pObj), &index);
+            CCSprite* sprite = dynamic_cast<CCSprite*>(pObj);
+            if (sprite) updateAtlasIndex(sprite, &index);
         }
     }
     m_bReorderChildDirty = false;
@@ -252,13 +301,14 @@ void CCSpriteBatchNode::updateAtlasIndex(CCSprite* sprite, int* curIndex)
         return;
     }
     bool needNewIndex = true;
-    if (static_cast<CCSprite*>(pArray->objectAtIndex(0))->getZOrder() >= 0) {
+    if (static_cast<CCNode*>(pArray->objectAtIndex(0))->getZOrder() >= 0) {
         place();
         needNewIndex = false;
     }
     CCObject* pObj = nullptr;
     CCARRAY_FOREACH(pArray, pObj) {
-        CCSprite* child = static_cast<CCSprite*>(pObj);
+        CCSprite* child = dynamic_cast<CCSprite*>(pObj);
+        if (!child) continue;
         if (needNewIndex && child->getZOrder() >= 0) {
             place();
             needNewIndex = false;
@@ -272,6 +322,16 @@ void CCSpriteBatchNode::updateAtlasIndex(CCSprite* sprite, int* curIndex)
 
 void CCSpriteBatchNode::swap(int oldIndex, int newIndex)
 {
+    // Indexes come from the sprites, which scripts can set: both must
+    // name a sprite and a quad.
+    const int sprites = static_cast<int>(m_pobDescendants->count());
+    const int quadCount = static_cast<int>(m_pobTextureAtlas->getTotalQuads());
+    if (oldIndex < 0 || newIndex < 0 || oldIndex >= sprites || newIndex >= sprites || oldIndex >= quadCount ||
+        newIndex >= quadCount) {
+        CCLog("talvo2d: CCSpriteBatchNode: swap of atlas indexes %d and %d out of range; skipped", oldIndex,
+              newIndex);
+        return;
+    }
     CCObject** x = m_pobDescendants->data->arr;
     ccV3F_C4B_T2F_Quad* quads = m_pobTextureAtlas->getQuads();
 
@@ -307,8 +367,11 @@ void CCSpriteBatchNode::draw()
 
     if (m_pChildren) {
         CCObject* pObj = nullptr;
+        // Children are sprites unless a base call of a script subclass
+        // added another node: that one is not drawn from the atlas.
         CCARRAY_FOREACH(m_pChildren, pObj) {
-            static_cast<CCSprite*>(pObj)->updateTransform();
+            CCSprite* sprite = dynamic_cast<CCSprite*>(pObj);
+            if (sprite) sprite->updateTransform();
         }
     }
     ccGLBlendFunc(m_blendFunc.src, m_blendFunc.dst);
@@ -329,11 +392,12 @@ void CCSpriteBatchNode::increaseAtlasCapacity()
 
 unsigned int CCSpriteBatchNode::rebuildIndexInOrder(CCSprite* pobParent, unsigned int uIndex)
 {
+    if (!pobParent) return uIndex;
     CCArray* pChildren = pobParent->getChildren();
     if (pChildren && pChildren->count() > 0) {
         CCObject* pObject = nullptr;
         CCARRAY_FOREACH(pChildren, pObject) {
-            CCSprite* pChild = static_cast<CCSprite*>(pObject);
+            CCSprite* pChild = dynamic_cast<CCSprite*>(pObject);
             if (pChild && pChild->getZOrder() < 0) {
                 uIndex = rebuildIndexInOrder(pChild, uIndex);
             }
@@ -346,7 +410,7 @@ unsigned int CCSpriteBatchNode::rebuildIndexInOrder(CCSprite* pobParent, unsigne
     if (pChildren && pChildren->count() > 0) {
         CCObject* pObject = nullptr;
         CCARRAY_FOREACH(pChildren, pObject) {
-            CCSprite* pChild = static_cast<CCSprite*>(pObject);
+            CCSprite* pChild = dynamic_cast<CCSprite*>(pObject);
             if (pChild && pChild->getZOrder() >= 0) {
                 uIndex = rebuildIndexInOrder(pChild, uIndex);
             }
@@ -357,24 +421,34 @@ unsigned int CCSpriteBatchNode::rebuildIndexInOrder(CCSprite* pobParent, unsigne
 
 unsigned int CCSpriteBatchNode::highestAtlasIndexInChild(CCSprite* pSprite)
 {
+    if (!pSprite) return 0;
     CCArray* pChildren = pSprite->getChildren();
     if (!pChildren || pChildren->count() == 0) {
         return pSprite->getAtlasIndex();
     }
-    return highestAtlasIndexInChild(static_cast<CCSprite*>(pChildren->lastObject()));
+    CCSprite* last = dynamic_cast<CCSprite*>(pChildren->lastObject());
+    return last ? highestAtlasIndexInChild(last) : pSprite->getAtlasIndex();
 }
 
 unsigned int CCSpriteBatchNode::lowestAtlasIndexInChild(CCSprite* pSprite)
 {
+    if (!pSprite) return 0;
     CCArray* pChildren = pSprite->getChildren();
     if (!pChildren || pChildren->count() == 0) {
         return pSprite->getAtlasIndex();
     }
-    return lowestAtlasIndexInChild(static_cast<CCSprite*>(pChildren->objectAtIndex(0)));
+    CCSprite* first = dynamic_cast<CCSprite*>(pChildren->objectAtIndex(0));
+    return first ? lowestAtlasIndexInChild(first) : pSprite->getAtlasIndex();
 }
 
 unsigned int CCSpriteBatchNode::atlasIndexForChild(CCSprite* pobSprite, int nZ)
 {
+    // Only a sprite below this batch node has a place in its atlas.
+    if (!pobSprite || !batchIsAbove(this, pobSprite) ||
+        (pobSprite->getParent() != this && !dynamic_cast<CCSprite*>(pobSprite->getParent()))) {
+        CCRefuseInput("atlasIndexForChild: the sprite is not in this batch node; refused");
+        return 0;
+    }
     CCNode* parent = pobSprite->getParent();
     CCArray* pBrothers = parent ? parent->getChildren() : nullptr;
     unsigned int uChildIndex = pBrothers ? pBrothers->indexOfObject(pobSprite) : 0xFFFFFFFFu;
@@ -404,17 +478,24 @@ unsigned int CCSpriteBatchNode::atlasIndexForChild(CCSprite* pobSprite, int nZ)
 
 void CCSpriteBatchNode::insertChild(CCSprite* pSprite, unsigned int uIndex)
 {
+    // A sprite enters the atlas once, from below this batch node, at a
+    // place the list and the atlas both have.
+    if (!pSprite || !batchIsAbove(this, pSprite) || pSprite->getBatchNode() == this ||
+        uIndex > m_pobDescendants->count() || uIndex > m_pobTextureAtlas->getTotalQuads()) {
+        CCRefuseInput("insertChild: the sprite or the index does not fit this batch node; refused");
+        return;
+    }
+    if (!roomForOneQuad(this)) {
+        return;  // the atlas could not grow
+    }
+    m_pobDescendants->insertObject(pSprite, uIndex);
     pSprite->setBatchNode(this);
     pSprite->setAtlasIndex(uIndex);
     pSprite->setDirty(true);
 
-    if (m_pobTextureAtlas->getTotalQuads() == m_pobTextureAtlas->getCapacity()) {
-        increaseAtlasCapacity();
-    }
     ccV3F_C4B_T2F_Quad quad = pSprite->getQuad();
     m_pobTextureAtlas->insertQuad(&quad, uIndex);
 
-    m_pobDescendants->insertObject(pSprite, uIndex);
     unsigned int count = m_pobDescendants->count();
     for (unsigned int i = uIndex + 1; i < count; ++i) {
         CCSprite* child = static_cast<CCSprite*>(m_pobDescendants->objectAtIndex(i));
@@ -425,22 +506,26 @@ void CCSpriteBatchNode::insertChild(CCSprite* pSprite, unsigned int uIndex)
     if (pChildren && pChildren->count() > 0) {
         CCObject* pObject = nullptr;
         CCARRAY_FOREACH(pChildren, pObject) {
-            CCSprite* child = static_cast<CCSprite*>(pObject);
-            insertChild(child, atlasIndexForChild(child, child->getZOrder()));
+            CCSprite* child = dynamic_cast<CCSprite*>(pObject);
+            if (child) insertChild(child, atlasIndexForChild(child, child->getZOrder()));
         }
     }
 }
 
 void CCSpriteBatchNode::appendChild(CCSprite* sprite)
 {
+    // As for insertChild: once, and only from below this batch node.
+    if (!sprite || !batchIsAbove(this, sprite) || sprite->getBatchNode() == this) {
+        CCRefuseInput("appendChild: the sprite is not below this batch node or is in it already; refused");
+        return;
+    }
+    if (!roomForOneQuad(this)) {
+        return;  // the atlas could not grow
+    }
     m_bReorderChildDirty = true;
+    m_pobDescendants->addObject(sprite);
     sprite->setBatchNode(this);
     sprite->setDirty(true);
-
-    if (m_pobTextureAtlas->getTotalQuads() == m_pobTextureAtlas->getCapacity()) {
-        increaseAtlasCapacity();
-    }
-    m_pobDescendants->addObject(sprite);
     unsigned int index = m_pobDescendants->count() - 1;
     sprite->setAtlasIndex(index);
 
@@ -451,18 +536,27 @@ void CCSpriteBatchNode::appendChild(CCSprite* sprite)
     if (pChildren) {
         CCObject* pObj = nullptr;
         CCARRAY_FOREACH(pChildren, pObj) {
-            appendChild(static_cast<CCSprite*>(pObj));
+            CCSprite* child = dynamic_cast<CCSprite*>(pObj);
+            if (child) appendChild(child);
         }
     }
 }
 
 void CCSpriteBatchNode::removeSpriteFromAtlas(CCSprite* pobSprite)
 {
+    // A sprite of another batch node (or none) has no quad here: its
+    // atlas index would name someone else's.
+    unsigned int uIndex = pobSprite ? m_pobDescendants->indexOfObject(pobSprite) : 0xFFFFFFFFu;
+    if (uIndex == 0xFFFFFFFFu) {
+        CCRefuseInput("removeSpriteFromAtlas: the sprite is not in this batch node; refused");
+        return;
+    }
+    // The list may hold the last reference.
+    pobSprite->retain();
     m_pobTextureAtlas->removeQuadAtIndex(pobSprite->getAtlasIndex());
     pobSprite->setBatchNode(nullptr);
 
-    unsigned int uIndex = m_pobDescendants->indexOfObject(pobSprite);
-    if (uIndex != 0xFFFFFFFFu) {
+    {
         m_pobDescendants->removeObjectAtIndex(uIndex);
         unsigned int count = m_pobDescendants->count();
         for (; uIndex < count; ++uIndex) {
@@ -475,12 +569,13 @@ void CCSpriteBatchNode::removeSpriteFromAtlas(CCSprite* pobSprite)
     if (pChildren && pChildren->count() > 0) {
         CCObject* pObject = nullptr;
         CCARRAY_FOREACH(pChildren, pObject) {
-            CCSprite* pChild = static_cast<CCSprite*>(pObject);
-            if (pChild) {
+            CCSprite* pChild = dynamic_cast<CCSprite*>(pObject);
+            if (pChild && m_pobDescendants->indexOfObject(pChild) != 0xFFFFFFFFu) {
                 removeSpriteFromAtlas(pChild);
             }
         }
     }
+    pobSprite->release();
 }
 
 void CCSpriteBatchNode::updateBlendFunc()

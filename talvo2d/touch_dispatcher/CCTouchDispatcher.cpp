@@ -11,9 +11,11 @@
 
 NS_CC_BEGIN
 
+// Empty lists from the start: a dispatcher a script made but never
+// initialised answers every call instead of reaching a null list.
 CCTouchDispatcher::CCTouchDispatcher()
-: m_pTargetedHandlers(nullptr)
-, m_pStandardHandlers(nullptr)
+: m_pTargetedHandlers(new CCArray())
+, m_pStandardHandlers(new CCArray())
 , m_bToQuit(false)
 , m_bDispatchEvents(true)
 {

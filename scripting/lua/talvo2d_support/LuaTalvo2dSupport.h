@@ -10,6 +10,7 @@
 #include "tolua++.h"
 #include "tolua_fix.h"
 #include "LuaNumber.h"
+#include "LuaOwnership.h"
 
 #include <type_traits>
 

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "LuaOwnership.h"
+
 // Handler ids are unique for the whole process, also across interpreters,
 // so that a stale id kept by an engine object can never name a function
 // of a newer interpreter.
@@ -94,6 +96,7 @@ int toluafix_remove_ccobject_by_refid(lua_State* L, int refid)
 {
     if (refid == 0) return -1;
     const int top = lua_gettop(L);
+    talvo_lua_own::forget(L, static_cast<unsigned int>(refid));
 
     push_registry_table(L, TOLUA_REFID_PTR_MAPPING);
     if (!lua_istable(L, -1)) {  // the registry was never opened in this interpreter
@@ -164,8 +167,23 @@ int toluafix_remove_ccobject_by_refid(lua_State* L, int refid)
     lua_pushlightuserdata(L, ptr);
     lua_pushnil(L);
     lua_rawset(L, -3);
+    // A collector entry left under the address would run on whatever
+    // object is made there next, when this handle is collected.
+    toluafix_forget_collector(L, ptr);
     lua_settop(L, top);
     return 0;
+}
+
+void toluafix_forget_collector(lua_State* L, void* ptr)
+{
+    lua_pushstring(L, "tolua_gc");
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1)) {
+        lua_pushlightuserdata(L, ptr);
+        lua_pushnil(L);
+        lua_rawset(L, -3);
+    }
+    lua_pop(L, 1);
 }
 
 int toluafix_ref_function(lua_State* L, int lo, int def)

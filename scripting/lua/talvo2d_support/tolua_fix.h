@@ -25,6 +25,9 @@ int toluafix_isfunction(lua_State* L, int lo, const char* type, int def, tolua_E
 int toluafix_totable(lua_State* L, int lo, int def);
 int toluafix_istable(lua_State* L, int lo, const char* type, int def, tolua_Error* err);
 void toluafix_stack_dump(lua_State* L, const char* label);
+// Drops the runtime's collector entry for the address, so that collecting
+// a handle later leaves whatever lives there alone.
+void toluafix_forget_collector(lua_State* L, void* ptr);
 // Lets lookups on class tables reach base-class functions (CCSprite.getTag),
 // as lookups on handles do. Run after a package has registered its classes;
 // running it again changes nothing.

@@ -76,12 +76,14 @@ local cases = {
      "error:#ferror in function 'addChild'."},
     {'getChildByTag without such child', function() return CCNode:create():getChildByTag(42) end, nil},
     {'getParent of a root', function() return CCNode:create():getParent() end, nil},
-    {'getPosition follows the node', function()
+    -- A position read is the script's own copy: a handle into the node
+    -- would outlive the node.
+    {'getPosition is a copy', function()
         local n = CCNode:create()
         local p = n:getPosition()
         n:setPosition(10, 20)
         return {p.x, p.y}
-    end, {10, 20}},
+    end, {0, 0}},
     {'getPosition with two numbers', function()
         local n = CCNode:create()
         n:setPosition(CCPoint(3, 4))

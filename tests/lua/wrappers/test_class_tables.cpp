@@ -115,8 +115,10 @@ TEST_F(ClassTableTest, EveryBaseCallIsRegisteredAndRefusesAPlainNode)
     run("plain = nil");
 }
 
-// The creators: new keeps the object for the script, new_local and the
-// class call hand it to the collector; none enters the object registry.
+// The creators: new keeps the object for the script and registers its
+// handle (so that the handle is cut loose when the script gives the object
+// back); new_local and the class call hand it to the collector and stay
+// plain handles.
 TEST_F(ClassTableTest, CreatorsMakePlainHandles)
 {
     for (const WrapperClass& c : kClasses) {
@@ -127,7 +129,8 @@ TEST_F(ClassTableTest, CreatorsMakePlainHandles)
         }
         run("a = " + name + ":new() b = " + name + ":new_local() c = " + name + "()");
         EXPECT_EQ(name + name + name, text("tolua.type(a) .. tolua.type(b) .. tolua.type(c)"));
-        EXPECT_EQ(0, number("a.m_nLuaID + b.m_nLuaID + c.m_nLuaID")) << name;
+        EXPECT_EQ(number("a.m_uID"), number("a.m_nLuaID")) << name;
+        EXPECT_EQ(0, number("b.m_nLuaID + c.m_nLuaID")) << name;
         CCObject* a = global<CCObject>("a");
         run("a = nil b = nil c = nil collectgarbage() collectgarbage()");
         EXPECT_EQ(1u, a->retainCount()) << name;
@@ -143,12 +146,16 @@ TEST_F(ClassTableTest, StringWrapperMirrorsTheStringConstructors)
     run("s = nil t = nil u = nil collectgarbage()");
 }
 
-// A script may retype any engine object; binding one that is not really
-// a wrapper would write past its end, and a base call would run on the
-// wrong class. Both are refused as an invalid self.
+// Binding an engine object that is not really a wrapper would write past
+// its end, and a base call would run on the wrong class. The checked cast
+// refuses to retype a plain node; a handle that reaches the bindings under
+// the wrapper's type by another road is refused as an invalid self.
 TEST_F(ClassTableTest, RetypedEngineObjectIsNoWrapper)
 {
-    run("fake = tolua.cast(CCNode:create(), 'Lua__CCNode')");
+    EXPECT_NE(std::string::npos, failure("tolua.cast(CCNode:create(), 'Lua__CCNode')")
+                                     .find("tolua.cast: the object is a CCNode, not a Lua__CCNode"));
+    tolua_pushusertype(L, CCNode::create(), "Lua__CCNode");
+    lua_setglobal(L, "fake");
     EXPECT_NE(std::string::npos,
               failure("fake:tolua__set_instance(fake)").find("invalid 'self' in function 'tolua__set_instance'"));
     EXPECT_NE(std::string::npos, failure("fake:CCNode__setTag(3)").find("invalid 'self' in function 'CCNode__setTag'"));

@@ -106,8 +106,107 @@ local function rewrite_wrappers(text, prefix)
     return text
 end
 
+-- Scripts hold engine objects through handles, not references. What a
+-- script may give back is counted per object (LuaOwnership.h): the
+-- reference of an object it made with new or copy, and every retain it
+-- made. A table of the engine classes lets tolua.cast ask the object
+-- itself what it is; a purge of a singleton that is no counted object
+-- cuts its handles loose.
+local function rewrite_ownership(text, prefix, package)
+    local bases = {}
+    for name, base in text:gmatch('tolua_cclass%(tolua_S,"[^"]+","([^"]+)","([^"]*)"') do
+        bases[name] = base
+    end
+    local function engine_class(name)
+        local seen = {}
+        while name and name ~= '' and not seen[name] do
+            if name == 'CCObject' then return true end
+            seen[name] = true
+            name = bases[name]
+        end
+        return false
+    end
+    local classes = {}
+    for name in pairs(bases) do
+        if engine_class(name) then classes[#classes + 1] = name end
+    end
+    table.sort(classes)
+
+    text = text:gsub('(static int ' .. prefix .. '([%w_]+)%(lua_State%* tolua_S%)\n)(%b{})', function(head, fname, body)
+        local class, method
+        for _, c in ipairs(classes) do
+            if fname:sub(1, #c + 1) == c .. '_' then
+                local m = fname:sub(#c + 2)
+                if m:match('^[%w]+%d%d$') or m:match('^[%w]+%d%d_local$') then
+                    if not class or #c > #class then class, method = c, m end
+                end
+            end
+        end
+        if class then
+            if method:match('^release%d%d$') then
+                body = body:gsub('self%->release%(%);', 'talvo_lua_own::release(tolua_S,self);')
+            elseif method:match('^retain%d%d$') then
+                body = body:gsub('self%->retain%(%);', 'talvo_lua_own::retain(tolua_S,self);')
+            elseif method:match('^autorelease%d%d$') then
+                body = body:gsub('self%->autorelease%(%)', 'talvo_lua_own::autorelease(tolua_S,self)')
+            elseif method:match('^new%d%d$') then
+                body = body:gsub('(tolua_ret = %([%w_:]+%*%)%s*Mtolua_new%b();\n[^\n]*push[^\n]*;)', '%1\n   talvo_lua_own::adopt(tolua_S,tolua_ret);')
+            elseif method:match('^copy%d%d$') or method:match('^mutableCopy%d%d$') then
+                body = body:gsub('(tolua_ret = %([%w_:]+%*%)%s*self%->[%w]+%(%);\n[^\n]*push[^\n]*;)', '%1\n   talvo_lua_own::adopt(tolua_S,tolua_ret);')
+            end
+            return head .. body
+        end
+        -- A purge of a singleton that is no engine object frees what the
+        -- handles point at.
+        body = body:gsub('\n(%s*)([%w_]+)::(purge[%w]*)%(%);', function(indent, owner, purge)
+            if bases[owner] and not engine_class(owner) then
+                return '\n' .. indent .. owner .. '::' .. purge .. '();\n' .. indent ..
+                    'talvo_lua_own::invalidateHandles(tolua_S,"' .. owner .. '");'
+            end
+        end)
+        return head .. body
+    end)
+
+    -- A value returned by reference lives inside its engine object: a
+    -- handle of its address would outlive the object. The script gets a
+    -- copy of its own instead, as for values returned by copy.
+    text = text:gsub('\n(%s*)const ([%w_]+)& tolua_ret = %(const %2&%)%s*([^;]+);\n%s*tolua_pushusertype%(tolua_S,%(void%*%)&tolua_ret,"const %2"%);',
+        function(indent, t, call)
+            if engine_class(t) then return nil end
+            return '\n' .. indent .. 'const ' .. t .. '& tolua_ret = (const ' .. t .. '&)  ' .. call .. ';\n' ..
+                indent .. '{\n' .. indent .. ' void* tolua_obj = Mtolua_new((' .. t .. ')(tolua_ret));\n' ..
+                indent .. ' tolua_pushusertype(tolua_S,tolua_obj,"const ' .. t .. '");\n' ..
+                indent .. ' tolua_register_gc(tolua_S,lua_gettop(tolua_S));\n' .. indent .. '}'
+        end)
+
+    local rows = {}
+    for _, c in ipairs(classes) do
+        rows[#rows + 1] = '  {"' .. c .. '", talvo_lua_own::toObject<' .. c .. '>, talvo_lua_own::fromObject<' .. c .. '>},'
+    end
+    local table_text = '\n/* engine classes, for checked casts */\nstatic const talvo_lua_own::EngineClass tolua_' ..
+        package .. '_engine_classes[] = {\n' .. table.concat(rows, '\n') .. '\n  {nullptr, nullptr, nullptr}};\n\n'
+    text = text:gsub('(\n/%* Open function %*/\n)', function(h) return table_text .. h end, 1)
+    -- After the types are registered, before any class: the checked
+    -- module functions and the table of engine classes.
+    text = text:gsub('(TOLUA_API int tolua_' .. package .. '_open %(lua_State%* tolua_S%)\n{\n tolua_open%(tolua_S%);\n tolua_reg_types%(tolua_S%);\n)',
+        function(head)
+            return head .. ' talvo_lua_own::open(tolua_S,tolua_' .. package .. '_engine_classes);\n'
+        end, 1)
+    return text
+end
+
 local function rewrite(text)
-    text = rewrite_wrappers(text, 'tolua_' .. ((flags and flags['n']) or 'Talvo2d') .. '_')
+    local package = (flags and flags['n']) or 'Talvo2d'
+    text = rewrite_wrappers(text, 'tolua_' .. package .. '_')
+    text = rewrite_ownership(text, 'tolua_' .. package .. '_', package)
+    text = text:gsub('(CCArray%* tolua_ret = %(CCArray%*%)%s*)(self%->[%w_:]*get(%u%l+)%(%));', function(head, call, what)
+        if what == 'Children' or what == 'Descendants' then
+            return head .. 'talvo_lua_own::listCopy(' .. call .. ');'
+        end
+    end)
+    -- A value or reference argument is read through its pointer: a handle
+    -- whose object is gone is refused like nil.
+    text = text:gsub('tolua_isvaluenil%(tolua_S,', 'talvo_lua_own::isValueNil(tolua_S,')
     -- Registry pushes: the typed helper reads m_uID and m_nLuaID.
     text = text:gsub('talvo_push_ccobject%(tolua_S,%(void%*%)', 'toluafix_push_ccobject(tolua_S,')
     -- A by-value copy owned by Lua is a plain handle, not a registry entry.

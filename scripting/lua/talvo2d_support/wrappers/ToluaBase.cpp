@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "platform/CCCommon.h"
+#include "tolua_fix.h"
 
 namespace {
 
@@ -13,6 +14,13 @@ std::unordered_map<void*, lua_State*>& collectedWrappers()
 {
     static std::unordered_map<void*, lua_State*> table;
     return table;
+}
+
+// The override lookup, run protected.
+int lookupMethod(lua_State* L)
+{
+    lua_gettable(L, 1);
+    return 1;
 }
 
 }  // namespace
@@ -52,8 +60,29 @@ bool ToluaBase::push_method(const char* name, lua_CFunction binding) const
     if (!m_pLuaState) return false;
     lua_State* L = m_pLuaState;
     lua_rawgeti(L, LUA_REGISTRYINDEX, m_nLuaRef);
+    const int type = lua_type(L, -1);
+    if (type != LUA_TTABLE && type != LUA_TUSERDATA) {  // a script bound a plain value
+        lua_pop(L, 1);
+        return false;
+    }
     lua_pushstring(L, name);
-    lua_gettable(L, -2);
+    lua_Debug ar;
+    if (lua_getstack(L, 0, &ar)) {
+        lua_gettable(L, -2);  // inside a script call: its protected call catches an error
+    } else {
+        // From the frame loop a script's __index that raises would reach
+        // no handler and end the process: look the method up protected.
+        lua_pushcfunction(L, lookupMethod);
+        lua_insert(L, -3);
+        if (lua_pcall(L, 2, 1, 0) != 0) {
+            const char* msg = lua_tostring(L, -1);
+            talvo2d::CCLog("[LUA ERROR] %s", msg ? msg : "error looking up an override");
+            lua_pop(L, 1);
+            return false;
+        }
+        lua_rawgeti(L, LUA_REGISTRYINDEX, m_nLuaRef);
+        lua_insert(L, -2);
+    }
     if (lua_isnil(L, -1)) {
         lua_settop(L, -3);
         return false;
@@ -125,14 +154,7 @@ void ToluaBase::withdrawFromCollector(void* object)
     // The runtime's collection table maps the object's address to the
     // collector to run; without the entry, collecting the script value
     // later leaves the (already freed) object alone.
-    lua_pushstring(L, "tolua_gc");
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    if (lua_istable(L, -1)) {
-        lua_pushlightuserdata(L, object);
-        lua_pushnil(L);
-        lua_rawset(L, -3);
-    }
-    lua_pop(L, 1);
+    toluafix_forget_collector(L, object);
 }
 
 namespace talvo_lua_wrap {

@@ -1,0 +1,357 @@
+#include "LuaOwnership.h"
+
+#include <cxxabi.h>
+#include <cstdlib>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "tolua++.h"
+#include "tolua_fix.h"
+#include "cocoa/CCArray.h"
+
+using talvo2d::CCObject;
+
+namespace talvo_lua_own {
+
+namespace {
+
+// Registry tables of one interpreter: object id -> references the script
+// holds; class name -> its EngineClass row.
+const char* const kHeld = "talvo_script_references";
+const char* const kClasses = "talvo_engine_classes";
+
+void pushTable(lua_State* L, const char* key)
+{
+    lua_getfield(L, LUA_REGISTRYINDEX, key);
+    if (lua_istable(L, -1)) return;
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_pushvalue(L, -1);
+    lua_setfield(L, LUA_REGISTRYINDEX, key);
+}
+
+void setHeld(lua_State* L, unsigned int id, int count)
+{
+    pushTable(L, kHeld);
+    lua_pushnumber(L, id);
+    if (count > 0) {
+        lua_pushinteger(L, count);
+    } else {
+        lua_pushnil(L);
+    }
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+}
+
+const EngineClass* engineClass(lua_State* L, const char* name)
+{
+    if (!name) return nullptr;
+    pushTable(L, kClasses);
+    lua_getfield(L, -1, name);
+    const EngineClass* row = static_cast<const EngineClass*>(lua_touserdata(L, -1));
+    lua_pop(L, 2);
+    return row;
+}
+
+// The class an engine object really is, for error texts.
+std::string realClass(const CCObject* object)
+{
+    const char* mangled = typeid(*object).name();
+    int status = 0;
+    char* plain = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    std::string name = status == 0 && plain ? plain : mangled;
+    std::free(plain);
+    const std::string space = "talvo2d::";
+    if (name.compare(0, space.size(), space) == 0) name.erase(0, space.size());
+    return name;
+}
+
+// The handle's type, or "" for a value that is no handle.
+std::string handleType(lua_State* L, int index)
+{
+    const char* name = tolua_typename(L, index);
+    std::string type = name ? name : "";
+    lua_pop(L, 1);
+    return type;
+}
+
+// tolua.cast(value, "Type"): an engine object becomes a handle of Type
+// only when it is one; any other value only takes the name of its own
+// type or of a base. The runtime's own cast would hand out any pointer
+// under any type, and the next call would read memory as the wrong class.
+int checkedCast(lua_State* L)
+{
+    if (lua_isnoneornil(L, 1)) {
+        lua_pushnil(L);
+        return 1;
+    }
+    const char* target = luaL_checkstring(L, 2);
+    if (lua_type(L, 1) != LUA_TUSERDATA) {
+        return luaL_error(L, "tolua.cast: a %s cannot become a %s", luaL_typename(L, 1), target);
+    }
+    void* pointer = tolua_tousertype(L, 1, nullptr);
+    if (!pointer) {  // a handle whose object is gone
+        lua_pushnil(L);
+        return 1;
+    }
+    const std::string from = handleType(L, 1);
+    const EngineClass* source = engineClass(L, from.c_str());
+    if (source) {
+        const EngineClass* wanted = engineClass(L, target);
+        CCObject* object = source->toObject(pointer);
+        if (!object) {
+            return luaL_error(L, "tolua.cast: a %s cannot become a %s", from.c_str(), target);
+        }
+        if (!wanted) {
+            return luaL_error(L, "tolua.cast: %s is no class of engine objects; a %s cannot become one", target,
+                              realClass(object).c_str());
+        }
+        void* cast = wanted->fromObject(object);
+        if (!cast) {
+            return luaL_error(L, "tolua.cast: the object is a %s, not a %s", realClass(object).c_str(), target);
+        }
+        // One object has one handle address; a class that would move the
+        // pointer would give the object a second, unregistered handle.
+        if (cast != pointer) {
+            return luaL_error(L, "tolua.cast: a %s cannot be handled as a %s", realClass(object).c_str(), target);
+        }
+        // Through the registry, so that this handle too is cut loose when
+        // the object dies.
+        toluafix_pushusertype_ccobject(L, static_cast<int>(object->m_uID), &object->m_nLuaID, cast, target);
+        return 1;
+    }
+    tolua_Error err;
+    if (engineClass(L, target) || !tolua_isusertype(L, 1, target, 0, &err)) {
+        return luaL_error(L, "tolua.cast: a %s cannot be read as a %s", from.empty() ? "value" : from.c_str(),
+                          target);
+    }
+    tolua_pushusertype(L, pointer, target);
+    return 1;
+}
+
+// tolua.takeownership(handle): the collector of an engine object would
+// free or release it behind the engine's back while a parent, an action
+// or a cache still uses it. Values that are no engine objects keep the
+// runtime's behaviour.
+int checkedTakeOwnership(lua_State* L)
+{
+    tolua_Error err;
+    if (lua_type(L, 1) == LUA_TUSERDATA && tolua_isusertype(L, 1, "CCObject", 0, &err)) {
+        return luaL_error(L, "tolua.takeownership: engine objects are counted, not collected; "
+                             "use retain and release");
+    }
+    // Without a collector of its class the runtime would free() the
+    // value: right for nothing the package makes with new, wrong for a
+    // singleton.
+    bool collected = false;
+    if (lua_type(L, 1) == LUA_TUSERDATA && lua_getmetatable(L, 1)) {
+        lua_pushstring(L, ".collector");
+        lua_rawget(L, -2);
+        collected = lua_isfunction(L, -1);
+        lua_pop(L, 2);
+    }
+    if (!collected) {
+        return luaL_error(L, "tolua.takeownership: a %s has no collector of its own; refused",
+                          luaL_typename(L, 1));
+    }
+    lua_settop(L, 1);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, 1, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
+// tolua.setpeer(handle, table or nil) and tolua.getpeer(handle): the
+// runtime's own reads its arguments from the top of the stack and gives
+// whatever it finds there an environment; a number or an extra argument
+// crashed it. Exactly a handle and a table (or nil) go through.
+int checkedSetPeer(lua_State* L)
+{
+    if (lua_type(L, 1) != LUA_TUSERDATA || !(lua_istable(L, 2) || lua_isnil(L, 2))) {
+        return luaL_error(L, "tolua.setpeer: a handle and a table (or nil) expected");
+    }
+    lua_settop(L, 2);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, 2, 0);
+    return 0;
+}
+
+int checkedGetPeer(lua_State* L)
+{
+    if (lua_type(L, 1) != LUA_TUSERDATA) return luaL_error(L, "tolua.getpeer: a handle expected");
+    lua_settop(L, 1);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, 1, 1);
+    return 1;
+}
+
+void replaceModuleFunction(lua_State* L, const char* name, lua_CFunction function)
+{
+    lua_getglobal(L, "tolua");
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        return;
+    }
+    lua_getfield(L, -1, name);
+    lua_pushcclosure(L, function, 1);
+    lua_setfield(L, -2, name);
+    lua_pop(L, 1);
+}
+
+int heldCount(lua_State* L, unsigned int id)
+{
+    pushTable(L, kHeld);
+    lua_pushnumber(L, id);
+    lua_rawget(L, -2);
+    const int count = static_cast<int>(lua_tointeger(L, -1));
+    lua_pop(L, 2);
+    return count;
+}
+
+}  // namespace
+
+void open(lua_State* L, const EngineClass* classes)
+{
+    pushTable(L, kClasses);
+    for (const EngineClass* row = classes; row && row->name; ++row) {
+        lua_pushlightuserdata(L, const_cast<EngineClass*>(row));
+        lua_setfield(L, -2, row->name);
+    }
+    lua_pop(L, 1);
+    pushTable(L, kHeld);
+    lua_pop(L, 1);
+    replaceModuleFunction(L, "cast", checkedCast);
+    replaceModuleFunction(L, "takeownership", checkedTakeOwnership);
+    replaceModuleFunction(L, "setpeer", checkedSetPeer);
+    replaceModuleFunction(L, "getpeer", checkedGetPeer);
+}
+
+void adopt(lua_State* L, CCObject* object)
+{
+    if (!object) return;
+    // The handle just pushed (a script subclass's object is pushed
+    // plainly) is registered, so that it is cut loose when the object
+    // dies, whoever gives back its last reference.
+    if (object->m_nLuaID == 0 && lua_type(L, -1) == LUA_TUSERDATA) {
+        void* pointer = *static_cast<void**>(lua_touserdata(L, -1));
+        const std::string type = handleType(L, lua_gettop(L));
+        if (pointer && !type.empty()) {
+            toluafix_pushusertype_ccobject(L, static_cast<int>(object->m_uID), &object->m_nLuaID, pointer,
+                                           type.c_str());
+            lua_pop(L, 1);
+        }
+    }
+    setHeld(L, object->m_uID, heldCount(L, object->m_uID) + 1);
+}
+
+void retain(lua_State* L, CCObject* object)
+{
+    object->retain();
+    setHeld(L, object->m_uID, heldCount(L, object->m_uID) + 1);
+}
+
+void release(lua_State* L, CCObject* object)
+{
+    const int held = heldCount(L, object->m_uID);
+    if (held <= 0) {
+        luaL_error(L, "release: the script holds no reference to this %s (only its own new, copy and retain "
+                      "can be given back)", realClass(object).c_str());
+        return;
+    }
+    setHeld(L, object->m_uID, held - 1);
+    object->release();
+}
+
+CCObject* autorelease(lua_State* L, CCObject* object)
+{
+    const int held = heldCount(L, object->m_uID);
+    if (held <= 0) {
+        luaL_error(L, "autorelease: the script holds no reference to this %s (only its own new, copy and retain "
+                      "can be given back)", realClass(object).c_str());
+        return object;
+    }
+    setHeld(L, object->m_uID, held - 1);
+    return object->autorelease();
+}
+
+int heldReferences(lua_State* L, unsigned int id)
+{
+    return heldCount(L, id);
+}
+
+void forget(lua_State* L, unsigned int id)
+{
+    lua_getfield(L, LUA_REGISTRYINDEX, kHeld);
+    if (lua_istable(L, -1)) {
+        lua_pushnumber(L, id);
+        lua_pushnil(L);
+        lua_rawset(L, -3);
+    }
+    lua_pop(L, 1);
+}
+
+talvo2d::CCArray* listCopy(talvo2d::CCArray* list)
+{
+    return list ? talvo2d::CCArray::createWithArray(list) : nullptr;
+}
+
+int isValueNil(lua_State* L, int lo, tolua_Error* err)
+{
+    if (tolua_isvaluenil(L, lo, err)) return 1;
+    if (lua_type(L, lo) == LUA_TUSERDATA) {
+        void** slot = static_cast<void**>(lua_touserdata(L, lo));
+        if (slot && !*slot) {
+            err->index = lo;
+            err->array = 0;
+            err->type = "[dead object]";
+            return 1;
+        }
+    }
+    return 0;
+}
+
+void invalidateHandles(lua_State* L, const char* type)
+{
+    const int top = lua_gettop(L);
+    luaL_getmetatable(L, type);
+    if (!lua_istable(L, -1)) {
+        lua_settop(L, top);
+        return;
+    }
+    lua_pushstring(L, "tolua_ubox");
+    lua_rawget(L, -2);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_pushstring(L, "tolua_ubox");
+        lua_rawget(L, LUA_REGISTRYINDEX);
+    }
+    if (!lua_istable(L, -1)) {
+        lua_settop(L, top);
+        return;
+    }
+    const int box = lua_gettop(L);
+    std::vector<void*> cut;
+    lua_pushnil(L);
+    while (lua_next(L, box) != 0) {
+        const int value = lua_gettop(L);
+        tolua_Error err;
+        if (lua_type(L, value) == LUA_TUSERDATA && tolua_isusertype(L, value, type, 0, &err)) {
+            void** slot = static_cast<void**>(lua_touserdata(L, value));
+            cut.push_back(lua_touserdata(L, value - 1));
+            *slot = nullptr;
+        }
+        lua_settop(L, value - 1);
+    }
+    for (void* key : cut) {
+        lua_pushlightuserdata(L, key);
+        lua_pushnil(L);
+        lua_rawset(L, box);
+        toluafix_forget_collector(L, key);
+    }
+    lua_settop(L, top);
+}
+
+}  // namespace talvo_lua_own

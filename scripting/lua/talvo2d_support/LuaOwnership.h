@@ -1,0 +1,90 @@
+#ifndef SCRIPTING_LUA_LUAOWNERSHIP_H
+#define SCRIPTING_LUA_LUAOWNERSHIP_H
+
+// What a script may do with the engine objects it reaches. A handle is no
+// reference: the engine frees an object when its own count says so, and
+// the handle is cut loose then. A script can give back only references it
+// holds itself: the one of an object it made with `new` or `copy`, and
+// one per `retain` it made. Casts ask the object what it really is, and a
+// purge of a singleton that is no counted object cuts its handles loose.
+
+#include <type_traits>
+
+#include "lua.hpp"
+#include "tolua++.h"
+
+#include "cocoa/CCObject.h"
+
+namespace talvo2d {
+class CCArray;
+}
+
+namespace talvo_lua_own {
+
+// One bound class of engine objects: how a handle's pointer of that type
+// becomes the object, and the object that type's pointer (null when the
+// object is no such thing).
+struct EngineClass {
+    const char* name;
+    talvo2d::CCObject* (*toObject)(void*);
+    void* (*fromObject)(talvo2d::CCObject*);
+};
+
+// A class the package names but the engine only declares has no objects.
+template <class T, class = void>
+struct IsDefined : std::false_type {};
+template <class T>
+struct IsDefined<T, decltype(void(sizeof(T)))> : std::true_type {};
+
+template <class T>
+talvo2d::CCObject* toObject(void* p)
+{
+    if constexpr (IsDefined<T>::value) {
+        return static_cast<talvo2d::CCObject*>(static_cast<T*>(p));
+    } else {
+        (void)p;
+        return nullptr;
+    }
+}
+
+template <class T>
+void* fromObject(talvo2d::CCObject* o)
+{
+    if constexpr (IsDefined<T>::value) {
+        return static_cast<void*>(dynamic_cast<T*>(o));
+    } else {
+        (void)o;
+        return nullptr;
+    }
+}
+
+// Installs the checked `tolua.cast` and `tolua.takeownership` and records
+// the package's engine classes (a table ending with a null name).
+void open(lua_State* L, const EngineClass* classes);
+
+// The script made the object (new, copy): it holds that reference.
+void adopt(lua_State* L, talvo2d::CCObject* object);
+void retain(lua_State* L, talvo2d::CCObject* object);
+// Raise a Lua error when the script holds no reference of its own.
+void release(lua_State* L, talvo2d::CCObject* object);
+talvo2d::CCObject* autorelease(lua_State* L, talvo2d::CCObject* object);
+// References the script holds on the object with this id.
+int heldReferences(lua_State* L, unsigned int id);
+// The object with this id is gone.
+void forget(lua_State* L, unsigned int id);
+
+// The generated argument test for values and references: nil, and a
+// handle whose object is gone, are no object to read.
+int isValueNil(lua_State* L, int lo, tolua_Error* err);
+
+// A node's list of children (and a batch node's list of sprites) reaches
+// scripts as a copy: what a script adds to the engine's own list would be
+// read as a child of the node.
+talvo2d::CCArray* listCopy(talvo2d::CCArray* list);
+
+// Every handle of the type (a singleton just destroyed) becomes invalid.
+void invalidateHandles(lua_State* L, const char* type);
+
+}  // namespace talvo_lua_own
+
+#endif

@@ -1,0 +1,193 @@
+-- What a hostile package does to the engine's memory through the bindings,
+-- one row each: the name, the call and the start of the Lua error that
+-- refuses it ('ok' rows must not raise). After every row the scene is
+-- still whole: the host draws it once the script is done. The script
+-- returns the rows that failed, one per line.
+local failures = {}
+
+local scene = CCScene:create()
+scene:retain()
+hostileScene = scene
+
+local function batch(file)
+    local b = CCSpriteBatchNode:create(file)
+    scene:addChild(b)
+    local s = CCSprite:createWithTexture(b:getTexture())
+    b:addChild(s)
+    return b, s
+end
+
+local cases = {
+    -- References: a script gives back only what it holds.
+    {'release of a node held by its parent', function()
+        local n = CCNode:create()
+        scene:addChild(n)
+        local ok, err = pcall(n.release, n)
+        assert(n:getParent() == scene and n:retainCount() >= 1, 'the node was released')
+        error(err)
+    end, 'release: the script holds no reference to this CCNode'},
+    {'release of a texture a sprite draws', function()
+        local _, s = batch('stripe.png')
+        s:getTexture():release()
+    end, 'release: the script holds no reference to this CCTexture2D'},
+    {'autorelease of a created node', function() CCNode:create():autorelease() end,
+     'autorelease: the script holds no reference'},
+    {'second release after one retain', function()
+        local n = CCNode:create()
+        scene:addChild(n)
+        n:retain()
+        n:release()
+        n:release()
+    end, 'release: the script holds no reference'},
+    {'new gives one reference back', function()
+        local n = CCNode:new()
+        n:retain()
+        n:release()
+        n:release()
+        return n:getTag()
+    end, "invalid 'self' in function 'getTag'"},
+    {'copy gives one reference back', function()
+        local a = CCArray:create()
+        a:addObject(CCNode:create())
+        local c = a:copy()
+        c:release()
+        c:release()
+    end, "invalid 'self' in function 'release'"},
+    {'takeownership of a node in the scene', function()
+        local n = CCNode:create()
+        scene:addChild(n)
+        tolua.takeownership(n)
+    end, 'tolua.takeownership: engine objects are counted'},
+    {'takeownership of a value record', function()
+        local r = SlideScreen:new()
+        tolua.takeownership(r)
+        return 'ok'
+    end, 'ok'},
+
+    -- Casts ask the object what it is.
+    {'cast of a node to a sprite', function() tolua.cast(CCNode:create(), 'CCSprite'):setFlipX(true) end,
+     'tolua.cast: the object is a CCNode, not a CCSprite'},
+    {'cast of a node to a value type', function() tolua.cast(CCNode:create(), 'CCRect') end,
+     'tolua.cast: CCRect is no class of engine objects'},
+    {'cast of a point to a rectangle', function() return tolua.cast(CCPoint(1, 2), 'CCRect').size.height end,
+     'tolua.cast: a CCPoint cannot be read as a CCRect'},
+    {'cast of a number', function() tolua.cast(5, 'CCNode') end, 'tolua.cast: a number cannot become a CCNode'},
+    {'cast of a node to a script subclass', function() tolua.cast(CCNode:create(), 'Lua__CCNode') end,
+     'tolua.cast: the object is a CCNode, not a Lua__CCNode'},
+    {'cast of an array element to its real class', function()
+        local a = CCArray:create()
+        local _, s = batch('stripe.png')
+        a:addObject(s)
+        local back = tolua.cast(a:objectAtIndex(0), 'CCSprite')
+        back:setFlipX(true)
+        return back == s and 'ok'
+    end, 'ok'},
+    {'cast of nil', function() return tolua.cast(nil, 'CCNode') == nil and 'ok' end, 'ok'},
+
+    -- Handles kept across a purge.
+    {'file utilities after their purge', function()
+        local f = CCFileUtils:sharedFileUtils()
+        CCFileUtils:purgeFileUtils()
+        CCFileUtils:sharedFileUtils():addSearchPath(HOSTILE_DATA)
+        return f:getWritablePath()
+    end, "invalid 'self' in function 'getWritablePath'"},
+    {'user defaults after their purge', function()
+        local d = CCUserDefault:sharedUserDefault()
+        CCUserDefault:purgeSharedUserDefault()
+        return d:getIntegerForKey('k')
+    end, "invalid 'self' in function 'getIntegerForKey'"},
+    {'fresh file utilities after a purge', function()
+        CCFileUtils:purgeFileUtils()
+        CCFileUtils:sharedFileUtils():addSearchPath(HOSTILE_DATA)
+        return type(CCFileUtils:sharedFileUtils():getWritablePath()) == 'string' and 'ok'
+    end, 'ok'},
+
+    -- Structure: parents, batch nodes, atlases, programs.
+    {'parent named by hand', function()
+        local c = CCNode:create()
+        c:setParent(CCNode:create())
+    end, 'setParent: the node is not a child of that parent'},
+    {'node added to itself', function()
+        local n = CCNode:create()
+        n:addChild(n)
+    end, 'addChild: the child is this node or one of its parents'},
+    {'node added below its own child', function()
+        local a, b = CCNode:create(), CCNode:create()
+        a:addChild(b)
+        b:addChild(a)
+    end, 'addChild: the child is this node or one of its parents'},
+    {'batch node named by a stranger sprite', function()
+        local s = CCSprite:create('stripe.png')
+        s:setBatchNode(CCSpriteBatchNode:create('stripe.png'))
+    end, 'setBatchNode: the sprite is not in that batch node'},
+    {'sprite of another batch node removed from the atlas', function()
+        local b1 = batch('stripe.png')
+        local _, s2 = batch('stripe.png')
+        b1:removeSpriteFromAtlas(s2)
+    end, 'removeSpriteFromAtlas: the sprite is not in this batch node'},
+    {'atlas index of a stranger', function()
+        local b = batch('stripe.png')
+        b:atlasIndexForChild(CCSprite:create('stripe.png'), 5)
+    end, 'atlasIndexForChild: the sprite is not in this batch node'},
+    {'batch node without its atlas', function()
+        local b = batch('stripe.png')
+        b:setTextureAtlas(nil)
+        return b:getTexture()
+    end, 'setTextureAtlas: a batch node needs a texture atlas'},
+    {'append of a sprite from elsewhere', function()
+        local b = batch('stripe.png')
+        b:appendChild(CCSprite:create('stripe.png'))
+    end, 'appendChild: the sprite is not below this batch node'},
+    {'insert at an index past the end', function()
+        local b, s = batch('stripe.png')
+        local t = CCSprite:createWithTexture(b:getTexture())
+        s:addChild(t)
+        b:insertChild(CCSprite:create('stripe.png'), 1000)
+    end, 'insertChild: the sprite or the index does not fit this batch node'},
+    {'sprite without a shader program', function()
+        local s = CCSprite:create('stripe.png')
+        scene:addChild(s)
+        s:setShaderProgram(nil)
+    end, 'setShaderProgram: a node needs a shader program'},
+
+    -- Containers that contain themselves.
+    {'array holding itself copied', function()
+        local a = CCArray:create()
+        a:addObject(a)
+        local ok, err = pcall(a.copy, a)
+        a:removeAllObjects()
+        error(err)
+    end, 'copy: the container contains itself'},
+    {'array holding itself through a dictionary copied', function()
+        local a = CCArray:create()
+        local d = CCDictionary:create()
+        d:setObject(a, 'a')
+        a:addObject(d)
+        local ok, err = pcall(d.copy, d)
+        a:removeAllObjects()
+        error(err)
+    end, 'copy: the container contains itself'},
+    {'dictionary holding itself written', function()
+        local d = CCDictionary:create()
+        d:setObject(d, 'self')
+        local ok, err = pcall(d.writeToFile, d, 'self.plist')
+        d:removeAllObjects()
+        error(err)
+    end, 'writeToFile: the container contains itself'},
+}
+
+for _, case in ipairs(cases) do
+    local name, fn, expected = case[1], case[2], case[3]
+    local ok, got = pcall(fn)
+    if expected == 'ok' then
+        if not ok then failures[#failures + 1] = name .. ': raised ' .. tostring(got)
+        elseif got ~= 'ok' then failures[#failures + 1] = name .. ': answered ' .. tostring(got) end
+    elseif ok then
+        failures[#failures + 1] = name .. ': no error'
+    elseif not tostring(got):find(expected, 1, true) then
+        failures[#failures + 1] = name .. ': error "' .. tostring(got) .. '", expected "' .. expected .. '"'
+    end
+    collectgarbage()
+end
+
+hostileFailures = table.concat(failures, '\n')
