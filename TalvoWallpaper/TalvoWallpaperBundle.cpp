@@ -14,7 +14,7 @@ namespace {
 template <class T>
 SBFProceduralWallpaper* createWallpaper(const CGRect& frame) {
     // The engine runs in its plug-in flavour inside the home screen.
-    talvo2d::CCSetPluginFlavour(true);
+    talvo2d::setPluginFlavour(true);
     // The plug-in's bundle; each package it starts fixes its own readable
     // and writable folders (App2DDelegate::usePackageFolders).
     sdk::setBundleRoot("");

@@ -1,4 +1,5 @@
 #include "CCConfiguration.h"
+#include "platform/DebugTrace.h"
 
 #include <cstring>
 
@@ -65,9 +66,7 @@ void CCConfiguration::dumpInfo() const
 {
     CCPrettyPrinter visitor(0);
     m_pValueDict->acceptVisitor(visitor);
-    if (CCIsPluginFlavour()) {
-        CCLog("%s", visitor.getResult().c_str());
-    }
+    TALVO_TRACE("%s", visitor.getResult().c_str());
 }
 
 // GL hands back unsigned bytes; a driver that answers null gets an empty

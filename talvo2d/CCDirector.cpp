@@ -15,9 +15,10 @@
 #include "layers_scenes_transitions_nodes/CCScene.h"
 #include "layers_scenes_transitions_nodes/CCTransition.h"
 #include "platform/CCCommon.h"
+#include "platform/DebugTrace.h"
 #include "shaders/CCShaderCache.h"
 #include "shaders/ccGLStateCache.h"
-#include "support/CCInputCheck.h"
+#include "support/InputCheck.h"
 #include "support/CCNotificationCenter.h"
 #include "support/CCPointExtension.h"
 #include "gesture_dispatcher/CCGestureDispatcher.h"
@@ -42,7 +43,7 @@ unsigned int g_uNumberOfDraws = 0;
 
 void ccCheckGLError(const char* file, const char* function, int line)
 {
-    if (!CCIsPluginFlavour()) {
+    if (!isPluginFlavour()) {
         return;
     }
     GLenum error = glGetError();
@@ -314,7 +315,7 @@ void CCDirector::calculateDeltaTime(void)
 
     // The plug-in's engine treats a long gap (a debugger stop, a sleeping
     // device) as one ordinary frame.
-    if (CCIsPluginFlavour() && m_fDeltaTime > 0.2f) {
+    if (isPluginFlavour() && m_fDeltaTime > 0.2f) {
         m_fDeltaTime = 1 / 60.0f;
     }
 
@@ -367,7 +368,7 @@ void CCDirector::setProjection(ccDirectorProjection kProjection)
     // Scripts pass any number: only the three projections exist.
     const int value = static_cast<int>(kProjection);
     if (value < kCCDirectorProjection2D || value > kCCDirectorProjectionCustom) {
-        CCRefuseInputFormat("setProjection: unknown projection %d; refused", value);
+        refuseInputFormat("setProjection: unknown projection %d; refused", value);
         return;
     }
     CCSize size = m_obWinSizeInPoints;
@@ -410,9 +411,7 @@ void CCDirector::setProjection(ccDirectorProjection kProjection)
         }
         break;
     default:
-        if (CCIsPluginFlavour()) {
-            CCLog("talvo2d: Director: unrecognized projection");
-        }
+        TALVO_TRACE("talvo2d: Director: unrecognized projection");
         break;
     }
 
@@ -560,11 +559,9 @@ void CCDirector::replaceScene(CCScene* pScene)
     }
     m_pNextScene = pScene;
 
-    if (CCIsPluginFlavour()) {
-        CCLog("[FPS REPLACE] replaceScene invoked");
-        CCLog("[FPS REPLACE] FPS before replace is: %f", 1.0 / m_dAnimationInterval);
-        CCLog("[FPS REPLACE] curFPS before replace is: %f", m_dCurFPS);
-    }
+    TALVO_TRACE("[FPS REPLACE] replaceScene invoked");
+    TALVO_TRACE("[FPS REPLACE] FPS before replace is: %f", 1.0 / m_dAnimationInterval);
+    TALVO_TRACE("[FPS REPLACE] curFPS before replace is: %f", m_dCurFPS);
 }
 
 void CCDirector::pushScene(CCScene* pScene)
@@ -633,16 +630,12 @@ void CCDirector::end()
 void CCDirector::setNextScene(void)
 {
     if (m_pNextScene && m_dAnimationInterval >= 1.0 / m_dDefaultFPS) {
-        if (CCIsPluginFlavour()) {
-            CCLog("[FPS REPLACE] Update FPS to default for replace: %f", m_dDefaultFPS);
-        }
+        TALVO_TRACE("[FPS REPLACE] Update FPS to default for replace: %f", m_dDefaultFPS);
         setAnimationInterval(1.0 / m_dDefaultFPS);
     }
-    if (CCIsPluginFlavour()) {
-        CCLog("[FPS REPLACE] Actual replacement begin");
-        CCLog("[FPS REPLACE] FPS during replace is: %f", 1.0 / m_dAnimationInterval);
-        CCLog("[FPS REPLACE] curFPS during replace is: %f", m_dCurFPS);
-    }
+    TALVO_TRACE("[FPS REPLACE] Actual replacement begin");
+    TALVO_TRACE("[FPS REPLACE] FPS during replace is: %f", 1.0 / m_dAnimationInterval);
+    TALVO_TRACE("[FPS REPLACE] curFPS during replace is: %f", m_dCurFPS);
 
     bool runningIsTransition = dynamic_cast<CCTransitionScene*>(m_pRunningScene) != nullptr;
     bool newIsTransition = dynamic_cast<CCTransitionScene*>(m_pNextScene) != nullptr;
@@ -667,18 +660,14 @@ void CCDirector::setNextScene(void)
     m_pNextScene = nullptr;
 
     m_dCurFPS = 0;
-    if (CCIsPluginFlavour()) {
-        CCLog("[FPS REPLACE] curFPS set to: %f", m_dCurFPS);
-    }
+    TALVO_TRACE("[FPS REPLACE] curFPS set to: %f", m_dCurFPS);
 
     if (!runningIsTransition && m_pRunningScene) {
         m_pRunningScene->onEnter();
         m_pRunningScene->onEnterTransitionDidFinish();
     }
 
-    if (CCIsPluginFlavour()) {
-        CCLog("[FPS REPLACE] Actual replacement finished");
-    }
+    TALVO_TRACE("[FPS REPLACE] Actual replacement finished");
 }
 
 CCNode* CCDirector::getNotificationNode()
@@ -805,14 +794,10 @@ void CCDirector::updateFPS(float fps)
     if (f > m_dCurFPS) {
         setAnimationInterval((double)(1.0f / fps));
         m_dCurFPS = f;
-        if (CCIsPluginFlavour()) {
-            CCLog("[DYNAMIC FPS] updateFPS in CCDirector: %f, will raise FPS", f);
-        }
+        TALVO_TRACE("[DYNAMIC FPS] updateFPS in CCDirector: %f, will raise FPS", f);
     } else {
         m_bTraverseFPS = true;
-        if (CCIsPluginFlavour()) {
-            CCLog("[DYNAMIC FPS] updateFPS in CCDirector: %f, will traverse FPS", f);
-        }
+        TALVO_TRACE("[DYNAMIC FPS] updateFPS in CCDirector: %f, will traverse FPS", f);
     }
 }
 
@@ -821,9 +806,7 @@ void CCDirector::removeFPS(float fps)
     double f = fps;
     if (f >= m_dCurFPS) {
         m_bTraverseFPS = true;
-        if (CCIsPluginFlavour()) {
-            CCLog("[DYNAMIC FPS] removeFPS in CCDirector: %f, will traverse FPS", f);
-        }
+        TALVO_TRACE("[DYNAMIC FPS] removeFPS in CCDirector: %f, will traverse FPS", f);
     }
 }
 
@@ -850,9 +833,7 @@ void CCDirector::traverseFPS()
             setAnimationInterval(1.0 / highest);
             m_dCurFPS = highest;
         }
-        if (CCIsPluginFlavour()) {
-            CCLog("[DYNAMIC FPS]  traverseFPS finished, highest fps is: %f", highest);
-        }
+        TALVO_TRACE("[DYNAMIC FPS]  traverseFPS finished, highest fps is: %f", highest);
     }
     m_bTraverseFPS = false;
 }

@@ -1,6 +1,6 @@
 #include "ccTypes.h"
 
-#include "support/CCSaturate.h"
+#include "support/Saturate.h"
 
 NS_CC_BEGIN
 
@@ -15,8 +15,8 @@ ccColor4F ccc4FFromccc4B(ccColor4B c) {
 }
 
 ccColor4B ccc4BFromccc4F(ccColor4F c) {
-    ccColor4B ret = {ccTruncateToByteWrapping(c.r * 255.f), ccTruncateToByteWrapping(c.g * 255.f),
-                     ccTruncateToByteWrapping(c.b * 255.f), ccTruncateToByteWrapping(c.a * 255.f)};
+    ccColor4B ret = {truncateToByteWrapping(c.r * 255.f), truncateToByteWrapping(c.g * 255.f),
+                     truncateToByteWrapping(c.b * 255.f), truncateToByteWrapping(c.a * 255.f)};
     return ret;
 }
 

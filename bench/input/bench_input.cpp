@@ -8,7 +8,7 @@
 #include "touch_dispatcher/CCTouchData.h"
 #include "touch_dispatcher/CCTouchDelegate.h"
 #include "touch_dispatcher/CCTouchDispatcher.h"
-#include "touch_dispatcher/CCTouchQueue.h"
+#include "touch_dispatcher/TouchQueue.h"
 
 using namespace talvo2d;
 
@@ -25,7 +25,7 @@ public:
 // One report appended and taken off again, as between two frames.
 void BM_QueueAppendAndTake(benchmark::State& state)
 {
-    CCTouchQueue q;
+    TouchQueue q;
     int id = 1;
     float x = 1, y = 2;
     for (auto _ : state) {
@@ -39,7 +39,7 @@ BENCHMARK(BM_QueueAppendAndTake);
 // A burst of moves between two frames collapses into one record.
 void BM_QueueMoveBurst(benchmark::State& state)
 {
-    CCTouchQueue q;
+    TouchQueue q;
     int id = 1;
     float x = 1, y = 2;
     for (auto _ : state) {

@@ -47,7 +47,7 @@ int main() {
     sdk::Settings::reloadShared();
     if (!sdk::Settings::shared().hasKey("AESDecryptKey"))
         sdk::Settings::shared().setStringForKey("KQPLMNBV3CXZ7RT2YHGD5WAE6JN4PKLQ8MZVB", "AESDecryptKey");
-    talvo2d::CCSetPluginFlavour(true);
+    talvo2d::setPluginFlavour(true);
     sdk::Clock::useSteppedClock();
 
     int presented = 0;

@@ -1,4 +1,5 @@
 #include "actions/CCActionManager.h"
+#include "platform/DebugTrace.h"
 
 #include <climits>
 #include <cstdlib>
@@ -218,9 +219,7 @@ CCAction* CCActionManager::getActionByTag(unsigned int tag, CCObject* pTarget)
             }
         }
     }
-    if (CCIsPluginFlavour()) {
-        CCLog("talvo2d : getActionByTag(tag = %d): Action not found", (int)tag);
-    }
+    TALVO_TRACE("talvo2d : getActionByTag(tag = %d): Action not found", (int)tag);
     return nullptr;
 }
 

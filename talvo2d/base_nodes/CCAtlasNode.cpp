@@ -1,6 +1,7 @@
 #include "base_nodes/CCAtlasNode.h"
 
 #include "platform/CCCommon.h"
+#include "platform/DebugTrace.h"
 #include "shaders/CCGLProgram.h"
 #include "shaders/CCShaderCache.h"
 #include "shaders/ccGLStateCache.h"
@@ -75,9 +76,7 @@ bool CCAtlasNode::initWithTexture(CCTexture2D* texture, unsigned int tileWidth, 
     setTextureAtlas(pAtlas);
     pAtlas->release();
     if (!bAtlasOk) {
-        if (CCIsPluginFlavour()) {
-            CCLog("talvo2d: Could not initialize CCAtlasNode. Invalid Texture.");
-        }
+        TALVO_TRACE("talvo2d: Could not initialize CCAtlasNode. Invalid Texture.");
         return false;
     }
 

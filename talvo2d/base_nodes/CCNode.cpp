@@ -1,4 +1,5 @@
 #include "base_nodes/CCNode.h"
+#include "platform/DebugTrace.h"
 
 #include <cmath>
 
@@ -9,7 +10,7 @@
 #include "actions/CCActionManager.h"
 #include "cocoa/CCString.h"
 #include "effects/CCGrid.h"
-#include "support/CCInputCheck.h"
+#include "support/InputCheck.h"
 #include "kmath/kmath.h"
 #include "script_support/CCScriptSupport.h"
 #include "shaders/CCGLProgram.h"
@@ -146,9 +147,7 @@ double CCNode::getFPS()
 void CCNode::setFPS(float fps)
 {
     m_dFPS = fps;
-    if (CCIsPluginFlavour()) {
-        CCLog("[DYNAMIC FPS] CCNode update talvo2d fps: %f", fps);
-    }
+    TALVO_TRACE("[DYNAMIC FPS] CCNode update talvo2d fps: %f", fps);
     CCDirector::sharedDirector()->updateFPS(fps);
 }
 
@@ -318,7 +317,7 @@ void CCNode::setParent(CCNode* var)
             listed = children->objectAtIndex(i - 1) == this;
         }
         if (!listed) {
-            CCRefuseInput("setParent: the node is not a child of that parent; refused");
+            refuseInput("setParent: the node is not a child of that parent; refused");
             return;
         }
     }
@@ -353,7 +352,7 @@ void CCNode::setShaderProgram(CCGLProgram* pShaderProgram)
     // Drawing needs a program: one in use is never taken away (the next
     // draw would stop on the missing program).
     if (!pShaderProgram) {
-        if (m_pShaderProgram) CCRefuseInput("setShaderProgram: a node needs a shader program; nil refused");
+        if (m_pShaderProgram) refuseInput("setShaderProgram: a node needs a shader program; nil refused");
         return;
     }
     CC_SAFE_RETAIN(pShaderProgram);
@@ -419,7 +418,7 @@ void CCNode::addChild(CCNode* child, int zOrder, int tag)
     // endless.
     for (CCNode* above = this; above; above = above->m_pParent) {
         if (above == child) {
-            CCRefuseInput("addChild: the child is this node or one of its parents; refused");
+            refuseInput("addChild: the child is this node or one of its parents; refused");
             return;
         }
     }
@@ -481,9 +480,7 @@ void CCNode::removeChildByTag(int tag, bool cleanup)
     CCAssert(tag != kCCNodeTagInvalid, "Invalid tag");
     CCNode* child = getChildByTag(tag);
     if (child == nullptr) {
-        if (CCIsPluginFlavour()) {
-            CCLog("talvo2d: removeChildByTag(tag = %d): child not found!", tag);
-        }
+        TALVO_TRACE("talvo2d: removeChildByTag(tag = %d): child not found!", tag);
     } else {
         removeChild(child, cleanup);
     }
@@ -737,7 +734,7 @@ void CCNode::setActionManager(CCActionManager* actionManager)
 {
     // Every node runs its actions somewhere: one in use is never taken away.
     if (!actionManager) {
-        CCRefuseInput("setActionManager: a node needs an action manager; nil refused");
+        refuseInput("setActionManager: a node needs an action manager; nil refused");
         return;
     }
     if (actionManager != m_pActionManager) {
@@ -791,7 +788,7 @@ void CCNode::setScheduler(CCScheduler* scheduler)
 {
     // Every node is scheduled somewhere: one in use is never taken away.
     if (!scheduler) {
-        CCRefuseInput("setScheduler: a node needs a scheduler; nil refused");
+        refuseInput("setScheduler: a node needs a scheduler; nil refused");
         return;
     }
     if (scheduler != m_pScheduler) {
@@ -1005,7 +1002,7 @@ CCPoint CCNode::convertToWindowSpace(const CCPoint& nodePoint)
 CCPoint CCNode::convertTouchToNodeSpace(CCTouch* touch)
 {
     if (!touch) {
-        CCRefuseInput("convertTouchToNodeSpace: no touch given; refused");
+        refuseInput("convertTouchToNodeSpace: no touch given; refused");
         return CCPointZero;
     }
     CCPoint point = touch->getLocation();
@@ -1015,7 +1012,7 @@ CCPoint CCNode::convertTouchToNodeSpace(CCTouch* touch)
 CCPoint CCNode::convertTouchToNodeSpaceAR(CCTouch* touch)
 {
     if (!touch) {
-        CCRefuseInput("convertTouchToNodeSpaceAR: no touch given; refused");
+        refuseInput("convertTouchToNodeSpaceAR: no touch given; refused");
         return CCPointZero;
     }
     CCPoint point = touch->getLocation();

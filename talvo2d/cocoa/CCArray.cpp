@@ -2,7 +2,7 @@
 #include "cocoa/CCContainerWalk.h"
 
 #include "cocoa/CCDataVisitor.h"
-#include "support/CCInputCheck.h"
+#include "support/InputCheck.h"
 
 #include <cstdarg>
 #include <cstdlib>
@@ -64,7 +64,7 @@ bool CCArray::initWithObject(CCObject* pObject) {
     ccArrayFree(data);
     data = ccArrayNew(1);
     if (!pObject) {
-        CCRefuseInput("Invalid parameter!");
+        refuseInput("Invalid parameter!");
         return false;
     }
     addObject(pObject);
@@ -112,7 +112,7 @@ bool CCArray::containsObject(CCObject* object) const { return ccArrayContainsObj
 
 CCObject* CCArray::objectAtIndex(unsigned int index) {
     if (index >= data->num) {
-        CCRefuseInput("index out of range in objectAtIndex()");
+        refuseInput("index out of range in objectAtIndex()");
         return nullptr;
     }
     return data->arr[index];
@@ -144,7 +144,7 @@ bool CCArray::isEqualToArray(CCArray* pOtherArray) {
 
 void CCArray::addObject(CCObject* object) {
     if (!object) {
-        CCRefuseInput("Invalid parameter!");
+        refuseInput("Invalid parameter!");
         return;
     }
     ccArrayAppendObjectWithResize(data, object);
@@ -159,11 +159,11 @@ void CCArray::addObjectsFromArray(CCArray* otherArray) {
 
 void CCArray::insertObject(CCObject* object, unsigned int index) {
     if (!object) {
-        CCRefuseInput("Invalid parameter!");
+        refuseInput("Invalid parameter!");
         return;
     }
     if (index > data->num) {
-        CCRefuseInput("Invalid index. Out of bounds");
+        refuseInput("Invalid index. Out of bounds");
         return;
     }
     ccArrayInsertObjectAtIndex(data, object, index);
@@ -171,7 +171,7 @@ void CCArray::insertObject(CCObject* object, unsigned int index) {
 
 void CCArray::removeLastObject(bool bReleaseObj) {
     if (data->num == 0) {
-        CCRefuseInput("no objects added");
+        refuseInput("no objects added");
         return;
     }
     ccArrayRemoveObjectAtIndex(data, data->num - 1, bReleaseObj);
@@ -181,7 +181,7 @@ void CCArray::removeObject(CCObject* object, bool bReleaseObj) { ccArrayRemoveOb
 
 void CCArray::removeObjectAtIndex(unsigned int index, bool bReleaseObj) {
     if (index >= data->num) {
-        CCRefuseInput("Invalid index. Out of bounds");
+        refuseInput("Invalid index. Out of bounds");
         return;
     }
     ccArrayRemoveObjectAtIndex(data, index, bReleaseObj);
@@ -200,7 +200,7 @@ void CCArray::removeAllObjects() { ccArrayRemoveAllObjects(data); }
 
 void CCArray::fastRemoveObjectAtIndex(unsigned int index) {
     if (index >= data->num) {
-        CCRefuseInput("Invalid index. Out of bounds");
+        refuseInput("Invalid index. Out of bounds");
         return;
     }
     ccArrayFastRemoveObjectAtIndex(data, index);
@@ -218,7 +218,7 @@ void CCArray::exchangeObject(CCObject* object1, CCObject* object2) {
 
 void CCArray::exchangeObjectAtIndex(unsigned int index1, unsigned int index2) {
     if (index1 >= data->num || index2 >= data->num) {
-        CCRefuseInput("Invalid index. Out of bounds");
+        refuseInput("Invalid index. Out of bounds");
         return;
     }
     ccArraySwapObjectsAtIndexes(data, index1, index2);
@@ -227,11 +227,11 @@ void CCArray::exchangeObjectAtIndex(unsigned int index1, unsigned int index2) {
 void CCArray::replaceObjectAtIndex(unsigned int uIndex, CCObject* pObject, bool bReleaseObject) {
     CC_UNUSED_PARAM(bReleaseObject);  // the replaced element is always released
     if (!pObject) {
-        CCRefuseInput("Invalid parameter!");
+        refuseInput("Invalid parameter!");
         return;
     }
     if (uIndex >= data->num) {
-        CCRefuseInput("Invalid index. Out of bounds");
+        refuseInput("Invalid index. Out of bounds");
         return;
     }
     ccArrayInsertObjectAtIndex(data, pObject, uIndex);

@@ -2,7 +2,7 @@
 
 #include "cocoa/CCArray.h"
 #include "cocoa/CCDictionary.h"
-#include "support/CCInputCheck.h"
+#include "support/InputCheck.h"
 
 #include <vector>
 
@@ -54,10 +54,10 @@ bool CCContainerWalkEnds(const CCObject* root, const char* operation)
     case Walk::Ends:
         return true;
     case Walk::Circle:
-        CCRefuseInputFormat("%s: the container contains itself; refused", operation);
+        refuseInputFormat("%s: the container contains itself; refused", operation);
         return false;
     case Walk::TooDeep:
-        CCRefuseInputFormat("%s: containers nested deeper than %d; refused", operation, kCCContainerDepthLimit);
+        refuseInputFormat("%s: containers nested deeper than %d; refused", operation, kCCContainerDepthLimit);
         return false;
     }
     return false;

@@ -1,6 +1,6 @@
 #include "cocoa/CCDictElement.h"
 
-#include "support/CCInputCheck.h"
+#include "support/InputCheck.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -35,7 +35,7 @@ CCDictElement::~CCDictElement() { std::free(m_szKey); }
 // kind is refused (empty text, key 0) rather than stopping the program.
 const char* CCDictElement::getStrKey() const {
     if (!m_szKey) {
-        CCRefuseInput("Should not call this function for integer dictionary");
+        refuseInput("Should not call this function for integer dictionary");
         return "";
     }
     return m_szKey;
@@ -43,7 +43,7 @@ const char* CCDictElement::getStrKey() const {
 
 intptr_t CCDictElement::getIntKey() const {
     if (m_szKey) {
-        CCRefuseInput("Should not call this function for string dictionary");
+        refuseInput("Should not call this function for string dictionary");
         return 0;
     }
     return m_iKey;

@@ -5,7 +5,7 @@
 #include "cocoa/CCDataVisitor.h"
 #include "cocoa/CCInteger.h"
 #include "cocoa/CCString.h"
-#include "support/CCInputCheck.h"
+#include "support/InputCheck.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -57,7 +57,7 @@ CCArray* CCDictionary::allKeysForObject(CCObject* object) {
 CCObject* CCDictionary::objectForKey(const std::string& key) {
     if (m_eDictType == kCCDictUnknown) return nullptr;
     if (m_eDictType != kCCDictStr) {
-        CCRefuseInput("this dictionary does not use string as key.");
+        refuseInput("this dictionary does not use string as key.");
         return nullptr;
     }
     CCDictElement* pElement = nullptr;
@@ -68,7 +68,7 @@ CCObject* CCDictionary::objectForKey(const std::string& key) {
 CCObject* CCDictionary::objectForKey(intptr_t key) {
     if (m_eDictType == kCCDictUnknown) return nullptr;
     if (m_eDictType != kCCDictInt) {
-        CCRefuseInput("this dictionary does not use integer as key.");
+        refuseInput("this dictionary does not use integer as key.");
         return nullptr;
     }
     CCDictElement* pElement = nullptr;
@@ -88,12 +88,12 @@ const CCString* CCDictionary::valueForKey(intptr_t key) {
 
 void CCDictionary::setObject(CCObject* pObject, const std::string& key) {
     if (key.empty() || !pObject) {
-        CCRefuseInput("Invalid Argument!");
+        refuseInput("Invalid Argument!");
         return;
     }
     if (m_eDictType == kCCDictUnknown) m_eDictType = kCCDictStr;
     if (m_eDictType != kCCDictStr) {
-        CCRefuseInput("this dictionary doesn't use string as key.");
+        refuseInput("this dictionary doesn't use string as key.");
         return;
     }
     CCDictElement* pElement = nullptr;
@@ -113,12 +113,12 @@ void CCDictionary::setObject(CCObject* pObject, const std::string& key) {
 
 void CCDictionary::setObject(CCObject* pObject, intptr_t key) {
     if (!pObject) {
-        CCRefuseInput("Invalid Argument!");
+        refuseInput("Invalid Argument!");
         return;
     }
     if (m_eDictType == kCCDictUnknown) m_eDictType = kCCDictInt;
     if (m_eDictType != kCCDictInt) {
-        CCRefuseInput("this dictionary doesn't use integer as key.");
+        refuseInput("this dictionary doesn't use integer as key.");
         return;
     }
     CCDictElement* pElement = nullptr;
@@ -137,11 +137,11 @@ void CCDictionary::setObject(CCObject* pObject, intptr_t key) {
 void CCDictionary::removeObjectForKey(const std::string& key) {
     if (m_eDictType == kCCDictUnknown) return;
     if (m_eDictType != kCCDictStr) {
-        CCRefuseInput("this dictionary doesn't use string as its key");
+        refuseInput("this dictionary doesn't use string as its key");
         return;
     }
     if (key.empty()) {
-        CCRefuseInput("Invalid Argument!");
+        refuseInput("Invalid Argument!");
         return;
     }
     CCDictElement* pElement = nullptr;
@@ -152,7 +152,7 @@ void CCDictionary::removeObjectForKey(const std::string& key) {
 void CCDictionary::removeObjectForKey(intptr_t key) {
     if (m_eDictType == kCCDictUnknown) return;
     if (m_eDictType != kCCDictInt) {
-        CCRefuseInput("this dictionary doesn't use integer as its key");
+        refuseInput("this dictionary doesn't use integer as its key");
         return;
     }
     CCDictElement* pElement = nullptr;

@@ -5,7 +5,7 @@
 #include "cocoa/CCPoolManager.h"
 #include "script_support/CCScriptEngineManager.h"
 #include "script_support/CCScriptEngineProtocol.h"
-#include "support/CCInputCheck.h"
+#include "support/InputCheck.h"
 
 #include <atomic>
 
@@ -19,7 +19,7 @@ CCObject* CCCopying::copyWithZone(CCZone* pZone) {
     CC_UNUSED_PARAM(pZone);
     // Scripts can ask any object for a copy, so this refuses instead of
     // stopping the program.
-    if (s_nElementCopyDepth == 0) CCRefuseInput("not implement");
+    if (s_nElementCopyDepth == 0) refuseInput("not implement");
     return nullptr;
 }
 

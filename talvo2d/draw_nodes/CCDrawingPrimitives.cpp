@@ -23,7 +23,7 @@ static GLfloat s_fPointSize = 1.0f;
 
 static void checkGLError(const char* function, int line)
 {
-    if (!CCIsPluginFlavour()) {
+    if (!isPluginFlavour()) {
         return;
     }
     GLenum err = glGetError();

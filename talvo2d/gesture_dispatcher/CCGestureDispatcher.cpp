@@ -42,7 +42,7 @@ void CCGestureDispatcher::forceRemoveDelegate(CCGestureDelegate* pDelegate)
 void CCGestureDispatcher::dispatchGesture(ccGestureMSGType type, CCPoint point1, CCPoint point2,
                                           float value1, float value2)
 {
-    const bool bTrace = CCIsPluginFlavour();
+    const bool bTrace = isPluginFlavour();
     if (bTrace) CCLog("dispatchGesture[begin][%d]", m_pDelegates->count());
     m_queue.m_bLocked = true;
 

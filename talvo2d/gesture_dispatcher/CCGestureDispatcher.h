@@ -3,7 +3,7 @@
 
 #include "cocoa/CCObject.h"
 #include "gesture_dispatcher/CCGestureDelegate.h"
-#include "support/CCDelegateChangeQueue.h"
+#include "support/DelegateChangeQueue.h"
 
 NS_CC_BEGIN
 
@@ -34,7 +34,7 @@ public:
 protected:
     CCArray* m_pDelegates;
     // m_bLocked while a dispatch runs, and what it queued.
-    CCDelegateChangeQueue<CCGestureDelegate, CCGestureDelegate> m_queue;
+    DelegateChangeQueue<CCGestureDelegate, CCGestureDelegate> m_queue;
 };
 
 NS_CC_END

@@ -15,7 +15,7 @@ bool kmAlmostEqual(kmScalar lhs, kmScalar rhs) {
 
 bool kmCheck(bool cond, const char* message) {
     if (cond) return true;
-    if (talvo2d::CCIsPluginFlavour()) {
+    if (talvo2d::isPluginFlavour()) {
         talvo2d::CCAssertFailed(message, message, __FILE__, __LINE__);
     } else {
         talvo2d::CCLog("Assert failed: %s", message);

@@ -5,7 +5,7 @@
 #include "cocoa/CCString.h"
 #include "platform/CCCommon.h"
 #include "platform/CCFileUtils.h"
-#include "support/CCSaturate.h"
+#include "support/Saturate.h"
 #include "textures/CCTexture2D.h"
 #include "textures/CCTextureAtlas.h"
 #include "textures/CCTextureCache.h"
@@ -107,8 +107,8 @@ bool CCLabelAtlas::initWithString(const char* theString, const char* fntFile)
     }
     std::string texturePathStr = relPathStr + dict->valueForKey("textureFilename")->getCString();
     float f = CCDirector::sharedDirector()->getContentScaleFactor();
-    unsigned int width = ccSaturateCast<unsigned int>(dict->valueForKey("itemWidth")->intValue() / f);
-    unsigned int height = ccSaturateCast<unsigned int>(dict->valueForKey("itemHeight")->intValue() / f);
+    unsigned int width = saturateCast<unsigned int>(dict->valueForKey("itemWidth")->intValue() / f);
+    unsigned int height = saturateCast<unsigned int>(dict->valueForKey("itemHeight")->intValue() / f);
     unsigned int startChar = static_cast<unsigned int>(dict->valueForKey("firstChar")->intValue());
     return initWithString(theString, texturePathStr.c_str(), width, height, startChar);
 }

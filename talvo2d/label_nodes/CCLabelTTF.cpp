@@ -5,7 +5,7 @@
 #include "platform/CCCommon.h"
 #include "shaders/CCGLProgram.h"
 #include "shaders/CCShaderCache.h"
-#include "support/CCSaturate.h"
+#include "support/Saturate.h"
 
 NS_CC_BEGIN
 
@@ -347,7 +347,7 @@ _ccFontDefinition CCLabelTTF::_prepareTextDefinition(bool adjustForResolution)
 {
     _ccFontDefinition texDef;
     float f = adjustForResolution ? CCDirector::sharedDirector()->getContentScaleFactor() : 1.0f;
-    texDef.m_fontSize = ccSaturateToInt32(m_fFontSize * f);
+    texDef.m_fontSize = saturateToInt32(m_fFontSize * f);
     texDef.m_fontName = m_pFontName ? *m_pFontName : std::string();
     texDef.m_alignment = m_hAlignment;
     texDef.m_vertAlignment = m_vAlignment;

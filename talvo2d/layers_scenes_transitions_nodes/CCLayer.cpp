@@ -1,6 +1,6 @@
 #include "layers_scenes_transitions_nodes/CCLayer.h"
 
-#include "support/CCInputCheck.h"
+#include "support/InputCheck.h"
 
 #include "CCDirector.h"
 #include "cocoa/CCArray.h"
@@ -8,6 +8,7 @@
 #include "gesture_dispatcher/CCGestureDispatcher.h"
 #include "keypad_dispatcher/CCKeypadDispatcher.h"
 #include "platform/CCCommon.h"
+#include "platform/DebugTrace.h"
 #include "platform/CCAccelerometer.h"
 #include "script_support/CCScriptSupport.h"
 #include "script_support/CCScriptValue.h"
@@ -191,7 +192,7 @@ void CCLayer::setTouchMode(ccTouchesMode mode)
     // Scripts pass any number; only the two modes exist.
     const int value = static_cast<int>(mode);
     if (value != kCCTouchesAllAtOnce && value != kCCTouchesOneByOne) {
-        CCRefuseInputFormat("setTouchMode: unknown touch mode %d; refused", value);
+        refuseInputFormat("setTouchMode: unknown touch mode %d; refused", value);
         return;
     }
     if (m_eTouchMode == mode) {
@@ -547,9 +548,7 @@ static CCScriptValue* gestureValue(std::initializer_list<std::pair<const char*, 
 
 static void gestureTrace(const char* name)
 {
-    if (CCIsPluginFlavour()) {
-        CCLog("%s-layer gesture", name);
-    }
+    TALVO_TRACE("%s-layer gesture", name);
 }
 
 bool CCLayer::onDown(CCPoint p)

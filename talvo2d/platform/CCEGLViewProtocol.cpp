@@ -10,6 +10,7 @@
 #include "cocoa/CCInteger.h"
 #include "cocoa/CCSet.h"
 #include "platform/CCCommon.h"
+#include "platform/DebugTrace.h"
 #include "touch_dispatcher/CCTouch.h"
 #include "touch_dispatcher/EGLTouchDelegate.h"
 
@@ -275,10 +276,8 @@ void CCEGLViewProtocol::handleTouches()
 
 void CCEGLViewProtocol::doHandleSlideScreen(float offsetX, float offsetY, float stepX, float stepY, float pixelX, float pixelY)
 {
-    if (CCIsPluginFlavour()) {
-        CCLog("CCEGLViewProtocol slide value (%f,%f,%f,%f,%f,%f)", offsetX, offsetY, stepX, stepY, pixelX, pixelY);
-        CCLog("CCEGLViewProtocol slide screen");
-    }
+    TALVO_TRACE("CCEGLViewProtocol slide value (%f,%f,%f,%f,%f,%f)", offsetX, offsetY, stepX, stepY, pixelX, pixelY);
+    TALVO_TRACE("CCEGLViewProtocol slide screen");
     // The previous slide's touch goes: slide touches must not pile up.
     CC_SAFE_RELEASE(uniq_Touch);
     uniq_Touch = new CCTouch();
@@ -310,9 +309,7 @@ void CCEGLViewProtocol::doHandleTouchesBegin(int num, int ids[], float xs[], flo
         }
         int nUnusedIndex = getUnUsedIndex();
         if (nUnusedIndex == -1) {
-            if (CCIsPluginFlavour()) {
-                CCLog("The touches is more than MAX_TOUCHES, nUnusedIndex = %d", nUnusedIndex);
-            }
+            TALVO_TRACE("The touches is more than MAX_TOUCHES, nUnusedIndex = %d", nUnusedIndex);
             continue;
         }
         CCTouch* pTouch = s_pTouches[nUnusedIndex] = new CCTouch();
@@ -326,9 +323,7 @@ void CCEGLViewProtocol::doHandleTouchesBegin(int num, int ids[], float xs[], flo
     }
 
     if (set.count() == 0) {
-        if (CCIsPluginFlavour()) {
-            CCLog("touchesBegan: count = 0");
-        }
+        TALVO_TRACE("touchesBegan: count = 0");
         return;
     }
     if (m_pDelegate) {
@@ -347,16 +342,12 @@ void CCEGLViewProtocol::doHandleTouchesMove(int num, int ids[], float xs[], floa
 
         CCInteger* pIndex = (CCInteger*)dict->objectForKey(id);
         if (pIndex == nullptr) {
-            if (CCIsPluginFlavour()) {
-                CCLog("if the index doesn't exist, it is an error");
-            }
+            TALVO_TRACE("if the index doesn't exist, it is an error");
             continue;
         }
         CCTouch* pTouch = s_pTouches[pIndex->getValue()];
         if (!pTouch) {
-            if (CCIsPluginFlavour()) {
-                CCLog("Moving touches with id: %d error", id);
-            }
+            TALVO_TRACE("Moving touches with id: %d error", id);
             return;
         }
         pTouch->setTouchInfo(pIndex->getValue(), (x - m_obViewPortRect.origin.x) / m_fScaleX,
@@ -365,9 +356,7 @@ void CCEGLViewProtocol::doHandleTouchesMove(int num, int ids[], float xs[], floa
     }
 
     if (set.count() == 0) {
-        if (CCIsPluginFlavour()) {
-            CCLog("touchesMoved: count = 0");
-        }
+        TALVO_TRACE("touchesMoved: count = 0");
         return;
     }
     if (m_pDelegate) {
@@ -385,17 +374,13 @@ void CCEGLViewProtocol::getSetOfTouchesEndOrCancel(CCSet& set, int num, int ids[
 
         CCInteger* pIndex = (CCInteger*)dict->objectForKey(id);
         if (pIndex == nullptr) {
-            if (CCIsPluginFlavour()) {
-                CCLog("if the index doesn't exist, it is an error");
-            }
+            TALVO_TRACE("if the index doesn't exist, it is an error");
             continue;
         }
         int index = pIndex->getValue();
         CCTouch* pTouch = s_pTouches[index];
         if (!pTouch) {
-            if (CCIsPluginFlavour()) {
-                CCLog("Ending touches with id: %d error", id);
-            }
+            TALVO_TRACE("Ending touches with id: %d error", id);
             return;
         }
         pTouch->setTouchInfo(index, (x - m_obViewPortRect.origin.x) / m_fScaleX,
@@ -409,9 +394,7 @@ void CCEGLViewProtocol::getSetOfTouchesEndOrCancel(CCSet& set, int num, int ids[
         dict->removeObjectForKey(id);
     }
 
-    if (set.count() == 0 && CCIsPluginFlavour()) {
-        CCLog("touchesEnded or touchesCancel: count = 0");
-    }
+    if (set.count() == 0) TALVO_TRACE("touchesEnded or touchesCancel: count = 0");
 }
 
 void CCEGLViewProtocol::doHandleTouchesEnd(int num, int ids[], float xs[], float ys[])

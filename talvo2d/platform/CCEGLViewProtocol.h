@@ -2,7 +2,7 @@
 #define TALVO2D_PLATFORM_CCEGLVIEWPROTOCOL_H
 
 #include "cocoa/CCGeometry.h"
-#include "touch_dispatcher/CCTouchQueue.h"
+#include "touch_dispatcher/TouchQueue.h"
 
 NS_CC_BEGIN
 
@@ -64,7 +64,7 @@ public:
     // Drains the queues into the touch delegate; the director calls it at
     // the start of each frame.
     void handleTouches();
-    CCTouchQueue& getTouchQueue() { return m_touchQueue; }
+    TouchQueue& getTouchQueue() { return m_touchQueue; }
 
     void doHandleTouchesBegin(int num, int ids[], float xs[], float ys[]);
     void doHandleTouchesMove(int num, int ids[], float xs[], float ys[]);
@@ -89,7 +89,7 @@ protected:
     float m_fScaleX;
     float m_fScaleY;
     ResolutionPolicy m_eResolutionPolicy;
-    CCTouchQueue m_touchQueue;
+    TouchQueue m_touchQueue;
 };
 
 NS_CC_END

@@ -3,7 +3,7 @@
 #include "cocoa/CCArray.h"
 #include "cocoa/CCDictionary.h"
 #include "cocoa/CCString.h"
-#include "platform/CCDebugLog.h"
+#include "platform/DebugTrace.h"
 #include "platform/ios/CCFileUtilsIOS.h"
 
 #include "FileIO/PathPolicy.h"
@@ -40,7 +40,7 @@ CCFileUtils* CCFileUtils::sharedFileUtils() {
 }
 
 void CCFileUtils::purgeFileUtils() {
-    CC_TRACE("CCFileUtils purgeFileUtils");
+    TALVO_TRACE("CCFileUtils purgeFileUtils");
     delete s_sharedFileUtils;
     s_sharedFileUtils = nullptr;
 }
@@ -61,7 +61,7 @@ bool CCFileUtils::init() {
 }
 
 void CCFileUtils::purgeCachedEntries() {
-    CC_TRACE("CCFileUtils purgeCachedEntries");
+    TALVO_TRACE("CCFileUtils purgeCachedEntries");
     m_resolvedPathCache.clear();
 }
 
@@ -88,7 +88,7 @@ bool CCFileUtils::acceptSearchPath(const std::string& path) {
 }
 
 std::string CCFileUtils::getNewFilename(const char* pszFileName) {
-    CC_TRACE("CCFileUtils getNewFilename %s", pszFileName);
+    TALVO_TRACE("CCFileUtils getNewFilename %s", pszFileName);
     std::string name = pszFileName;
     if (m_filenameLookup) {
         CCString* renamed = dynamic_cast<CCString*>(m_filenameLookup->objectForKey(name));
@@ -113,7 +113,7 @@ std::string CCFileUtils::getPathForFilename(const std::string& filename, const s
 
 std::string CCFileUtils::getFullPathForDirectoryAndFilename(const std::string& strDirectory,
                                                             const std::string& strFilename) {
-    CC_TRACE("CCFileUtils getFullPathForDirectoryAndFilename %s %s", strDirectory.c_str(), strFilename.c_str());
+    TALVO_TRACE("CCFileUtils getFullPathForDirectoryAndFilename %s %s", strDirectory.c_str(), strFilename.c_str());
     std::string path = strDirectory + strFilename;
     if (!isFileExist(path)) return "";
     return path;
@@ -128,7 +128,7 @@ std::string CCFileUtils::fullPathForFilename(const char* pszFileName) {
             CCLog("talvo2d: fullPathForFilename: No file found at %s. Possible missing file.", pszFileName);
             return "";
         }
-        CC_TRACE("Return absolute path( %s ) directly.", pszFileName);
+        TALVO_TRACE("Return absolute path( %s ) directly.", pszFileName);
         return name;
     }
     CCLog("CCFileUtils fullPathForFilename %s", pszFileName);
@@ -149,7 +149,7 @@ std::string CCFileUtils::fullPathForFilename(const char* pszFileName) {
 }
 
 const char* CCFileUtils::fullPathFromRelativeFile(const char* pszFilename, const char* pszRelativeFile) {
-    CC_TRACE("CCFileUtils fullPathFromRelativeFile %s %s", pszFilename, pszRelativeFile);
+    TALVO_TRACE("CCFileUtils fullPathFromRelativeFile %s %s", pszFilename, pszRelativeFile);
     std::string relative = pszRelativeFile ? pszRelativeFile : "";
     size_t slash = relative.rfind('/');
     std::string result = slash == std::string::npos ? "" : relative.substr(0, slash + 1);
@@ -159,36 +159,36 @@ const char* CCFileUtils::fullPathFromRelativeFile(const char* pszFilename, const
 }
 
 void CCFileUtils::setSearchResolutionsOrder(const std::vector<std::string>& searchResolutionsOrder) {
-    CC_TRACE("CCFileUtils setSearchResolutionsOrder begin");
+    TALVO_TRACE("CCFileUtils setSearchResolutionsOrder begin");
     bool haveDefault = false;
     m_resolutionOrders.clear();
     for (std::string entry : searchResolutionsOrder) {
         if (entry.empty()) haveDefault = true;
         if (!entry.empty() && entry.back() != '/') entry += "/";
         m_resolutionOrders.push_back(entry);
-        CC_TRACE("CCFileUtils setSearchResolutionsOrder %s", entry.c_str());
+        TALVO_TRACE("CCFileUtils setSearchResolutionsOrder %s", entry.c_str());
     }
     if (!haveDefault) m_resolutionOrders.push_back("");
-    CC_TRACE("CCFileUtils setSearchResolutionsOrder end");
+    TALVO_TRACE("CCFileUtils setSearchResolutionsOrder end");
 }
 
 void CCFileUtils::addSearchResolutionsOrder(const char* order) {
-    CC_TRACE("CCFileUtils addSearchResolutionsOrder %s", order ? order : "");
+    TALVO_TRACE("CCFileUtils addSearchResolutionsOrder %s", order ? order : "");
     m_resolutionOrders.push_back(order ? order : "");
 }
 
 const std::vector<std::string>& CCFileUtils::getSearchResolutionsOrder() {
-    CC_TRACE("CCFileUtils getSearchResolutionsOrder");
+    TALVO_TRACE("CCFileUtils getSearchResolutionsOrder");
     return m_resolutionOrders;
 }
 
 const std::vector<std::string>& CCFileUtils::getSearchPaths() {
-    CC_TRACE("CCFileUtils getSearchPaths");
+    TALVO_TRACE("CCFileUtils getSearchPaths");
     return m_searchPaths;
 }
 
 void CCFileUtils::setSearchPaths(const std::vector<std::string>& searchPaths) {
-    CC_TRACE("CCFileUtils setSearchPaths");
+    TALVO_TRACE("CCFileUtils setSearchPaths");
     std::lock_guard<std::mutex> lock(m_rootsMutex);
     bool haveDefault = false;
     m_searchPaths.clear();
@@ -203,7 +203,7 @@ void CCFileUtils::setSearchPaths(const std::vector<std::string>& searchPaths) {
 
 void CCFileUtils::addSearchPath(const char* path_) {
     std::string path = path_ ? path_ : "";
-    CC_TRACE("CCFileUtils addSearchPath %s", path.c_str());
+    TALVO_TRACE("CCFileUtils addSearchPath %s", path.c_str());
     if (!isAbsolutePath(path)) path = m_defaultRootPath + path;
     if (!path.empty() && path.back() != '/') path += "/";
     if (!acceptSearchPath(path)) return;
@@ -212,14 +212,14 @@ void CCFileUtils::addSearchPath(const char* path_) {
 }
 
 void CCFileUtils::setFilenameLookupDictionary(CCDictionary* pFilenameLookupDict) {
-    CC_TRACE("CCFileUtils setFilenameLookupDictionary");
+    TALVO_TRACE("CCFileUtils setFilenameLookupDictionary");
     CC_SAFE_RETAIN(pFilenameLookupDict);
     CC_SAFE_RELEASE(m_filenameLookup);
     m_filenameLookup = pFilenameLookupDict;
 }
 
 void CCFileUtils::loadFilenameLookupDictionaryFromFile(const char* filename) {
-    CC_TRACE("CCFileUtils loadFilenameLookupDictionaryFromFile %s", filename ? filename : "");
+    TALVO_TRACE("CCFileUtils loadFilenameLookupDictionaryFromFile %s", filename ? filename : "");
     if (filename == nullptr) return;
     std::string fullPath = fullPathForFilename(filename);
     if (fullPath.empty()) return;
@@ -229,9 +229,9 @@ void CCFileUtils::loadFilenameLookupDictionaryFromFile(const char* filename) {
     CCString* version = metadata ? dynamic_cast<CCString*>(metadata->objectForKey("version")) : nullptr;
     // Without the metadata and its version the table stays as it was.
     if (version == nullptr) {
-        CC_TRACE("talvo2d: ERROR: Invalid filenameLookup dictionary version: %ld. Filename: %s", 0L, filename);
+        TALVO_TRACE("talvo2d: ERROR: Invalid filenameLookup dictionary version: %ld. Filename: %s", 0L, filename);
     } else if (version->intValue() != 1) {
-        CC_TRACE("talvo2d: ERROR: Invalid filenameLookup dictionary version: %ld. Filename: %s",
+        TALVO_TRACE("talvo2d: ERROR: Invalid filenameLookup dictionary version: %ld. Filename: %s",
                  static_cast<long>(version->intValue()), filename);
     } else {
         setFilenameLookupDictionary(dynamic_cast<CCDictionary*>(dict->objectForKey("filenames")));
@@ -240,7 +240,7 @@ void CCFileUtils::loadFilenameLookupDictionaryFromFile(const char* filename) {
 }
 
 unsigned char* CCFileUtils::getFileData(const char* pszFileName, const char* pszMode, unsigned long* pSize) {
-    CC_TRACE("CCFileUtils getFileData %s", pszFileName ? pszFileName : "");
+    TALVO_TRACE("CCFileUtils getFileData %s", pszFileName ? pszFileName : "");
     CCAssert(pszFileName != nullptr && pszMode != nullptr && pSize != nullptr, "Invalid parameters.");
     if (pszFileName == nullptr || pszMode == nullptr || pSize == nullptr) return nullptr;
     *pSize = 0;
@@ -267,13 +267,13 @@ unsigned char* CCFileUtils::getFileData(const char* pszFileName, const char* psz
     }
     if (buffer == nullptr) {
         std::string msg = std::string("Get data from file(") + pszFileName + ") failed!";
-        CC_TRACE("%s", msg.c_str());
+        TALVO_TRACE("%s", msg.c_str());
     }
     return buffer;
 }
 
 CCString* CCFileUtils::getFileDataForLua(const char* pszFileName, const char* pszMode) {
-    CC_TRACE("CCFileUtils getFileDataForLua %s", pszFileName ? pszFileName : "");
+    TALVO_TRACE("CCFileUtils getFileDataForLua %s", pszFileName ? pszFileName : "");
     unsigned long size = 0;
     unsigned char* data = getFileData(pszFileName, pszMode, &size);
     if (data == nullptr) return nullptr;
@@ -290,7 +290,7 @@ CCString* CCFileUtils::getFileDataForLua(const char* pszFileName, const char* ps
 
 unsigned char* CCFileUtils::getFileDataFromZip(const char* pszZipFilePath, const char* pszFileName,
                                                unsigned long* pSize) {
-    CC_TRACE("CCFileUtils getFileDataFromZip %s %s", pszZipFilePath ? pszZipFilePath : "",
+    TALVO_TRACE("CCFileUtils getFileDataFromZip %s %s", pszZipFilePath ? pszZipFilePath : "",
              pszFileName ? pszFileName : "");
     if (pSize) *pSize = 0;
     if (pszZipFilePath == nullptr || pszFileName == nullptr || pszZipFilePath[0] == '\0' || pSize == nullptr) {

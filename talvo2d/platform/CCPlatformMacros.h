@@ -56,8 +56,8 @@ namespace talvo2d {
 // The engine is one build with two flavours: the plug-in's (assertions,
 // GL error checks and debug log lines on) and the application's (off).
 // Each host picks its flavour once at start.
-void CCSetPluginFlavour(bool plugin);
-bool CCIsPluginFlavour();
+void setPluginFlavour(bool plugin);
+bool isPluginFlavour();
 
 // Reports a failed assertion (script engine first, then the log) and,
 // in the plug-in's flavour, stops the program. Only programming errors
@@ -69,7 +69,7 @@ void CCAssertFailed(const char* message, const char* condition, const char* file
 extern "C++" bool cc_assert_script_compatible(const char* msg);
 
 #define CCAssert(cond, msg) do { \
-    if (!(cond) && talvo2d::CCIsPluginFlavour()) \
+    if (!(cond) && talvo2d::isPluginFlavour()) \
         talvo2d::CCAssertFailed((msg), #cond, __FILE__, __LINE__); \
     } while (0)
 

@@ -4,14 +4,13 @@
 #include "cocoa/CCDictionary.h"
 #include "cocoa/CCString.h"
 #include "platform/CCCommon.h"
+#include "platform/DebugTrace.h"
 
 #include <atomic>
 #include <vector>
 
 NS_CC_BEGIN
 
-// Debug log lines of the value tree: plug-in flavour only.
-#define SV_LOG(...) do { if (CCIsPluginFlavour()) CCLog(__VA_ARGS__); } while (0)
 
 static std::atomic<bool> s_bDumpEnabled{false};
 
@@ -77,7 +76,7 @@ bool CCScriptValue::initAsArray() {
     m_nType = SCRIPT_ARRAY;
     m_pArray = new CCArray();
     if (!m_pArray) {
-        SV_LOG("[SCRIPT VALUE] initAsArray failed!!!");
+        TALVO_TRACE("[SCRIPT VALUE] initAsArray failed!!!");
         return false;
     }
     return true;
@@ -114,12 +113,12 @@ void CCScriptValue::collectMembers(std::vector<CCScriptValue*>& out) {
 
 bool CCScriptValue::addArrayValue(CCScriptValue* value) {
     if (m_nType != SCRIPT_ARRAY) {
-        SV_LOG("[CCScriptValue] Cannot add elements, this is not an array!");
+        TALVO_TRACE("[CCScriptValue] Cannot add elements, this is not an array!");
         return false;
     }
     if (!value) return false;
     if (reaches(value, this)) {
-        SV_LOG("[CCScriptValue] Cannot add a value to itself!");
+        TALVO_TRACE("[CCScriptValue] Cannot add a value to itself!");
         return false;
     }
     reset();
@@ -129,12 +128,12 @@ bool CCScriptValue::addArrayValue(CCScriptValue* value) {
 
 bool CCScriptValue::addObjectValue(const char* key, CCScriptValue* value) {
     if (m_nType != SCRIPT_OBJECT) {
-        SV_LOG("[CCScriptValue] Cannot add elements, this is not an object!");
+        TALVO_TRACE("[CCScriptValue] Cannot add elements, this is not an object!");
         return false;
     }
     if (!key || !*key || !value) return false;
     if (reaches(value, this)) {
-        SV_LOG("[CCScriptValue] Cannot add a value to itself!");
+        TALVO_TRACE("[CCScriptValue] Cannot add a value to itself!");
         return false;
     }
     reset();
@@ -160,7 +159,7 @@ unsigned int CCScriptValue::count() const {
 
 CCScriptValue* CCScriptValue::getValueByIndex(int index) {
     if (m_nType != SCRIPT_ARRAY) {
-        SV_LOG("[CCScriptValue] Cannot get elements, this is not an array!");
+        TALVO_TRACE("[CCScriptValue] Cannot get elements, this is not an array!");
         return nullptr;
     }
     if (static_cast<unsigned int>(index) >= m_pArray->count()) return nullptr;
@@ -169,11 +168,11 @@ CCScriptValue* CCScriptValue::getValueByIndex(int index) {
 
 CCScriptValue* CCScriptValue::getValueOfKey(const char* key) {
     if (m_nType != SCRIPT_OBJECT) {
-        SV_LOG("[CCScriptValue] Cannot get elements, this is not an object!");
+        TALVO_TRACE("[CCScriptValue] Cannot get elements, this is not an object!");
         return nullptr;
     }
     if (!key) {
-        SV_LOG("[CCScriptValue] The key is NULL!");
+        TALVO_TRACE("[CCScriptValue] The key is NULL!");
         return nullptr;
     }
     if (!*key) return nullptr;
@@ -182,7 +181,7 @@ CCScriptValue* CCScriptValue::getValueOfKey(const char* key) {
 
 CCScriptValue* CCScriptValue::getNextValueInArray() {
     if (m_nType != SCRIPT_ARRAY) {
-        SV_LOG("[CCScriptValue] Cannot get elements, this is not an array!");
+        TALVO_TRACE("[CCScriptValue] Cannot get elements, this is not an array!");
         return nullptr;
     }
     if (m_nArrayCursor >= 0 && static_cast<unsigned int>(m_nArrayCursor) < m_pArray->count()) {
@@ -194,12 +193,12 @@ CCScriptValue* CCScriptValue::getNextValueInArray() {
 
 const char* CCScriptValue::getNextKeyInObject() {
     if (m_nType != SCRIPT_OBJECT) {
-        SV_LOG("[CCScriptValue] Cannot get elements, this is not an object!");
+        TALVO_TRACE("[CCScriptValue] Cannot get elements, this is not an object!");
         return nullptr;
     }
     CC_SAFE_RELEASE_NULL(m_pLastKey);
     if (!m_pKeySnapshot) {
-        SV_LOG("getNextKeyInObject null");
+        TALVO_TRACE("getNextKeyInObject null");
         CCArray* keys = m_pObject->allKeys();
         if (!keys) return nullptr;  // no members, no iteration
         // Its own array: the snapshot outlives the pool it was made in.
@@ -226,7 +225,7 @@ void CCScriptValue::setDumpEnabled(bool enabled) { s_bDumpEnabled = enabled; }
 bool CCScriptValue::isDumpEnabled() { return s_bDumpEnabled; }
 
 void CCScriptValue::dump() {
-    if (!s_bDumpEnabled || !CCIsPluginFlavour()) return;
+    if (!s_bDumpEnabled || !isPluginFlavour()) return;
     dumpTree();
 }
 

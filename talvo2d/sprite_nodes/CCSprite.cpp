@@ -8,8 +8,8 @@
 #include "cocoa/CCArray.h"
 #include "platform/CCCommon.h"
 #include "shaders/CCGLProgram.h"
-#include "support/CCInputCheck.h"
-#include "support/CCSaturate.h"
+#include "support/InputCheck.h"
+#include "support/Saturate.h"
 #include "shaders/CCShaderCache.h"
 #include "shaders/ccGLStateCache.h"
 #include "sprite_nodes/CCAnimation.h"
@@ -120,7 +120,7 @@ CCSprite* CCSprite::createForBg(CCTexture2D* pTexture, double bgScaleWide, doubl
     CCSprite* pSprite = new CCSprite();
 
     CCSize winSize = CCDirector::sharedDirector()->getWinSize();
-    int height = ccSaturateToInt32(winSize.height);
+    int height = saturateToInt32(winSize.height);
     int width = 0;
 
     CCSize size = pTexture->getContentSizeInPixels();
@@ -133,7 +133,7 @@ CCSprite* CCSprite::createForBg(CCTexture2D* pTexture, double bgScaleWide, doubl
         scaled = height * bgScaleNarrow;
         CCLog("[BACKGROUND SPRITE] Using bgScaleNarrow: %f", scaled);
     }
-    width = ccSaturateToInt32(scaled);
+    width = saturateToInt32(scaled);
     pTexture->resizeForBg(width, height);
     CCLog("[BACKGROUND SPRITE] The scales  are: %f, %f", bgScaleWide, bgScaleNarrow);
     CCLog("[BACKGROUND SPRITE] The width and height of background are: %d, %d", width, height);
@@ -452,7 +452,7 @@ void CCSprite::setBatchNode(CCSpriteBatchNode* pobSpriteBatchNode)
         }
         CCArray* listed = pobSpriteBatchNode->getDescendants();
         if (!held && !(listed && listed->indexOfObject(this) != CC_INVALID_INDEX)) {
-            CCRefuseInput("setBatchNode: the sprite is not in that batch node; refused");
+            refuseInput("setBatchNode: the sprite is not in that batch node; refused");
             return;
         }
     }

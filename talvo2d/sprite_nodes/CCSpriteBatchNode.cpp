@@ -9,7 +9,7 @@
 #include "shaders/CCShaderCache.h"
 #include "shaders/ccGLStateCache.h"
 #include "sprite_nodes/CCSprite.h"
-#include "support/CCInputCheck.h"
+#include "support/InputCheck.h"
 #include "textures/CCTexture2D.h"
 #include "textures/CCTextureAtlas.h"
 #include "textures/CCTextureCache.h"
@@ -152,7 +152,7 @@ void CCSpriteBatchNode::setTextureAtlas(CCTextureAtlas* textureAtlas)
     // The batch node draws from its atlas and answers its texture: it
     // always has one.
     if (!textureAtlas) {
-        CCRefuseInput("setTextureAtlas: a batch node needs a texture atlas; nil refused");
+        refuseInput("setTextureAtlas: a batch node needs a texture atlas; nil refused");
         return;
     }
     if (textureAtlas != m_pobTextureAtlas) {
@@ -446,7 +446,7 @@ unsigned int CCSpriteBatchNode::atlasIndexForChild(CCSprite* pobSprite, int nZ)
     // Only a sprite below this batch node has a place in its atlas.
     if (!pobSprite || !batchIsAbove(this, pobSprite) ||
         (pobSprite->getParent() != this && !dynamic_cast<CCSprite*>(pobSprite->getParent()))) {
-        CCRefuseInput("atlasIndexForChild: the sprite is not in this batch node; refused");
+        refuseInput("atlasIndexForChild: the sprite is not in this batch node; refused");
         return 0;
     }
     CCNode* parent = pobSprite->getParent();
@@ -482,7 +482,7 @@ void CCSpriteBatchNode::insertChild(CCSprite* pSprite, unsigned int uIndex)
     // place the list and the atlas both have.
     if (!pSprite || !batchIsAbove(this, pSprite) || pSprite->getBatchNode() == this ||
         uIndex > m_pobDescendants->count() || uIndex > m_pobTextureAtlas->getTotalQuads()) {
-        CCRefuseInput("insertChild: the sprite or the index does not fit this batch node; refused");
+        refuseInput("insertChild: the sprite or the index does not fit this batch node; refused");
         return;
     }
     if (!roomForOneQuad(this)) {
@@ -516,7 +516,7 @@ void CCSpriteBatchNode::appendChild(CCSprite* sprite)
 {
     // As for insertChild: once, and only from below this batch node.
     if (!sprite || !batchIsAbove(this, sprite) || sprite->getBatchNode() == this) {
-        CCRefuseInput("appendChild: the sprite is not below this batch node or is in it already; refused");
+        refuseInput("appendChild: the sprite is not below this batch node or is in it already; refused");
         return;
     }
     if (!roomForOneQuad(this)) {
@@ -548,7 +548,7 @@ void CCSpriteBatchNode::removeSpriteFromAtlas(CCSprite* pobSprite)
     // atlas index would name someone else's.
     unsigned int uIndex = pobSprite ? m_pobDescendants->indexOfObject(pobSprite) : 0xFFFFFFFFu;
     if (uIndex == 0xFFFFFFFFu) {
-        CCRefuseInput("removeSpriteFromAtlas: the sprite is not in this batch node; refused");
+        refuseInput("removeSpriteFromAtlas: the sprite is not in this batch node; refused");
         return;
     }
     // The list may hold the last reference.

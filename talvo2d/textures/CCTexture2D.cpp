@@ -8,7 +8,7 @@
 #include "shaders/CCGLProgram.h"
 #include "shaders/CCShaderCache.h"
 #include "shaders/ccGLStateCache.h"
-#include "support/CCInputCheck.h"
+#include "support/InputCheck.h"
 #include "support/ccUtils.h"
 #include "textures/CCTexturePVR.h"
 
@@ -462,7 +462,7 @@ void CCTexture2D::setDefaultAlphaPixelFormat(CCTexture2DPixelFormat format)
     // Scripts pass any number: only a format the loader knows is kept.
     const int value = static_cast<int>(format);
     if (value < kCCTexture2DPixelFormat_RGBA8888 || value > kCCTexture2DPixelFormat_PVRTC2) {
-        CCRefuseInputFormat("setDefaultAlphaPixelFormat: unknown pixel format %d; refused", value);
+        refuseInputFormat("setDefaultAlphaPixelFormat: unknown pixel format %d; refused", value);
         return;
     }
     g_defaultAlphaPixelFormat = format;

@@ -335,7 +335,7 @@ void CCTouchDispatcher::touchesCancelled(CCSet* touches, CCEvent* pEvent)
 
 void CCTouchDispatcher::sliedScreenByTouches(CCSet* pTouches, CCEvent* pEvent)
 {
-    const bool bTrace = CCIsPluginFlavour();
+    const bool bTrace = isPluginFlavour();
     if (bTrace) CCLog("CCTouchDispatcher::sliedScreenByTouches begin");
     if (!m_bDispatchEvents || !pTouches) {
         return;

@@ -3,7 +3,7 @@
 
 #include "cocoa/CCObject.h"
 #include "script_support/CCScriptEngineProtocol.h"
-#include "support/CCDelegateChangeQueue.h"
+#include "support/DelegateChangeQueue.h"
 #include "touch_dispatcher/EGLTouchDelegate.h"
 
 NS_CC_BEGIN
@@ -70,7 +70,7 @@ protected:
     CCArray* m_pStandardHandlers;
     // m_bLocked while a dispatch runs; queued handlers (which carry their
     // priority and kind) and removed delegates.
-    CCDelegateChangeQueue<CCTouchHandler, CCTouchDelegate> m_queue;
+    DelegateChangeQueue<CCTouchHandler, CCTouchDelegate> m_queue;
     // removeAllDelegates (or init) asked for during a dispatch; applied
     // after the queued removals and additions.
     bool m_bToQuit;

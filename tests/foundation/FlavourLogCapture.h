@@ -8,10 +8,10 @@
 // restoring both afterwards.
 class LogCapture : public talvotest::LogCapture {
 public:
-    explicit LogCapture(bool pluginFlavour = false) : m_bOldFlavour(talvo2d::CCIsPluginFlavour()) {
-        talvo2d::CCSetPluginFlavour(pluginFlavour);
+    explicit LogCapture(bool pluginFlavour = false) : m_bOldFlavour(talvo2d::isPluginFlavour()) {
+        talvo2d::setPluginFlavour(pluginFlavour);
     }
-    ~LogCapture() { talvo2d::CCSetPluginFlavour(m_bOldFlavour); }
+    ~LogCapture() { talvo2d::setPluginFlavour(m_bOldFlavour); }
 
 private:
     bool m_bOldFlavour;

@@ -53,7 +53,7 @@ TEST_F(DictionaryTest, StoringTheSameObjectTwiceRetainsOnce) {
 
 TEST_F(DictionaryTest, KeyOfTheWrongKindIsRefusedInBothFlavours) {
     for (bool plugin : {true, false}) {
-        CCSetPluginFlavour(plugin);
+        setPluginFlavour(plugin);
         CCDictionary* d = CCDictionary::create();
         d->setObject(CCInteger::create(1), "a");
         d->setObject(CCInteger::create(2), 5);
@@ -71,7 +71,7 @@ TEST_F(DictionaryTest, KeyOfTheWrongKindIsRefusedInBothFlavours) {
         EXPECT_EQ(nullptr, n->objectForKey("a"));
         EXPECT_EQ(1u, n->count());
     }
-    CCSetPluginFlavour(true);
+    setPluginFlavour(true);
 }
 
 TEST_F(DictionaryTest, WrongKindIsOfferedToTheScriptEngine) {

@@ -133,14 +133,14 @@ TEST(Geometry, DivisionByZero) {
     // The plug-in's flavour reports an assertion failure and stops.
     EXPECT_DEATH(
         {
-            talvo2d::CCSetPluginFlavour(true);
+            talvo2d::setPluginFlavour(true);
             CCPoint p = CCPoint(1, 1) / 0.0f;
             (void)p;
         },
         "CCPoint division by 0.");
     EXPECT_DEATH(
         {
-            talvo2d::CCSetPluginFlavour(true);
+            talvo2d::setPluginFlavour(true);
             CCSize s = CCSize(1, 1) / 0.0f;
             (void)s;
         },

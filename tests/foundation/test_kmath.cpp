@@ -125,7 +125,7 @@ TEST(KMath, PreconditionsRefusedInApplicationFlavour) {
 TEST(KMath, PreconditionsAssertInPluginFlavour) {
     EXPECT_DEATH(
         {
-            talvo2d::CCSetPluginFlavour(true);
+            talvo2d::setPluginFlavour(true);
             kmMat4 m;
             kmMat4Identity(&m);
             kmMat4Assign(&m, &m);

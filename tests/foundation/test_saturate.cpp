@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "support/CCSaturate.h"
+#include "support/Saturate.h"
 
 USING_NS_CC;
 
@@ -28,30 +28,30 @@ TEST(Saturate, TruncatesTowardZeroAndClamps) {
         {NAN, 0, 0, 0},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ccSaturateToInt32(c.in), c.i32) << c.in;
-        EXPECT_EQ(ccSaturateToUInt32(c.in), c.u32) << c.in;
-        EXPECT_EQ(ccSaturateToUInt8(c.in), c.u8) << c.in;
+        EXPECT_EQ(saturateToInt32(c.in), c.i32) << c.in;
+        EXPECT_EQ(saturateToUInt32(c.in), c.u32) << c.in;
+        EXPECT_EQ(saturateToUInt8(c.in), c.u8) << c.in;
     }
 }
 
 TEST(Saturate, SixtyFourBitLimits) {
-    EXPECT_EQ(ccSaturateToInt64(9223372036854775808.0), INT64_MAX);
-    EXPECT_EQ(ccSaturateToInt64(-9223372036854775808.0), INT64_MIN);
-    EXPECT_EQ(ccSaturateToInt64(-1e300), INT64_MIN);
-    EXPECT_EQ(ccSaturateToInt64(9007199254740993.0), 9007199254740992);  // 2^53 + 1 rounds in double
-    EXPECT_EQ(ccSaturateToUInt64(18446744073709551616.0), UINT64_MAX);
-    EXPECT_EQ(ccSaturateToUInt64(-5.0), 0u);
-    EXPECT_EQ(ccSaturateToInt16(40000.0), INT16_MAX);
-    EXPECT_EQ(ccSaturateToUInt16(-40000.0), 0);
+    EXPECT_EQ(saturateToInt64(9223372036854775808.0), INT64_MAX);
+    EXPECT_EQ(saturateToInt64(-9223372036854775808.0), INT64_MIN);
+    EXPECT_EQ(saturateToInt64(-1e300), INT64_MIN);
+    EXPECT_EQ(saturateToInt64(9007199254740993.0), 9007199254740992);  // 2^53 + 1 rounds in double
+    EXPECT_EQ(saturateToUInt64(18446744073709551616.0), UINT64_MAX);
+    EXPECT_EQ(saturateToUInt64(-5.0), 0u);
+    EXPECT_EQ(saturateToInt16(40000.0), INT16_MAX);
+    EXPECT_EQ(saturateToUInt16(-40000.0), 0);
 }
 
 TEST(Saturate, ByteWrapping) {
-    EXPECT_EQ(ccTruncateToByteWrapping(255.0), 255);
-    EXPECT_EQ(ccTruncateToByteWrapping(256.0), 0);
-    EXPECT_EQ(ccTruncateToByteWrapping(510.0), 254);
-    EXPECT_EQ(ccTruncateToByteWrapping(-1.0), 255);
-    EXPECT_EQ(ccTruncateToByteWrapping(-0.5), 0);
-    EXPECT_EQ(ccTruncateToByteWrapping(NAN), 0);
-    EXPECT_EQ(ccTruncateToByteWrapping(1e20), 255);
-    EXPECT_EQ(ccTruncateToByteWrapping(-1e20), 0);  // INT32_MIN's low byte
+    EXPECT_EQ(truncateToByteWrapping(255.0), 255);
+    EXPECT_EQ(truncateToByteWrapping(256.0), 0);
+    EXPECT_EQ(truncateToByteWrapping(510.0), 254);
+    EXPECT_EQ(truncateToByteWrapping(-1.0), 255);
+    EXPECT_EQ(truncateToByteWrapping(-0.5), 0);
+    EXPECT_EQ(truncateToByteWrapping(NAN), 0);
+    EXPECT_EQ(truncateToByteWrapping(1e20), 255);
+    EXPECT_EQ(truncateToByteWrapping(-1e20), 0);  // INT32_MIN's low byte
 }

@@ -157,9 +157,9 @@ TEST_F(ScriptValueTest, DumpIsGatedByTheSwitch) {
     EXPECT_EQ("", captureLog([&] { obj->dump(); }));
     CCScriptValue::setDumpEnabled(true);
     std::string out = captureLog([&] { obj->dump(); });
-    CCSetPluginFlavour(false);
+    setPluginFlavour(false);
     std::string appOut = captureLog([&] { obj->dump(); });
-    CCSetPluginFlavour(true);
+    setPluginFlavour(true);
     CCScriptValue::setDumpEnabled(false);
     EXPECT_EQ("", appOut);
     const char* lines[] = {

@@ -71,7 +71,7 @@ public:
 class FoundationTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        talvo2d::CCSetPluginFlavour(true);
+        talvo2d::setPluginFlavour(true);
         talvo2d::CCPoolManager::sharedPoolManager()->push();
     }
     void TearDown() override {

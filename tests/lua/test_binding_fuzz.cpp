@@ -97,7 +97,7 @@ TEST(BindingFuzz, EveryRegisteredFunctionSurvivesHostileArguments)
         // An assertion that fires stops the run: say which.
         if (line.find("Assert failed") != std::string::npos) std::fprintf(stderr, "%s\n", line.c_str());
     });
-    CCSetPluginFlavour(true);
+    setPluginFlavour(true);
     sdk::Clock::useSteppedClock();
     FuzzApplication app;
     std::string reason;

@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "CCLuaObjcBridge.h"
-#include "LuaBridge/LuaBridgeClassRegistry.h"
+#include "ObjCRuntime/ObjCClassRegistry.h"
 #include "LuaTestLog.h"
 #include "lua.hpp"
 
@@ -22,27 +22,27 @@ protected:
         L = luaL_newstate();
         luaL_openlibs(L);
         CCLuaObjcBridge::luaopen_luaoc(L);
-        LuaBridgeClassRegistry::registerClassMethod("TestBridgeClass", "answer", "i",
-            [](const LuaBridgeValue*) { return LuaBridgeValue::integer(42); });
-        LuaBridgeClassRegistry::registerClassMethod("TestBridgeClass", "echo:", "@",
-            [this](const LuaBridgeValue* args) { lastArgs = *args; return *args; });
-        LuaBridgeClassRegistry::registerClassMethod("TestBridgeClass", "flag", "B",
-            [](const LuaBridgeValue*) { return LuaBridgeValue::boolean(true); });
-        LuaBridgeClassRegistry::registerClassMethod("TestBridgeClass", "boom", "v",
-            [](const LuaBridgeValue*) -> LuaBridgeValue { throw std::runtime_error("boom"); });
-        LuaBridgeClassRegistry::registerClassMethod("TestBridgeClass", "nested", "@",
-            [](const LuaBridgeValue*) {
-                LuaBridgeValue inner = LuaBridgeValue::dict();
-                inner.set("n", LuaBridgeValue::integer(3));
-                LuaBridgeValue outer = LuaBridgeValue::dict();
+        ObjCClassRegistry::registerClassMethod("TestBridgeClass", "answer", "i",
+            [](const ObjCValue*) { return ObjCValue::integer(42); });
+        ObjCClassRegistry::registerClassMethod("TestBridgeClass", "echo:", "@",
+            [this](const ObjCValue* args) { lastArgs = *args; return *args; });
+        ObjCClassRegistry::registerClassMethod("TestBridgeClass", "flag", "B",
+            [](const ObjCValue*) { return ObjCValue::boolean(true); });
+        ObjCClassRegistry::registerClassMethod("TestBridgeClass", "boom", "v",
+            [](const ObjCValue*) -> ObjCValue { throw std::runtime_error("boom"); });
+        ObjCClassRegistry::registerClassMethod("TestBridgeClass", "nested", "@",
+            [](const ObjCValue*) {
+                ObjCValue inner = ObjCValue::dict();
+                inner.set("n", ObjCValue::integer(3));
+                ObjCValue outer = ObjCValue::dict();
                 outer.set("inner", inner);
-                outer.set("list", LuaBridgeValue::other("(\n    1,\n    2\n)"));
+                outer.set("list", ObjCValue::other("(\n    1,\n    2\n)"));
                 return outer;
             });
     }
     void TearDown() override
     {
-        LuaBridgeClassRegistry::unregisterClass("TestBridgeClass");
+        ObjCClassRegistry::unregisterClass("TestBridgeClass");
         lua_close(L);
     }
     std::string run(const std::string& code)
@@ -57,7 +57,7 @@ protected:
         return r;
     }
     lua_State* L = nullptr;
-    LuaBridgeValue lastArgs;
+    ObjCValue lastArgs;
 };
 
 TEST_F(BridgeTest, ErrorCodes)

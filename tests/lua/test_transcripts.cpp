@@ -9,6 +9,7 @@
 #include "LuaSandbox.h"
 #include "LuaTestDirs.h"
 #include "LuaTestLog.h"
+#include "lua.hpp"
 #include "cocoa/CCPoolManager.h"
 #include "platform/CCFileUtils.h"
 #include "platform/ios/CCFileUtilsIOS.h"
@@ -83,3 +84,27 @@ TEST_P(Transcript, MatchesExpected)
 
 INSTANTIATE_TEST_SUITE_P(Lua, Transcript, ::testing::ValuesIn(talvotest::caseFiles(TALVO_TEST_DIR "/transcripts", ".lua")),
                          talvotest::caseName);
+
+// A checkout deep enough for Lua to shorten the chunk names ("..." and the
+// tail) still gives the transcripts' plain file names.
+TEST(TranscriptText, ChunkNamesOfADeepCheckoutLoseTheirFolder)
+{
+    const std::string folders[] = {
+        "/short",
+        "/a/checkout/at/a/path/longer/than/eighty/characters/to/exercise/chunk/names/tests/lua/transcripts",
+        "/x" + std::string(200, 'y') + "/transcripts",
+    };
+    for (const std::string& folder : folders) {
+        SCOPED_TRACE(folder);
+        lua_State* L = luaL_newstate();
+        luaL_openlibs(L);
+        const std::string chunk = "@" + folder + "/errors.lua";
+        const std::string code = "\nerror('observer failed')";
+        ASSERT_EQ(0, luaL_loadbuffer(L, code.data(), code.size(), chunk.c_str()));
+        ASSERT_NE(0, lua_pcall(L, 0, 0, 0));
+        std::string text = lua_tostring(L, -1);
+        lua_close(L);
+        stripFolder(text, folder + "/");
+        EXPECT_EQ("errors.lua:2: observer failed", text);
+    }
+}

@@ -22,7 +22,7 @@ protected:
         std::string why;
         if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
         PluginTestBase::SetUp();
-        talvo2d::CCSetPluginFlavour(true);
+        talvo2d::setPluginFlavour(true);
         sdk::Clock::useSteppedClock();
         sdk::setDeviceRoot(root + "/device");
         ASSERT_EQ(std::system(("mkdir -p '" + root + "/device/Documents/Talvo' && cp -r '" TALVO_PACKAGES_DIR

@@ -212,7 +212,7 @@ TEST(Decrypt, CallsAreIndependent) {
 }
 
 TEST(CipherLog, StepsOnlyInThePluginFlavourAndNothingWithoutAFunction) {
-    const bool wasPlugin = talvo2d::CCIsPluginFlavour();
+    const bool wasPlugin = talvo2d::isPluginFlavour();
     struct Case {
         bool routed;
         bool plugin;
@@ -225,7 +225,7 @@ TEST(CipherLog, StepsOnlyInThePluginFlavourAndNothingWithoutAFunction) {
         } else {
             AESCipherSetLogFunction(nullptr);
         }
-        talvo2d::CCSetPluginFlavour(c.plugin);
+        talvo2d::setPluginFlavour(c.plugin);
         LogCapture log;
         keyInstance key;
         cipherInstance cipher;
@@ -237,5 +237,5 @@ TEST(CipherLog, StepsOnlyInThePluginFlavourAndNothingWithoutAFunction) {
         EXPECT_EQ(log.contains("++++++"), c.steps) << log.all();
     }
     routeCipherLogToEngine();
-    talvo2d::CCSetPluginFlavour(wasPlugin);
+    talvo2d::setPluginFlavour(wasPlugin);
 }

@@ -45,11 +45,11 @@ inline void drainPool()
 // every object freed.
 class PoolTest : public ::testing::Test {
 protected:
-    void SetUp() override { talvo2d::CCSetPluginFlavour(true); }
+    void SetUp() override { talvo2d::setPluginFlavour(true); }
     void TearDown() override
     {
         talvo2d::CCPoolManager::sharedPoolManager()->pop();
-        talvo2d::CCSetPluginFlavour(true);
+        talvo2d::setPluginFlavour(true);
     }
 };
 

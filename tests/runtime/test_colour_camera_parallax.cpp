@@ -114,11 +114,11 @@ TEST_F(ColourCameraParallaxTest, ParallaxMovesChildrenByRatio)
 
     // The parallax node's own three-argument form adds nothing (the
     // application's flavour, where the assertion does not stop the test).
-    bool plugin = CCIsPluginFlavour();
-    CCSetPluginFlavour(false);
+    bool plugin = isPluginFlavour();
+    setPluginFlavour(false);
     CCNode* refused = CCNode::create();
     parallax->addChild(refused, 2u, 5);
-    CCSetPluginFlavour(plugin);
+    setPluginFlavour(plugin);
     EXPECT_EQ(2u, parallax->getChildrenCount());
 
     parallax->removeChild(half, true);

@@ -53,7 +53,7 @@ protected:
     }
     void drain()
     {
-        CCTouchQueue& queue = CCEGLView::sharedOpenGLView()->getTouchQueue();
+        TouchQueue& queue = CCEGLView::sharedOpenGLView()->getTouchQueue();
         while (CCTouchData* record = queue.getTouchData()) record->release();
     }
     EAGLView* view = nullptr;
@@ -83,7 +83,7 @@ TEST_F(EAGLViewTest, TouchesAreQueuedInPixelsAndCappedAtTen)
 {
     UITouch* touch = new UITouch(view, CGPointMake(100, 200), 0);
     view->touchesBeganWithEvent(UITouchSet{touch}, nullptr);
-    CCTouchQueue& queue = CCEGLView::sharedOpenGLView()->getTouchQueue();
+    TouchQueue& queue = CCEGLView::sharedOpenGLView()->getTouchQueue();
     CCTouchData* record = queue.getTouchData();
     ASSERT_NE(nullptr, record);
     EXPECT_EQ(kTouchTypeBegin, record->type);
@@ -219,9 +219,9 @@ TEST_F(EAGLViewTest, TextInputConversationHasNoDocument)
         {"closestPositionToPoint", [&] { return view->closestPositionToPointWithinRange(point, &range) == nullptr; }},
         {"characterRangeAtPoint", [&] { return view->characterRangeAtPoint(point) == nullptr; }},
     };
-    const bool wasPlugin = CCIsPluginFlavour();
+    const bool wasPlugin = isPluginFlavour();
     for (bool plugin : {true, false}) {
-        CCSetPluginFlavour(plugin);
+        setPluginFlavour(plugin);
         for (const Call& call : calls) {
             takeLogLines();
             EXPECT_TRUE(call.answer()) << call.logged;
@@ -234,7 +234,7 @@ TEST_F(EAGLViewTest, TextInputConversationHasNoDocument)
             }
         }
     }
-    CCSetPluginFlavour(wasPlugin);
+    setPluginFlavour(wasPlugin);
 
     UITextRange* selected = view->selectedTextRange();
     ASSERT_NE(nullptr, selected);

@@ -190,13 +190,13 @@ TEST_F(KeypadTest, BackAndMenuReachDelegatesInOrder)
 
 TEST(KeypadHandlerTest, NullDelegateMakesNoHandlerInApplicationFlavour)
 {
-    CCSetPluginFlavour(false);
+    setPluginFlavour(false);
     EXPECT_EQ(CCKeypadHandler::handlerWithDelegate(nullptr), nullptr);
     CCKeypadDispatcher* d = new CCKeypadDispatcher();
     d->forceAddDelegate(nullptr);
     d->dispatchKeypadMSG(kTypeBackClicked);
     d->release();
-    CCSetPluginFlavour(true);
+    setPluginFlavour(true);
     EXPECT_DEATH(CCKeypadHandler::handlerWithDelegate(nullptr), "");
 }
 

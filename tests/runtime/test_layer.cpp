@@ -252,7 +252,7 @@ public:
 TEST_F(LayerTest, LayerWithoutScriptTypeOffersTouchesTopChildFirst)
 {
     CCScriptEngineManager::sharedManager()->removeScriptEngine();
-    CCSetPluginFlavour(false);  // the unoverridden began claims instead of stopping
+    setPluginFlavour(false);  // the unoverridden began claims instead of stopping
     CCLayer* l = CCLayer::create();
     l->retain();
     layers.push_back(l);
@@ -358,14 +358,14 @@ TEST_F(MultiplexTest, CreateStartsAnEmptyListThatLayersCanJoin)
 
 TEST_F(MultiplexTest, BadIndexIsRefusedInTheApplicationFlavour)
 {
-    CCSetPluginFlavour(false);
+    setPluginFlavour(false);
     CCLayer* a = CCLayer::create();
     CCLayerMultiplex* m = CCLayerMultiplex::createWithLayer(a);
     m->switchTo(5);
     m->switchToAndReleaseMe(5);
     EXPECT_EQ(a->getParent(), m);
     EXPECT_EQ(CCLayerMultiplex::createWithArray(CCArray::create()), nullptr);
-    CCSetPluginFlavour(true);
+    setPluginFlavour(true);
     EXPECT_DEATH(m->switchTo(5), "");
 }
 

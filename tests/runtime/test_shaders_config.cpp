@@ -187,10 +187,10 @@ TEST_F(GLTest, ConfigurationKeysAndCapabilities)
     EXPECT_TRUE(conf->getBool("gl.supports_NPOT", false));
     EXPECT_EQ(0, conf->getMaxModelviewStackDepth());
 
-    bool plugin = CCIsPluginFlavour();
-    CCSetPluginFlavour(false);
+    bool plugin = isPluginFlavour();
+    setPluginFlavour(false);
     EXPECT_STREQ("x", conf->getCString("gl.max_texture_size", "x"));
-    CCSetPluginFlavour(plugin);
+    setPluginFlavour(plugin);
 
     conf->setObject("flag.zero", CCString::create("0"));
     conf->setObject("flag.one", CCString::create("1"));

@@ -314,7 +314,7 @@ TEST_F(TouchDispatcherTest, QueuedChangesKeepNoHoldAfterTheDispatch)
              d->removeAllDelegates();
          }, true, 0},
     };
-    CCSetPluginFlavour(false);  // the refused duplicate only logs
+    setPluginFlavour(false);  // the refused duplicate only logs
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Receiver* subject = changeInsideDispatch(c.registeredBefore, c.inside);
@@ -394,7 +394,7 @@ TEST_F(TouchDispatcherTest, SlideNeedsNoClaimAndRemovesClaim)
 
 TEST_F(TouchDispatcherTest, ApplicationFlavourRefusesDuplicatesAndBadIndex)
 {
-    CCSetPluginFlavour(false);
+    setPluginFlavour(false);
     Receiver* a = make("A");
     dispatcher->addTargetedDelegate(a, 0, false);
     dispatcher->addTargetedDelegate(a, -5, true);

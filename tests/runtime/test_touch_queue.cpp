@@ -4,7 +4,7 @@
 #include "InputTestSupport.h"
 #include "touch_dispatcher/CCSlideData.h"
 #include "touch_dispatcher/CCTouchData.h"
-#include "touch_dispatcher/CCTouchQueue.h"
+#include "touch_dispatcher/TouchQueue.h"
 
 using namespace talvo2d;
 
@@ -18,7 +18,7 @@ CCTouchData* record(TouchType type, int id, float x = 1, float y = 2)
     return new CCTouchData(type, 1, ids, xs, ys);
 }
 
-std::string drainTypes(CCTouchQueue& q)
+std::string drainTypes(TouchQueue& q)
 {
     std::string s;
     int n = q.getTouchDataCount();
@@ -46,7 +46,7 @@ TEST(TouchQueueTest, CoalescesConsecutiveMovesOnly)
         {{{kTouchTypeCancel, 1}, {kTouchTypeCancel, 1}}, "C1C1"},
     };
     for (const Case& c : cases) {
-        CCTouchQueue q;
+        TouchQueue q;
         for (auto& e : c.in) q.addTouchData(record(e.first, e.second));
         EXPECT_EQ(drainTypes(q), c.out);
         EXPECT_EQ(q.getTouchData(), nullptr);
@@ -73,7 +73,7 @@ TEST(TouchQueueTest, RecordCopiesCallerArrays)
 
 TEST(TouchQueueTest, SlideQueueKeepsNewest)
 {
-    CCTouchQueue q;
+    TouchQueue q;
     EXPECT_EQ(q.getSlideData(), nullptr);
     q.addSlideData(new CCSlideData(1, 2, 3, 4, 5, 6));
     q.addSlideData(new CCSlideData(7, 8, 9, 10, 11, 12));
@@ -87,13 +87,13 @@ TEST(TouchQueueTest, SlideQueueKeepsNewest)
 
 TEST(TouchQueueTest, BoundDropsOldestMoveFirst)
 {
-    CCTouchQueue q;
+    TouchQueue q;
     q.addTouchData(record(kTouchTypeBegin, 0));
     q.addTouchData(record(kTouchTypeMove, 1));
-    for (unsigned int i = 2; i < CCTouchQueue::kMaxTouchRecords + 5; ++i) {
+    for (unsigned int i = 2; i < TouchQueue::kMaxTouchRecords + 5; ++i) {
         q.addTouchData(record(kTouchTypeEnd, static_cast<int>(i)));
     }
-    EXPECT_EQ(q.getTouchDataCount(), static_cast<int>(CCTouchQueue::kMaxTouchRecords));
+    EXPECT_EQ(q.getTouchDataCount(), static_cast<int>(TouchQueue::kMaxTouchRecords));
     std::string s = drainTypes(q);
     // The move went first, then the oldest records.
     EXPECT_EQ(s.find("M1"), std::string::npos);
@@ -105,7 +105,7 @@ TEST(TouchQueueTest, BoundDropsOldestMoveFirst)
 // lost but coalesced moves, nothing leaked.
 TEST(TouchQueueTest, TenThousandRecordsFromSecondThread)
 {
-    CCTouchQueue q;
+    TouchQueue q;
     const int kRecords = 10000;
     std::atomic<bool> done{false};
     std::thread producer([&] {

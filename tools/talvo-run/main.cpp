@@ -144,7 +144,7 @@ int main(int argc, char** argv)
     // Log lines go to standard output without the time prefix, so that
     // runs can be compared.
     sdk::setLogSink([](const std::string& line) { std::printf("%s\n", line.c_str()); std::fflush(stdout); });
-    CCSetPluginFlavour(!o.appFlavour);
+    setPluginFlavour(!o.appFlavour);
     sdk::Clock::useSteppedClock();
 
     RunApplication app;

@@ -3,7 +3,7 @@
 #include <exception>
 #include <string>
 
-#include "LuaBridge/LuaBridgeClassRegistry.h"
+#include "ObjCRuntime/ObjCClassRegistry.h"
 #include "lua.hpp"
 #include "platform/CCCommon.h"
 
@@ -32,15 +32,15 @@ int CCLuaObjcBridge::callObjcStaticMethod(lua_State* L)
 
     const std::string className = lua_tostring(L, -3);
     const std::string methodName = lua_tostring(L, -2);
-    if (!LuaBridgeClassRegistry::hasClass(className)) return fail(L, -2);
+    if (!ObjCClassRegistry::hasClass(className)) return fail(L, -2);
 
     const bool hasArgs = lua_istable(L, -1);
     if (methodName.empty()) return fail(L, -3);
     const std::string selector = hasArgs ? methodName + ":" : methodName;
-    const LuaBridgeClassRegistry::Entry* method = LuaBridgeClassRegistry::findClassMethod(className, selector);
+    const ObjCClassRegistry::Entry* method = ObjCClassRegistry::findClassMethod(className, selector);
     if (!method) return fail(L, -5);
 
-    LuaBridgeValue args = LuaBridgeValue::dict();
+    ObjCValue args = ObjCValue::dict();
     if (hasArgs) {
         // Keys are turned into text in place, as the platform's walk does,
         // so a number key ends the walk with Lua's "invalid key to 'next'".
@@ -49,17 +49,17 @@ int CCLuaObjcBridge::callObjcStaticMethod(lua_State* L)
             const char* key = lua_tostring(L, -2);
             switch (lua_type(L, -1)) {
             case LUA_TBOOLEAN:
-                args.set(key, LuaBridgeValue::boolean(lua_toboolean(L, -1) != 0));
+                args.set(key, ObjCValue::boolean(lua_toboolean(L, -1) != 0));
                 break;
             case LUA_TNUMBER:
-                args.set(key, LuaBridgeValue::number(static_cast<float>(lua_tonumber(L, -1))));
+                args.set(key, ObjCValue::number(static_cast<float>(lua_tonumber(L, -1))));
                 break;
             case LUA_TSTRING:
-                args.set(key, LuaBridgeValue::string(lua_tostring(L, -1)));
+                args.set(key, ObjCValue::string(lua_tostring(L, -1)));
                 break;
             case LUA_TFUNCTION: {
                 int functionId = retainLuaFunction(L, -1, nullptr);
-                args.set(key, LuaBridgeValue::integer(functionId));
+                args.set(key, ObjCValue::integer(functionId));
                 break;
             }
             default:
@@ -69,7 +69,7 @@ int CCLuaObjcBridge::callObjcStaticMethod(lua_State* L)
         }
     }
 
-    LuaBridgeValue result;
+    ObjCValue result;
     try {
         result = method->call(hasArgs ? &args : nullptr);
     } catch (const std::exception& e) {
@@ -87,7 +87,7 @@ int CCLuaObjcBridge::callObjcStaticMethod(lua_State* L)
     } else if (type == "@") {
         pushValue(L, result);
     } else if (type == "c") {
-        lua_pushboolean(L, result.kind == LuaBridgeValue::Bool ? result.b : result.i != 0);
+        lua_pushboolean(L, result.kind == ObjCValue::Bool ? result.b : result.i != 0);
     } else if (type == "i") {
         lua_pushinteger(L, result.i);
     } else if (type == "f") {
@@ -99,26 +99,26 @@ int CCLuaObjcBridge::callObjcStaticMethod(lua_State* L)
     return 2;
 }
 
-void CCLuaObjcBridge::pushValue(lua_State* L, const LuaBridgeValue& value)
+void CCLuaObjcBridge::pushValue(lua_State* L, const ObjCValue& value)
 {
     switch (value.kind) {
-    case LuaBridgeValue::Nil:
+    case ObjCValue::Nil:
         lua_pushnil(L);
         break;
-    case LuaBridgeValue::Bool:
+    case ObjCValue::Bool:
         lua_pushboolean(L, value.b);
         break;
-    case LuaBridgeValue::Int:
+    case ObjCValue::Int:
         lua_pushinteger(L, value.i);
         break;
-    case LuaBridgeValue::Float:
+    case ObjCValue::Float:
         lua_pushnumber(L, value.f);
         break;
-    case LuaBridgeValue::String:
-    case LuaBridgeValue::Other:
+    case ObjCValue::String:
+    case ObjCValue::Other:
         lua_pushstring(L, value.text.c_str());
         break;
-    case LuaBridgeValue::Dict:
+    case ObjCValue::Dict:
         lua_newtable(L);
         for (const auto& entry : value.entries) {
             lua_pushstring(L, entry.first.c_str());

@@ -7,7 +7,7 @@
 
 #include "CCLuaBridge.h"
 
-struct LuaBridgeValue;
+struct ObjCValue;
 
 NS_CC_BEGIN
 
@@ -17,7 +17,7 @@ public:
 
 protected:
     static int callObjcStaticMethod(lua_State* L);
-    static void pushValue(lua_State* L, const LuaBridgeValue& value);
+    static void pushValue(lua_State* L, const ObjCValue& value);
 };
 
 NS_CC_END

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "support/CCSaturate.h"
+#include "support/Saturate.h"
 
 namespace talvo_lua {
 
@@ -18,8 +18,8 @@ inline T to_integer(double v)
 {
     static_assert(std::is_integral<T>::value, "integer types only");
     if (std::is_same<T, bool>::value) return v != 0;
-    if (sizeof(T) >= 4) return talvo2d::ccSaturateCast<T>(v);
-    const uint32_t reg = static_cast<uint32_t>(talvo2d::ccSaturateToInt32(v));
+    if (sizeof(T) >= 4) return talvo2d::saturateCast<T>(v);
+    const uint32_t reg = static_cast<uint32_t>(talvo2d::saturateToInt32(v));
     return static_cast<T>(static_cast<typename std::make_unsigned<T>::type>(reg));
 }
 

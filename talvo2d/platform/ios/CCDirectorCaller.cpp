@@ -5,6 +5,7 @@
 #include "CCDisplayLinkDirector.h"
 #include "QuartzCore/CADisplayLink.h"
 #include "platform/CCCommon.h"
+#include "platform/DebugTrace.h"
 
 namespace talvo2d {
 
@@ -20,9 +21,7 @@ CCDirectorCaller* CCDirectorCaller::sharedDirectorCaller()
 
 void CCDirectorCaller::destroy()
 {
-    if (CCIsPluginFlavour()) {
-        CCLog("CCDirectorCaller::destroy");
-    }
+    TALVO_TRACE("CCDirectorCaller::destroy");
     if (s_sharedDirectorCaller) {
         CCDirectorCaller* caller = s_sharedDirectorCaller;
         s_sharedDirectorCaller = nullptr;
@@ -39,9 +38,7 @@ CCDirectorCaller::CCDirectorCaller()
 
 CCDirectorCaller::~CCDirectorCaller()
 {
-    if (CCIsPluginFlavour()) {
-        CCLog("CCDirectorCaller dealloc");
-    }
+    TALVO_TRACE("CCDirectorCaller dealloc");
 }
 
 int CCDirectorCaller::frameIntervalForSeconds(double seconds)

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/CCCommon.h"
+#include "platform/DebugTrace.h"
 #include "platform/ios/CCDirectorCaller.h"
 #include "platform/ios/EAGLView.h"
 
@@ -55,9 +56,7 @@ bool CCEGLView::setContentScaleFactor(float contentScaleFactor)
 
 void CCEGLView::end()
 {
-    if (CCIsPluginFlavour()) {
-        CCLog("CCEGLView::end");
-    }
+    TALVO_TRACE("CCEGLView::end");
     CCDirectorCaller::destroy();
     if (EAGLView* view = EAGLView::sharedEGLView()) {
         view->removeFromSuperview();

@@ -15,6 +15,7 @@
 #include "UIKit/UITouch.h"
 #include "UIKit/UIWindow.h"
 #include "platform/CCCommon.h"
+#include "platform/DebugTrace.h"
 #include "platform/ios/CCEGLView.h"
 #include "platform/ios/CCES2Renderer.h"
 #include "text_input_node/CCIMEDispatcher.h"
@@ -179,10 +180,8 @@ void EAGLView::swapBuffers()
         glGetError();  // the binding targets need the extension too
         glBindFramebuffer(GL_FRAMEBUFFER, renderer_->defaultFrameBuffer());
     }
-    if (!context_->presentRenderbuffer(GL_RENDERBUFFER) && CCIsPluginFlavour()) {
-        CCLog("EAGLView: present failed");
-    }
-    if (CCIsPluginFlavour()) {
+    if (!context_->presentRenderbuffer(GL_RENDERBUFFER)) TALVO_TRACE("EAGLView: present failed");
+    if (isPluginFlavour()) {
         GLenum error = glGetError();
         if (error) {
             printf("OpenGL error 0x%04X in %s %d\n", error, "-[EAGLView swapBuffers]", 327);
@@ -301,9 +300,7 @@ void EAGLView::touchesCancelledWithEvent(const UITouchSet& touches, UIEvent* eve
 // application's says nothing.
 static void logTextInputCall(const char* name)
 {
-    if (CCIsPluginFlavour()) {
-        CCLog("%s", name);
-    }
+    TALVO_TRACE("%s", name);
 }
 
 bool EAGLView::canBecomeFirstResponder()
@@ -553,9 +550,7 @@ void EAGLView::onUIKeyboardNotification(const NSNotification& notification)
 
     CCEGLView* glView = CCEGLView::sharedOpenGLView();
     float offset = glView->getViewPortRect().origin.y;
-    if (CCIsPluginFlavour()) {
-        CCLog("offestY = %f", offset);
-    }
+    TALVO_TRACE("offestY = %f", offset);
     if (offset < 0.0f) {
         begin.origin.y += offset;
         begin.size.height -= offset;

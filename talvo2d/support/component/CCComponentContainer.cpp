@@ -1,7 +1,7 @@
 #include "support/component/CCComponentContainer.h"
 
 #include "cocoa/CCDictionary.h"
-#include "support/CCInputCheck.h"
+#include "support/InputCheck.h"
 #include "support/component/CCComponent.h"
 
 #include <vector>
@@ -12,7 +12,7 @@ CCComponentContainer::~CCComponentContainer() { CC_SAFE_RELEASE(m_pComponents); 
 
 CCComponent* CCComponentContainer::get(const char* pName) const {
     if (!pName) {
-        CCRefuseInput("Argument must be non-nil");
+        refuseInput("Argument must be non-nil");
         return nullptr;
     }
     if (!m_pComponents || !*pName) return nullptr;
@@ -21,17 +21,17 @@ CCComponent* CCComponentContainer::get(const char* pName) const {
 
 bool CCComponentContainer::add(CCComponent* pCom) {
     if (!pCom) {
-        CCRefuseInput("Argument must be non-nil");
+        refuseInput("Argument must be non-nil");
         return false;
     }
     if (pCom->getOwner()) {
-        CCRefuseInput("Component already added. It can't be added again");
+        refuseInput("Component already added. It can't be added again");
         return false;
     }
     // The dictionary would refuse an empty name anyway; refuse it here,
     // before the owner's update gets scheduled for nothing.
     if (!*pCom->getName()) {
-        CCRefuseInput("Invalid Argument!");
+        refuseInput("Invalid Argument!");
         return false;
     }
     if (!m_pComponents) {
@@ -39,7 +39,7 @@ bool CCComponentContainer::add(CCComponent* pCom) {
         m_pfnScheduleUpdate(m_pOwner);
     }
     if (m_pComponents->objectForKey(std::string(pCom->getName()))) {
-        CCRefuseInput("Component already added. It can't be added again");
+        refuseInput("Component already added. It can't be added again");
         return false;
     }
     pCom->setOwner(m_pOwner);
@@ -50,7 +50,7 @@ bool CCComponentContainer::add(CCComponent* pCom) {
 
 bool CCComponentContainer::remove(const char* pName) {
     if (!pName) {
-        CCRefuseInput("Argument must be non-nil");
+        refuseInput("Argument must be non-nil");
         return false;
     }
     if (!m_pComponents || !*pName) return false;

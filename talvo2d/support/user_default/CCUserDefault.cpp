@@ -2,8 +2,8 @@
 
 #include "platform/CCCommon.h"
 #include "platform/CCFileUtils.h"
-#include "support/CCInputCheck.h"
-#include "support/CCSaturate.h"
+#include "support/InputCheck.h"
+#include "support/Saturate.h"
 #include "platform/PlatformServices.h"
 #include "platform/UserDefaultStore.h"
 
@@ -138,7 +138,7 @@ bool boolOf(const PlistValue& v) {
 
 bool refuseNullKey(const char* pKey) {
     if (pKey) return false;
-    CCRefuseInput("CCUserDefault: the key must not be null");
+    refuseInput("CCUserDefault: the key must not be null");
     return true;
 }
 
@@ -219,7 +219,7 @@ int CCUserDefault::getIntegerForKey(const char* pKey, int defaultValue) {
     const PlistValue* v = store().find(pKey);
     if (!v) return defaultValue;
     if (v->kind == PlistValue::Kind::String) return std::atoi(v->string.c_str());
-    return ccSaturateToInt32(numberOf(*v));
+    return saturateToInt32(numberOf(*v));
 }
 
 float CCUserDefault::getFloatForKey(const char* pKey) { return getFloatForKey(pKey, 0.0f); }

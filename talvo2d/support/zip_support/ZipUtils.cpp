@@ -1,7 +1,7 @@
 #include "support/zip_support/ZipUtils.h"
 
 #include "platform/CCCommon.h"
-#include "platform/CCDebugLog.h"
+#include "platform/DebugTrace.h"
 #include "platform/CCFileUtils.h"
 #include "platform/PlatformServices.h"
 

@@ -22,7 +22,7 @@ class WrapperTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        talvo2d::CCSetPluginFlavour(true);
+        talvo2d::setPluginFlavour(true);
         engine = talvo2d::CCLuaEngine::defaultEngine();
         talvo2d::CCScriptEngineManager::sharedManager()->setScriptEngine(engine);
         L = engine->getLuaStack()->getLuaState();

@@ -2,13 +2,16 @@
 
 #include "AESCipherLog.h"
 #include "platform/CCCommon.h"
-#include "platform/CCPlatformMacros.h"
+#include "platform/DebugTrace.h"
 
 namespace {
 
 void engineLog(AESCipherLogLevel level, const char* line) {
-    if (level == AESCipherLogLevel::Trace && !talvo2d::CCIsPluginFlavour()) return;
-    talvo2d::CCLog("%s", line);
+    if (level == AESCipherLogLevel::Trace) {
+        TALVO_TRACE("%s", line);
+    } else {
+        talvo2d::CCLog("%s", line);
+    }
 }
 
 }  // namespace

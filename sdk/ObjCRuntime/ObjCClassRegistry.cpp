@@ -1,28 +1,28 @@
-#include "LuaBridge/LuaBridgeClassRegistry.h"
+#include "ObjCRuntime/ObjCClassRegistry.h"
 
-std::map<std::string, std::map<std::string, LuaBridgeClassRegistry::Entry>>& LuaBridgeClassRegistry::classes()
+std::map<std::string, std::map<std::string, ObjCClassRegistry::Entry>>& ObjCClassRegistry::classes()
 {
     static std::map<std::string, std::map<std::string, Entry>> all;
     return all;
 }
 
-void LuaBridgeClassRegistry::registerClassMethod(const std::string& className, const std::string& selector,
+void ObjCClassRegistry::registerClassMethod(const std::string& className, const std::string& selector,
                                                  const std::string& returnType, Method method)
 {
     classes()[className][selector] = Entry{returnType, std::move(method)};
 }
 
-void LuaBridgeClassRegistry::unregisterClass(const std::string& className)
+void ObjCClassRegistry::unregisterClass(const std::string& className)
 {
     classes().erase(className);
 }
 
-bool LuaBridgeClassRegistry::hasClass(const std::string& className)
+bool ObjCClassRegistry::hasClass(const std::string& className)
 {
     return classes().count(className) != 0;
 }
 
-const LuaBridgeClassRegistry::Entry* LuaBridgeClassRegistry::findClassMethod(const std::string& className,
+const ObjCClassRegistry::Entry* ObjCClassRegistry::findClassMethod(const std::string& className,
                                                                              const std::string& selector)
 {
     auto c = classes().find(className);

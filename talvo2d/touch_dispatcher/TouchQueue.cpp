@@ -1,22 +1,22 @@
-#include "touch_dispatcher/CCTouchQueue.h"
+#include "touch_dispatcher/TouchQueue.h"
 
 #include "cocoa/CCArray.h"
 
 NS_CC_BEGIN
 
-CCTouchQueue::CCTouchQueue()
+TouchQueue::TouchQueue()
 : m_pTouchQueue(new CCArray())
 , m_pSlideQueue(new CCArray())
 {
 }
 
-CCTouchQueue::~CCTouchQueue()
+TouchQueue::~TouchQueue()
 {
     CC_SAFE_RELEASE(m_pTouchQueue);
     CC_SAFE_RELEASE(m_pSlideQueue);
 }
 
-void CCTouchQueue::addTouchData(CCTouchData* pData)
+void TouchQueue::addTouchData(CCTouchData* pData)
 {
     if (!pData) {
         return;
@@ -47,13 +47,13 @@ void CCTouchQueue::addTouchData(CCTouchData* pData)
     pData->release();
 }
 
-int CCTouchQueue::getTouchDataCount()
+int TouchQueue::getTouchDataCount()
 {
     std::lock_guard<std::mutex> guard(m_lock);
     return static_cast<int>(m_pTouchQueue->count());
 }
 
-CCTouchData* CCTouchQueue::getTouchData()
+CCTouchData* TouchQueue::getTouchData()
 {
     std::lock_guard<std::mutex> guard(m_lock);
     if (m_pTouchQueue->count() == 0) {
@@ -64,7 +64,7 @@ CCTouchData* CCTouchQueue::getTouchData()
     return pData;
 }
 
-void CCTouchQueue::addSlideData(CCSlideData* pData)
+void TouchQueue::addSlideData(CCSlideData* pData)
 {
     if (!pData) {
         return;
@@ -75,7 +75,7 @@ void CCTouchQueue::addSlideData(CCSlideData* pData)
     pData->release();
 }
 
-CCSlideData* CCTouchQueue::getSlideData()
+CCSlideData* TouchQueue::getSlideData()
 {
     std::lock_guard<std::mutex> guard(m_lock);
     if (m_pSlideQueue->count() == 0) {
@@ -86,7 +86,7 @@ CCSlideData* CCTouchQueue::getSlideData()
     return pData;
 }
 
-void CCTouchQueue::clear()
+void TouchQueue::clear()
 {
     std::lock_guard<std::mutex> guard(m_lock);
     m_pTouchQueue->removeAllObjects();

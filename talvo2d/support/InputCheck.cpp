@@ -1,4 +1,4 @@
-#include "support/CCInputCheck.h"
+#include "support/InputCheck.h"
 
 #include "platform/CCCommon.h"
 
@@ -7,19 +7,19 @@
 
 NS_CC_BEGIN
 
-void CCRefuseInput(const char* message) {
+void refuseInput(const char* message) {
     if (!message) message = "";
     if (cc_assert_script_compatible(message)) return;
     CCLog("%s", message);
 }
 
-void CCRefuseInputFormat(const char* format, ...) {
+void refuseInputFormat(const char* format, ...) {
     char buf[1024];
     va_list ap;
     va_start(ap, format);
     std::vsnprintf(buf, sizeof buf, format, ap);
     va_end(ap);
-    CCRefuseInput(buf);
+    refuseInput(buf);
 }
 
 NS_CC_END

@@ -1,5 +1,5 @@
-#ifndef SDK_LUABRIDGE_LUABRIDGEVALUE_H
-#define SDK_LUABRIDGE_LUABRIDGEVALUE_H
+#ifndef SDK_OBJCRUNTIME_OBJCVALUE_H
+#define SDK_OBJCRUNTIME_OBJCVALUE_H
 
 // The values that cross the script bridge to native class methods: what a
 // number, string or dictionary object is on the platform side. A method
@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-struct LuaBridgeValue {
+struct ObjCValue {
     enum Kind {
         Nil,      // no object
         Bool,     // a number object holding a BOOL ("B")
@@ -25,24 +25,24 @@ struct LuaBridgeValue {
     int i = 0;
     float f = 0.0f;
     std::string text;  // String: the characters; Other: the description
-    std::vector<std::pair<std::string, LuaBridgeValue>> entries;
+    std::vector<std::pair<std::string, ObjCValue>> entries;
 
-    static LuaBridgeValue nil() { return LuaBridgeValue(); }
-    static LuaBridgeValue boolean(bool v) { LuaBridgeValue r; r.kind = Bool; r.b = v; return r; }
-    static LuaBridgeValue integer(int v) { LuaBridgeValue r; r.kind = Int; r.i = v; return r; }
-    static LuaBridgeValue number(float v) { LuaBridgeValue r; r.kind = Float; r.f = v; return r; }
-    static LuaBridgeValue string(const std::string& v) { LuaBridgeValue r; r.kind = String; r.text = v; return r; }
-    static LuaBridgeValue other(const std::string& description) { LuaBridgeValue r; r.kind = Other; r.text = description; return r; }
-    static LuaBridgeValue dict() { LuaBridgeValue r; r.kind = Dict; return r; }
+    static ObjCValue nil() { return ObjCValue(); }
+    static ObjCValue boolean(bool v) { ObjCValue r; r.kind = Bool; r.b = v; return r; }
+    static ObjCValue integer(int v) { ObjCValue r; r.kind = Int; r.i = v; return r; }
+    static ObjCValue number(float v) { ObjCValue r; r.kind = Float; r.f = v; return r; }
+    static ObjCValue string(const std::string& v) { ObjCValue r; r.kind = String; r.text = v; return r; }
+    static ObjCValue other(const std::string& description) { ObjCValue r; r.kind = Other; r.text = description; return r; }
+    static ObjCValue dict() { ObjCValue r; r.kind = Dict; return r; }
 
-    LuaBridgeValue& set(const std::string& key, const LuaBridgeValue& v)
+    ObjCValue& set(const std::string& key, const ObjCValue& v)
     {
         for (auto& e : entries)
             if (e.first == key) { e.second = v; return *this; }
         entries.emplace_back(key, v);
         return *this;
     }
-    const LuaBridgeValue* find(const std::string& key) const
+    const ObjCValue* find(const std::string& key) const
     {
         for (const auto& e : entries)
             if (e.first == key) return &e.second;

@@ -1,5 +1,5 @@
-#ifndef TALVO2D_TOUCH_DISPATCHER_CCTOUCHQUEUE_H
-#define TALVO2D_TOUCH_DISPATCHER_CCTOUCHQUEUE_H
+#ifndef TALVO2D_TOUCH_DISPATCHER_TOUCHQUEUE_H
+#define TALVO2D_TOUCH_DISPATCHER_TOUCHQUEUE_H
 
 #include <mutex>
 
@@ -14,15 +14,15 @@ class CCArray;
 // (the platform's touch callbacks, any thread) append; the frame takes
 // records off. The lock is held only for one array operation and never
 // while a record is dispatched.
-class CC_DLL CCTouchQueue {
+class CC_DLL TouchQueue {
 public:
     // Between two frames the queue holds at most this many touch records.
     // Consecutive moves already collapse into one, so only a producer
     // that reports while no frame drains can reach it.
     static const unsigned int kMaxTouchRecords = 256;
 
-    CCTouchQueue();
-    ~CCTouchQueue();
+    TouchQueue();
+    ~TouchQueue();
 
     // Takes over the record's reference. A move replaces a move at the
     // tail; when the queue is full the oldest move goes first, else the
@@ -40,8 +40,8 @@ public:
     void clear();
 
 private:
-    CCTouchQueue(const CCTouchQueue&) = delete;
-    CCTouchQueue& operator=(const CCTouchQueue&) = delete;
+    TouchQueue(const TouchQueue&) = delete;
+    TouchQueue& operator=(const TouchQueue&) = delete;
 
     CCArray* m_pTouchQueue;
     CCArray* m_pSlideQueue;

@@ -1,5 +1,5 @@
-#ifndef TALVO2D_SUPPORT_CCINPUTCHECK_H
-#define TALVO2D_SUPPORT_CCINPUTCHECK_H
+#ifndef TALVO2D_SUPPORT_INPUTCHECK_H
+#define TALVO2D_SUPPORT_INPUTCHECK_H
 
 #include "platform/CCPlatformMacros.h"
 
@@ -10,10 +10,10 @@ NS_CC_BEGIN
 // offered to the installed script engine (inside a script call it becomes
 // a script error), otherwise it is logged. The caller then refuses the
 // operation (null, false or no change).
-void CCRefuseInput(const char* message);
+void refuseInput(const char* message);
 
 // printf-style variant for messages that name the offending value.
-void CCRefuseInputFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void refuseInputFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 NS_CC_END
 

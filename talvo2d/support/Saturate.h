@@ -1,5 +1,5 @@
-#ifndef TALVO2D_SUPPORT_CCSATURATE_H
-#define TALVO2D_SUPPORT_CCSATURATE_H
+#ifndef TALVO2D_SUPPORT_SATURATE_H
+#define TALVO2D_SUPPORT_SATURATE_H
 
 // Float-to-integer conversions with fixed results.
 //
@@ -20,7 +20,7 @@
 NS_CC_BEGIN
 
 template <typename Int>
-inline Int ccSaturateCast(double value) {
+inline Int saturateCast(double value) {
     static_assert(std::is_integral<Int>::value, "integer target only");
     using Limits = std::numeric_limits<Int>;
     if (std::isnan(value)) return 0;
@@ -35,19 +35,19 @@ inline Int ccSaturateCast(double value) {
     return static_cast<Int>(value);  // in range: truncates toward zero
 }
 
-inline int32_t ccSaturateToInt32(double value) { return ccSaturateCast<int32_t>(value); }
-inline uint32_t ccSaturateToUInt32(double value) { return ccSaturateCast<uint32_t>(value); }
-inline int64_t ccSaturateToInt64(double value) { return ccSaturateCast<int64_t>(value); }
-inline uint64_t ccSaturateToUInt64(double value) { return ccSaturateCast<uint64_t>(value); }
-inline int16_t ccSaturateToInt16(double value) { return ccSaturateCast<int16_t>(value); }
-inline uint16_t ccSaturateToUInt16(double value) { return ccSaturateCast<uint16_t>(value); }
-inline uint8_t ccSaturateToUInt8(double value) { return ccSaturateCast<uint8_t>(value); }
+inline int32_t saturateToInt32(double value) { return saturateCast<int32_t>(value); }
+inline uint32_t saturateToUInt32(double value) { return saturateCast<uint32_t>(value); }
+inline int64_t saturateToInt64(double value) { return saturateCast<int64_t>(value); }
+inline uint64_t saturateToUInt64(double value) { return saturateCast<uint64_t>(value); }
+inline int16_t saturateToInt16(double value) { return saturateCast<int16_t>(value); }
+inline uint16_t saturateToUInt16(double value) { return saturateCast<uint16_t>(value); }
+inline uint8_t saturateToUInt8(double value) { return saturateCast<uint8_t>(value); }
 
 // The low eight bits of the value truncated to a (saturated) 32-bit
 // integer: how the device narrows a float channel to a byte, so values
 // outside 0-255 wrap instead of clamping.
-inline uint8_t ccTruncateToByteWrapping(double value) {
-    return static_cast<uint8_t>(static_cast<uint32_t>(ccSaturateToInt32(value)) & 0xFFu);
+inline uint8_t truncateToByteWrapping(double value) {
+    return static_cast<uint8_t>(static_cast<uint32_t>(saturateToInt32(value)) & 0xFFu);
 }
 
 NS_CC_END

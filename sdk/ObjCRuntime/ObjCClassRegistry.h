@@ -1,5 +1,5 @@
-#ifndef SDK_LUABRIDGE_LUABRIDGECLASSREGISTRY_H
-#define SDK_LUABRIDGE_LUABRIDGECLASSREGISTRY_H
+#ifndef SDK_OBJCRUNTIME_OBJCCLASSREGISTRY_H
+#define SDK_OBJCRUNTIME_OBJCCLASSREGISTRY_H
 
 // Stand-in for looking up a class and a class method by name: scripts may
 // call only class methods that native code put on this allow-list. A
@@ -13,11 +13,11 @@
 #include <map>
 #include <string>
 
-#include "LuaBridge/LuaBridgeValue.h"
+#include "ObjCRuntime/ObjCValue.h"
 
-class LuaBridgeClassRegistry {
+class ObjCClassRegistry {
 public:
-    using Method = std::function<LuaBridgeValue(const LuaBridgeValue* args)>;
+    using Method = std::function<ObjCValue(const ObjCValue* args)>;
     struct Entry {
         std::string returnType;
         Method call;

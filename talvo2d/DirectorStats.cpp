@@ -45,7 +45,7 @@ void CCDirector::createStatsLabel()
     CCImage* image = new CCImage();
     bool isOK = image->initWithImageData(data, static_cast<int>(dataLength), CCImage::kFmtUnKnown, 0, 0, 8);
     if (!isOK) {
-        if (CCIsPluginFlavour()) {
+        if (isPluginFlavour()) {
             CCLogError("%s", "Fails: init fps_images");
         }
         CCTexture2D::setDefaultAlphaPixelFormat(currentFormat);

@@ -1,5 +1,5 @@
-#ifndef TALVO2D_SUPPORT_CCDELEGATECHANGEQUEUE_H
-#define TALVO2D_SUPPORT_CCDELEGATECHANGEQUEUE_H
+#ifndef TALVO2D_SUPPORT_DELEGATECHANGEQUEUE_H
+#define TALVO2D_SUPPORT_DELEGATECHANGEQUEUE_H
 
 #include "cocoa/CCArray.h"
 #include "cocoa/CCObject.h"
@@ -19,9 +19,9 @@ NS_CC_BEGIN
 // additions are retained: a layer that asks to join and is released later
 // in the same dispatch must not be registered dangling.
 template <class Added, class Removed>
-class CCDelegateChangeQueue {
+class DelegateChangeQueue {
 public:
-    CCDelegateChangeQueue()
+    DelegateChangeQueue()
     : m_bLocked(false)
     , m_bToAdd(false)
     , m_bToRemove(false)
@@ -30,15 +30,15 @@ public:
     {
     }
 
-    ~CCDelegateChangeQueue()
+    ~DelegateChangeQueue()
     {
         clear();
         ccCArrayFree(m_pHandlersToAdd);
         ccCArrayFree(m_pHandlersToRemove);
     }
 
-    CCDelegateChangeQueue(const CCDelegateChangeQueue&) = delete;
-    CCDelegateChangeQueue& operator=(const CCDelegateChangeQueue&) = delete;
+    DelegateChangeQueue(const DelegateChangeQueue&) = delete;
+    DelegateChangeQueue& operator=(const DelegateChangeQueue&) = delete;
 
     void queueAdd(Added* pAdded)
     {
