@@ -1,6 +1,7 @@
 #include "platform/CCImage.h"
 
 #include "FileIO/AtomicWrite.h"
+#include "FileIO/PathPolicy.h"
 #include "ImageIO/ImageCodec.h"
 #include "TextDrawing/TextDrawing.h"
 #include "platform/CCCommon.h"
@@ -273,9 +274,10 @@ bool CCImage::initWithStringShadowStroke(const char* pText, int nWidth, int nHei
 
 bool CCImage::saveToFile(const char* pszFilePath, bool bIsToRGB) {
     if (pszFilePath == nullptr || m_pData == nullptr || m_nWidth == 0 || m_nHeight == 0) return false;
-    const std::string path = pszFilePath;
-    CCFileUtils* fu = CCFileUtils::sharedFileUtils();
-    if (!fu->isWritablePath(path)) {
+    // Saved under the name the check resolved, so a link cannot take the
+    // write elsewhere.
+    const std::string path = sdk::writablePath(pszFilePath);
+    if (path.empty()) {
         CCLog("talvo2d: CCImage: refused to save outside the writable folder: %s", pszFilePath);
         return false;
     }

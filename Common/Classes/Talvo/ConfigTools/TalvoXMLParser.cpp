@@ -2,6 +2,7 @@
 
 #include "AESCipher.h"
 #include "CipherLog.h"
+#include "FileIO/PathPolicy.h"
 #include "ParserKeys.h"
 #include "Foundation/SDKSettings.h"
 #include "Foundation/SDKSettingsLimit.h"
@@ -44,21 +45,6 @@ const Disguise kDisguises[] = {
     {"send", 8, "qjk"}, {"plist", 9, "qjl"}, {"lua", 7, "qjm"},  {"js", 6, "qjn"},   {"ccbi", 8, "qjo"},
     {"zip", 7, "qjp"},  {"pkm", 7, "qjq"},  {"svi", 7, "qjr"},
 };
-
-// Package paths stay inside the packages root: an absolute path or one
-// that climbs with ".." is refused.
-bool leavesRoot(const std::string& path) {
-    if (path.empty()) return false;
-    if (path[0] == '/') return true;
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = path.find('/', start);
-        if (end == std::string::npos) end = path.size();
-        if (path.compare(start, end - start, "..") == 0 && end - start == 2) return true;
-        start = end + 1;
-    }
-    return false;
-}
 
 CCScriptValue* str(const std::string& s) { return CCScriptValue::createString(s.c_str()); }
 
@@ -112,11 +98,16 @@ TalvoXMLParser* TalvoXMLParser::create(const char* path) {
 }
 
 bool TalvoXMLParser::initWithFile(const char* path) {
-    std::string full = CCFileUtils::sharedFileUtils()->fullPathForFilename(path ? path : "");
     delete xmlDoc;
     xmlDoc = new tinyxml2::XMLDocument(true, tinyxml2::PRESERVE_WHITESPACE);
-    if (full.empty()) return false;
-    return xmlDoc->LoadFile(full.c_str()) == tinyxml2::XML_SUCCESS;
+    // Through the file utilities, so that the file is one inside the roots
+    // (a name found nowhere is not tried in the working folder).
+    unsigned long size = 0;
+    unsigned char* data = CCFileUtils::sharedFileUtils()->getFileData(path ? path : "", "rb", &size);
+    if (!data) return false;
+    const bool parsed = xmlDoc->Parse(reinterpret_cast<const char*>(data), size) == tinyxml2::XML_SUCCESS;
+    delete[] data;
+    return parsed;
 }
 
 bool TalvoXMLParser::initWithWallpaperID(const char* wallpaperId, const char* root) {
@@ -197,7 +188,9 @@ std::string TalvoXMLParser::parsePathOfFileBean(const XMLElement* bean) {
          p = p->NextSiblingElement(dXMLNodeProperty)) {
         if (!nameIs(p, dXMLNamePath)) continue;
         const std::string stored = attr(p, dXMLAttrValue);
-        if (leavesRoot(stored)) {
+        // Package paths stay inside the packages root: an absolute path or
+        // one that climbs with ".." is refused.
+        if (sdk::leavesFolder(stored)) {
             CCLog("filePath refused (leaves the packages root): %s", stored.c_str());
             return std::string();
         }
