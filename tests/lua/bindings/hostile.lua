@@ -71,6 +71,8 @@ local cases = {
      'tolua.cast: CCRect is no class of engine objects'},
     {'cast of a point to a rectangle', function() return tolua.cast(CCPoint(1, 2), 'CCRect').size.height end,
      'tolua.cast: a CCPoint cannot be read as a CCRect'},
+    {'cast of a value to a name that is no class', function() return tolua.cast(CCPoint(1, 2), '') end,
+     'tolua.cast: a CCPoint cannot be read as a '},
     {'cast of a number', function() tolua.cast(5, 'CCNode') end, 'tolua.cast: a number cannot become a CCNode'},
     {'cast of a node to a script subclass', function() tolua.cast(CCNode:create(), 'Lua__CCNode') end,
      'tolua.cast: the object is a CCNode, not a Lua__CCNode'},
