@@ -789,8 +789,7 @@ void CCSprite::draw()
     }
     ccGLEnable(m_eGLServerState);
     CCGLProgram* program = getShaderProgram();
-    CCAssert(program, "No shader program set for this node");
-    if (!program) {
+    if (!hasProgramToDraw(program)) {
         return;
     }
     program->use();

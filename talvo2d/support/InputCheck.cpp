@@ -22,4 +22,14 @@ void refuseInputFormat(const char* format, ...) {
     refuseInput(buf);
 }
 
+bool hasProgramToDraw(const void* program) {
+    if (program) return true;
+    static bool said = false;
+    if (!said) {
+        said = true;
+        CCLog("No shader program set for this node; it is not drawn");
+    }
+    return false;
+}
+
 NS_CC_END

@@ -353,6 +353,7 @@ void CCTextureAtlas::moveQuadsFromIndex(unsigned int index, unsigned int newInde
         CCLog("talvo2d: CCTextureAtlas: moveQuadsFromIndex move is out of bounds");
         return;
     }
+    if (index == m_uTotalQuads) return;  // nothing to move; an atlas without init has no quads
     std::memmove(m_pQuads + newIndex, m_pQuads + index, kQuadBytes * (m_uTotalQuads - index));
 }
 

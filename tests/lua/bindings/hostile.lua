@@ -136,6 +136,25 @@ local cases = {
         b:setTextureAtlas(nil)
         return b:getTexture()
     end, 'setTextureAtlas: a batch node needs a texture atlas'},
+    {'batch node with sprites given another atlas', function()
+        local b = batch('stripe.png')
+        b:setTextureAtlas(CCTextureAtlas:create('stripe.png', 4))
+    end, "setTextureAtlas: the batch node's sprites draw from its atlas"},
+    {'batch node with sprites made again', function()
+        local b, s = batch('stripe.png')
+        local again = b:init()
+        assert(s:getParent() == b and s:getTextureAtlas() == b:getTextureAtlas(), 'the sprite lost its batch node')
+        return again
+    end, 'initWithTexture: the batch node already has sprites'},
+    {'node made with new and never initialised, drawn', function()
+        local s = CCSprite:new()
+        scene:addChild(s)
+        s:release()
+        local l = CCLayerColor:new()
+        scene:addChild(l)
+        l:release()
+        return 'ok'
+    end, 'ok'},
     {'append of a sprite from elsewhere', function()
         local b = batch('stripe.png')
         b:appendChild(CCSprite:create('stripe.png'))
