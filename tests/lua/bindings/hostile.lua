@@ -140,6 +140,11 @@ local cases = {
         local b = batch('stripe.png')
         b:setTextureAtlas(CCTextureAtlas:create('stripe.png', 4))
     end, "setTextureAtlas: the batch node's sprites draw from its atlas"},
+    {'sprite given an atlas it does not draw from', function()
+        local b = batch('stripe.png')
+        local s = CCSprite:create('stripe.png')
+        s:setTextureAtlas(b:getTextureAtlas())
+    end, "setTextureAtlas: a sprite draws from its batch node's atlas only"},
     {'batch node with sprites made again', function()
         local b, s = batch('stripe.png')
         local again = b:init()
