@@ -378,6 +378,12 @@ void CCTextureAtlas::drawNumberOfQuads(unsigned int n, unsigned int start) {
         CCLog("talvo2d: CCTextureAtlas: drawNumberOfQuads beyond the capacity");
         return;
     }
+    // An atlas made without init (and only resized since) has no buffers:
+    // GL would read the indices from address zero.
+    if (!m_uVAOname && !m_pBuffersVBO[1]) {
+        CCLog("talvo2d: CCTextureAtlas: drawNumberOfQuads: the atlas was never initialised");
+        return;
+    }
     ccGLBindTexture2D(m_pTexture ? m_pTexture->getName() : 0);
     // The refill always covers every counted quad (and at least the ones
     // drawn), so a later larger draw never reads past the storage.

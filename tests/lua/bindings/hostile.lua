@@ -176,7 +176,45 @@ local cases = {
         s:setShaderProgram(nil)
     end, 'setShaderProgram: a node needs a shader program'},
 
+    -- Enumerations take any number a script passes; the unknown ones are
+    -- refused where they arrive.
+    {'unknown resolution policy', function()
+        CCEGLView:sharedOpenGLView():setDesignResolutionSize(640, 960, 5)
+    end, 'should set resolutionPolicy: unknown policy 5'},
+    {'resolution policy past the integers', function()
+        CCEGLView:sharedOpenGLView():setDesignResolutionSize(640, 960, 2^31)
+    end, 'should set resolutionPolicy: unknown policy 2147483647'},
+    {'unknown touch mode', function() CCLayer:create():setTouchMode(-7) end,
+     'setTouchMode: unknown touch mode -7'},
+    {'unknown projection', function() CCDirector:sharedDirector():setProjection(2^40) end,
+     'setProjection: unknown projection 2147483647'},
+
+    {'atlas never initialised, resized and drawn', function()
+        local a = CCTextureAtlas:new()
+        a:resizeCapacity(4)
+        a:increaseTotalQuadsWith(2)
+        a:drawNumberOfQuads(2)
+        a:release()
+        return 'ok'
+    end, 'ok'},
+
     -- Containers that contain themselves.
+    {'array whose last reference is itself, emptied', function()
+        local a = CCArray:create()
+        a:retain()
+        a:addObject(a)
+        a:release()
+        a:removeAllObjects()
+        return 'ok'
+    end, 'ok'},
+    {'dictionary whose last reference is itself, emptied', function()
+        local d = CCDictionary:create()
+        d:retain()
+        d:setObject(d, 'self')
+        d:release()
+        d:removeObjectForKey('self')
+        return 'ok'
+    end, 'ok'},
     {'array holding itself copied', function()
         local a = CCArray:create()
         a:addObject(a)
