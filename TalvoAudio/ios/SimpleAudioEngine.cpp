@@ -33,12 +33,15 @@ std::string resolve(const char* name) {
     }
     talvo2d::CCFileUtils* files = talvo2d::CCFileUtils::sharedFileUtils();
     const std::string path = files->fullPathForFilename(name);
-    if (path.empty() || path[0] != '/' || !files->isPathInsideRoots(path)) {
+    // The path handed on is the one the roots check resolved, so the file
+    // checked is the file read.
+    const std::string readable = path.empty() || path[0] != '/' ? "" : files->readablePath(path);
+    if (readable.empty()) {
         talvo2d::CCLog("SimpleAudioEngine: no sound file %s inside the package, bundle or writable roots; refused",
                        name);
         return "";
     }
-    return path;
+    return readable;
 }
 
 float clampVolume(float volume) {
