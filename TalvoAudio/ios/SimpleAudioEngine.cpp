@@ -62,12 +62,16 @@ long SimpleAudioEngine::getClassTypeInfo() {
 }
 
 SimpleAudioEngine* SimpleAudioEngine::sharedEngine() {
-    if (!s_pEngine) s_pEngine = new SimpleAudioEngine;
+    // One object for the life of the process: a script may still hold the
+    // shared facade's value after end(), and calls through it must not
+    // reach freed memory. The facade holds no state, so keeping the object
+    // changes nothing else.
+    static SimpleAudioEngine s_shared;
+    if (!s_pEngine) s_pEngine = &s_shared;
     return s_pEngine;
 }
 
 void SimpleAudioEngine::end() {
-    delete s_pEngine;
     s_pEngine = nullptr;
     ::SimpleAudioEngine::end();
 }

@@ -129,6 +129,10 @@ TEST_F(LuaAudioTest, OverloadsAndErrorsFollowTheBindingRules) {
     // "end" is a reserved word: scripts index the class table.
     ASSERT_EQ(run("SimpleAudioEngine['end'](SimpleAudioEngine)"), "");
     EXPECT_FALSE(CDAudioManager::hasSharedManager());
+    // A value fetched before end stays usable (the facade holds no state).
+    ASSERT_EQ(run("stale = a:getBackgroundMusicVolume() a:stopAllEffects()"), "");
+    EXPECT_EQ(number("stale"), 1.0);
+    ASSERT_EQ(run("SimpleAudioEngine['end'](SimpleAudioEngine)"), "");
     ASSERT_EQ(run("id = SimpleAudioEngine:sharedEngine():playEffect('tone1k_mono16.wav')"), "");
     EXPECT_NE(number("id"), 267312043.0);
     lua_gc(L, LUA_GCCOLLECT, 0);
