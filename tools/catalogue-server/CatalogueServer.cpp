@@ -330,16 +330,21 @@ void CatalogueServer::clearFaults() {
     m_faults.clear();
 }
 
-bool CatalogueServer::takeFault(Endpoint endpoint, int host, Fault* out) {
+bool CatalogueServer::takeFault(Endpoint endpoint, int host, Fault* out, const std::string& path) {
     std::lock_guard<std::mutex> lock(m_mutex);
     auto it = m_faults.find({static_cast<int>(endpoint), host});
     if (it == m_faults.end()) it = m_faults.find({static_cast<int>(endpoint), 0});
     if (it == m_faults.end()) return false;
+    if (!it->second.pathContains.empty() && path.find(it->second.pathContains) == std::string::npos) return false;
     *out = it->second;
     Fault& stored = it->second;
     if (stored.badRequestId > 0) --stored.badRequestId;
     if (stored.times > 0 && --stored.times == 0) m_faults.erase(it);
     return true;
+}
+
+void CatalogueServer::delay(const Fault& fault) {
+    waitFor(fault.delaySeconds > 0 ? fault.delaySeconds : m_options.delaySeconds);
 }
 
 bool CatalogueServer::waitFor(double seconds) {
@@ -415,7 +420,7 @@ CatalogueServer::Reply CatalogueServer::handle(const std::string& method, const 
         log(std::string("GET ") + (servers ? "server-list " : "download-list ") + std::to_string(host));
         Fault fault;
         bool faulty = takeFault(servers ? Endpoint::ServerList : Endpoint::DownloadList, host, &fault);
-        if (faulty && fault.delay) waitFor(m_options.delaySeconds);
+        if (faulty && fault.delay) delay(fault);
         if (faulty && fault.drop) {
             reply.drop = true;
             return reply;
@@ -448,7 +453,7 @@ CatalogueServer::Reply CatalogueServer::handle(const std::string& method, const 
 CatalogueServer::Reply CatalogueServer::handleProtocol(const std::string& query, const std::string& body) {
     Reply reply;
     xmlDocPtr doc = xmlReadMemory(body.data(), static_cast<int>(body.size()), nullptr, nullptr,
-                                  XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_SAX1);
+                                  XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
     xmlNodePtr wrapper = doc ? xmlDocGetRootElement(doc) : nullptr;
     xmlNodePtr stanza = firstElement(wrapper);
     if (!stanza) {
@@ -458,8 +463,12 @@ CatalogueServer::Reply CatalogueServer::handleProtocol(const std::string& query,
         return reply;
     }
     std::string stanzaName = reinterpret_cast<const char*>(stanza->name);
+    if (stanza->ns && stanza->ns->prefix)
+        stanzaName = std::string(reinterpret_cast<const char*>(stanza->ns->prefix)) + ":" + stanzaName;
     xmlNodePtr queryNode = firstElement(stanza);
-    std::string ns = prop(queryNode, "xmlns");
+    std::string ns = queryNode && queryNode->ns && queryNode->ns->href
+                         ? reinterpret_cast<const char*>(queryNode->ns->href)
+                         : "";
     xmlNodePtr method = firstElement(queryNode);
     std::string methodName = prop(method, "name");
     Endpoint endpoint;
@@ -514,7 +523,7 @@ CatalogueServer::Reply CatalogueServer::handleProtocol(const std::string& query,
 
     Fault fault;
     bool faulty = takeFault(endpoint, 0, &fault);
-    if (faulty && fault.delay) waitFor(m_options.delaySeconds);
+    if (faulty && fault.delay) delay(fault);
     if (faulty && fault.drop) {
         reply.drop = true;
         return reply;
@@ -630,8 +639,8 @@ CatalogueServer::Reply CatalogueServer::handleFile(const std::string& path) {
     log("GET file " + path);
     Reply reply;
     Fault fault;
-    bool faulty = takeFault(Endpoint::File, 0, &fault);
-    if (faulty && fault.delay) waitFor(m_options.delaySeconds);
+    bool faulty = takeFault(Endpoint::File, 0, &fault, path);
+    if (faulty && fault.delay) delay(fault);
     if (faulty && fault.drop) {
         reply.drop = true;
         return reply;

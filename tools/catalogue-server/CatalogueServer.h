@@ -25,7 +25,9 @@ struct Fault {
     int status = 0;            // reply with this HTTP status
     int times = -1;            // how many replies the switch lasts (-1: until cleared)
     int badRequestId = 0;      // the next N replies carry the "bad-request-id" error
-    bool delay = false;        // answer only after delaySeconds (past the client's timeout)
+    bool delay = false;        // answer only after a delay (past the client's timeout)
+    double delaySeconds = 0;   // the delay; 0: the server's delaySeconds
+    std::string pathContains;  // file downloads: only paths holding this text
     bool drop = false;         // close the connection without a reply
     bool malformed = false;    // a reply that is not XML
     bool emptyList = false;    // no addresses, no categories or no items
@@ -82,7 +84,8 @@ private:
     Reply handle(const std::string& method, const std::string& target, const std::string& body, int host);
     Reply handleProtocol(const std::string& query, const std::string& body);
     Reply handleFile(const std::string& path);
-    bool takeFault(Endpoint endpoint, int host, Fault* fault);
+    bool takeFault(Endpoint endpoint, int host, Fault* fault, const std::string& path = "");
+    void delay(const Fault& fault);
     void log(const std::string& line);
     bool waitFor(double seconds);
 
