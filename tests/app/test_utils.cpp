@@ -10,6 +10,7 @@
 #include "Foundation/NSUserDefaults.h"
 #include "PropertyList/PropertyList.h"
 #include "UIKit/SDKDeviceProfile.h"
+#include "UIKit/UIDevice.h"
 
 #include <sys/stat.h>
 
@@ -142,6 +143,19 @@ TEST_F(PreferencesTest, CurrentWallpaperTakesDigitsOnlyAndLocksIt) {
     EXPECT_TRUE(prefs()->boolForKey(dSettingsKeyIsWallpaperRunning));
     EXPECT_FALSE(prefs()->boolForKey(dSettingsKeyIsWallpaperFirstSet));
     other->release();
+}
+
+TEST_F(PreferencesTest, IdentifierForVendorIsOnePerInstallation) {
+    std::string id = UIDevice::currentDevice()->identifierForVendor();
+    EXPECT_EQ(id.size(), 36u);
+    EXPECT_EQ(id[14], '4');
+    EXPECT_EQ(UIDevice::currentDevice()->identifierForVendor(), id);
+    std::string file = root + "/Library/Talvo/identifier-for-vendor";
+    EXPECT_EQ(talvotest::readAll(file), id);
+    EXPECT_EQ(apptest::fileMode(file), 0600);
+    // A damaged file is replaced by a new identifier.
+    talvotest::writeAll(file, "not a uuid");
+    EXPECT_NE(UIDevice::currentDevice()->identifierForVendor(), id);
 }
 
 TEST_F(PreferencesTest, PackageFoldersComeBackWhenRemoved) {

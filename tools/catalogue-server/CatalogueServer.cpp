@@ -343,6 +343,27 @@ bool CatalogueServer::takeFault(Endpoint endpoint, int host, Fault* out, const s
     return true;
 }
 
+bool CatalogueServer::applyFault(const Fault& fault, const std::string& malformed, Reply* reply) {
+    if (fault.delay) delay(fault);
+    if (fault.drop) {
+        reply->drop = true;
+        return true;
+    }
+    if (fault.status) {
+        reply->status = fault.status;
+        return true;
+    }
+    if (fault.malformed && !malformed.empty()) {
+        reply->body = malformed;
+        return true;
+    }
+    if (fault.oversized) {
+        reply->oversized = true;
+        return true;
+    }
+    return false;
+}
+
 void CatalogueServer::delay(const Fault& fault) {
     waitFor(fault.delaySeconds > 0 ? fault.delaySeconds : m_options.delaySeconds);
 }
@@ -420,23 +441,7 @@ CatalogueServer::Reply CatalogueServer::handle(const std::string& method, const 
         log(std::string("GET ") + (servers ? "server-list " : "download-list ") + std::to_string(host));
         Fault fault;
         bool faulty = takeFault(servers ? Endpoint::ServerList : Endpoint::DownloadList, host, &fault);
-        if (faulty && fault.delay) delay(fault);
-        if (faulty && fault.drop) {
-            reply.drop = true;
-            return reply;
-        }
-        if (faulty && fault.status) {
-            reply.status = fault.status;
-            return reply;
-        }
-        if (faulty && fault.malformed) {
-            reply.body = "<servers><address>";
-            return reply;
-        }
-        if (faulty && fault.oversized) {
-            reply.oversized = true;
-            return reply;
-        }
+        if (faulty && applyFault(fault, "<servers><address>", &reply)) return reply;
         reply.body = "<servers>";
         if (!(faulty && fault.emptyList))
             reply.body += "<address>" + escape(servers ? serverURL() : downloadURL()) + "</address>";
@@ -523,23 +528,7 @@ CatalogueServer::Reply CatalogueServer::handleProtocol(const std::string& query,
 
     Fault fault;
     bool faulty = takeFault(endpoint, 0, &fault);
-    if (faulty && fault.delay) delay(fault);
-    if (faulty && fault.drop) {
-        reply.drop = true;
-        return reply;
-    }
-    if (faulty && fault.status) {
-        reply.status = fault.status;
-        return reply;
-    }
-    if (faulty && fault.malformed) {
-        reply.body = "<body><iq type=\"result\"><query";
-        return reply;
-    }
-    if (faulty && fault.oversized) {
-        reply.oversized = true;
-        return reply;
-    }
+    if (faulty && applyFault(fault, "<body><iq type=\"result\"><query", &reply)) return reply;
     const std::string open = "<body xmlns=\"http://jabber.org/protocol/httpbind\">";
     const std::string badRequest = open + "<iq type=\"error\" id=\"" + escape(stanzaID) +
                                    "\"><error type=\"modify\"><bad-request-id/></error></iq></body>";
@@ -640,19 +629,7 @@ CatalogueServer::Reply CatalogueServer::handleFile(const std::string& path) {
     Reply reply;
     Fault fault;
     bool faulty = takeFault(Endpoint::File, 0, &fault, path);
-    if (faulty && fault.delay) delay(fault);
-    if (faulty && fault.drop) {
-        reply.drop = true;
-        return reply;
-    }
-    if (faulty && fault.status) {
-        reply.status = fault.status;
-        return reply;
-    }
-    if (faulty && fault.oversized) {
-        reply.oversized = true;
-        return reply;
-    }
+    if (faulty && applyFault(fault, "", &reply)) return reply;
     bool isZip = path.size() > 4 && path.compare(path.size() - 4, 4, ".zip") == 0;
     if (!isZip) {
         if (path.compare(0, 10, "wallpaper/") != 0) {

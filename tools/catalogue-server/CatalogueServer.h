@@ -68,6 +68,9 @@ public:
     // Requests refused for a wrong daily token or session.
     int refusedCount() const { return m_refused; }
 
+    // Serves bytes as the package archive of an id (benchmarks, bigger
+    // packages than the project's). Before start().
+    void addArchive(const std::string& id, const std::string& bytes) { m_archives[id] = bytes; }
     // The package archive the catalogue serves for an id.
     std::string packageArchive(const std::string& id) const;
     static std::string categoryReplyTag(int index);
@@ -86,6 +89,9 @@ private:
     Reply handleFile(const std::string& path);
     bool takeFault(Endpoint endpoint, int host, Fault* fault, const std::string& path = "");
     void delay(const Fault& fault);
+    // The switches every endpoint has (delay, drop, status, malformed
+    // text, oversized body); true when the reply is decided by them.
+    bool applyFault(const Fault& fault, const std::string& malformed, Reply* reply);
     void log(const std::string& line);
     bool waitFor(double seconds);
 

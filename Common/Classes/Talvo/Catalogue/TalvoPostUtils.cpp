@@ -42,6 +42,19 @@ std::string errorText(const sdk::HTTPError& e) {
     }
 }
 
+// An image's path from the store: "0" is the store's missing value.
+bool isImagePath(const std::string& localpath) {
+    if (localpath.empty() || localpath == StringNil) {
+        NSLog("error : localpath is nil");
+        return false;
+    }
+    if (!catalogue_urls::isAcceptableRelativePath(localpath)) {
+        NSLog("error : localpath refused");
+        return false;
+    }
+    return true;
+}
+
 std::vector<std::string> acceptableURLs(const std::vector<std::string>& urls, const char* what) {
     std::vector<std::string> out;
     for (const std::string& u : urls) {
@@ -441,14 +454,7 @@ std::string TalvoPostUtils::imageBase(int index) const {
 void TalvoPostUtils::downloadImageForImageView(const std::shared_ptr<ImageTarget>& view,
                                                const std::string& localpath, const std::string& placeholder) {
     NSLog("----------- downloadImageForImageView begin");
-    if (localpath.empty() || localpath == StringNil) {
-        NSLog("error : localpath is nil");
-        return;
-    }
-    if (!catalogue_urls::isAcceptableRelativePath(localpath)) {
-        NSLog("error : localpath refused");
-        return;
-    }
+    if (!isImagePath(localpath)) return;
     int index = view ? view->urlIndex() : 0;
     if (m_downloadURLs && !m_downloadURLs->empty() && index >= static_cast<int>(m_downloadURLs->size())) {
         NSLog("error : urls have all been tried");
@@ -472,14 +478,7 @@ void TalvoPostUtils::downloadImageForImageView(const std::shared_ptr<ImageTarget
 
 void TalvoPostUtils::downloadImageForLocalpath(const std::string& localpath) {
     NSLog("----------- downloadImageForLocalpath begin");
-    if (localpath.empty() || localpath == StringNil) {
-        NSLog("error : localpath is nil");
-        return;
-    }
-    if (!catalogue_urls::isAcceptableRelativePath(localpath)) {
-        NSLog("error : localpath refused");
-        return;
-    }
+    if (!isImagePath(localpath)) return;
     std::string base = imageBase(0);
     if (base.empty()) return;
     NSLog("imageURLString %s", localpath.c_str());
