@@ -26,9 +26,10 @@ void SessionTest::SetUp() {
     sdk::Settings& s = sdk::Settings::shared();
     s.setStringForKey(server->discoveryHostPattern(), "catalogue.discovery_host");
     s.setStringForKey("http://127.0.0.1:" + std::to_string(server->port()) + "/files", "catalogue.staging_url");
-    // Short enough that a delayed reply times out quickly.
-    s.setStringForKey("1", "catalogue.request_timeout");
-    s.setStringForKey("20", "catalogue.download_timeout");
+    // Far longer than any request here takes, however busy the machine:
+    // the cases that need a time-out shorten it just before their request.
+    s.setStringForKey("60", "catalogue.request_timeout");
+    s.setStringForKey("60", "catalogue.download_timeout");
     NSUserDefaults* prefs = talvopapers::TalvoUtils::sharedPreferences();
     prefs->setObjectForKey(NSValue("0"), talvopapers::UserDefaultKeyUserID);
     prefs->setObjectForKey(NSValue("0"), talvopapers::UserDefaultKeyPasswd);
@@ -76,6 +77,11 @@ std::vector<std::string> SessionTest::takeLog() {
     std::vector<std::string> log = server->requestLog();
     server->clearLog();
     return log;
+}
+
+void SessionTest::shortenTimeouts() {
+    sdk::Settings::shared().setStringForKey("1", "catalogue.request_timeout");
+    sdk::Settings::shared().setStringForKey("1", "catalogue.download_timeout");
 }
 
 void SessionTest::loadCatalogue() {

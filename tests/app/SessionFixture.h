@@ -39,6 +39,9 @@ protected:
     // category, finished.
     void loadCatalogue();
     std::vector<std::string> takeLog();
+    // Requests from now on give up after a second (the server's delayed
+    // replies come after three).
+    void shortenTimeouts();
 
     std::unique_ptr<catalogueserver::CatalogueServer> server;
     std::unique_ptr<talvopapers::TalvoPostUtils> session;

@@ -61,6 +61,7 @@ TEST_F(DownloadTest, BadArchivesAreNotUnpackedNorRecorded) {
         const char* what;
         Fault fault;
         const char* event;  // "" for none
+        bool timesOut = false;
     };
     auto zip = [](ZipFault z) {
         Fault f;
@@ -84,17 +85,17 @@ TEST_F(DownloadTest, BadArchivesAreNotUnpackedNorRecorded) {
         {"missing", status404, ""},
         {"dropped", dropped, ""},
         {"oversized", oversized, ""},
-        {"too late", late, ""},
+        {"too late", late, "", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TearDown();
         SetUp();
-        sdk::Settings::shared().setStringForKey("1", "catalogue.download_timeout");
         sdk::Settings::shared().setStringForKey("1000000", "catalogue.download_max_bytes");
         talvotest::writeAll(talvo() + "/script/scenecontroller.qjm", "-- shared");
         loadCatalogue();
         server->setFault(Endpoint::File, c.fault);
+        if (c.timesOut) shortenTimeouts();
         session->downloadZipFileWithLocalPath("wallpaper/4525/4525.zip", "4525", "live");
         ASSERT_TRUE(settle());
         EXPECT_EQ(page.events.empty() ? "" : page.events.back(), c.event);
@@ -155,21 +156,22 @@ TEST_F(DownloadTest, ImagesComeFromTheDownloadServersOrTheStagingServer) {
 
 TEST_F(DownloadTest, AnImageTimeOutDoesNotCancelAPackageDownload) {
     loadCatalogue();
-    // The package takes longer than an image may; the image never comes.
-    Fault slowZip;
-    slowZip.delay = true;
-    slowZip.delaySeconds = 4;
-    slowZip.pathContains = ".zip";
-    server->setFault(Endpoint::File, slowZip);
+    // The package is held by the server until the image has timed out.
+    Fault heldZip;
+    heldZip.hold = true;
+    heldZip.pathContains = ".zip";
+    server->setFault(Endpoint::File, heldZip);
     session->downloadZipFileWithLocalPath("wallpaper/4525/4525.zip", "4525", "live");
     ASSERT_TRUE(runUntil([&] { return takeLog().size() == 1; }));
     Fault lostImage;
     lostImage.delay = true;
-    lostImage.delaySeconds = 30;
     lostImage.pathContains = "thumb";
     server->setFault(Endpoint::File, lostImage);
+    sdk::Settings::shared().setStringForKey("1", "catalogue.request_timeout");
     auto view = std::make_shared<ImageView>(0);
     session->downloadImageForImageView(view, "wallpaper/202/thumb.png", "placeholder");
+    ASSERT_TRUE(runUntil([&] { return !page.events.empty(); }));
+    server->releaseHeld();
     ASSERT_TRUE(settle());
     EXPECT_EQ(page.events,
               (std::vector<std::string>{"networkNotReachable", "zipFileDownloaded 4525 live unpacked"}));

@@ -104,6 +104,7 @@ TEST_F(SessionTest, FaultsEndInTheDecidedStateWithoutLosingTheStore) {
     struct Case {
         const char* what;
         bool loaded;  // the catalogue is loaded first
+        bool timesOut;  // the request gives up after a second
         std::vector<std::pair<Endpoint, Fault>> faults;
         std::function<void(TalvoPostUtils&)> request;
         std::vector<std::string> expectedLog;  // empty: not compared
@@ -119,43 +120,43 @@ TEST_F(SessionTest, FaultsEndInTheDecidedStateWithoutLosingTheStore) {
     auto items = [](TalvoPostUtils& s) { s.postForWallpaperItemsByTypeTag("live", "5"); };
     const Fault status500 = fault([](Fault& f) { f.status = 500; });
     std::vector<Case> cases = {
-        {"every discovery host fails", false, {{Endpoint::ServerList, status500}}, types,
+        {"every discovery host fails", false, false, {{Endpoint::ServerList, status500}}, types,
          {"GET server-list 1", "GET server-list 2", "GET server-list 3", "GET server-list 4"}, "networkNotReachable", 0},
-        {"first discovery host fails", false, {{Endpoint::ServerList, fault([](Fault& f) { f.status = 503; f.times = 1; })}},
+        {"first discovery host fails", false, false, {{Endpoint::ServerList, fault([](Fault& f) { f.status = 503; f.times = 1; })}},
          types, {}, "typesDownloadFinish", 3},
-        {"empty server list", false, {{Endpoint::ServerList, fault([](Fault& f) { f.emptyList = true; })}}, types,
+        {"empty server list", false, false, {{Endpoint::ServerList, fault([](Fault& f) { f.emptyList = true; })}}, types,
          {"GET server-list 1"}, "networkNotReachable", 0},
-        {"malformed server list", false, {{Endpoint::ServerList, fault([](Fault& f) { f.malformed = true; })}}, types,
+        {"malformed server list", false, false, {{Endpoint::ServerList, fault([](Fault& f) { f.malformed = true; })}}, types,
          {"GET server-list 1"}, "networkNotReachable", 0},
-        {"discovery times out", false, {{Endpoint::ServerList, fault([](Fault& f) { f.delay = true; })}}, types,
+        {"discovery times out", false, true, {{Endpoint::ServerList, fault([](Fault& f) { f.delay = true; })}}, types,
          {"GET server-list 1"}, "networkNotReachable", 0},
-        {"session always fails", false, {{Endpoint::Session, status500}}, types, {}, "networkNotReachable", 0},
-        {"register without password", false, {{Endpoint::Register, fault([](Fault& f) { f.noPassword = true; })}},
+        {"session always fails", false, false, {{Endpoint::Session, status500}}, types, {}, "networkNotReachable", 0},
+        {"register without password", false, false, {{Endpoint::Register, fault([](Fault& f) { f.noPassword = true; })}},
          types, {}, "networkNotReachable", 0},
-        {"login fails", false, {{Endpoint::Login, status500}}, types, {}, "networkNotReachable", 0},
-        {"login refused", true, {{Endpoint::Categories, fault([](Fault& f) { f.badRequestId = 1; })}},
+        {"login fails", false, false, {{Endpoint::Login, status500}}, types, {}, "networkNotReachable", 0},
+        {"login refused", true, false, {{Endpoint::Categories, fault([](Fault& f) { f.badRequestId = 1; })}},
          [](TalvoPostUtils& s) {
              // A password the server does not know.
              TalvoUtils::setUidAndPasswd({{"userID", NSValue("1001")}, {"passwd", NSValue("wrong")}});
              s.postForWallpaperTypes();
          },
          {"POST categories", "POST session", "POST login"}, "networkNotReachable", 3},
-        {"bad-request-id forever", true, {{Endpoint::Categories, fault([](Fault& f) { f.badRequestId = 1000; })}},
+        {"bad-request-id forever", true, false, {{Endpoint::Categories, fault([](Fault& f) { f.badRequestId = 1000; })}},
          types,
          {"POST categories", "POST session", "POST login", "POST categories", "POST session", "POST login",
           "POST categories", "POST session", "POST login", "POST categories"},
          "networkNotReachable", 3},
-        {"categories time out", true, {{Endpoint::Categories, fault([](Fault& f) { f.delay = true; })}}, types,
+        {"categories time out", true, true, {{Endpoint::Categories, fault([](Fault& f) { f.delay = true; })}}, types,
          {"POST categories"}, "networkNotReachable", 3},
-        {"connection dropped", true, {{Endpoint::Categories, fault([](Fault& f) { f.drop = true; })}}, types,
+        {"connection dropped", true, false, {{Endpoint::Categories, fault([](Fault& f) { f.drop = true; })}}, types,
          {"POST categories"}, "networkNotReachable", 3},
-        {"oversized reply", true, {{Endpoint::Categories, fault([](Fault& f) { f.oversized = true; })}}, types,
+        {"oversized reply", true, false, {{Endpoint::Categories, fault([](Fault& f) { f.oversized = true; })}}, types,
          {"POST categories"}, "networkNotReachable", 3},
-        {"malformed categories", true, {{Endpoint::Categories, fault([](Fault& f) { f.malformed = true; })}}, types,
+        {"malformed categories", true, false, {{Endpoint::Categories, fault([](Fault& f) { f.malformed = true; })}}, types,
          {"POST categories"}, "typesDownloadFinish", 3},
-        {"empty categories", true, {{Endpoint::Categories, fault([](Fault& f) { f.emptyList = true; })}}, types,
+        {"empty categories", true, false, {{Endpoint::Categories, fault([](Fault& f) { f.emptyList = true; })}}, types,
          {"POST categories"}, "typesDownloadFinish", 3},
-        {"item reply without its list", true, {{Endpoint::Items, fault([](Fault& f) { f.noItemList = true; })}}, items,
+        {"item reply without its list", true, false, {{Endpoint::Items, fault([](Fault& f) { f.noItemList = true; })}}, items,
          {"POST items tag=live time=5"}, "networkNotReachable", 3},
     };
     for (const Case& c : cases) {
@@ -166,6 +167,7 @@ TEST_F(SessionTest, FaultsEndInTheDecidedStateWithoutLosingTheStore) {
         std::string liveTime = TalvoCoreData::searchWallpaperTypeTimestampByTypeTag("live").value_or("-");
         size_t liveItems = TalvoCoreData::searchWallpaperItemsArrayByTypeTag("live").size();
         for (const auto& f : c.faults) server->setFault(f.first, f.second);
+        if (c.timesOut) shortenTimeouts();
         c.request(*session);
         ASSERT_TRUE(settle());
         std::vector<std::string> log = takeLog();

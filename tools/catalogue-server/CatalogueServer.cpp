@@ -343,7 +343,19 @@ bool CatalogueServer::takeFault(Endpoint endpoint, int host, Fault* out, const s
     return true;
 }
 
+void CatalogueServer::releaseHeld() {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_released = true;
+    }
+    m_stopped.notify_all();
+}
+
 bool CatalogueServer::applyFault(const Fault& fault, const std::string& malformed, Reply* reply) {
+    if (fault.hold) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_stopped.wait(lock, [this] { return m_released || m_stopping.load(); });
+    }
     if (fault.delay) delay(fault);
     if (fault.drop) {
         reply->drop = true;

@@ -27,6 +27,7 @@ struct Fault {
     int badRequestId = 0;      // the next N replies carry the "bad-request-id" error
     bool delay = false;        // answer only after a delay (past the client's timeout)
     double delaySeconds = 0;   // the delay; 0: the server's delaySeconds
+    bool hold = false;         // answer only once releaseHeld() is called (or the server stops)
     std::string pathContains;  // file downloads: only paths holding this text
     bool drop = false;         // close the connection without a reply
     bool malformed = false;    // a reply that is not XML
@@ -60,6 +61,8 @@ public:
     // host 0: every discovery host; 1 to 4: that one.
     void setFault(Endpoint endpoint, const Fault& fault, int host = 0);
     void clearFaults();
+    // Lets the replies held by a "hold" switch go.
+    void releaseHeld();
 
     // "GET server-list 1", "POST session", "POST items tag=live time=0",
     // "GET file wallpaper/4525/4525.zip", ... in the order answered.
@@ -103,6 +106,7 @@ private:
     std::vector<std::thread> m_connections;
     std::set<int> m_openFds;
     std::atomic<bool> m_stopping{false};
+    bool m_released = false;
     std::atomic<int> m_refused{0};
     mutable std::mutex m_mutex;
     std::condition_variable m_stopped;
