@@ -2,6 +2,7 @@
 
 #include "CCDirector.h"
 #include "CCScheduler.h"
+#include "FileIO/PathPolicy.h"
 #include "ProgramRun.h"
 #include "base_nodes/CCNode.h"
 #include "cocoa/CCPoolManager.h"
@@ -25,7 +26,12 @@ talvotest::OffscreenTarget& target() {
 bool startGL(int width, int height) {
     const bool first = !target().isOpen();
     if (!talvotest::openEngineTarget(target(), width, height, nullptr)) return false;
-    if (first) talvo2d::CCFileUtils::sharedFileUtils()->addSearchPath(dataPath("").c_str());
+    if (first) {
+        // The engine reads files only inside its roots: the fixtures
+        // become a read root and a search path.
+        sdk::setReadRoots({dataPath("")});
+        talvo2d::CCFileUtils::sharedFileUtils()->addSearchPath(dataPath("").c_str());
+    }
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
     return true;

@@ -57,6 +57,11 @@ def embed(data, wrap):
     return base64.b64encode(wrap(data)).decode('ascii')
 
 
+def gzipped(data):
+    """gzip without a time stamp, so that the files come out the same."""
+    return gzip.compress(data, mtime=0)
+
+
 os.makedirs('particles/other', exist_ok=True)
 os.makedirs('images', exist_ok=True)
 red = dot((255, 0, 0, 255))
@@ -75,7 +80,7 @@ write('particles/radius-xml.plist',
            rotatePerSecond=90.0, rotatePerSecondVariance=0.0, minRadiusVariance=7.0))
 write('particles/radius-binary.plist',
       base(emitterType=1, maxRadius=20.0, minRadius=5.0, rotatePerSecond=45.0,
-           textureFileName=None, textureImageData=embed(green, gzip.compress)), plistlib.FMT_BINARY)
+           textureFileName=None, textureImageData=embed(green, gzipped)), plistlib.FMT_BINARY)
 write('particles/embedded-zlib.plist',
       base(textureFileName='zlib-dot.png', textureImageData=embed(blue, zlib.compress)))
 write('particles/missing-keys.plist', {'maxParticles': 8, 'textureFileName': 'dot.png'})
@@ -85,7 +90,7 @@ write('particles/bad-base64.plist', base(textureFileName=None, textureImageData=
 write('particles/not-deflate.plist',
       base(textureFileName=None, textureImageData=base64.b64encode(b'plain text, never deflated').decode()))
 write('particles/not-image.plist',
-      base(textureFileName=None, textureImageData=embed(b'these bytes are no image at all', gzip.compress)))
+      base(textureFileName=None, textureImageData=embed(b'these bytes are no image at all', gzipped)))
 write('particles/max-minus-one.plist', base(maxParticles=-1))
 write('particles/max-16385.plist', base(maxParticles=16385))
 write('particles/max-2e9.plist', base(maxParticles=2e9))
@@ -95,10 +100,30 @@ write('particles/texture-in-other-folder.plist', base(textureFileName='other/dot
 write('particles/texture-own-folder.plist', base(textureFileName='particles/dot.png'))
 write('particles/texture-escapes.plist', base(textureFileName='../../../../../../etc/dot.png'))
 write('particles/texture-empty-with-data.plist',
-      base(textureFileName='', textureImageData=embed(green, gzip.compress)))
+      base(textureFileName='', textureImageData=embed(green, gzipped)))
 write('particles/texture-empty.plist', base(textureFileName=''))
 write('particles/texture-missing.plist', base(textureFileName='nowhere.png'))
 write('particles/disguised.plist', base(textureFileName='disguised.qjp'))
 write('top-level.plist', base(textureFileName='images/dot.png'))
 write('particles/not-a-plist.plist', {})
 open('particles/not-a-plist.plist', 'wb').write(b'this is not a property list\n')
+
+# The scene that tests/particles runs with talvo-run: a soft dot, and a
+# definition that carries its texture inside (no file name).
+os.makedirs('scene', exist_ok=True)
+soft = Image.new('RGBA', (32, 32))
+for y in range(32):
+    for x in range(32):
+        d = max(0.0, 1.0 - ((x - 15.5) ** 2 + (y - 15.5) ** 2) ** 0.5 / 15.0)
+        soft.putpixel((x, y), (255, 255, 255, int(round(d * 255))))
+buf = io.BytesIO()
+soft.save(buf, 'PNG')
+open('scene/dot.png', 'wb').write(buf.getvalue())
+write('scene/embedded.plist',
+      base(maxParticles=300, emitterType=1, maxRadius=120.0, maxRadiusVariance=10.0, minRadius=0.0,
+           rotatePerSecond=90.0, rotatePerSecondVariance=20.0, angleVariance=180.0,
+           startParticleSize=24.0, finishParticleSize=8.0, particleLifespan=3.0,
+           startColorRed=1.0, startColorGreen=0.6, startColorBlue=0.1,
+           finishColorRed=0.2, finishColorGreen=0.1, finishColorBlue=0.8, finishColorAlpha=0.0,
+           blendFuncSource=770, blendFuncDestination=1,
+           textureFileName='', textureImageData=embed(buf.getvalue(), gzipped)))
