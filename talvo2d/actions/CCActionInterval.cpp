@@ -1436,6 +1436,21 @@ CCObject* CCReverseTime::copyWithZone(CCZone* pZone)
     return pCopy;
 }
 
+void CCReverseTime::setAmplitudeRate(float amp)
+{
+    if (CCActionInterval* inner = dynamic_cast<CCActionInterval*>(m_pOther)) {
+        inner->setAmplitudeRate(amp);
+        return;
+    }
+    CCActionInterval::setAmplitudeRate(amp);
+}
+
+float CCReverseTime::getAmplitudeRate(void)
+{
+    if (CCActionInterval* inner = dynamic_cast<CCActionInterval*>(m_pOther)) return inner->getAmplitudeRate();
+    return CCActionInterval::getAmplitudeRate();
+}
+
 CCReverseTime::~CCReverseTime(void)
 {
     CC_SAFE_RELEASE(m_pOther);

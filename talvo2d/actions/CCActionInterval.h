@@ -32,9 +32,10 @@ public:
     virtual void startWithTarget(CCNode* pTarget) override;
     virtual CCActionInterval* reverse(void) override;
 
-    // Placeholders: actions with an amplitude provide their own.
-    void setAmplitudeRate(float amp);
-    float getAmplitudeRate(void);
+    // Placeholders: actions with an amplitude provide their own (the
+    // amplitude wrappers drive an effect's strength through them).
+    virtual void setAmplitudeRate(float amp);
+    virtual float getAmplitudeRate(void);
 
     static CCActionInterval* create(float d);
 
@@ -495,6 +496,10 @@ public:
     virtual void stop(void) override;
     virtual void update(float time) override;
     virtual CCActionInterval* reverse(void) override;
+    // Passed on to the action played backwards, so that an amplitude
+    // wrapper can drive a reversed effect.
+    virtual void setAmplitudeRate(float amp) override;
+    virtual float getAmplitudeRate(void) override;
 
     static CCReverseTime* create(CCFiniteTimeAction* pAction);
 
