@@ -293,6 +293,11 @@ local function rewrite(text)
     text = text:gsub('%(([%w_ ]+)%)%s*tolua_tonumber(%b())', function(cast, call)
         return saturate(cast, call)
     end)
+
+    -- Type tests of handles and class tables compare metatables by
+    -- address where they can (LuaTypeCache.h); the answers are tolua++'s.
+    text = text:gsub('([^%w_])tolua_isusertype%(tolua_S,', '%1talvo_tolua_isusertype(tolua_S,')
+    text = text:gsub('([^%w_])tolua_isusertable%(tolua_S,', '%1talvo_tolua_isusertable(tolua_S,')
     return text
 end
 

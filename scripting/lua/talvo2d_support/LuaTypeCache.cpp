@@ -1,0 +1,127 @@
+#include "LuaTypeCache.h"
+
+#include <cstring>
+
+namespace talvo_lua_fast {
+
+namespace {
+
+const char kConst[] = "const ";
+const size_t kConstLength = sizeof kConst - 1;
+
+// Leaves registry[name] on the stack (nil when there is no such type).
+void pushNamedMetatable(lua_State* L, const char* name)
+{
+    lua_pushstring(L, name);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+}
+
+const TypeEntry* makeEntry(lua_State* L, const char* type)
+{
+    pushNamedMetatable(L, type);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        return nullptr;
+    }
+    // The entry is a userdata in the registry under the name's address;
+    // the metatables it points at are anchored by the registry too, and
+    // Lua 5.1 never moves a table.
+    const size_t length = std::strlen(type);
+    TypeEntry* entry = static_cast<TypeEntry*>(lua_newuserdata(L, sizeof(TypeEntry) + length));
+    std::memcpy(entry->name, type, length + 1);
+    entry->metatable = lua_topointer(L, -2);
+    entry->nonConst = nullptr;
+    lua_pushvalue(L, -2);
+    entry->metatableRef = luaL_ref(L, LUA_REGISTRYINDEX);
+    if (std::strncmp(type, kConst, kConstLength) == 0) {
+        pushNamedMetatable(L, type + kConstLength);
+        if (lua_istable(L, -1)) entry->nonConst = lua_topointer(L, -1);
+        lua_pop(L, 1);
+    }
+    lua_pushlightuserdata(L, const_cast<char*>(type));
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+    lua_pop(L, 2);
+    return entry;
+}
+
+// The metatable of the value at lo, or null.
+const void* metatableOf(lua_State* L, int lo)
+{
+    if (!lua_getmetatable(L, lo)) return nullptr;
+    const void* mt = lua_topointer(L, -1);
+    lua_pop(L, 1);
+    return mt;
+}
+
+}  // namespace
+
+const TypeEntry* typeEntry(lua_State* L, const char* type)
+{
+    lua_pushlightuserdata(L, const_cast<char*>(type));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    const TypeEntry* entry = static_cast<const TypeEntry*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    if (entry && std::strcmp(entry->name, type) == 0) return entry;
+    if (entry) luaL_unref(L, LUA_REGISTRYINDEX, entry->metatableRef);
+    return makeEntry(L, type);
+}
+
+bool pushExistingHandle(lua_State* L, void* object, const char* type)
+{
+    const TypeEntry* entry = typeEntry(L, type);
+    if (!entry) return false;
+    const int top = lua_gettop(L);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, entry->metatableRef);
+    // The class's own box table, or the runtime's common one, exactly as
+    // tolua++'s push looks for it.
+    lua_pushliteral(L, "tolua_ubox");
+    lua_rawget(L, -2);
+    if (lua_isnil(L, -1)) {
+        lua_pop(L, 1);
+        lua_pushliteral(L, "tolua_ubox");
+        lua_rawget(L, LUA_REGISTRYINDEX);
+    }
+    if (!lua_istable(L, -1)) {
+        lua_settop(L, top);
+        return false;
+    }
+    lua_pushlightuserdata(L, object);
+    lua_rawget(L, -2);
+    if (lua_type(L, -1) == LUA_TUSERDATA && metatableOf(L, -1) == entry->metatable) {
+        lua_replace(L, top + 1);
+        lua_settop(L, top + 1);
+        return true;
+    }
+    lua_settop(L, top);
+    return false;
+}
+
+}  // namespace talvo_lua_fast
+
+using talvo_lua_fast::TypeEntry;
+
+int talvo_tolua_isusertype(lua_State* L, int lo, const char* type, int def, tolua_Error* err)
+{
+    if (lua_type(L, lo) == LUA_TUSERDATA) {
+        const void* mt = nullptr;
+        if (lua_getmetatable(L, lo)) {
+            mt = lua_topointer(L, -1);
+            lua_pop(L, 1);
+        }
+        if (mt) {
+            const TypeEntry* entry = talvo_lua_fast::typeEntry(L, type);
+            if (entry && (mt == entry->metatable || mt == entry->nonConst)) return 1;
+        }
+    }
+    return tolua_isusertype(L, lo, type, def, err);
+}
+
+int talvo_tolua_isusertable(lua_State* L, int lo, const char* type, int def, tolua_Error* err)
+{
+    if (lua_type(L, lo) == LUA_TTABLE) {
+        const TypeEntry* entry = talvo_lua_fast::typeEntry(L, type);
+        if (entry && lua_topointer(L, lo) == entry->metatable) return 1;
+    }
+    return tolua_isusertable(L, lo, type, def, err);
+}
