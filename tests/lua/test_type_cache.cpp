@@ -188,4 +188,61 @@ TEST_F(TypeCacheTest, PushesFindTheExistingHandle)
     lua_pop(L, 3);
 }
 
+
+// Values returned by value live inside their handles. What a script sees
+// of them is what it saw of values on the heap (CCPoint(x, y) still makes
+// one there): type names, fields, equality, casts, ownership; and no cast
+// or collection leaves a handle pointing into a freed one.
+TEST_F(TypeCacheTest, ValuesInsideTheirHandlesBehaveAsValuesOnTheHeap)
+{
+    lua_pushcfunction(L, [](lua_State* S) -> int {
+        lua_pushboolean(S, talvo_lua_fast::isValueBox(S, 1));
+        return 1;
+    });
+    lua_setglobal(L, "isValueBox");
+    run(R"lua(
+      local checks = {}
+      local function check(name, got, want)
+        if got ~= want then table.insert(checks, name .. ': ' .. tostring(got) .. ' ~= ' .. tostring(want)) end
+      end
+      local p, heap = ccp(1, 2), CCPoint(1, 2)
+      check('box', isValueBox(p), true)
+      check('heap value', isValueBox(heap), false)
+      check('type', tolua.type(p), tolua.type(heap))
+      check('fields', p.x + p.y, heap.x + heap.y)
+      p.x = 5
+      check('field set', p.x, 5)
+      check('equal values', ccp(1, 2) == ccp(1, 2), CCPoint(1, 2) == CCPoint(1, 2))
+      check('equal to heap', ccp(1, 2) == CCPoint(1, 2), CCPoint(1, 2) == CCPoint(1, 2))
+      check('unequal', ccp(1, 2) == ccp(2, 1), CCPoint(1, 2) == CCPoint(2, 1))
+      local node = CCNode:create()
+      node:setPosition(ccp(3, 4))
+      local at = node:getPosition()
+      check('const type', tolua.type(at), 'const CCPoint')
+      check('const box', isValueBox(at), true)
+      check('read back', at.x * 10 + at.y, 34)
+      check('refused const', (pcall(function() CCRectMake(0, 0, 1, 1).origin = at end)), false)
+      check('taken non-const', (pcall(function() CCRectMake(0, 0, 1, 1).origin = ccp(1, 1) end)), true)
+      check('size', tolua.type(CCSizeMake(1, 2)), 'CCSize')
+      check('rect', CCRectMake(1, 2, 3, 4).size.height, 4)
+      check('colour', tolua.type(ccc3(1, 2, 3)), 'ccColor3B')
+      -- Casts give the same handle, never a second one into its memory.
+      local q = ccp(7, 8)
+      check('cast to const', rawequal(tolua.cast(q, 'const CCPoint'), q), true)
+      check('cast to own', rawequal(tolua.cast(q, 'CCPoint'), q), true)
+      check('cast refused', select(2, pcall(tolua.cast, ccp(1, 2), 'CCRect')),
+            'tolua.cast: a CCPoint cannot be read as a CCRect')
+      local kept = tolua.cast(ccp(9, 10), 'const CCPoint')
+      collectgarbage() collectgarbage()
+      check('cast survives', kept.x + kept.y, 19)
+      -- Lua owns the value already.
+      check('takeownership', tolua.takeownership(ccp(1, 2)), tolua.takeownership(CCPoint(1, 2)))
+      collectgarbage() collectgarbage()
+      check('peer', tolua.getpeer(ccp(1, 2)), nil)
+      result = table.concat(checks, '\n')
+    )lua");
+    lua_getglobal(L, "result");
+    EXPECT_STREQ("", lua_tostring(L, -1));
+}
+
 }  // namespace

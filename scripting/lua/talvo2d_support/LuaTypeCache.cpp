@@ -97,6 +97,27 @@ bool pushExistingHandle(lua_State* L, void* object, const char* type)
     return false;
 }
 
+void* pushValueBox(lua_State* L, const char* type, size_t size)
+{
+    const TypeEntry* entry = typeEntry(L, type);
+    if (!entry) return nullptr;
+    void** box = static_cast<void**>(lua_newuserdata(L, sizeof(void*) + size));
+    box[0] = box + 1;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, entry->metatableRef);
+    lua_setmetatable(L, -2);
+    // No peer table, as tolua++ gives its handles.
+    lua_pushvalue(L, TOLUA_NOPEER);
+    lua_setfenv(L, -2);
+    return box[0];
+}
+
+bool isValueBox(lua_State* L, int index)
+{
+    if (lua_type(L, index) != LUA_TUSERDATA) return false;
+    void** box = static_cast<void**>(lua_touserdata(L, index));
+    return box[0] == static_cast<void*>(box + 1) && lua_objlen(L, index) > sizeof(void*);
+}
+
 }  // namespace talvo_lua_fast
 
 using talvo_lua_fast::TypeEntry;

@@ -8,8 +8,13 @@
 // that more than for the engine work. The answers are those of tolua++:
 // where the cache cannot tell, tolua++ itself is asked.
 
+#include <new>
+#include <type_traits>
+
 #include "lua.hpp"
 #include "tolua++.h"
+
+#include "cocoa/CCObject.h"
 
 namespace talvo_lua_fast {
 
@@ -33,7 +38,36 @@ const TypeEntry* typeEntry(lua_State* L, const char* type);
 // nothing (tolua++'s push then finds, retypes or makes the handle).
 bool pushExistingHandle(lua_State* L, void* object, const char* type);
 
+// A value the script gets by value (a point, a size, a rectangle, a
+// colour) lives inside its handle: the handle's pointer points just past
+// itself, at the value, so tolua++ reads it as any other handle, and Lua
+// frees it with the handle, with no collector entry and no heap block.
+// Returns where the value goes, with the handle pushed (the type's
+// metatable, no peer), or null with nothing pushed.
+void* pushValueBox(lua_State* L, const char* type, size_t size);
+
+// Whether the handle at the index holds its value itself.
+bool isValueBox(lua_State* L, int index);
+
 }  // namespace talvo_lua_fast
+
+// The generated code's push of a value returned by value. Types that need
+// a destructor, or an alignment beyond a pointer's, are copied onto the
+// heap and collected as tolua++ does it.
+template <class T>
+inline void talvo_lua_push_value(lua_State* L, const T& value, const char* type)
+{
+    if constexpr (std::is_trivially_destructible<T>::value && alignof(T) <= alignof(void*) &&
+                  !std::is_base_of<talvo2d::CCObject, T>::value) {
+        if (void* storage = talvo_lua_fast::pushValueBox(L, type, sizeof(T))) {
+            new (storage) T(value);
+            return;
+        }
+    }
+    void* copy = new T(value);
+    tolua_pushusertype(L, copy, type);
+    tolua_register_gc(L, lua_gettop(L));
+}
 
 // The generated argument tests go through these: the same results as
 // tolua_isusertype and tolua_isusertable, with the common case (a handle
