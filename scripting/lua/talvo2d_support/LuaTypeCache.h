@@ -25,7 +25,10 @@ namespace talvo_lua_fast {
 struct TypeEntry {
     const void* metatable;       // the type's own metatable
     const void* nonConst;        // for "const X": X's metatable (an X is also a const X); else null
+    const void* valueMetatable;  // the metatable of the type's values kept in their handles
+    const void* nonConstValue;   // the same for X
     int metatableRef;            // the metatable in the registry's array part
+    int valueMetatableRef;       // valueMetatable in the registry's array part
     char name[1];                // the name, the entry's userdata extends past it
 };
 
@@ -42,8 +45,14 @@ bool pushExistingHandle(lua_State* L, void* object, const char* type);
 // colour) lives inside its handle: the handle's pointer points just past
 // itself, at the value, so tolua++ reads it as any other handle, and Lua
 // frees it with the handle, with no collector entry and no heap block.
-// Returns where the value goes, with the handle pushed (the type's
-// metatable, no peer), or null with nothing pushed.
+// Its metatable is the class metatable's twin without __gc: the same
+// events, the class metatable as its metatable (so everything else is
+// found there), and the class's name and bases in the runtime's tables,
+// so that type tests, tolua.type and equality answer as for the class.
+// Lua 5.1 keeps a userdata with __gc alive for one more collection cycle
+// and calls into the runtime for it; a value needs neither.
+// Returns where the value goes, with the handle pushed (no peer), or
+// null with nothing pushed.
 void* pushValueBox(lua_State* L, const char* type, size_t size);
 
 // Whether the handle at the index holds its value itself.
