@@ -39,9 +39,8 @@ protected:
 const char* const kValues = R"lua(
 values = {
   {'node', CCNode:create()},
-  {'node made with new', CCNode:new()},
   {'scene', CCScene:create()},
-  {'wrapper', Lua__CCNode:new()},
+  {'wrapper', Lua__CCNode:new_local()},
   {'point', ccp(1, 2)},
   {'const point', CCNode:create():getPosition()},
   {'size', CCSizeMake(3, 4)},
@@ -116,7 +115,7 @@ TEST_F(TypeCacheTest, HandleLookupsAnswerAsTheRuntime)
     lua_register(L, "runtimeIndex", runtimeIndex);
     run(kValues);
     run(R"lua(
-      local peered = Lua__CCNode:new()
+      local peered = Lua__CCNode:new_local()
       tolua.setpeer(peered, {setPosition = 'from the peer', extra = 7})
       table.insert(values, {'peered wrapper', peered})
       local keys = {'setPosition', 'getPosition', 'retain', 'x', 'y', 'width', 'origin', 'size', 'extra',
