@@ -132,14 +132,7 @@ int checkedCast(lua_State* L)
     // one pointing into its memory.
     if (talvo_lua_fast::isValueBox(L, 1)) {
         luaL_getmetatable(L, target);
-        lua_pushliteral(L, "tolua_ubox");
-        lua_rawget(L, -2);
-        if (!lua_istable(L, -1)) {
-            lua_pop(L, 1);
-            lua_pushliteral(L, "tolua_ubox");
-            lua_rawget(L, LUA_REGISTRYINDEX);
-        }
-        if (!lua_istable(L, -1)) {
+        if (!talvo_lua_fast::pushHandleTable(L)) {
             return luaL_error(L, "tolua.cast: a %s cannot be read as a %s", from.c_str(), target);
         }
         lua_pushlightuserdata(L, pointer);
@@ -344,18 +337,7 @@ void invalidateHandles(lua_State* L, const char* type)
 {
     const int top = lua_gettop(L);
     luaL_getmetatable(L, type);
-    if (!lua_istable(L, -1)) {
-        lua_settop(L, top);
-        return;
-    }
-    lua_pushstring(L, "tolua_ubox");
-    lua_rawget(L, -2);
-    if (!lua_istable(L, -1)) {
-        lua_pop(L, 1);
-        lua_pushstring(L, "tolua_ubox");
-        lua_rawget(L, LUA_REGISTRYINDEX);
-    }
-    if (!lua_istable(L, -1)) {
+    if (!lua_istable(L, -1) || !talvo_lua_fast::pushHandleTable(L)) {
         lua_settop(L, top);
         return;
     }

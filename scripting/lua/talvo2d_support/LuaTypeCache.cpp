@@ -142,22 +142,29 @@ const TypeEntry* typeEntry(lua_State* L, const char* type)
     return makeEntry(L, type);
 }
 
+bool pushHandleTable(lua_State* L)
+{
+    if (lua_istable(L, -1)) {
+        lua_pushliteral(L, "tolua_ubox");
+        lua_rawget(L, -2);
+    } else {
+        lua_pushnil(L);
+    }
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_pushliteral(L, "tolua_ubox");
+        lua_rawget(L, LUA_REGISTRYINDEX);
+    }
+    return lua_istable(L, -1);
+}
+
 bool pushExistingHandle(lua_State* L, void* object, const char* type)
 {
     const TypeEntry* entry = typeEntry(L, type);
     if (!entry) return false;
     const int top = lua_gettop(L);
     lua_rawgeti(L, LUA_REGISTRYINDEX, entry->metatableRef);
-    // The class's own box table, or the runtime's common one, exactly as
-    // tolua++'s push looks for it.
-    lua_pushliteral(L, "tolua_ubox");
-    lua_rawget(L, -2);
-    if (lua_isnil(L, -1)) {
-        lua_pop(L, 1);
-        lua_pushliteral(L, "tolua_ubox");
-        lua_rawget(L, LUA_REGISTRYINDEX);
-    }
-    if (!lua_istable(L, -1)) {
+    if (!pushHandleTable(L)) {
         lua_settop(L, top);
         return false;
     }

@@ -36,6 +36,12 @@ struct TypeEntry {
 // storage: each address a name is passed at stays in the registry.
 const TypeEntry* typeEntry(lua_State* L, const char* type);
 
+// With a class metatable (or nil) at the top of the stack, pushes the
+// table of handles by address that tolua++'s push uses for that class:
+// the class's own, or the runtime's common one. False when there is none
+// (what was pushed is then no table).
+bool pushHandleTable(lua_State* L);
+
 // Pushes the handle tolua++ already made for the object and returns true
 // when that handle has exactly the metatable of `type`; otherwise pushes
 // nothing (tolua++'s push then finds, retypes or makes the handle).

@@ -161,18 +161,7 @@ int toluafix_remove_ccobject_by_refid(lua_State* L, int refid)
     // stack: type table, type name
 
     luaL_getmetatable(L, type);
-    if (lua_istable(L, -1)) {
-        lua_pushstring(L, "tolua_ubox");
-        lua_rawget(L, -2);
-    } else {
-        lua_pushnil(L);
-    }
-    if (lua_isnil(L, -1)) {
-        lua_pop(L, 1);
-        lua_pushstring(L, "tolua_ubox");
-        lua_rawget(L, LUA_REGISTRYINDEX);
-    }
-    if (!lua_istable(L, -1)) {
+    if (!talvo_lua_fast::pushHandleTable(L)) {
         lua_settop(L, top);
         return -3;
     }
