@@ -10,8 +10,10 @@ using namespace swfplayer;
 test_clip::test_clip(player* p, character* parent) : character(p, parent), m_env(p) { m_env.set_target(this); }
 
 void test_clip::clear_refs(tu_hash<as_object*, bool>* visited, as_object* target) {
-    as_object::clear_refs(visited, target);
+    if (!begin_clear_refs(visited)) return;
+    clear_member_refs(visited, target);
     m_env.clear_refs(visited, target);
+    end_clear_refs();
 }
 
 void test_clip::this_alive() {

@@ -145,8 +145,8 @@ TEST_P(as2_case, TraceMatches) {
             } else if (step[0] == "kill-this") {
                 stage.movie()->members().erase(step[1].c_str());
                 // Slots above the stack's top keep their last values: scrub them too.
-                array<as_value>& slots = stage.env()->m_stack;
-                for (int i = 0; i < slots.size(); i++) slots[i].set_undefined();
+                vm_stack& slots = stage.env()->m_stack;
+                for (int i = 0; i < slots.allocated(); i++) slots.slot(i).set_undefined();
                 log_msg("[host] dropped %s\n", step[1].c_str());
             }
         }

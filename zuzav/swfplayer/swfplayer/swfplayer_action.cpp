@@ -297,9 +297,9 @@ void action_buffer::do_function_definition(as_environment* env, int pc, int* nex
 void action_buffer::execute(as_environment* env, int start_pc, int exec_bytes, as_value* retval,
                             const array<with_stack_entry>& initial_with_stack, bool is_function2) const {
     TU_ASSERT(env);
-    // The buffer, the environment's player and target must outlive the
+    // The bytes, the environment's player and target must outlive the
     // run whatever the script does to them.
-    action_buffer self(*this);
+    gc_ptr<counted_buffer> bytes_hold(m_buffer);
     gc_ptr<player> player_hold(env->get_player());
     gc_ptr<as_object> entry_target(env->get_target_object());
     character* original_target = env->get_target();
@@ -325,7 +325,7 @@ void action_buffer::execute(as_environment* env, int start_pc, int exec_bytes, a
     while (pc < stop_pc) {
         while (with_stack.size() > 0 && pc >= with_stack.back().m_end_pc) with_stack.resize(with_stack.size() - 1);
 
-        if (p && !p->count_action()) return;
+        if (p && !p->count_action()) break;
 
         const int action_id = b[pc];
         if (get_verbose_action()) log_msg("EX:\t%4d\t%02X\n", pc, action_id);

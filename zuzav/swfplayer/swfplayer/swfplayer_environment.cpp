@@ -42,36 +42,43 @@ root* fn_call::get_root() const { return env ? env->get_root() : nullptr; }
 
 // vm_stack
 
+vm_stack::~vm_stack() {
+    for (int i = 0; i < m_chunks.size(); i++) delete[] m_chunks[i];
+}
+
+as_value& vm_stack::slot_for_push() {
+    if (m_stack_size >= allocated()) m_chunks.push_back(new as_value[chunk_size]);
+    return slot(m_stack_size);
+}
+
 as_value& vm_stack::pop() {
     if (m_stack_size <= 0) return scratch_undefined();
     m_stack_size--;
-    return array<as_value>::operator[](m_stack_size);
+    return slot(m_stack_size);
 }
 
 void vm_stack::drop(int count) {
     if (count <= 0) return;
     int new_size = m_stack_size - count;
     if (new_size < 0) new_size = 0;
-    for (int i = new_size; i < m_stack_size && i < array<as_value>::size(); i++) {
-        array<as_value>::operator[](i).set_undefined();
-    }
+    for (int i = new_size; i < m_stack_size; i++) slot(i).set_undefined();
     m_stack_size = new_size;
 }
 
 as_value& vm_stack::top(int dist) {
     const int index = m_stack_size - 1 - dist;
     if (dist < 0 || index < 0) return scratch_undefined();
-    return array<as_value>::operator[](index);
+    return slot(index);
 }
 
 as_value& vm_stack::bottom(int index) {
     if (index < 0 || index >= m_stack_size) return scratch_undefined();
-    return array<as_value>::operator[](index);
+    return slot(index);
 }
 
 void vm_stack::resize(int new_size) {
     if (new_size < 0) new_size = 0;
-    if (new_size > array<as_value>::size()) new_size = array<as_value>::size();
+    if (new_size > allocated()) new_size = allocated();
     if (new_size < m_stack_size) {
         drop(m_stack_size - new_size);
     } else {
@@ -82,38 +89,20 @@ void vm_stack::resize(int new_size) {
 as_object* vm_stack::find_property(const char* name) {
     for (int i = m_stack_size - 1; i >= 0; i--) {
         as_value owner;
-        if (array<as_value>::operator[](i).find_property_owner(name, &owner)) return owner.to_object();
+        if (slot(i).find_property_owner(name, &owner)) return owner.to_object();
     }
     return nullptr;
 }
 
 bool vm_stack::get_property(const char* name, as_value* val) {
     for (int i = m_stack_size - 1; i >= 0; i--) {
-        if (array<as_value>::operator[](i).find_property(name, val)) return true;
+        if (slot(i).find_property(name, val)) return true;
     }
     return false;
 }
 
-namespace {
-void clear_value_refs(as_value& val, tu_hash<as_object*, bool>* visited, as_object* target) {
-    as_object* obj = val.is_object() ? val.to_object() : nullptr;
-    if (obj == nullptr) return;
-    if (target == nullptr) {
-        gc_ptr<as_object> hold(obj);
-        obj->clear_refs(visited, nullptr);
-        val.set_undefined();
-    } else if (obj == target) {
-        val.set_undefined();
-    } else {
-        obj->clear_refs(visited, target);
-    }
-}
-}  // namespace
-
 void vm_stack::clear_refs(tu_hash<as_object*, bool>* visited, as_object* target) {
-    for (int i = 0; i < array<as_value>::size(); i++) {
-        clear_value_refs(array<as_value>::operator[](i), visited, target);
-    }
+    for (int i = 0; i < allocated(); i++) clear_value_refs(slot(i), visited, target);
 }
 
 // as_environment

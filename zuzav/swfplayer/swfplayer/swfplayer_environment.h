@@ -34,26 +34,27 @@ struct fn_call {
     root* get_root() const;
 };
 
-class vm_stack : public array<as_value> {
+// The operand stack. Its slots live in fixed chunks that never move: a
+// reference to a slot stays valid while scripts reached from a
+// conversion or a call push more values (a plain growing array would
+// move every slot under the caller's reference).
+class vm_stack {
 public:
+    enum { chunk_size = 256 };
+
     vm_stack() : m_stack_size(0) {}
+    ~vm_stack();
+    vm_stack(const vm_stack&) = delete;
+    vm_stack& operator=(const vm_stack&) = delete;
 
     template <class T>
     void push(const T& val) {
-        if (m_stack_size < array<as_value>::size()) {
-            array<as_value>::operator[](m_stack_size) = as_value(val);
-        } else {
-            push_back(as_value(val));
-        }
+        slot_for_push() = as_value(val);
         m_stack_size++;
     }
     template <class T>
     void reset(const T& val) {
-        if (m_stack_size < array<as_value>::size()) {
-            array<as_value>::operator[](m_stack_size) = as_value(val);
-        } else {
-            push_back(as_value(val));
-        }
+        slot_for_push() = as_value(val);
     }
 
     as_value& pop();
@@ -67,11 +68,18 @@ public:
     int size() const { return m_stack_size; }
     int get_top_index() const { return m_stack_size - 1; }
 
+    // Every allocated slot, also those above the top.
+    int allocated() const { return m_chunks.size() * chunk_size; }
+    as_value& slot(int index) { return m_chunks[index / chunk_size][index % chunk_size]; }
+
     as_object* find_property(const char* name);
     bool get_property(const char* name, as_value* val);
     void clear_refs(tu_hash<as_object*, bool>* visited, as_object* target);
 
 private:
+    as_value& slot_for_push();
+
+    array<as_value*> m_chunks;
     int m_stack_size;
 };
 

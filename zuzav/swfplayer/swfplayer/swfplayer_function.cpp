@@ -68,7 +68,8 @@ void as_s_function::set_length(int len) {
 }
 
 void as_s_function::clear_refs(tu_hash<as_object*, bool>* visited, as_object* target) {
-    as_object::clear_refs(visited, target);
+    if (!begin_clear_refs(visited)) return;
+    clear_member_refs(visited, target);
     // Scopes captured by with blocks are references like any member.
     for (int i = 0; i < m_with_stack.size(); i++) {
         as_object* scope = m_with_stack[i].m_scope.get();
@@ -79,6 +80,7 @@ void as_s_function::clear_refs(tu_hash<as_object*, bool>* visited, as_object* ta
             scope->clear_refs(visited, target);
         }
     }
+    end_clear_refs();
 }
 
 void as_s_function::operator()(const fn_call& fn) {

@@ -47,7 +47,7 @@ bool as_object::get_member(const tu_stringi& name, as_value* val) {
 }
 
 bool as_object::set_member(const tu_stringi& name, const as_value& new_value) {
-    gc_ptr<as_object> hold(this);
+    object_hold hold(this);
     as_value val(new_value);
     as_value old_val;
     if (get_member(name, &old_val)) {
@@ -97,7 +97,7 @@ void as_object::call_watcher(const tu_stringi& name, const as_value& old_value, 
         log_error("watch '%s' nested too deeply, value kept\n", name.c_str());
         return;
     }
-    gc_ptr<as_object> hold(this);
+    object_hold hold(this);
     as_environment env(p);
     env.push(w.m_user_data);
     env.push(*new_value);
@@ -156,7 +156,7 @@ bool as_object::on_event(const event_id& id) {
     character* movie = p->get_root_movie();
     as_environment* env = movie ? movie->get_environment() : nullptr;
     if (env == nullptr) return false;
-    gc_ptr<as_object> hold(this);
+    object_hold hold(this);
     const int stack_size = env->get_stack_size();
     int nargs = 0;
     if (id.m_event_args) {
@@ -186,32 +186,51 @@ void as_object::this_alive() {
     p->leave_walk();
 }
 
-void as_object::clear_refs(tu_hash<as_object*, bool>* visited, as_object* target) {
+void clear_value_refs(as_value& val, tu_hash<as_object*, bool>* visited, as_object* target) {
+    as_object* obj = val.is_object() ? val.to_object() : nullptr;
+    if (obj == nullptr) return;
+    if (target == nullptr) {
+        gc_ptr<as_object> keep(obj);
+        obj->clear_refs(visited, nullptr);
+        val.set_undefined();
+    } else if (obj == target) {
+        val.set_undefined();
+    } else {
+        obj->clear_refs(visited, target);
+    }
+}
+
+bool as_object::begin_clear_refs(tu_hash<as_object*, bool>* visited) {
     bool seen = false;
-    if (visited->get(this, &seen)) return;
+    if (visited->get(this, &seen)) return false;
     visited->set(this, true);
     player* p = get_player();
     if (p && !p->enter_walk()) {
         log_error("clear_refs: object graph deeper than %d, rest left\n", get_script_limits().walk_depth_limit);
-        return;
+        return false;
     }
-    gc_ptr<as_object> hold(this);
+    return true;
+}
+
+void as_object::end_clear_refs() {
+    player* p = get_player();
+    if (p) p->leave_walk();
+}
+
+void as_object::clear_refs(tu_hash<as_object*, bool>* visited, as_object* target) {
+    if (!begin_clear_refs(visited)) return;
+    clear_member_refs(visited, target);
+    end_clear_refs();
+}
+
+void as_object::clear_member_refs(tu_hash<as_object*, bool>* visited, as_object* target) {
+    object_hold hold(this);
     for (stringi_hash<as_value>::iterator it = m_members.begin(); it != m_members.end(); ++it) {
         as_value& val = it->second;
-        if (val.is_object()) {
-            as_object* obj = val.to_object();
-            if (obj == nullptr) continue;
-            if (target == nullptr) {
-                gc_ptr<as_object> keep(obj);
-                obj->clear_refs(visited, nullptr);
-                val.set_undefined();
-            } else if (obj == target) {
-                val.set_undefined();
-            } else {
-                obj->clear_refs(visited, target);
-            }
-        } else if (val.is_property() && val.get_property_target() == target) {
+        if (val.is_property() && val.get_property_target() == target) {
             val.set_property_target(nullptr);
+        } else {
+            clear_value_refs(val, visited, target);
         }
     }
     // The prototype link and the watches are references too; a chain
@@ -240,7 +259,6 @@ void as_object::clear_refs(tu_hash<as_object*, bool>* visited, as_object* target
             for (int i = 0; i < dead.size(); i++) m_watch->erase(dead[i]);
         }
     }
-    if (p) p->leave_walk();
 }
 
 void as_object::dump() {
@@ -266,9 +284,13 @@ void as_object::dump_depth(tu_string& tabs, int depth) {
                         static_cast<void*>(prop->getter()), static_cast<void*>(prop->setter()));
         } else if (val.is_function()) {
             as_object* f = val.to_object();
-            const char* kind = f->is(AS_S_FUNCTION) ? "as_s_function" : f->is(AS_3_FUNCTION) ? "as_3_function"
-                                                                                              : "as_c_function";
-            std::printf("%s%s: <%s 0x%p>\n", tabs.c_str(), it->first.c_str(), kind, static_cast<void*>(f));
+            if (f->is(AS_S_FUNCTION)) {
+                std::printf("%s%s: <as_s_function 0x%p>\n", tabs.c_str(), it->first.c_str(), static_cast<void*>(f));
+            } else if (f->is(AS_3_FUNCTION)) {
+                std::printf("%s%s: <as_3_function 0x%p>\n", tabs.c_str(), it->first.c_str(), static_cast<void*>(f));
+            } else {
+                std::printf("%s%s: <as_c_function 0x%p>\n", tabs.c_str(), it->first.c_str(), static_cast<void*>(f));
+            }
         } else if (val.is_object() && val.to_object()) {
             std::printf("%s%s: <as_object 0x%p>\n", tabs.c_str(), it->first.c_str(),
                         static_cast<void*>(val.to_object()));

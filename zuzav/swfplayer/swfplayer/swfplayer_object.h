@@ -26,6 +26,7 @@ enum as_classes {
     AS_C_FUNCTION = 4,
     AS_S_FUNCTION = 5,
     AS_3_FUNCTION = 6,
+    AS_KEY = 14,
     AS_ARRAY = 15,
     AS_LISTENER = 28,
     AS_TIMER = 35,
@@ -91,6 +92,13 @@ public:
     const stringi_hash<as_value>& members() const { return m_members; }
 
 protected:
+    // clear_refs of a subclass: begin (false when the object was visited
+    // already or the walk is too deep: do nothing then), cut its own
+    // references and the members', end.
+    bool begin_clear_refs(tu_hash<as_object*, bool>* visited);
+    void clear_member_refs(tu_hash<as_object*, bool>* visited, as_object* target);
+    void end_clear_refs();
+
     stringi_hash<as_value> m_members;
     stringi_hash<as_watch>* m_watch;
     tu_weak_ptr<as_object> m_this_ptr;
@@ -101,6 +109,24 @@ private:
     as_object* find_target_depth(const tu_string& path, int depth);
     void dump_depth(tu_string& indent, int depth);
     friend class player;
+};
+
+// The collector's cut of one value: with no target every object reached
+// is cleared and the value dropped; with a target only the references to
+// it are dropped and other objects are walked.
+void clear_value_refs(as_value& val, tu_hash<as_object*, bool>* visited, as_object* target);
+
+// Keeps an object alive for a scope in which scripts may drop the last
+// other reference. An object still being built (count 0) belongs to its
+// maker and is left alone: holding and releasing it would free it.
+class object_hold {
+public:
+    explicit object_hold(as_object* obj) {
+        if (obj && obj->ref_count() > 0) m_hold = obj;
+    }
+
+private:
+    gc_ptr<as_object> m_hold;
 };
 
 // The Object built-ins every object answers.

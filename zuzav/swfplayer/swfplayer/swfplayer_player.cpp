@@ -210,6 +210,10 @@ void set_property(as_object* obj, int prop_number, const as_value& val) {
 
 namespace {
 fscommand_callback s_fscommand_handler = nullptr;
+update_fps_callback update_fps_function = nullptr;
+getfullpath_callback_type s_getfullpath_handler = nullptr;
+glyph_provider* s_glyph_provider = nullptr;
+bool s_use_separate_loader = false;
 
 struct registered_type_node {
     tu_string m_type_name;
@@ -225,6 +229,12 @@ string_hash<tu_loadlib*>& shared_libs() {
 }  // namespace
 
 void register_fscommand_callback(fscommand_callback handler) { s_fscommand_handler = handler; }
+void register_update_fps_callback(update_fps_callback handler) { update_fps_function = handler; }
+update_fps_callback get_update_fps_callback() { return update_fps_function; }
+void register_get_fullpath_callback(getfullpath_callback_type handler) { s_getfullpath_handler = handler; }
+getfullpath_callback_type getfullpath_callback() { return s_getfullpath_handler; }
+void set_glyph_provider(glyph_provider* provider) { s_glyph_provider = provider; }
+glyph_provider* get_glyph_provider() { return s_glyph_provider; }
 fscommand_callback get_fscommand_callback() { return s_fscommand_handler; }
 
 void register_type_handler(const tu_string& type_name, type_factory factory) {
@@ -360,6 +370,35 @@ character* player::get_root_movie() const {
 }
 
 void player::verbose_action(bool on) { set_verbose_action(on); }
+void player::set_separate_thread(bool on) { s_use_separate_loader = on; }
+bool player::use_separate_thread() const { return s_use_separate_loader; }
+
+void player::remove_reload_observer(reload_observer* observer) {
+    for (int i = 0; i < m_reload_observers.size(); i++) {
+        if (m_reload_observers[i] == observer) {
+            m_reload_observers.remove(i);
+            return;
+        }
+    }
+}
+
+void player::notify_reload_observers() {
+    for (int i = 0; i < m_reload_observers.size(); i++) m_reload_observers[i]->reload();
+}
+
+void player::notify_key_object(int code, bool down) {
+    as_value key;
+    m_global->get_member("Key", &key);
+    as_object* obj = key.to_object();
+    // The Key built-in arrives with the built-in classes; until then
+    // there is nothing to tell.
+    if (obj == nullptr || !obj->is(AS_KEY)) {
+        log_error("swfplayer::notify_key_event(): no Key built-in\n");
+        return;
+    }
+    (void)code;
+    (void)down;
+}
 void player::verbose_parse(bool on) { set_verbose_parse(on); }
 
 // The heap.

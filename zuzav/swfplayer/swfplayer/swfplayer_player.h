@@ -75,6 +75,25 @@ typedef void (*fscommand_callback)(character* movie, const char* command, const 
 void register_fscommand_callback(fscommand_callback handler);
 fscommand_callback get_fscommand_callback();
 
+typedef void (*update_fps_callback)(float fps);
+void register_update_fps_callback(update_fps_callback handler);
+update_fps_callback get_update_fps_callback();
+typedef const char* (*getfullpath_callback_type)(const char* name);
+void register_get_fullpath_callback(getfullpath_callback_type handler);
+getfullpath_callback_type getfullpath_callback();
+
+// The device-font glyph source; the movie reader defines it.
+class glyph_provider;
+void set_glyph_provider(glyph_provider* provider);
+glyph_provider* get_glyph_provider();
+
+// Told after a graphics reload (text definitions and fields register).
+class reload_observer {
+public:
+    virtual ~reload_observer() {}
+    virtual void reload() = 0;
+};
+
 typedef as_object* (*type_factory)(player* player, const array<as_value>& params);
 void register_type_handler(const tu_string& type_name, type_factory factory);
 type_factory find_type_handler(const tu_string& type_name);
@@ -120,6 +139,18 @@ public:
     bool get_force_realtime_framerate() const { return m_force_realtime_framerate; }
     void verbose_action(bool on);
     void verbose_parse(bool on);
+    // Movies are read on the engine thread in this system; the switch is
+    // kept for the reader.
+    void set_separate_thread(bool on);
+    bool use_separate_thread() const;
+
+    void add_reload_observer(reload_observer* observer) { m_reload_observers.push_back(observer); }
+    void remove_reload_observer(reload_observer* observer);
+    void notify_reload_observers();
+
+    // Key events: to the root (when it has a key handler) and to the
+    // global Key object.
+    void notify_key_object(int code, bool down);
 
     // The collector's heap.
     void set_alive(as_object* obj);
@@ -179,6 +210,7 @@ private:
     bool m_force_realtime_framerate;
     as_value m_param;
     stringi_hash<funCallback> m_func_hash;
+    array<reload_observer*> m_reload_observers;
 
     array<gc_ptr<as_object> > m_deferred_marks;
     int m_walk_depth;

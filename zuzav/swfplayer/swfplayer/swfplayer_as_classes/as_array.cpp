@@ -287,7 +287,7 @@ void as_array::insert(int index, const as_value& val) {
 }
 
 void as_array::sort(int flags, as_function* compare) {
-    gc_ptr<as_object> hold(this);
+    object_hold hold(this);
     const int n = size();
     player* p = get_player();
     character* movie = p ? p->get_root_movie() : nullptr;
@@ -321,6 +321,12 @@ void as_array::sort(int flags, as_function* compare) {
 }
 
 const char* as_array::to_string() {
+    // Arrays that hold each other would print each other forever.
+    player* p = get_player();
+    if (p && !p->enter_walk()) {
+        log_error("Array.toString: arrays nested deeper than %d\n", get_script_limits().walk_depth_limit);
+        return "";
+    }
     array<tu_stringi> names;
     for (stringi_hash<as_value>::iterator it = m_members.begin(); it != m_members.end(); ++it) {
         if (it->second.is_enum()) names.push_back(it->first);
@@ -343,6 +349,7 @@ const char* as_array::to_string() {
         }
     }
     m_string_value = text;
+    if (p) p->leave_walk();
     return m_string_value.c_str();
 }
 
