@@ -6,7 +6,6 @@
 #include "SpringBoard/SBFProceduralWallpaper.h"
 #include "Foundation/SDKPaths.h"
 #include "platform/CCPlatformMacros.h"
-#include "platform/ios/CCFileUtilsIOS.h"
 
 #include <string>
 
@@ -16,9 +15,9 @@ template <class T>
 SBFProceduralWallpaper* createWallpaper(const CGRect& frame) {
     // The engine runs in its plug-in flavour inside the home screen.
     talvo2d::setPluginFlavour(true);
-    // Inside the home screen the engine's writable folder is the device's
-    // documents folder, which holds the packages root.
-    talvo2d::CCFileUtilsIOS::setApplicationRoots("", sdk::writableRoot());
+    // The plug-in's bundle; each package it starts fixes its own readable
+    // and writable folders (App2DDelegate::usePackageFolders).
+    sdk::setBundleRoot("");
     T* view = new T();
     view->initWithFrame(frame);
     return view;

@@ -10,11 +10,14 @@
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <algorithm>
 #include <map>
 #include <memory>
+#include <vector>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/timerfd.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -140,6 +143,11 @@ void CPDistributedMessagingCenter::purgeCenters() {
     centers().clear();
 }
 
+sdk::SettingsLimit& CPDistributedMessagingCenter::clientTimeout() {
+    static sdk::SettingsLimit limit("talvo.message_client_timeout_ms", 1000);
+    return limit;
+}
+
 void CPDistributedMessagingCenter::setPeerCredentials(PeerCredentials check) { peerCredentials() = std::move(check); }
 
 CPDistributedMessagingCenter::CPDistributedMessagingCenter(const std::string& name) : m_name(name) {}
@@ -170,9 +178,10 @@ void CPDistributedMessagingCenter::runServerOnCurrentThread() {
         NSLog("messaging centre: the socket path is too long");
         return;
     }
-    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     unlink(path.c_str());
-    const bool listening = fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 && listen(fd, 8) == 0;
+    const bool listening = fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+                           listen(fd, kListenBacklog) == 0;
     if (dirFd >= 0) close(dirFd);
     if (!listening) {
         NSLog("messaging centre: cannot listen on %s: %s", path.c_str(), std::strerror(errno));
@@ -181,16 +190,39 @@ void CPDistributedMessagingCenter::runServerOnCurrentThread() {
     }
     chmod(path.c_str(), 0600);
     m_nListenFd = fd;
+    // Deadlines are real time even under the stepped clock: they protect
+    // the process, not the animation.
+    m_nTimerFd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
     NSRunLoop* loop = NSRunLoop::currentRunLoop();
     m_pRunLoop = loop;
-    m_nRunLoopToken = loop->addFileDescriptor(fd, POLLIN, [this](int, short) { acceptClient(); });
+    m_nRunLoopToken = loop->addFileDescriptor(fd, POLLIN, [this](int, short) { acceptClients(); });
+    if (m_nTimerFd >= 0) {
+        m_nTimerToken = loop->addFileDescriptor(m_nTimerFd, POLLIN, [this](int timer, short) {
+            uint64_t expirations = 0;
+            (void)!read(timer, &expirations, sizeof expirations);
+            dropExpiredClients();
+            armTimer();
+        });
+    }
 }
 
 void CPDistributedMessagingCenter::stopServer() {
     if (m_nListenFd < 0) return;
-    if (m_pRunLoop) static_cast<NSRunLoop*>(m_pRunLoop)->removeFileDescriptor(m_nRunLoopToken);
+    NSRunLoop* loop = static_cast<NSRunLoop*>(m_pRunLoop);
+    for (auto& entry : m_clients) {
+        if (loop) loop->removeFileDescriptor(entry.second.token);
+        close(entry.first);
+    }
+    m_clients.clear();
+    if (loop) {
+        loop->removeFileDescriptor(m_nRunLoopToken);
+        if (m_nTimerToken >= 0) loop->removeFileDescriptor(m_nTimerToken);
+    }
     m_pRunLoop = nullptr;
     m_nRunLoopToken = -1;
+    m_nTimerToken = -1;
+    if (m_nTimerFd >= 0) close(m_nTimerFd);
+    m_nTimerFd = -1;
     close(m_nListenFd);
     m_nListenFd = -1;
     unlink(socketPath().c_str());
@@ -202,39 +234,111 @@ void CPDistributedMessagingCenter::registerForMessageNameTargetSelector(const st
 
 void CPDistributedMessagingCenter::unregisterForMessageName(const std::string& message) { m_handlers.erase(message); }
 
-void CPDistributedMessagingCenter::acceptClient() {
-    int fd = accept4(m_nListenFd, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) return;
-    serveClient(fd);
-    close(fd);
-}
-
-void CPDistributedMessagingCenter::serveClient(int fd) {
+bool CPDistributedMessagingCenter::peerAllowed(int fd) {
     uid_t uid = 0;
     const PeerCredentials& check = peerCredentials();
     const bool known = check ? check(fd, &uid) : defaultPeerCredentials(fd, &uid);
-    if (!known || uid != geteuid()) {
-        NSLog("messaging centre %s: refused a message from uid %ld", m_name.c_str(), known ? long(uid) : -1L);
+    if (known && uid == geteuid()) return true;
+    NSLog("messaging centre %s: refused a message from uid %ld", m_name.c_str(), known ? long(uid) : -1L);
+    return false;
+}
+
+void CPDistributedMessagingCenter::acceptClients() {
+    dropExpiredClients();
+    // Everything waiting in the backlog, so a burst is taken in one pass.
+    for (;;) {
+        int fd = accept4(m_nListenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (m_clients.size() >= kMaxClients) {
+            NSLog("messaging centre %s: refused a client: %zu clients are being served", m_name.c_str(),
+                  m_clients.size());
+            close(fd);
+            continue;
+        }
+        if (!peerAllowed(fd)) {
+            close(fd);
+            continue;
+        }
+        Client& client = m_clients[fd];
+        client.fd = fd;
+        client.deadline = nowSeconds() + double(clientTimeout().value()) / 1000.0;
+        client.token = static_cast<NSRunLoop*>(m_pRunLoop)
+                           ->addFileDescriptor(fd, POLLIN, [this](int ready, short revents) { clientReady(ready, revents); });
+    }
+    armTimer();
+}
+
+void CPDistributedMessagingCenter::clientReady(int fd, short revents) {
+    auto it = m_clients.find(fd);
+    if (it == m_clients.end()) return;
+    Client& client = it->second;
+    if (client.replying) {
+        transmit(client);
         return;
     }
-    // A client has one second to send its message.
-    std::string payload, error;
-    if (!readFrame(fd, &payload, nowSeconds() + 1.0, &error)) {
-        NSLog("messaging centre %s: refused a message: %s", m_name.c_str(), error.c_str());
-        return;
+    if (revents & (POLLIN | POLLHUP | POLLERR)) receive(client);
+}
+
+void CPDistributedMessagingCenter::receive(Client& client) {
+    const int fd = client.fd;
+    char buffer[16384];
+    for (;;) {
+        // The prefix first, then no more than the message it announces.
+        size_t want = sizeof buffer;
+        if (client.in.size() < 4) {
+            want = 4 - client.in.size();
+        } else {
+            uint32_t n = 0;
+            std::memcpy(&n, client.in.data(), 4);
+            n = ntohl(n);
+            if (n > kMaxMessageBytes) {
+                dropClient(fd, "message too large");
+                return;
+            }
+            const size_t total = 4 + size_t(n);
+            if (client.in.size() == total) {
+                answer(client);
+                return;
+            }
+            want = std::min(want, total - client.in.size());
+        }
+        ssize_t k = read(fd, buffer, want);
+        if (k < 0 && errno == EINTR) continue;
+        if (k < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+        if (k <= 0) {
+            dropClient(fd, client.in.size() < 4 ? "no message" : "message cut short");
+            return;
+        }
+        client.in.append(buffer, size_t(k));
     }
+}
+
+bool CPDistributedMessagingCenter::decodeMessage(const std::string& payload, std::string* name,
+                                                 NSDictionary* userInfo) {
     NSValue request;
-    if (!sdk::propertyListFromData(payload, &request) || request.kind() != NSValue::Kind::Dictionary) {
-        NSLog("messaging centre %s: refused a message that is not a dictionary", m_name.c_str());
-        return;
-    }
+    if (!sdk::propertyListFromData(payload, &request) || request.kind() != NSValue::Kind::Dictionary) return false;
     const NSDictionary& dict = *request.dictionaryValue();
     auto nameIt = dict.find("name");
     auto infoIt = dict.find("userInfo");
-    const std::string name = nameIt != dict.end() ? nameIt->second.stringValue() : "";
-    NSDictionary userInfo;
+    *name = nameIt != dict.end() ? nameIt->second.stringValue() : "";
+    userInfo->clear();
     if (infoIt != dict.end() && infoIt->second.kind() == NSValue::Kind::Dictionary)
-        userInfo = *infoIt->second.dictionaryValue();
+        *userInfo = *infoIt->second.dictionaryValue();
+    return true;
+}
+
+NSDictionary CPDistributedMessagingCenter::handle(const std::string& payload, bool* refused) {
+    *refused = false;
+    std::string name;
+    NSDictionary userInfo;
+    if (!decodeMessage(payload, &name, &userInfo)) {
+        NSLog("messaging centre %s: refused a message that is not a dictionary", m_name.c_str());
+        *refused = true;
+        return NSDictionary();
+    }
     NSDictionary answer;
     auto handler = m_handlers.find(name);
     if (handler == m_handlers.end()) {
@@ -244,8 +348,80 @@ void CPDistributedMessagingCenter::serveClient(int fd) {
         Handler h = handler->second;
         answer["reply"] = NSValue(h(name, userInfo));
     }
+    return answer;
+}
+
+void CPDistributedMessagingCenter::answer(Client& client) {
+    const int fd = client.fd;
+    bool refused = false;
+    const NSDictionary reply = handle(client.in.substr(4), &refused);
+    // The handler may have stopped the server or dropped this client.
+    auto it = m_clients.find(fd);
+    if (it == m_clients.end()) return;
     std::string xml;
-    if (sdk::propertyListToXML(answer, &xml)) sendFrame(fd, xml, nowSeconds() + 1.0);
+    if (refused || !sdk::propertyListToXML(reply, &xml) || xml.size() > kMaxMessageBytes) {
+        dropClient(fd, nullptr);
+        return;
+    }
+    Client& c = it->second;
+    uint32_t n = htonl(uint32_t(xml.size()));
+    c.out.assign(reinterpret_cast<const char*>(&n), 4);
+    c.out += xml;
+    c.sent = 0;
+    c.replying = true;
+    c.deadline = nowSeconds() + double(clientTimeout().value()) / 1000.0;
+    NSRunLoop* loop = static_cast<NSRunLoop*>(m_pRunLoop);
+    loop->removeFileDescriptor(c.token);
+    c.token = loop->addFileDescriptor(fd, POLLOUT, [this](int ready, short revents) { clientReady(ready, revents); });
+    transmit(c);
+}
+
+void CPDistributedMessagingCenter::transmit(Client& client) {
+    const int fd = client.fd;
+    while (client.sent < client.out.size()) {
+        ssize_t k = send(fd, client.out.data() + client.sent, client.out.size() - client.sent, MSG_NOSIGNAL);
+        if (k < 0 && errno == EINTR) continue;
+        if (k < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+        if (k <= 0) {
+            dropClient(fd, "the client left before the reply");
+            return;
+        }
+        client.sent += size_t(k);
+    }
+    dropClient(fd, nullptr);
+}
+
+void CPDistributedMessagingCenter::dropClient(int fd, const char* reason) {
+    auto it = m_clients.find(fd);
+    if (it == m_clients.end()) return;
+    if (reason) NSLog("messaging centre %s: refused a message: %s", m_name.c_str(), reason);
+    if (m_pRunLoop) static_cast<NSRunLoop*>(m_pRunLoop)->removeFileDescriptor(it->second.token);
+    close(fd);
+    m_clients.erase(it);
+}
+
+void CPDistributedMessagingCenter::dropExpiredClients() {
+    const double now = nowSeconds();
+    std::vector<std::pair<int, bool>> late;
+    for (const auto& entry : m_clients)
+        if (entry.second.deadline <= now) late.emplace_back(entry.first, entry.second.replying);
+    for (const auto& l : late) dropClient(l.first, l.second ? "the client did not take its reply in time" : "no message in time");
+}
+
+void CPDistributedMessagingCenter::armTimer() {
+    if (m_nTimerFd < 0) return;
+    double first = 0;
+    for (const auto& entry : m_clients)
+        if (first == 0 || entry.second.deadline < first) first = entry.second.deadline;
+    struct itimerspec when;
+    std::memset(&when, 0, sizeof when);
+    if (first > 0) {
+        double wait = first - nowSeconds();
+        if (wait < 0.001) wait = 0.001;
+        when.it_value.tv_sec = time_t(wait);
+        when.it_value.tv_nsec = long((wait - double(when.it_value.tv_sec)) * 1e9);
+    }
+    timerfd_settime(m_nTimerFd, 0, &when, nullptr);
 }
 
 bool CPDistributedMessagingCenter::sendMessageAndReceiveReplyName(const std::string& message,

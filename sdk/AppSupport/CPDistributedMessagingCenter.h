@@ -3,6 +3,7 @@
 
 #include "Foundation/NSObject.h"
 #include "Foundation/NSValue.h"
+#include "Foundation/SDKSettingsLimit.h"
 
 #include <functional>
 #include <map>
@@ -15,6 +16,13 @@
 // reply. Messages travel over a Unix socket in an owner-only folder
 // under the device root; a peer of another uid is refused, and a message
 // larger than kMaxMessageBytes is refused.
+//
+// The server's run loop is usually the one that draws frames, so the
+// server never waits on a client: sockets are non-blocking, each client's
+// bytes are gathered as they come, and a client that has not sent its
+// whole message (or taken its whole reply) within clientTimeout()
+// milliseconds is dropped. Bursts of clients wait in a backlog of kListenBacklog and up
+// to kMaxClients are served at once; more are refused.
 class CPDistributedMessagingCenter : public NSObject {
 public:
     typedef std::function<NSDictionary(const std::string& name, const NSDictionary& userInfo)> Handler;
@@ -23,6 +31,10 @@ public:
     typedef std::function<bool(int fd, uid_t* uid)> PeerCredentials;
 
     static const size_t kMaxMessageBytes = 64 * 1024;
+    static const int kListenBacklog = 128;
+    static const size_t kMaxClients = 64;
+    // Settings key "talvo.message_client_timeout_ms", 1000 by default.
+    static sdk::SettingsLimit& clientTimeout();
 
     static CPDistributedMessagingCenter* centerNamed(const std::string& name);
 
@@ -41,6 +53,11 @@ public:
     static std::string socketFolder();
     std::string socketPath() const;
 
+    // A message's body (what follows the length prefix) as its name and
+    // user info; false for anything that is not a dictionary. Every
+    // message a server receives goes through here.
+    static bool decodeMessage(const std::string& payload, std::string* name, NSDictionary* userInfo);
+
     static void setPeerCredentials(PeerCredentials check);  // empty: the default
     // Frees every centre (tests).
     static void purgeCenters();
@@ -50,14 +67,35 @@ public:
 private:
     explicit CPDistributedMessagingCenter(const std::string& name);
     ~CPDistributedMessagingCenter() override;
-    void acceptClient();
-    void serveClient(int fd);
+    struct Client {
+        int fd = -1;
+        int token = -1;
+        double deadline = 0;  // steady-clock seconds
+        std::string in;       // the length prefix, then the message
+        std::string out;      // the framed reply
+        size_t sent = 0;
+        bool replying = false;
+    };
+
+    void acceptClients();
+    bool peerAllowed(int fd);
+    void clientReady(int fd, short revents);
+    void receive(Client& client);
+    void answer(Client& client);
+    void transmit(Client& client);
+    void dropClient(int fd, const char* reason);
+    void dropExpiredClients();
+    void armTimer();
+    NSDictionary handle(const std::string& payload, bool* refused);
 
     std::string m_name;
     int m_nListenFd = -1;
     int m_nRunLoopToken = -1;
+    int m_nTimerFd = -1;
+    int m_nTimerToken = -1;
     void* m_pRunLoop = nullptr;
     std::map<std::string, Handler> m_handlers;
+    std::map<int, Client> m_clients;
 };
 
 #endif

@@ -1,5 +1,6 @@
 #include "Foundation/NSBundle.h"
 
+#include "FileIO/PathPolicy.h"
 #include "Foundation/SDKPaths.h"
 #include "Foundation/SDKPropertyList.h"
 
@@ -52,9 +53,7 @@ void NSBundle::setBundleIdentifier(const std::string& identifier) { m_sIdentifie
 
 std::string NSBundle::pathForResourceOfType(const std::string& name, const std::string& extension) const {
     std::string file = extension.empty() ? name : name + "." + extension;
-    if (file.empty() || file[0] == '/' || file == ".." || file.find("../") != std::string::npos ||
-        file.find("/..") != std::string::npos)
-        return "";
+    if (file.empty() || sdk::leavesFolder(file)) return "";
     std::string path = bundlePath() + "/" + file;
     struct stat st;
     return stat(path.c_str(), &st) == 0 ? path : "";

@@ -71,7 +71,9 @@ std::string writableRoot() {
     }
     std::string e = env("TALVO_WRITABLE_ROOT");
     if (!e.empty()) return stripTrailingSlash(e);
-    return deviceRoot() + "/Documents";
+    // Not the Documents folder: that one holds the packages, which no
+    // script may change. Hosts that start a package set its own folder.
+    return deviceRoot() + "/Library/Talvo/PackageData/host";
 }
 
 void setWritableRoot(const std::string& path) {

@@ -12,8 +12,10 @@
 // $XDG_DATA_HOME/TalvoPapers/device (~/.local/share/... when unset).
 // The bundle root is the running program's bundle (setBundleRoot(),
 // TALVO_BUNDLE_ROOT, else the executable's folder). The writable root is
-// the engine's writable folder (setWritableRoot(), TALVO_WRITABLE_ROOT,
-// else <device root>/Documents).
+// the engine's writable folder, the one folder scripts write into
+// (setWritableRoot(), TALVO_WRITABLE_ROOT, else
+// <device root>/Library/Talvo/PackageData/host; a running package has
+// its own, <device root>/Library/Talvo/PackageData/<id>).
 namespace sdk {
 std::string deviceRoot();
 void setDeviceRoot(const std::string& path);  // "" returns to the default

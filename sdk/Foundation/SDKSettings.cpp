@@ -32,9 +32,7 @@ std::string trim(const std::string& s) {
 
 namespace {
 void loadDefaultFiles(Settings& s) {
-    s.loadFile(bundleRoot() + "/TalvoSettings.conf");
-    s.loadFile(Settings::devicePath());
-    if (const char* env = std::getenv("TALVO_SETTINGS")) s.loadFile(env);
+    for (const std::string& file : Settings::sourceFiles()) s.loadFile(file);
 }
 
 
@@ -45,6 +43,13 @@ Settings* sharedInstance() {
 std::once_flag g_loadOnce;
 
 }  // namespace
+
+std::vector<std::string> Settings::sourceFiles() {
+    std::vector<std::string> files{bundleRoot() + "/TalvoSettings.conf", devicePath()};
+    const char* env = std::getenv("TALVO_SETTINGS");
+    if (env && *env) files.push_back(env);
+    return files;
+}
 
 Settings& Settings::shared() {
     std::call_once(g_loadOnce, [] { loadDefaultFiles(*sharedInstance()); });

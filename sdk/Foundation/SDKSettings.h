@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace sdk {
 
@@ -41,6 +42,9 @@ public:
     bool saveFile(const std::string& path) const;
 
     static std::string devicePath();
+    // The files shared() reads, in the order above; the path policy keeps
+    // them out of every root a package can read.
+    static std::vector<std::string> sourceFiles();
 
 private:
     mutable std::mutex m_mutex;

@@ -45,10 +45,7 @@ bool decodeBMP(const uint8_t* data, size_t length, DecodedImage& out, std::strin
         error = "BMP header damaged";
         return false;
     }
-    if (width <= 0 || height <= 0 || width > maxSide || height > maxSide) {
-        error = "BMP too large or empty";
-        return false;
-    }
+    if (!imageSizeAllowed(width, height, maxSide, error)) return false;
 #ifdef TALVO_HAVE_SDL2
     SDL_RWops* rw = SDL_RWFromConstMem(data, int(length > size_t(INT32_MAX) ? INT32_MAX : length));
     if (!rw) {
@@ -72,8 +69,8 @@ bool decodeBMP(const uint8_t* data, size_t length, DecodedImage& out, std::strin
         return false;
     }
     bool ok = false;
-    if (rgba->w > maxSide || rgba->h > maxSide || rgba->w <= 0 || rgba->h <= 0) {
-        error = "BMP too large or empty";
+    if (!imageSizeAllowed(rgba->w, rgba->h, maxSide, error)) {
+        ok = false;
     } else if (SDL_LockSurface(rgba) == 0) {
         out.width = rgba->w;
         out.height = rgba->h;

@@ -38,10 +38,10 @@ bool decodeGIF(const uint8_t* data, size_t length, DecodedImage& out, std::strin
     }
     bool ok = false;
     do {
-        if (gif->SWidth > maxSide || gif->SHeight > maxSide) {
-            error = "GIF too large";
+        // The logical screen is what is allocated; an empty one takes the
+        // frame's size, checked below.
+        if ((gif->SWidth > 0 || gif->SHeight > 0) && !imageSizeAllowed(gif->SWidth, gif->SHeight, maxSide, error))
             break;
-        }
         // Read records up to the first image only; later frames are not
         // needed.
         int transparent = -1;
@@ -80,10 +80,9 @@ bool decodeGIF(const uint8_t* data, size_t length, DecodedImage& out, std::strin
         }
         int sw = gif->SWidth > 0 ? gif->SWidth : desc.Width;
         int sh = gif->SHeight > 0 ? gif->SHeight : desc.Height;
-        if (desc.Width > maxSide || desc.Height > maxSide) {
-            error = "GIF too large";
+        if (!imageSizeAllowed(desc.Width, desc.Height, maxSide, error) ||
+            !imageSizeAllowed(sw, sh, maxSide, error))
             break;
-        }
         std::vector<GifPixelType> indices(size_t(desc.Width) * desc.Height);
         bool readOk = true;
         if (desc.Interlace) {

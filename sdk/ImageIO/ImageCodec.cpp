@@ -2,9 +2,39 @@
 
 #include "ImageIO/ImageDecoders.h"
 
+#include "Foundation/NSLog.h"
+
 #include <cstring>
+#include <new>
 
 namespace sdk {
+
+SettingsLimit& imagePixelLimit() {
+    static SettingsLimit limit("talvo2d.image_pixel_limit", uint64_t(4096) * 4096);
+    return limit;
+}
+
+bool imageSizeAllowed(long long width, long long height, int maxSide, std::string& error) {
+    if (width <= 0 || height <= 0) {
+        error = "image has no pixels";
+        return false;
+    }
+    if (width > maxSide || height > maxSide) {
+        error = "image of " + std::to_string(width) + "x" + std::to_string(height) + " pixels has a side over " +
+                std::to_string(maxSide);
+        return false;
+    }
+    const uint64_t limit = imagePixelLimit().value();
+    if (uint64_t(width) * uint64_t(height) > limit) {
+        error = "image of " + std::to_string(width) + "x" + std::to_string(height) +
+                " pixels is over the pixel limit of " + std::to_string(limit);
+        // The budget's own line: callers report other failures as they
+        // always did, by their result alone.
+        NSLog("image refused: %s", error.c_str());
+        return false;
+    }
+    return true;
+}
 
 ImageKind detectImageKind(const uint8_t* d, size_t n) {
     if (d == nullptr) return ImageKind::Unknown;
@@ -44,14 +74,23 @@ bool decodeImage(const uint8_t* data, size_t length, DecodedImage& out, std::str
     DecodedImage image;
     bool ok = false;
     ImageKind kind = detectImageKind(data, length);
-    switch (kind) {
-    case ImageKind::PNG: ok = detail::decodePNG(data, length, image, reason, maxSide); break;
-    case ImageKind::JPEG: ok = detail::decodeJPEG(data, length, image, reason, maxSide); break;
-    case ImageKind::GIF: ok = detail::decodeGIF(data, length, image, reason, maxSide); break;
-    case ImageKind::TIFF: ok = detail::decodeTIFF(data, length, image, reason, maxSide); break;
-    case ImageKind::WebP: ok = detail::decodeWebP(data, length, image, reason, maxSide); break;
-    case ImageKind::BMP: ok = detail::decodeBMP(data, length, image, reason, maxSide); break;
-    default: reason = "unrecognised image data"; break;
+    // The decoders check the declared size first; what can still run out
+    // (a library's own buffers) is a refusal, never an exception for the
+    // caller, which may be a script call.
+    try {
+        switch (kind) {
+        case ImageKind::PNG: ok = detail::decodePNG(data, length, image, reason, maxSide); break;
+        case ImageKind::JPEG: ok = detail::decodeJPEG(data, length, image, reason, maxSide); break;
+        case ImageKind::GIF: ok = detail::decodeGIF(data, length, image, reason, maxSide); break;
+        case ImageKind::TIFF: ok = detail::decodeTIFF(data, length, image, reason, maxSide); break;
+        case ImageKind::WebP: ok = detail::decodeWebP(data, length, image, reason, maxSide); break;
+        case ImageKind::BMP: ok = detail::decodeBMP(data, length, image, reason, maxSide); break;
+        default: reason = "unrecognised image data"; break;
+        }
+    } catch (const std::bad_alloc&) {
+        ok = false;
+        reason = "out of memory";
+        NSLog("image refused: out of memory while decoding %s", imageKindName(kind));
     }
     if (ok && (image.width <= 0 || image.height <= 0)) {
         ok = false;
@@ -72,7 +111,14 @@ bool decodeImage(const uint8_t* data, size_t length, DecodedImage& out, std::str
 bool decodeWebPStraight(const uint8_t* data, size_t length, DecodedImage& out, std::string* error) {
     std::string reason;
     DecodedImage image;
-    if (!detail::decodeWebP(data, length, image, reason, 65535)) {
+    bool ok = false;
+    try {
+        ok = detail::decodeWebP(data, length, image, reason, 65535);
+    } catch (const std::bad_alloc&) {
+        reason = "out of memory";
+        NSLog("image refused: out of memory while decoding WebP");
+    }
+    if (!ok) {
         if (error) *error = reason;
         return false;
     }

@@ -2,6 +2,7 @@
 #define SDK_IMAGEIO_IMAGECODEC_H
 
 #include "FileIO/AtomicWrite.h"
+#include "Foundation/SDKSettingsLimit.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -26,12 +27,23 @@ struct DecodedImage {
     std::vector<uint8_t> rgba;
 };
 
+// The most pixels (width x height) an image may declare before anything
+// is allocated for it: settings key "talvo2d.image_pixel_limit", by
+// default 4096 x 4096, the largest texture the engine makes. Downloaded
+// images are input: a few bytes can declare 65,535 x 65,535 pixels.
+SettingsLimit& imagePixelLimit();
+// Whether a declared size may be decoded: positive sides no longer than
+// maxSide and no more pixels than imagePixelLimit(). Otherwise false with
+// the reason in error, naming the size; over the pixel limit it also
+// writes the log line "image refused: <reason>".
+bool imageSizeAllowed(long long width, long long height, int maxSide, std::string& error);
+
 ImageKind detectImageKind(const uint8_t* data, size_t length);
 const char* imageKindName(ImageKind kind);
 
 // Decodes PNG, JPEG, GIF (first frame), TIFF, WebP or BMP. Returns false (and a
-// reason in *error) for anything else, for damaged data and for images
-// wider or taller than maxSide.
+// reason in *error) for anything else, for damaged data, for images wider
+// or taller than maxSide or over the pixel limit, and when memory runs out.
 bool decodeImage(const uint8_t* data, size_t length, DecodedImage& out, std::string* error = nullptr,
                  int maxSide = 65535);
 

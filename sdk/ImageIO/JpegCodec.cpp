@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <csetjmp>
 #include <jpeglib.h>
+#include <new>
 
 // JPEG through libjpeg. Its errors leave by longjmp to the set-up point.
 namespace sdk {
@@ -33,10 +34,7 @@ bool readJpeg(jpeg_decompress_struct* cinfo, ErrorManager* err, const uint8_t* d
     jpeg_read_header(cinfo, TRUE);
     const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
     cinfo->out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
-    if (int(cinfo->image_width) > maxSide || int(cinfo->image_height) > maxSide) {
-        error = "JPEG too large";
-        return false;
-    }
+    if (!imageSizeAllowed(cinfo->image_width, cinfo->image_height, maxSide, error)) return false;
     jpeg_start_decompress(cinfo);
     const int w = int(cinfo->output_width);
     const int h = int(cinfo->output_height);
@@ -110,7 +108,12 @@ bool decodeJPEG(const uint8_t* data, size_t length, DecodedImage& out, std::stri
     err.base.output_message = outputNothing;
     err.message[0] = '\0';
     std::vector<uint8_t> row;
-    bool ok = readJpeg(&cinfo, &err, data, length, out, row, maxSide, error);
+    bool ok = false;
+    try {
+        ok = readJpeg(&cinfo, &err, data, length, out, row, maxSide, error);
+    } catch (const std::bad_alloc&) {
+        error = "out of memory";
+    }
     jpeg_destroy_decompress(&cinfo);
     if (!ok) out = DecodedImage();
     return ok;

@@ -4,6 +4,7 @@
 
 #include <csetjmp>
 #include <cstring>
+#include <new>
 
 // PNG through libpng. libpng reports errors by longjmp, so the functions
 // that call it keep no objects with destructors alive across the calls;
@@ -45,11 +46,17 @@ bool readPng(png_structp png, png_infop info, MemoryReader* reader, DecodedImage
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_read_fn(png, reader, readFromMemory);
     png_set_user_limits(png, maxSide, maxSide);
+    // A chunk's buffer is allocated at the length its header declares
+    // before its bytes are read: a few bytes can ask for gigabytes.
+    png_set_chunk_malloc_max(png, 8u << 20);
     png_read_info(png, info);
     png_uint_32 width = png_get_image_width(png, info);
     png_uint_32 height = png_get_image_height(png, info);
     int colorType = png_get_color_type(png, info);
     int bitDepth = png_get_bit_depth(png, info);
+    // Before the rows are allocated; the reason goes where libpng's own
+    // errors go.
+    if (!imageSizeAllowed(width, height, maxSide, *static_cast<std::string*>(png_get_error_ptr(png)))) return false;
     bool alpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0;
     if (png_get_valid(png, info, PNG_INFO_tRNS)) {
         png_set_tRNS_to_alpha(png);
@@ -107,7 +114,12 @@ bool decodePNG(const uint8_t* data, size_t length, DecodedImage& out, std::strin
     }
     MemoryReader reader{data, length, 0};
     std::vector<png_bytep> rows;
-    bool ok = readPng(png, info, &reader, out, rows, maxSide);
+    bool ok = false;
+    try {
+        ok = readPng(png, info, &reader, out, rows, maxSide);
+    } catch (const std::bad_alloc&) {
+        error = "out of memory";
+    }
     png_destroy_read_struct(&png, &info, nullptr);
     if (!ok) out = DecodedImage();
     return ok;

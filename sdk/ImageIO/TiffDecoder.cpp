@@ -59,9 +59,7 @@ bool decodeTIFF(const uint8_t* data, size_t length, DecodedImage& out, std::stri
     uint32_t w = 0, h = 0;
     TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
     TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
-    if (w == 0 || h == 0 || w > uint32_t(maxSide) || h > uint32_t(maxSide)) {
-        error = "TIFF size refused";
-    } else {
+    if (imageSizeAllowed(w, h, maxSide, error)) {
         uint16_t extraCount = 0;
         uint16_t* extra = nullptr;
         bool alpha = TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extra) == 1 && extraCount > 0;

@@ -12,10 +12,7 @@ bool decodeWebP(const uint8_t* data, size_t length, DecodedImage& out, std::stri
         error = "WebP header unreadable";
         return false;
     }
-    if (features.width <= 0 || features.height <= 0 || features.width > maxSide || features.height > maxSide) {
-        error = "WebP size refused";
-        return false;
-    }
+    if (!imageSizeAllowed(features.width, features.height, maxSide, error)) return false;
     out.width = features.width;
     out.height = features.height;
     out.hasAlpha = features.has_alpha != 0;

@@ -1,6 +1,8 @@
 #include "PropertyList/PropertyList.h"
 
 #include "FileIO/AtomicWrite.h"
+#include "Foundation/NSLog.h"
+#include "PropertyList/PlistPrecheck.h"
 
 #include <plist/plist.h>
 
@@ -191,6 +193,13 @@ bool parsePropertyList(const uint8_t* data, size_t length, PlistValue& out) {
 bool parsePropertyList(const uint8_t* data, size_t length, PlistValue& out, bool strict, PlistParseError* error) {
     if (error) *error = PlistParseError::NotAPropertyList;
     if (data == nullptr || length == 0 || length > UINT32_MAX) return false;
+    std::string why;
+    bool malformed = false;
+    if (!plistSafeForParser(data, length, &why, PlistPrecheckLimits(), &malformed)) {
+        NSLog("property list refused: %s", why.c_str());
+        if (error) *error = malformed ? PlistParseError::NotAPropertyList : PlistParseError::Unsupported;
+        return false;
+    }
     plist_t root = nullptr;
     plist_from_memory(reinterpret_cast<const char*>(data), static_cast<uint32_t>(length), &root);
     if (!root) return false;

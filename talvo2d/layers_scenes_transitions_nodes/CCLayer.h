@@ -13,7 +13,9 @@ class CCScriptHandlerEntry;
 class CCTouchScriptHandlerEntry;
 class CCScriptValue;
 
-typedef enum {
+// A fixed underlying type: scripts pass any number, and setTouchMode must
+// be able to hold and refuse one that is neither mode.
+typedef enum : int {
     kCCTouchesAllAtOnce = 0,
     kCCTouchesOneByOne = 1,
 } ccTouchesMode;

@@ -6,6 +6,8 @@
 #include "platform/DebugTrace.h"
 #include "platform/ios/CCFileUtilsIOS.h"
 
+#include "FileIO/PathPolicy.h"
+
 #include <unzip.h>
 
 #include <cctype>
@@ -23,45 +25,6 @@ namespace {
 // Whole-file reads larger than this are refused: every caller holds the
 // file in memory at once.
 const unsigned long kMaxFileBytes = 512ul << 20;
-
-// "." and ".." taken out, repeated "/" collapsed. A ".." above the top
-// stays, so such a path never matches a root.
-std::string lexicallyNormal(const std::string& path) {
-    std::vector<std::string> parts;
-    size_t i = 0;
-    while (i <= path.size()) {
-        size_t j = path.find('/', i);
-        if (j == std::string::npos) j = path.size();
-        std::string part = path.substr(i, j - i);
-        if (part == "..") {
-            if (!parts.empty() && parts.back() != "..") parts.pop_back();
-            else parts.push_back(part);
-        } else if (!part.empty() && part != ".") {
-            parts.push_back(part);
-        }
-        i = j + 1;
-    }
-    std::string out = path.compare(0, 1, "/") == 0 ? "/" : "";
-    for (size_t k = 0; k < parts.size(); ++k) {
-        if (k) out += "/";
-        out += parts[k];
-    }
-    return out;
-}
-
-bool isInside(const std::string& path, std::string root) {
-    if (root.empty()) return false;
-    if (root.size() > 1 && root.back() == '/') root.pop_back();
-    if (root == "/") return true;
-    return path == root || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
-                            path[root.size()] == '/');
-}
-
-std::string resolvedOrSelf(const std::string& path) {
-    char buf[PATH_MAX];
-    if (realpath(path.c_str(), buf)) return buf;
-    return path;
-}
 
 }  // namespace
 
@@ -108,44 +71,20 @@ void CCFileUtils::setPopupNotify(bool bNotify) { s_bPopupNotify = bNotify; }
 
 bool CCFileUtils::isPopupNotify() { return s_bPopupNotify; }
 
-bool CCFileUtils::isPathInsideRoots(const std::string& fullPath) {
-    if (fullPath.empty() || fullPath[0] != '/') return false;
-    std::vector<std::string> roots;
-    {
-        std::lock_guard<std::mutex> lock(m_rootsMutex);
-        for (const std::string& p : m_searchPaths) {
-            if (isAbsolutePath(p)) roots.push_back(p);
-        }
-    }
-    roots.push_back(getBundleRoot());
-    roots.push_back(getWritablePath());
-    const std::string normal = lexicallyNormal(fullPath);
-    bool lexical = false;
-    for (const std::string& r : roots) {
-        if (!r.empty() && isInside(normal, lexicallyNormal(r))) {
-            lexical = true;
-            break;
-        }
-    }
-    if (!lexical) return false;
-    // A symbolic link inside a root may point out of it: compare the real
-    // paths too when the file exists.
-    const std::string real = resolvedOrSelf(normal);
-    if (real == normal) return true;
-    for (const std::string& r : roots) {
-        if (!r.empty() && isInside(real, resolvedOrSelf(lexicallyNormal(r)))) return true;
-    }
-    return false;
-}
+bool CCFileUtils::isPathInsideRoots(const std::string& fullPath) { return !sdk::readablePath(fullPath).empty(); }
 
-bool CCFileUtils::isWritablePath(const std::string& fullPath) {
-    if (fullPath.empty() || fullPath[0] != '/') return false;
-    const std::string normal = lexicallyNormal(fullPath);
-    const std::string writable = lexicallyNormal(getWritablePath());
-    if (!isInside(normal, writable) || normal == writable) return false;
-    // The folder holding the file must really be inside (links followed).
-    const std::string folder = normal.substr(0, normal.rfind('/'));
-    return isInside(resolvedOrSelf(folder) + "/", resolvedOrSelf(writable));
+std::string CCFileUtils::readablePath(const std::string& fullPath) { return sdk::readablePath(fullPath); }
+
+std::string CCFileUtils::writablePath(const std::string& fullPath) { return sdk::writablePath(fullPath); }
+
+std::vector<std::string> CCFileUtils::fixedReadRoots() { return sdk::readRoots(); }
+
+// A search path is only a way to find files inside the roots: one outside
+// them would find nothing, and a script that adds "/" hopes it does.
+bool CCFileUtils::acceptSearchPath(const std::string& path) {
+    if (!isAbsolutePath(path) || sdk::isReadableFolder(path)) return true;
+    CCLog("talvo2d: search path refused (outside the package's folders): %s", path.c_str());
+    return false;
 }
 
 std::string CCFileUtils::getNewFilename(const char* pszFileName) {
@@ -257,7 +196,7 @@ void CCFileUtils::setSearchPaths(const std::vector<std::string>& searchPaths) {
         std::string path = isAbsolutePath(entry) ? entry : m_defaultRootPath + entry;
         if (!path.empty() && path.back() != '/') path += "/";
         if (path == m_defaultRootPath) haveDefault = true;
-        m_searchPaths.push_back(path);
+        if (acceptSearchPath(path)) m_searchPaths.push_back(path);
     }
     if (!haveDefault) m_searchPaths.push_back(m_defaultRootPath);
 }
@@ -267,6 +206,7 @@ void CCFileUtils::addSearchPath(const char* path_) {
     TALVO_TRACE("CCFileUtils addSearchPath %s", path.c_str());
     if (!isAbsolutePath(path)) path = m_defaultRootPath + path;
     if (!path.empty() && path.back() != '/') path += "/";
+    if (!acceptSearchPath(path)) return;
     std::lock_guard<std::mutex> lock(m_rootsMutex);
     m_searchPaths.push_back(path);
 }
@@ -305,12 +245,13 @@ unsigned char* CCFileUtils::getFileData(const char* pszFileName, const char* psz
     if (pszFileName == nullptr || pszMode == nullptr || pSize == nullptr) return nullptr;
     *pSize = 0;
     unsigned char* buffer = nullptr;
-    std::string fullPath = fullPathForFilename(pszFileName);
-    // Only files inside the roots are opened; a name found nowhere is not
-    // tried relative to the working folder.
+    // Only files inside the roots are opened, under the name the check
+    // resolved; a name found nowhere is not tried relative to the working
+    // folder.
+    const std::string fullPath = sdk::readablePath(fullPathForFilename(pszFileName));
     FILE* fp = nullptr;
     struct stat st;
-    if (isPathInsideRoots(fullPath) && stat(fullPath.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+    if (!fullPath.empty() && stat(fullPath.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
         static_cast<unsigned long>(st.st_size) <= kMaxFileBytes) {
         fp = std::fopen(fullPath.c_str(), pszMode);
     }
@@ -355,8 +296,9 @@ unsigned char* CCFileUtils::getFileDataFromZip(const char* pszZipFilePath, const
     if (pszZipFilePath == nullptr || pszFileName == nullptr || pszZipFilePath[0] == '\0' || pSize == nullptr) {
         return nullptr;
     }
-    if (!isPathInsideRoots(pszZipFilePath)) return nullptr;
-    unzFile zip = unzOpen(pszZipFilePath);
+    const std::string zipPath = sdk::readablePath(pszZipFilePath);
+    if (zipPath.empty()) return nullptr;
+    unzFile zip = unzOpen(zipPath.c_str());
     if (zip == nullptr) return nullptr;
     unsigned char* buffer = nullptr;
     do {

@@ -20,9 +20,11 @@ class CCString;
 // resolution directories after an optional renaming, with every answer
 // remembered; whole-file reads; the property-list hooks.
 //
-// Names that package data or scripts give resolve only inside the roots:
-// the absolute search paths, the application bundle and the writable
-// folder. Absolute names elsewhere and ".." leaving a root are refused
+// Names that package data or scripts give resolve only inside the roots
+// the host fixed at start (sdk/FileIO/PathPolicy.h): the package's
+// folders, the application bundle less the settings file, and the
+// writable folder. Search paths never add a root: one outside them is
+// refused. Absolute names elsewhere and ".." leaving a root are refused
 // and logged as missing; reads open only paths inside the roots.
 class CC_DLL CCFileUtils : public TypeInfo {
 public:
@@ -56,13 +58,18 @@ public:
 
     void addSearchPath(const char* path);
 
-    // True when fullPath is absolute and, with "." and ".." taken out and
-    // symbolic links followed, lies inside one of the roots. Safe on any
-    // thread.
+    // True when fullPath is absolute and, with symbolic links followed,
+    // lies inside one of the fixed roots. Safe on any thread.
     bool isPathInsideRoots(const std::string& fullPath);
-    // True when fullPath lies inside the writable folder, where every
-    // write of the engine goes.
-    bool isWritablePath(const std::string& fullPath);
+    // The path as the system opens it (links followed) when it may be
+    // read, else "": the answer to open, so that the file checked is the
+    // file read.
+    std::string readablePath(const std::string& fullPath);
+    // The same for a file to write: strictly inside the writable folder.
+    std::string writablePath(const std::string& fullPath);
+    // The folders (or files) the host fixed as readable beyond the bundle
+    // and the writable folder; the package's own folder comes first.
+    static std::vector<std::string> fixedReadRoots();
     // The folder that stands for the application bundle (ends in "/").
     virtual std::string getBundleRoot() = 0;
 
@@ -91,7 +98,9 @@ protected:
     static bool s_bPopupNotify;
 
 private:
-    // Guards m_searchPaths against the loader thread's root checks.
+    // False (with a log line) for an absolute folder outside the roots.
+    bool acceptSearchPath(const std::string& path);
+    // Guards m_searchPaths against the loader thread's lookups.
     std::mutex m_rootsMutex;
 };
 

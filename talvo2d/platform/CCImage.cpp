@@ -1,12 +1,14 @@
 #include "platform/CCImage.h"
 
 #include "FileIO/AtomicWrite.h"
+#include "FileIO/PathPolicy.h"
 #include "ImageIO/ImageCodec.h"
 #include "TextDrawing/TextDrawing.h"
 #include "platform/CCCommon.h"
 #include "platform/CCFileUtils.h"
 
 #include <climits>
+#include <new>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -63,6 +65,28 @@ bool CCImage::initWithImageData(void* pData, int nDataLen, EImageFormat eFmt, in
     return _initWithPlatformData(pData, nDataLen);
 }
 
+namespace {
+
+// The image's own copy of decoded pixels. Running out of memory is a
+// refusal: this runs inside script calls, where an exception would
+// reach the interpreter.
+unsigned char* copyPixels(const sdk::DecodedImage& decoded) {
+    unsigned char* data = new (std::nothrow) unsigned char[decoded.rgba.size()];
+    if (data == nullptr) {
+        CCLog("talvo2d: CCImage: image refused: out of memory for %dx%d pixels", decoded.width, decoded.height);
+        return nullptr;
+    }
+    std::memcpy(data, decoded.rgba.data(), decoded.rgba.size());
+    return data;
+}
+
+}  // namespace
+
+bool CCImage::isSizeAllowed(unsigned int width, unsigned int height) {
+    std::string reason;
+    return sdk::imageSizeAllowed(width, height, kMaxSide, reason);
+}
+
 bool CCImage::_initWithRawData(void* pData, int nDatalen, int nWidth, int nHeight, int nBitsPerComponent) {
     if (nWidth <= 0 || nHeight <= 0 || nWidth > kMaxSide || nHeight > kMaxSide) return false;
     const size_t bytes = size_t(nWidth) * size_t(nHeight) * 4;
@@ -92,8 +116,8 @@ bool CCImage::_initWithWebpData(void* pData, int nDataLen) {
     info.bitsPerComponent = 8;
     info.hasAlpha = true;
     info.isPremultipliedAlpha = false;
-    info.data = new unsigned char[decoded.rgba.size()];
-    std::memcpy(info.data, decoded.rgba.data(), decoded.rgba.size());
+    info.data = copyPixels(decoded);
+    if (info.data == nullptr) return false;
     adoptInfo(info);
     return true;
 }
@@ -112,8 +136,8 @@ bool CCImage::_initWithPlatformData(void* pData, int nDataLen) {
     // fourth byte left at 255. Both report alpha.
     info.hasAlpha = true;
     info.isPremultipliedAlpha = decoded.hasAlpha;
-    info.data = new unsigned char[decoded.rgba.size()];
-    std::memcpy(info.data, decoded.rgba.data(), decoded.rgba.size());
+    info.data = copyPixels(decoded);
+    if (info.data == nullptr) return false;
     adoptInfo(info);
     return true;
 }
@@ -178,10 +202,16 @@ bool renderText(const char* text, tImageInfo* info, CCImage::ETextAlign align, c
     }
     W += px;
     H += py;
-    // No pixels, or more than the image can hold: no drawing target.
-    if (W <= 0 || H <= 0 || W > CCImage::kMaxSide || H > CCImage::kMaxSide) return false;
+    // No pixels, or more than the image can hold or the pixel limit
+    // allows (scripts choose the box): no drawing target.
+    std::string reason;
+    if (!sdk::imageSizeAllowed(W, H, CCImage::kMaxSide, reason)) return false;
 
-    unsigned char* data = new unsigned char[size_t(W) * size_t(H) * 4];
+    unsigned char* data = new (std::nothrow) unsigned char[size_t(W) * size_t(H) * 4];
+    if (data == nullptr) {
+        CCLog("talvo2d: CCImage: text image refused: out of memory for %ldx%ld pixels", W, H);
+        return false;
+    }
     std::memset(data, 0, size_t(W) * size_t(H) * 4);
     sdk::TextPaint paint;
     paint.fill[0] = info->tintColorR;
@@ -244,9 +274,10 @@ bool CCImage::initWithStringShadowStroke(const char* pText, int nWidth, int nHei
 
 bool CCImage::saveToFile(const char* pszFilePath, bool bIsToRGB) {
     if (pszFilePath == nullptr || m_pData == nullptr || m_nWidth == 0 || m_nHeight == 0) return false;
-    const std::string path = pszFilePath;
-    CCFileUtils* fu = CCFileUtils::sharedFileUtils();
-    if (!fu->isWritablePath(path)) {
+    // Saved under the name the check resolved, so a link cannot take the
+    // write elsewhere.
+    const std::string path = sdk::writablePath(pszFilePath);
+    if (path.empty()) {
         CCLog("talvo2d: CCImage: refused to save outside the writable folder: %s", pszFilePath);
         return false;
     }

@@ -87,6 +87,11 @@ public:
 
     // Sides above this are refused: the size is held in 16 bits.
     static const int kMaxSide = 65535;
+    // Whether an image of this many pixels may be made at all (the pixel
+    // limit of the settings file); over it, false with a log line. Every
+    // decoder checks it before allocating; textures read whole from
+    // files check it too.
+    static bool isSizeAllowed(unsigned int width, unsigned int height);
 
 protected:
     bool _initWithRawData(void* pData, int nDatalen, int nWidth, int nHeight, int nBitsPerComponent);

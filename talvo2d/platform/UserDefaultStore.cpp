@@ -3,6 +3,7 @@
 #include "platform/CCCommon.h"
 
 #include "FileIO/AtomicWrite.h"
+#include "Foundation/SDKSettingsLimit.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -15,6 +16,34 @@ namespace {
 
 // Settings files stay small; anything larger is not ours.
 constexpr size_t kMaxStoreBytes = size_t(8) << 20;
+
+// Scripts choose what they store. A value or a file past these is
+// refused at the write, so the file always reads back and no stored key
+// is lost to one oversized value.
+sdk::SettingsLimit& valueLimit() {
+    static sdk::SettingsLimit limit("talvo2d.user_default_value_limit", uint64_t(1) << 20);
+    return limit;
+}
+
+sdk::SettingsLimit& storeLimit() {
+    static sdk::SettingsLimit limit("talvo2d.user_default_store_limit", uint64_t(4) << 20);
+    return limit;
+}
+
+// What the value costs in the file, near enough: its text and data
+// bytes plus a little for each element.
+uint64_t storedBytes(const sdk::PlistValue& v) {
+    uint64_t bytes = 32 + v.string.size();
+    for (const auto& entry : v.entries) bytes += entry.first.size() + storedBytes(entry.second);
+    for (const auto& item : v.items) bytes += storedBytes(item);
+    return bytes;
+}
+
+// The read limit never falls below what a write may leave behind.
+size_t readLimit() {
+    const uint64_t store = storeLimit().value();
+    return store > kMaxStoreBytes ? size_t(store) : kMaxStoreBytes;
+}
 
 // Holds the advisory lock beside the store for one read-modify-write.
 class StoreLock {
@@ -41,7 +70,7 @@ UserDefaultStore::UserDefaultStore(const std::string& path)
 
 bool UserDefaultStore::readFile(sdk::PlistValue& out) {
     sdk::PlistValue value;
-    if (!sdk::readPropertyListFile(m_sPath, value, kMaxStoreBytes) || value.kind != sdk::PlistValue::Kind::Dictionary) {
+    if (!sdk::readPropertyListFile(m_sPath, value, readLimit()) || value.kind != sdk::PlistValue::Kind::Dictionary) {
         return false;
     }
     out = std::move(value);
@@ -87,6 +116,12 @@ const sdk::PlistValue* UserDefaultStore::find(const std::string& key) {
 }
 
 bool UserDefaultStore::set(const std::string& key, const sdk::PlistValue& value) {
+    const uint64_t valueBytes = storedBytes(value) + key.size();
+    if (valueBytes > valueLimit().value()) {
+        CCLog("CCUserDefault: refused to store %s: the value is %llu bytes, over the limit of %llu", key.c_str(),
+              static_cast<unsigned long long>(valueBytes), static_cast<unsigned long long>(valueLimit().value()));
+        return false;
+    }
     StoreLock lock(m_sPath);
     m_bHaveStamp = false;
     if (!loadIfChanged()) {
@@ -105,7 +140,19 @@ bool UserDefaultStore::set(const std::string& key, const sdk::PlistValue& value)
         }
     }
     if (!replaced) m_values.entries.emplace_back(key, value);
-    if (!sdk::writePropertyListFile(m_sPath, m_values)) {
+    std::string xml;
+    if (!sdk::serializePropertyListXML(m_values, xml)) {
+        CCLog("CCUserDefault: could not write the settings file %s", m_sPath.c_str());
+        m_bHaveStamp = false;  // the file still holds what was stored
+        return false;
+    }
+    if (xml.size() > storeLimit().value()) {
+        CCLog("CCUserDefault: refused to store %s: the settings file would be %zu bytes, over the limit of %llu",
+              key.c_str(), xml.size(), static_cast<unsigned long long>(storeLimit().value()));
+        m_bHaveStamp = false;
+        return false;
+    }
+    if (!sdk::writeFileAtomically(m_sPath, reinterpret_cast<const uint8_t*>(xml.data()), xml.size())) {
         CCLog("CCUserDefault: could not write the settings file %s", m_sPath.c_str());
         m_bHaveStamp = false;
         return false;

@@ -361,6 +361,8 @@ void CCTextureAtlas::fillWithEmptyQuadsFromIndex(unsigned int index, unsigned in
         CCLog("talvo2d: CCTextureAtlas: fillWithEmptyQuadsFromIndex: beyond the capacity");
         return;
     }
+    // An atlas made without init has no quads at all.
+    if (amount == 0) return;
     std::memset(&m_pQuads[index], 0, kQuadBytes * amount);
 }
 

@@ -2,6 +2,7 @@
 
 #include "CCConfiguration.h"
 #include "platform/CCCommon.h"
+#include "platform/CCImage.h"
 #include "platform/CCFileUtils.h"
 #include "shaders/ccGLStateCache.h"
 #include "support/ccUtils.h"
@@ -126,7 +127,9 @@ bool CCTexturePVR::unpackPVRv2Data(unsigned char* data, unsigned int len) {
               formatFlags);
         return false;
     }
-    if (width == 0 || height == 0) return false;
+    // The texture the driver makes for the declared size is what costs
+    // memory: the same pixel limit as decoded images.
+    if (width == 0 || height == 0 || !CCImage::isSizeAllowed(width, height)) return false;
     m_pPixelFormatInfo = &PVRTableFormats[row];
     m_uNumberOfMipmaps = 0;
     m_uWidth = width;
@@ -202,6 +205,7 @@ bool CCTexturePVR::unpackPVRv3Data(unsigned char* dataPointer, unsigned int data
         return false;
     }
     if (width == 0 || height == 0 || uint64_t(52) + metadataLength > dataLength) return false;
+    if (!CCImage::isSizeAllowed(width, height)) return false;
     m_uWidth = width;
     m_uHeight = height;
     m_uNumberOfMipmaps = 0;

@@ -1,5 +1,6 @@
 // Containers and strings from files, through the file utilities, and the
 // scheduler entry's timer hook.
+#include "FileIO/PathPolicy.h"
 #include "test_support.h"
 
 #include "cocoa/CCArray.h"
@@ -17,8 +18,11 @@ class FilesTest : public FoundationTest {
 protected:
     void SetUp() override {
         FoundationTest::SetUp();
-        CCFileUtils::sharedFileUtils()->addSearchPath(TALVO_TEST_DIR "/data");
         tmp = std::string(getenv("TALVO_TEST_TMP") ? getenv("TALVO_TEST_TMP") : "/tmp") + "/foundation-files";
+        // The fixtures and the test's folder are read roots, as a package's
+        // folders are.
+        sdk::setReadRoots({TALVO_TEST_DIR "/data", tmp});
+        CCFileUtils::sharedFileUtils()->addSearchPath(TALVO_TEST_DIR "/data");
         std::string cmd = "mkdir -p '" + tmp + "'";
         ASSERT_EQ(0, system(cmd.c_str()));
         CCFileUtils::sharedFileUtils()->addSearchPath(tmp.c_str());
@@ -29,6 +33,7 @@ protected:
     }
     void TearDown() override {
         CCFileUtils::purgeFileUtils();
+        sdk::setReadRoots({});
         FoundationTest::TearDown();
     }
     std::string tmp;

@@ -6,10 +6,12 @@
 #include "platform/ios/CCFileUtilsIOS.h"
 #include "support/user_default/CCUserDefault.h"
 
+#include "Foundation/NSLog.h"
 #include "Foundation/NSUserDefaults.h"
 #include "Foundation/SDKPaths.h"
 
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -208,4 +210,76 @@ TEST(UserDefaultFreshProcess, PathIsEmptyBeforeFirstUse) {
             std::exit(ok ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+namespace {
+
+// The log lines written while it lives.
+class CaptureLog {
+public:
+    CaptureLog() {
+        m_previous = sdk::setLogSink([this](const std::string& line) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_text += line + "\n";
+        });
+    }
+    ~CaptureLog() { sdk::setLogSink(m_previous); }
+    std::string text() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_text;
+    }
+
+private:
+    sdk::LogSink m_previous;
+    std::mutex m_mutex;
+    std::string m_text;
+};
+
+}  // namespace
+
+// A script chooses what it stores: a value or a file over the limits is
+// refused at the write, and every key stored before still reads back.
+TEST_F(UserDefaultTest, OversizedValueIsRefusedAndNothingStoredIsLost) {
+    ud->setStringForKey("kept", "yes");
+    ud->setIntegerForKey("count", 3);
+    CaptureLog log;
+    ud->setStringForKey("hog", std::string(8u << 20, 'x'));
+    EXPECT_NE(log.text().find("CCUserDefault: refused to store hog: the value is"), std::string::npos) << log.text();
+    CCUserDefault::purgeSharedUserDefault();
+    ud = CCUserDefault::sharedUserDefault();
+    EXPECT_EQ("yes", ud->getStringForKey("kept"));
+    EXPECT_EQ(3, ud->getIntegerForKey("count"));
+    EXPECT_EQ("", ud->getStringForKey("hog"));
+    EXPECT_FALSE(exists(CCUserDefault::getStoreFilePath() + ".unreadable"));
+}
+
+TEST_F(UserDefaultTest, StoreIsCappedAsAWholeAndStaysReadable) {
+    const std::string chunk(900u << 10, 'v');  // under the value limit
+    int stored = 0;
+    CaptureLog log;
+    for (int i = 0; i < 8; ++i) {
+        ud->setStringForKey(("k" + std::to_string(i)).c_str(), chunk);
+        if (ud->getStringForKey(("k" + std::to_string(i)).c_str()) == chunk) ++stored;
+    }
+    EXPECT_EQ(stored, 4);  // 4 MiB by default
+    EXPECT_NE(log.text().find("CCUserDefault: refused to store k4: the settings file would be"), std::string::npos)
+        << log.text();
+    CCUserDefault::purgeSharedUserDefault();
+    ud = CCUserDefault::sharedUserDefault();
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(chunk, ud->getStringForKey(("k" + std::to_string(i)).c_str())) << i;
+}
+
+// A store a package wrote itself with a NUL inside a string once aborted
+// every later run inside the property-list library.
+TEST_F(UserDefaultTest, StoreWithANulStringIsRefusedWithoutAborting) {
+    std::string poisoned = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>k</key><string><![CDATA[a";
+    poisoned += '\0';
+    poisoned += "b]]></string></dict></plist>";
+    std::ofstream(CCUserDefault::getStoreFilePath(), std::ios::binary) << poisoned;
+    CaptureLog log;
+    EXPECT_EQ("d", ud->getStringForKey("k", "d"));
+    EXPECT_NE(log.text().find("property list refused: property list holds a NUL byte"), std::string::npos)
+        << log.text();
+    ud->setIntegerForKey("after", 1);
+    EXPECT_EQ(1, ud->getIntegerForKey("after"));
 }

@@ -1,3 +1,4 @@
+#include "FileIO/PathPolicy.h"
 #include <gtest/gtest.h>
 
 #include "CCLuaEngine.h"
@@ -15,6 +16,7 @@ using namespace talvo2d;
 TEST(FileFunction, ScenecontrollerReceivesTwoTables)
 {
     const std::string dir = TALVO_TEST_DIR "/packages/javacall/script";
+    sdk::setReadRoots({dir});
     CCFileUtils::sharedFileUtils()->addSearchPath(dir.c_str());
     CCLuaEngine* engine = CCLuaEngine::defaultEngine();
     CCScriptEngineManager::sharedManager()->setScriptEngine(engine);
@@ -56,6 +58,7 @@ TEST(FileFunction, ScenecontrollerReceivesTwoTables)
 
     CCPoolManager::sharedPoolManager()->pop();
     CCScriptEngineManager::sharedManager()->removeScriptEngine();
+    sdk::setReadRoots({});
 }
 
 TEST(FileFunction, ValueTreesRoundTrip)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "FileIO/PathPolicy.h"
+#include "Foundation/SDKPaths.h"
 #include "CCLuaEngine.h"
 #include "LuaSandbox.h"
 #include "LuaTestDirs.h"
@@ -16,7 +18,7 @@ protected:
     void SetUp() override
     {
         dir = luaTestDir("loader");
-        talvo_lua::LuaSandbox::setReadRoots({dir});
+        sdk::setReadRoots({dir});
         talvo_lua::LuaSandbox::setRelativeResolver([this](const std::string& n) { return dir + "/" + n; });
         CCFileUtils::sharedFileUtils()->addSearchPath(dir.c_str());
         engine = CCLuaEngine::defaultEngine();
@@ -26,7 +28,7 @@ protected:
     void TearDown() override
     {
         CCScriptEngineManager::sharedManager()->removeScriptEngine();
-        talvo_lua::LuaSandbox::setReadRoots({});
+        sdk::setReadRoots({});
         talvo_lua::LuaSandbox::setRelativeResolver(nullptr);
     }
     std::string run(const std::string& code)

@@ -315,8 +315,12 @@ TEST(PackageManifest, WrapperBindingsAreNamedAfterClassAndMethod)
     };
     for (const auto& w : wrappers) {
         EXPECT_NE(std::string::npos, text.find(std::string("int ") + w.setInstance + "(")) << w.setInstance;
-        if (w.newLocal) EXPECT_NE(std::string::npos, text.find(std::string("int ") + w.newLocal + "(")) << w.newLocal;
-        if (w.collector) EXPECT_NE(std::string::npos, text.find(std::string("int ") + w.collector + " (")) << w.collector;
+        if (w.newLocal) {
+            EXPECT_NE(std::string::npos, text.find(std::string("int ") + w.newLocal + "(")) << w.newLocal;
+        }
+        if (w.collector) {
+            EXPECT_NE(std::string::npos, text.find(std::string("int ") + w.collector + " (")) << w.collector;
+        }
     }
     EXPECT_EQ(std::string::npos, text.find("tolua_Talvo2d_Lua__CCLayerGradient_new00"));
     EXPECT_EQ(std::string::npos, text.find("tolua_collect_Lua__CCLayerGradient"));

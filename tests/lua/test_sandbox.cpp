@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "FileIO/PathPolicy.h"
+#include "Foundation/SDKPaths.h"
 #include "LuaSandbox.h"
 #include "LuaTestDirs.h"
 #include "LuaTestLog.h"
@@ -14,8 +16,8 @@ protected:
         root = luaTestDir("sandbox-pkg");
         writable = luaTestDir("sandbox-w");
         outside = luaTestDir("sandbox-out");
-        LuaSandbox::setReadRoots({root});
-        LuaSandbox::setWritableRoot(writable);
+        sdk::setReadRoots({root});
+        sdk::setWritableRoot(writable);
         LuaSandbox::setRelativeResolver(nullptr);
         LuaSandbox::setBytecodeAllowed(false);
         L = luaL_newstate();
@@ -30,8 +32,8 @@ protected:
     void TearDown() override
     {
         lua_close(L);
-        LuaSandbox::setReadRoots({});
-        LuaSandbox::setWritableRoot("");
+        sdk::setReadRoots({});
+        sdk::setWritableRoot("");
     }
     // Runs the chunk; returns its string result or "ERROR: <message>".
     std::string run(const std::string& code)
@@ -88,6 +90,27 @@ TEST_F(SandboxTest, PathsOutsideTheRootsAreRefused)
     EXPECT_NE(std::string::npos, run("dofile('/etc/passwd')").find("access outside the package refused"));
     EXPECT_NE(std::string::npos, run("for l in io.lines('/etc/passwd') do end").find("refused"));
     EXPECT_TRUE(log.contains("[LUA SANDBOX] refused open of \"/etc/passwd\""));
+}
+
+TEST_F(SandboxTest, SettingsFilesAndProcessFilesAreNeverRead)
+{
+    // The bundle is a read root, but not its settings file, under any name.
+    luaTestWrite(root + "/TalvoSettings.conf", "AESDecryptKey = not-for-scripts\n");
+    ASSERT_EQ(0, symlink((root + "/TalvoSettings.conf").c_str(), (writable + "/s.conf").c_str()));
+    sdk::setBundleRoot(root);
+    const std::string cases[] = {
+        "return select(2, io.open(ROOT .. '/TalvoSettings.conf'))",
+        "return select(2, io.open(ROOT .. '/./TalvoSettings.conf'))",
+        "return select(2, io.open('TalvoSettings.conf'))",
+        "return select(2, io.open(WRITABLE .. '/s.conf'))",
+        "return select(2, io.open(WRITABLE .. '/s.conf', 'a'))",
+        "return select(2, loadfile(ROOT .. '/TalvoSettings.conf'))",
+        "return select(2, io.open('/proc/self/environ'))",
+        "return select(2, io.open('/proc/self/root/etc/passwd'))",
+    };
+    for (const std::string& c : cases)
+        EXPECT_NE(std::string::npos, run(c).find("access outside the package refused")) << c;
+    sdk::setBundleRoot("");
 }
 
 TEST_F(SandboxTest, SymbolicLinkOutOfARootIsRefused)

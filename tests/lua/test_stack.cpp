@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "FileIO/PathPolicy.h"
+#include "Foundation/SDKPaths.h"
 #include "CCLuaEngine.h"
 #include "LuaSandbox.h"
 #include "LuaTestDirs.h"
@@ -16,8 +18,8 @@ protected:
     void SetUp() override
     {
         dir = luaTestDir("stack");
-        talvo_lua::LuaSandbox::setReadRoots({dir});
-        talvo_lua::LuaSandbox::setWritableRoot(dir + "/w");
+        sdk::setReadRoots({dir});
+        sdk::setWritableRoot(dir + "/w");
         engine = CCLuaEngine::defaultEngine();
         CCScriptEngineManager::sharedManager()->setScriptEngine(engine);
         stack = engine->getLuaStack();
@@ -26,8 +28,8 @@ protected:
     void TearDown() override
     {
         CCScriptEngineManager::sharedManager()->removeScriptEngine();
-        talvo_lua::LuaSandbox::setReadRoots({});
-        talvo_lua::LuaSandbox::setWritableRoot("");
+        sdk::setReadRoots({});
+        sdk::setWritableRoot("");
     }
     // Registers the function that the chunk returns; gives its handler id.
     int handler(const std::string& code)

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "FileIO/PathPolicy.h"
+#include "Foundation/SDKPaths.h"
 #include "CCLuaEngine.h"
 #include "Cases.h"
 #include "LuaSandbox.h"
@@ -48,10 +50,9 @@ TEST_P(Transcript, MatchesExpected)
     const std::string name = GetParam().name;
     const std::string dir = GetParam().folder;
     const std::string scratch = luaTestDir("transcript-" + name);
-    talvo_lua::LuaSandbox::setReadRoots({dir});
-    talvo_lua::LuaSandbox::setWritableRoot(scratch);
+    sdk::setReadRoots({dir});
     // Stores the scripts write (user defaults) go to the scratch folder.
-    CCFileUtilsIOS::setApplicationRoots(CCFileUtils::sharedFileUtils()->getBundleRoot(), scratch);
+    sdk::setWritableRoot(scratch);
     // The host adds a package's script folders as search paths.
     CCFileUtils::sharedFileUtils()->addSearchPath(dir.c_str());
 
@@ -73,8 +74,8 @@ TEST_P(Transcript, MatchesExpected)
                 transcript += "log: " + text + "\n";
         }
     }
-    talvo_lua::LuaSandbox::setReadRoots({});
-    talvo_lua::LuaSandbox::setWritableRoot("");
+    sdk::setReadRoots({});
+    sdk::setWritableRoot("");
 
     stripFolder(transcript, dir + "/");
 

@@ -256,3 +256,37 @@ TEST_F(ConfigReaderTest, NumbersAndTheirTexts) {
     EXPECT_EQ(TalvoXMLParser::stringToNumber(""), 0);
     EXPECT_EQ(TalvoXMLParser::stringToNumber("7px"), 7);
 }
+
+// A downloaded configuration of 20,000 resources parsed for seconds on the
+// drawing thread, then cost seconds a frame. Past the size or resource
+// limit of the settings file it is refused whole, with a log line.
+TEST_F(ConfigReaderTest, OversizedConfigurationsAreRefused) {
+    std::string many;
+    for (int i = 0; i < 20000; ++i) many += resource(prop("type", "artwork") + prop("id", std::to_string(i)));
+    const std::string huge = config(many);
+    ASSERT_GT(huge.size(), size_t(1) << 20);
+    EXPECT_EQ(parse(huge), nullptr);
+    EXPECT_TRUE(logged("XML_ERROR configuration of " + std::to_string(huge.size()) +
+                       " bytes is over the limit of 1048576"));
+    EXPECT_FALSE(logged("-------- parseResourceBean begin"));
+    // Allowed in size, the resource count still refuses it before any
+    // resource is read.
+    TalvoXMLParser::configurationSizeLimit().set(16u << 20);
+    EXPECT_EQ(parse(huge), nullptr);
+    EXPECT_TRUE(logged("XML_ERROR resource list of more than 1000 resources refused"));
+    EXPECT_FALSE(logged("-------- parseResourceBean begin"));
+    // At the limit it is read.
+    std::string thousand;
+    for (int i = 0; i < 1000; ++i) thousand += resource(prop("type", "dynamic") + prop("id", std::to_string(i)));
+    CCScriptValue* table = parse(config(thousand));
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->getValueByIndex(0)->count(), 1000u);
+    // The settings file sets both.
+    sdk::Settings::shared().setStringForKey("999", "talvo.config_resource_limit");
+    TalvoXMLParser::resourceLimit().reset();
+    EXPECT_EQ(parse(config(thousand)), nullptr);
+    EXPECT_TRUE(logged("XML_ERROR resource list of more than 999 resources refused"));
+    sdk::Settings::shared().removeKey("talvo.config_resource_limit");
+    TalvoXMLParser::resourceLimit().reset();
+    TalvoXMLParser::configurationSizeLimit().reset();
+}

@@ -5,11 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -33,6 +41,7 @@ protected:
         });
     }
     void TearDown() override {
+        CPDistributedMessagingCenter::clientTimeout().reset();
         CPDistributedMessagingCenter::setPeerCredentials(nullptr);
         CPDistributedMessagingCenter::purgeCenters();
         sdk::setDeviceRoot("");
@@ -50,6 +59,51 @@ protected:
         while (!done) loop->runModeBeforeDate(NSDefaultRunLoopMode, sdk::Clock::now() + 0.05);
         client.join();
         return ok;
+    }
+
+    // A client that connects as any process could and sends what it
+    // likes (or nothing). The socket's path may be longer than a socket
+    // address holds, so it is reached through its folder.
+    static int connectRaw() {
+        const std::string path = CPDistributedMessagingCenter::centerNamed("com.talvo.test")->socketPath();
+        const size_t slash = path.rfind('/');
+        const int dir = open(path.substr(0, slash).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (dir < 0) return -1;
+        sockaddr_un addr;
+        std::memset(&addr, 0, sizeof addr);
+        addr.sun_family = AF_UNIX;
+        const std::string name = "/proc/self/fd/" + std::to_string(dir) + path.substr(slash);
+        std::memcpy(addr.sun_path, name.c_str(), name.size());
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const bool ok = fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+        close(dir);
+        if (!ok && fd >= 0) close(fd);
+        return ok ? fd : -1;
+    }
+    static bool sendFramed(int fd, const std::string& body) {
+        uint32_t n = htonl(uint32_t(body.size()));
+        std::string frame(reinterpret_cast<const char*>(&n), 4);
+        frame += body;
+        return write(fd, frame.data(), frame.size()) == ssize_t(frame.size());
+    }
+    // Whether the server has closed the connection (without waiting).
+    static bool closedByServer(int fd) {
+        struct pollfd p = {fd, POLLIN, 0};
+        if (poll(&p, 1, 0) <= 0) return false;
+        char c;
+        return recv(fd, &c, 1, MSG_DONTWAIT) == 0;
+    }
+    // Runs the loop until done() or about ten seconds of real time.
+    template <typename Done>
+    bool serveUntil(Done done, int* passes = nullptr) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        NSRunLoop* loop = NSRunLoop::currentRunLoop();
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            loop->runModeBeforeDate(NSDefaultRunLoopMode, sdk::Clock::now() + 0.01);
+            if (passes) ++*passes;
+        }
+        return true;
     }
 
     std::string root;
@@ -101,4 +155,95 @@ TEST_F(MessagingTest, StoppedServerIsNotReached) {
     EXPECT_FALSE(CPDistributedMessagingCenter::centerNamed("com.talvo.test")
                      ->sendMessageAndReceiveReplyName("Echo", info, 1.0, &reply, &error));
     EXPECT_EQ(error, "no server");
+}
+
+// A client that connects and says nothing used to hold the loop that
+// serves messages (the one that draws frames) for a second. Now the
+// others are answered while it is still connected.
+TEST_F(MessagingTest, SilentClientHoldsUpNobody) {
+    CPDistributedMessagingCenter::clientTimeout().set(60000);
+    const int silent = connectRaw();
+    ASSERT_GE(silent, 0);
+    NSDictionary info, reply;
+    info["wallpaper-id"] = NSValue("4525");
+    std::string error;
+    ASSERT_TRUE(send(info, &reply, &error)) << error;
+    EXPECT_EQ(reply["Status"].integerValue(), 1);
+    EXPECT_FALSE(closedByServer(silent));
+    close(silent);
+}
+
+TEST_F(MessagingTest, SilentAndSlowClientsAreDroppedAtTheirDeadline) {
+    CPDistributedMessagingCenter::clientTimeout().set(100);
+    const int silent = connectRaw();
+    const int slow = connectRaw();
+    ASSERT_GE(silent, 0);
+    ASSERT_GE(slow, 0);
+    // Half a length prefix, then nothing more.
+    ASSERT_EQ(write(slow, "\0\0", 2), 2);
+    EXPECT_TRUE(serveUntil([&] { return closedByServer(silent) && closedByServer(slow); }));
+    close(silent);
+    close(slow);
+    EXPECT_EQ(handled, 0);
+}
+
+// Forty clients at once (the backlog was 8 and 29 of them were refused),
+// with a silent one connected throughout, while the loop keeps turning.
+TEST_F(MessagingTest, FortyConcurrentClientsAreAllAnswered) {
+    CPDistributedMessagingCenter::clientTimeout().set(60000);
+    const int silent = connectRaw();
+    ASSERT_GE(silent, 0);
+    CPDistributedMessagingCenter* client = CPDistributedMessagingCenter::centerNamed("com.talvo.test");
+    const int kClients = 40;
+    std::atomic<int> ready{0}, answered{0}, finished{0};
+    std::atomic<bool> go{false};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kClients; ++i) {
+        threads.emplace_back([&] {
+            ++ready;
+            while (!go) std::this_thread::yield();
+            NSDictionary info, reply;
+            info["wallpaper-id"] = NSValue("4525");
+            std::string error;
+            if (client->sendMessageAndReceiveReplyName("Echo", info, 30.0, &reply, &error) &&
+                reply["Status"].integerValue() == 1)
+                ++answered;
+            ++finished;
+        });
+    }
+    while (ready < kClients) std::this_thread::yield();
+    go = true;
+    int passes = 0;
+    EXPECT_TRUE(serveUntil([&] { return finished == kClients; }, &passes));
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(answered, kClients);
+    EXPECT_EQ(handled, kClients);
+    EXPECT_GT(passes, 0);
+    EXPECT_FALSE(closedByServer(silent));
+    close(silent);
+}
+
+// A message is downloaded-content-shaped input too: one with a NUL in a
+// string aborted the host inside the property-list library.
+TEST_F(MessagingTest, HostileMessagesAreRefusedAndTheServerGoesOn) {
+    std::string nul = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>name</key><string><![CDATA[Ec";
+    nul += '\0';
+    nul += "ho]]></string></dict></plist>";
+    std::string deep = "<?xml version=\"1.0\"?><plist version=\"1.0\">";
+    for (int i = 0; i < 5000; ++i) deep += "<array>";
+    for (int i = 0; i < 5000; ++i) deep += "</array>";
+    deep += "</plist>";
+    for (const std::string& body : {nul, deep, std::string("not a property list")}) {
+        const int fd = connectRaw();
+        ASSERT_GE(fd, 0);
+        ASSERT_TRUE(sendFramed(fd, body));
+        EXPECT_TRUE(serveUntil([&] { return closedByServer(fd); }));
+        close(fd);
+    }
+    EXPECT_EQ(handled, 0);
+    NSDictionary info, reply;
+    info["wallpaper-id"] = NSValue("4525");
+    std::string error;
+    ASSERT_TRUE(send(info, &reply, &error)) << error;
+    EXPECT_EQ(handled, 1);
 }

@@ -28,7 +28,8 @@ protected:
         ASSERT_EQ(std::system(("mkdir -p '" + root + "/device/Documents/Talvo' && cp -r '" TALVO_PACKAGES_DIR
                                "/.' '" + root + "/device/Documents/Talvo/'").c_str()),
                   0);
-        talvo2d::CCFileUtilsIOS::setApplicationRoots(root + "/bundle/", root + "/device/Documents/");
+        // Each package started fixes its own folders below the device root.
+        sdk::setBundleRoot(root + "/bundle/");
         talvo2d::CCFileUtils::purgeFileUtils();
         sdk::Settings::shared().setStringForKey("KQPLMNBV3CXZ7RT2YHGD5WAE6JN4PKLQ8MZVB", "AESDecryptKey");
         sdk::setPresentHook([this](const sdk::PresentedFrame&) { ++presented; });

@@ -2,6 +2,7 @@
 #define TESTS_RESOURCES_FILETESTBASE_H
 
 #include "DeviceRoots.h"
+#include "FileIO/PathPolicy.h"
 #include "ProgramRun.h"
 #include "TestSupport.h"
 #include "cocoa/CCPoolManager.h"
@@ -17,10 +18,16 @@
 #include <unistd.h>
 
 // A fresh file-utilities instance over a bundle folder and a writable
-// folder of the test's own, both emptied first.
+// folder of the test's own, both emptied first. The folders the tests use
+// as search paths ("a", "b", "p", "later", "pkg") are read roots as a
+// package's folders would be; "outside" is not.
 class FileTestBase : public talvotest::DeviceRootsTest {
 protected:
     FileTestBase() : talvotest::DeviceRootsTest("resources") {}
+    void SetUp() override {
+        talvotest::DeviceRootsTest::SetUp();
+        sdk::setReadRoots({root + "/a", root + "/b", root + "/p", root + "/later", root + "/pkg"});
+    }
     static void makeDir(const std::string& path) {
         ASSERT_EQ(std::system(("mkdir -p " + talvotest::shellQuoted(path)).c_str()), 0);
     }

@@ -25,6 +25,7 @@ TEST_F(FileUtilsTest, FreshInstanceHasTheDefaults) {
 }
 
 TEST_F(FileUtilsTest, AddSearchPathForms) {
+    sdk::setReadRoots({"/a"});
     fu->addSearchPath("script");
     fu->addSearchPath("/a/b");
     fu->addSearchPath("/a/b/");
@@ -34,6 +35,7 @@ TEST_F(FileUtilsTest, AddSearchPathForms) {
 }
 
 TEST_F(FileUtilsTest, SetSearchPathsForms) {
+    sdk::setReadRoots({"/x"});
     fu->setSearchPaths({});
     EXPECT_EQ(fu->getSearchPaths(), Paths{""});
     fu->setSearchPaths({"/x"});

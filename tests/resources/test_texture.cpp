@@ -260,6 +260,29 @@ TEST_F(PVRTest, LevelSizesFromTheHeaders) {
     loader->release();
 }
 
+// A header may declare a texture far larger than the file: the size is
+// checked against the image pixel limit before any level is read.
+TEST_F(PVRTest, DeclaredSizeOverThePixelLimitIsRefused) {
+    std::vector<unsigned char> v2(52 + 64, 0);
+    const uint32_t header[13] = {52, 8192, 8192, 0, 0x12, 64, 32, 0, 0, 0, 0xFF, 0, 1};
+    std::memcpy(v2.data(), header, sizeof header);
+    std::memcpy(v2.data() + 44, "PVR!", 4);
+    std::vector<unsigned char> v3 = testsupport::readFile(dataPath("pvr/v3-rgb565-meta4.pvr"));
+    ASSERT_GT(v3.size(), 52u);
+    const uint32_t side = 8192;
+    std::memcpy(v3.data() + 24, &side, 4);
+    std::memcpy(v3.data() + 28, &side, 4);
+    for (int version : {2, 3}) {
+        LogCapture log;
+        CCTexturePVR* loader = new CCTexturePVR();
+        EXPECT_FALSE(version == 2 ? loader->unpackPVRv2Data(v2.data(), unsigned(v2.size()))
+                                  : loader->unpackPVRv3Data(v3.data(), unsigned(v3.size())));
+        EXPECT_TRUE(log.contains("image refused: image of 8192x8192 pixels is over the pixel limit of 16777216"))
+            << version << "\n" << log.all();
+        loader->release();
+    }
+}
+
 TEST_F(PVRTest, RefusalsAndWrappers) {
     struct Case {
         const char* file;

@@ -199,7 +199,9 @@ TEST_F(DeviceRoot, PathsAreBuiltOnTheDeviceRoot) {
     EXPECT_EQ(sdk::devicePath("/var/mobile"), root);
     EXPECT_EQ(sdk::devicePath("/var/mobilex"), root + "/system/var/mobilex");
     EXPECT_EQ(sdk::devicePath("/Library/Wallpaper"), root + "/system/Library/Wallpaper");
-    EXPECT_EQ(sdk::writableRoot(), root + "/Documents");
+    // Scripts write here: never the Documents folder, which holds the
+    // packages.
+    EXPECT_EQ(sdk::writableRoot(), root + "/Library/Talvo/PackageData/host");
     EXPECT_EQ(NSSearchPathForDirectoriesInDomains(NSCachesDirectory, NSUserDomainMask, true)[0],
               root + "/Library/Caches");
     sdk::setDeviceRoot("");

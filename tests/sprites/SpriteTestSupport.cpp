@@ -1,5 +1,6 @@
 #include "SpriteTestSupport.h"
 
+#include "FileIO/PathPolicy.h"
 #include "ProgramRun.h"
 #include "platform/CCFileUtils.h"
 
@@ -22,7 +23,8 @@ bool startGL(int width, int height) {
     if (!talvotest::openEngineTarget(target(), width, height, nullptr)) return false;
     if (first) {
         // The engine reads files only inside its roots: the fixtures and
-        // the test tmp folder become search paths.
+        // the test tmp folder become read roots and search paths.
+        sdk::setReadRoots({dataPath(""), tmpPath("")});
         talvo2d::CCFileUtils::sharedFileUtils()->addSearchPath(dataPath("").c_str());
         talvo2d::CCFileUtils::sharedFileUtils()->addSearchPath(tmpPath("").c_str());
     }

@@ -1,5 +1,6 @@
 #include "DeviceRoots.h"
 
+#include "FileIO/PathPolicy.h"
 #include "Golden.h"
 #include "ProgramRun.h"
 #include "cocoa/CCPoolManager.h"
@@ -27,6 +28,7 @@ void DeviceRootsTest::TearDown() {
     talvo2d::CCFileUtils::purgeFileUtils();
     talvo2d::CCPoolManager::purgePoolManager();
     talvo2d::CCFileUtilsIOS::setApplicationRoots("", "");
+    sdk::setReadRoots({});
     fu = nullptr;
 }
 

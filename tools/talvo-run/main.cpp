@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "FileIO/PathPolicy.h"
 #include "CCDirector.h"
 #include "CCDisplayLinkDirector.h"
 #include "CCLuaEngine.h"
@@ -194,8 +195,12 @@ int main(int argc, char** argv)
         mkdir(o.writable.c_str(), 0755);
         CCFileUtilsIOS::setApplicationRoots(files->getBundleRoot(), absolute(o.writable));
     }
-    files->addSearchPath(scriptDir.c_str());
-    for (const std::string& p : o.searchPaths) files->addSearchPath(absolute(p).c_str());
+    // The script's folder and the folders named on the command line are
+    // what it may read, as a package's folders are.
+    std::vector<std::string> roots{scriptDir};
+    for (const std::string& p : o.searchPaths) roots.push_back(absolute(p));
+    sdk::setReadRoots(roots);
+    for (const std::string& root : roots) files->addSearchPath(root.c_str());
     CCLuaEngine* engine = CCLuaEngine::defaultEngine();
     CCScriptEngineManager::sharedManager()->setScriptEngine(engine);
     lua_State* L = engine->getLuaStack()->getLuaState();

@@ -14,73 +14,12 @@ namespace talvo_lua {
 
 namespace {
 
-std::vector<std::string>& readRootList()
-{
-    static std::vector<std::string> roots;
-    return roots;
-}
-std::string& writableRootPath()
-{
-    static std::string root;
-    return root;
-}
 std::function<std::string(const std::string&)>& relativeResolver()
 {
     static std::function<std::string(const std::string&)> resolver;
     return resolver;
 }
 bool s_bytecodeAllowed = false;
-
-// Lexical normalisation: collapses "//", "." and "..". A ".." above the
-// file-system root stays at the root.
-std::string normalise(const std::string& path)
-{
-    std::vector<std::string> parts;
-    size_t i = 0;
-    while (i <= path.size()) {
-        size_t j = path.find('/', i);
-        if (j == std::string::npos) j = path.size();
-        std::string part = path.substr(i, j - i);
-        if (part == "..") {
-            if (!parts.empty()) parts.pop_back();
-        } else if (!part.empty() && part != ".") {
-            parts.push_back(part);
-        }
-        i = j + 1;
-    }
-    std::string out;
-    for (const std::string& p : parts) out += "/" + p;
-    return out.empty() ? "/" : out;
-}
-
-// Follows symbolic links of the longest existing prefix, so that a link
-// inside a root cannot lead out of it.
-std::string canonical(const std::string& absolute)
-{
-    std::string path = normalise(absolute);
-    std::string tail;
-    while (true) {
-        char buf[PATH_MAX];
-        if (realpath(path.c_str(), buf)) {
-            std::string base = buf;
-            if (tail.empty()) return base;
-            return normalise(base + "/" + tail);
-        }
-        size_t slash = path.rfind('/');
-        if (slash == std::string::npos || path == "/") return normalise(absolute);
-        tail = tail.empty() ? path.substr(slash + 1) : path.substr(slash + 1) + "/" + tail;
-        path = slash == 0 ? "/" : path.substr(0, slash);
-    }
-}
-
-bool isBelow(const std::string& path, const std::string& root)
-{
-    if (root.empty()) return false;
-    std::string r = canonical(root);
-    if (r == "/") return true;
-    return path == r || (path.size() > r.size() && path.compare(0, r.size(), r) == 0 &&
-                         path[r.size()] == '/');
-}
 
 bool isWriteMode(const char* mode)
 {
@@ -265,10 +204,6 @@ void wrap(lua_State* L, const char* table, const char* field, lua_CFunction fn)
 
 }  // namespace
 
-void LuaSandbox::setReadRoots(const std::vector<std::string>& roots) { readRootList() = roots; }
-void LuaSandbox::setWritableRoot(const std::string& root) { writableRootPath() = root; }
-const std::vector<std::string>& LuaSandbox::readRoots() { return readRootList(); }
-const std::string& LuaSandbox::writableRoot() { return writableRootPath(); }
 void LuaSandbox::setRelativeResolver(std::function<std::string(const std::string&)> resolver)
 {
     relativeResolver() = std::move(resolver);
@@ -282,26 +217,21 @@ std::string LuaSandbox::checkPath(const std::string& name, bool forWriting)
     talvo2d::CCFileUtils* utils = talvo2d::CCFileUtils::sharedFileUtils();
     std::string path = name;
     if (path[0] != '/') {
-        // Relative names go through the engine's file search first, so a
-        // script opens what the engine would find under that name.
-        std::string resolved = relativeResolver() ? relativeResolver()(name)
-                                                  : (forWriting ? std::string() : utils->fullPathForFilename(name.c_str()));
+        // A relative name to read is what the engine's file search finds
+        // under it, else the name below the first read root (the
+        // package's folder); a relative name to write is taken inside the
+        // writable folder.
+        std::string resolved;
+        if (!forWriting)
+            resolved = relativeResolver() ? relativeResolver()(name) : utils->fullPathForFilename(name.c_str());
         if (resolved.empty() || resolved[0] != '/') {
-            std::string base = forWriting ? writableRootPath() : (readRootList().empty() ? writableRootPath()
-                                                                                         : readRootList().front());
-            if (base.empty()) base = utils->getWritablePath();
-            resolved = base + "/" + name;
+            const std::vector<std::string> roots = talvo2d::CCFileUtils::fixedReadRoots();
+            const std::string base = forWriting || roots.empty() ? utils->getWritablePath() : roots.front() + "/";
+            resolved = base + name;
         }
         path = resolved;
     }
-    path = canonical(path);
-    if (isBelow(path, writableRootPath()) || isBelow(path, utils->getWritablePath())) return path;
-    if (forWriting) return std::string();
-    for (const std::string& root : readRootList())
-        if (isBelow(path, root)) return path;
-    // The engine's own roots: its absolute search paths and the bundle.
-    if (utils->isPathInsideRoots(path)) return path;
-    return std::string();
+    return forWriting ? utils->writablePath(path) : utils->readablePath(path);
 }
 
 int LuaSandbox::loadBuffer(lua_State* L, const char* data, size_t size, const char* chunkName)

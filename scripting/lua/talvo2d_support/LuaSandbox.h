@@ -3,8 +3,9 @@
 
 // Package scripts are downloaded input, not trusted code. The sandbox
 // trims the standard libraries down to the pure ones and makes every
-// library call that names a file go through one path check: reads reach
-// the package, bundle and writable roots, writes only the writable root.
+// library call that names a file go through the process's one path policy
+// (sdk/FileIO/PathPolicy.h): reads reach the roots the host fixed, writes
+// only the package's writable folder.
 // Precompiled chunks (which Lua 5.1 loads without any check) are refused
 // unless a setting allows them.
 
@@ -22,16 +23,10 @@ public:
     // that reaches the host: processes, arbitrary files, native modules.
     static void openLibraries(lua_State* L);
 
-    // Roots a script may read below (package, bundle) and the one it may
-    // write below. Hosts set them at start; tests set their own folders.
-    static void setReadRoots(const std::vector<std::string>& roots);
-    static void setWritableRoot(const std::string& root);
-    static const std::vector<std::string>& readRoots();
-    static const std::string& writableRoot();
-
     // How a relative name given to io.open/dofile/loadfile becomes a path
-    // (the engine's file search once it is up). Without one, relative
-    // names are taken below the first read root.
+    // (the engine's file search once it is up). Without one, the engine's
+    // file search is asked; names it does not find are taken below the
+    // first read root.
     static void setRelativeResolver(std::function<std::string(const std::string&)> resolver);
 
     static void setBytecodeAllowed(bool allowed);

@@ -1,5 +1,6 @@
 #include "platform/ios/CCFileUtilsIOS.h"
 
+#include "FileIO/PathPolicy.h"
 #include "Foundation/NSFileManager.h"
 #include "Foundation/SDKPaths.h"
 #include "PropertyList/PropertyList.h"
@@ -46,8 +47,9 @@ void CCFileUtilsIOS::setApplicationRoots(const std::string& bundleRoot, const st
 std::string CCFileUtilsIOS::getBundleRoot() { return withSlash(sdk::bundleRoot()); }
 
 std::string CCFileUtilsIOS::getWritablePath() {
-    // The Documents folder of the user domain: the platform's writable
-    // root, made on first use.
+    // The one folder scripts may write into (the running package's data
+    // folder), made on first use. Not the Documents folder: that one holds
+    // the packages.
     std::string path = sdk::writableRoot();
     sdk::createDirectories(path);
     return withSlash(path);
@@ -176,9 +178,10 @@ void addCCObjectToNSArray(CCObject* object, sdk::PlistValue& array) {
 }
 
 CCDictionary* CCFileUtilsIOS::createCCDictionaryWithContentsOfFile(const std::string& filename) {
-    std::string fullPath = CCFileUtils::sharedFileUtils()->fullPathForFilename(filename.c_str());
+    const std::string fullPath =
+        sdk::readablePath(CCFileUtils::sharedFileUtils()->fullPathForFilename(filename.c_str()));
     sdk::PlistValue root;
-    if (!isPathInsideRoots(fullPath) || !sdk::readPropertyListFile(fullPath, root) ||
+    if (fullPath.empty() || !sdk::readPropertyListFile(fullPath, root) ||
         root.kind != sdk::PlistValue::Kind::Dictionary) {
         return nullptr;
     }
@@ -188,11 +191,12 @@ CCDictionary* CCFileUtilsIOS::createCCDictionaryWithContentsOfFile(const std::st
 }
 
 CCArray* CCFileUtilsIOS::createCCArrayWithContentsOfFile(const std::string& filename) {
-    std::string fullPath = CCFileUtils::sharedFileUtils()->fullPathForFilename(filename.c_str());
+    const std::string fullPath =
+        sdk::readablePath(CCFileUtils::sharedFileUtils()->fullPathForFilename(filename.c_str()));
     CCArray* array = new CCArray();
     array->init();
     sdk::PlistValue root;
-    if (isPathInsideRoots(fullPath) && sdk::readPropertyListFile(fullPath, root) &&
+    if (!fullPath.empty() && sdk::readPropertyListFile(fullPath, root) &&
         root.kind == sdk::PlistValue::Kind::Array) {
         for (const sdk::PlistValue& item : root.items) addItemToCCArray(item, array);
     }
@@ -201,13 +205,14 @@ CCArray* CCFileUtilsIOS::createCCArrayWithContentsOfFile(const std::string& file
 
 bool CCFileUtilsIOS::writeToFile(CCDictionary* dict, const std::string& fullPath) {
     // Writes go only to the writable folder, and report what happened.
-    if (!isWritablePath(fullPath)) {
+    const std::string target = sdk::writablePath(fullPath);
+    if (target.empty()) {
         CCLog("talvo2d: writeToFile: refused to write outside the writable folder: %s", fullPath.c_str());
         return false;
     }
     sdk::PlistValue root;
     dictToPlist(dict, root, 0);
-    bool ok = sdk::writePropertyListFile(fullPath, root);
+    bool ok = sdk::writePropertyListFile(target, root);
     if (!ok) CCLog("talvo2d: writeToFile: could not write %s", fullPath.c_str());
     return ok;
 }

@@ -25,7 +25,7 @@ public:
     CCArray* createCCArrayWithContentsOfFile(const std::string& filename) override;
     std::string getBundleRoot() override;
 
-    // What stands for the application bundle and its Documents folder:
+    // What stands for the application bundle and the writable folder:
     // the platform's bundle root and writable root, which hosts and tests
     // may set; empty values restore the platform's defaults.
     static void setApplicationRoots(const std::string& bundleRoot, const std::string& documentsRoot);

@@ -4,6 +4,7 @@
 
 #include "CCLuaEngine.h"
 #include "EngineGL.h"
+#include "FileIO/PathPolicy.h"
 #include "cocoa/CCPoolManager.h"
 #include "layers_scenes_transitions_nodes/CCScene.h"
 #include "lua.hpp"
@@ -23,6 +24,8 @@ TEST(HostileScripts, MemoryCasesAreRefusedAndTheHostGoesOn)
     OffscreenTarget target;
     std::string why;
     if (!openEngineTarget(target, 128, 96, &why)) GTEST_SKIP() << "no headless GL: " << why;
+    // The fixtures are read roots, as a package's folder is.
+    sdk::setReadRoots({TALVO_TEST_DIR "/data/"});
     CCFileUtils::sharedFileUtils()->addSearchPath(TALVO_TEST_DIR "/data/");
     CCLuaEngine* engine = CCLuaEngine::defaultEngine();
     CCScriptEngineManager::sharedManager()->setScriptEngine(engine);
@@ -54,4 +57,5 @@ TEST(HostileScripts, MemoryCasesAreRefusedAndTheHostGoesOn)
     lua_gc(L, LUA_GCCOLLECT, 0);
     CCScriptEngineManager::sharedManager()->removeScriptEngine();
     purgeEngineGL();
+    sdk::setReadRoots({});
 }

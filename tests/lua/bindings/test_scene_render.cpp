@@ -5,6 +5,7 @@
 
 #include "CCLuaEngine.h"
 #include "EngineGL.h"
+#include "FileIO/PathPolicy.h"
 #include "Golden.h"
 #include "ProgramRun.h"
 #include "cocoa/CCPoolManager.h"
@@ -67,6 +68,8 @@ TEST(BindingSceneRender, ScriptSceneMatchesCppScene)
     std::string why;
     if (!openEngineTarget(target, 256, 192, &why)) GTEST_SKIP() << "no headless GL: " << why;
     glEnable(GL_BLEND);
+    // The fixtures are read roots, as a package's folder is.
+    sdk::setReadRoots({TALVO_TEST_DIR "/data/"});
     CCFileUtils::sharedFileUtils()->addSearchPath(TALVO_TEST_DIR "/data/");
     CCLuaEngine* engine = CCLuaEngine::defaultEngine();
     CCScriptEngineManager::sharedManager()->setScriptEngine(engine);
@@ -108,4 +111,5 @@ TEST(BindingSceneRender, ScriptSceneMatchesCppScene)
     CCPoolManager::sharedPoolManager()->pop();
     CCScriptEngineManager::sharedManager()->removeScriptEngine();
     purgeEngineGL();
+    sdk::setReadRoots({});
 }

@@ -2,8 +2,10 @@
 
 #include "AESCipher.h"
 #include "CipherLog.h"
+#include "FileIO/PathPolicy.h"
 #include "ParserKeys.h"
 #include "Foundation/SDKSettings.h"
+#include "Foundation/SDKSettingsLimit.h"
 #include "cocoa/CCString.h"
 #include "platform/CCCommon.h"
 #include "platform/CCFileUtils.h"
@@ -44,21 +46,6 @@ const Disguise kDisguises[] = {
     {"zip", 7, "qjp"},  {"pkm", 7, "qjq"},  {"svi", 7, "qjr"},
 };
 
-// Package paths stay inside the packages root: an absolute path or one
-// that climbs with ".." is refused.
-bool leavesRoot(const std::string& path) {
-    if (path.empty()) return false;
-    if (path[0] == '/') return true;
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = path.find('/', start);
-        if (end == std::string::npos) end = path.size();
-        if (path.compare(start, end - start, "..") == 0 && end - start == 2) return true;
-        start = end + 1;
-    }
-    return false;
-}
-
 CCScriptValue* str(const std::string& s) { return CCScriptValue::createString(s.c_str()); }
 
 std::string recordText(CCScriptValue* record, const char* key) {
@@ -67,6 +54,19 @@ std::string recordText(CCScriptValue* record, const char* key) {
 }
 
 }  // namespace
+
+// A configuration costs parse time, log lines and a scene node with a
+// script per resource, all on the thread that draws; packages are
+// downloaded, so both its size and its resource count are bounded.
+sdk::SettingsLimit& TalvoXMLParser::configurationSizeLimit() {
+    static sdk::SettingsLimit limit("talvo.config_size_limit", uint64_t(1) << 20);
+    return limit;
+}
+
+sdk::SettingsLimit& TalvoXMLParser::resourceLimit() {
+    static sdk::SettingsLimit limit("talvo.config_resource_limit", 1000);
+    return limit;
+}
 
 TalvoXMLParser::TalvoXMLParser() : xmlDoc(nullptr) {}
 
@@ -98,11 +98,16 @@ TalvoXMLParser* TalvoXMLParser::create(const char* path) {
 }
 
 bool TalvoXMLParser::initWithFile(const char* path) {
-    std::string full = CCFileUtils::sharedFileUtils()->fullPathForFilename(path ? path : "");
     delete xmlDoc;
     xmlDoc = new tinyxml2::XMLDocument(true, tinyxml2::PRESERVE_WHITESPACE);
-    if (full.empty()) return false;
-    return xmlDoc->LoadFile(full.c_str()) == tinyxml2::XML_SUCCESS;
+    // Through the file utilities, so that the file is one inside the roots
+    // (a name found nowhere is not tried in the working folder).
+    unsigned long size = 0;
+    unsigned char* data = CCFileUtils::sharedFileUtils()->getFileData(path ? path : "", "rb", &size);
+    if (!data) return false;
+    const bool parsed = xmlDoc->Parse(reinterpret_cast<const char*>(data), size) == tinyxml2::XML_SUCCESS;
+    delete[] data;
+    return parsed;
 }
 
 bool TalvoXMLParser::initWithWallpaperID(const char* wallpaperId, const char* root) {
@@ -112,6 +117,11 @@ bool TalvoXMLParser::initWithWallpaperID(const char* wallpaperId, const char* ro
     const std::string text = getStringFromFile(getPathOfXMLWithID(wallpaperId));
     if (text.empty()) {
         CCLog("XML_ERROR empty string");
+        return false;
+    }
+    if (text.size() > configurationSizeLimit().value()) {
+        CCLog("XML_ERROR configuration of %zu bytes is over the limit of %llu", text.size(),
+              static_cast<unsigned long long>(configurationSizeLimit().value()));
         return false;
     }
     if (xmlDoc->Parse(text.c_str(), text.size()) != tinyxml2::XML_SUCCESS) {
@@ -178,7 +188,9 @@ std::string TalvoXMLParser::parsePathOfFileBean(const XMLElement* bean) {
          p = p->NextSiblingElement(dXMLNodeProperty)) {
         if (!nameIs(p, dXMLNamePath)) continue;
         const std::string stored = attr(p, dXMLAttrValue);
-        if (leavesRoot(stored)) {
+        // Package paths stay inside the packages root: an absolute path or
+        // one that climbs with ".." is refused.
+        if (sdk::leavesFolder(stored)) {
             CCLog("filePath refused (leaves the packages root): %s", stored.c_str());
             return std::string();
         }
@@ -219,6 +231,7 @@ CCScriptValue* TalvoXMLParser::parseWallpaperSource(const XMLElement* bean) {
                 header->addObjectValue(dSVGTableKeySlideScreen, CCScriptValue::createBoolean(parseItemData(item)));
         } else if (nameIs(p, dXMLNameResourceList)) {
             resources = parseResourceList(p->FirstChildElement(dXMLNodeList));
+            if (!resources) return nullptr;
         }
     }
     result->addArrayValue(resources);
@@ -247,6 +260,16 @@ CCScriptValue* TalvoXMLParser::parseResourceList(const XMLElement* list) {
     CCLog("-------- parseResourceList begin");
     CCScriptValue* resources = CCScriptValue::createArray();
     if (list) {
+        // Counted before any is read: past the limit the whole
+        // configuration is refused rather than shown in part.
+        uint64_t count = 0;
+        for (const XMLElement* b = list->FirstChildElement(dXMLNodeBean); b; b = b->NextSiblingElement(dXMLNodeBean)) {
+            if (++count > resourceLimit().value()) {
+                CCLog("XML_ERROR resource list of more than %llu resources refused",
+                      static_cast<unsigned long long>(resourceLimit().value()));
+                return nullptr;
+            }
+        }
         for (const XMLElement* b = list->FirstChildElement(dXMLNodeBean); b; b = b->NextSiblingElement(dXMLNodeBean)) {
             if (!nameIs(b, dXMLNameWallpaperResource)) continue;
             CCScriptValue* entry = parseResourceBean(b);

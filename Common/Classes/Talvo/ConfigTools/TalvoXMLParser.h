@@ -3,6 +3,8 @@
 
 #include "cocoa/CCObject.h"
 
+#include "Foundation/SDKSettingsLimit.h"
+
 #include <string>
 
 namespace tinyxml2 {
@@ -52,6 +54,13 @@ public:
     static std::string disguisedPath(const std::string& stored);
 
     const std::string& getRootPath() const { return rootPath; }
+
+    // Budgets of a downloaded configuration, from the settings file:
+    // "talvo.config_size_limit" bytes of text (1 MiB by default) and
+    // "talvo.config_resource_limit" resources (1000). Past either the
+    // configuration is refused whole.
+    static sdk::SettingsLimit& configurationSizeLimit();
+    static sdk::SettingsLimit& resourceLimit();
 
 private:
     tinyxml2::XMLDocument* xmlDoc;

@@ -5,6 +5,8 @@
 #include "CCScheduler.h"
 #include "Foundation/NSRunLoop.h"
 #include "LuaBudget.h"
+#include "FileIO/PathPolicy.h"
+#include "Foundation/SDKPaths.h"
 #include "TalvoXMLParser.h"
 #include "LuaTalvo2d.h"
 #include "actions/CCActionManager.h"
@@ -51,7 +53,31 @@ void forgetScriptHandlers(CCNode* node) {
     }
 }
 
+// Where packages keep what their scripts write, one folder per package.
+const char* const kPackageDataPath = "/var/mobile/Library/Talvo/PackageData";
+
 }  // namespace
+
+bool App2DDelegate::isWallpaperID(const std::string& id) {
+    if (id.empty()) return false;
+    for (char c : id)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+std::string App2DDelegate::packageDataFolder(const std::string& wallpaperId) {
+    return sdk::devicePath(kPackageDataPath) + "/" + wallpaperId;
+}
+
+void App2DDelegate::usePackageFolders(const std::string& wallpaperId, const std::string& packagesRoot) {
+    const std::string data = packageDataFolder(wallpaperId);
+    if (!sdk::createDirectories(data, 0700)) CCLog("runWallpaperWithID: the data folder %s could not be made", data.c_str());
+    sdk::setReadRoots({packagesRoot + wallpaperId, packagesRoot + "script",
+                       packagesRoot + "software/wallpaper/wallpaper_item_" + wallpaperId + "_zh_CN.xml", data});
+    sdk::setWritableRoot(data);
+    // Answers found for the previous package may lie outside these roots.
+    CCFileUtils::sharedFileUtils()->purgeCachedEntries();
+}
 
 App2DDelegate::App2DDelegate() {
     CCLog("---------- AppDelegate()");
@@ -131,7 +157,13 @@ void App2DDelegate::applicationWillEnterForeground() {
 
 bool App2DDelegate::runWallpaperWithID(const char* wallpaperId, const char* rootPath) {
     CCLog("-------------- runWallpaperWithID begin");
+    const std::string id = wallpaperId ? wallpaperId : "";
+    if (!isWallpaperID(id)) {
+        CCLog("runWallpaperWithID: refused the id \"%s\": not a number", id.c_str());
+        return false;
+    }
     const std::string base = std::string(rootPath ? rootPath : "") + "/";
+    usePackageFolders(id, base);
     const std::string local = base + "script/local/";
     const std::string script = base + "script";
     CCLog("------------------------- applicationDidFinishLaunching 4");

@@ -3,6 +3,8 @@
 
 #include "platform/ios/CCApplication.h"
 
+#include <string>
+
 // The plug-in's engine application: sets the engine up on every launch,
 // pauses and resumes it, and starts packages by id.
 class App2DDelegate : public talvo2d::CCApplication {
@@ -19,6 +21,18 @@ public:
     // configuration could be read and the package was not stopped during
     // its start.
     bool runWallpaperWithID(const char* wallpaperId, const char* rootPath);
+
+    // Ids become file and folder names: digits only.
+    static bool isWallpaperID(const std::string& id);
+    // The folder a package's scripts write into: outside the packages
+    // root, one per package, so no script can change a package or the
+    // shared scripts.
+    static std::string packageDataFolder(const std::string& wallpaperId);
+    // Fixes the roots for one package before any of its files is read:
+    // it reads its own folder, its configuration, the shared scripts,
+    // the bundle (less the settings file) and its data folder, and writes
+    // only the data folder.
+    static void usePackageFolders(const std::string& wallpaperId, const std::string& packagesRoot);
 
     // True when the last runWallpaperWithID read the configuration but
     // the package went over a budget (or ended itself) while starting.

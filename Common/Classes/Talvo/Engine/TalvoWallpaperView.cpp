@@ -31,14 +31,6 @@ namespace {
 // a view can ask for the director's owner without building a director.
 bool s_engineRunning = false;
 
-// Ids become part of file names: digits only.
-bool isWallpaperID(const std::string& id) {
-    if (id.empty()) return false;
-    for (char c : id)
-        if (c < '0' || c > '9') return false;
-    return true;
-}
-
 App2DDelegate& engineAppDelegate() {
     static App2DDelegate delegate;
     return delegate;
@@ -119,7 +111,7 @@ void TalvoWallpaperView::setWallpaperVariant(long) { CCLog("TalvoWallpaper::setW
 
 bool TalvoWallpaperView::showWallpaperWithID(const std::string* wallpaperId) {
     std::string id = wallpaperId ? *wallpaperId : dDefaultWallpaperID;
-    if (!isWallpaperID(id)) {
+    if (!App2DDelegate::isWallpaperID(id)) {
         // Refused, and said so: the running wallpaper stays.
         CCLog("showWallpaperWithID: the id is not a number; refused");
         return false;

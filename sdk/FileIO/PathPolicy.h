@@ -1,0 +1,53 @@
+#ifndef SDK_FILEIO_PATHPOLICY_H
+#define SDK_FILEIO_PATHPOLICY_H
+
+#include <string>
+#include <vector>
+
+// The one answer to "may this path be read or written?" for everything a
+// package names: its configuration, its scripts, the engine's file
+// lookups and the Lua libraries all ask here.
+//
+// The host fixes the roots when a package starts: the folders (or single
+// files) that may be read, and the one folder that may be written, the
+// package's own data folder. The bundle is readable too. Nothing a script
+// can change (search paths above all) adds a root. The settings files are
+// never readable, wherever they lie, since they hold the built-in keys.
+namespace sdk {
+
+// "." and repeated "/" taken out, ".." taken back against the part before
+// it. For an absolute path a ".." at the top stays at "/", as the system
+// does; for a relative one it is kept.
+std::string normalisePath(const std::string& path);
+
+// An absolute path as the system would open it: symbolic links followed
+// one part at a time, ".." taken against what a link really points to.
+// Parts past the first one that does not exist are taken lexically. ""
+// for a relative path or a loop of links.
+std::string resolvePath(const std::string& path);
+
+// Whether path is folder or lies below it (both taken as they are: pass
+// resolved paths).
+bool isInsideFolder(const std::string& path, const std::string& folder);
+
+// Whether a name meant to stay below some folder leaves it: an absolute
+// name, or one whose ".." climbs above its start.
+bool leavesFolder(const std::string& relative);
+
+// The readable roots beyond the bundle and the writable folder. The host
+// sets them at start; "" entries are skipped.
+void setReadRoots(const std::vector<std::string>& roots);
+std::vector<std::string> readRoots();
+
+// The resolved path when an absolute path may be read, else "".
+std::string readablePath(const std::string& path);
+// Whether a folder may become a search path: it lies inside a root.
+bool isReadableFolder(const std::string& folder);
+// The resolved path when a file may be written there, else "": strictly
+// below the writable folder (sdk::writableRoot()) and not inside a read
+// root that the writable folder holds.
+std::string writablePath(const std::string& path);
+
+}  // namespace sdk
+
+#endif

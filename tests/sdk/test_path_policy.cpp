@@ -1,0 +1,169 @@
+// The one path policy: normalising, following links as the system does,
+// fixed read roots, the one writable folder, the settings files hidden.
+#include "FileIO/PathPolicy.h"
+#include "Foundation/SDKPaths.h"
+#include "Foundation/SDKSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+void writeText(const std::string& path, const std::string& text) {
+    sdk::createDirectories(sdk::parentDirectory(path));
+    std::ofstream(path) << text;
+}
+
+class PathPolicyTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* tmp = std::getenv("TALVO_TEST_TMP");
+        top = std::string(tmp ? tmp : "/tmp") + "/path-policy-" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        ASSERT_EQ(0, std::system(("rm -rf '" + top + "'").c_str()));
+        // Real paths throughout: the temporary folder may itself be a link.
+        sdk::createDirectories(top);
+        top = sdk::resolvePath(top);
+        bundle = top + "/bundle";
+        packages = top + "/packages";
+        data = top + "/data/4524";
+        outside = top + "/outside";
+        for (const std::string& d : {bundle, packages + "/4524", packages + "/script", data, outside})
+            sdk::createDirectories(d);
+        writeText(bundle + "/TalvoSettings.conf", "secret.key = 1\n");
+        writeText(bundle + "/spark.png", "png");
+        writeText(packages + "/4524/night.qjm", "-- night");
+        writeText(packages + "/4525/dawn.qjm", "-- dawn");
+        writeText(outside + "/secret.txt", "secret");
+        sdk::setBundleRoot(bundle);
+        sdk::setWritableRoot(data);
+        sdk::setReadRoots({packages + "/4524", packages + "/script", data});
+    }
+    void TearDown() override {
+        sdk::setReadRoots({});
+        sdk::setBundleRoot("");
+        sdk::setWritableRoot("");
+    }
+    std::string top, bundle, packages, data, outside;
+};
+
+}  // namespace
+
+TEST(PathPolicyNames, NormalisingAndLeaving) {
+    struct Case {
+        const char* path;
+        const char* normal;
+        bool leaves;
+    };
+    const Case cases[] = {
+        {"a/b/../c", "a/c", false},      {"a//./b/", "a/b", false},     {"../a", "../a", true},
+        {"a/../../b", "../b", true},     {"a/..", ".", false},          {"/x/../../etc", "/etc", true},
+        {"/", "/", true},                {"./a/./b", "a/b", false},     {"a/b/../../..", "..", true},
+        {"..hidden/file", "..hidden/file", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.normal, sdk::normalisePath(c.path)) << c.path;
+        EXPECT_EQ(c.leaves, sdk::leavesFolder(c.path)) << c.path;
+    }
+    EXPECT_TRUE(sdk::isInsideFolder("/a/b", "/a"));
+    EXPECT_TRUE(sdk::isInsideFolder("/a/b", "/a/"));
+    EXPECT_TRUE(sdk::isInsideFolder("/a", "/a/"));
+    EXPECT_FALSE(sdk::isInsideFolder("/ab", "/a"));
+    EXPECT_FALSE(sdk::isInsideFolder("", "/a"));
+}
+
+TEST_F(PathPolicyTest, LinksAreFollowedAsTheSystemDoes) {
+    // A link inside a root whose ".." climbs from where the link points:
+    // lexically "4524/up/../secret.txt" would stay in the package.
+    ASSERT_EQ(0, symlink((outside + "/deeper").c_str(), (packages + "/4524/up").c_str()));
+    sdk::createDirectories(outside + "/deeper");
+    EXPECT_EQ(outside + "/secret.txt", sdk::resolvePath(packages + "/4524/up/../secret.txt"));
+    EXPECT_EQ("", sdk::readablePath(packages + "/4524/up/../secret.txt"));
+    // Relative link targets resolve against the link's folder.
+    ASSERT_EQ(0, symlink("night.qjm", (packages + "/4524/alias.qjm").c_str()));
+    EXPECT_EQ(packages + "/4524/night.qjm", sdk::readablePath(packages + "/4524/alias.qjm"));
+    // Parts past a missing one are taken lexically.
+    EXPECT_EQ(packages + "/4524/new/file", sdk::resolvePath(packages + "/4524/missing/../new/file"));
+    // A loop of links resolves to nothing.
+    ASSERT_EQ(0, symlink("loop-b", (packages + "/4524/loop-a").c_str()));
+    ASSERT_EQ(0, symlink("loop-a", (packages + "/4524/loop-b").c_str()));
+    EXPECT_EQ("", sdk::resolvePath(packages + "/4524/loop-a"));
+    EXPECT_EQ("", sdk::readablePath(packages + "/4524/loop-a"));
+    EXPECT_EQ("", sdk::resolvePath("relative/name"));
+}
+
+TEST_F(PathPolicyTest, OnlyTheFixedRootsAreReadable) {
+    struct Case {
+        std::string path;
+        bool readable;
+    };
+    const Case cases[] = {
+        {packages + "/4524/night.qjm", true},
+        {packages + "/script", true},
+        {bundle + "/spark.png", true},
+        {data + "/save.txt", true},
+        {packages + "/4525/dawn.qjm", false},  // another package
+        {packages, false},                       // the packages root itself
+        {packages + "/4524/../4525/dawn.qjm", false},
+        {outside + "/secret.txt", false},
+        {"/etc/passwd", false},
+        {"/proc/self/environ", false},
+        {"/", false},
+        {"night.qjm", false},  // relative names are never checked here
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.readable, !sdk::readablePath(c.path).empty()) << c.path;
+    EXPECT_TRUE(sdk::isReadableFolder(packages + "/script/local"));
+    EXPECT_FALSE(sdk::isReadableFolder("/"));
+    EXPECT_FALSE(sdk::isReadableFolder(packages + "/4525"));
+}
+
+TEST_F(PathPolicyTest, SettingsFilesStayHiddenUnderEveryName) {
+    EXPECT_EQ("", sdk::readablePath(bundle + "/TalvoSettings.conf"));
+    EXPECT_EQ("", sdk::readablePath(bundle + "/./sub/../TalvoSettings.conf"));
+    ASSERT_EQ(0, symlink((bundle + "/TalvoSettings.conf").c_str(), (packages + "/4524/s.conf").c_str()));
+    EXPECT_EQ("", sdk::readablePath(packages + "/4524/s.conf"));
+    // A second hard link inside a package is the same file.
+    if (link((bundle + "/TalvoSettings.conf").c_str(), (packages + "/4524/hard.conf").c_str()) == 0) {
+        EXPECT_EQ("", sdk::readablePath(packages + "/4524/hard.conf"));
+    }
+    // The file named by TALVO_SETTINGS too, wherever it lies.
+    writeText(data + "/extra.conf", "k = v\n");
+    setenv("TALVO_SETTINGS", (data + "/extra.conf").c_str(), 1);
+    EXPECT_EQ("", sdk::readablePath(data + "/extra.conf"));
+    EXPECT_EQ("", sdk::writablePath(data + "/extra.conf"));
+    unsetenv("TALVO_SETTINGS");
+    EXPECT_NE("", sdk::readablePath(data + "/extra.conf"));
+}
+
+TEST_F(PathPolicyTest, WritesGoOnlyBelowTheWritableFolder) {
+    struct Case {
+        std::string path;
+        bool writable;
+    };
+    ASSERT_EQ(0, symlink(outside.c_str(), (data + "/out").c_str()));
+    const Case cases[] = {
+        {data + "/save.txt", true},
+        {data + "/sub/dir/save.txt", true},
+        {data, false},                    // the folder itself is no file
+        {data + "/../4525/save.txt", false},  // another package's data
+        {data + "/out/secret.txt", false},    // a link out of it
+        {packages + "/4524/night.qjm", false},
+        {packages + "/script/scenecontroller.qjm", false},
+        {bundle + "/spark.png", false},
+        {"save.txt", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.writable, !sdk::writablePath(c.path).empty()) << c.path;
+}
+
+TEST_F(PathPolicyTest, AReadRootInsideTheWritableFolderStaysReadOnly) {
+    // The old layout: packages below the writable folder.
+    sdk::setWritableRoot(top);
+    EXPECT_EQ("", sdk::writablePath(packages + "/4524/night.qjm"));
+    EXPECT_EQ("", sdk::writablePath(packages + "/script/scenecontroller.qjm"));
+    EXPECT_NE("", sdk::writablePath(top + "/notes.txt"));
+}
