@@ -22,8 +22,8 @@ pkg_check_modules(LIBXML2 REQUIRED IMPORTED_TARGET libxml-2.0)
 # The C++ build of Lua, so that a script error unwinds engine frames.
 pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.1-c++)
 pkg_check_modules(SDL2 IMPORTED_TARGET sdl2)
-pkg_check_modules(OPENAL IMPORTED_TARGET openal)
-pkg_check_modules(SNDFILE IMPORTED_TARGET sndfile)
+pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
+pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 pkg_check_modules(ZBAR IMPORTED_TARGET zbar)
 
 find_library(TOLUAPP_LIBRARY NAMES tolua++5.1 PATHS /usr/lib REQUIRED)

@@ -1,0 +1,121 @@
+#include "SimpleAudioEngine.h"
+
+#include "platform/CCCommon.h"
+#include "platform/CCFileUtils.h"
+#include "ios/SimpleAudioEngine_objc.h"
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+namespace TalvoAudio {
+namespace {
+
+SimpleAudioEngine* s_pEngine = nullptr;
+
+uint32_t getHashCodeByString(const char* key) {
+    uint32_t hash = 0;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(key); *p; ++p) {
+        unsigned char c = *p;
+        if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
+        hash = hash * 16777619u;
+        hash ^= c;
+    }
+    return hash;
+}
+
+// The full path of a sound, or "" when the name is missing or resolves
+// outside the package, bundle and writable roots.
+std::string resolve(const char* name) {
+    if (name == nullptr) {
+        talvo2d::CCLog("SimpleAudioEngine: no file name given; refused");
+        return "";
+    }
+    talvo2d::CCFileUtils* files = talvo2d::CCFileUtils::sharedFileUtils();
+    const std::string path = files->fullPathForFilename(name);
+    if (path.empty() || path[0] != '/' || !files->isPathInsideRoots(path)) {
+        talvo2d::CCLog("SimpleAudioEngine: no sound file %s inside the package, bundle or writable roots; refused",
+                       name);
+        return "";
+    }
+    return path;
+}
+
+float clampVolume(float volume) {
+    if (!(volume < 1.0f)) return 1.0f;  // also not-a-number
+    if (volume < 0.0f) return 0.0f;
+    return volume;
+}
+
+::SimpleAudioEngine* platform() { return ::SimpleAudioEngine::sharedEngine(); }
+
+}  // namespace
+
+SimpleAudioEngine::SimpleAudioEngine() = default;
+SimpleAudioEngine::~SimpleAudioEngine() = default;
+
+long SimpleAudioEngine::getClassTypeInfo() {
+    return long(getHashCodeByString("N10TalvoAudio17SimpleAudioEngineE"));
+}
+
+SimpleAudioEngine* SimpleAudioEngine::sharedEngine() {
+    if (!s_pEngine) s_pEngine = new SimpleAudioEngine;
+    return s_pEngine;
+}
+
+void SimpleAudioEngine::end() {
+    delete s_pEngine;
+    s_pEngine = nullptr;
+    ::SimpleAudioEngine::end();
+}
+
+void SimpleAudioEngine::preloadBackgroundMusic(const char* pszFilePath) {
+    const std::string path = resolve(pszFilePath);
+    if (!path.empty()) platform()->preloadBackgroundMusic(path);
+}
+
+void SimpleAudioEngine::playBackgroundMusic(const char* pszFilePath, bool bLoop) {
+    const std::string path = resolve(pszFilePath);
+    if (!path.empty()) platform()->playBackgroundMusicLoop(path, bLoop);
+}
+
+void SimpleAudioEngine::stopBackgroundMusic(bool) { platform()->stopBackgroundMusic(); }
+void SimpleAudioEngine::pauseBackgroundMusic() { platform()->pauseBackgroundMusic(); }
+void SimpleAudioEngine::resumeBackgroundMusic() { platform()->resumeBackgroundMusic(); }
+void SimpleAudioEngine::rewindBackgroundMusic() { platform()->rewindBackgroundMusic(); }
+bool SimpleAudioEngine::willPlayBackgroundMusic() { return platform()->willPlayBackgroundMusic(); }
+bool SimpleAudioEngine::isBackgroundMusicPlaying() { return platform()->isBackgroundMusicPlaying(); }
+float SimpleAudioEngine::getBackgroundMusicVolume() { return platform()->backgroundMusicVolume(); }
+void SimpleAudioEngine::setBackgroundMusicVolume(float volume) {
+    platform()->setBackgroundMusicVolume(clampVolume(volume));
+}
+float SimpleAudioEngine::getEffectsVolume() { return platform()->effectsVolume(); }
+void SimpleAudioEngine::setEffectsVolume(float volume) { platform()->setEffectsVolume(clampVolume(volume)); }
+
+unsigned int SimpleAudioEngine::playEffect(const char* pszFilePath, bool bLoop) {
+    const std::string path = resolve(pszFilePath);
+    if (path.empty()) {
+        platform();  // the first audio call of any kind builds the audio layer
+        return kCDSoundIdMuted;
+    }
+    return platform()->playEffectLoop(path, bLoop);
+}
+
+void SimpleAudioEngine::pauseEffect(unsigned int nSoundId) { platform()->pauseEffect(nSoundId); }
+void SimpleAudioEngine::pauseAllEffects() { platform()->pauseAllEffects(); }
+void SimpleAudioEngine::resumeEffect(unsigned int nSoundId) { platform()->resumeEffect(nSoundId); }
+void SimpleAudioEngine::resumeAllEffects() { platform()->resumeAllEffects(); }
+void SimpleAudioEngine::stopEffect(unsigned int nSoundId) { platform()->stopEffect(nSoundId); }
+void SimpleAudioEngine::stopAllEffects() { platform()->stopAllEffects(); }
+
+void SimpleAudioEngine::preloadEffect(const char* pszFilePath) {
+    const std::string path = resolve(pszFilePath);
+    if (!path.empty()) platform()->preloadEffect(path);
+}
+
+void SimpleAudioEngine::unloadEffect(const char* pszFilePath) {
+    const std::string path = resolve(pszFilePath);
+    if (!path.empty()) platform()->unloadEffect(path);
+}
+
+}  // namespace TalvoAudio

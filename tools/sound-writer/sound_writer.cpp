@@ -1,0 +1,63 @@
+// sound-writer OUT FORMAT RATE CHANNELS FREQUENCY SECONDS [AMPLITUDE]
+//
+// Writes a sine tone of FREQUENCY Hz, SECONDS long, in every channel, at
+// AMPLITUDE (0..1, default 0.5) of full scale. FORMAT is one of wav16,
+// wav8, aiff16, caf16, flac, ogg (Vorbis), opus, mp3. The file's kind
+// comes from FORMAT, never from OUT's name, so that fixtures with
+// disguised extensions can be written.
+
+#include <sndfile.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+    if (argc < 7) {
+        std::fprintf(stderr, "usage: sound-writer OUT FORMAT RATE CHANNELS FREQUENCY SECONDS [AMPLITUDE]\n");
+        return 2;
+    }
+    const std::string out = argv[1], kind = argv[2];
+    const int rate = std::atoi(argv[3]), channels = std::atoi(argv[4]);
+    const double frequency = std::atof(argv[5]), seconds = std::atof(argv[6]);
+    const double amplitude = argc > 7 ? std::atof(argv[7]) : 0.5;
+    struct Kind {
+        const char* name;
+        int format;
+    } kinds[] = {
+        {"wav16", SF_FORMAT_WAV | SF_FORMAT_PCM_16},   {"wav8", SF_FORMAT_WAV | SF_FORMAT_PCM_U8},
+        {"aiff16", SF_FORMAT_AIFF | SF_FORMAT_PCM_16}, {"caf16", SF_FORMAT_CAF | SF_FORMAT_PCM_16},
+        {"flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16},   {"ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS},
+        {"opus", SF_FORMAT_OGG | SF_FORMAT_OPUS},      {"mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III},
+    };
+    SF_INFO info{};
+    for (const Kind& k : kinds)
+        if (kind == k.name) info.format = k.format;
+    if (!info.format || rate <= 0 || channels <= 0 || seconds <= 0) {
+        std::fprintf(stderr, "sound-writer: bad arguments\n");
+        return 2;
+    }
+    info.samplerate = rate;
+    info.channels = channels;
+    SNDFILE* file = sf_open(out.c_str(), SFM_WRITE, &info);
+    if (!file) {
+        std::fprintf(stderr, "sound-writer: %s: %s\n", out.c_str(), sf_strerror(nullptr));
+        return 1;
+    }
+    const sf_count_t frames = sf_count_t(seconds * rate);
+    std::vector<float> data(size_t(frames) * size_t(channels));
+    for (sf_count_t i = 0; i < frames; ++i) {
+        const float v = float(amplitude * std::sin(2.0 * M_PI * frequency * double(i) / rate));
+        for (int c = 0; c < channels; ++c) data[size_t(i) * size_t(channels) + size_t(c)] = v;
+    }
+    if (sf_writef_float(file, data.data(), frames) != frames) {
+        std::fprintf(stderr, "sound-writer: %s: %s\n", out.c_str(), sf_strerror(file));
+        sf_close(file);
+        return 1;
+    }
+    sf_close(file);
+    return 0;
+}
