@@ -1,6 +1,14 @@
 #include "actions/CCAction.h"
 
+#include "CCDirector.h"
+#include "actions/ActionCopy.h"
+#include "actions/CCActionInterval.h"
+#include "base_nodes/CCNode.h"
 #include "cocoa/CCString.h"
+#include "cocoa/CCZone.h"
+#include "platform/CCCommon.h"
+#include "support/CCPointExtension.h"
+#include "support/InputCheck.h"
 
 NS_CC_BEGIN
 
@@ -27,6 +35,15 @@ const char* CCAction::description()
     return CCString::createWithFormat("<CCAction | Tag = %d>", m_nTag)->getCString();
 }
 
+CCObject* CCAction::copyWithZone(CCZone* pZone)
+{
+    CCZone* pNewZone;
+    CCAction* pRet = copyTargetOf<CCAction>(pZone, pNewZone);
+    pRet->m_nTag = m_nTag;
+    CC_SAFE_DELETE(pNewZone);
+    return pRet;
+}
+
 void CCAction::startWithTarget(CCNode* aTarget)
 {
     m_pOriginalTarget = m_pTarget = aTarget;
@@ -45,11 +62,210 @@ bool CCAction::isDone()
 void CCAction::step(float dt)
 {
     CC_UNUSED_PARAM(dt);
+    CCLog("[Action step]. override me");
 }
 
 void CCAction::update(float time)
 {
     CC_UNUSED_PARAM(time);
+    CCLog("[Action update]. override me");
+}
+
+CCFiniteTimeAction* CCFiniteTimeAction::reverse()
+{
+    CCLog("talvo2d: FiniteTimeAction#reverse: Implement me");
+    return nullptr;
+}
+
+// CCSpeed
+
+CCSpeed::~CCSpeed()
+{
+    CC_SAFE_RELEASE(m_pInnerAction);
+}
+
+CCSpeed* CCSpeed::create(CCActionInterval* pAction, float fSpeed)
+{
+    CCSpeed* pRet = new CCSpeed();
+    if (pRet->initWithAction(pAction, fSpeed)) {
+        pRet->autorelease();
+        return pRet;
+    }
+    delete pRet;
+    return nullptr;
+}
+
+bool CCSpeed::initWithAction(CCActionInterval* pAction, float fSpeed)
+{
+    if (!pAction) {
+        refuseInput("CCSpeed: the inner action must not be null");
+        return false;
+    }
+    pAction->retain();
+    CC_SAFE_RELEASE(m_pInnerAction);
+    m_pInnerAction = pAction;
+    m_fSpeed = fSpeed;
+    return true;
+}
+
+CCObject* CCSpeed::copyWithZone(CCZone* pZone)
+{
+    CCZone* pNewZone;
+    CCSpeed* pRet = copyTargetOf<CCSpeed>(pZone, pNewZone);
+    CCAction::copyWithZone(pZone);
+    if (m_pInnerAction) {
+        pRet->initWithAction(static_cast<CCActionInterval*>(m_pInnerAction->copy()->autorelease()), m_fSpeed);
+    }
+    CC_SAFE_DELETE(pNewZone);
+    return pRet;
+}
+
+// A speed made without its initialiser has no inner action: it refuses
+// to run and reports done, so the manager drops it.
+static bool speedHasInner(CCActionInterval* inner)
+{
+    if (inner) return true;
+    refuseInput("CCSpeed: used before initWithAction");
+    return false;
+}
+
+void CCSpeed::startWithTarget(CCNode* pTarget)
+{
+    CCAction::startWithTarget(pTarget);
+    if (speedHasInner(m_pInnerAction)) m_pInnerAction->startWithTarget(pTarget);
+}
+
+void CCSpeed::stop()
+{
+    if (m_pInnerAction) m_pInnerAction->stop();
+    CCAction::stop();
+}
+
+void CCSpeed::step(float dt)
+{
+    if (speedHasInner(m_pInnerAction)) m_pInnerAction->step(dt * m_fSpeed);
+}
+
+bool CCSpeed::isDone()
+{
+    return m_pInnerAction ? m_pInnerAction->isDone() : true;
+}
+
+CCSpeed* CCSpeed::reverse()
+{
+    if (!speedHasInner(m_pInnerAction)) return nullptr;
+    CCActionInterval* inner = static_cast<CCActionInterval*>(m_pInnerAction->reverse());
+    return inner ? CCSpeed::create(inner, m_fSpeed) : nullptr;
+}
+
+void CCSpeed::setInnerAction(CCActionInterval* pAction)
+{
+    if (m_pInnerAction != pAction) {
+        CC_SAFE_RELEASE(m_pInnerAction);
+        m_pInnerAction = pAction;
+        CC_SAFE_RETAIN(m_pInnerAction);
+    }
+}
+
+// CCFollow
+
+CCFollow::CCFollow()
+    : m_pobFollowedNode(nullptr)
+    , m_bBoundarySet(false)
+    , m_bBoundaryFullyCovered(false)
+    , m_fLeftBoundary(0)
+    , m_fRightBoundary(0)
+    , m_fTopBoundary(0)
+    , m_fBottomBoundary(0)
+{
+}
+
+CCFollow::~CCFollow()
+{
+    CC_SAFE_RELEASE(m_pobFollowedNode);
+}
+
+CCFollow* CCFollow::create(CCNode* pFollowedNode, const CCRect& rect)
+{
+    CCFollow* pRet = new CCFollow();
+    if (pRet->initWithTarget(pFollowedNode, rect)) {
+        pRet->autorelease();
+        return pRet;
+    }
+    delete pRet;
+    return nullptr;
+}
+
+bool CCFollow::initWithTarget(CCNode* pFollowedNode, const CCRect& rect)
+{
+    if (!pFollowedNode) {
+        refuseInput("CCFollow: the followed node must not be null");
+        return false;
+    }
+    pFollowedNode->retain();
+    CC_SAFE_RELEASE(m_pobFollowedNode);
+    m_pobFollowedNode = pFollowedNode;
+    m_bBoundarySet = !rect.equals(CCRectZero);
+    m_bBoundaryFullyCovered = false;
+
+    CCSize winSize = CCDirector::sharedDirector()->getWinSize();
+    m_obFullScreenSize = CCPointMake(winSize.width, winSize.height);
+    m_obHalfScreenSize = m_obFullScreenSize * 0.5f;
+
+    if (m_bBoundarySet) {
+        m_fLeftBoundary = -((rect.origin.x + rect.size.width) - m_obFullScreenSize.x);
+        m_fRightBoundary = -rect.origin.x;
+        m_fTopBoundary = -rect.origin.y;
+        m_fBottomBoundary = -((rect.origin.y + rect.size.height) - m_obFullScreenSize.y);
+        if (m_fRightBoundary < m_fLeftBoundary) {
+            m_fRightBoundary = m_fLeftBoundary = (m_fLeftBoundary + m_fRightBoundary) / 2;
+        }
+        if (m_fTopBoundary < m_fBottomBoundary) {
+            m_fTopBoundary = m_fBottomBoundary = (m_fTopBoundary + m_fBottomBoundary) / 2;
+        }
+        if (m_fTopBoundary == m_fBottomBoundary && m_fLeftBoundary == m_fRightBoundary) {
+            m_bBoundaryFullyCovered = true;
+        }
+    }
+    return true;
+}
+
+CCObject* CCFollow::copyWithZone(CCZone* pZone)
+{
+    CCZone* pNewZone;
+    CCFollow* pRet = copyTargetOf<CCFollow>(pZone, pNewZone);
+    CCAction::copyWithZone(pZone);
+    CC_SAFE_DELETE(pNewZone);
+    return pRet;
+}
+
+void CCFollow::step(float dt)
+{
+    CC_UNUSED_PARAM(dt);
+    if (!m_pobFollowedNode || !m_pTarget) {
+        // A copy carries no followed node until initWithTarget gives it one.
+        refuseInput("CCFollow: no followed node (a copy needs initWithTarget)");
+        return;
+    }
+    if (m_bBoundarySet) {
+        if (m_bBoundaryFullyCovered) return;
+        CCPoint p = m_obHalfScreenSize - m_pobFollowedNode->getPosition();
+        m_pTarget->setPosition(CCPointMake(clampf(p.x, m_fLeftBoundary, m_fRightBoundary),
+                                           clampf(p.y, m_fBottomBoundary, m_fTopBoundary)));
+    } else {
+        m_pTarget->setPosition(m_obHalfScreenSize - m_pobFollowedNode->getPosition());
+    }
+}
+
+bool CCFollow::isDone()
+{
+    return !m_pobFollowedNode || !m_pobFollowedNode->isRunning();
+}
+
+void CCFollow::stop()
+{
+    m_pTarget = nullptr;
+    CCAction::stop();
 }
 
 NS_CC_END

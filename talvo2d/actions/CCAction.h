@@ -1,11 +1,14 @@
 #ifndef TALVO2D_ACTIONS_CCACTION_H
 #define TALVO2D_ACTIONS_CCACTION_H
 
+#include "cocoa/CCGeometry.h"
 #include "cocoa/CCObject.h"
 
 NS_CC_BEGIN
 
 class CCNode;
+class CCZone;
+class CCActionInterval;
 
 enum {
     kCCActionTagInvalid = -1,
@@ -13,7 +16,7 @@ enum {
 
 // Base of everything a node can run over time. The action manager starts
 // an action on its target, steps it every frame and stops it when done.
-class CCAction : public CCObject
+class CC_DLL CCAction : public CCObject
 {
 public:
     CCAction(void);
@@ -21,13 +24,15 @@ public:
 
     const char* description();
 
+    virtual CCObject* copyWithZone(CCZone* pZone) override;
+
     virtual bool isDone(void);
     virtual void startWithTarget(CCNode* pTarget);
     virtual void stop(void);
     // Called once per frame with the elapsed seconds.
     virtual void step(float dt);
     // Called with the progress 0..1.
-    virtual void update(float time);
+    virtual void update(float time) override;
 
     inline CCNode* getTarget(void) { return m_pTarget; }
     inline void setTarget(CCNode* pTarget) { m_pTarget = pTarget; }
@@ -42,6 +47,89 @@ protected:
     CCNode* m_pOriginalTarget;
     CCNode* m_pTarget;
     int m_nTag;
+};
+
+// An action with a length in seconds (0 for the instant ones) that can
+// be played backwards.
+class CC_DLL CCFiniteTimeAction : public CCAction
+{
+public:
+    CCFiniteTimeAction() : m_fDuration(0) {}
+    virtual ~CCFiniteTimeAction() {}
+
+    inline float getDuration(void) { return m_fDuration; }
+    inline void setDuration(float duration) { m_fDuration = duration; }
+
+    // A new autoreleased action that plays this one backwards, or null
+    // when the class has none.
+    virtual CCFiniteTimeAction* reverse(void);
+
+protected:
+    float m_fDuration;
+};
+
+// Runs an interval action faster (speed above 1) or slower.
+class CC_DLL CCSpeed : public CCAction
+{
+public:
+    CCSpeed() : m_fSpeed(0), m_pInnerAction(nullptr) {}
+    virtual ~CCSpeed(void);
+
+    inline float getSpeed(void) { return m_fSpeed; }
+    inline void setSpeed(float fSpeed) { m_fSpeed = fSpeed; }
+
+    bool initWithAction(CCActionInterval* pAction, float fSpeed);
+
+    virtual CCObject* copyWithZone(CCZone* pZone) override;
+    virtual bool isDone(void) override;
+    virtual void startWithTarget(CCNode* pTarget) override;
+    virtual void stop() override;
+    virtual void step(float dt) override;
+    virtual CCSpeed* reverse(void);
+
+    void setInnerAction(CCActionInterval* pAction);
+    inline CCActionInterval* getInnerAction() { return m_pInnerAction; }
+
+    static CCSpeed* create(CCActionInterval* pAction, float fSpeed);
+
+protected:
+    float m_fSpeed;
+    CCActionInterval* m_pInnerAction;
+};
+
+// Moves its target so that the followed node stays in the middle of the
+// screen, optionally kept inside a boundary rectangle.
+class CC_DLL CCFollow : public CCAction
+{
+public:
+    CCFollow();
+    virtual ~CCFollow(void);
+
+    inline bool isBoundarySet(void) { return m_bBoundarySet; }
+    // Spelled so: scripts and callers know it by this name.
+    inline void setBoudarySet(bool bValue) { m_bBoundarySet = bValue; }
+
+    bool initWithTarget(CCNode* pFollowedNode, const CCRect& rect = CCRectZero);
+
+    virtual CCObject* copyWithZone(CCZone* pZone) override;
+    virtual void step(float dt) override;
+    virtual bool isDone(void) override;
+    virtual void stop(void) override;
+
+    static CCFollow* create(CCNode* pFollowedNode, const CCRect& rect = CCRectZero);
+
+    CCNode* getFollowedNode() { return m_pobFollowedNode; }
+
+protected:
+    CCNode* m_pobFollowedNode;
+    bool m_bBoundarySet;
+    bool m_bBoundaryFullyCovered;
+    CCPoint m_obHalfScreenSize;
+    CCPoint m_obFullScreenSize;
+    float m_fLeftBoundary;
+    float m_fRightBoundary;
+    float m_fTopBoundary;
+    float m_fBottomBoundary;
 };
 
 NS_CC_END

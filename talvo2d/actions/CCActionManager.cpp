@@ -210,7 +210,11 @@ CCAction* CCActionManager::getActionByTag(unsigned int tag, CCObject* pTarget)
 
     tHashElement* pElement = nullptr;
     HASH_FIND_PTR(m_pTargets, &pTarget, pElement);
-    if (pElement && pElement->actions != nullptr) {
+    // A target without actions is no miss worth a line.
+    if (!pElement) {
+        return nullptr;
+    }
+    if (pElement->actions != nullptr) {
         unsigned int limit = pElement->actions->num;
         for (unsigned int i = 0; i < limit; ++i) {
             CCAction* pAction = (CCAction*)pElement->actions->arr[i];

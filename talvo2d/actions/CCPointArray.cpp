@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/CCCommon.h"
+#include "support/InputCheck.h"
 
 NS_CC_BEGIN
 
@@ -60,8 +61,8 @@ void CCPointArray::insertControlPoint(CCPoint& controlPoint, unsigned int index)
     if (!m_pControlPoints) {
         m_pControlPoints = new std::vector<CCPoint*>();
     }
-    CCAssert(index <= m_pControlPoints->size(), "");
     if (index > m_pControlPoints->size()) {
+        refuseInputFormat("CCPointArray: insert at %u beyond the %zu points", index, m_pControlPoints->size());
         return;
     }
     m_pControlPoints->insert(m_pControlPoints->begin() + index, new CCPoint(controlPoint.x, controlPoint.y));
@@ -70,7 +71,7 @@ void CCPointArray::insertControlPoint(CCPoint& controlPoint, unsigned int index)
 void CCPointArray::replaceControlPoint(CCPoint& controlPoint, unsigned int index)
 {
     if (!m_pControlPoints || index >= m_pControlPoints->size()) {
-        CCAssert(false, "");
+        refuseInputFormat("CCPointArray: no point %u to replace (%u points)", index, count());
         return;
     }
     CCPoint* p = (*m_pControlPoints)[index];
@@ -93,7 +94,7 @@ CCPoint CCPointArray::getControlPointAtIndex(unsigned int index)
 void CCPointArray::removeControlPointAtIndex(unsigned int index)
 {
     if (!m_pControlPoints || index >= m_pControlPoints->size()) {
-        CCAssert(false, "");
+        refuseInputFormat("CCPointArray: no point %u to remove (%u points)", index, count());
         return;
     }
     delete (*m_pControlPoints)[index];
@@ -151,8 +152,8 @@ const std::vector<CCPoint*>* CCPointArray::getControlPoints()
 
 void CCPointArray::setControlPoints(std::vector<CCPoint*>* controlPoints)
 {
-    CCAssert(controlPoints != nullptr, "control points should not be NULL");
     if (!controlPoints) {
+        refuseInput("control points should not be NULL");
         return;
     }
     if (controlPoints == m_pControlPoints) {

@@ -7,7 +7,9 @@
 #include "base_nodes/CCNode.h"
 #include "cocoa/CCPoolManager.h"
 #include "cocoa/CCSet.h"
+#include "actions/CCActionInstant.h"
 #include "layers_scenes_transitions_nodes/CCLayer.h"
+#include "menu_nodes/CCMenuItem.h"
 #include "lua.hpp"
 #include "script_support/CCScriptSupport.h"
 #include "script_support/CCScriptValue.h"
@@ -137,31 +139,35 @@ TEST_F(EventTest, ErrorInAHandlerIsLoggedAndTheStackIsEmpty)
     node->unregisterScriptHandler();
 }
 
-// Menu items and call-function actions reach scripts only through the call
-// their family installs when its bindings are in the package; without one
-// the events call nothing.
-TEST_F(EventTest, OptionalFamilyEventsGoThroughTheInstalledCall)
+// A tapped menu item calls its tap handler with its tag and itself; a
+// call-function action calls its handler with the target node when there
+// is one, with nothing otherwise. Without a handler nothing is called.
+TEST_F(EventTest, MenuItemAndCallFuncEventsCallTheirHandlers)
 {
-    CCMenuItem* item = reinterpret_cast<CCMenuItem*>(0x10);
-    CCCallFunc* action = reinterpret_cast<CCCallFunc*>(0x20);
-    EXPECT_EQ(0, engine->executeMenuItemEvent(item));
-    EXPECT_EQ(0, engine->executeCallFuncActionEvent(action, nullptr));
+    engine->executeString("function shape(...) local parts = {} for i = 1, select('#', ...) do "
+                          "local v = select(i, ...) parts[#parts + 1] = type(v) == 'number' and tostring(v) or type(v) "
+                          "end got = table.concat(parts, ' ') return 1 end");
+    auto shapeHandler = [this] {
+        luaL_dostring(L, "return shape");
+        int ref = toluafix_ref_function(L, lua_gettop(L), 0);
+        lua_settop(L, 0);
+        return ref;
+    };
 
-    static int handlerId = 0;
-    handlerId = handler;
-    CCLuaEngine::setMenuItemEventCall([](CCLuaStack* stack, CCMenuItem*) {
-        stack->pushString("tapped");
-        return stack->executeFunctionByHandler(handlerId, 1);
-    });
-    CCLuaEngine::setCallFuncEventCall([](CCLuaStack* stack, CCCallFunc*, CCObject* target) {
-        stack->pushString(target ? "with target" : "no target");
-        return stack->executeFunctionByHandler(handlerId, 1);
-    });
+    CCMenuItem* item = CCMenuItem::create();
+    item->setTag(5);
+    EXPECT_EQ(0, engine->executeMenuItemEvent(item));
+    item->registerScriptTapHandler(shapeHandler());
     EXPECT_EQ(1, engine->executeMenuItemEvent(item));
-    EXPECT_EQ("tapped", got());
-    EXPECT_EQ(1, engine->executeCallFuncActionEvent(action, nullptr));
-    EXPECT_EQ("no target", got());
+    EXPECT_EQ("5 userdata", got());
+
+    CCCallFunc* noTarget = CCCallFunc::create(shapeHandler());
+    EXPECT_EQ(1, engine->executeCallFuncActionEvent(noTarget, nullptr));
+    EXPECT_EQ("", got());
+    CCNode* node = CCNode::create();
+    CCCallFuncN* withTarget = CCCallFuncN::create(shapeHandler());
+    EXPECT_EQ(1, engine->executeCallFuncActionEvent(withTarget, node));
+    EXPECT_EQ("userdata", got());
+    EXPECT_EQ(0, engine->executeCallFuncActionEvent(CCCallFunc::create(0), node));
     EXPECT_EQ(0, lua_gettop(L));
-    CCLuaEngine::setMenuItemEventCall(nullptr);
-    CCLuaEngine::setCallFuncEventCall(nullptr);
 }

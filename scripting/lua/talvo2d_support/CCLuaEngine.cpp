@@ -15,18 +15,14 @@
 
 #include "base_nodes/CCNode.h"
 #include "CCDirector.h"
+#include "actions/CCActionInstant.h"
 #include "layers_scenes_transitions_nodes/CCLayer.h"
+#include "menu_nodes/CCMenuItem.h"
 
 NS_CC_BEGIN
 
 CCLuaEngine* CCLuaEngine::m_defaultEngine = nullptr;
-// Constant-initialised, so a family's call installed while static objects
-// are constructed is never overwritten afterwards.
-CCLuaEngine::MenuItemEventCall CCLuaEngine::s_menuItemEventCall = nullptr;
-CCLuaEngine::CallFuncEventCall CCLuaEngine::s_callFuncEventCall = nullptr;
 
-void CCLuaEngine::setMenuItemEventCall(MenuItemEventCall call) { s_menuItemEventCall = call; }
-void CCLuaEngine::setCallFuncEventCall(CallFuncEventCall call) { s_callFuncEventCall = call; }
 
 CCLuaEngine* CCLuaEngine::defaultEngine()
 {
@@ -106,8 +102,13 @@ int CCLuaEngine::executeNodeEvent(CCNode* pNode, int nAction)
 
 int CCLuaEngine::executeMenuItemEvent(CCMenuItem* pMenuItem)
 {
-    if (!s_menuItemEventCall || !pMenuItem) return 0;
-    int ret = s_menuItemEventCall(m_pLuaStack, pMenuItem);
+    // A tapped item calls its tap handler with the item's tag and the item.
+    if (!pMenuItem) return 0;
+    const int handler = pMenuItem->getScriptTapHandler();
+    if (!handler) return 0;
+    m_pLuaStack->pushInt(pMenuItem->getTag());
+    m_pLuaStack->pushCCObject(pMenuItem, "CCMenuItem");
+    int ret = m_pLuaStack->executeFunctionByHandler(handler, 2);
     m_pLuaStack->clean();
     return ret;
 }
@@ -129,8 +130,12 @@ int CCLuaEngine::executeNotificationEvent(CCNotificationCenter* pNotificationCen
 
 int CCLuaEngine::executeCallFuncActionEvent(CCCallFunc* pAction, CCObject* pTarget)
 {
-    if (!s_callFuncEventCall || !pAction) return 0;
-    int ret = s_callFuncEventCall(m_pLuaStack, pAction, pTarget);
+    // The action's handler gets the target node, when there is one.
+    if (!pAction) return 0;
+    const int handler = pAction->getScriptHandler();
+    if (!handler) return 0;
+    if (pTarget) m_pLuaStack->pushCCObject(pTarget, "CCNode");
+    int ret = m_pLuaStack->executeFunctionByHandler(handler, pTarget ? 1 : 0);
     m_pLuaStack->clean();
     return ret;
 }

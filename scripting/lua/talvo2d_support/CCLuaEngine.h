@@ -38,16 +38,6 @@ public:
     bool handleAssert(const char* msg) override;
     int executeScriptFunctionByHandler(int nHandler, CCScriptValue** pArgs, int nArgs) override;
 
-    // Events of engine families whose bindings are optional (menu items,
-    // call-function actions). A family is present when its package file
-    // is in the package's master list; that file includes the family's
-    // event header (events/), which installs the call when the package
-    // is linked. Without it the event calls nothing and returns 0.
-    typedef int (*MenuItemEventCall)(CCLuaStack* stack, CCMenuItem* item);
-    typedef int (*CallFuncEventCall)(CCLuaStack* stack, CCCallFunc* action, CCObject* target);
-    static void setMenuItemEventCall(MenuItemEventCall call);
-    static void setCallFuncEventCall(CallFuncEventCall call);
-
     virtual void addSearchPath(const char* path);
     virtual void addLuaLoader(lua_CFunction func);
     virtual int executeFileFunction(const char* file, const char* function, CCScriptValue* args);
@@ -61,8 +51,6 @@ protected:
 
 private:
     static CCLuaEngine* m_defaultEngine;
-    static MenuItemEventCall s_menuItemEventCall;
-    static CallFuncEventCall s_callFuncEventCall;
 };
 
 NS_CC_END

@@ -1,0 +1,42 @@
+#ifndef TALVO2D_ACTIONS_ACTIONCOPY_H
+#define TALVO2D_ACTIONS_ACTIONCOPY_H
+
+// Helpers every action family shares.
+//
+// The first step of every action's copyWithZone: the object a subclass's
+// copy already made (carried by the zone), or a new object of the class
+// itself with a zone that carries it down the chain of base copies. The
+// caller deletes newZone (null when none was made) when it is done.
+
+#include "cocoa/CCZone.h"
+
+NS_CC_BEGIN
+
+template <class T>
+T* copyTargetOf(CCZone*& zone, CCZone*& newZone)
+{
+    newZone = nullptr;
+    if (zone && zone->m_pCopyObject) {
+        return static_cast<T*>(zone->m_pCopyObject);
+    }
+    T* copy = new T();
+    zone = newZone = new CCZone(copy);
+    return copy;
+}
+
+// A new object whose initialiser ran: autoreleased when it succeeded,
+// deleted (and null) when it refused.
+template <class T>
+T* autoreleasedOrNull(T* object, bool ok)
+{
+    if (ok) {
+        object->autorelease();
+        return object;
+    }
+    delete object;
+    return nullptr;
+}
+
+NS_CC_END
+
+#endif

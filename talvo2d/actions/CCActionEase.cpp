@@ -1,0 +1,753 @@
+#include "actions/CCActionEase.h"
+
+#include <cmath>
+
+#include "actions/ActionCopy.h"
+#include "support/InputCheck.h"
+
+NS_CC_BEGIN
+
+namespace {
+
+// Single-precision constants: the curves are computed in float.
+const float kPi = 3.14159265358979323846f;
+const float kHalfPi = 1.57079632679489661923f;
+const float kBack = 1.70158f;
+
+
+// A copy of the inner action for a copied ease; null when the ease was
+// never initialised (its copy then refuses to run too).
+CCActionInterval* innerCopy(CCActionInterval* inner)
+{
+    return inner ? static_cast<CCActionInterval*>(inner->copy()->autorelease()) : nullptr;
+}
+
+// The copy of a curve: an object of its own class initialised with a
+// copy of the inner action and the same rate or period, if any. No base
+// copy runs, so the copy keeps the tag of a new action.
+template <class T, class... Parameter>
+CCObject* copyCurve(CCZone* pZone, CCActionInterval* inner, Parameter... parameter)
+{
+    CCZone* pNewZone;
+    T* pCopy = copyTargetOf<T>(pZone, pNewZone);
+    if (inner) pCopy->initWithAction(innerCopy(inner), parameter...);
+    CC_SAFE_DELETE(pNewZone);
+    return pCopy;
+}
+
+}  // namespace
+
+// CCActionEase
+
+CCActionEase* CCActionEase::create(CCActionInterval* pAction)
+{
+    CCActionEase* pRet = new CCActionEase();
+    return autoreleasedOrNull(pRet, pRet->initWithAction(pAction));
+}
+
+bool CCActionEase::initWithAction(CCActionInterval* pAction)
+{
+    if (!pAction) {
+        refuseInput("CCActionEase: the inner action is null");
+        return false;
+    }
+    if (!CCActionInterval::initWithDuration(pAction->getDuration())) return false;
+    pAction->retain();
+    CC_SAFE_RELEASE(m_pInner);
+    m_pInner = pAction;
+    return true;
+}
+
+CCObject* CCActionEase::copyWithZone(CCZone* pZone)
+{
+    CCZone* pNewZone;
+    CCActionEase* pCopy = copyTargetOf<CCActionEase>(pZone, pNewZone);
+    CCActionInterval::copyWithZone(pZone);
+    if (m_pInner) pCopy->initWithAction(innerCopy(m_pInner));
+    CC_SAFE_DELETE(pNewZone);
+    return pCopy;
+}
+
+CCActionEase::~CCActionEase(void)
+{
+    CC_SAFE_RELEASE(m_pInner);
+}
+
+CCActionInterval* CCActionEase::inner()
+{
+    if (!m_pInner) refuseInput("CCActionEase: used before initWithAction");
+    return m_pInner;
+}
+
+void CCActionEase::startWithTarget(CCNode* pTarget)
+{
+    CCActionInterval::startWithTarget(pTarget);
+    if (inner()) m_pInner->startWithTarget(m_pTarget);
+}
+
+void CCActionEase::stop(void)
+{
+    if (m_pInner) m_pInner->stop();
+    CCActionInterval::stop();
+}
+
+void CCActionEase::update(float time)
+{
+    if (inner()) m_pInner->update(time);
+}
+
+CCActionInterval* CCActionEase::reverse(void)
+{
+    CCActionInterval* r = inner() ? m_pInner->reverse() : nullptr;
+    return r ? CCActionEase::create(r) : nullptr;
+}
+
+CCActionInterval* CCActionEase::getInnerAction()
+{
+    return m_pInner;
+}
+
+// CCEaseRateAction
+
+bool CCEaseRateAction::rateAccepted(float rate)
+{
+    // A rate of 0 makes the out curve's exponent and the reverse's rate
+    // infinite.
+    if (rate == 0) {
+        refuseInput("CCEaseRateAction: a rate of 0 is refused");
+        return false;
+    }
+    return true;
+}
+
+CCEaseRateAction* CCEaseRateAction::create(CCActionInterval* pAction, float fRate)
+{
+    CCEaseRateAction* pRet = new CCEaseRateAction();
+    return autoreleasedOrNull(pRet, pRet->initWithAction(pAction, fRate));
+}
+
+bool CCEaseRateAction::initWithAction(CCActionInterval* pAction, float fRate)
+{
+    if (!rateAccepted(fRate)) return false;
+    if (!CCActionEase::initWithAction(pAction)) return false;
+    m_fRate = fRate;
+    return true;
+}
+
+CCObject* CCEaseRateAction::copyWithZone(CCZone* pZone)
+{
+    return copyCurve<CCEaseRateAction>(pZone, m_pInner, m_fRate);
+}
+
+CCActionInterval* CCEaseRateAction::reverse(void)
+{
+    CCActionInterval* r = inner() ? m_pInner->reverse() : nullptr;
+    return r ? CCEaseRateAction::create(r, 1 / m_fRate) : nullptr;
+}
+
+// CCEaseElastic
+
+CCEaseElastic* CCEaseElastic::create(CCActionInterval* pAction)
+{
+    return CCEaseElastic::create(pAction, 0.3f);
+}
+
+CCEaseElastic* CCEaseElastic::create(CCActionInterval* pAction, float fPeriod)
+{
+    CCEaseElastic* pRet = new CCEaseElastic();
+    return autoreleasedOrNull(pRet, pRet->initWithAction(pAction, fPeriod));
+}
+
+bool CCEaseElastic::initWithAction(CCActionInterval* pAction, float fPeriod)
+{
+    if (!CCActionEase::initWithAction(pAction)) return false;
+    m_fPeriod = fPeriod;
+    return true;
+}
+
+CCObject* CCEaseElastic::copyWithZone(CCZone* pZone)
+{
+    return copyCurve<CCEaseElastic>(pZone, m_pInner, m_fPeriod);
+}
+
+CCActionInterval* CCEaseElastic::reverse(void)
+{
+    refuseInput("Override me");
+    return nullptr;
+}
+
+// CCEaseBounce
+
+CCEaseBounce* CCEaseBounce::create(CCActionInterval* pAction)
+{
+    CCEaseBounce* pRet = new CCEaseBounce();
+    return autoreleasedOrNull(pRet, pRet->initWithAction(pAction));
+}
+
+CCObject* CCEaseBounce::copyWithZone(CCZone* pZone)
+{
+    return copyCurve<CCEaseBounce>(pZone, m_pInner);
+}
+
+float CCEaseBounce::bounceTime(float time)
+{
+    // The borders are compared in double precision, so the floats nearest
+    // them fall into the next segment.
+    if (time < 1 / 2.75) {
+        return 7.5625f * time * time;
+    } else if (time < 2 / 2.75) {
+        time -= 1.5f / 2.75f;
+        return 7.5625f * time * time + 0.75f;
+    } else if (time < 2.5 / 2.75) {
+        time -= 2.25f / 2.75f;
+        return 7.5625f * time * time + 0.9375f;
+    }
+    time -= 2.625f / 2.75f;
+    return 7.5625f * time * time + 0.984375f;
+}
+
+CCActionInterval* CCEaseBounce::reverse()
+{
+    CCActionInterval* r = inner() ? m_pInner->reverse() : nullptr;
+    return r ? CCEaseBounce::create(r) : nullptr;
+}
+
+// CCEaseIn
+
+CCEaseIn* CCEaseIn::create(CCActionInterval* pAction, float fRate)
+{
+    CCEaseIn* pRet = new CCEaseIn();
+    return autoreleasedOrNull(pRet, pRet->initWithAction(pAction, fRate));
+}
+
+CCObject* CCEaseIn::copyWithZone(CCZone* pZone)
+{
+    return copyCurve<CCEaseIn>(pZone, m_pInner, m_fRate);
+}
+
+void CCEaseIn::update(float time)
+{
+    if (!inner()) return;
+    float e = powf(time, m_fRate);
+    m_pInner->update(e);
+}
+
+CCActionInterval* CCEaseIn::reverse(void)
+{
+    CCActionInterval* r = inner() ? m_pInner->reverse() : nullptr;
+    return r ? CCEaseIn::create(r, 1 / m_fRate) : nullptr;
+}
+
+// CCEaseOut
+
+CCEaseOut* CCEaseOut::create(CCActionInterval* pAction, float fRate)
+{
+    CCEaseOut* pRet = new CCEaseOut();
+    return autoreleasedOrNull(pRet, pRet->initWithAction(pAction, fRate));
+}
+
+CCObject* CCEaseOut::copyWithZone(CCZone* pZone)
+{
+    return copyCurve<CCEaseOut>(pZone, m_pInner, m_fRate);
+}
+
+void CCEaseOut::update(float time)
+{
+    if (!inner()) return;
+    float e = powf(time, 1 / m_fRate);
+    m_pInner->update(e);
+}
+
+CCActionInterval* CCEaseOut::reverse(void)
+{
+    CCActionInterval* r = inner() ? m_pInner->reverse() : nullptr;
+    return r ? CCEaseOut::create(r, 1 / m_fRate) : nullptr;
+}
+
+// CCEaseInOut
+
+CCEaseInOut* CCEaseInOut::create(CCActionInterval* pAction, float fRate)
+{
+    CCEaseInOut* pRet = new CCEaseInOut();
+    return autoreleasedOrNull(pRet, pRet->initWithAction(pAction, fRate));
+}
+
+CCObject* CCEaseInOut::copyWithZone(CCZone* pZone)
+{
+    return copyCurve<CCEaseInOut>(pZone, m_pInner, m_fRate);
+}
+
+void CCEaseInOut::update(float time)
+{
+    if (!inner()) return;
+    float e;
+    time *= 2;
+    if (time < 1) {
+        e = 0.5f * powf(time, m_fRate);
+    } else {
+        e = 1.0f - 0.5f * powf(2 - time, m_fRate);
+    }
+    m_pInner->update(e);
+}
+
+CCActionInterval* CCEaseInOut::reverse(void)
+{
+    CCActionInterval* r = inner() ? m_pInner->reverse() : nullptr;
+    return r ? CCEaseInOut::create(r, m_fRate) : nullptr;
+}
+
+// CCEaseExponentialIn
+
+CCEaseExponentialIn* CCEaseExponentialIn::create(CCActionInterval* pAction)
+{
+    CCEaseExponentialIn* pRet = new CCEaseExponentialIn();
+    return autoreleasedOrNull(pRet, pRet->initWithAction(pAction));
+}
+
+CCObject* CCEaseExponentialIn::copyWithZone(CCZone* pZone)
+{
+    return copyCurve<CCEaseExponentialIn>(pZone, m_pInner);
+}
+
+void CCEaseExponentialIn::update(float time)
+{
+    if (!inner()) return;
+    float e = time == 0 ? 0 : powf(2, 10 * (time / 1 - 1)) - 1 * 0.001f;
+    m_pInner->update(e);
+}
+
+CCActionInterval* CCEaseExponentialIn::reverse(void)
+{
+    CCActionInterval* r = inner() ? m_pInner->reverse() : nullptr;
+    return r ? CCEaseExponentialOut::create(r) : nullptr;
+}
+
+// CCEaseExponentialOut
+
+CCEaseExponentialOut* CCEaseExponentialOut::create(CCActionInterval* pAction)
+{
+    CCEaseExponentialOut* pRet = new CCEaseExponentialOut();
+    return autoreleasedOrNull(pRet, pRet->initWithAction(pAction));
+}
+
+CCObject* CCEaseExponentialOut::copyWithZone(CCZone* pZone)
+{
+    return copyCurve<CCEaseExponentialOut>(pZone, m_pInner);
+}
+
+void CCEaseExponentialOut::update(float time)
+{
+    if (!inner()) return;
+    float e = time == 1 ? 1 : (-powf(2, -10 * time / 1) + 1);
+    m_pInner->update(e);
+}
+
+CCActionInterval* CCEaseExponentialOut::reverse(void)
+{
+    CCActionInterval* r = inner() ? m_pInner->reverse() : nullptr;
+    return r ? CCEaseExponentialIn::create(r) : nullptr;
+}
+
+// CCEaseExponentialInOut
+
+CCEaseExponentialInOut* CCEaseExponentialInOut::create(CCActionInterval* pAction)
+{
+    CCEaseExponentialInOut* pRet = new CCEaseExponentialInOut();
+    return autoreleasedOrNull(pRet, pRet->initWithAction(pAction));
+}
+
+CCObject* CCEaseExponentialInOut::copyWithZone(CCZone* pZone)
+{
+    return copyCurve<CCEaseExponentialInOut>(pZone, m_pInner);
+}
+
+void CCEaseExponentialInOut::update(float time)
+{
+    if (!inner()) return;
+    float e;
+    time /= 0.5f;
+    if (time < 1) {
+        e = 0.5f * powf(2, 10 * (time - 1));
+    } else {
+        e = 0.5f * (-powf(2, -10 * (time - 1)) + 2);
+    }
+    m_pInner->update(e);
+}
+
+CCActionInterval* CCEaseExponentialInOut::reverse(void)
+{
+    CCActionInterval* r = inner() ? m_pInner->reverse() : nullptr;
+    return r ? CCEaseExponentialInOut::create(r) : nullptr;
+}
+
+// CCEaseSineIn
+
+CCEaseSineIn* CCEaseSineIn::create(CCActionInterval* pAction)
+{
+    CCEaseSineIn* pRet = new CCEaseSineIn();
+    return autoreleasedOrNull(pRet, pRet->initWithAction(pAction));
+}
+
+CCObject* CCEaseSineIn::copyWithZone(CCZone* pZone)
+{
+    return copyCurve<CCEaseSineIn>(pZone, m_pInner);
+}
+
+void CCEaseSineIn::update(float time)
+{
+    if (!inner()) return;
+    float e = -1 * cosf(time * kHalfPi) + 1;
+    m_pInner->update(e);
+}
+
+CCActionInterval* CCEaseSineIn::reverse(void)
+{
+    CCActionInterval* r = inner() ? m_pInner->reverse() : nullptr;
+    return r ? CCEaseSineOut::create(r) : nullptr;
+}
+
+// CCEaseSineOut
+
+CCEaseSineOut* CCEaseSineOut::create(CCActionInterval* pAction)
+{
+    CCEaseSineOut* pRet = new CCEaseSineOut();
+    return autoreleasedOrNull(pRet, pRet->initWithAction(pAction));
+}
+
+CCObject* CCEaseSineOut::copyWithZone(CCZone* pZone)
+{
+    return copyCurve<CCEaseSineOut>(pZone, m_pInner);
+}
+
+void CCEaseSineOut::update(float time)
+{
+    if (!inner()) return;
+    float e = sinf(time * kHalfPi);
+    m_pInner->update(e);
+}
+
+CCActionInterval* CCEaseSineOut::reverse(void)
+{
+    CCActionInterval* r = inner() ? m_pInner->reverse() : nullptr;
+    return r ? CCEaseSineIn::create(r) : nullptr;
+}
+
+// CCEaseSineInOut
+
+CCEaseSineInOut* CCEaseSineInOut::create(CCActionInterval* pAction)
+{
+    CCEaseSineInOut* pRet = new CCEaseSineInOut();
+    return autoreleasedOrNull(pRet, pRet->initWithAction(pAction));
+}
+
+CCObject* CCEaseSineInOut::copyWithZone(CCZone* pZone)
+{
+    return copyCurve<CCEaseSineInOut>(pZone, m_pInner);
+}
+
+void CCEaseSineInOut::update(float time)
+{
+    if (!inner()) return;
+    float e = -0.5f * (cosf(kPi * time) - 1);
+    m_pInner->update(e);
+}
+
+CCActionInterval* CCEaseSineInOut::reverse(void)
+{
+    CCActionInterval* r = inner() ? m_pInner->reverse() : nullptr;
+    return r ? CCEaseSineInOut::create(r) : nullptr;
+}
+
+// CCEaseBackIn
+
+CCEaseBackIn* CCEaseBackIn::create(CCActionInterval* pAction)
+{
+    CCEaseBackIn* pRet = new CCEaseBackIn();
+    return autoreleasedOrNull(pRet, pRet->initWithAction(pAction));
+}
+
+CCObject* CCEaseBackIn::copyWithZone(CCZone* pZone)
+{
+    return copyCurve<CCEaseBackIn>(pZone, m_pInner);
+}
+
+void CCEaseBackIn::update(float time)
+{
+    if (!inner()) return;
+    float e = time * time * ((kBack + 1) * time - kBack);
+    m_pInner->update(e);
+}
+
+CCActionInterval* CCEaseBackIn::reverse(void)
+{
+    CCActionInterval* r = inner() ? m_pInner->reverse() : nullptr;
+    return r ? CCEaseBackOut::create(r) : nullptr;
+}
+
+// CCEaseBackOut
+
+CCEaseBackOut* CCEaseBackOut::create(CCActionInterval* pAction)
+{
+    CCEaseBackOut* pRet = new CCEaseBackOut();
+    return autoreleasedOrNull(pRet, pRet->initWithAction(pAction));
+}
+
+CCObject* CCEaseBackOut::copyWithZone(CCZone* pZone)
+{
+    return copyCurve<CCEaseBackOut>(pZone, m_pInner);
+}
+
+void CCEaseBackOut::update(float time)
+{
+    if (!inner()) return;
+    float e;
+    time = time - 1;
+    e = time * time * ((kBack + 1) * time + kBack) + 1;
+    m_pInner->update(e);
+}
+
+CCActionInterval* CCEaseBackOut::reverse(void)
+{
+    CCActionInterval* r = inner() ? m_pInner->reverse() : nullptr;
+    return r ? CCEaseBackIn::create(r) : nullptr;
+}
+
+// CCEaseBackInOut
+
+CCEaseBackInOut* CCEaseBackInOut::create(CCActionInterval* pAction)
+{
+    CCEaseBackInOut* pRet = new CCEaseBackInOut();
+    return autoreleasedOrNull(pRet, pRet->initWithAction(pAction));
+}
+
+CCObject* CCEaseBackInOut::copyWithZone(CCZone* pZone)
+{
+    return copyCurve<CCEaseBackInOut>(pZone, m_pInner);
+}
+
+void CCEaseBackInOut::update(float time)
+{
+    if (!inner()) return;
+    float e;
+    const float overshoot = kBack * 1.525f;
+    time = time * 2;
+    if (time < 1) {
+        e = (time * time * ((overshoot + 1) * time - overshoot)) / 2;
+    } else {
+        time = time - 2;
+        e = (time * time * ((overshoot + 1) * time + overshoot)) / 2 + 1;
+    }
+    m_pInner->update(e);
+}
+
+CCActionInterval* CCEaseBackInOut::reverse(void)
+{
+    CCActionInterval* r = inner() ? m_pInner->reverse() : nullptr;
+    return r ? CCEaseBackInOut::create(r) : nullptr;
+}
+
+// CCEaseElasticIn
+
+CCEaseElasticIn* CCEaseElasticIn::create(CCActionInterval* pAction)
+{
+    return CCEaseElasticIn::create(pAction, 0.3f);
+}
+
+CCEaseElasticIn* CCEaseElasticIn::create(CCActionInterval* pAction, float fPeriod)
+{
+    CCEaseElasticIn* pRet = new CCEaseElasticIn();
+    return autoreleasedOrNull(pRet, pRet->initWithAction(pAction, fPeriod));
+}
+
+CCObject* CCEaseElasticIn::copyWithZone(CCZone* pZone)
+{
+    return copyCurve<CCEaseElasticIn>(pZone, m_pInner, m_fPeriod);
+}
+
+void CCEaseElasticIn::update(float time)
+{
+    if (!inner()) return;
+    float e;
+    if (time == 0 || time == 1) {
+        e = time;
+    } else {
+        float s = m_fPeriod / 4;
+        time = time - 1;
+        e = -powf(2, 10 * time) * sinf((time - s) * kPi * 2 / m_fPeriod);
+    }
+    m_pInner->update(e);
+}
+
+CCActionInterval* CCEaseElasticIn::reverse(void)
+{
+    CCActionInterval* r = inner() ? m_pInner->reverse() : nullptr;
+    return r ? CCEaseElasticOut::create(r, m_fPeriod) : nullptr;
+}
+
+// CCEaseElasticOut
+
+CCEaseElasticOut* CCEaseElasticOut::create(CCActionInterval* pAction)
+{
+    return CCEaseElasticOut::create(pAction, 0.3f);
+}
+
+CCEaseElasticOut* CCEaseElasticOut::create(CCActionInterval* pAction, float fPeriod)
+{
+    CCEaseElasticOut* pRet = new CCEaseElasticOut();
+    return autoreleasedOrNull(pRet, pRet->initWithAction(pAction, fPeriod));
+}
+
+CCObject* CCEaseElasticOut::copyWithZone(CCZone* pZone)
+{
+    return copyCurve<CCEaseElasticOut>(pZone, m_pInner, m_fPeriod);
+}
+
+void CCEaseElasticOut::update(float time)
+{
+    if (!inner()) return;
+    float e;
+    if (time == 0 || time == 1) {
+        e = time;
+    } else {
+        float s = m_fPeriod / 4;
+        e = powf(2, -10 * time) * sinf((time - s) * kPi * 2 / m_fPeriod) + 1;
+    }
+    m_pInner->update(e);
+}
+
+CCActionInterval* CCEaseElasticOut::reverse(void)
+{
+    CCActionInterval* r = inner() ? m_pInner->reverse() : nullptr;
+    return r ? CCEaseElasticIn::create(r, m_fPeriod) : nullptr;
+}
+
+// CCEaseElasticInOut
+
+CCEaseElasticInOut* CCEaseElasticInOut::create(CCActionInterval* pAction)
+{
+    return CCEaseElasticInOut::create(pAction, 0.3f);
+}
+
+CCEaseElasticInOut* CCEaseElasticInOut::create(CCActionInterval* pAction, float fPeriod)
+{
+    CCEaseElasticInOut* pRet = new CCEaseElasticInOut();
+    return autoreleasedOrNull(pRet, pRet->initWithAction(pAction, fPeriod));
+}
+
+CCObject* CCEaseElasticInOut::copyWithZone(CCZone* pZone)
+{
+    return copyCurve<CCEaseElasticInOut>(pZone, m_pInner, m_fPeriod);
+}
+
+void CCEaseElasticInOut::update(float time)
+{
+    if (!inner()) return;
+    float e;
+    if (time == 0 || time == 1) {
+        e = time;
+    } else {
+        time = time * 2;
+        // A zero period becomes 0.3 × 1.5 and stays so in the action.
+        if (!m_fPeriod) m_fPeriod = 0.3f * 1.5f;
+        float s = m_fPeriod / 4;
+        time = time - 1;
+        if (time < 0) {
+            e = -0.5f * powf(2, 10 * time) * sinf((time - s) * kPi * 2 / m_fPeriod);
+        } else {
+            e = powf(2, -10 * time) * sinf((time - s) * kPi * 2 / m_fPeriod) * 0.5f + 1;
+        }
+    }
+    m_pInner->update(e);
+}
+
+CCActionInterval* CCEaseElasticInOut::reverse(void)
+{
+    CCActionInterval* r = inner() ? m_pInner->reverse() : nullptr;
+    return r ? CCEaseElasticInOut::create(r, m_fPeriod) : nullptr;
+}
+
+// CCEaseBounceIn
+
+CCEaseBounceIn* CCEaseBounceIn::create(CCActionInterval* pAction)
+{
+    CCEaseBounceIn* pRet = new CCEaseBounceIn();
+    return autoreleasedOrNull(pRet, pRet->initWithAction(pAction));
+}
+
+CCObject* CCEaseBounceIn::copyWithZone(CCZone* pZone)
+{
+    return copyCurve<CCEaseBounceIn>(pZone, m_pInner);
+}
+
+void CCEaseBounceIn::update(float time)
+{
+    if (!inner()) return;
+    float e = 1 - bounceTime(1 - time);
+    m_pInner->update(e);
+}
+
+CCActionInterval* CCEaseBounceIn::reverse(void)
+{
+    CCActionInterval* r = inner() ? m_pInner->reverse() : nullptr;
+    return r ? CCEaseBounceOut::create(r) : nullptr;
+}
+
+// CCEaseBounceOut
+
+CCEaseBounceOut* CCEaseBounceOut::create(CCActionInterval* pAction)
+{
+    CCEaseBounceOut* pRet = new CCEaseBounceOut();
+    return autoreleasedOrNull(pRet, pRet->initWithAction(pAction));
+}
+
+CCObject* CCEaseBounceOut::copyWithZone(CCZone* pZone)
+{
+    return copyCurve<CCEaseBounceOut>(pZone, m_pInner);
+}
+
+void CCEaseBounceOut::update(float time)
+{
+    if (!inner()) return;
+    float e = bounceTime(time);
+    m_pInner->update(e);
+}
+
+CCActionInterval* CCEaseBounceOut::reverse(void)
+{
+    CCActionInterval* r = inner() ? m_pInner->reverse() : nullptr;
+    return r ? CCEaseBounceIn::create(r) : nullptr;
+}
+
+// CCEaseBounceInOut
+
+CCEaseBounceInOut* CCEaseBounceInOut::create(CCActionInterval* pAction)
+{
+    CCEaseBounceInOut* pRet = new CCEaseBounceInOut();
+    return autoreleasedOrNull(pRet, pRet->initWithAction(pAction));
+}
+
+CCObject* CCEaseBounceInOut::copyWithZone(CCZone* pZone)
+{
+    return copyCurve<CCEaseBounceInOut>(pZone, m_pInner);
+}
+
+void CCEaseBounceInOut::update(float time)
+{
+    if (!inner()) return;
+    float e;
+    if (time < 0.5f) {
+        time = time * 2;
+        e = (1 - bounceTime(1 - time)) * 0.5f;
+    } else {
+        e = bounceTime(time * 2 - 1) * 0.5f + 0.5f;
+    }
+    m_pInner->update(e);
+}
+
+CCActionInterval* CCEaseBounceInOut::reverse(void)
+{
+    CCActionInterval* r = inner() ? m_pInner->reverse() : nullptr;
+    return r ? CCEaseBounceInOut::create(r) : nullptr;
+}
+
+NS_CC_END
