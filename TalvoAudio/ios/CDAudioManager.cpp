@@ -3,6 +3,8 @@
 #include "AudioToolbox/AudioSession.h"
 #include "Foundation/NSTimer.h"
 
+#include <mutex>
+
 const char* const kCDN_AudioManagerInitialised = "kCDN_AudioManagerInitialised";
 
 namespace {
@@ -17,16 +19,6 @@ NSRecursiveLock& classLock() {
     return *lock;
 }
 
-class Hold {
-public:
-    explicit Hold(NSRecursiveLock& lock) : m_lock(lock) { m_lock.lock(); }
-    ~Hold() { m_lock.unlock(); }
-    Hold(const Hold&) = delete;
-    Hold& operator=(const Hold&) = delete;
-
-private:
-    NSRecursiveLock& m_lock;
-};
 
 const char* const kResignName = "UIApplicationWillResignActiveNotification";
 const char* const kActiveName = "UIApplicationDidBecomeActiveNotification";
@@ -152,7 +144,7 @@ void CDLongAudioSource::audioPlayerEndInterruption(AVAudioPlayer* player) {
 // ----------------------------------------------------------------- manager
 
 CDAudioManager* CDAudioManager::sharedManager() {
-    Hold hold(classLock());
+    std::lock_guard<NSRecursiveLock> hold(classLock());
     if (!s_sharedManager) {
         if (!s_configured) s_configuredMode = kAMM_FxPlusMusicIfNoOtherAudio;
         s_sharedManager = new CDAudioManager(s_configuredMode);
@@ -163,14 +155,14 @@ CDAudioManager* CDAudioManager::sharedManager() {
 }
 
 bool CDAudioManager::hasSharedManager() {
-    Hold hold(classLock());
+    std::lock_guard<NSRecursiveLock> hold(classLock());
     return s_sharedManager != nullptr;
 }
 
 int CDAudioManager::sharedManagerState() { return s_sharedManagerState; }
 
 void CDAudioManager::initAsynchronously(int mode) {
-    Hold hold(classLock());
+    std::lock_guard<NSRecursiveLock> hold(classLock());
     if (s_sharedManagerState != kAMStateUninitialised) return;
     s_sharedManagerState = kAMStateInitialising;
     configure(mode);
@@ -187,13 +179,13 @@ void CDAsynchInitialiser::main() {
 }
 
 void CDAudioManager::configure(int mode) {
-    Hold hold(classLock());
+    std::lock_guard<NSRecursiveLock> hold(classLock());
     s_configuredMode = mode;
     s_configured = true;
 }
 
 void CDAudioManager::end() {
-    Hold hold(classLock());
+    std::lock_guard<NSRecursiveLock> hold(classLock());
     CDAudioManager* manager = s_sharedManager;
     s_sharedManager = nullptr;
     if (manager) manager->release();

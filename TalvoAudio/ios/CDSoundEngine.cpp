@@ -17,17 +17,6 @@ namespace {
 float s_mixerSampleRate = 0;
 bool s_mixerRateSet = false;
 
-// Holds a recursive lock for a scope.
-class Hold {
-public:
-    explicit Hold(NSRecursiveLock& lock) : m_lock(lock) { m_lock.lock(); }
-    ~Hold() { m_lock.unlock(); }
-    Hold(const Hold&) = delete;
-    Hold& operator=(const Hold&) = delete;
-
-private:
-    NSRecursiveLock& m_lock;
-};
 
 void postBadContextWhenNoneCurrent() {
     if (alcGetCurrentContext() == nullptr)
@@ -258,7 +247,7 @@ ALuint CDSoundEngine::playSoundSourceGroupIdPitchPanGainLoop(int soundId, int so
                                                              float gain, bool loop) {
     // Plays take the buffer-load lock, so that a loader thread's upload
     // never changes a buffer while it is being attached.
-    Hold hold(_mutexBufferLoad);
+    std::lock_guard<NSRecursiveLock> hold(_mutexBufferLoad);
     if (!enabled_ || !functioning_ || !validateBufferId(soundId)) return kCDSoundIdMuted;
     if (sourceGroupId < 0 || uint64_t(sourceGroupId) >= _sourceGroupTotal) return kCDSoundIdNoSource;
     if (_sourceGroups[size_t(sourceGroupId)].enabled) return kCDSoundIdMuted;
@@ -344,7 +333,7 @@ bool CDSoundEngine::_resizeBuffers(int increment) {
 
 bool CDSoundEngine::loadBufferFromDataSoundDataFormatSizeFreq(int soundId, const void* soundData, ALenum format,
                                                               ALsizei size, ALsizei freq) {
-    Hold hold(_mutexBufferLoad);
+    std::lock_guard<NSRecursiveLock> hold(_mutexBufferLoad);
     if (!functioning_ || soundId < 0) return false;
     if (soundId >= bufferTotal) {
         const int needed = soundId - bufferTotal + 1;
@@ -383,7 +372,7 @@ bool CDSoundEngine::loadBufferFilePath(int soundId, const std::string& filePath)
 }
 
 bool CDSoundEngine::unloadBuffer(int soundId) {
-    Hold hold(_mutexBufferLoad);
+    std::lock_guard<NSRecursiveLock> hold(_mutexBufferLoad);
     if (soundId < 0 || soundId >= bufferTotal) return false;
     _bufferInfo& b = _buffers[size_t(soundId)];
     for (int i = 0; i < sourceTotal_; ++i) {
@@ -438,7 +427,7 @@ ALsizei CDSoundEngine::bufferFrequencyInHertz(int soundId) {
 }
 
 void CDSoundEngine::loadBuffersAsynchronously(const std::vector<CDBufferLoadRequest*>& loadRequests) {
-    Hold hold(_selfLock);
+    std::lock_guard<NSRecursiveLock> hold(_selfLock);
     asynchLoadProgress_ = 0.0f;
     CDAsynchBufferLoader* loader = new CDAsynchBufferLoader(loadRequests, this);
     NSOperationQueue* queue = new NSOperationQueue;
@@ -509,7 +498,7 @@ CDSoundSource* CDSoundEngine::soundSourceForSoundSourceGroupId(int soundId, int 
 }
 
 bool CDSoundEngine::_soundSourceAttachToBufferSoundId(CDSoundSource* soundSource, int soundId) {
-    Hold hold(_mutexBufferLoad);
+    std::lock_guard<NSRecursiveLock> hold(_mutexBufferLoad);
     if (soundId < 0 || soundId >= bufferTotal) return false;
     ALint state = 0;
     alGetSourcei(soundSource->_sourceId, AL_SOURCE_STATE, &state);

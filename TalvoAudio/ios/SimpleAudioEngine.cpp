@@ -33,12 +33,15 @@ std::string resolve(const char* name) {
     }
     talvo2d::CCFileUtils* files = talvo2d::CCFileUtils::sharedFileUtils();
     const std::string path = files->fullPathForFilename(name);
-    if (path.empty() || path[0] != '/' || !files->isPathInsideRoots(path)) {
+    // The path handed on is the one the roots check resolved, so the file
+    // checked is the file read.
+    const std::string readable = path.empty() || path[0] != '/' ? "" : files->readablePath(path);
+    if (readable.empty()) {
         talvo2d::CCLog("SimpleAudioEngine: no sound file %s inside the package, bundle or writable roots; refused",
                        name);
         return "";
     }
-    return path;
+    return readable;
 }
 
 float clampVolume(float volume) {
@@ -59,12 +62,16 @@ long SimpleAudioEngine::getClassTypeInfo() {
 }
 
 SimpleAudioEngine* SimpleAudioEngine::sharedEngine() {
-    if (!s_pEngine) s_pEngine = new SimpleAudioEngine;
+    // One object for the life of the process: a script may still hold the
+    // shared facade's value after end(), and calls through it must not
+    // reach freed memory. The facade holds no state, so keeping the object
+    // changes nothing else.
+    static SimpleAudioEngine s_shared;
+    if (!s_pEngine) s_pEngine = &s_shared;
     return s_pEngine;
 }
 
 void SimpleAudioEngine::end() {
-    delete s_pEngine;
     s_pEngine = nullptr;
     ::SimpleAudioEngine::end();
 }

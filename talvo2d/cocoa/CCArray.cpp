@@ -196,7 +196,13 @@ void CCArray::removeObjectsInArray(CCArray* otherArray) {
     ccArrayRemoveArray(data, otherArray->data);
 }
 
-void CCArray::removeAllObjects() { ccArrayRemoveAllObjects(data); }
+void CCArray::removeAllObjects() {
+    // An array that holds itself may drop its last reference in the loop:
+    // it lives until the loop is done.
+    retain();
+    ccArrayRemoveAllObjects(data);
+    release();
+}
 
 void CCArray::fastRemoveObjectAtIndex(unsigned int index) {
     if (index >= data->num) {

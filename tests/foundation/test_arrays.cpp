@@ -222,3 +222,15 @@ TEST_F(ArrayTest, ForeachStopsAtTheStartCount) {
     CCArray* none = nullptr;
     CCARRAY_FOREACH(none, obj) ADD_FAILURE();
 }
+
+TEST_F(ArrayTest, AnArrayHoldingItselfCanBeEmptied) {
+    // Its only reference is its own element: emptying it frees it, after
+    // the loop, not in the middle of it.
+    CCArray* a = new CCArray();
+    a->init();
+    a->addObject(CCString::create("x"));
+    a->addObject(a);
+    a->release();
+    EXPECT_EQ(a->retainCount(), 1u);
+    a->removeAllObjects();
+}

@@ -9,6 +9,7 @@
 #include "Foundation/SDKPaths.h"
 #include "TalvoXMLParser.h"
 #include "LuaTalvo2d.h"
+#include "SimpleAudioEngine.h"
 #include "actions/CCActionManager.h"
 #include "layers_scenes_transitions_nodes/CCLayer.h"
 #include "layers_scenes_transitions_nodes/CCScene.h"
@@ -96,7 +97,8 @@ App2DDelegate::App2DDelegate() {
 App2DDelegate::~App2DDelegate() {
     CCLog("------------- ~AppDelegate()");
     talvo_lua::LuaBudget::setStopHandler(nullptr);
-    // The audio engine ends here, before the script engine, once it exists.
+    TalvoAudio::SimpleAudioEngine::sharedEngine();
+    TalvoAudio::SimpleAudioEngine::end();
     CCScriptEngineManager::purgeSharedManager();
 }
 
@@ -145,13 +147,15 @@ void App2DDelegate::stopPackage() {
 
 void App2DDelegate::applicationDidEnterBackground() {
     CCDirector::sharedDirector()->stopAnimation();
-    // Background music and effects pause here once the audio facade is
-    // part of the plug-in; until then nothing plays.
+    TalvoAudio::SimpleAudioEngine::sharedEngine()->pauseBackgroundMusic();
+    TalvoAudio::SimpleAudioEngine::sharedEngine()->pauseAllEffects();
     CCLog("---------------------App2DDelegate applicationDidEnterBackground");
 }
 
 void App2DDelegate::applicationWillEnterForeground() {
     CCDirector::sharedDirector()->startAnimation();
+    TalvoAudio::SimpleAudioEngine::sharedEngine()->resumeBackgroundMusic();
+    TalvoAudio::SimpleAudioEngine::sharedEngine()->resumeAllEffects();
     CCLog("---------------------App2DDelegate applicationWillEnterForeground");
 }
 
