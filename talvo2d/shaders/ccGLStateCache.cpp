@@ -144,6 +144,24 @@ void ccGLBindVAO(GLuint vaoId)
     }
 }
 
+GLuint ccGLGenVAO()
+{
+    static PFNGLGENVERTEXARRAYSOESPROC gen =
+        reinterpret_cast<PFNGLGENVERTEXARRAYSOESPROC>(eglGetProcAddress("glGenVertexArraysOES"));
+    GLuint name = 0;
+    if (gen && bindVertexArrayFunction()) gen(1, &name);
+    return name;
+}
+
+void ccGLDeleteVAO(GLuint vaoId)
+{
+    static PFNGLDELETEVERTEXARRAYSOESPROC del =
+        reinterpret_cast<PFNGLDELETEVERTEXARRAYSOESPROC>(eglGetProcAddress("glDeleteVertexArraysOES"));
+    if (!vaoId || !del) return;
+    if (s_uVAO == vaoId) ccGLBindVAO(0);
+    del(1, &vaoId);
+}
+
 void ccGLEnable(ccGLServerState flags)
 {
     // Blending is governed by ccGLBlendFunc alone; the flags only travel.

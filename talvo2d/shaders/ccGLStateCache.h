@@ -44,6 +44,10 @@ void ccGLDeleteTexture(GLuint textureId);
 void ccGLDeleteTextureN(GLuint textureUnit, GLuint textureId);
 void ccGLResetTextureStateCache(void);
 void ccGLBindVAO(GLuint vaoId);
+// A new vertex array object, or 0 where the driver has none; deleting
+// one also forgets it as the bound one.
+GLuint ccGLGenVAO();
+void ccGLDeleteVAO(GLuint vaoId);
 void ccGLEnable(ccGLServerState flags);
 
 NS_CC_END
