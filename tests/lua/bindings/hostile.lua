@@ -198,6 +198,12 @@ local cases = {
         return 'ok'
     end, 'ok'},
 
+    {'shared audio facade given to the collector', function()
+        tolua.takeownership(SimpleAudioEngine:sharedEngine())
+        collectgarbage('collect')
+        return 'ok'
+    end, 'ok'},
+
     -- Containers that contain themselves.
     {'array whose last reference is itself, emptied', function()
         local a = CCArray:create()
