@@ -107,7 +107,10 @@ void vm_stack::clear_refs(tu_hash<as_object*, bool>* visited, as_object* target)
 
 // as_environment
 
-as_environment::as_environment(player* p) : m_is_function(false), m_player(p) {}
+as_environment::as_environment(player* p) : m_is_function(false), m_player(p) {
+    root* r = p ? p->get_root() : nullptr;
+    if (r && r->is_avm2()) m_scope.push(as_value(p->get_global()));
+}
 
 as_environment::~as_environment() {}
 

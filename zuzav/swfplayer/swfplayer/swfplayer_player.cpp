@@ -288,6 +288,7 @@ player::player()
       m_lua_callback(nullptr),
       m_lua_callback_data(nullptr),
       m_force_realtime_framerate(false),
+      m_log_bitmap_info(false),
       m_walk_depth(0),
       m_call_depth(0),
       m_actions_this_frame(0),

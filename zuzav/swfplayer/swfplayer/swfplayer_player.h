@@ -135,6 +135,8 @@ public:
     const tu_string& get_workdir() const { return m_workdir; }
     void set_flash_vars(const tu_string& vars) { m_flash_vars = vars; }
     const tu_string& get_flash_vars() const { return m_flash_vars; }
+    // Read by bitmap definitions for their verbose lines; nothing sets it.
+    bool get_log_bitmap_info() const { return m_log_bitmap_info; }
     void set_force_realtime_framerate(bool on) { m_force_realtime_framerate = on; }
     bool get_force_realtime_framerate() const { return m_force_realtime_framerate; }
     void verbose_action(bool on);
@@ -208,6 +210,7 @@ private:
     tu_string m_workdir;
     tu_string m_flash_vars;
     bool m_force_realtime_framerate;
+    bool m_log_bitmap_info;
     as_value m_param;
     stringi_hash<funCallback> m_func_hash;
     array<reload_observer*> m_reload_observers;
