@@ -41,6 +41,9 @@ extern const char* const k_target_path_limit_key;  // "swfplayer.target_path_lim
 
 script_limits default_script_limits();
 script_limits get_script_limits();
+// The action budget alone, read once per action.
+extern long long s_action_budget;
+inline long long script_action_budget() { return s_action_budget; }
 void set_script_limits(const script_limits& limits);
 // Reads the keys through lookup; an empty answer keeps the default, a
 // value that is not a positive count keeps it and is logged.
@@ -172,7 +175,10 @@ public:
     void begin_frame_budget();
     // Counts one action; false (logged once per frame) when the frame's
     // budget is spent and every running script must stop.
-    bool count_action();
+    bool count_action() {
+        if (!m_budget_exhausted && ++m_actions_this_frame <= script_action_budget()) return true;
+        return budget_spent();
+    }
     bool budget_exhausted() const { return m_budget_exhausted; }
     // Call depth of script functions and watches.
     bool enter_call();
@@ -199,6 +205,7 @@ public:
     float m_content_height;
 
 private:
+    bool budget_spent();
     void action_init();
     void action_clear();
 
