@@ -290,6 +290,23 @@ TEST(PlayerTables, GlobalsDoNotEnumerateButCapabilitiesVersionDoes) {
     env->drop(1);
 }
 
+TEST(Environments, AnActionScript3RootOpensTheScopeStackWithTheGlobal) {
+    swftest::stage stage;
+    player* p = stage.get_player();
+    EXPECT_FALSE(p->get_log_bitmap_info());
+    {
+        as_environment env(p);
+        EXPECT_EQ(0, env.m_scope.size());
+    }
+    p->get_root()->set_avm2(true);
+    as_environment env(p);
+    ASSERT_EQ(1, env.m_scope.size());
+    EXPECT_EQ(p->get_global(), env.m_scope.top(0).to_object());
+    // The stage's own environment was made before: it stays as it was.
+    EXPECT_EQ(0, stage.env()->m_scope.size());
+    p->get_root()->set_avm2(false);
+}
+
 TEST(ScriptSettings, KeysApplyAndBadValuesAreLogged) {
     const script_limits saved = get_script_limits();
     swftest::log_capture log;
