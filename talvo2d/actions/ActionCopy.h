@@ -10,6 +10,8 @@
 
 #include "cocoa/CCZone.h"
 
+#include <memory>
+
 NS_CC_BEGIN
 
 template <class T>
@@ -35,6 +37,18 @@ T* autoreleasedOrNull(T* object, bool ok)
     }
     delete object;
     return nullptr;
+}
+
+// A new object initialised by init, autoreleased; null when init refuses.
+// A refusal inside a script call leaves init by a script error: the guard
+// frees the object on that way out too.
+template <class T, class Init>
+T* createChecked(Init init)
+{
+    std::unique_ptr<T> object(new T());
+    if (!init(object.get())) return nullptr;
+    object->autorelease();
+    return object.release();
 }
 
 NS_CC_END

@@ -12,14 +12,12 @@ NS_CC_BEGIN
 
 // ------------------------------------------------------------ CCGridAction
 
-CCGridAction* CCGridAction::create(float duration, const CCSize& gridSize)
-{
-    CCGridAction* action = new CCGridAction();
-    return autoreleasedOrNull(action, action->initWithDuration(duration, gridSize));
+CCGridAction* CCGridAction::create(float duration, const CCSize& gridSize) {
+    return createChecked<CCGridAction>(
+        [&](CCGridAction* action) { return action->initWithDuration(duration, gridSize); });
 }
 
-bool CCGridAction::initWithDuration(float duration, const CCSize& gridSize)
-{
+bool CCGridAction::initWithDuration(float duration, const CCSize& gridSize) {
     // Only the kind-independent part here (whole numbers from 1 up); the
     // mesh limits are checked when the grid is made.
     if (!std::isfinite(gridSize.width) || !std::isfinite(gridSize.height) || gridSize.width < 1 ||
@@ -35,8 +33,7 @@ bool CCGridAction::initWithDuration(float duration, const CCSize& gridSize)
     return true;
 }
 
-CCObject* CCGridAction::copyWithZone(CCZone* pZone)
-{
+CCObject* CCGridAction::copyWithZone(CCZone* pZone) {
     CCZone* pNewZone;
     CCGridAction* pCopy = copyTargetOf<CCGridAction>(pZone, pNewZone);
     CCActionInterval::copyWithZone(pZone);
@@ -45,20 +42,17 @@ CCObject* CCGridAction::copyWithZone(CCZone* pZone)
     return pCopy;
 }
 
-CCGridBase* CCGridAction::getGrid(void)
-{
+CCGridBase* CCGridAction::getGrid(void) {
     refuseInput("CCGridAction: a plain grid action has no grid of its own; refused");
     return nullptr;
 }
 
-bool CCGridAction::acceptsGrid(CCGridBase* grid)
-{
+bool CCGridAction::acceptsGrid(CCGridBase* grid) {
     CC_UNUSED_PARAM(grid);
     return false;
 }
 
-void CCGridAction::startWithTarget(CCNode* pTarget)
-{
+void CCGridAction::startWithTarget(CCNode* pTarget) {
     CCActionInterval::startWithTarget(pTarget);
     m_bGridReady = false;
     if (!pTarget) return;
@@ -69,7 +63,8 @@ void CCGridAction::startWithTarget(CCNode* pTarget)
         // The effect's accessors index the mesh by this action's size and
         // kind: another grid would be read outside its arrays.
         if (targetGrid->isActive() && size.width == m_sGridSize.width && size.height == m_sGridSize.height &&
-            acceptsGrid(targetGrid)) {
+            acceptsGrid(targetGrid) && targetGrid->meshColumns() == static_cast<unsigned int>(size.width) &&
+            targetGrid->meshRows() == static_cast<unsigned int>(size.height)) {
             targetGrid->reuse();
             m_bGridReady = true;
         } else {
@@ -85,60 +80,49 @@ void CCGridAction::startWithTarget(CCNode* pTarget)
     m_bGridReady = true;
 }
 
-CCActionInterval* CCGridAction::reverse(void)
-{
-    return CCReverseTime::create(this);
-}
+CCActionInterval* CCGridAction::reverse(void) { return CCReverseTime::create(this); }
 
-CCGridBase* CCGridAction::readyGrid()
-{
+CCGridBase* CCGridAction::readyGrid() {
     if (!m_bGridReady || !m_pTarget) return nullptr;
     CCGridBase* grid = m_pTarget->getGrid();
     if (!grid || !acceptsGrid(grid) || !grid->hasMesh()) return nullptr;
-    const CCSize& size = grid->getGridSize();
-    if (size.width != m_sGridSize.width || size.height != m_sGridSize.height) return nullptr;
+    // The effects walk the mesh by this action's size: the arrays must
+    // have been built for it.
+    if (grid->meshColumns() != static_cast<unsigned int>(m_sGridSize.width) ||
+        grid->meshRows() != static_cast<unsigned int>(m_sGridSize.height)) {
+        return nullptr;
+    }
     return grid;
 }
 
 // ---------------------------------------------------------- CCGrid3DAction
 
-CCGrid3DAction* CCGrid3DAction::create(float duration, const CCSize& gridSize)
-{
-    CCGrid3DAction* action = new CCGrid3DAction();
-    return autoreleasedOrNull(action, action->initWithDuration(duration, gridSize));
+CCGrid3DAction* CCGrid3DAction::create(float duration, const CCSize& gridSize) {
+    return createChecked<CCGrid3DAction>(
+        [&](CCGrid3DAction* action) { return action->initWithDuration(duration, gridSize); });
 }
 
-CCGridBase* CCGrid3DAction::getGrid(void)
-{
-    return CCGrid3D::create(m_sGridSize);
-}
+CCGridBase* CCGrid3DAction::getGrid(void) { return CCGrid3D::create(m_sGridSize); }
 
-bool CCGrid3DAction::acceptsGrid(CCGridBase* grid)
-{
+bool CCGrid3DAction::acceptsGrid(CCGridBase* grid) {
     return grid && !grid->isTiled() && dynamic_cast<CCGrid3D*>(grid) != nullptr;
 }
 
-CCGrid3D* CCGrid3DAction::grid3D()
-{
-    return static_cast<CCGrid3D*>(readyGrid());
-}
+CCGrid3D* CCGrid3DAction::grid3D() { return static_cast<CCGrid3D*>(readyGrid()); }
 
-ccVertex3F CCGrid3DAction::vertex(const CCPoint& position)
-{
+ccVertex3F CCGrid3DAction::vertex(const CCPoint& position) {
     if (CCGrid3D* grid = grid3D()) return grid->vertex(position);
     refuseInput("CCGrid3DAction: the target has no 3D grid of this action; refused");
     return ccVertex3F{0, 0, 0};
 }
 
-ccVertex3F CCGrid3DAction::originalVertex(const CCPoint& position)
-{
+ccVertex3F CCGrid3DAction::originalVertex(const CCPoint& position) {
     if (CCGrid3D* grid = grid3D()) return grid->originalVertex(position);
     refuseInput("CCGrid3DAction: the target has no 3D grid of this action; refused");
     return ccVertex3F{0, 0, 0};
 }
 
-void CCGrid3DAction::setVertex(const CCPoint& position, const ccVertex3F& vertex)
-{
+void CCGrid3DAction::setVertex(const CCPoint& position, const ccVertex3F& vertex) {
     if (CCGrid3D* grid = grid3D()) {
         grid->setVertex(position, vertex);
         return;
@@ -148,43 +132,32 @@ void CCGrid3DAction::setVertex(const CCPoint& position, const ccVertex3F& vertex
 
 // ----------------------------------------------------- CCTiledGrid3DAction
 
-CCTiledGrid3DAction* CCTiledGrid3DAction::create(float duration, const CCSize& gridSize)
-{
-    CCTiledGrid3DAction* action = new CCTiledGrid3DAction();
-    return autoreleasedOrNull(action, action->initWithDuration(duration, gridSize));
+CCTiledGrid3DAction* CCTiledGrid3DAction::create(float duration, const CCSize& gridSize) {
+    return createChecked<CCTiledGrid3DAction>(
+        [&](CCTiledGrid3DAction* action) { return action->initWithDuration(duration, gridSize); });
 }
 
-CCGridBase* CCTiledGrid3DAction::getGrid(void)
-{
-    return CCTiledGrid3D::create(m_sGridSize);
-}
+CCGridBase* CCTiledGrid3DAction::getGrid(void) { return CCTiledGrid3D::create(m_sGridSize); }
 
-bool CCTiledGrid3DAction::acceptsGrid(CCGridBase* grid)
-{
+bool CCTiledGrid3DAction::acceptsGrid(CCGridBase* grid) {
     return grid && grid->isTiled() && dynamic_cast<CCTiledGrid3D*>(grid) != nullptr;
 }
 
-CCTiledGrid3D* CCTiledGrid3DAction::tiledGrid()
-{
-    return static_cast<CCTiledGrid3D*>(readyGrid());
-}
+CCTiledGrid3D* CCTiledGrid3DAction::tiledGrid() { return static_cast<CCTiledGrid3D*>(readyGrid()); }
 
-ccQuad3 CCTiledGrid3DAction::tile(const CCPoint& position)
-{
+ccQuad3 CCTiledGrid3DAction::tile(const CCPoint& position) {
     if (CCTiledGrid3D* grid = tiledGrid()) return grid->tile(position);
     refuseInput("CCTiledGrid3DAction: the target has no tiled grid of this action; refused");
     return ccQuad3{};
 }
 
-ccQuad3 CCTiledGrid3DAction::originalTile(const CCPoint& position)
-{
+ccQuad3 CCTiledGrid3DAction::originalTile(const CCPoint& position) {
     if (CCTiledGrid3D* grid = tiledGrid()) return grid->originalTile(position);
     refuseInput("CCTiledGrid3DAction: the target has no tiled grid of this action; refused");
     return ccQuad3{};
 }
 
-void CCTiledGrid3DAction::setTile(const CCPoint& position, const ccQuad3& coords)
-{
+void CCTiledGrid3DAction::setTile(const CCPoint& position, const ccQuad3& coords) {
     if (CCTiledGrid3D* grid = tiledGrid()) {
         grid->setTile(position, coords);
         return;
@@ -198,8 +171,7 @@ namespace {
 
 // The three wrappers differ only in their curve; what they share lives here.
 bool initWrapper(CCActionInterval* self, CCActionInterval*& other, float& rate, CCAction* action, float duration,
-                 const char* who)
-{
+                 const char* who) {
     if (!action) {
         refuseInputFormat("%s: the wrapped action is null; refused", who);
         return false;
@@ -222,16 +194,13 @@ bool initWrapper(CCActionInterval* self, CCActionInterval*& other, float& rate, 
 }
 
 template <class W>
-W* createWrapper(CCAction* action, float duration)
-{
-    W* wrapper = new W();
-    return autoreleasedOrNull(wrapper, wrapper->initWithAction(action, duration));
+W* createWrapper(CCAction* action, float duration) {
+    return createChecked<W>([&](W* wrapper) { return wrapper->initWithAction(action, duration); });
 }
 
 // A copy wraps a copy of the wrapped action, at the same rate.
 template <class W>
-CCObject* copyWrapper(W* self, CCZone* pZone, CCActionInterval* other, float rate)
-{
+CCObject* copyWrapper(W* self, CCZone* pZone, CCActionInterval* other, float rate) {
     CCZone* pNewZone;
     W* pCopy = copyTargetOf<W>(pZone, pNewZone);
     self->CCActionInterval::copyWithZone(pZone);
@@ -242,8 +211,7 @@ CCObject* copyWrapper(W* self, CCZone* pZone, CCActionInterval* other, float rat
     return pCopy;
 }
 
-void startWrapped(CCActionInterval* other, CCNode* target, const char* who)
-{
+void startWrapped(CCActionInterval* other, CCNode* target, const char* who) {
     if (other) {
         other->startWithTarget(target);
     } else {
@@ -251,16 +219,14 @@ void startWrapped(CCActionInterval* other, CCNode* target, const char* who)
     }
 }
 
-void driveWrapped(CCActionInterval* other, float amplitude, float time)
-{
+void driveWrapped(CCActionInterval* other, float amplitude, float time) {
     if (!other) return;
     other->setAmplitudeRate(amplitude);
     other->update(time);
 }
 
 template <class W>
-CCActionInterval* reverseWrapper(CCActionInterval* other, float duration, const char* who)
-{
+CCActionInterval* reverseWrapper(CCActionInterval* other, float duration, const char* who) {
     if (!other) {
         refuseInputFormat("%s: used before its initialiser", who);
         return nullptr;
@@ -270,34 +236,24 @@ CCActionInterval* reverseWrapper(CCActionInterval* other, float duration, const 
 
 }  // namespace
 
-CCAccelDeccelAmplitude* CCAccelDeccelAmplitude::create(CCAction* pAction, float duration)
-{
+CCAccelDeccelAmplitude* CCAccelDeccelAmplitude::create(CCAction* pAction, float duration) {
     return createWrapper<CCAccelDeccelAmplitude>(pAction, duration);
 }
 
-bool CCAccelDeccelAmplitude::initWithAction(CCAction* pAction, float duration)
-{
+bool CCAccelDeccelAmplitude::initWithAction(CCAction* pAction, float duration) {
     return initWrapper(this, m_pOther, m_fRate, pAction, duration, "CCAccelDeccelAmplitude");
 }
 
-CCAccelDeccelAmplitude::~CCAccelDeccelAmplitude()
-{
-    CC_SAFE_RELEASE(m_pOther);
-}
+CCAccelDeccelAmplitude::~CCAccelDeccelAmplitude() { CC_SAFE_RELEASE(m_pOther); }
 
-CCObject* CCAccelDeccelAmplitude::copyWithZone(CCZone* pZone)
-{
-    return copyWrapper(this, pZone, m_pOther, m_fRate);
-}
+CCObject* CCAccelDeccelAmplitude::copyWithZone(CCZone* pZone) { return copyWrapper(this, pZone, m_pOther, m_fRate); }
 
-void CCAccelDeccelAmplitude::startWithTarget(CCNode* pTarget)
-{
+void CCAccelDeccelAmplitude::startWithTarget(CCNode* pTarget) {
     CCActionInterval::startWithTarget(pTarget);
     startWrapped(m_pOther, pTarget, "CCAccelDeccelAmplitude");
 }
 
-void CCAccelDeccelAmplitude::update(float time)
-{
+void CCAccelDeccelAmplitude::update(float time) {
     float f = time * 2;
     if (f > 1) {
         f -= 1;
@@ -306,101 +262,71 @@ void CCAccelDeccelAmplitude::update(float time)
     driveWrapped(m_pOther, powf(f, m_fRate), time);
 }
 
-CCActionInterval* CCAccelDeccelAmplitude::reverse(void)
-{
+CCActionInterval* CCAccelDeccelAmplitude::reverse(void) {
     return reverseWrapper<CCAccelDeccelAmplitude>(m_pOther, m_fDuration, "CCAccelDeccelAmplitude");
 }
 
-CCAccelAmplitude* CCAccelAmplitude::create(CCAction* pAction, float duration)
-{
+CCAccelAmplitude* CCAccelAmplitude::create(CCAction* pAction, float duration) {
     return createWrapper<CCAccelAmplitude>(pAction, duration);
 }
 
-bool CCAccelAmplitude::initWithAction(CCAction* pAction, float duration)
-{
+bool CCAccelAmplitude::initWithAction(CCAction* pAction, float duration) {
     return initWrapper(this, m_pOther, m_fRate, pAction, duration, "CCAccelAmplitude");
 }
 
-CCAccelAmplitude::~CCAccelAmplitude()
-{
-    CC_SAFE_RELEASE(m_pOther);
-}
+CCAccelAmplitude::~CCAccelAmplitude() { CC_SAFE_RELEASE(m_pOther); }
 
-CCObject* CCAccelAmplitude::copyWithZone(CCZone* pZone)
-{
-    return copyWrapper(this, pZone, m_pOther, m_fRate);
-}
+CCObject* CCAccelAmplitude::copyWithZone(CCZone* pZone) { return copyWrapper(this, pZone, m_pOther, m_fRate); }
 
-void CCAccelAmplitude::startWithTarget(CCNode* pTarget)
-{
+void CCAccelAmplitude::startWithTarget(CCNode* pTarget) {
     CCActionInterval::startWithTarget(pTarget);
     startWrapped(m_pOther, pTarget, "CCAccelAmplitude");
 }
 
-void CCAccelAmplitude::update(float time)
-{
-    driveWrapped(m_pOther, powf(time, m_fRate), time);
-}
+void CCAccelAmplitude::update(float time) { driveWrapped(m_pOther, powf(time, m_fRate), time); }
 
-CCActionInterval* CCAccelAmplitude::reverse(void)
-{
+CCActionInterval* CCAccelAmplitude::reverse(void) {
     return reverseWrapper<CCAccelAmplitude>(m_pOther, m_fDuration, "CCAccelAmplitude");
 }
 
-CCDeccelAmplitude* CCDeccelAmplitude::create(CCAction* pAction, float duration)
-{
+CCDeccelAmplitude* CCDeccelAmplitude::create(CCAction* pAction, float duration) {
     return createWrapper<CCDeccelAmplitude>(pAction, duration);
 }
 
-bool CCDeccelAmplitude::initWithAction(CCAction* pAction, float duration)
-{
+bool CCDeccelAmplitude::initWithAction(CCAction* pAction, float duration) {
     return initWrapper(this, m_pOther, m_fRate, pAction, duration, "CCDeccelAmplitude");
 }
 
-CCDeccelAmplitude::~CCDeccelAmplitude()
-{
-    CC_SAFE_RELEASE(m_pOther);
-}
+CCDeccelAmplitude::~CCDeccelAmplitude() { CC_SAFE_RELEASE(m_pOther); }
 
-CCObject* CCDeccelAmplitude::copyWithZone(CCZone* pZone)
-{
-    return copyWrapper(this, pZone, m_pOther, m_fRate);
-}
+CCObject* CCDeccelAmplitude::copyWithZone(CCZone* pZone) { return copyWrapper(this, pZone, m_pOther, m_fRate); }
 
-void CCDeccelAmplitude::startWithTarget(CCNode* pTarget)
-{
+void CCDeccelAmplitude::startWithTarget(CCNode* pTarget) {
     CCActionInterval::startWithTarget(pTarget);
     startWrapped(m_pOther, pTarget, "CCDeccelAmplitude");
 }
 
-void CCDeccelAmplitude::update(float time)
-{
-    driveWrapped(m_pOther, powf(1 - time, m_fRate), time);
-}
+void CCDeccelAmplitude::update(float time) { driveWrapped(m_pOther, powf(1 - time, m_fRate), time); }
 
-CCActionInterval* CCDeccelAmplitude::reverse(void)
-{
+CCActionInterval* CCDeccelAmplitude::reverse(void) {
     return reverseWrapper<CCDeccelAmplitude>(m_pOther, m_fDuration, "CCDeccelAmplitude");
 }
 
 // ------------------------------------------------------- grid instants
 
-CCStopGrid* CCStopGrid::create(void)
-{
+CCStopGrid* CCStopGrid::create(void) {
     CCStopGrid* action = new CCStopGrid();
     action->autorelease();
     return action;
 }
 
-void CCStopGrid::startWithTarget(CCNode* pTarget)
-{
+void CCStopGrid::startWithTarget(CCNode* pTarget) {
     CCActionInstant::startWithTarget(pTarget);
     CCGridBase* grid = pTarget ? pTarget->getGrid() : nullptr;
     if (grid && grid->isActive()) grid->setActive(false);
 }
 
-CCObject* CCStopGrid::copyWithZone(CCZone* pZone)
-{
+CCObject* CCStopGrid::copyWithZone(CCZone* pZone) {
     CCZone* pNewZone;
     CCStopGrid* pCopy = copyTargetOf<CCStopGrid>(pZone, pNewZone);
     CCActionInstant::copyWithZone(pZone);
@@ -408,20 +334,16 @@ CCObject* CCStopGrid::copyWithZone(CCZone* pZone)
     return pCopy;
 }
 
-CCReuseGrid* CCReuseGrid::create(int times)
-{
-    CCReuseGrid* action = new CCReuseGrid();
-    return autoreleasedOrNull(action, action->initWithTimes(times));
+CCReuseGrid* CCReuseGrid::create(int times) {
+    return createChecked<CCReuseGrid>([&](CCReuseGrid* action) { return action->initWithTimes(times); });
 }
 
-bool CCReuseGrid::initWithTimes(int times)
-{
+bool CCReuseGrid::initWithTimes(int times) {
     m_nTimes = times;
     return true;
 }
 
-void CCReuseGrid::startWithTarget(CCNode* pTarget)
-{
+void CCReuseGrid::startWithTarget(CCNode* pTarget) {
     CCActionInstant::startWithTarget(pTarget);
     CCGridBase* grid = pTarget ? pTarget->getGrid() : nullptr;
     if (grid && grid->isActive()) {
@@ -433,8 +355,7 @@ void CCReuseGrid::startWithTarget(CCNode* pTarget)
     }
 }
 
-CCObject* CCReuseGrid::copyWithZone(CCZone* pZone)
-{
+CCObject* CCReuseGrid::copyWithZone(CCZone* pZone) {
     CCZone* pNewZone;
     CCReuseGrid* pCopy = copyTargetOf<CCReuseGrid>(pZone, pNewZone);
     CCActionInstant::copyWithZone(pZone);

@@ -19,23 +19,18 @@ const float kHalfPi = 1.5707964f;
 
 // A random offset in [-range, range - 1]; the range is positive (checked
 // at initialisation).
-inline float randomOffset(int range)
-{
-    return static_cast<float>(std::rand() % (range * 2) - range);
-}
+inline float randomOffset(int range) { return static_cast<float>(std::rand() % (range * 2) - range); }
 
 }  // namespace
 
 // -------------------------------------------------------------- CCWaves3D
 
-CCWaves3D* CCWaves3D::create(float duration, const CCSize& gridSize, unsigned int waves, float amplitude)
-{
-    CCWaves3D* action = new CCWaves3D();
-    return autoreleasedOrNull(action, action->initWithDuration(duration, gridSize, waves, amplitude));
+CCWaves3D* CCWaves3D::create(float duration, const CCSize& gridSize, unsigned int waves, float amplitude) {
+    return createChecked<CCWaves3D>(
+        [&](CCWaves3D* action) { return action->initWithDuration(duration, gridSize, waves, amplitude); });
 }
 
-bool CCWaves3D::initWithDuration(float duration, const CCSize& gridSize, unsigned int waves, float amplitude)
-{
+bool CCWaves3D::initWithDuration(float duration, const CCSize& gridSize, unsigned int waves, float amplitude) {
     if (!CCGridAction::initWithDuration(duration, gridSize)) return false;
     m_nWaves = waves;
     m_fAmplitude = amplitude;
@@ -43,8 +38,7 @@ bool CCWaves3D::initWithDuration(float duration, const CCSize& gridSize, unsigne
     return true;
 }
 
-CCObject* CCWaves3D::copyWithZone(CCZone* pZone)
-{
+CCObject* CCWaves3D::copyWithZone(CCZone* pZone) {
     CCZone* pNewZone;
     CCWaves3D* pCopy = copyTargetOf<CCWaves3D>(pZone, pNewZone);
     CCGridAction::copyWithZone(pZone);
@@ -53,8 +47,7 @@ CCObject* CCWaves3D::copyWithZone(CCZone* pZone)
     return pCopy;
 }
 
-void CCWaves3D::update(float time)
-{
+void CCWaves3D::update(float time) {
     CCGrid3D* grid = grid3D();
     if (!grid) return;
     const unsigned int W = static_cast<unsigned int>(m_sGridSize.width);
@@ -70,19 +63,13 @@ void CCWaves3D::update(float time)
 
 // -------------------------------------------------------------- CCFlipX3D
 
-CCFlipX3D* CCFlipX3D::create(float duration)
-{
-    CCFlipX3D* action = new CCFlipX3D();
-    return autoreleasedOrNull(action, action->initWithDuration(duration));
+CCFlipX3D* CCFlipX3D::create(float duration) {
+    return createChecked<CCFlipX3D>([&](CCFlipX3D* action) { return action->initWithDuration(duration); });
 }
 
-bool CCFlipX3D::initWithDuration(float duration)
-{
-    return CCGridAction::initWithDuration(duration, CCSize(1, 1));
-}
+bool CCFlipX3D::initWithDuration(float duration) { return CCGridAction::initWithDuration(duration, CCSize(1, 1)); }
 
-bool CCFlipX3D::initWithSize(const CCSize& gridSize, float duration)
-{
+bool CCFlipX3D::initWithSize(const CCSize& gridSize, float duration) {
     if (gridSize.width != 1 || gridSize.height != 1) {
         refuseInput("Grid size must be (1,1)");
         return false;
@@ -90,8 +77,7 @@ bool CCFlipX3D::initWithSize(const CCSize& gridSize, float duration)
     return CCGridAction::initWithDuration(duration, gridSize);
 }
 
-CCObject* CCFlipX3D::copyWithZone(CCZone* pZone)
-{
+CCObject* CCFlipX3D::copyWithZone(CCZone* pZone) {
     CCZone* pNewZone;
     CCFlipX3D* pCopy = copyTargetOf<CCFlipX3D>(pZone, pNewZone);
     CCGridAction::copyWithZone(pZone);
@@ -100,8 +86,7 @@ CCObject* CCFlipX3D::copyWithZone(CCZone* pZone)
     return pCopy;
 }
 
-void CCFlipX3D::update(float time)
-{
+void CCFlipX3D::update(float time) {
     CCGrid3D* grid = grid3D();
     if (!grid) return;
     float angle = kPi * time;
@@ -147,14 +132,11 @@ void CCFlipX3D::update(float time)
 
 // -------------------------------------------------------------- CCFlipY3D
 
-CCFlipY3D* CCFlipY3D::create(float duration)
-{
-    CCFlipY3D* action = new CCFlipY3D();
-    return autoreleasedOrNull(action, action->initWithDuration(duration));
+CCFlipY3D* CCFlipY3D::create(float duration) {
+    return createChecked<CCFlipY3D>([&](CCFlipY3D* action) { return action->initWithDuration(duration); });
 }
 
-CCObject* CCFlipY3D::copyWithZone(CCZone* pZone)
-{
+CCObject* CCFlipY3D::copyWithZone(CCZone* pZone) {
     CCZone* pNewZone;
     CCFlipY3D* pCopy = copyTargetOf<CCFlipY3D>(pZone, pNewZone);
     CCFlipX3D::copyWithZone(pZone);
@@ -162,8 +144,7 @@ CCObject* CCFlipY3D::copyWithZone(CCZone* pZone)
     return pCopy;
 }
 
-void CCFlipY3D::update(float time)
-{
+void CCFlipY3D::update(float time) {
     CCGrid3D* grid = grid3D();
     if (!grid) return;
     float angle = kPi * time;
@@ -209,14 +190,12 @@ void CCFlipY3D::update(float time)
 
 // --------------------------------------------------------------- CCLens3D
 
-CCLens3D* CCLens3D::create(float duration, const CCSize& gridSize, const CCPoint& position, float radius)
-{
-    CCLens3D* action = new CCLens3D();
-    return autoreleasedOrNull(action, action->initWithDuration(duration, gridSize, position, radius));
+CCLens3D* CCLens3D::create(float duration, const CCSize& gridSize, const CCPoint& position, float radius) {
+    return createChecked<CCLens3D>(
+        [&](CCLens3D* action) { return action->initWithDuration(duration, gridSize, position, radius); });
 }
 
-bool CCLens3D::initWithDuration(float duration, const CCSize& gridSize, const CCPoint& position, float radius)
-{
+bool CCLens3D::initWithDuration(float duration, const CCSize& gridSize, const CCPoint& position, float radius) {
     if (!CCGridAction::initWithDuration(duration, gridSize)) return false;
     m_position = ccp(-1, -1);
     setPosition(position);
@@ -227,8 +206,7 @@ bool CCLens3D::initWithDuration(float duration, const CCSize& gridSize, const CC
     return true;
 }
 
-CCObject* CCLens3D::copyWithZone(CCZone* pZone)
-{
+CCObject* CCLens3D::copyWithZone(CCZone* pZone) {
     CCZone* pNewZone;
     CCLens3D* pCopy = copyTargetOf<CCLens3D>(pZone, pNewZone);
     CCGridAction::copyWithZone(pZone);
@@ -237,16 +215,14 @@ CCObject* CCLens3D::copyWithZone(CCZone* pZone)
     return pCopy;
 }
 
-void CCLens3D::setPosition(const CCPoint& pos)
-{
+void CCLens3D::setPosition(const CCPoint& pos) {
     if (!pos.equals(m_position)) {
         m_position = pos;
         m_bDirty = true;
     }
 }
 
-void CCLens3D::update(float time)
-{
+void CCLens3D::update(float time) {
     CC_UNUSED_PARAM(time);
     if (!m_bDirty) return;
     CCGrid3D* grid = grid3D();
@@ -279,16 +255,14 @@ void CCLens3D::update(float time)
 // ------------------------------------------------------------- CCRipple3D
 
 CCRipple3D* CCRipple3D::create(float duration, const CCSize& gridSize, const CCPoint& position, float radius,
-                               unsigned int waves, float amplitude)
-{
-    CCRipple3D* action = new CCRipple3D();
-    return autoreleasedOrNull(action,
-                              action->initWithDuration(duration, gridSize, position, radius, waves, amplitude));
+                               unsigned int waves, float amplitude) {
+    return createChecked<CCRipple3D>([&](CCRipple3D* action) {
+        return action->initWithDuration(duration, gridSize, position, radius, waves, amplitude);
+    });
 }
 
 bool CCRipple3D::initWithDuration(float duration, const CCSize& gridSize, const CCPoint& position, float radius,
-                                  unsigned int waves, float amplitude)
-{
+                                  unsigned int waves, float amplitude) {
     if (!CCGridAction::initWithDuration(duration, gridSize)) return false;
     setPosition(position);
     m_fRadius = radius;
@@ -298,8 +272,7 @@ bool CCRipple3D::initWithDuration(float duration, const CCSize& gridSize, const 
     return true;
 }
 
-CCObject* CCRipple3D::copyWithZone(CCZone* pZone)
-{
+CCObject* CCRipple3D::copyWithZone(CCZone* pZone) {
     CCZone* pNewZone;
     CCRipple3D* pCopy = copyTargetOf<CCRipple3D>(pZone, pNewZone);
     CCGridAction::copyWithZone(pZone);
@@ -308,8 +281,7 @@ CCObject* CCRipple3D::copyWithZone(CCZone* pZone)
     return pCopy;
 }
 
-void CCRipple3D::update(float time)
-{
+void CCRipple3D::update(float time) {
     CCGrid3D* grid = grid3D();
     if (!grid) return;
     const unsigned int W = static_cast<unsigned int>(m_sGridSize.width);
@@ -330,14 +302,12 @@ void CCRipple3D::update(float time)
 
 // -------------------------------------------------------------- CCShaky3D
 
-CCShaky3D* CCShaky3D::create(float duration, const CCSize& gridSize, int range, bool shakeZ)
-{
-    CCShaky3D* action = new CCShaky3D();
-    return autoreleasedOrNull(action, action->initWithDuration(duration, gridSize, range, shakeZ));
+CCShaky3D* CCShaky3D::create(float duration, const CCSize& gridSize, int range, bool shakeZ) {
+    return createChecked<CCShaky3D>(
+        [&](CCShaky3D* action) { return action->initWithDuration(duration, gridSize, range, shakeZ); });
 }
 
-bool CCShaky3D::initWithDuration(float duration, const CCSize& gridSize, int range, bool shakeZ)
-{
+bool CCShaky3D::initWithDuration(float duration, const CCSize& gridSize, int range, bool shakeZ) {
     // The offsets are drawn modulo twice the range: it must be positive
     // (and twice it must fit an int).
     if (range <= 0 || range > INT_MAX / 2) {
@@ -350,8 +320,7 @@ bool CCShaky3D::initWithDuration(float duration, const CCSize& gridSize, int ran
     return true;
 }
 
-CCObject* CCShaky3D::copyWithZone(CCZone* pZone)
-{
+CCObject* CCShaky3D::copyWithZone(CCZone* pZone) {
     CCZone* pNewZone;
     CCShaky3D* pCopy = copyTargetOf<CCShaky3D>(pZone, pNewZone);
     CCGridAction::copyWithZone(pZone);
@@ -360,8 +329,7 @@ CCObject* CCShaky3D::copyWithZone(CCZone* pZone)
     return pCopy;
 }
 
-void CCShaky3D::update(float time)
-{
+void CCShaky3D::update(float time) {
     CC_UNUSED_PARAM(time);
     CCGrid3D* grid = grid3D();
     if (!grid || m_nRandrange <= 0) return;
@@ -380,14 +348,12 @@ void CCShaky3D::update(float time)
 
 // --------------------------------------------------------------- CCLiquid
 
-CCLiquid* CCLiquid::create(float duration, const CCSize& gridSize, unsigned int waves, float amplitude)
-{
-    CCLiquid* action = new CCLiquid();
-    return autoreleasedOrNull(action, action->initWithDuration(duration, gridSize, waves, amplitude));
+CCLiquid* CCLiquid::create(float duration, const CCSize& gridSize, unsigned int waves, float amplitude) {
+    return createChecked<CCLiquid>(
+        [&](CCLiquid* action) { return action->initWithDuration(duration, gridSize, waves, amplitude); });
 }
 
-bool CCLiquid::initWithDuration(float duration, const CCSize& gridSize, unsigned int waves, float amplitude)
-{
+bool CCLiquid::initWithDuration(float duration, const CCSize& gridSize, unsigned int waves, float amplitude) {
     if (!CCGridAction::initWithDuration(duration, gridSize)) return false;
     m_nWaves = waves;
     m_fAmplitude = amplitude;
@@ -395,8 +361,7 @@ bool CCLiquid::initWithDuration(float duration, const CCSize& gridSize, unsigned
     return true;
 }
 
-CCObject* CCLiquid::copyWithZone(CCZone* pZone)
-{
+CCObject* CCLiquid::copyWithZone(CCZone* pZone) {
     CCZone* pNewZone;
     CCLiquid* pCopy = copyTargetOf<CCLiquid>(pZone, pNewZone);
     CCGridAction::copyWithZone(pZone);
@@ -405,8 +370,7 @@ CCObject* CCLiquid::copyWithZone(CCZone* pZone)
     return pCopy;
 }
 
-void CCLiquid::update(float time)
-{
+void CCLiquid::update(float time) {
     CCGrid3D* grid = grid3D();
     if (!grid) return;
     const unsigned int W = static_cast<unsigned int>(m_sGridSize.width);
@@ -425,17 +389,15 @@ void CCLiquid::update(float time)
 
 // ---------------------------------------------------------------- CCWaves
 
-CCWaves* CCWaves::create(float duration, const CCSize& gridSize, unsigned int waves, float amplitude,
-                         bool horizontal, bool vertical)
-{
-    CCWaves* action = new CCWaves();
-    return autoreleasedOrNull(action,
-                              action->initWithDuration(duration, gridSize, waves, amplitude, horizontal, vertical));
+CCWaves* CCWaves::create(float duration, const CCSize& gridSize, unsigned int waves, float amplitude, bool horizontal,
+                         bool vertical) {
+    return createChecked<CCWaves>([&](CCWaves* action) {
+        return action->initWithDuration(duration, gridSize, waves, amplitude, horizontal, vertical);
+    });
 }
 
 bool CCWaves::initWithDuration(float duration, const CCSize& gridSize, unsigned int waves, float amplitude,
-                               bool horizontal, bool vertical)
-{
+                               bool horizontal, bool vertical) {
     if (!CCGridAction::initWithDuration(duration, gridSize)) return false;
     m_nWaves = waves;
     m_fAmplitude = amplitude;
@@ -445,8 +407,7 @@ bool CCWaves::initWithDuration(float duration, const CCSize& gridSize, unsigned 
     return true;
 }
 
-CCObject* CCWaves::copyWithZone(CCZone* pZone)
-{
+CCObject* CCWaves::copyWithZone(CCZone* pZone) {
     CCZone* pNewZone;
     CCWaves* pCopy = copyTargetOf<CCWaves>(pZone, pNewZone);
     CCGridAction::copyWithZone(pZone);
@@ -455,8 +416,7 @@ CCObject* CCWaves::copyWithZone(CCZone* pZone)
     return pCopy;
 }
 
-void CCWaves::update(float time)
-{
+void CCWaves::update(float time) {
     CCGrid3D* grid = grid3D();
     if (!grid) return;
     const unsigned int W = static_cast<unsigned int>(m_sGridSize.width);
@@ -478,15 +438,13 @@ void CCWaves::update(float time)
 // ---------------------------------------------------------------- CCTwirl
 
 CCTwirl* CCTwirl::create(float duration, const CCSize& gridSize, CCPoint position, unsigned int twirls,
-                         float amplitude)
-{
-    CCTwirl* action = new CCTwirl();
-    return autoreleasedOrNull(action, action->initWithDuration(duration, gridSize, position, twirls, amplitude));
+                         float amplitude) {
+    return createChecked<CCTwirl>(
+        [&](CCTwirl* action) { return action->initWithDuration(duration, gridSize, position, twirls, amplitude); });
 }
 
 bool CCTwirl::initWithDuration(float duration, const CCSize& gridSize, CCPoint position, unsigned int twirls,
-                               float amplitude)
-{
+                               float amplitude) {
     if (!CCGridAction::initWithDuration(duration, gridSize)) return false;
     setPosition(position);
     m_nTwirls = twirls;
@@ -495,8 +453,7 @@ bool CCTwirl::initWithDuration(float duration, const CCSize& gridSize, CCPoint p
     return true;
 }
 
-CCObject* CCTwirl::copyWithZone(CCZone* pZone)
-{
+CCObject* CCTwirl::copyWithZone(CCZone* pZone) {
     CCZone* pNewZone;
     CCTwirl* pCopy = copyTargetOf<CCTwirl>(pZone, pNewZone);
     CCGridAction::copyWithZone(pZone);
@@ -505,8 +462,7 @@ CCObject* CCTwirl::copyWithZone(CCZone* pZone)
     return pCopy;
 }
 
-void CCTwirl::update(float time)
-{
+void CCTwirl::update(float time) {
     CCGrid3D* grid = grid3D();
     if (!grid) return;
     const CCPoint c = m_position;
@@ -519,8 +475,8 @@ void CCTwirl::update(float time)
             float r = ccpLength(avg);
             float amp = 0.1f * m_fAmplitude * m_fAmplitudeRate;
             float a = r * cosf(kHalfPi + time * kPi * m_nTwirls * 2) * amp;
-            CCPoint d = ccp(sinf(a) * (v.y - c.y) + cosf(a) * (v.x - c.x),
-                            cosf(a) * (v.y - c.y) - sinf(a) * (v.x - c.x));
+            CCPoint d =
+                ccp(sinf(a) * (v.y - c.y) + cosf(a) * (v.x - c.x), cosf(a) * (v.y - c.y) - sinf(a) * (v.x - c.x));
             v.x = c.x + d.x;
             v.y = c.y + d.y;
             *grid->vertexAt(i, j) = v;

@@ -7,14 +7,12 @@
 
 NS_CC_BEGIN
 
-CCPageTurn3D* CCPageTurn3D::create(float duration, const CCSize& gridSize)
-{
-    CCPageTurn3D* action = new CCPageTurn3D();
-    return autoreleasedOrNull(action, action->initWithDuration(duration, gridSize));
+CCPageTurn3D* CCPageTurn3D::create(float duration, const CCSize& gridSize) {
+    return createChecked<CCPageTurn3D>(
+        [&](CCPageTurn3D* action) { return action->initWithDuration(duration, gridSize); });
 }
 
-CCObject* CCPageTurn3D::copyWithZone(CCZone* pZone)
-{
+CCObject* CCPageTurn3D::copyWithZone(CCZone* pZone) {
     // A copy is a page turn too (a plain grid action could not start).
     CCZone* pNewZone;
     CCPageTurn3D* pCopy = copyTargetOf<CCPageTurn3D>(pZone, pNewZone);
@@ -23,8 +21,7 @@ CCObject* CCPageTurn3D::copyWithZone(CCZone* pZone)
     return pCopy;
 }
 
-void CCPageTurn3D::update(float time)
-{
+void CCPageTurn3D::update(float time) {
     CCGrid3D* grid = grid3D();
     if (!grid) return;
     const float kHalfPi = 1.5707964f;

@@ -9,8 +9,7 @@ NS_CC_BEGIN
 namespace {
 
 // The timer a progress action drives, or null (refused) for any other node.
-CCProgressTimer* progressTarget(CCNode* target, const char* who)
-{
+CCProgressTimer* progressTarget(CCNode* target, const char* who) {
     CCProgressTimer* timer = dynamic_cast<CCProgressTimer*>(target);
     if (!timer) refuseInputFormat("%s: the target is not a progress timer; refused", who);
     return timer;
@@ -18,21 +17,18 @@ CCProgressTimer* progressTarget(CCNode* target, const char* who)
 
 }  // namespace
 
-CCProgressTo* CCProgressTo::create(float duration, float fPercent)
-{
-    CCProgressTo* action = new CCProgressTo();
-    return autoreleasedOrNull(action, action->initWithDuration(duration, fPercent));
+CCProgressTo* CCProgressTo::create(float duration, float fPercent) {
+    return createChecked<CCProgressTo>(
+        [&](CCProgressTo* action) { return action->initWithDuration(duration, fPercent); });
 }
 
-bool CCProgressTo::initWithDuration(float duration, float fPercent)
-{
+bool CCProgressTo::initWithDuration(float duration, float fPercent) {
     if (!CCActionInterval::initWithDuration(duration)) return false;
     m_fTo = fPercent;
     return true;
 }
 
-CCObject* CCProgressTo::copyWithZone(CCZone* pZone)
-{
+CCObject* CCProgressTo::copyWithZone(CCZone* pZone) {
     CCZone* pNewZone;
     CCProgressTo* pCopy = copyTargetOf<CCProgressTo>(pZone, pNewZone);
     CCActionInterval::copyWithZone(pZone);
@@ -41,8 +37,7 @@ CCObject* CCProgressTo::copyWithZone(CCZone* pZone)
     return pCopy;
 }
 
-void CCProgressTo::startWithTarget(CCNode* pTarget)
-{
+void CCProgressTo::startWithTarget(CCNode* pTarget) {
     CCActionInterval::startWithTarget(pTarget);
     CCProgressTimer* timer = progressTarget(pTarget, "CCProgressTo");
     if (!timer) return;
@@ -51,29 +46,25 @@ void CCProgressTo::startWithTarget(CCNode* pTarget)
     if (m_fFrom == 100) m_fFrom = 0;
 }
 
-void CCProgressTo::update(float time)
-{
+void CCProgressTo::update(float time) {
     if (CCProgressTimer* timer = dynamic_cast<CCProgressTimer*>(m_pTarget)) {
         timer->setPercentage(m_fFrom + (m_fTo - m_fFrom) * time);
     }
 }
 
-CCProgressFromTo* CCProgressFromTo::create(float duration, float fFromPercentage, float fToPercentage)
-{
-    CCProgressFromTo* action = new CCProgressFromTo();
-    return autoreleasedOrNull(action, action->initWithDuration(duration, fFromPercentage, fToPercentage));
+CCProgressFromTo* CCProgressFromTo::create(float duration, float fFromPercentage, float fToPercentage) {
+    return createChecked<CCProgressFromTo>(
+        [&](CCProgressFromTo* action) { return action->initWithDuration(duration, fFromPercentage, fToPercentage); });
 }
 
-bool CCProgressFromTo::initWithDuration(float duration, float fFromPercentage, float fToPercentage)
-{
+bool CCProgressFromTo::initWithDuration(float duration, float fFromPercentage, float fToPercentage) {
     if (!CCActionInterval::initWithDuration(duration)) return false;
     m_fTo = fToPercentage;
     m_fFrom = fFromPercentage;
     return true;
 }
 
-CCObject* CCProgressFromTo::copyWithZone(CCZone* pZone)
-{
+CCObject* CCProgressFromTo::copyWithZone(CCZone* pZone) {
     CCZone* pNewZone;
     CCProgressFromTo* pCopy = copyTargetOf<CCProgressFromTo>(pZone, pNewZone);
     CCActionInterval::copyWithZone(pZone);
@@ -82,19 +73,14 @@ CCObject* CCProgressFromTo::copyWithZone(CCZone* pZone)
     return pCopy;
 }
 
-CCActionInterval* CCProgressFromTo::reverse(void)
-{
-    return CCProgressFromTo::create(m_fDuration, m_fTo, m_fFrom);
-}
+CCActionInterval* CCProgressFromTo::reverse(void) { return CCProgressFromTo::create(m_fDuration, m_fTo, m_fFrom); }
 
-void CCProgressFromTo::startWithTarget(CCNode* pTarget)
-{
+void CCProgressFromTo::startWithTarget(CCNode* pTarget) {
     CCActionInterval::startWithTarget(pTarget);
     progressTarget(pTarget, "CCProgressFromTo");
 }
 
-void CCProgressFromTo::update(float time)
-{
+void CCProgressFromTo::update(float time) {
     if (CCProgressTimer* timer = dynamic_cast<CCProgressTimer*>(m_pTarget)) {
         timer->setPercentage(m_fFrom + (m_fTo - m_fFrom) * time);
     }

@@ -20,8 +20,7 @@ const float kPi = 3.1415927f;
 // A seed that leaves the process-wide generator as it is.
 const unsigned int kKeepSeed = 0xFFFFFFFFu;
 
-bool rangeAllowed(int range, const char* who)
-{
+bool rangeAllowed(int range, const char* who) {
     // Offsets are drawn modulo twice the range: it must be positive.
     if (range <= 0 || range > INT_MAX / 2) {
         refuseInputFormat("%s: the range %d leaves no offsets to draw; refused", who, range);
@@ -30,14 +29,10 @@ bool rangeAllowed(int range, const char* who)
     return true;
 }
 
-inline float randomOffset(int range)
-{
-    return static_cast<float>(std::rand() % (range * 2) - range);
-}
+inline float randomOffset(int range) { return static_cast<float>(std::rand() % (range * 2) - range); }
 
 // Adds a random offset to x of each corner, then y, then (when asked) z.
-void shakeQuad(ccQuad3& q, int range, bool shakeZ)
-{
+void shakeQuad(ccQuad3& q, int range, bool shakeZ) {
     ccVertex3F* corners[4] = {&q.bl, &q.br, &q.tl, &q.tr};
     for (ccVertex3F* c : corners) c->x += randomOffset(range);
     for (ccVertex3F* c : corners) c->y += randomOffset(range);
@@ -46,8 +41,7 @@ void shakeQuad(ccQuad3& q, int range, bool shakeZ)
     }
 }
 
-void shakeAllTiles(CCTiledGrid3D* grid, const CCSize& gridSize, int range, bool shakeZ)
-{
+void shakeAllTiles(CCTiledGrid3D* grid, const CCSize& gridSize, int range, bool shakeZ) {
     const unsigned int W = static_cast<unsigned int>(gridSize.width);
     const unsigned int H = static_cast<unsigned int>(gridSize.height);
     for (unsigned int i = 0; i < W; ++i) {
@@ -61,8 +55,7 @@ void shakeAllTiles(CCTiledGrid3D* grid, const CCSize& gridSize, int range, bool 
 
 // The order 0 .. count - 1 shuffled by the process-wide generator: for
 // i from the last down to 0, swap with a random earlier (or same) slot.
-void shuffleOrder(unsigned int* array, unsigned int len)
-{
+void shuffleOrder(unsigned int* array, unsigned int len) {
     for (int i = static_cast<int>(len) - 1; i >= 0; --i) {
         unsigned int j = static_cast<unsigned int>(std::rand()) % static_cast<unsigned int>(i + 1);
         unsigned int v = array[i];
@@ -72,8 +65,7 @@ void shuffleOrder(unsigned int* array, unsigned int len)
 }
 
 // A fresh shuffled order of count tiles, or null when it cannot be had.
-unsigned int* newShuffledOrder(unsigned int count, unsigned int seed)
-{
+unsigned int* newShuffledOrder(unsigned int count, unsigned int seed) {
     if (seed != kKeepSeed) std::srand(seed);
     unsigned int* order = new (std::nothrow) unsigned int[count];
     if (!order) return nullptr;
@@ -82,19 +74,14 @@ unsigned int* newShuffledOrder(unsigned int count, unsigned int seed)
     return order;
 }
 
-void setTileOff(CCTiledGrid3D* grid, unsigned int i, unsigned int j)
-{
-    *grid->tileAt(i, j) = ccQuad3{};
-}
+void setTileOff(CCTiledGrid3D* grid, unsigned int i, unsigned int j) { *grid->tileAt(i, j) = ccQuad3{}; }
 
-void setTileOn(CCTiledGrid3D* grid, unsigned int i, unsigned int j)
-{
+void setTileOn(CCTiledGrid3D* grid, unsigned int i, unsigned int j) {
     *grid->tileAt(i, j) = grid->originalTileAt(i, j);
 }
 
 // Whether pos is a whole tile position inside the grid (refused if not).
-bool tilePosition(CCTiledGrid3D* grid, const CCPoint& pos, unsigned int* i, unsigned int* j, const char* who)
-{
+bool tilePosition(CCTiledGrid3D* grid, const CCPoint& pos, unsigned int* i, unsigned int* j, const char* who) {
     const CCSize& size = grid->getGridSize();
     if (!std::isfinite(pos.x) || !std::isfinite(pos.y) || pos.x < 0 || pos.y < 0 || pos.x >= size.width ||
         pos.y >= size.height || std::floor(pos.x) != pos.x || std::floor(pos.y) != pos.y) {
@@ -111,14 +98,12 @@ bool tilePosition(CCTiledGrid3D* grid, const CCPoint& pos, unsigned int* i, unsi
 
 // --------------------------------------------------------- CCShakyTiles3D
 
-CCShakyTiles3D* CCShakyTiles3D::create(float duration, const CCSize& gridSize, int nRange, bool bShakeZ)
-{
-    CCShakyTiles3D* action = new CCShakyTiles3D();
-    return autoreleasedOrNull(action, action->initWithDuration(duration, gridSize, nRange, bShakeZ));
+CCShakyTiles3D* CCShakyTiles3D::create(float duration, const CCSize& gridSize, int nRange, bool bShakeZ) {
+    return createChecked<CCShakyTiles3D>(
+        [&](CCShakyTiles3D* action) { return action->initWithDuration(duration, gridSize, nRange, bShakeZ); });
 }
 
-bool CCShakyTiles3D::initWithDuration(float duration, const CCSize& gridSize, int nRange, bool bShakeZ)
-{
+bool CCShakyTiles3D::initWithDuration(float duration, const CCSize& gridSize, int nRange, bool bShakeZ) {
     if (!rangeAllowed(nRange, "CCShakyTiles3D")) return false;
     if (!CCGridAction::initWithDuration(duration, gridSize)) return false;
     m_nRandrange = nRange;
@@ -126,8 +111,7 @@ bool CCShakyTiles3D::initWithDuration(float duration, const CCSize& gridSize, in
     return true;
 }
 
-CCObject* CCShakyTiles3D::copyWithZone(CCZone* pZone)
-{
+CCObject* CCShakyTiles3D::copyWithZone(CCZone* pZone) {
     CCZone* pNewZone;
     CCShakyTiles3D* pCopy = copyTargetOf<CCShakyTiles3D>(pZone, pNewZone);
     CCGridAction::copyWithZone(pZone);
@@ -136,8 +120,7 @@ CCObject* CCShakyTiles3D::copyWithZone(CCZone* pZone)
     return pCopy;
 }
 
-void CCShakyTiles3D::update(float time)
-{
+void CCShakyTiles3D::update(float time) {
     CC_UNUSED_PARAM(time);
     CCTiledGrid3D* grid = tiledGrid();
     if (!grid || m_nRandrange <= 0) return;
@@ -146,15 +129,12 @@ void CCShakyTiles3D::update(float time)
 
 // ----------------------------------------------------- CCShatteredTiles3D
 
-CCShatteredTiles3D* CCShatteredTiles3D::create(float duration, const CCSize& gridSize, int nRange,
-                                               bool bShatterZ)
-{
-    CCShatteredTiles3D* action = new CCShatteredTiles3D();
-    return autoreleasedOrNull(action, action->initWithDuration(duration, gridSize, nRange, bShatterZ));
+CCShatteredTiles3D* CCShatteredTiles3D::create(float duration, const CCSize& gridSize, int nRange, bool bShatterZ) {
+    return createChecked<CCShatteredTiles3D>(
+        [&](CCShatteredTiles3D* action) { return action->initWithDuration(duration, gridSize, nRange, bShatterZ); });
 }
 
-bool CCShatteredTiles3D::initWithDuration(float duration, const CCSize& gridSize, int nRange, bool bShatterZ)
-{
+bool CCShatteredTiles3D::initWithDuration(float duration, const CCSize& gridSize, int nRange, bool bShatterZ) {
     if (!rangeAllowed(nRange, "CCShatteredTiles3D")) return false;
     if (!CCGridAction::initWithDuration(duration, gridSize)) return false;
     m_bOnce = false;
@@ -163,8 +143,7 @@ bool CCShatteredTiles3D::initWithDuration(float duration, const CCSize& gridSize
     return true;
 }
 
-CCObject* CCShatteredTiles3D::copyWithZone(CCZone* pZone)
-{
+CCObject* CCShatteredTiles3D::copyWithZone(CCZone* pZone) {
     CCZone* pNewZone;
     CCShatteredTiles3D* pCopy = copyTargetOf<CCShatteredTiles3D>(pZone, pNewZone);
     CCGridAction::copyWithZone(pZone);
@@ -173,8 +152,7 @@ CCObject* CCShatteredTiles3D::copyWithZone(CCZone* pZone)
     return pCopy;
 }
 
-void CCShatteredTiles3D::update(float time)
-{
+void CCShatteredTiles3D::update(float time) {
     CC_UNUSED_PARAM(time);
     if (m_bOnce) return;
     CCTiledGrid3D* grid = tiledGrid();
@@ -185,22 +163,19 @@ void CCShatteredTiles3D::update(float time)
 
 // --------------------------------------------------------- CCShuffleTiles
 
-CCShuffleTiles* CCShuffleTiles::create(float duration, const CCSize& gridSize, unsigned int seed)
-{
-    CCShuffleTiles* action = new CCShuffleTiles();
-    return autoreleasedOrNull(action, action->initWithDuration(duration, gridSize, seed));
+CCShuffleTiles* CCShuffleTiles::create(float duration, const CCSize& gridSize, unsigned int seed) {
+    return createChecked<CCShuffleTiles>(
+        [&](CCShuffleTiles* action) { return action->initWithDuration(duration, gridSize, seed); });
 }
 
-bool CCShuffleTiles::initWithDuration(float duration, const CCSize& gridSize, unsigned int seed)
-{
+bool CCShuffleTiles::initWithDuration(float duration, const CCSize& gridSize, unsigned int seed) {
     if (!CCGridAction::initWithDuration(duration, gridSize)) return false;
     m_nSeed = seed;
     freeArrays();
     return true;
 }
 
-CCObject* CCShuffleTiles::copyWithZone(CCZone* pZone)
-{
+CCObject* CCShuffleTiles::copyWithZone(CCZone* pZone) {
     CCZone* pNewZone;
     CCShuffleTiles* pCopy = copyTargetOf<CCShuffleTiles>(pZone, pNewZone);
     CCGridAction::copyWithZone(pZone);
@@ -209,13 +184,9 @@ CCObject* CCShuffleTiles::copyWithZone(CCZone* pZone)
     return pCopy;
 }
 
-CCShuffleTiles::~CCShuffleTiles(void)
-{
-    freeArrays();
-}
+CCShuffleTiles::~CCShuffleTiles(void) { freeArrays(); }
 
-void CCShuffleTiles::freeArrays()
-{
+void CCShuffleTiles::freeArrays() {
     delete[] m_pTilesOrder;
     delete[] m_pTiles;
     m_pTilesOrder = nullptr;
@@ -223,14 +194,12 @@ void CCShuffleTiles::freeArrays()
     m_nTilesCount = 0;
 }
 
-void CCShuffleTiles::shuffle(unsigned int* pArray, unsigned int nLen)
-{
+void CCShuffleTiles::shuffle(unsigned int* pArray, unsigned int nLen) {
     if (!pArray) return;
     shuffleOrder(pArray, nLen);
 }
 
-CCSize CCShuffleTiles::getDelta(const CCSize& pos)
-{
+CCSize CCShuffleTiles::getDelta(const CCSize& pos) {
     if (!m_pTilesOrder) {
         refuseInput("CCShuffleTiles: getDelta before the effect started; refused");
         return CCSizeZero;
@@ -249,8 +218,7 @@ CCSize CCShuffleTiles::getDelta(const CCSize& pos)
                   static_cast<float>(saturateToInt32(target.y - pos.height)));
 }
 
-void CCShuffleTiles::placeTile(const CCPoint& pos, Tile* t)
-{
+void CCShuffleTiles::placeTile(const CCPoint& pos, Tile* t) {
     CCTiledGrid3D* grid = tiledGrid();
     unsigned int i, j;
     if (!grid || !t) {
@@ -269,8 +237,7 @@ void CCShuffleTiles::placeTile(const CCPoint& pos, Tile* t)
     *grid->tileAt(i, j) = coords;
 }
 
-void CCShuffleTiles::startWithTarget(CCNode* pTarget)
-{
+void CCShuffleTiles::startWithTarget(CCNode* pTarget) {
     CCTiledGrid3DAction::startWithTarget(pTarget);
     freeArrays();
     const unsigned int count = static_cast<unsigned int>(m_sGridSize.width * m_sGridSize.height);
@@ -294,8 +261,7 @@ void CCShuffleTiles::startWithTarget(CCNode* pTarget)
     }
 }
 
-void CCShuffleTiles::update(float time)
-{
+void CCShuffleTiles::update(float time) {
     if (!m_pTiles || !tiledGrid()) return;
     const unsigned int W = static_cast<unsigned int>(m_sGridSize.width);
     const unsigned int H = static_cast<unsigned int>(m_sGridSize.height);
@@ -310,14 +276,12 @@ void CCShuffleTiles::update(float time)
 
 // ------------------------------------------------------- CCFadeOutTRTiles
 
-CCFadeOutTRTiles* CCFadeOutTRTiles::create(float duration, const CCSize& gridSize)
-{
-    CCFadeOutTRTiles* action = new CCFadeOutTRTiles();
-    return autoreleasedOrNull(action, action->initWithDuration(duration, gridSize));
+CCFadeOutTRTiles* CCFadeOutTRTiles::create(float duration, const CCSize& gridSize) {
+    return createChecked<CCFadeOutTRTiles>(
+        [&](CCFadeOutTRTiles* action) { return action->initWithDuration(duration, gridSize); });
 }
 
-CCObject* CCFadeOutTRTiles::copyWithZone(CCZone* pZone)
-{
+CCObject* CCFadeOutTRTiles::copyWithZone(CCZone* pZone) {
     CCZone* pNewZone;
     CCFadeOutTRTiles* pCopy = copyTargetOf<CCFadeOutTRTiles>(pZone, pNewZone);
     CCGridAction::copyWithZone(pZone);
@@ -325,15 +289,13 @@ CCObject* CCFadeOutTRTiles::copyWithZone(CCZone* pZone)
     return pCopy;
 }
 
-float CCFadeOutTRTiles::testFunc(const CCSize& pos, float time)
-{
+float CCFadeOutTRTiles::testFunc(const CCSize& pos, float time) {
     CCPoint n = ccpMult(ccp(m_sGridSize.width, m_sGridSize.height), time);
     if ((n.x + n.y) == 0.0f) return 1.0f;
     return powf((pos.width + pos.height) / (n.x + n.y), 6);
 }
 
-void CCFadeOutTRTiles::turnOnTile(const CCPoint& pos)
-{
+void CCFadeOutTRTiles::turnOnTile(const CCPoint& pos) {
     CCTiledGrid3D* grid = tiledGrid();
     unsigned int i, j;
     if (!grid) {
@@ -343,8 +305,7 @@ void CCFadeOutTRTiles::turnOnTile(const CCPoint& pos)
     if (tilePosition(grid, pos, &i, &j, "turnOnTile")) setTileOn(grid, i, j);
 }
 
-void CCFadeOutTRTiles::turnOffTile(const CCPoint& pos)
-{
+void CCFadeOutTRTiles::turnOffTile(const CCPoint& pos) {
     CCTiledGrid3D* grid = tiledGrid();
     unsigned int i, j;
     if (!grid) {
@@ -354,8 +315,7 @@ void CCFadeOutTRTiles::turnOffTile(const CCPoint& pos)
     if (tilePosition(grid, pos, &i, &j, "turnOffTile")) setTileOff(grid, i, j);
 }
 
-void CCFadeOutTRTiles::transformTile(const CCPoint& pos, float distance)
-{
+void CCFadeOutTRTiles::transformTile(const CCPoint& pos, float distance) {
     CCTiledGrid3D* grid = tiledGrid();
     unsigned int i, j;
     if (!grid) {
@@ -376,8 +336,7 @@ void CCFadeOutTRTiles::transformTile(const CCPoint& pos, float distance)
     *grid->tileAt(i, j) = coords;
 }
 
-void CCFadeOutTRTiles::update(float time)
-{
+void CCFadeOutTRTiles::update(float time) {
     CCTiledGrid3D* grid = tiledGrid();
     if (!grid) return;
     const unsigned int W = static_cast<unsigned int>(m_sGridSize.width);
@@ -398,14 +357,12 @@ void CCFadeOutTRTiles::update(float time)
 
 // ------------------------------------------------------- CCFadeOutBLTiles
 
-CCFadeOutBLTiles* CCFadeOutBLTiles::create(float duration, const CCSize& gridSize)
-{
-    CCFadeOutBLTiles* action = new CCFadeOutBLTiles();
-    return autoreleasedOrNull(action, action->initWithDuration(duration, gridSize));
+CCFadeOutBLTiles* CCFadeOutBLTiles::create(float duration, const CCSize& gridSize) {
+    return createChecked<CCFadeOutBLTiles>(
+        [&](CCFadeOutBLTiles* action) { return action->initWithDuration(duration, gridSize); });
 }
 
-CCObject* CCFadeOutBLTiles::copyWithZone(CCZone* pZone)
-{
+CCObject* CCFadeOutBLTiles::copyWithZone(CCZone* pZone) {
     CCZone* pNewZone;
     CCFadeOutBLTiles* pCopy = copyTargetOf<CCFadeOutBLTiles>(pZone, pNewZone);
     CCFadeOutTRTiles::copyWithZone(pZone);
@@ -413,8 +370,7 @@ CCObject* CCFadeOutBLTiles::copyWithZone(CCZone* pZone)
     return pCopy;
 }
 
-float CCFadeOutBLTiles::testFunc(const CCSize& pos, float time)
-{
+float CCFadeOutBLTiles::testFunc(const CCSize& pos, float time) {
     CCPoint n = ccpMult(ccp(m_sGridSize.width, m_sGridSize.height), (1.0f - time));
     if ((pos.width + pos.height) == 0) return 1.0f;
     return powf((n.x + n.y) / (pos.width + pos.height), 6);
@@ -422,14 +378,12 @@ float CCFadeOutBLTiles::testFunc(const CCSize& pos, float time)
 
 // ------------------------------------------------------- CCFadeOutUpTiles
 
-CCFadeOutUpTiles* CCFadeOutUpTiles::create(float duration, const CCSize& gridSize)
-{
-    CCFadeOutUpTiles* action = new CCFadeOutUpTiles();
-    return autoreleasedOrNull(action, action->initWithDuration(duration, gridSize));
+CCFadeOutUpTiles* CCFadeOutUpTiles::create(float duration, const CCSize& gridSize) {
+    return createChecked<CCFadeOutUpTiles>(
+        [&](CCFadeOutUpTiles* action) { return action->initWithDuration(duration, gridSize); });
 }
 
-CCObject* CCFadeOutUpTiles::copyWithZone(CCZone* pZone)
-{
+CCObject* CCFadeOutUpTiles::copyWithZone(CCZone* pZone) {
     CCZone* pNewZone;
     CCFadeOutUpTiles* pCopy = copyTargetOf<CCFadeOutUpTiles>(pZone, pNewZone);
     CCFadeOutTRTiles::copyWithZone(pZone);
@@ -437,15 +391,13 @@ CCObject* CCFadeOutUpTiles::copyWithZone(CCZone* pZone)
     return pCopy;
 }
 
-float CCFadeOutUpTiles::testFunc(const CCSize& pos, float time)
-{
+float CCFadeOutUpTiles::testFunc(const CCSize& pos, float time) {
     CCPoint n = ccpMult(ccp(m_sGridSize.width, m_sGridSize.height), time);
     if (n.y == 0.0f) return 1.0f;
     return powf(pos.height / n.y, 6);
 }
 
-void CCFadeOutUpTiles::transformTile(const CCPoint& pos, float distance)
-{
+void CCFadeOutUpTiles::transformTile(const CCPoint& pos, float distance) {
     CCTiledGrid3D* grid = tiledGrid();
     unsigned int i, j;
     if (!grid) {
@@ -464,14 +416,12 @@ void CCFadeOutUpTiles::transformTile(const CCPoint& pos, float distance)
 
 // ----------------------------------------------------- CCFadeOutDownTiles
 
-CCFadeOutDownTiles* CCFadeOutDownTiles::create(float duration, const CCSize& gridSize)
-{
-    CCFadeOutDownTiles* action = new CCFadeOutDownTiles();
-    return autoreleasedOrNull(action, action->initWithDuration(duration, gridSize));
+CCFadeOutDownTiles* CCFadeOutDownTiles::create(float duration, const CCSize& gridSize) {
+    return createChecked<CCFadeOutDownTiles>(
+        [&](CCFadeOutDownTiles* action) { return action->initWithDuration(duration, gridSize); });
 }
 
-CCObject* CCFadeOutDownTiles::copyWithZone(CCZone* pZone)
-{
+CCObject* CCFadeOutDownTiles::copyWithZone(CCZone* pZone) {
     CCZone* pNewZone;
     CCFadeOutDownTiles* pCopy = copyTargetOf<CCFadeOutDownTiles>(pZone, pNewZone);
     CCFadeOutUpTiles::copyWithZone(pZone);
@@ -479,8 +429,7 @@ CCObject* CCFadeOutDownTiles::copyWithZone(CCZone* pZone)
     return pCopy;
 }
 
-float CCFadeOutDownTiles::testFunc(const CCSize& pos, float time)
-{
+float CCFadeOutDownTiles::testFunc(const CCSize& pos, float time) {
     CCPoint n = ccpMult(ccp(m_sGridSize.width, m_sGridSize.height), (1.0f - time));
     if (pos.height == 0) return 1.0f;
     return powf(n.y / pos.height, 6);
@@ -488,20 +437,17 @@ float CCFadeOutDownTiles::testFunc(const CCSize& pos, float time)
 
 // --------------------------------------------------------- CCTurnOffTiles
 
-CCTurnOffTiles* CCTurnOffTiles::create(float duration, const CCSize& gridSize)
-{
-    CCTurnOffTiles* action = new CCTurnOffTiles();
-    return autoreleasedOrNull(action, action->initWithDuration(duration, gridSize, 0));
+CCTurnOffTiles* CCTurnOffTiles::create(float duration, const CCSize& gridSize) {
+    return createChecked<CCTurnOffTiles>(
+        [&](CCTurnOffTiles* action) { return action->initWithDuration(duration, gridSize, 0); });
 }
 
-CCTurnOffTiles* CCTurnOffTiles::create(float duration, const CCSize& gridSize, unsigned int seed)
-{
-    CCTurnOffTiles* action = new CCTurnOffTiles();
-    return autoreleasedOrNull(action, action->initWithDuration(duration, gridSize, seed));
+CCTurnOffTiles* CCTurnOffTiles::create(float duration, const CCSize& gridSize, unsigned int seed) {
+    return createChecked<CCTurnOffTiles>(
+        [&](CCTurnOffTiles* action) { return action->initWithDuration(duration, gridSize, seed); });
 }
 
-bool CCTurnOffTiles::initWithDuration(float duration, const CCSize& gridSize, unsigned int seed)
-{
+bool CCTurnOffTiles::initWithDuration(float duration, const CCSize& gridSize, unsigned int seed) {
     if (!CCGridAction::initWithDuration(duration, gridSize)) return false;
     m_nSeed = seed;
     delete[] m_pTilesOrder;
@@ -510,8 +456,7 @@ bool CCTurnOffTiles::initWithDuration(float duration, const CCSize& gridSize, un
     return true;
 }
 
-CCObject* CCTurnOffTiles::copyWithZone(CCZone* pZone)
-{
+CCObject* CCTurnOffTiles::copyWithZone(CCZone* pZone) {
     CCZone* pNewZone;
     CCTurnOffTiles* pCopy = copyTargetOf<CCTurnOffTiles>(pZone, pNewZone);
     CCGridAction::copyWithZone(pZone);
@@ -520,19 +465,14 @@ CCObject* CCTurnOffTiles::copyWithZone(CCZone* pZone)
     return pCopy;
 }
 
-CCTurnOffTiles::~CCTurnOffTiles(void)
-{
-    delete[] m_pTilesOrder;
-}
+CCTurnOffTiles::~CCTurnOffTiles(void) { delete[] m_pTilesOrder; }
 
-void CCTurnOffTiles::shuffle(unsigned int* pArray, unsigned int nLen)
-{
+void CCTurnOffTiles::shuffle(unsigned int* pArray, unsigned int nLen) {
     if (!pArray) return;
     shuffleOrder(pArray, nLen);
 }
 
-void CCTurnOffTiles::turnOnTile(const CCPoint& pos)
-{
+void CCTurnOffTiles::turnOnTile(const CCPoint& pos) {
     CCTiledGrid3D* grid = tiledGrid();
     unsigned int i, j;
     if (!grid) {
@@ -542,8 +482,7 @@ void CCTurnOffTiles::turnOnTile(const CCPoint& pos)
     if (tilePosition(grid, pos, &i, &j, "turnOnTile")) setTileOn(grid, i, j);
 }
 
-void CCTurnOffTiles::turnOffTile(const CCPoint& pos)
-{
+void CCTurnOffTiles::turnOffTile(const CCPoint& pos) {
     CCTiledGrid3D* grid = tiledGrid();
     unsigned int i, j;
     if (!grid) {
@@ -553,8 +492,7 @@ void CCTurnOffTiles::turnOffTile(const CCPoint& pos)
     if (tilePosition(grid, pos, &i, &j, "turnOffTile")) setTileOff(grid, i, j);
 }
 
-void CCTurnOffTiles::startWithTarget(CCNode* pTarget)
-{
+void CCTurnOffTiles::startWithTarget(CCNode* pTarget) {
     CCTiledGrid3DAction::startWithTarget(pTarget);
     delete[] m_pTilesOrder;
     m_nTilesCount = static_cast<unsigned int>(m_sGridSize.width * m_sGridSize.height);
@@ -565,8 +503,7 @@ void CCTurnOffTiles::startWithTarget(CCNode* pTarget)
     }
 }
 
-void CCTurnOffTiles::update(float time)
-{
+void CCTurnOffTiles::update(float time) {
     CCTiledGrid3D* grid = tiledGrid();
     if (!grid || !m_pTilesOrder) return;
     const unsigned int l = saturateToUInt32(time * static_cast<float>(m_nTilesCount));
@@ -585,14 +522,12 @@ void CCTurnOffTiles::update(float time)
 
 // --------------------------------------------------------- CCWavesTiles3D
 
-CCWavesTiles3D* CCWavesTiles3D::create(float duration, const CCSize& gridSize, unsigned int waves, float amplitude)
-{
-    CCWavesTiles3D* action = new CCWavesTiles3D();
-    return autoreleasedOrNull(action, action->initWithDuration(duration, gridSize, waves, amplitude));
+CCWavesTiles3D* CCWavesTiles3D::create(float duration, const CCSize& gridSize, unsigned int waves, float amplitude) {
+    return createChecked<CCWavesTiles3D>(
+        [&](CCWavesTiles3D* action) { return action->initWithDuration(duration, gridSize, waves, amplitude); });
 }
 
-bool CCWavesTiles3D::initWithDuration(float duration, const CCSize& gridSize, unsigned int waves, float amplitude)
-{
+bool CCWavesTiles3D::initWithDuration(float duration, const CCSize& gridSize, unsigned int waves, float amplitude) {
     if (!CCGridAction::initWithDuration(duration, gridSize)) return false;
     m_nWaves = waves;
     m_fAmplitude = amplitude;
@@ -600,8 +535,7 @@ bool CCWavesTiles3D::initWithDuration(float duration, const CCSize& gridSize, un
     return true;
 }
 
-CCObject* CCWavesTiles3D::copyWithZone(CCZone* pZone)
-{
+CCObject* CCWavesTiles3D::copyWithZone(CCZone* pZone) {
     CCZone* pNewZone;
     CCWavesTiles3D* pCopy = copyTargetOf<CCWavesTiles3D>(pZone, pNewZone);
     CCGridAction::copyWithZone(pZone);
@@ -610,8 +544,7 @@ CCObject* CCWavesTiles3D::copyWithZone(CCZone* pZone)
     return pCopy;
 }
 
-void CCWavesTiles3D::update(float time)
-{
+void CCWavesTiles3D::update(float time) {
     CCTiledGrid3D* grid = tiledGrid();
     if (!grid) return;
     const unsigned int W = static_cast<unsigned int>(m_sGridSize.width);
@@ -630,15 +563,13 @@ void CCWavesTiles3D::update(float time)
 // ---------------------------------------------------------- CCJumpTiles3D
 
 CCJumpTiles3D* CCJumpTiles3D::create(float duration, const CCSize& gridSize, unsigned int numberOfJumps,
-                                     float amplitude)
-{
-    CCJumpTiles3D* action = new CCJumpTiles3D();
-    return autoreleasedOrNull(action, action->initWithDuration(duration, gridSize, numberOfJumps, amplitude));
+                                     float amplitude) {
+    return createChecked<CCJumpTiles3D>(
+        [&](CCJumpTiles3D* action) { return action->initWithDuration(duration, gridSize, numberOfJumps, amplitude); });
 }
 
 bool CCJumpTiles3D::initWithDuration(float duration, const CCSize& gridSize, unsigned int numberOfJumps,
-                                     float amplitude)
-{
+                                     float amplitude) {
     if (!CCGridAction::initWithDuration(duration, gridSize)) return false;
     m_nJumps = numberOfJumps;
     m_fAmplitude = amplitude;
@@ -646,8 +577,7 @@ bool CCJumpTiles3D::initWithDuration(float duration, const CCSize& gridSize, uns
     return true;
 }
 
-CCObject* CCJumpTiles3D::copyWithZone(CCZone* pZone)
-{
+CCObject* CCJumpTiles3D::copyWithZone(CCZone* pZone) {
     CCZone* pNewZone;
     CCJumpTiles3D* pCopy = copyTargetOf<CCJumpTiles3D>(pZone, pNewZone);
     CCGridAction::copyWithZone(pZone);
@@ -656,8 +586,7 @@ CCObject* CCJumpTiles3D::copyWithZone(CCZone* pZone)
     return pCopy;
 }
 
-void CCJumpTiles3D::update(float time)
-{
+void CCJumpTiles3D::update(float time) {
     CCTiledGrid3D* grid = tiledGrid();
     if (!grid) return;
     const float sinz = (sinf(kPi * time * m_nJumps * 2) * m_fAmplitude * m_fAmplitudeRate);
@@ -679,20 +608,16 @@ void CCJumpTiles3D::update(float time)
 
 // ------------------------------------------------------------ CCSplitRows
 
-CCSplitRows* CCSplitRows::create(float duration, unsigned int nRows)
-{
-    CCSplitRows* action = new CCSplitRows();
-    return autoreleasedOrNull(action, action->initWithDuration(duration, nRows));
+CCSplitRows* CCSplitRows::create(float duration, unsigned int nRows) {
+    return createChecked<CCSplitRows>([&](CCSplitRows* action) { return action->initWithDuration(duration, nRows); });
 }
 
-bool CCSplitRows::initWithDuration(float duration, unsigned int nRows)
-{
+bool CCSplitRows::initWithDuration(float duration, unsigned int nRows) {
     m_nRows = nRows;
     return CCTiledGrid3DAction::initWithDuration(duration, CCSize(1, static_cast<float>(nRows)));
 }
 
-CCObject* CCSplitRows::copyWithZone(CCZone* pZone)
-{
+CCObject* CCSplitRows::copyWithZone(CCZone* pZone) {
     CCZone* pNewZone;
     CCSplitRows* pCopy = copyTargetOf<CCSplitRows>(pZone, pNewZone);
     CCTiledGrid3DAction::copyWithZone(pZone);
@@ -701,14 +626,12 @@ CCObject* CCSplitRows::copyWithZone(CCZone* pZone)
     return pCopy;
 }
 
-void CCSplitRows::startWithTarget(CCNode* pTarget)
-{
+void CCSplitRows::startWithTarget(CCNode* pTarget) {
     CCTiledGrid3DAction::startWithTarget(pTarget);
     m_winSize = CCDirector::sharedDirector()->getWinSizeInPixels();
 }
 
-void CCSplitRows::update(float time)
-{
+void CCSplitRows::update(float time) {
     CCTiledGrid3D* grid = tiledGrid();
     if (!grid) return;
     const unsigned int H = static_cast<unsigned int>(m_sGridSize.height);
@@ -726,20 +649,16 @@ void CCSplitRows::update(float time)
 
 // ------------------------------------------------------------ CCSplitCols
 
-CCSplitCols* CCSplitCols::create(float duration, unsigned int nCols)
-{
-    CCSplitCols* action = new CCSplitCols();
-    return autoreleasedOrNull(action, action->initWithDuration(duration, nCols));
+CCSplitCols* CCSplitCols::create(float duration, unsigned int nCols) {
+    return createChecked<CCSplitCols>([&](CCSplitCols* action) { return action->initWithDuration(duration, nCols); });
 }
 
-bool CCSplitCols::initWithDuration(float duration, unsigned int nCols)
-{
+bool CCSplitCols::initWithDuration(float duration, unsigned int nCols) {
     m_nCols = nCols;
     return CCTiledGrid3DAction::initWithDuration(duration, CCSize(static_cast<float>(nCols), 1));
 }
 
-CCObject* CCSplitCols::copyWithZone(CCZone* pZone)
-{
+CCObject* CCSplitCols::copyWithZone(CCZone* pZone) {
     CCZone* pNewZone;
     CCSplitCols* pCopy = copyTargetOf<CCSplitCols>(pZone, pNewZone);
     CCTiledGrid3DAction::copyWithZone(pZone);
@@ -748,14 +667,12 @@ CCObject* CCSplitCols::copyWithZone(CCZone* pZone)
     return pCopy;
 }
 
-void CCSplitCols::startWithTarget(CCNode* pTarget)
-{
+void CCSplitCols::startWithTarget(CCNode* pTarget) {
     CCTiledGrid3DAction::startWithTarget(pTarget);
     m_winSize = CCDirector::sharedDirector()->getWinSizeInPixels();
 }
 
-void CCSplitCols::update(float time)
-{
+void CCSplitCols::update(float time) {
     CCTiledGrid3D* grid = tiledGrid();
     if (!grid) return;
     const unsigned int W = static_cast<unsigned int>(m_sGridSize.width);

@@ -6,21 +6,14 @@
 
 NS_CC_BEGIN
 
-CCGrabber::CCGrabber()
-    : m_FBO(0)
-    , m_oldFBO(0)
-{
+CCGrabber::CCGrabber() : m_FBO(0), m_oldFBO(0) {
     m_oldClearColor[0] = m_oldClearColor[1] = m_oldClearColor[2] = m_oldClearColor[3] = 0;
     glGenFramebuffers(1, &m_FBO);
 }
 
-CCGrabber::~CCGrabber()
-{
-    glDeleteFramebuffers(1, &m_FBO);
-}
+CCGrabber::~CCGrabber() { glDeleteFramebuffers(1, &m_FBO); }
 
-bool CCGrabber::grab(CCTexture2D* pTexture)
-{
+bool CCGrabber::grab(CCTexture2D* pTexture) {
     if (!pTexture) {
         refuseInput("Frame Grabber: no texture to attach");
         return false;
@@ -37,8 +30,7 @@ bool CCGrabber::grab(CCTexture2D* pTexture)
     return true;
 }
 
-void CCGrabber::beforeRender(CCTexture2D* pTexture)
-{
+void CCGrabber::beforeRender(CCTexture2D* pTexture) {
     CC_UNUSED_PARAM(pTexture);
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &m_oldFBO);
     glBindFramebuffer(GL_FRAMEBUFFER, m_FBO);
@@ -49,8 +41,7 @@ void CCGrabber::beforeRender(CCTexture2D* pTexture)
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
-void CCGrabber::afterRender(CCTexture2D* pTexture)
-{
+void CCGrabber::afterRender(CCTexture2D* pTexture) {
     CC_UNUSED_PARAM(pTexture);
     glBindFramebuffer(GL_FRAMEBUFFER, m_oldFBO);
     glClearColor(m_oldClearColor[0], m_oldClearColor[1], m_oldClearColor[2], m_oldClearColor[3]);

@@ -1,6 +1,7 @@
 #include "effects/CCGrid.h"
 
 #include "CCCamera.h"
+#include "actions/ActionCopy.h"
 #include "base_nodes/CCNode.h"
 #include "ccMacros.h"
 #include "effects/CCGrabber.h"
@@ -23,41 +24,23 @@ NS_CC_BEGIN
 
 namespace {
 
-bool isWholeAtLeastOne(float value)
-{
-    return std::isfinite(value) && value >= 1 && std::floor(value) == value;
+bool isWholeAtLeastOne(float value) { return std::isfinite(value) && value >= 1 && std::floor(value) == value; }
+
+template <class Grid>
+Grid* createGrid(const CCSize& gridSize) {
+    return createChecked<Grid>([&](Grid* grid) { return grid->initWithSize(gridSize); });
 }
 
 template <class Grid>
-Grid* createGrid(const CCSize& gridSize)
-{
-    Grid* grid = new (std::nothrow) Grid();
-    if (grid && grid->initWithSize(gridSize)) {
-        grid->autorelease();
-        return grid;
-    }
-    CC_SAFE_RELEASE(grid);
-    return nullptr;
-}
-
-template <class Grid>
-Grid* createGrid(const CCSize& gridSize, CCTexture2D* texture, bool flipped)
-{
-    Grid* grid = new (std::nothrow) Grid();
-    if (grid && grid->initWithSize(gridSize, texture, flipped)) {
-        grid->autorelease();
-        return grid;
-    }
-    CC_SAFE_RELEASE(grid);
-    return nullptr;
+Grid* createGrid(const CCSize& gridSize, CCTexture2D* texture, bool flipped) {
+    return createChecked<Grid>([&](Grid* grid) { return grid->initWithSize(gridSize, texture, flipped); });
 }
 
 }  // namespace
 
 // ------------------------------------------------------------------ base
 
-bool CCGridBase::isGridSizeAllowed(const CCSize& gridSize, bool tiled, const char* who)
-{
+bool CCGridBase::isGridSizeAllowed(const CCSize& gridSize, bool tiled, const char* who) {
     if (!isWholeAtLeastOne(gridSize.width) || !isWholeAtLeastOne(gridSize.height)) {
         refuseInputFormat("%s: the grid size %g x %g is not made of whole numbers from 1 up; refused", who,
                           static_cast<double>(gridSize.width), static_cast<double>(gridSize.height));
@@ -73,13 +56,9 @@ bool CCGridBase::isGridSizeAllowed(const CCSize& gridSize, bool tiled, const cha
     return true;
 }
 
-CCGridBase* CCGridBase::create(const CCSize& gridSize)
-{
-    return createGrid<CCGridBase>(gridSize);
-}
+CCGridBase* CCGridBase::create(const CCSize& gridSize) { return createGrid<CCGridBase>(gridSize); }
 
-CCGridBase* CCGridBase::create(const CCSize& gridSize, CCTexture2D* texture, bool flipped)
-{
+CCGridBase* CCGridBase::create(const CCSize& gridSize, CCTexture2D* texture, bool flipped) {
     return createGrid<CCGridBase>(gridSize, texture, flipped);
 }
 
@@ -91,17 +70,15 @@ CCGridBase::CCGridBase()
     , m_bIsTextureFlipped(false)
     , m_pShaderProgram(nullptr)
     , m_directorProjection(kCCDirectorProjection2D)
-{
-}
+    , m_uMeshColumns(0)
+    , m_uMeshRows(0) {}
 
-CCGridBase::~CCGridBase()
-{
+CCGridBase::~CCGridBase() {
     CC_SAFE_RELEASE(m_pTexture);
     CC_SAFE_RELEASE(m_pGrabber);
 }
 
-bool CCGridBase::initWithSize(const CCSize& gridSize)
-{
+bool CCGridBase::initWithSize(const CCSize& gridSize) {
     // Checked before the window-sized texture is made.
     if (!isGridSizeAllowed(gridSize, isTiled(), "CCGrid")) return false;
     CCDirector* director = CCDirector::sharedDirector();
@@ -131,8 +108,7 @@ bool CCGridBase::initWithSize(const CCSize& gridSize)
     return ok;
 }
 
-bool CCGridBase::initWithSize(const CCSize& gridSize, CCTexture2D* pTexture, bool bFlipped)
-{
+bool CCGridBase::initWithSize(const CCSize& gridSize, CCTexture2D* pTexture, bool bFlipped) {
     if (!pTexture) {
         refuseInput("CCGrid: no texture to draw into; refused");
         return false;
@@ -160,8 +136,17 @@ bool CCGridBase::initWithSize(const CCSize& gridSize, CCTexture2D* pTexture, boo
     return true;
 }
 
-void CCGridBase::setActive(bool bActive)
-{
+void CCGridBase::setGridSize(const CCSize& gridSize) {
+    if (!isGridSizeAllowed(gridSize, isTiled(), "CCGridBase::setGridSize")) return;
+    m_sGridSize = gridSize;
+}
+
+void CCGridBase::adoptMeshSize() {
+    m_uMeshColumns = static_cast<unsigned int>(m_sGridSize.width);
+    m_uMeshRows = static_cast<unsigned int>(m_sGridSize.height);
+}
+
+void CCGridBase::setActive(bool bActive) {
     m_bActive = bActive;
     if (!bActive) {
         CCDirector* director = CCDirector::sharedDirector();
@@ -169,16 +154,14 @@ void CCGridBase::setActive(bool bActive)
     }
 }
 
-void CCGridBase::setTextureFlipped(bool bFlipped)
-{
+void CCGridBase::setTextureFlipped(bool bFlipped) {
     if (m_bIsTextureFlipped != bFlipped) {
         m_bIsTextureFlipped = bFlipped;
         calculateVertexPoints();
     }
 }
 
-void CCGridBase::set2DProjection()
-{
+void CCGridBase::set2DProjection() {
     CCSize size = CCDirector::sharedDirector()->getWinSizeInPixels();
     glViewport(0, 0, static_cast<GLsizei>(size.width), static_cast<GLsizei>(size.height));
     kmGLMatrixMode(KM_GL_PROJECTION);
@@ -191,16 +174,18 @@ void CCGridBase::set2DProjection()
     ccSetProjectionMatrixDirty();
 }
 
-void CCGridBase::beforeDraw(void)
-{
+void CCGridBase::beforeDraw(void) {
     m_directorProjection = CCDirector::sharedDirector()->getProjection();
     set2DProjection();
     if (m_pGrabber) m_pGrabber->beforeRender(m_pTexture);
 }
 
-void CCGridBase::afterDraw(CCNode* pTarget)
-{
+void CCGridBase::afterDraw(CCNode* pTarget) {
     if (m_pGrabber) m_pGrabber->afterRender(m_pTexture);
+    if (!pTarget) {
+        refuseInput("CCGridBase::afterDraw: no target node; refused");
+        return;
+    }
     // The node skips its camera while the grid is active: it is applied
     // here, around the anchor point, to the drawn texture instead.
     CCCamera* camera = pTarget->getCamera();
@@ -214,20 +199,13 @@ void CCGridBase::afterDraw(CCNode* pTarget)
     blit();
 }
 
-void CCGridBase::blit(void)
-{
-}
+void CCGridBase::blit(void) {}
 
-void CCGridBase::reuse(void)
-{
-}
+void CCGridBase::reuse(void) {}
 
-void CCGridBase::calculateVertexPoints(void)
-{
-}
+void CCGridBase::calculateVertexPoints(void) {}
 
-bool CCGridBase::checkPosition(const CCPoint& pos, unsigned int columns, unsigned int rows, const char* who)
-{
+bool CCGridBase::checkPosition(const CCPoint& pos, unsigned int columns, unsigned int rows, const char* who) {
     if (!std::isfinite(pos.x) || !std::isfinite(pos.y) || pos.x < 0 || pos.y < 0 || std::floor(pos.x) != pos.x ||
         std::floor(pos.y) != pos.y) {
         refuseInputFormat("%s: Numbers must be integers (%g, %g); refused", who, static_cast<double>(pos.x),
@@ -244,31 +222,20 @@ bool CCGridBase::checkPosition(const CCPoint& pos, unsigned int columns, unsigne
 
 // -------------------------------------------------------------- Grid3D
 
-CCGrid3D* CCGrid3D::create(const CCSize& gridSize)
-{
-    return createGrid<CCGrid3D>(gridSize);
-}
+CCGrid3D* CCGrid3D::create(const CCSize& gridSize) { return createGrid<CCGrid3D>(gridSize); }
 
-CCGrid3D* CCGrid3D::create(const CCSize& gridSize, CCTexture2D* pTexture, bool bFlipped)
-{
+CCGrid3D* CCGrid3D::create(const CCSize& gridSize, CCTexture2D* pTexture, bool bFlipped) {
     return createGrid<CCGrid3D>(gridSize, pTexture, bFlipped);
 }
 
 CCGrid3D::CCGrid3D()
-    : m_pTexCoordinates(nullptr)
-    , m_pVertices(nullptr)
-    , m_pOriginalVertices(nullptr)
-    , m_pIndices(nullptr)
-{
-}
+    : m_pTexCoordinates(nullptr), m_pVertices(nullptr), m_pOriginalVertices(nullptr), m_pIndices(nullptr) {}
 
-CCGrid3D::~CCGrid3D()
-{
-    freeArrays();
-}
+CCGrid3D::~CCGrid3D() { freeArrays(); }
 
-void CCGrid3D::freeArrays()
-{
+void CCGrid3D::freeArrays() {
+    m_uMeshColumns = 0;
+    m_uMeshRows = 0;
     std::free(m_pTexCoordinates);
     std::free(m_pVertices);
     std::free(m_pOriginalVertices);
@@ -279,13 +246,13 @@ void CCGrid3D::freeArrays()
     m_pIndices = nullptr;
 }
 
-void CCGrid3D::calculateVertexPoints(void)
-{
+void CCGrid3D::calculateVertexPoints(void) {
     freeArrays();
     if (!m_pTexture) return;
     const float width = static_cast<float>(m_pTexture->getPixelsWide());
     const float height = static_cast<float>(m_pTexture->getPixelsHigh());
     const float imageH = m_pTexture->getContentSizeInPixels().height;
+    adoptMeshSize();
     const unsigned int W = columns();
     const unsigned int H = rows();
     const size_t vertexCount = size_t(W + 1) * (H + 1);
@@ -333,15 +300,13 @@ void CCGrid3D::calculateVertexPoints(void)
     std::memcpy(m_pOriginalVertices, m_pVertices, vertexCount * sizeof(ccVertex3F));
 }
 
-ccVertex3F CCGrid3D::vertex(const CCPoint& pos)
-{
+ccVertex3F CCGrid3D::vertex(const CCPoint& pos) {
     ccVertex3F none = {0, 0, 0};
     if (!m_pVertices || !checkPosition(pos, columns() + 1, rows() + 1, "CCGrid3D::vertex")) return none;
     return *vertexAt(static_cast<unsigned int>(pos.x), static_cast<unsigned int>(pos.y));
 }
 
-ccVertex3F CCGrid3D::originalVertex(const CCPoint& pos)
-{
+ccVertex3F CCGrid3D::originalVertex(const CCPoint& pos) {
     ccVertex3F none = {0, 0, 0};
     if (!m_pOriginalVertices || !checkPosition(pos, columns() + 1, rows() + 1, "CCGrid3D::originalVertex")) {
         return none;
@@ -349,14 +314,12 @@ ccVertex3F CCGrid3D::originalVertex(const CCPoint& pos)
     return originalVertexAt(static_cast<unsigned int>(pos.x), static_cast<unsigned int>(pos.y));
 }
 
-void CCGrid3D::setVertex(const CCPoint& pos, const ccVertex3F& vertex)
-{
+void CCGrid3D::setVertex(const CCPoint& pos, const ccVertex3F& vertex) {
     if (!m_pVertices || !checkPosition(pos, columns() + 1, rows() + 1, "CCGrid3D::setVertex")) return;
     *vertexAt(static_cast<unsigned int>(pos.x), static_cast<unsigned int>(pos.y)) = vertex;
 }
 
-void CCGrid3D::blit(void)
-{
+void CCGrid3D::blit(void) {
     if (!m_pVertices || !m_pShaderProgram) return;
     const unsigned int n = columns() * rows();
     ccGLEnableVertexAttribs(kCCVertexAttribFlag_Position | kCCVertexAttribFlag_TexCoords);
@@ -368,8 +331,7 @@ void CCGrid3D::blit(void)
     CC_INCREMENT_GL_DRAWS(1);
 }
 
-void CCGrid3D::reuse(void)
-{
+void CCGrid3D::reuse(void) {
     if (m_nReuseGrid > 0 && m_pVertices) {
         std::memcpy(m_pOriginalVertices, m_pVertices, size_t(columns() + 1) * (rows() + 1) * sizeof(ccVertex3F));
         --m_nReuseGrid;
@@ -378,31 +340,20 @@ void CCGrid3D::reuse(void)
 
 // -------------------------------------------------------- TiledGrid3D
 
-CCTiledGrid3D* CCTiledGrid3D::create(const CCSize& gridSize)
-{
-    return createGrid<CCTiledGrid3D>(gridSize);
-}
+CCTiledGrid3D* CCTiledGrid3D::create(const CCSize& gridSize) { return createGrid<CCTiledGrid3D>(gridSize); }
 
-CCTiledGrid3D* CCTiledGrid3D::create(const CCSize& gridSize, CCTexture2D* pTexture, bool bFlipped)
-{
+CCTiledGrid3D* CCTiledGrid3D::create(const CCSize& gridSize, CCTexture2D* pTexture, bool bFlipped) {
     return createGrid<CCTiledGrid3D>(gridSize, pTexture, bFlipped);
 }
 
 CCTiledGrid3D::CCTiledGrid3D()
-    : m_pTexCoordinates(nullptr)
-    , m_pVertices(nullptr)
-    , m_pOriginalVertices(nullptr)
-    , m_pIndices(nullptr)
-{
-}
+    : m_pTexCoordinates(nullptr), m_pVertices(nullptr), m_pOriginalVertices(nullptr), m_pIndices(nullptr) {}
 
-CCTiledGrid3D::~CCTiledGrid3D()
-{
-    freeArrays();
-}
+CCTiledGrid3D::~CCTiledGrid3D() { freeArrays(); }
 
-void CCTiledGrid3D::freeArrays()
-{
+void CCTiledGrid3D::freeArrays() {
+    m_uMeshColumns = 0;
+    m_uMeshRows = 0;
     std::free(m_pTexCoordinates);
     std::free(m_pVertices);
     std::free(m_pOriginalVertices);
@@ -413,18 +364,15 @@ void CCTiledGrid3D::freeArrays()
     m_pIndices = nullptr;
 }
 
-unsigned int CCTiledGrid3D::tileCount() const
-{
-    return static_cast<unsigned int>(m_sGridSize.width * m_sGridSize.height);
-}
+unsigned int CCTiledGrid3D::tileCount() const { return columns() * rows(); }
 
-void CCTiledGrid3D::calculateVertexPoints(void)
-{
+void CCTiledGrid3D::calculateVertexPoints(void) {
     freeArrays();
     if (!m_pTexture) return;
     const float width = static_cast<float>(m_pTexture->getPixelsWide());
     const float height = static_cast<float>(m_pTexture->getPixelsHigh());
     const float imageH = m_pTexture->getContentSizeInPixels().height;
+    adoptMeshSize();
     const unsigned int numQuads = tileCount();
 
     m_pVertices = static_cast<ccQuad3*>(std::calloc(numQuads, sizeof(ccQuad3)));
@@ -459,35 +407,31 @@ void CCTiledGrid3D::calculateVertexPoints(void)
     }
     for (unsigned int t = 0; t < numQuads; ++t) {
         const GLushort base = static_cast<GLushort>(t * 4);
-        const GLushort quad[6] = {base, GLushort(base + 1), GLushort(base + 2), GLushort(base + 1),
-                                  GLushort(base + 2), GLushort(base + 3)};
+        const GLushort quad[6] = {
+            base, GLushort(base + 1), GLushort(base + 2), GLushort(base + 1), GLushort(base + 2), GLushort(base + 3)};
         std::memcpy(&m_pIndices[t * 6], quad, sizeof quad);
     }
     std::memcpy(m_pOriginalVertices, m_pVertices, size_t(numQuads) * sizeof(ccQuad3));
 }
 
-ccQuad3 CCTiledGrid3D::tile(const CCPoint& pos)
-{
+ccQuad3 CCTiledGrid3D::tile(const CCPoint& pos) {
     ccQuad3 none = {};
     if (!m_pVertices || !checkPosition(pos, columns(), rows(), "CCTiledGrid3D::tile")) return none;
     return *tileAt(static_cast<unsigned int>(pos.x), static_cast<unsigned int>(pos.y));
 }
 
-ccQuad3 CCTiledGrid3D::originalTile(const CCPoint& pos)
-{
+ccQuad3 CCTiledGrid3D::originalTile(const CCPoint& pos) {
     ccQuad3 none = {};
     if (!m_pOriginalVertices || !checkPosition(pos, columns(), rows(), "CCTiledGrid3D::originalTile")) return none;
     return originalTileAt(static_cast<unsigned int>(pos.x), static_cast<unsigned int>(pos.y));
 }
 
-void CCTiledGrid3D::setTile(const CCPoint& pos, const ccQuad3& coords)
-{
+void CCTiledGrid3D::setTile(const CCPoint& pos, const ccQuad3& coords) {
     if (!m_pVertices || !checkPosition(pos, columns(), rows(), "CCTiledGrid3D::setTile")) return;
     *tileAt(static_cast<unsigned int>(pos.x), static_cast<unsigned int>(pos.y)) = coords;
 }
 
-void CCTiledGrid3D::blit(void)
-{
+void CCTiledGrid3D::blit(void) {
     if (!m_pVertices || !m_pShaderProgram) return;
     const unsigned int n = tileCount();
     m_pShaderProgram->use();
@@ -499,8 +443,7 @@ void CCTiledGrid3D::blit(void)
     CC_INCREMENT_GL_DRAWS(1);
 }
 
-void CCTiledGrid3D::reuse(void)
-{
+void CCTiledGrid3D::reuse(void) {
     if (m_nReuseGrid > 0 && m_pVertices) {
         std::memcpy(m_pOriginalVertices, m_pVertices, size_t(tileCount()) * sizeof(ccQuad3));
         --m_nReuseGrid;

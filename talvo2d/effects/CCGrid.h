@@ -48,7 +48,12 @@ public:
     int getReuseGrid(void) { return m_nReuseGrid; }
     void setReuseGrid(int nReuseGrid) { m_nReuseGrid = nReuseGrid; }
     const CCSize& getGridSize(void) { return m_sGridSize; }
-    void setGridSize(const CCSize& gridSize) { m_sGridSize = gridSize; }
+    // Stores the size for the next calculateVertexPoints (the mesh keeps
+    // its own until then); a size the mesh could not index is refused.
+    void setGridSize(const CCSize& gridSize);
+    // The columns and rows the current mesh arrays were built for.
+    unsigned int meshColumns() const { return m_uMeshColumns; }
+    unsigned int meshRows() const { return m_uMeshRows; }
     const CCPoint& getStep(void) { return m_obStep; }
     void setStep(const CCPoint& step) { m_obStep = step; }
     bool isTextureFlipped(void) { return m_bIsTextureFlipped; }
@@ -72,8 +77,10 @@ protected:
     // Whether pos names a whole, non-negative position below (columns,
     // rows); refused with a log line otherwise.
     bool checkPosition(const CCPoint& pos, unsigned int columns, unsigned int rows, const char* who);
-    unsigned int columns() const { return static_cast<unsigned int>(m_sGridSize.width); }
-    unsigned int rows() const { return static_cast<unsigned int>(m_sGridSize.height); }
+    unsigned int columns() const { return m_uMeshColumns; }
+    unsigned int rows() const { return m_uMeshRows; }
+    // Records the grid size as the mesh's own (after its arrays are built).
+    void adoptMeshSize();
 
     bool m_bActive;
     int m_nReuseGrid;
@@ -84,6 +91,8 @@ protected:
     bool m_bIsTextureFlipped;
     CCGLProgram* m_pShaderProgram;
     ccDirectorProjection m_directorProjection;
+    unsigned int m_uMeshColumns;
+    unsigned int m_uMeshRows;
 };
 
 // One shared vertex per grid crossing: the picture bends like cloth.
@@ -108,7 +117,7 @@ public:
     ccVertex3F* vertexAt(unsigned int i, unsigned int j) { return &m_pVertices[i * (rows() + 1) + j]; }
     const ccVertex3F& originalVertexAt(unsigned int i, unsigned int j) const
     {
-        return m_pOriginalVertices[i * (static_cast<unsigned int>(m_sGridSize.height) + 1) + j];
+        return m_pOriginalVertices[i * (rows() + 1) + j];
     }
 
     virtual void blit(void) override;
@@ -146,10 +155,7 @@ public:
     void setTile(const CCPoint& pos, const ccQuad3& coords);
 
     ccQuad3* tileAt(unsigned int i, unsigned int j) { return &m_pVertices[i * rows() + j]; }
-    const ccQuad3& originalTileAt(unsigned int i, unsigned int j) const
-    {
-        return m_pOriginalVertices[i * static_cast<unsigned int>(m_sGridSize.height) + j];
-    }
+    const ccQuad3& originalTileAt(unsigned int i, unsigned int j) const { return m_pOriginalVertices[i * rows() + j]; }
 
     virtual void blit(void) override;
     virtual void reuse(void) override;

@@ -1,5 +1,6 @@
 #include "misc_nodes/CCMotionStreak.h"
 
+#include "actions/ActionCopy.h"
 #include "ccMacros.h"
 #include "shaders/CCGLProgram.h"
 #include "shaders/CCShaderCache.h"
@@ -32,20 +33,17 @@ CCMotionStreak::CCMotionStreak()
     , m_pPointState(nullptr)
     , m_pVertices(nullptr)
     , m_pColorPointer(nullptr)
-    , m_pTexCoords(nullptr)
-{
+    , m_pTexCoords(nullptr) {
     m_tBlendFunc.src = GL_SRC_ALPHA;
     m_tBlendFunc.dst = GL_ONE_MINUS_SRC_ALPHA;
 }
 
-CCMotionStreak::~CCMotionStreak()
-{
+CCMotionStreak::~CCMotionStreak() {
     CC_SAFE_RELEASE(m_pTexture);
     freeArrays();
 }
 
-void CCMotionStreak::freeArrays()
-{
+void CCMotionStreak::freeArrays() {
     std::free(m_pPointState);
     std::free(m_pPointVertexes);
     std::free(m_pVertices);
@@ -61,31 +59,18 @@ void CCMotionStreak::freeArrays()
 }
 
 CCMotionStreak* CCMotionStreak::create(float fade, float minSeg, float stroke, const ccColor3B& color,
-                                       const char* path)
-{
-    CCMotionStreak* streak = new CCMotionStreak();
-    if (streak->initWithFade(fade, minSeg, stroke, color, path)) {
-        streak->autorelease();
-        return streak;
-    }
-    CC_SAFE_DELETE(streak);
-    return nullptr;
+                                       const char* path) {
+    return createChecked<CCMotionStreak>(
+        [&](CCMotionStreak* streak) { return streak->initWithFade(fade, minSeg, stroke, color, path); });
 }
 
 CCMotionStreak* CCMotionStreak::create(float fade, float minSeg, float stroke, const ccColor3B& color,
-                                       CCTexture2D* texture)
-{
-    CCMotionStreak* streak = new CCMotionStreak();
-    if (streak->initWithFade(fade, minSeg, stroke, color, texture)) {
-        streak->autorelease();
-        return streak;
-    }
-    CC_SAFE_DELETE(streak);
-    return nullptr;
+                                       CCTexture2D* texture) {
+    return createChecked<CCMotionStreak>(
+        [&](CCMotionStreak* streak) { return streak->initWithFade(fade, minSeg, stroke, color, texture); });
 }
 
-bool CCMotionStreak::initWithFade(float fade, float minSeg, float stroke, const ccColor3B& color, const char* path)
-{
+bool CCMotionStreak::initWithFade(float fade, float minSeg, float stroke, const ccColor3B& color, const char* path) {
     if (!path) {
         refuseInput("Invalid filename");
         return false;
@@ -95,8 +80,7 @@ bool CCMotionStreak::initWithFade(float fade, float minSeg, float stroke, const 
 }
 
 bool CCMotionStreak::initWithFade(float fade, float minSeg, float stroke, const ccColor3B& color,
-                                  CCTexture2D* texture)
-{
+                                  CCTexture2D* texture) {
     // The capacity and the ageing both come from the fade time: a time
     // that is not a positive number gives neither.
     if (!(fade > 0) || !std::isfinite(fade)) {
@@ -147,14 +131,12 @@ bool CCMotionStreak::initWithFade(float fade, float minSeg, float stroke, const 
     return true;
 }
 
-void CCMotionStreak::setPosition(const CCPoint& position)
-{
+void CCMotionStreak::setPosition(const CCPoint& position) {
     m_bStartingPositionInitialized = true;
     m_tPositionR = position;
 }
 
-void CCMotionStreak::tintWithColor(ccColor3B colors)
-{
+void CCMotionStreak::tintWithColor(ccColor3B colors) {
     setColor(colors);
     if (!m_pColorPointer) return;
     for (unsigned int i = 0; i < m_uNuPoints * 2; ++i) {
@@ -162,13 +144,9 @@ void CCMotionStreak::tintWithColor(ccColor3B colors)
     }
 }
 
-CCTexture2D* CCMotionStreak::getTexture(void)
-{
-    return m_pTexture;
-}
+CCTexture2D* CCMotionStreak::getTexture(void) { return m_pTexture; }
 
-void CCMotionStreak::setTexture(CCTexture2D* texture)
-{
+void CCMotionStreak::setTexture(CCTexture2D* texture) {
     if (m_pTexture != texture) {
         CC_SAFE_RETAIN(texture);
         CC_SAFE_RELEASE(m_pTexture);
@@ -176,40 +154,25 @@ void CCMotionStreak::setTexture(CCTexture2D* texture)
     }
 }
 
-void CCMotionStreak::setBlendFunc(ccBlendFunc blendFunc)
-{
-    m_tBlendFunc = blendFunc;
-}
+void CCMotionStreak::setBlendFunc(ccBlendFunc blendFunc) { m_tBlendFunc = blendFunc; }
 
-ccBlendFunc CCMotionStreak::getBlendFunc(void)
-{
-    return m_tBlendFunc;
-}
+ccBlendFunc CCMotionStreak::getBlendFunc(void) { return m_tBlendFunc; }
 
-void CCMotionStreak::setOpacity(GLubyte opacity)
-{
+void CCMotionStreak::setOpacity(GLubyte opacity) {
     CC_UNUSED_PARAM(opacity);
     refuseInput("Set opacity no supported");
 }
 
-GLubyte CCMotionStreak::getOpacity(void)
-{
+GLubyte CCMotionStreak::getOpacity(void) {
     refuseInput("Opacity no supported");
     return 0;
 }
 
-void CCMotionStreak::setOpacityModifyRGB(bool bValue)
-{
-    CC_UNUSED_PARAM(bValue);
-}
+void CCMotionStreak::setOpacityModifyRGB(bool bValue) { CC_UNUSED_PARAM(bValue); }
 
-bool CCMotionStreak::isOpacityModifyRGB(void)
-{
-    return false;
-}
+bool CCMotionStreak::isOpacityModifyRGB(void) { return false; }
 
-void CCMotionStreak::update(float delta)
-{
+void CCMotionStreak::update(float delta) {
     if (!m_bStartingPositionInitialized || !m_pPointState) return;
 
     delta *= m_fFadeDelta;
@@ -255,9 +218,9 @@ void CCMotionStreak::update(float delta)
         appendNewPoint = false;
     } else if (m_uNuPoints > 0) {
         bool a1 = ccpDistanceSQ(m_pPointVertexes[m_uNuPoints - 1], m_tPositionR) < m_fMinSeg;
-        bool a2 = (m_uNuPoints == 1) ? false
-                                      : (ccpDistanceSQ(m_pPointVertexes[m_uNuPoints - 2], m_tPositionR) <
-                                         (m_fMinSeg * 2.0f));
+        bool a2 = (m_uNuPoints == 1)
+                      ? false
+                      : (ccpDistanceSQ(m_pPointVertexes[m_uNuPoints - 2], m_tPositionR) < (m_fMinSeg * 2.0f));
         if (a1 || a2) appendNewPoint = false;
     }
 
@@ -294,13 +257,9 @@ void CCMotionStreak::update(float delta)
     }
 }
 
-void CCMotionStreak::reset()
-{
-    m_uNuPoints = 0;
-}
+void CCMotionStreak::reset() { m_uNuPoints = 0; }
 
-void CCMotionStreak::draw()
-{
+void CCMotionStreak::draw() {
     if (m_uNuPoints <= 1) return;
     ccGLEnable(m_eGLServerState);
     CCGLProgram* program = getShaderProgram();

@@ -6,37 +6,32 @@
 
 NS_CC_BEGIN
 
-CCParallaxNode::CCParallaxNode()
-{
+CCParallaxNode::CCParallaxNode() {
     m_pParallaxArray = ccArrayNew(5);
     m_tLastPosition = CCPointMake(-100, -100);
 }
 
-CCParallaxNode::~CCParallaxNode()
-{
+CCParallaxNode::~CCParallaxNode() {
     if (m_pParallaxArray) {
         ccArrayFree(m_pParallaxArray);
         m_pParallaxArray = nullptr;
     }
 }
 
-CCParallaxNode* CCParallaxNode::create()
-{
+CCParallaxNode* CCParallaxNode::create() {
     CCParallaxNode* pRet = new CCParallaxNode();
     pRet->autorelease();
     return pRet;
 }
 
-void CCParallaxNode::addChild(CCNode* child, unsigned int zOrder, int tag)
-{
+void CCParallaxNode::addChild(CCNode* child, unsigned int zOrder, int tag) {
     CC_UNUSED_PARAM(zOrder);
     CC_UNUSED_PARAM(child);
     CC_UNUSED_PARAM(tag);
     CCAssert(0, "ParallaxNode: use addChild:z:parallaxRatio:positionOffset instead");
 }
 
-void CCParallaxNode::addChild(CCNode* child, unsigned int z, const CCPoint& ratio, const CCPoint& offset)
-{
+void CCParallaxNode::addChild(CCNode* child, unsigned int z, const CCPoint& ratio, const CCPoint& offset) {
     CCAssert(child != nullptr, "Argument must be non-nil");
     if (!child) return;
 
@@ -52,8 +47,7 @@ void CCParallaxNode::addChild(CCNode* child, unsigned int z, const CCPoint& rati
     CCNode::addChild(child, (int)z, child->getTag());
 }
 
-void CCParallaxNode::removeChild(CCNode* child, bool cleanup)
-{
+void CCParallaxNode::removeChild(CCNode* child, bool cleanup) {
     for (unsigned int i = 0; i < m_pParallaxArray->num; i++) {
         CCPointObject* point = (CCPointObject*)m_pParallaxArray->arr[i];
         if (point->getChild() == child) {
@@ -64,14 +58,12 @@ void CCParallaxNode::removeChild(CCNode* child, bool cleanup)
     CCNode::removeChild(child, cleanup);
 }
 
-void CCParallaxNode::removeAllChildrenWithCleanup(bool cleanup)
-{
+void CCParallaxNode::removeAllChildrenWithCleanup(bool cleanup) {
     ccArrayRemoveAllObjects(m_pParallaxArray);
     CCNode::removeAllChildrenWithCleanup(cleanup);
 }
 
-CCPoint CCParallaxNode::absolutePosition()
-{
+CCPoint CCParallaxNode::absolutePosition() {
     CCPoint ret = m_obPosition;
     CCNode* cn = this;
     while (cn->getParent() != nullptr) {
@@ -81,8 +73,7 @@ CCPoint CCParallaxNode::absolutePosition()
     return ret;
 }
 
-void CCParallaxNode::visit()
-{
+void CCParallaxNode::visit() {
     CCPoint pos = this->absolutePosition();
     if (!pos.equals(m_tLastPosition)) {
         for (unsigned int i = 0; i < m_pParallaxArray->num; i++) {

@@ -2,16 +2,14 @@
 
 NS_CC_BEGIN
 
-CCPointObject* CCPointObject::pointWithCCPoint(CCPoint ratio, CCPoint offset)
-{
+CCPointObject* CCPointObject::pointWithCCPoint(CCPoint ratio, CCPoint offset) {
     CCPointObject* pRet = new CCPointObject();
     pRet->initWithCCPoint(ratio, offset);
     pRet->autorelease();
     return pRet;
 }
 
-bool CCPointObject::initWithCCPoint(CCPoint ratio, CCPoint offset)
-{
+bool CCPointObject::initWithCCPoint(CCPoint ratio, CCPoint offset) {
     m_tRatio = ratio;
     m_tOffset = offset;
     m_pChild = nullptr;

@@ -1,5 +1,6 @@
 #include "misc_nodes/CCProgressTimer.h"
 
+#include "actions/ActionCopy.h"
 #include "ccMacros.h"
 #include "shaders/CCGLProgram.h"
 #include "shaders/CCShaderCache.h"
@@ -31,27 +32,13 @@ CCProgressTimer::CCProgressTimer()
     , m_pVertexData(nullptr)
     , m_tMidpoint(0, 0)
     , m_tBarChangeRate(0, 0)
-    , m_bReverseDirection(false)
-{
+    , m_bReverseDirection(false) {}
+
+CCProgressTimer* CCProgressTimer::create(CCSprite* sp) {
+    return createChecked<CCProgressTimer>([&](CCProgressTimer* timer) { return timer->initWithSprite(sp); });
 }
 
-CCProgressTimer* CCProgressTimer::create(CCSprite* sp)
-{
-    CCProgressTimer* timer = new CCProgressTimer();
-    if (timer->initWithSprite(sp)) {
-        timer->autorelease();
-        return timer;
-    }
-    CC_SAFE_DELETE(timer);
-    return nullptr;
-}
-
-bool CCProgressTimer::initWithSprite(CCSprite* sp)
-{
-    if (!sp) {
-        refuseInput("CCProgressTimer: the sprite is null; refused");
-        return false;
-    }
+bool CCProgressTimer::initWithSprite(CCSprite* sp) {
     if (!CCNodeRGBA::init()) return false;
     setPercentage(0.0f);
     freeVertexData();
@@ -60,34 +47,31 @@ bool CCProgressTimer::initWithSprite(CCSprite* sp)
     m_bReverseDirection = false;
     setMidpoint(ccp(0.5f, 0.5f));
     setBarChangeRate(ccp(1, 1));
-    setSprite(sp);
+    // Without a sprite the timer draws nothing until it is given one.
+    if (sp) setSprite(sp);
     setShaderProgram(CCShaderCache::sharedShaderCache()->programForKey(kCCShader_PositionTextureColor));
     return true;
 }
 
-CCProgressTimer::~CCProgressTimer(void)
-{
+CCProgressTimer::~CCProgressTimer(void) {
     freeVertexData();
     CC_SAFE_RELEASE(m_pSprite);
 }
 
-void CCProgressTimer::freeVertexData()
-{
+void CCProgressTimer::freeVertexData() {
     std::free(m_pVertexData);
     m_pVertexData = nullptr;
     m_nVertexDataCount = 0;
 }
 
-void CCProgressTimer::setPercentage(float fPercentage)
-{
+void CCProgressTimer::setPercentage(float fPercentage) {
     if (m_fPercentage != fPercentage) {
         m_fPercentage = clampf(fPercentage, 0, 100);
         updateProgress();
     }
 }
 
-void CCProgressTimer::setSprite(CCSprite* pSprite)
-{
+void CCProgressTimer::setSprite(CCSprite* pSprite) {
     if (!pSprite) {
         refuseInput("CCProgressTimer: setSprite with a null sprite; refused");
         return;
@@ -101,8 +85,7 @@ void CCProgressTimer::setSprite(CCSprite* pSprite)
     }
 }
 
-void CCProgressTimer::setType(CCProgressTimerType type)
-{
+void CCProgressTimer::setType(CCProgressTimerType type) {
     if (type != kCCProgressTimerTypeRadial && type != kCCProgressTimerTypeBar) {
         refuseInputFormat("CCProgressTimer: unknown type %d; refused", static_cast<int>(type));
         return;
@@ -113,38 +96,26 @@ void CCProgressTimer::setType(CCProgressTimerType type)
     }
 }
 
-void CCProgressTimer::setReverseProgress(bool reverse)
-{
+void CCProgressTimer::setReverseProgress(bool reverse) {
     if (m_bReverseDirection != reverse) {
         m_bReverseDirection = reverse;
         freeVertexData();
     }
 }
 
-void CCProgressTimer::setReverseDirection(bool bReverseDirection)
-{
-    setReverseProgress(bReverseDirection);
-}
+void CCProgressTimer::setReverseDirection(bool bReverseDirection) { setReverseProgress(bReverseDirection); }
 
-void CCProgressTimer::setAnchorPoint(const CCPoint& anchorPoint)
-{
-    CCNode::setAnchorPoint(anchorPoint);
-}
+void CCProgressTimer::setAnchorPoint(const CCPoint& anchorPoint) { CCNode::setAnchorPoint(anchorPoint); }
 
-CCPoint CCProgressTimer::getMidpoint(void)
-{
-    return m_tMidpoint;
-}
+CCPoint CCProgressTimer::getMidpoint(void) { return m_tMidpoint; }
 
-void CCProgressTimer::setMidpoint(CCPoint midPoint)
-{
+void CCProgressTimer::setMidpoint(CCPoint midPoint) {
     m_tMidpoint = ccp(clampf(midPoint.x, 0, 1), clampf(midPoint.y, 0, 1));
 }
 
 // ------------------------------------------------------------- geometry
 
-ccTex2F CCProgressTimer::textureCoordFromAlphaPoint(CCPoint alpha)
-{
+ccTex2F CCProgressTimer::textureCoordFromAlphaPoint(CCPoint alpha) {
     ccTex2F ret = {0.0f, 0.0f};
     if (!m_pSprite) return ret;
     ccV3F_C4B_T2F_Quad quad = m_pSprite->getQuad();
@@ -159,8 +130,7 @@ ccTex2F CCProgressTimer::textureCoordFromAlphaPoint(CCPoint alpha)
     return tex2(min.x * (1.f - alpha.x) + max.x * alpha.x, min.y * (1.f - alpha.y) + max.y * alpha.y);
 }
 
-ccVertex2F CCProgressTimer::vertexFromAlphaPoint(CCPoint alpha)
-{
+ccVertex2F CCProgressTimer::vertexFromAlphaPoint(CCPoint alpha) {
     ccVertex2F ret = {0.0f, 0.0f};
     if (!m_pSprite) return ret;
     ccV3F_C4B_T2F_Quad quad = m_pSprite->getQuad();
@@ -171,29 +141,26 @@ ccVertex2F CCProgressTimer::vertexFromAlphaPoint(CCPoint alpha)
     return ret;
 }
 
-void CCProgressTimer::updateColor(void)
-{
+void CCProgressTimer::updateColor(void) {
     if (!m_pSprite || !m_pVertexData) return;
     ccColor4B sc = m_pSprite->getQuad().tl.colors;
     for (int i = 0; i < m_nVertexDataCount; ++i) m_pVertexData[i].colors = sc;
 }
 
-void CCProgressTimer::updateProgress(void)
-{
+void CCProgressTimer::updateProgress(void) {
     switch (m_eType) {
-    case kCCProgressTimerTypeRadial:
-        updateRadial();
-        break;
-    case kCCProgressTimerTypeBar:
-        updateBar();
-        break;
-    default:
-        break;
+        case kCCProgressTimerTypeRadial:
+            updateRadial();
+            break;
+        case kCCProgressTimerTypeBar:
+            updateBar();
+            break;
+        default:
+            break;
     }
 }
 
-CCPoint CCProgressTimer::boundaryTexCoord(char index)
-{
+CCPoint CCProgressTimer::boundaryTexCoord(char index) {
     if (index < kProgressTextureCoordsCount) {
         if (m_bReverseDirection) {
             return ccp((kProgressTextureCoords >> (7 - (index << 1))) & 1,
@@ -204,8 +171,7 @@ CCPoint CCProgressTimer::boundaryTexCoord(char index)
     return CCPointZero;
 }
 
-void CCProgressTimer::updateRadial(void)
-{
+void CCProgressTimer::updateRadial(void) {
     if (!m_pSprite) return;
     const float alpha = m_fPercentage / 100.f;
     const float angle = 6.2831855f * (m_bReverseDirection ? alpha : 1.0f - alpha);
@@ -283,14 +249,12 @@ void CCProgressTimer::updateRadial(void)
     m_pVertexData[m_nVertexDataCount - 1].vertices = vertexFromAlphaPoint(hit);
 }
 
-void CCProgressTimer::updateBar(void)
-{
+void CCProgressTimer::updateBar(void) {
     if (!m_pSprite) return;
     const float alpha = m_fPercentage / 100.0f;
-    const CCPoint alphaOffset =
-        ccpMult(ccp(1.0f * (1.0f - m_tBarChangeRate.x) + alpha * m_tBarChangeRate.x,
-                    1.0f * (1.0f - m_tBarChangeRate.y) + alpha * m_tBarChangeRate.y),
-                0.5f);
+    const CCPoint alphaOffset = ccpMult(ccp(1.0f * (1.0f - m_tBarChangeRate.x) + alpha * m_tBarChangeRate.x,
+                                            1.0f * (1.0f - m_tBarChangeRate.y) + alpha * m_tBarChangeRate.y),
+                                        0.5f);
     CCPoint min = ccpSub(m_tMidpoint, alphaOffset);
     CCPoint max = ccpAdd(m_tMidpoint, alphaOffset);
 
@@ -349,8 +313,7 @@ void CCProgressTimer::updateBar(void)
     updateColor();
 }
 
-void CCProgressTimer::draw(void)
-{
+void CCProgressTimer::draw(void) {
     if (!m_pVertexData || !m_pSprite) return;
     ccGLEnable(m_eGLServerState);
     CCGLProgram* program = getShaderProgram();

@@ -26,7 +26,7 @@ public:
     ~CCProgressTimer(void);
 
     static CCProgressTimer* create(CCSprite* sp);
-    // A null sprite is refused.
+    // A null sprite gives a timer that draws nothing until setSprite.
     bool initWithSprite(CCSprite* sp);
 
     inline CCProgressTimerType getType(void) { return m_eType; }

@@ -2,6 +2,7 @@
 
 #include "CCConfiguration.h"
 #include "CCDirector.h"
+#include "actions/ActionCopy.h"
 #include "ccMacros.h"
 #include "effects/CCGrid.h"
 #include "kmath/GL/kmGL.h"
@@ -24,23 +25,21 @@ NS_CC_BEGIN
 namespace {
 
 // The render textures between begin and end, innermost last.
-std::vector<CCRenderTexture*>& begunTextures()
-{
+std::vector<CCRenderTexture*>& begunTextures() {
     static std::vector<CCRenderTexture*> stack;
     return stack;
 }
 
-bool isRenderableFormat(CCTexture2DPixelFormat format)
-{
+bool isRenderableFormat(CCTexture2DPixelFormat format) {
     switch (format) {
-    case kCCTexture2DPixelFormat_RGBA8888:
-    case kCCTexture2DPixelFormat_RGB888:
-    case kCCTexture2DPixelFormat_RGB565:
-    case kCCTexture2DPixelFormat_RGBA4444:
-    case kCCTexture2DPixelFormat_RGB5A1:
-        return true;
-    default:
-        return false;
+        case kCCTexture2DPixelFormat_RGBA8888:
+        case kCCTexture2DPixelFormat_RGB888:
+        case kCCTexture2DPixelFormat_RGB565:
+        case kCCTexture2DPixelFormat_RGBA4444:
+        case kCCTexture2DPixelFormat_RGB5A1:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -61,14 +60,12 @@ CCRenderTexture::CCRenderTexture()
     , m_nClearStencil(0)
     , m_bAutoDraw(false)
     , m_pSprite(nullptr)
-    , m_bBegun(false)
-{
+    , m_bBegun(false) {
     m_sClearColor = ccc4f(0, 0, 0, 0);
     m_aOldViewport[0] = m_aOldViewport[1] = m_aOldViewport[2] = m_aOldViewport[3] = 0;
 }
 
-CCRenderTexture::~CCRenderTexture()
-{
+CCRenderTexture::~CCRenderTexture() {
     if (m_bBegun) {
         // Left begun by its user: close it so that drawing goes back to
         // the screen and the matrix stacks stay balanced.
@@ -86,43 +83,29 @@ CCRenderTexture::~CCRenderTexture()
     CC_SAFE_DELETE(m_pUITextureImage);
 }
 
-void CCRenderTexture::releaseGL()
-{
+void CCRenderTexture::releaseGL() {
     if (m_uFBO) glDeleteFramebuffers(1, &m_uFBO);
     if (m_uDepthRenderBufffer) glDeleteRenderbuffers(1, &m_uDepthRenderBufffer);
     m_uFBO = 0;
     m_uDepthRenderBufffer = 0;
 }
 
-CCRenderTexture* CCRenderTexture::create(int w, int h, CCTexture2DPixelFormat eFormat, GLuint uDepthStencilFormat)
-{
-    CCRenderTexture* ret = new CCRenderTexture();
-    if (ret->initWithWidthAndHeight(w, h, eFormat, uDepthStencilFormat)) {
-        ret->autorelease();
-        return ret;
-    }
-    CC_SAFE_DELETE(ret);
-    return nullptr;
+CCRenderTexture* CCRenderTexture::create(int w, int h, CCTexture2DPixelFormat eFormat, GLuint uDepthStencilFormat) {
+    return createChecked<CCRenderTexture>(
+        [&](CCRenderTexture* rt) { return rt->initWithWidthAndHeight(w, h, eFormat, uDepthStencilFormat); });
 }
 
-CCRenderTexture* CCRenderTexture::create(int w, int h, CCTexture2DPixelFormat eFormat)
-{
+CCRenderTexture* CCRenderTexture::create(int w, int h, CCTexture2DPixelFormat eFormat) {
     return create(w, h, eFormat, 0);
 }
 
-CCRenderTexture* CCRenderTexture::create(int w, int h)
-{
-    return create(w, h, kCCTexture2DPixelFormat_RGBA8888, 0);
-}
+CCRenderTexture* CCRenderTexture::create(int w, int h) { return create(w, h, kCCTexture2DPixelFormat_RGBA8888, 0); }
 
-bool CCRenderTexture::initWithWidthAndHeight(int w, int h, CCTexture2DPixelFormat eFormat)
-{
+bool CCRenderTexture::initWithWidthAndHeight(int w, int h, CCTexture2DPixelFormat eFormat) {
     return initWithWidthAndHeight(w, h, eFormat, 0);
 }
 
-bool CCRenderTexture::initWithWidthAndHeight(int w, int h, CCTexture2DPixelFormat eFormat,
-                                             GLuint uDepthStencilFormat)
-{
+bool CCRenderTexture::initWithWidthAndHeight(int w, int h, CCTexture2DPixelFormat eFormat, GLuint uDepthStencilFormat) {
     if (!isRenderableFormat(eFormat)) {
         refuseInput("only RGB and RGBA formats are valid for a render texture");
         return false;
@@ -189,8 +172,7 @@ bool CCRenderTexture::initWithWidthAndHeight(int w, int h, CCTexture2DPixelForma
                               static_cast<GLsizei>(powH));
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_uDepthRenderBufffer);
         if (uDepthStencilFormat == kDepth24Stencil8) {
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                                      m_uDepthRenderBufffer);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_uDepthRenderBufffer);
         }
     }
     const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
@@ -225,8 +207,7 @@ bool CCRenderTexture::initWithWidthAndHeight(int w, int h, CCTexture2DPixelForma
     return true;
 }
 
-void CCRenderTexture::setSprite(CCSprite* sprite)
-{
+void CCRenderTexture::setSprite(CCSprite* sprite) {
     if (!sprite) {
         refuseInput("CCRenderTexture: setSprite with a null sprite; refused");
         return;
@@ -237,13 +218,9 @@ void CCRenderTexture::setSprite(CCSprite* sprite)
     m_pSprite = sprite;
 }
 
-void CCRenderTexture::setClearStencil(float fClearStencil)
-{
-    m_nClearStencil = saturateToInt32(fClearStencil);
-}
+void CCRenderTexture::setClearStencil(float fClearStencil) { m_nClearStencil = saturateToInt32(fClearStencil); }
 
-void CCRenderTexture::begin()
-{
+void CCRenderTexture::begin() {
     if (!m_uFBO || !m_pTexture) {
         refuseInput("CCRenderTexture: begin before initialisation; refused");
         return;
@@ -287,8 +264,7 @@ void CCRenderTexture::begin()
     begunTextures().push_back(this);
 }
 
-void CCRenderTexture::end()
-{
+void CCRenderTexture::end() {
     std::vector<CCRenderTexture*>& stack = begunTextures();
     if (!m_bBegun || stack.empty() || stack.back() != this) {
         refuseInput(m_bBegun ? "CCRenderTexture: end of a texture that is not the innermost begun one; refused"
@@ -307,8 +283,7 @@ void CCRenderTexture::end()
     kmGLPopMatrix();
 }
 
-void CCRenderTexture::clearWithSavedState(GLbitfield flags, const ccColor4F& colour, float depth, int stencil)
-{
+void CCRenderTexture::clearWithSavedState(GLbitfield flags, const ccColor4F& colour, float depth, int stencil) {
     GLfloat clearColor[4] = {0, 0, 0, 0};
     GLfloat depthClearValue = 0;
     GLint stencilClearValue = 0;
@@ -330,51 +305,43 @@ void CCRenderTexture::clearWithSavedState(GLbitfield flags, const ccColor4F& col
     if (flags & GL_STENCIL_BUFFER_BIT) glClearStencil(stencilClearValue);
 }
 
-void CCRenderTexture::beginWithClear(float r, float g, float b, float a)
-{
+void CCRenderTexture::beginWithClear(float r, float g, float b, float a) {
     beginWithClear(r, g, b, a, 0, 0, GL_COLOR_BUFFER_BIT);
 }
 
-void CCRenderTexture::beginWithClear(float r, float g, float b, float a, float depthValue)
-{
+void CCRenderTexture::beginWithClear(float r, float g, float b, float a, float depthValue) {
     beginWithClear(r, g, b, a, depthValue, 0, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
-void CCRenderTexture::beginWithClear(float r, float g, float b, float a, float depthValue, int stencilValue)
-{
+void CCRenderTexture::beginWithClear(float r, float g, float b, float a, float depthValue, int stencilValue) {
     beginWithClear(r, g, b, a, depthValue, stencilValue,
                    GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 }
 
 void CCRenderTexture::beginWithClear(float r, float g, float b, float a, float depthValue, int stencilValue,
-                                     GLbitfield flags)
-{
+                                     GLbitfield flags) {
     begin();
     if (!m_bBegun) return;
     clearWithSavedState(flags, ccc4f(r, g, b, a), depthValue, stencilValue);
 }
 
-void CCRenderTexture::clear(float r, float g, float b, float a)
-{
+void CCRenderTexture::clear(float r, float g, float b, float a) {
     beginWithClear(r, g, b, a);
     if (m_bBegun) end();
 }
 
-void CCRenderTexture::clearDepth(float depthValue)
-{
+void CCRenderTexture::clearDepth(float depthValue) {
     begin();
     if (!m_bBegun) return;
     clearWithSavedState(GL_DEPTH_BUFFER_BIT, ccc4f(0, 0, 0, 0), depthValue, 0);
     end();
 }
 
-void CCRenderTexture::clearStencil(int stencilValue)
-{
+void CCRenderTexture::clearStencil(int stencilValue) {
     clearWithSavedState(GL_STENCIL_BUFFER_BIT, ccc4f(0, 0, 0, 0), 0, stencilValue);
 }
 
-void CCRenderTexture::visit()
-{
+void CCRenderTexture::visit() {
     if (!m_bVisible) return;
     kmGLPushMatrix();
     if (m_pGrid && m_pGrid->isActive()) {
@@ -389,8 +356,7 @@ void CCRenderTexture::visit()
     m_uOrderOfArrival = 0;
 }
 
-void CCRenderTexture::draw()
-{
+void CCRenderTexture::draw() {
     if (!m_bAutoDraw) return;
     begin();
     if (!m_bBegun) return;
@@ -406,8 +372,7 @@ void CCRenderTexture::draw()
     end();
 }
 
-CCImage* CCRenderTexture::newCCImage(bool flipImage)
-{
+CCImage* CCRenderTexture::newCCImage(bool flipImage) {
     if (m_ePixelFormat != kCCTexture2DPixelFormat_RGBA8888) {
         refuseInput("only RGBA8888 can be saved as image");
     }
@@ -442,8 +407,8 @@ CCImage* CCRenderTexture::newCCImage(bool flipImage)
         }
         chosen = pBuffer;
     }
-    const bool ok = pImage->initWithImageData(chosen, static_cast<int>(bytes), CCImage::kFmtRawData,
-                                              nSavedBufferWidth, nSavedBufferHeight, 8);
+    const bool ok = pImage->initWithImageData(chosen, static_cast<int>(bytes), CCImage::kFmtRawData, nSavedBufferWidth,
+                                              nSavedBufferHeight, 8);
     std::free(pBuffer);
     std::free(pTempData);
     if (!ok) {
@@ -453,8 +418,7 @@ CCImage* CCRenderTexture::newCCImage(bool flipImage)
     return pImage;
 }
 
-bool CCRenderTexture::saveToFile(const char* szFilePath)
-{
+bool CCRenderTexture::saveToFile(const char* szFilePath) {
     if (!szFilePath) {
         refuseInput("CCRenderTexture: saveToFile without a path; refused");
         return false;
@@ -466,8 +430,7 @@ bool CCRenderTexture::saveToFile(const char* szFilePath)
     return bRet;
 }
 
-bool CCRenderTexture::saveToFile(const char* fileName, tCCImageFormat format)
-{
+bool CCRenderTexture::saveToFile(const char* fileName, tCCImageFormat format) {
     if (format != kCCImageFormatJPEG && format != kCCImageFormatPNG) {
         refuseInput("the image can only be saved as JPG or PNG format");
     }

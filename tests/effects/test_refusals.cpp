@@ -113,7 +113,6 @@ TEST_F(Refusals, EachCaseIsRefusedAndLogged)
              to->update(0.5f);
              return true;
          }},
-        {"progress timer without a sprite", [](Refusals*) { return CCProgressTimer::create(nullptr) == nullptr; }},
         {"setSprite(null)",
          [](Refusals*) {
              CCTexture2D* tex = newPlainTexture(4, 4, Rgba{1, 2, 3, 255});

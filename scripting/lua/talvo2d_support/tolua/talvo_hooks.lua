@@ -151,6 +151,9 @@ local function rewrite_ownership(text, prefix, package)
                 body = body:gsub('self%->autorelease%(%)', 'talvo_lua_own::autorelease(tolua_S,self)')
             elseif method:match('^new%d%d$') then
                 body = body:gsub('(tolua_ret = %([%w_:]+%*%)%s*Mtolua_new%b();\n[^\n]*push[^\n]*;)', '%1\n   talvo_lua_own::adopt(tolua_S,tolua_ret);')
+            elseif method:match('^newCCImage%d%d$') then
+                -- A read-back image is the script's own, like a copy.
+                body = body:gsub('(tolua_ret = %([%w_:]+%*%)%s*self%->newCCImage%b();\n[^\n]*push[^\n]*;)', '%1\n   talvo_lua_own::adopt(tolua_S,tolua_ret);')
             elseif method:match('^copy%d%d$') or method:match('^mutableCopy%d%d$') then
                 body = body:gsub('(tolua_ret = %([%w_:]+%*%)%s*self%->[%w]+%(%);\n[^\n]*push[^\n]*;)', '%1\n   talvo_lua_own::adopt(tolua_S,tolua_ret);')
             end

@@ -1,0 +1,52 @@
+// The effect classes from a script: bindings/effects.lua runs in the
+// engine's Lua host over the shared GL target and writes its checks into
+// the global table `results`; every line must end in "ok".
+
+#include "EffectsTestSupport.h"
+
+#include "CCLuaEngine.h"
+#include "FileIO/PathPolicy.h"
+#include "cocoa/CCPoolManager.h"
+#include "lua.hpp"
+#include "platform/CCFileUtils.h"
+#include "script_support/CCScriptEngineManager.h"
+
+#include <string>
+
+using namespace talvo2d;
+using namespace effectstest;
+
+namespace {
+
+class Bindings : public EffectsTest {};
+
+TEST_F(Bindings, ScriptDrivesTheEffectClasses)
+{
+    const std::string data = std::string(TALVO_TEST_DIR) + "/data/";
+    sdk::setReadRoots({data});
+    CCFileUtils::sharedFileUtils()->addSearchPath(data.c_str());
+    CCLuaEngine* engine = CCLuaEngine::defaultEngine();
+    CCScriptEngineManager::sharedManager()->setScriptEngine(engine);
+    lua_State* L = engine->getLuaStack()->getLuaState();
+
+    const std::string script = data + "effects.lua";
+    // Run as the host runs a package's script: refusals inside a script
+    // call become script errors.
+    ASSERT_EQ(0, engine->executeScriptFile(script.c_str()));
+    lua_getglobal(L, "results");
+    ASSERT_TRUE(lua_istable(L, -1));
+    const int n = static_cast<int>(lua_objlen(L, -1));
+    EXPECT_GT(n, 15);
+    for (int i = 1; i <= n; ++i) {
+        lua_rawgeti(L, -1, i);
+        const std::string line = lua_tostring(L, -1);
+        lua_pop(L, 1);
+        EXPECT_EQ("ok", line.substr(line.size() - 2)) << line;
+    }
+    lua_pop(L, 1);
+    CCPoolManager::sharedPoolManager()->pop();
+    CCScriptEngineManager::sharedManager()->removeScriptEngine();
+    sdk::setReadRoots({});
+}
+
+}  // namespace
