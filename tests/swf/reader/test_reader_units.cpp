@@ -12,6 +12,7 @@
 #include "base/tu_file.h"
 #include "reader/swfplayer_abc.h"
 #include "reader/swfplayer_bitmaps.h"
+#include "reader/swfplayer_disasm.h"
 #include "reader/swfplayer_filters.h"
 #include "reader/swfplayer_impl.h"
 #include "reader/swfplayer_reader_limits.h"
@@ -370,6 +371,44 @@ TEST(ReaderSettings, ScrambledMoviesNeedTheKey) {
     EXPECT_TRUE(get_reader_limits().scramble_key.empty());
     EXPECT_FALSE(log.contains("lowercase-secret-key"));
     set_reader_limits(limits);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ReaderDisasm, ListingsFollowTheRecords) {
+    swftest::log_capture log;
+    // push "a", (int) 5
+    const std::string push = bytes({0x96, 0x08, 0x00, 0x00, 'a', 0x00, 0x07, 0x05, 0x00, 0x00, 0x00});
+    log_disasm(reinterpret_cast<const unsigned char*>(push.data()), static_cast<int>(push.size()));
+    std::string text;
+    for (const auto& l : log.lines()) text += l.text;
+    EXPECT_EQ(std::string("push_data      ") + "\n\t\t\"a\"\n\t\t(int) 5\n", text);
+
+    // A record that claims more data than there is prints what is there.
+    log.clear();
+    const std::string unknown = bytes({0xF0, 0x40, 0x00, 0x01, 0x02});
+    log_disasm(reinterpret_cast<const unsigned char*>(unknown.data()), static_cast<int>(unknown.size()));
+    text.clear();
+    for (const auto& l : log.lines()) text += l.text;
+    EXPECT_EQ("<unknown>[0xF0] 0x01 0x02\n", text);
+
+    readertest::reader_env env;
+    gc_ptr<movie_definition> movie = create_movie(env.get(), "abc.swf");
+    abc_def* abc = cast_to<movie_def_impl>(movie.get())->get_abc();
+    // pushbyte 5; jump -10; lookupswitch with two cases; getproperty of a runtime name; a cut operand.
+    const std::string code = bytes({0x24, 0x05, 0x10, 0xF6, 0xFF, 0xFF, 0x1B, 0x01, 0x00, 0x00, 0x02, 0x02, 0x00, 0x00,
+                                    0x03, 0x00, 0x00, 0x04, 0x00, 0x00, 0x66, 0x7F, 0x10, 0x01});
+    membuf buf(code.data(), static_cast<int>(code.size()));
+    log.clear();
+    log_disasm_avm2(buf, abc);
+    text.clear();
+    for (const auto& l : log.lines()) text += l.text;
+    EXPECT_EQ("\t\tvalue: 5\n\t\toffset: -10\n\t\tdefault offset: 1\n\t\toffset 0: 2\n\t\toffset 1: 3\n"
+              "\t\toffset 2: 4\n\t\tmultiname: runtime 127\n",
+              text);
+    clear_disasm();
 }
 
 }  // namespace

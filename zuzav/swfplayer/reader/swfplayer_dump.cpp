@@ -139,7 +139,8 @@ void dump_abc(out& o, movie_def_impl* def) {
           abc->get_multiname(ii->m_super_name), ii->m_iinit, abc->get_class_info(i)->m_cinit, ii->m_trait.size(),
           abc->get_class_info(i)->m_trait.size());
     }
-    for (int i = 0; i < abc->m_method.size(); i++) {
+    const int shown = abc->m_method.size() < 8 ? abc->m_method.size() : 8;
+    for (int i = 0; i < shown; i++) {
         const as_3_function* f = abc->m_method[i].get();
         o("  method %d '%s' params %d code %d bytes\n", i, abc->get_string(f->m_name), f->m_param_type.size(),
           f->m_code.size());

@@ -9,6 +9,7 @@
 
 #include "base/base_limits.h"
 #include "base/image.h"
+#include "base/membuf.h"
 #include "base/tu_file.h"
 #include "base/zlib_adapter.h"
 #include "reader/swfplayer_abc.h"
@@ -38,6 +39,31 @@ void delete_frame_lists(array<array<execute_tag*> >* lists) {
         tags.clear();
     }
     lists->clear();
+}
+
+// The inflated movie, read once into memory. Loaders that read past
+// their tag are put back by seeking, and seeking back in a zlib stream
+// means inflating it again from the start: a movie whose every tag
+// overreads would cost its whole length per tag. In memory a seek costs
+// nothing. The buffer grows with the data that is really there, never
+// with what the header declares. `failed` tells whether the zlib stream
+// failed or stopped before its end.
+tu_file* inflate_movie(tu_file* in, int bytes, bool* failed) {
+    tu_file* inflater = zlib_adapter::make_inflater(in);
+    membuf data;
+    const int chunk = 64 * 1024;
+    while (data.size() < bytes) {
+        const int want = bytes - data.size() < chunk ? bytes - data.size() : chunk;
+        const int at = data.size();
+        data.resize(at + want);
+        const int got = inflater->read_bytes(static_cast<unsigned char*>(data.data()) + at, want);
+        data.resize(at + (got > 0 ? got : 0));
+        if (got < want) break;
+    }
+    unsigned char extra = 0;
+    *failed = data.size() < bytes || (inflater->read_bytes(&extra, 1) == 0 && !inflater->get_eof());
+    delete inflater;
+    return new tu_file(tu_file::memory_buffer, data.size(), data.data());
 }
 
 }  // namespace
@@ -89,7 +115,8 @@ movie_def_impl::movie_def_impl(player* p, create_bitmaps_flag cbf, create_font_s
       m_file_bytes(0),
       m_inflater(nullptr),
       m_source_file(nullptr),
-      m_frames_overrun_logged(false) {}
+      m_frames_overrun_logged(false),
+      m_inflate_failed(false) {}
 
 movie_def_impl::movie_def_impl(player* p)
     : movie_definition_sub(p),
@@ -104,7 +131,8 @@ movie_def_impl::movie_def_impl(player* p)
       m_file_bytes(0),
       m_inflater(nullptr),
       m_source_file(nullptr),
-      m_frames_overrun_logged(false) {
+      m_frames_overrun_logged(false),
+      m_inflate_failed(false) {
     m_frame_count = 1;
     m_playlist.resize(1);
     m_init_actions.resize(1);
@@ -159,7 +187,7 @@ bool movie_def_impl::read_head(tu_file* in) {
                       m_file_bytes, limit);
             return false;
         }
-        m_inflater = zlib_adapter::make_inflater(in);
+        m_inflater = inflate_movie(in, m_file_bytes, &m_inflate_failed);
         source = m_inflater;
     } else {
         m_file_bytes = start + static_cast<int>(length);
@@ -269,13 +297,10 @@ void movie_def_impl::read_tags() {
         }
         m_loaded_bytes = in->get_position();
     }
-    if (!m_damaged && m_inflater && m_loaded_bytes == m_file_bytes) {
+    if (!m_damaged && m_inflate_failed) {
         // The zlib stream's end and checksum follow the last tag: a stream
         // that errs or stops there is damaged even though every tag read.
-        unsigned char extra = 0;
-        if (m_inflater->read_bytes(&extra, 1) == 0 && !m_inflater->get_eof()) {
-            set_damaged("the compressed data is damaged or cut off after the last tag");
-        }
+        set_damaged("the compressed data is damaged or cut off");
     }
     release_reader();
 }

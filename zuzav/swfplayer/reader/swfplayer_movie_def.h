@@ -240,7 +240,7 @@ private:
     int m_jpeg_tables_pos;
     stream* m_stream;
     int m_file_bytes;
-    tu_file* m_inflater;
+    tu_file* m_inflater;  // the inflated movie in memory (compressed files only)
     tu_file* m_source_file;
     tu_string m_abc_name;
     gc_ptr<abc_def> m_abc;
@@ -248,6 +248,7 @@ private:
     tu_hash<int, tu_string> m_scenes;
     tu_hash<int, tu_string> m_frame_labels;
     bool m_frames_overrun_logged;
+    bool m_inflate_failed;
 };
 
 }  // namespace swfplayer
