@@ -78,9 +78,22 @@ public:
     as_property* to_property() const;
     const char* type_of() const;
 
-    void set_undefined();
-    void set_bool(bool val);
-    void set_double(double val);
+    // The interpreter sets numbers and booleans on almost every action:
+    // without references to drop these stay inline.
+    void set_undefined() {
+        drop_refs();
+        m_type = UNDEFINED;
+    }
+    void set_bool(bool val) {
+        drop_refs();
+        m_type = BOOLEAN;
+        m_bool = val;
+    }
+    void set_double(double val) {
+        drop_refs();
+        m_type = NUMBER;
+        m_number = val;
+    }
     void set_int(int val) { set_double(val); }
     void set_nan() { set_double(get_nan()); }
     void set_string(const char* str);
@@ -118,7 +131,11 @@ public:
     void lsr(int v);
 
 private:
-    void drop_refs();
+    void drop_refs() {
+        if (m_object.get() != nullptr || m_property.get() != nullptr) drop_object_refs();
+        m_flags = 0;
+    }
+    void drop_object_refs();
 
     mutable tu_string m_string;
     union {
