@@ -11,6 +11,8 @@
 #include "reader/swfplayer_movie_def.h"
 #include "reader/swfplayer_render.h"
 #include "swfplayer/swfplayer_log.h"
+#include "swfplayer/swfplayer_object.h"
+#include "swfplayer/swfplayer_player.h"
 #include "swfplayer/swfplayer_stream.h"
 
 namespace swfplayer {
@@ -73,7 +75,21 @@ void bitmap_failed(movie_definition_sub* m, int tag_type, int id) {
 }  // namespace
 
 bitmap_character::bitmap_character(movie_definition* m, bitmap_info* bi)
-    : bitmap_character_def(m->get_player()), m_bitmap_info(bi) {}
+    : bitmap_character_def(m->get_player()), m_bitmap_info(bi) {
+    player* p = m->get_player();
+    if (p && p->get_log_bitmap_info() && bi) {
+        // The number stays 1: the log counts memory, not bitmaps.
+        static long long s_total_kbytes = 0;
+        const int w = bi->get_width();
+        const int h = bi->get_height();
+        const int p2w = p2(w);
+        const int p2h = p2(h);
+        const int mem = static_cast<int>(static_cast<long long>(p2w) * p2h / 1024);
+        s_total_kbytes += mem;
+        log_msg("bitmap #%04d: w=%d, h=%d, p2w=%d, p2h=%d, mem=%dK, total=%dK\n", 1, w, h, p2w, p2h, mem,
+                static_cast<int>(s_total_kbytes));
+    }
+}
 
 bitmap_character::~bitmap_character() {}
 
