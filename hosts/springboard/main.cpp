@@ -12,6 +12,9 @@
 #include "HostWindow.h"
 #include "LayerWallpaperPresenter.h"
 #include "Scenario.h"
+#include "SpringBoardClasses.h"
+#include "SpringBoardHome.h"
+#include "Substrate/SubstrateLoader.h"
 #include "UIKit/UIAlertView.h"
 #include "UIKit/UIView.h"
 #include "WallpaperBundle.h"
@@ -56,7 +59,16 @@ int main(int argc, char** argv) {
     host::Scenario steps;
     if (!opt.scenario.empty() && !host::readScenario(opt.scenario, &steps)) return 2;
 
+    // With hook libraries, the home screen is made of its own classes,
+    // registered before the libraries load so that their set-up finds them.
+    std::unique_ptr<SpringBoardHome> home;
+    if (!opt.hooks.empty()) {
+        registerSpringBoardClasses();
+        sdk::loadHookLibraries(opt.hooks, sdk::HookHost{{"com.apple.springboard"}, "SpringBoard"});
+        home.reset(new SpringBoardHome());
+    }
     host::WallpaperStage stage(bundle);
+    stage.setHomeScreen(home.get());
     if (!stage.create()) {
         host::hostLog("the wallpaper could not be created");
         return 1;
@@ -73,6 +85,7 @@ int main(int argc, char** argv) {
     layerPresenter.reset();
     sdk::setPresentHook(nullptr);
     stage.freeAll();
+    home.reset();
     // Alerts a wallpaper left on screen go with the home screen.
     sdk::dismissVisibleAlerts();
     // The messaging centres stay in their registry until told to go.
