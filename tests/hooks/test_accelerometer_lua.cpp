@@ -1,6 +1,7 @@
 // The simulated accelerometer feeding a script: datagrams sent to the
 // application's port move the accelerometer handler of a layer.
 #include "AccelerometerSimulation.h"
+#include "Datagrams.h"
 
 #include "CCLuaEngine.h"
 #include "Foundation/NSRunLoop.h"
@@ -14,28 +15,15 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <chrono>
-#include <netinet/in.h>
 #include <string>
-#include <sys/socket.h>
-#include <unistd.h>
 
 using namespace talvo2d;
 
+using hookstest::sendDatagram;
+
 namespace {
 
-void sendDatagram(uint16_t port, const std::string& text) {
-    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    ASSERT_GE(fd, 0);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(port);
-    inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
-    ASSERT_EQ(sendto(fd, text.data(), text.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to),
-              static_cast<ssize_t>(text.size()));
-    close(fd);
-}
 
 std::string luaText(lua_State* L, const char* expr) {
     luaL_dostring(L, (std::string("return tostring(") + expr + ")").c_str());
