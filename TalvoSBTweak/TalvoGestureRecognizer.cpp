@@ -9,7 +9,7 @@
 namespace TalvoSBTweak {
 
 UIView* TalvoGestureRecognizer::touchViewWithTouch(UITouch* touch) const {
-    if (uiLocked()) {
+    if (uiLockedState()) {
         id manager = objc_msgSendClass<id>(objc_getClass("SBLockScreenManager"), "sharedInstance");
         return dynamic_cast<UIView*>(objc_msgSend<id>(manager, "lockScreenView"));
     }

@@ -39,7 +39,7 @@ private:
 };
 
 // Whether the device was locked at the last lock completion.
-bool uiLocked();
+bool uiLockedState();
 
 }  // namespace TalvoSBTweak
 

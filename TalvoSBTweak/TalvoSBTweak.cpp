@@ -33,9 +33,9 @@ std::string preferencesPath() { return NSUserDefaults::pathForDomain(dSettingsDo
 namespace {
 
 // Process-wide state: set once by the home screen's calls, never reset.
-bool g_uiLocked = false;
-bool g_serviceStarted = false;
-bool g_firstUpdatePassed = false;
+bool uiLocked = false;
+bool serviceStarted = false;
+bool firstUpdatePassed = false;
 
 // The home screen's own implementations of the nine replaced methods.
 IMP orig_updateWallpaperForLocations = nullptr;
@@ -142,8 +142,8 @@ void updateWallpaperForLocations(id self, SEL cmd, int locations, id completion)
     if (locations != 3) return;
     // The update the home screen makes as it starts finds no services to
     // start yet.
-    if (!g_firstUpdatePassed) {
-        g_firstUpdatePassed = true;
+    if (!firstUpdatePassed) {
+        firstUpdatePassed = true;
         return;
     }
     if (id view = objc_msgSend<id>(self, "sharedWallpaperView")) {
@@ -158,15 +158,15 @@ void unlockUIFromSource(id self, SEL cmd, int source, id options) {
     objc_callIMP(orig_unlockUIFromSource, self, cmd, source, options);
     id controller = objc_msgSendClass<id>(wallpaperControllerClass(), "sharedInstance");
     id view = objc_msgSend<id>(controller, "sharedWallpaperView");
-    if (view && !g_serviceStarted) {
+    if (view && !serviceStarted) {
         startServices(view);
-        g_serviceStarted = true;
+        serviceStarted = true;
     }
 }
 
 void postLockCompletedNotification(id self, SEL cmd, bool locked) {
     objc_callIMP(orig_postLockCompletedNotification, self, cmd, locked);
-    g_uiLocked = objc_msgSend<bool>(self, "isUILocked");
+    uiLocked = objc_msgSend<bool>(self, "isUILocked");
 }
 
 id installRecognizer(id created) {
@@ -262,6 +262,6 @@ __attribute__((constructor)) void installHooks() {
 
 }  // namespace
 
-bool uiLocked() { return g_uiLocked; }
+bool uiLockedState() { return uiLocked; }
 
 }  // namespace TalvoSBTweak
