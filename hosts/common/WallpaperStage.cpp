@@ -109,12 +109,17 @@ void WallpaperStage::perform(const Step& step, int presented) {
     }
 }
 
+void WallpaperStage::requestStop() {
+    m_bStopRequested = true;
+    NSRunLoop::mainRunLoop()->stop();
+}
+
 void WallpaperStage::run(const Options& opt, FrameSink& sink, HostWindow* window, const Scenario& steps) {
     NSRunLoop* loop = NSRunLoop::mainRunLoop();
     if (window) {
         // Window events between run-loop passes; the mouse is one finger.
         bool open = true;
-        while (open && sink.presented() < opt.frames) {
+        while (open && !m_bStopRequested && sink.presented() < opt.frames) {
             open = window->pollEvents(m_pHomeScreen ? m_pHomeScreen->touches() : m_touches.get());
             loop->runModeBeforeDate(NSDefaultRunLoopMode, sdk::Clock::now() + 1.0 / 120);
         }
@@ -124,8 +129,9 @@ void WallpaperStage::run(const Options& opt, FrameSink& sink, HostWindow* window
         // A stepped clock: one display refresh at a time, with a cap so
         // that a wallpaper that presents nothing still ends.
         const int lastStep = steps.empty() ? 0 : steps.rbegin()->first;
-        for (int refresh = 0;
-             refresh <= lastStep || (sink.presented() < opt.frames && refresh < opt.frames * 4 + 60); ++refresh) {
+        for (int refresh = 0; !m_bStopRequested && (refresh <= lastStep ||
+                                                     (sink.presented() < opt.frames && refresh < opt.frames * 4 + 60));
+             ++refresh) {
             auto range = steps.equal_range(refresh);
             for (auto it = range.first; it != range.second; ++it) perform(it->second, sink.presented());
             loop->advanceBy(1.0 / 60);

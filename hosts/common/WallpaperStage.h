@@ -68,6 +68,8 @@ public:
     // clock, or on the stepped clock one display refresh at a time with
     // the scenario's steps.
     void run(const Options& options, FrameSink& sink, HostWindow* window, const Scenario& steps);
+    // Makes run() return after the current pass, whatever its mode.
+    void requestStop();
 
 private:
     void touchNewest();
@@ -76,6 +78,7 @@ private:
     std::vector<SBFProceduralWallpaper*> m_wallpapers;
     std::unique_ptr<sdk::TouchInjector> m_touches;
     HomeScreenDriver* m_pHomeScreen = nullptr;
+    bool m_bStopRequested = false;
 };
 
 }  // namespace host

@@ -20,7 +20,11 @@
 #include "WallpaperBundle.h"
 #include "WallpaperStage.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <memory>
+#include <unistd.h>
 
 #ifndef TALVO_DEFAULT_PLUGIN
 #define TALVO_DEFAULT_PLUGIN ""
@@ -69,6 +73,24 @@ int main(int argc, char** argv) {
     }
     host::WallpaperStage stage(bundle);
     stage.setHomeScreen(home.get());
+    // The application asks the home screen to restart over the messaging
+    // socket, whose server answers only its own user; the host then starts
+    // again as the same program, so the plug-in and the hook libraries
+    // load afresh, as they do when the home screen restarts.
+    bool restart = false;
+    if (home) {
+        CPDistributedMessagingCenter* center = CPDistributedMessagingCenter::centerNamed("com.talvo.springboard");
+        center->runServerOnCurrentThread();
+        center->registerForMessageNameTargetSelector(
+            "RestartHomeScreen", [&](const std::string&, const NSDictionary&) {
+                host::hostLog("the home screen restarts, as the application asked");
+                restart = true;
+                stage.requestStop();
+                NSDictionary reply;
+                reply["Status"] = NSValue::numberWithInteger(1);
+                return reply;
+            });
+    }
     if (!stage.create()) {
         host::hostLog("the wallpaper could not be created");
         return 1;
@@ -93,5 +115,11 @@ int main(int argc, char** argv) {
     NSAutoreleasePool::drain();
     sink.report();
     window.reset();
+    if (restart) {
+        std::fflush(nullptr);
+        execv("/proc/self/exe", argv);
+        host::hostLog("the home screen could not restart: %s", std::strerror(errno));
+        return 1;
+    }
     return sink.failed() ? 1 : 0;
 }

@@ -1,13 +1,19 @@
 // The home-screen host with the hook library loaded from the build's hook
 // folder, playing a package whose script prints the touches it receives.
+#include "AppSupport/CPDistributedMessagingCenter.h"
 #include "EAGL/EAGLContext.h"
+#include "Foundation/SDKPaths.h"
 #include "Foundation/SDKPropertyList.h"
 #include "ProgramRun.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -90,4 +96,56 @@ TEST(SpringboardHooks, TouchesInTheBandReachTheScriptAndUpdatesStartTheServices)
     ASSERT_TRUE(sdk::readPropertyListFile(device + "/Library/Preferences/com.talvo.TalvoPapers-iPhone.plist", &prefs));
     EXPECT_TRUE(prefs.dictionaryValue()->at("isWallpaperRunning").boolValue());
     EXPECT_EQ(prefs.dictionaryValue()->at("currentWallpaperID").stringValue(), "7001");
+}
+
+// The application's restart request reaches the home screen over the
+// messaging socket; the host answers and starts again as the same
+// program, the hook library loading afresh.
+TEST(SpringboardHooks, TheApplicationsRestartRequestRestartsTheHomeScreen) {
+    std::string why;
+    if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
+    const std::string root = talvotest::freshFolder("hooks-springboard-restart");
+    const std::string device = root + "/device";
+    const std::string logPath = root + "/log.txt";
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const int fd = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(fd, 1);
+        dup2(fd, 2);
+        execl(TALVO_SPRINGBOARD, TALVO_SPRINGBOARD, "--device-root", device.c_str(), "--hooks", TALVO_HOOKS_DIR,
+              "--real-time", "--frames", "1000000", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // Waits (bounded) until the log holds the text count times.
+    auto waitFor = [&](const std::string& text, int count) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        for (;;) {
+            const std::string log = talvotest::readAll(logPath);
+            int n = 0;
+            for (size_t p = log.find(text); p != std::string::npos; p = log.find(text, p + 1)) ++n;
+            if (n >= count || std::chrono::steady_clock::now() > deadline) return n >= count;
+            usleep(20000);
+        }
+    };
+    ASSERT_TRUE(waitFor("Substrate: loaded TalvoSBTweak", 1)) << talvotest::readAll(logPath);
+    ASSERT_TRUE(waitFor("springboard: wallpaper updated for locations 3", 1)) << talvotest::readAll(logPath);
+
+    sdk::setDeviceRoot(device);
+    NSDictionary reply;
+    std::string error;
+    const bool answered = CPDistributedMessagingCenter::centerNamed("com.talvo.springboard")
+                              ->sendMessageAndReceiveReplyName("RestartHomeScreen", NSDictionary(), 30.0, &reply, &error);
+    EXPECT_TRUE(answered) << error;
+    EXPECT_EQ(reply["Status"].integerValue(), 1);
+    EXPECT_TRUE(waitFor("Substrate: loaded TalvoSBTweak", 2)) << talvotest::readAll(logPath);
+    EXPECT_TRUE(waitFor("springboard: wallpaper updated for locations 3", 2)) << talvotest::readAll(logPath);
+    CPDistributedMessagingCenter::purgeCenters();
+    sdk::setDeviceRoot("");
+
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const std::string log = talvotest::readAll(logPath);
+    EXPECT_NE(log.find("springboard: the home screen restarts, as the application asked"), std::string::npos) << log;
 }
