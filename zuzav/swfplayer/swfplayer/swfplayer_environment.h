@@ -52,6 +52,38 @@ public:
         slot_for_push() = as_value(val);
         m_stack_size++;
     }
+    // The common kinds are written straight into the slot, without a
+    // temporary value. A property is read into a copy first: its getter
+    // may run script on this very stack.
+    void push(const as_value& val) {
+        if (val.is_property()) {
+            as_value copy(val);
+            slot_for_push() = copy;
+        } else {
+            slot_for_push() = val;
+        }
+        m_stack_size++;
+    }
+    void push(double val) {
+        slot_for_push().set_double(val);
+        m_stack_size++;
+    }
+    void push(int val) {
+        slot_for_push().set_double(val);
+        m_stack_size++;
+    }
+    void push(bool val) {
+        slot_for_push().set_bool(val);
+        m_stack_size++;
+    }
+    void push(const char* str) {
+        slot_for_push().set_string(str);
+        m_stack_size++;
+    }
+    void push(const tu_string& str) {
+        slot_for_push().set_tu_string(str);
+        m_stack_size++;
+    }
     template <class T>
     void reset(const T& val) {
         slot_for_push() = as_value(val);

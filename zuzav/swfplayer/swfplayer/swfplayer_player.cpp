@@ -161,8 +161,8 @@ void clear_standard_method_map() {
 
 namespace {
 stringi_hash<as_standard_member>& standard_property_map() {
-    static stringi_hash<as_standard_member> s_map;
-    return s_map;
+    static stringi_hash<as_standard_member> s_standard_property_map;
+    return s_standard_property_map;
 }
 }  // namespace
 

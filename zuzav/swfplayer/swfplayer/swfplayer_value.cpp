@@ -88,7 +88,7 @@ void as_value::drop_object_refs() {
     m_property = nullptr;
 }
 
-void as_value::operator=(const as_value& v) {
+void as_value::assign(const as_value& v) {
     if (this == &v) return;
     switch (v.m_type) {
         case UNDEFINED:

@@ -48,7 +48,26 @@ public:
     as_value(const as_value& v);
     ~as_value();
 
-    void operator=(const as_value& v);
+    // Copies between values that hold no references (undefined, booleans,
+    // numbers into a slot without objects) are the interpreter's most
+    // frequent operation: they stay inline.
+    void operator=(const as_value& v) {
+        if (v.m_type <= NUMBER && m_object.get() == nullptr && m_property.get() == nullptr) {
+            m_type = v.m_type;
+            if (v.m_type == UNDEFINED) {
+                m_flags = 0;
+                return;
+            }
+            if (v.m_type == BOOLEAN) {
+                m_bool = v.m_bool;
+            } else {
+                m_number = v.m_number;
+            }
+            m_flags = v.m_flags;
+            return;
+        }
+        assign(v);
+    }
 
     int value_type() const { return m_type; }
     bool is_undefined() const { return m_type == UNDEFINED; }
@@ -136,6 +155,7 @@ private:
         m_flags = 0;
     }
     void drop_object_refs();
+    void assign(const as_value& v);
 
     mutable tu_string m_string;
     union {
