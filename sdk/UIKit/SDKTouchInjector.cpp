@@ -2,6 +2,7 @@
 
 #include "Foundation/NSLog.h"
 #include "Foundation/SDKClock.h"
+#include "UIKit/UIGestureRecognizer.h"
 #include "UIKit/UIView.h"
 
 #include <algorithm>
@@ -30,14 +31,22 @@ UITouch* TouchInjector::touchForFinger(int finger) const {
     return it == m_active.end() ? nullptr : it->second;
 }
 
-void TouchInjector::deliver(const UITouchSet& touches, UITouchPhase phase) {
-    if (touches.empty()) return;
+void TouchInjector::deliver(const UITouchSet& incoming, UITouchPhase phase) {
+    if (incoming.empty()) return;
     UITouchSet all;
     for (auto& kv : m_active) all.push_back(kv.second);
     // Ended touches are no longer in m_active but are part of this event.
-    for (UITouch* t : touches)
+    for (UITouch* t : incoming)
         if (std::find(all.begin(), all.end(), t) == all.end()) all.push_back(t);
     m_pEvent->setTouches(all, Clock::now());
+    // Gesture recognisers see the touches first and may take them.
+    UITouchSet cancelled;
+    const UITouchSet touches = routeTouchesToRecognizers(incoming, phase, m_pEvent, &cancelled);
+    for (UITouch* t : cancelled) {
+        if (!t->view()) continue;
+        t->view()->touchesCancelledWithEvent(UITouchSet{t}, m_pEvent);
+    }
+    if (touches.empty()) return;
     // One call per view, views in the order their first touch appears.
     std::vector<UIView*> views;
     for (UITouch* t : touches)

@@ -447,9 +447,11 @@ std::string TalvoPostUtils::imageBase(int index) const {
     if (!m_bNetworkNotReachable && m_downloadURLs && !m_downloadURLs->empty() && index >= 0 &&
         static_cast<size_t>(index) < m_downloadURLs->size())
         return (*m_downloadURLs)[static_cast<size_t>(index)];
-    std::string staging = value(kStagingURL);
+    std::string staging = baseURLStage();
     return staging.empty() ? "" : staging + "/";
 }
+
+std::string TalvoPostUtils::baseURLStage() { return value(kStagingURL); }
 
 void TalvoPostUtils::downloadImageForImageView(const std::shared_ptr<ImageTarget>& view,
                                                const std::string& localpath, const std::string& placeholder) {

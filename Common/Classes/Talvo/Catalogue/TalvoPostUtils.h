@@ -84,6 +84,14 @@ public:
     void downloadZipFileWithLocalPath(const std::string& localpath, const std::string& itemID,
                                       const std::string& typeTag);
 
+    // The staging server's base address (scheme and host, from the
+    // settings file): the fallback base of image addresses.
+    static std::string baseURLStage();
+    // What the pending page requests carry across a session restart.
+    const std::string& postTypeTag() const { return m_postTypeTag; }
+    const std::string& postTimestamp() const { return m_postTimestamp; }
+    const std::string& postSuggestion() const { return m_postSuggestion; }
+
     // The daily client token: MD5 of the client text and the local date.
     static std::string dailyToken(const std::string& clientText);
 
