@@ -56,7 +56,7 @@ bool TalvoAppDelegate::applicationDidFinishLaunchingWithOptions(UIApplication*, 
     TalvoAnalytics* analytics = TalvoAnalytics::sharedInstance();
     analytics->setCrashReportEnabled(true);
     analytics->setAppVersion(AppVersion);
-    analytics->startWithAppkey(catalogue_settings::value("catalogue.analytics_key"));
+    analytics->startWithAppkey(catalogue_settings::value(AnalyticsApiKey));
 
     TalvoUtils::checkFirstRun();
     TalvoPostUtils* session = TalvoPostUtils::sharedInstance();
@@ -64,10 +64,9 @@ bool TalvoAppDelegate::applicationDidFinishLaunchingWithOptions(UIApplication*, 
     session->startNetworkMonitor();
 
     TalvoShareClient* share = TalvoShareClient::sharedInstance();
-    share->setAppKey(catalogue_settings::value("catalogue.share_app_key"));
-    share->setWeChat(catalogue_settings::value("catalogue.wechat_app_key"),
-                     catalogue_settings::value("catalogue.wechat_app_secret"),
-                     catalogue_settings::value("catalogue.share_redirect_url"));
+    share->setAppKey(catalogue_settings::value(ShareAppKey));
+    share->setWeChat(catalogue_settings::value(WeChatAppKey), catalogue_settings::value(WeChatAppSecret),
+                     catalogue_settings::value(ShareRedirectURL));
 
     // The pages: the grid in a navigation controller over the drawer.
     ThumbnailViewController* grid = ThumbnailViewController::sharedInstance();

@@ -6,6 +6,11 @@
 
 namespace talvopapers {
 
+const char* const AnalyticsApiKey = "catalogue.analytics_key";
+const char* const ShareAppKey = "catalogue.share_app_key";
+const char* const WeChatAppKey = "catalogue.wechat_app_key";
+const char* const WeChatAppSecret = "catalogue.wechat_app_secret";
+const char* const ShareRedirectURL = "catalogue.share_redirect_url";
 const char* const dMessageCenterHomeScreen = "com.talvo.springboard";
 const char* const dMessageRestartHomeScreen = "RestartHomeScreen";
 

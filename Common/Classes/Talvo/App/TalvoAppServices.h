@@ -47,6 +47,14 @@ private:
     std::vector<std::string> m_events;
 };
 
+// The outside services' keys live in the settings file under these keys
+// (their values are never logged).
+extern const char* const AnalyticsApiKey;   // "catalogue.analytics_key"
+extern const char* const ShareAppKey;       // "catalogue.share_app_key"
+extern const char* const WeChatAppKey;      // "catalogue.wechat_app_key"
+extern const char* const WeChatAppSecret;   // "catalogue.wechat_app_secret"
+extern const char* const ShareRedirectURL;  // "catalogue.share_redirect_url"
+
 // Asks the home-screen host to restart itself over the messaging socket
 // (its owner-only, uid-checked folder); no command runner, no shell.
 // False (logged) when nobody answered.

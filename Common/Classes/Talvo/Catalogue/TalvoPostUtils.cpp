@@ -68,9 +68,18 @@ std::vector<std::string> acceptableURLs(const std::vector<std::string>& urls, co
 
 }  // namespace
 
+namespace {
+TalvoPostUtils* s_sharedSession = nullptr;
+}
+
 TalvoPostUtils* TalvoPostUtils::sharedInstance() {
-    static TalvoPostUtils* instance = new TalvoPostUtils();
-    return instance;
+    if (!s_sharedSession) s_sharedSession = new TalvoPostUtils();
+    return s_sharedSession;
+}
+
+void TalvoPostUtils::resetSharedInstance() {
+    delete s_sharedSession;
+    s_sharedSession = nullptr;
 }
 
 TalvoPostUtils::TalvoPostUtils() : m_images(new TalvoImageCache()) {}

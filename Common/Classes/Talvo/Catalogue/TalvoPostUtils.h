@@ -51,6 +51,10 @@ public:
 class TalvoPostUtils {
 public:
     static TalvoPostUtils* sharedInstance();
+    // Ends the shared session (its requests are cancelled); the next
+    // sharedInstance() starts a new one. Tests and a relaunch in one
+    // process use it.
+    static void resetSharedInstance();
     TalvoPostUtils();
     ~TalvoPostUtils();
     TalvoPostUtils(const TalvoPostUtils&) = delete;
