@@ -8,6 +8,7 @@
 #include "TalvoXMLWriter.h"
 #include "ThumbnailViewController.h"
 
+#include "AppSupport/CPDistributedMessagingCenter.h"
 #include "Foundation/NSBundle.h"
 #include "Foundation/NSLocale.h"
 #include "Foundation/NSRunLoop.h"
@@ -89,6 +90,7 @@ void PagesTest::TearDown() {
     sdk::Reachability::shared().setStatusOverride(sdk::Reachability::Unknown);
     if (server) server->stop();
     server.reset();
+    CPDistributedMessagingCenter::purgeCenters();
     // What is still animating or posted runs out here.
     for (int i = 0; i < 600 && (sdk::Animator::shared().activeCount() > 0 ||
                                 NSRunLoop::mainRunLoop()->runModeBeforeDate(NSDefaultRunLoopMode, sdk::Clock::now()));

@@ -38,7 +38,7 @@ protected:
         if (server) server->stop();
     }
     talvotest::Run app(const std::string& scenario, const std::string& extra = "", const std::string& prefix = "") {
-        return talvotest::runProgram(prefix + "TALVO_SETTINGS=" + quoted(base + "/catalogue.conf") + " " +
+        return talvotest::runProgram("TALVO_SETTINGS=" + quoted(base + "/catalogue.conf") + " " + prefix +
                                          quoted(TALVO_APP) + " --device-root " + quoted(base + "/device") +
                                          " --scenario " + quoted(scenario) + " --out " + quoted(base + "/out") + " " +
                                          extra,

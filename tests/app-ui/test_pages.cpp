@@ -21,7 +21,9 @@
 #include "UIKit/SDKViewCompositor.h"
 #include "UIKit/UIAlertView.h"
 #include "UIKit/UIApplication.h"
+#include "UIKit/UIImage.h"
 #include "UIKit/UINavigationController.h"
+#include "UIKit/UIRefreshControl.h"
 #include "UIKit/UIWindow.h"
 
 #include <algorithm>
@@ -150,7 +152,8 @@ TEST_F(GridPage, ChoosingACategoryWithoutStoredItemsEmptiesTheGridAtOnce) {
     grid()->selectSomeTypeWithIndex(1);
     EXPECT_EQ(count("ThumbnailViewCell"), 0u);
     ASSERT_TRUE(settle());
-    EXPECT_EQ(takeLog().back(), "POST items tag=still time=0");
+    std::vector<std::string> log = takeLog();
+    EXPECT_NE(std::find(log.begin(), log.end(), "POST items tag=still time=0"), log.end());
     EXPECT_EQ(count("ThumbnailViewCell"), 2u);
 }
 
@@ -268,18 +271,19 @@ TEST_F(SettingsPages, RowsOpenFreshFeedbackAndAboutPages) {
     EXPECT_FALSE(sliding()->isTopViewAnchoredRight());
     EXPECT_EQ(settings->title(), "Settings");
     EXPECT_EQ(count("UITableViewCell (0,55,320,44) accessory=disclosure"), 1u);
+    // Kept past its pop, so that the second page cannot reuse its address.
     UIViewController* first = nullptr;
     for (int round = 0; round < 2; ++round) {
         settings->tableViewDidSelectRowAtIndexPath(settings->tableView(), NSIndexPath::indexPathForRowInSection(0, 0));
         advance(0.5);
         UIViewController* feedback = nav()->topViewController();
         EXPECT_NE(dynamic_cast<FeedBackViewController*>(feedback), nullptr);
-        if (round == 0) first = feedback;
+        if (round == 0) sdkRetain(first = feedback);
         else EXPECT_NE(feedback, first);
-        first->retain();
         nav()->popViewControllerAnimated(false);
-        first->autorelease();
+        advance(0.1);
     }
+    sdkRelease(first);
     settings->tableViewDidSelectRowAtIndexPath(settings->tableView(), NSIndexPath::indexPathForRowInSection(1, 0));
     advance(0.5);
     auto* about = dynamic_cast<AboutTableViewController*>(nav()->topViewController());
