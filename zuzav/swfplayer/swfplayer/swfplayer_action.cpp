@@ -321,6 +321,8 @@ void action_buffer::execute(as_environment* env, int start_pc, int exec_bytes, a
     }
 
     tu_string last_name;  // the name of call errors
+    // The trace switch is read once per run, not once per action.
+    const bool verbose = get_verbose_action();
     int pc = start_pc;
     while (pc < stop_pc) {
         while (with_stack.size() > 0 && pc >= with_stack.back().m_end_pc) with_stack.resize(with_stack.size() - 1);
@@ -328,7 +330,7 @@ void action_buffer::execute(as_environment* env, int start_pc, int exec_bytes, a
         if (p && !p->count_action()) break;
 
         const int action_id = b[pc];
-        if (get_verbose_action()) log_msg("EX:\t%4d\t%02X\n", pc, action_id);
+        if (verbose) log_msg("EX:\t%4d\t%02X\n", pc, action_id);
 
         if ((action_id & 0x80) == 0) {
             switch (action_id) {

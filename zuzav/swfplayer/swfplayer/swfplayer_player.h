@@ -41,6 +41,9 @@ extern const char* const k_target_path_limit_key;  // "swfplayer.target_path_lim
 
 script_limits default_script_limits();
 script_limits get_script_limits();
+// The action budget alone, read once per action.
+extern long long s_action_budget;
+inline long long script_action_budget() { return s_action_budget; }
 void set_script_limits(const script_limits& limits);
 // Reads the keys through lookup; an empty answer keeps the default, a
 // value that is not a positive count keeps it and is logged.
@@ -135,6 +138,8 @@ public:
     const tu_string& get_workdir() const { return m_workdir; }
     void set_flash_vars(const tu_string& vars) { m_flash_vars = vars; }
     const tu_string& get_flash_vars() const { return m_flash_vars; }
+    // Read by bitmap definitions for their verbose lines; nothing sets it.
+    bool get_log_bitmap_info() const { return m_log_bitmap_info; }
     void set_force_realtime_framerate(bool on) { m_force_realtime_framerate = on; }
     bool get_force_realtime_framerate() const { return m_force_realtime_framerate; }
     void verbose_action(bool on);
@@ -170,7 +175,10 @@ public:
     void begin_frame_budget();
     // Counts one action; false (logged once per frame) when the frame's
     // budget is spent and every running script must stop.
-    bool count_action();
+    bool count_action() {
+        if (!m_budget_exhausted && ++m_actions_this_frame <= script_action_budget()) return true;
+        return budget_spent();
+    }
     bool budget_exhausted() const { return m_budget_exhausted; }
     // Call depth of script functions and watches.
     bool enter_call();
@@ -197,6 +205,7 @@ public:
     float m_content_height;
 
 private:
+    bool budget_spent();
     void action_init();
     void action_clear();
 
@@ -208,6 +217,7 @@ private:
     tu_string m_workdir;
     tu_string m_flash_vars;
     bool m_force_realtime_framerate;
+    bool m_log_bitmap_info;
     as_value m_param;
     stringi_hash<funCallback> m_func_hash;
     array<reload_observer*> m_reload_observers;
