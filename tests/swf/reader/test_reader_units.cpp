@@ -22,6 +22,7 @@
 #include "reader/swfplayer_types.h"
 #include "reader_test_support.h"
 #include "../swf_test_support.h"
+#include "swfplayer/swfplayer_log.h"
 #include "swfplayer/swfplayer_stream.h"
 
 using namespace swfplayer;
@@ -409,6 +410,24 @@ TEST(ReaderDisasm, ListingsFollowTheRecords) {
               "\t\toffset 2: 4\n\t\tmultiname: runtime 127\n",
               text);
     clear_disasm();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ReaderTagLoop, VerboseParsingListsTheBytesOfTagsWithoutLoader) {
+    readertest::reader_env env;
+    swftest::log_capture log;
+    set_verbose_parse(true);
+    gc_ptr<movie_definition> movie = create_movie(env.get(), "unknown-tags.swf");
+    set_verbose_parse(false);
+    ASSERT_NE(nullptr, movie.get());
+    std::string text;
+    for (const auto& l : log.lines()) text += l.text;
+    // Tag 200 holds 01 02 03; tag 72 eight zero bytes, one short row each.
+    EXPECT_NE(std::string::npos, text.find("*** no tag loader for type 200\n01 02 03 \n")) << text;
+    EXPECT_NE(std::string::npos, text.find("*** no tag loader for type 72\n00 00 00 00 00 00 00 00 \n")) << text;
 }
 
 }  // namespace

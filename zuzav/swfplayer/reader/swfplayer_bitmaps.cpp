@@ -11,6 +11,8 @@
 #include "reader/swfplayer_movie_def.h"
 #include "reader/swfplayer_render.h"
 #include "swfplayer/swfplayer_log.h"
+#include "swfplayer/swfplayer_object.h"
+#include "swfplayer/swfplayer_player.h"
 #include "swfplayer/swfplayer_stream.h"
 
 namespace swfplayer {
@@ -73,7 +75,21 @@ void bitmap_failed(movie_definition_sub* m, int tag_type, int id) {
 }  // namespace
 
 bitmap_character::bitmap_character(movie_definition* m, bitmap_info* bi)
-    : bitmap_character_def(m->get_player()), m_bitmap_info(bi) {}
+    : bitmap_character_def(m->get_player()), m_bitmap_info(bi) {
+    player* p = m->get_player();
+    if (p && p->get_log_bitmap_info() && bi) {
+        // The number stays 1: the log counts memory, not bitmaps.
+        static long long s_total_kbytes = 0;
+        const int w = bi->get_width();
+        const int h = bi->get_height();
+        const int p2w = p2(w);
+        const int p2h = p2(h);
+        const int mem = static_cast<int>(static_cast<long long>(p2w) * p2h / 1024);
+        s_total_kbytes += mem;
+        log_msg("bitmap #%04d: w=%d, h=%d, p2w=%d, p2h=%d, mem=%dK, total=%dK\n", 1, w, h, p2w, p2h, mem,
+                static_cast<int>(s_total_kbytes));
+    }
+}
 
 bitmap_character::~bitmap_character() {}
 
@@ -427,11 +443,11 @@ namespace {
 
 template <class Image, class Make>
 void load_bitmap(stream* in, int tag_type, movie_definition_sub* m, Image* (*read)(stream*, int), Make make,
-                 const char* verbose_name = nullptr) {
+                 const char* verbose_format = nullptr) {
     if (refuse_in_sprite(m, tag_type)) return;
     const int id = in->read_u16();
     const int pos = in->get_position();
-    if (verbose_name && get_verbose_parse()) log_msg("  %s: charid = %d pos = 0x%x\n", verbose_name, id, pos);
+    if (verbose_format && get_verbose_parse()) log_msg(verbose_format, id, pos);
     Image* im = read(in, tag_end(in));
     if (im == nullptr) {
         bitmap_failed(m, tag_type, id);
@@ -463,13 +479,14 @@ void define_bits_jpeg_loader(stream* in, int tag_type, movie_definition_sub* m) 
 
 void define_bits_jpeg2_loader(stream* in, int tag_type, movie_definition_sub* m) {
     TU_ASSERT(tag_type == 21);
-    load_bitmap<image::rgb>(in, tag_type, m, read_jpeg2, render::create_bitmap_info_rgb, "define_bits_jpeg2_loader");
+    load_bitmap<image::rgb>(in, tag_type, m, read_jpeg2, render::create_bitmap_info_rgb,
+                            "  define_bits_jpeg2_loader: charid = %d pos = 0x%x\n");
 }
 
 void define_bits_jpeg3_loader(stream* in, int tag_type, movie_definition_sub* m) {
     TU_ASSERT(tag_type == 35);
     load_bitmap<image::rgba>(in, tag_type, m, read_jpeg3, render::create_bitmap_info_rgba,
-                             "define_bits_jpeg3_loader");
+                             "  define_bits_jpeg3_loader: charid = %d pos = 0x%x\n");
 }
 
 void define_bits_lossless_2_loader(stream* in, int tag_type, movie_definition_sub* m) {

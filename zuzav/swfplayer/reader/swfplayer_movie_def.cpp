@@ -68,6 +68,26 @@ tu_file* inflate_movie(tu_file* in, int bytes, bool* failed) {
 
 }  // namespace
 
+void dump_tag_bytes(stream* in) {
+    const int row_bytes = 16;
+    char row[row_bytes + 1];
+    int n = 0;
+    while (in->get_position() < in->get_tag_end_position()) {
+        const int c = in->read_u8();
+        log_msg("%02X", c);
+        row[n++] = (c < 32 || c > 127) ? '.' : static_cast<char>(c);
+        if (n == row_bytes) {
+            log_msg("    ");
+            for (int i = 0; i < row_bytes; i++) log_msg("%c", row[i]);
+            log_msg("\n");
+            n = 0;
+        } else {
+            log_msg(" ");
+        }
+    }
+    if (n > 0) log_msg("\n");
+}
+
 void register_tag_loader(int tag_type, loader_function lf) {
     TU_ASSERT(tag_loaders().get(tag_type, nullptr) == false);
     TU_ASSERT(lf != nullptr);
@@ -280,6 +300,7 @@ void movie_def_impl::read_tags() {
                 }
             } else {
                 log_msg("*** no tag loader for type %d\n", tag_type);
+                if (get_verbose_parse()) dump_tag_bytes(in);
             }
         }
         in->close_tag();

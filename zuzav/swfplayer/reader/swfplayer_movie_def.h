@@ -35,6 +35,8 @@ typedef void (*loader_function)(stream* in, int tag_type, movie_definition_sub* 
 void register_tag_loader(int tag_type, loader_function lf);
 bool get_tag_loader(int tag_type, loader_function* lf);
 void clears_tag_loaders();
+// Verbose hex listing of the rest of the open tag.
+void dump_tag_bytes(stream* in);
 
 // Why a reading stopped; the tag loop turns anything but OK into a
 // refusal of the whole movie.
