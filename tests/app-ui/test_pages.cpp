@@ -192,6 +192,32 @@ TEST_F(GridPage, RefreshWhileAPullToRefreshRunsAsksNothingMore) {
     EXPECT_FALSE(grid()->refreshControl()->isRefreshing());
 }
 
+TEST_F(GridPage, PullingTheGridDownRefreshesItsCategory) {
+    launch();
+    takeLog();
+    sdk::TouchInjector touches(window());
+    // A slow pull of 200 points: the content follows at half pace past
+    // its top, well beyond the refresh control's trigger.
+    touches.began({{1, CGPointMake(160, 150)}});
+    for (int i = 1; i <= 20; ++i) {
+        advance(1.0 / 60);
+        touches.moved({{1, CGPointMake(160, 150 + 10 * i)}});
+    }
+    EXPECT_TRUE(grid()->refreshControl()->isRefreshing());
+    advance(0.3);
+    touches.ended({{1, CGPointMake(160, 350)}});
+    ASSERT_TRUE(settle());
+    std::vector<std::string> log = takeLog();
+    EXPECT_NE(std::find(log.begin(), log.end(), "POST items tag=new time=1400000000000"), log.end());
+    EXPECT_FALSE(grid()->refreshControl()->isRefreshing());
+    advance(0.5);
+    EXPECT_EQ(grid()->collectionView()->contentOffset().y, 0);
+    // A short pull does nothing.
+    touches.drag(CGPointMake(160, 150), CGPointMake(160, 200), 5);
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(takeLog().empty());
+}
+
 TEST_F(GridPage, ALiveItemDownloadsThenShowsItsBadge) {
     launch();
     grid()->selectSomeTypeWithIndex(2);
