@@ -45,6 +45,7 @@ class UIGestureRecognizer : public NSObject {
 public:
     using Action = std::function<void(UIGestureRecognizer*)>;
     UIGestureRecognizer() = default;
+    UIGestureRecognizer* init() { return this; }
     explicit UIGestureRecognizer(Action action) { addTargetAction(nullptr, std::move(action)); }
 
     // target identifies the action for removeTarget (null: none).
@@ -59,6 +60,9 @@ public:
     void setDelegate(UIGestureRecognizerDelegate* d) { m_pDelegate = d; }
     bool cancelsTouchesInView() const { return m_bCancelsTouchesInView; }
     void setCancelsTouchesInView(bool c) { m_bCancelsTouchesInView = c; }
+    // Kept for code that sets it; ended touches are never held back here.
+    bool delaysTouchesEnded() const { return m_bDelaysTouchesEnded; }
+    void setDelaysTouchesEnded(bool d) { m_bDelaysTouchesEnded = d; }
     // The centroid of the recogniser's touches (the last one once they ended).
     CGPoint locationInView(const UIView* view) const;
     size_t numberOfTouches() const { return m_touches.size(); }
@@ -69,13 +73,23 @@ public:
     virtual void touchesCancelledWithEvent(const UITouchSet& touches, UIEvent* event);
     virtual void reset() {}
 
+    // Asked by code that arbitrates between recognisers; the stand-in
+    // routes every recogniser and only answers.
+    virtual bool canBePreventedByGestureRecognizer(UIGestureRecognizer* other) { return true; }
+    virtual bool canPreventGestureRecognizer(UIGestureRecognizer* other) { return true; }
+    virtual bool shouldRequireFailureOfGestureRecognizer(UIGestureRecognizer* other) { return false; }
+    virtual bool shouldBeRequiredToFailByGestureRecognizer(UIGestureRecognizer* other) { return false; }
+
+    // Moves the state machine; runs the actions where the platform does.
+    // Public so that a recogniser defined outside a subclass (a hook's) can
+    // be driven.
+    void setState(UIGestureRecognizerState s);
+
     // Used by UIView.
     void setView(UIView* v) { m_pView = v; }
     const char* className() const override { return "UIGestureRecognizer"; }
 
 protected:
-    // Moves the state machine; runs the actions where the platform does.
-    void setState(UIGestureRecognizerState s);
     std::vector<UITouch*> m_touches;
     CGPoint m_tLastWindowLocation;
 
@@ -85,6 +99,7 @@ private:
     UIView* m_pView = nullptr;
     bool m_bEnabled = true;
     bool m_bCancelsTouchesInView = true;
+    bool m_bDelaysTouchesEnded = true;
     UIGestureRecognizerDelegate* m_pDelegate = nullptr;
     std::vector<std::pair<const void*, Action>> m_actions;
 };
