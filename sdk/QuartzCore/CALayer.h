@@ -3,8 +3,12 @@
 
 #include "Foundation/CGGeometry.h"
 #include "Foundation/NSObject.h"
+#include "QuartzCore/CAAnimation.h"
+#include "QuartzCore/CATransform3D.h"
 #include "QuartzCore/CGColor.h"
 
+#include <string>
+#include <utility>
 #include <vector>
 
 class CGImage;
@@ -52,6 +56,29 @@ public:
     bool masksToBounds() const { return m_bMasksToBounds; }
     void setMasksToBounds(bool m) { m_bMasksToBounds = m; }
 
+    // A line along the inside of the (rounded) bounds.
+    CGFloat borderWidth() const { return m_fBorderWidth; }
+    void setBorderWidth(CGFloat w) { m_fBorderWidth = w; }
+    const CGColor& borderColor() const { return m_tBorderColor; }
+    void setBorderColor(const CGColor& c) { m_tBorderColor = c; }
+    // Applied about the anchor point when drawn; frame ignores it.
+    const CATransform3D& transform() const { return m_tTransform; }
+    void setTransform(const CATransform3D& t) { m_tTransform = t; }
+
+    // Animations run on sdk::Clock from the moment they are added (a
+    // copy of the key's earlier animation is replaced and stops
+    // unfinished). When one ends it is removed (unless it asks to stay)
+    // and its delegate hears animationDidStopFinished(true); removing it
+    // early tells finished false. Retained while attached.
+    void addAnimationForKey(CAAnimation* animation, const std::string& key);
+    void removeAnimationForKey(const std::string& key);
+    void removeAllAnimations();
+    CAAnimation* animationForKey(const std::string& key) const;
+    std::vector<std::string> animationKeys() const;
+    // The values on screen now: the model values changed by the running
+    // animations.
+    CALayerPresentation presentation() const;
+
     CALayer* superlayer() const { return m_pSuperlayer; }
     const std::vector<CALayer*>& sublayers() const { return m_sublayers; }
     // Adds on top; a layer already in a tree leaves its old place first.
@@ -76,6 +103,18 @@ private:
     bool m_bMasksToBounds = false;
     CALayer* m_pSuperlayer = nullptr;
     std::vector<CALayer*> m_sublayers;
+    CGFloat m_fBorderWidth = 0;
+    CGColor m_tBorderColor = CGColor{0, 0, 0, 1};
+    CATransform3D m_tTransform;
+    struct Running {
+        std::string key;
+        CAAnimation* animation;
+        double begin;
+        unsigned step;
+        bool done;
+    };
+    void finish(size_t index, bool finished);
+    std::vector<Running> m_animations;
 };
 
 #endif

@@ -31,14 +31,22 @@ UITouch* TouchInjector::touchForFinger(int finger) const {
     return it == m_active.end() ? nullptr : it->second;
 }
 
-void TouchInjector::deliver(const UITouchSet& touches, UITouchPhase phase) {
-    if (touches.empty()) return;
+void TouchInjector::deliver(const UITouchSet& incoming, UITouchPhase phase) {
+    if (incoming.empty()) return;
     UITouchSet all;
     for (auto& kv : m_active) all.push_back(kv.second);
     // Ended touches are no longer in m_active but are part of this event.
-    for (UITouch* t : touches)
+    for (UITouch* t : incoming)
         if (std::find(all.begin(), all.end(), t) == all.end()) all.push_back(t);
     m_pEvent->setTouches(all, Clock::now());
+    // Gesture recognisers see the touches first and may take them.
+    UITouchSet cancelled;
+    const UITouchSet touches = routeTouchesToRecognizers(incoming, phase, m_pEvent, &cancelled);
+    for (UITouch* t : cancelled) {
+        if (!t->view()) continue;
+        t->view()->touchesCancelledWithEvent(UITouchSet{t}, m_pEvent);
+    }
+    if (touches.empty()) return;
     // One call per view, views in the order their first touch appears.
     std::vector<UIView*> views;
     for (UITouch* t : touches)
@@ -48,26 +56,6 @@ void TouchInjector::deliver(const UITouchSet& touches, UITouchPhase phase) {
         UITouchSet mine;
         for (UITouch* t : touches)
             if (t->view() == v) mine.push_back(t);
-        // The recognisers of the view and its superviews see the phase
-        // first; each is kept alive through its own call.
-        std::vector<UIGestureRecognizer*> recognizers;
-        for (UIView* up = v; up; up = up->superview())
-            for (UIGestureRecognizer* g : up->gestureRecognizers()) recognizers.push_back(sdkRetain(g));
-        for (UIGestureRecognizer* g : recognizers) {
-            switch (phase) {
-            case UITouchPhaseBegan: g->touchesBeganWithEvent(mine, m_pEvent); break;
-            case UITouchPhaseMoved: g->touchesMovedWithEvent(mine, m_pEvent); break;
-            case UITouchPhaseEnded: g->touchesEndedWithEvent(mine, m_pEvent); break;
-            default: g->touchesCancelledWithEvent(mine, m_pEvent); break;
-            }
-        }
-        if (m_active.empty())
-            for (UIGestureRecognizer* g : recognizers)
-                if (g->state() != UIGestureRecognizerStatePossible) {
-                    g->setState(UIGestureRecognizerStatePossible);
-                    g->reset();
-                }
-        for (UIGestureRecognizer* g : recognizers) g->release();
         switch (phase) {
         case UITouchPhaseBegan: v->touchesBeganWithEvent(mine, m_pEvent); break;
         case UITouchPhaseMoved: v->touchesMovedWithEvent(mine, m_pEvent); break;

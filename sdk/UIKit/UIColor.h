@@ -14,6 +14,18 @@ public:
     static UIColor* blueColor() { return colorWithRedGreenBlueAlpha(0, 0, 1, 1); }
     static UIColor* yellowColor() { return colorWithRedGreenBlueAlpha(1, 1, 0, 1); }
     static UIColor* clearColor() { return colorWithRedGreenBlueAlpha(0, 0, 0, 0); }
+    static UIColor* grayColor() { return colorWithRedGreenBlueAlpha(0.5, 0.5, 0.5, 1); }
+    static UIColor* lightGrayColor() { return colorWithRedGreenBlueAlpha(2.0 / 3, 2.0 / 3, 2.0 / 3, 1); }
+    static UIColor* darkGrayColor() { return colorWithRedGreenBlueAlpha(1.0 / 3, 1.0 / 3, 1.0 / 3, 1); }
+    static UIColor* redColor() { return colorWithRedGreenBlueAlpha(1, 0, 0, 1); }
+    static UIColor* colorWithWhiteAlpha(CGFloat white, CGFloat alpha) {
+        return colorWithRedGreenBlueAlpha(white, white, white, alpha);
+    }
+    static UIColor* colorWithCGColor(const ::CGColor& c) { return colorWithRedGreenBlueAlpha(c.red, c.green, c.blue, c.alpha); }
+    // The named colour palette the application draws with (the web's
+    // colour names, 0..255 components).
+    static UIColor* snowColor() { return colorWithRedGreenBlueAlpha(255 / 255.0, 250 / 255.0, 250 / 255.0, 1); }
+    static UIColor* skyBlueColor() { return colorWithRedGreenBlueAlpha(0, 178 / 255.0, 238 / 255.0, 1); }
 
     ::CGColor CGColor() const { return m_tColor; }
     const char* className() const override { return "UIColor"; }

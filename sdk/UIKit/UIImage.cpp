@@ -3,6 +3,8 @@
 #include "Foundation/NSLog.h"
 #include "ImageIO/ImageCodec.h"
 #include "QuartzCore/CGImage.h"
+#include "Foundation/NSBundle.h"
+#include "UIKit/UIScreen.h"
 
 #include <fstream>
 #include <iterator>
@@ -42,6 +44,37 @@ UIImage* UIImage::imageWithContentsOfFile(const std::string& path) {
     const std::string stem = dot == std::string::npos ? file : file.substr(0, dot);
     const CGFloat scale = stem.size() > 3 && stem.compare(stem.size() - 3, 3, "@2x") == 0 ? 2 : 1;
     UIImage* result = new UIImage(image, scale);
+    result->autorelease();
+    return result;
+}
+
+UIImage* UIImage::imageNamed(const std::string& name) {
+    if (name.empty()) return nullptr;
+    NSBundle* bundle = NSBundle::mainBundle();
+    const bool hasExtension = name.find('.') != std::string::npos;
+    std::string path;
+    if (!hasExtension && UIScreen::mainScreen()->scale() >= 2) path = bundle->pathForResourceOfType(name + "@2x", "png");
+    if (path.empty()) path = bundle->pathForResourceOfType(name, hasExtension ? "" : "png");
+    if (path.empty()) {
+        NSLog("UIImage: no image named %s in the bundle", name.c_str());
+        return nullptr;
+    }
+    UIImage* image = imageWithContentsOfFile(path);
+    if (image) image->m_sName = name;
+    return image;
+}
+
+UIImage* UIImage::imageWithData(const std::string& bytes, CGFloat scale) {
+    sdk::DecodedImage decoded;
+    std::string error;
+    if (bytes.empty() ||
+        !sdk::decodeImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), decoded, &error, 8192)) {
+        NSLog("UIImage: cannot decode image data: %s", error.c_str());
+        return nullptr;
+    }
+    ::CGImage* image = ::CGImage::createWithPremultipliedRGBA(decoded.width, decoded.height, std::move(decoded.rgba));
+    if (!image) return nullptr;
+    UIImage* result = new UIImage(image, scale > 0 ? scale : 1);
     result->autorelease();
     return result;
 }

@@ -1,9 +1,11 @@
 #include "UIKit/UIView.h"
 
 #include "Foundation/NSRunLoop.h"
+#include "Foundation/SDKClock.h"
 #include "QuartzCore/CAEAGLLayer.h"
-#include "UIKit/UIColor.h"
+#include "QuartzCore/SDKAnimator.h"
 #include "UIKit/UIGestureRecognizer.h"
+#include "UIKit/UIColor.h"
 #include "UIKit/UIScreen.h"
 #include "UIKit/UIWindow.h"
 
@@ -11,9 +13,33 @@
 
 UIView::UIView() = default;
 
+// One view's part of a block animation: from where it was drawn to its
+// new model values.
+struct UIView::Animation {
+    CGRect fromFrame, toFrame;
+    CGFloat fromAlpha = 1, toAlpha = 1;
+    double begin = 0, duration = 0;
+    sdk::TimingCurve curve;
+};
+
+// The views changed inside the animation block being run, with the
+// values they were drawn at when it began.
+struct ViewAnimationBatch {
+    struct Entry {
+        UIView* view;
+        CGRect frame;
+        CGFloat alpha;
+    };
+    std::vector<Entry> entries;
+};
+
+namespace {
+std::vector<ViewAnimationBatch*> s_capturing;
+}
+
 UIView::~UIView() {
     for (UIGestureRecognizer* g : m_recognizers) {
-        g->m_pView = nullptr;
+        g->setView(nullptr);
         g->release();
     }
     for (UIView* v : m_subviews) {
@@ -48,22 +74,6 @@ void UIView::syncLayer() {
     m_pLayer->setContentsScale(m_fContentScaleFactor);
 }
 
-void UIView::addGestureRecognizer(UIGestureRecognizer* recognizer) {
-    if (!recognizer || recognizer->m_pView == this) return;
-    recognizer->retain();
-    if (recognizer->m_pView) recognizer->m_pView->removeGestureRecognizer(recognizer);
-    recognizer->m_pView = this;
-    m_recognizers.push_back(recognizer);
-}
-
-void UIView::removeGestureRecognizer(UIGestureRecognizer* recognizer) {
-    auto it = std::find(m_recognizers.begin(), m_recognizers.end(), recognizer);
-    if (it == m_recognizers.end()) return;
-    m_recognizers.erase(it);
-    recognizer->m_pView = nullptr;
-    recognizer->release();
-}
-
 void UIView::setBackgroundColor(UIColor* color) {
     if (color) color->retain();
     if (m_pBackgroundColor) m_pBackgroundColor->release();
@@ -72,6 +82,7 @@ void UIView::setBackgroundColor(UIColor* color) {
 }
 
 void UIView::setFrame(const CGRect& frame) {
+    captureForAnimation();
     bool resized = !CGSizeEqualToSize(frame.size, m_tFrame.size);
     m_tFrame = frame;
     syncLayer();
@@ -81,6 +92,7 @@ void UIView::setFrame(const CGRect& frame) {
 CGRect UIView::bounds() const { return CGRect{m_tBoundsOrigin, m_tFrame.size}; }
 
 void UIView::setBounds(const CGRect& b) {
+    if (!CGSizeEqualToSize(b.size, m_tFrame.size)) captureForAnimation();
     bool resized = !CGSizeEqualToSize(b.size, m_tFrame.size);
     // The centre stays where it is when the size changes.
     CGPoint c = center();
@@ -96,6 +108,7 @@ CGPoint UIView::center() const {
 }
 
 void UIView::setCenter(const CGPoint& c) {
+    captureForAnimation();
     m_tFrame.origin = CGPointMake(c.x - m_tFrame.size.width / 2, c.y - m_tFrame.size.height / 2);
     syncLayer();
 }
@@ -234,6 +247,130 @@ UIView* UIView::hitTestWithEvent(CGPoint point, UIEvent* event) {
 }
 
 UIResponder* UIView::nextResponder() const { return m_pSuperview; }
+
+UIView* UIView::viewWithTag(int tag) {
+    if (m_nTag == tag) return this;
+    for (UIView* v : m_subviews)
+        if (UIView* found = v->viewWithTag(tag)) return found;
+    return nullptr;
+}
+
+CGFloat UIView::alpha() const { return m_pLayer ? m_pLayer->opacity() : 1.0; }
+
+void UIView::setAlpha(CGFloat a) {
+    captureForAnimation();
+    layer()->setOpacity(static_cast<float>(a < 0 ? 0 : a > 1 ? 1 : a));
+}
+
+bool UIView::clipsToBounds() const { return m_pLayer && m_pLayer->masksToBounds(); }
+void UIView::setClipsToBounds(bool c) { layer()->setMasksToBounds(c); }
+
+void UIView::addGestureRecognizer(UIGestureRecognizer* recognizer) {
+    if (!recognizer || std::find(m_recognizers.begin(), m_recognizers.end(), recognizer) != m_recognizers.end())
+        return;
+    recognizer->retain();
+    if (UIView* old = recognizer->view()) old->removeGestureRecognizer(recognizer);
+    recognizer->setView(this);
+    m_recognizers.push_back(recognizer);
+}
+
+void UIView::removeGestureRecognizer(UIGestureRecognizer* recognizer) {
+    auto it = std::find(m_recognizers.begin(), m_recognizers.end(), recognizer);
+    if (it == m_recognizers.end()) return;
+    m_recognizers.erase(it);
+    recognizer->setView(nullptr);
+    recognizer->release();
+}
+
+void UIView::captureForAnimation() {
+    if (s_capturing.empty()) return;
+    ViewAnimationBatch* batch = s_capturing.back();
+    for (const ViewAnimationBatch::Entry& e : batch->entries)
+        if (e.view == this) return;
+    retain();
+    // An animation under way continues from where it is drawn now.
+    batch->entries.push_back({this, presentationFrame(), presentationAlpha()});
+}
+
+CGRect UIView::presentationFrame() const {
+    if (!m_pAnimation) return m_tFrame;
+    const Animation& a = *m_pAnimation;
+    double f = a.duration > 0 ? (sdk::Clock::now() - a.begin) / a.duration : 1;
+    if (f <= 0) return a.fromFrame;
+    if (f >= 1) return m_tFrame;
+    double c = a.curve.apply(f);
+    auto mix = [c](CGFloat x, CGFloat y) { return x + (y - x) * c; };
+    return CGRectMake(mix(a.fromFrame.origin.x, m_tFrame.origin.x), mix(a.fromFrame.origin.y, m_tFrame.origin.y),
+                      mix(a.fromFrame.size.width, m_tFrame.size.width),
+                      mix(a.fromFrame.size.height, m_tFrame.size.height));
+}
+
+CGFloat UIView::presentationAlpha() const {
+    if (!m_pAnimation) return alpha();
+    const Animation& a = *m_pAnimation;
+    double f = a.duration > 0 ? (sdk::Clock::now() - a.begin) / a.duration : 1;
+    if (f <= 0) return a.fromAlpha;
+    if (f >= 1) return alpha();
+    return a.fromAlpha + (alpha() - a.fromAlpha) * a.curve.apply(f);
+}
+
+void UIView::animateWithDurationAnimations(double duration, std::function<void()> animations) {
+    animateWithDurationDelayOptionsAnimationsCompletion(duration, 0, 0, std::move(animations), nullptr);
+}
+
+void UIView::animateWithDurationAnimationsCompletion(double duration, std::function<void()> animations,
+                                                     std::function<void(bool)> completion) {
+    animateWithDurationDelayOptionsAnimationsCompletion(duration, 0, 0, std::move(animations), std::move(completion));
+}
+
+void UIView::animateWithDurationDelayOptionsAnimationsCompletion(double duration, double delay,
+                                                                 UIViewAnimationOptions options,
+                                                                 std::function<void()> animations,
+                                                                 std::function<void(bool)> completion) {
+    ViewAnimationBatch batch;
+    s_capturing.push_back(&batch);
+    if (animations) animations();
+    s_capturing.pop_back();
+    sdk::TimingCurve curve;
+    switch (options & (3u << 16)) {
+    case UIViewAnimationOptionCurveEaseIn: curve = sdk::TimingCurve::easeIn(); break;
+    case UIViewAnimationOptionCurveEaseOut: curve = sdk::TimingCurve::easeOut(); break;
+    case UIViewAnimationOptionCurveLinear: curve = sdk::TimingCurve::linear(); break;
+    default: curve = sdk::TimingCurve::easeInEaseOut(); break;
+    }
+    const double begin = sdk::Clock::now() + (delay > 0 ? delay : 0);
+    auto views = std::make_shared<std::vector<std::pair<UIView*, std::shared_ptr<Animation>>>>();
+    for (const ViewAnimationBatch::Entry& e : batch.entries) {
+        auto a = std::make_shared<Animation>();
+        a->fromFrame = e.frame;
+        a->toFrame = e.view->m_tFrame;
+        a->fromAlpha = e.alpha;
+        a->toAlpha = e.view->alpha();
+        a->begin = begin;
+        a->duration = duration > 0 ? duration : 0;
+        a->curve = curve;
+        e.view->m_pAnimation = duration > 0 ? a : nullptr;
+        views->push_back({e.view, a});
+    }
+    // Ends the batch: views whose animation is still this one go back to
+    // their model values; the views are released after the completion.
+    auto finish = [views, completion](bool finished) {
+        for (auto& v : *views)
+            if (v.first->m_pAnimation == v.second) v.first->m_pAnimation = nullptr;
+        if (completion) completion(finished);
+        for (auto& v : *views) v.first->release();
+    };
+    if (!(duration > 0)) {
+        NSRunLoop::mainRunLoop()->performBlock([finish] { finish(true); });
+        return;
+    }
+    const double end = begin + duration;
+    sdk::Animator::shared().add([finish, end](double now) {
+        if (now < end) return true;
+        finish(true);
+        return false;
+    });
+}
 
 void UIView::beginAnimationsContext(const std::string&, void*) {}
 void UIView::setAnimationDelegate(void*) {}

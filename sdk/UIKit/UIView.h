@@ -4,6 +4,8 @@
 #include "Foundation/CGGeometry.h"
 #include "UIKit/UIResponder.h"
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,24 @@ class CALayer;
 class UIColor;
 class UIGestureRecognizer;
 class UIWindow;
+
+// How a view places its content (an image view's image) in its bounds.
+typedef int UIViewContentMode;
+enum {
+    UIViewContentModeScaleToFill = 0,
+    UIViewContentModeScaleAspectFit = 1,
+    UIViewContentModeScaleAspectFill = 2,
+    UIViewContentModeCenter = 4,
+};
+
+typedef unsigned UIViewAnimationOptions;
+enum : UIViewAnimationOptions {
+    UIViewAnimationOptionBeginFromCurrentState = 1 << 2,
+    UIViewAnimationOptionCurveEaseInOut = 0 << 16,
+    UIViewAnimationOptionCurveEaseIn = 1 << 16,
+    UIViewAnimationOptionCurveEaseOut = 2 << 16,
+    UIViewAnimationOptionCurveLinear = 3 << 16,
+};
 
 // A rectangle on screen with a layer, subviews and touch handling.
 // Made the platform way: (new UIView())->initWithFrame(frame). A view
@@ -88,17 +108,46 @@ public:
     void setBackgroundColor(UIColor* color);
     int tag() const { return m_nTag; }
     void setTag(int t) { m_nTag = t; }
+    // This view or the first descendant (depth first) with the tag.
+    UIView* viewWithTag(int tag);
+    // Kept as the layer's opacity.
+    CGFloat alpha() const;
+    void setAlpha(CGFloat a);
+    bool clipsToBounds() const;
+    void setClipsToBounds(bool c);
+    UIViewContentMode contentMode() const { return m_nContentMode; }
+    void setContentMode(UIViewContentMode m) { m_nContentMode = m; }
+
+    // Recognisers see a touch before the view it began in (and its
+    // superviews) do; retained.
+    void addGestureRecognizer(UIGestureRecognizer* recognizer);
+    void removeGestureRecognizer(UIGestureRecognizer* recognizer);
+    const std::vector<UIGestureRecognizer*>& gestureRecognizers() const { return m_recognizers; }
+
+    // The text the view shows, for tree dumps and for finding a view by
+    // its text ("" for views that show none).
+    virtual std::string displayedText() const { return ""; }
 
     UIResponder* nextResponder() const override;
 
-    // Retained; a recogniser already on another view moves here.
-    void addGestureRecognizer(UIGestureRecognizer* recognizer);
-    void removeGestureRecognizer(UIGestureRecognizer* recognizer);
-    // In the order they were added.
-    const std::vector<UIGestureRecognizer*>& gestureRecognizers() const { return m_recognizers; }
+    // Block animations: frame, centre, bounds and alpha changes made in
+    // the block take their new values at once (the model); the compositor
+    // draws the values between old and new (the presentation) as
+    // sdk::Clock runs, and the completion runs with true when the time is
+    // over. A zero duration completes on the next run-loop pass.
+    static void animateWithDurationAnimations(double duration, std::function<void()> animations);
+    static void animateWithDurationAnimationsCompletion(double duration, std::function<void()> animations,
+                                                        std::function<void(bool)> completion);
+    static void animateWithDurationDelayOptionsAnimationsCompletion(double duration, double delay,
+                                                                    UIViewAnimationOptions options,
+                                                                    std::function<void()> animations,
+                                                                    std::function<void(bool)> completion);
+    // Where the view is drawn now (its superview's space), and its alpha.
+    CGRect presentationFrame() const;
+    CGFloat presentationAlpha() const;
+    bool isAnimating() const { return m_pAnimation != nullptr; }
 
-    // View animations: the stand-in applies changes at once; the calls
-    // exist so that code written for animations runs unchanged.
+    // Older animation calls: the changes apply at once.
     static void beginAnimationsContext(const std::string& animationID, void* context);
     static void setAnimationDelegate(void* delegate);
     static void setAnimationDuration(double seconds);
@@ -114,13 +163,19 @@ private:
     CGPoint toAncestorSpace(CGPoint p, const UIView* ancestorOrNull) const;
     const UIView* root() const;
     void syncLayer();
+    void captureForAnimation();
+
+    struct Animation;
+    friend struct ViewAnimationBatch;
+    std::shared_ptr<Animation> m_pAnimation;
+    std::vector<UIGestureRecognizer*> m_recognizers;
+    UIViewContentMode m_nContentMode = UIViewContentModeScaleToFill;
 
     CGRect m_tFrame;
     CGPoint m_tBoundsOrigin;
     CGFloat m_fContentScaleFactor = 1.0;
     UIView* m_pSuperview = nullptr;
     std::vector<UIView*> m_subviews;
-    std::vector<UIGestureRecognizer*> m_recognizers;
     CALayer* m_pLayer = nullptr;
     UIColor* m_pBackgroundColor = nullptr;
     bool m_bNeedsLayout = false;

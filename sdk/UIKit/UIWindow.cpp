@@ -3,6 +3,7 @@
 #include "Foundation/NSNotificationCenter.h"
 #include "UIKit/UIApplication.h"
 #include "UIKit/UIScreen.h"
+#include "UIKit/UIViewController.h"
 
 const char* const UIKeyboardWillShowNotification = "UIKeyboardWillShowNotification";
 const char* const UIKeyboardDidShowNotification = "UIKeyboardDidShowNotification";
@@ -14,11 +15,35 @@ const char* const UIKeyboardAnimationDurationUserInfoKey = "UIKeyboardAnimationD
 
 UIWindow::~UIWindow() {
     if (UIApplication::sharedApplication()->keyWindow() == this) UIApplication::sharedApplication()->setKeyWindow(nullptr);
+    sdkRelease(m_pRoot);
+}
+
+void UIWindow::setRootViewController(UIViewController* controller) {
+    if (controller == m_pRoot) return;
+    sdkRetain(controller);
+    if (m_pRoot) {
+        if (m_bShown) m_pRoot->beginAppearanceTransition(false, false);
+        m_pRoot->view()->removeFromSuperview();
+        if (m_bShown) m_pRoot->endAppearanceTransition();
+        m_pRoot->release();
+    }
+    m_pRoot = controller;
+    if (!controller) return;
+    controller->view()->setFrame(bounds());
+    if (m_bShown) controller->beginAppearanceTransition(true, false);
+    addSubview(controller->view());
+    if (m_bShown) controller->endAppearanceTransition();
 }
 
 void UIWindow::makeKeyAndVisible() {
     UIApplication::sharedApplication()->setKeyWindow(this);
     setHidden(false);
+    if (m_bShown) return;
+    m_bShown = true;
+    if (m_pRoot) {
+        m_pRoot->beginAppearanceTransition(true, false);
+        m_pRoot->endAppearanceTransition();
+    }
 }
 
 bool UIWindow::isKeyWindow() const { return UIApplication::sharedApplication()->keyWindow() == this; }

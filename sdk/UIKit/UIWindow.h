@@ -3,15 +3,26 @@
 
 #include "UIKit/UIView.h"
 
+class UIViewController;
+
 // The root of a view tree on screen. Window coordinates are its own.
 class UIWindow : public UIView {
 public:
     ~UIWindow() override;
+    // The page whose view fills the window (retained); it is told of its
+    // appearance when the window is made visible (or at once when it
+    // already is).
+    UIViewController* rootViewController() const { return m_pRoot; }
+    void setRootViewController(UIViewController* controller);
     UIWindow* window() const override { return const_cast<UIWindow*>(this); }
     // Becomes the application's key window and shows itself.
     void makeKeyAndVisible();
     bool isKeyWindow() const;
     const char* className() const override { return "UIWindow"; }
+
+private:
+    UIViewController* m_pRoot = nullptr;
+    bool m_bShown = false;
 };
 
 // Keyboard notifications and their user-info keys.

@@ -74,19 +74,39 @@ std::string pngChunk(const char* type, const std::string& data) {
     return out;
 }
 
-// A small thumbnail: 8 x 8 pixels of one colour.
-std::string makeThumbnail() {
-    const int side = 8;
+// A portrait thumbnail of 212 x 318 pixels (106 x 159 points on the
+// phone's screen): a sky from one colour to another with a sun, both
+// picked by the seed, so each item's picture is its own.
+std::string makeThumbnail(unsigned seed) {
+    const int w = 212, h = 318;
+    auto channel = [seed](int shift, int lo) { return lo + static_cast<int>((seed >> shift) % 97u); };
+    const int top[3] = {channel(0, 20), channel(5, 60), channel(10, 120)};
+    const int bottom[3] = {channel(15, 150), channel(20, 110), channel(25, 60)};
+    const int sunX = 40 + static_cast<int>(seed % 130u), sunY = 60 + static_cast<int>((seed / 7u) % 150u);
     std::string raw;
-    for (int y = 0; y < side; ++y) {
+    raw.reserve(static_cast<size_t>(h) * (1 + w * 3));
+    for (int y = 0; y < h; ++y) {
         raw += '\0';
-        for (int x = 0; x < side; ++x) raw += std::string("\x40\x80\xc0", 3);
+        for (int x = 0; x < w; ++x) {
+            int dx = x - sunX, dy = y - sunY;
+            bool sun = dx * dx + dy * dy < 28 * 28;
+            bool hill = y > h - 70 + static_cast<int>(18 * ((x * 7 + static_cast<int>(seed)) % 40) / 40);
+            for (int c = 0; c < 3; ++c) {
+                int v = top[c] + (bottom[c] - top[c]) * y / h;
+                if (sun) v = c == 2 ? 120 : 250;
+                if (hill) v = v / 3;
+                raw += static_cast<char>(v);
+            }
+        }
     }
     uLongf size = compressBound(raw.size());
     std::string packed(size, '\0');
     compress(reinterpret_cast<Bytef*>(&packed[0]), &size, reinterpret_cast<const Bytef*>(raw.data()), raw.size());
     packed.resize(size);
-    std::string header("\0\0\0\x08\0\0\0\x08\x08\x02\0\0\0", 13);
+    std::string header;
+    for (int v : {w, h})
+        for (int shift : {24, 16, 8, 0}) header += static_cast<char>((v >> shift) & 0xFF);
+    header += std::string("\x08\x02\0\0\0", 5);
     return std::string("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", packed) +
            pngChunk("IEND", "");
 }
@@ -214,7 +234,12 @@ const char* const kCatalogueTime = "1400000000000";
 }  // namespace
 
 CatalogueServer::CatalogueServer(const ServerOptions& options) : m_options(options) {
-    m_thumbnail = makeThumbnail();
+    m_thumbnail = makeThumbnail(0);
+    for (const Item& i : kItems) {
+        unsigned seed = 2166136261u;
+        for (char c : std::string("wallpaper/") + i.id) seed = (seed ^ static_cast<unsigned char>(c)) * 16777619u;
+        m_thumbnails[seed] = makeThumbnail(seed);
+    }
     for (const char* id : {"4524", "4525"})
         m_archives[id] = archiveBytes(packageEntries(m_options.packagesFolder, id));
 }
@@ -648,7 +673,11 @@ CatalogueServer::Reply CatalogueServer::handleFile(const std::string& path) {
             reply.status = 404;
             return reply;
         }
-        reply.body = m_thumbnail;
+        // The picture is the item's own (named by its id in the path).
+        unsigned seed = 2166136261u;
+        for (char c : path.substr(0, path.rfind('/'))) seed = (seed ^ static_cast<unsigned char>(c)) * 16777619u;
+        auto it = m_thumbnails.find(seed);
+        reply.body = it != m_thumbnails.end() ? it->second : m_thumbnail;
         return reply;
     }
     std::string id = path.substr(path.rfind('/') + 1);

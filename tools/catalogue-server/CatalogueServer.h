@@ -117,6 +117,7 @@ private:
     int m_nextAccount = 1001;
     std::map<std::string, std::string> m_archives;  // id -> zip bytes
     std::string m_thumbnail;
+    std::map<unsigned, std::string> m_thumbnails;  // by the seed of the item's folder
 };
 
 }  // namespace catalogueserver

@@ -241,6 +241,35 @@ int TalvoCoreData::schemaVersion() {
 
 void TalvoCoreData::setRowLogging(bool on) { s_rowLogging = on; }
 
+TalvoStoreContext* TalvoCoreData::getAppContext() {
+    static TalvoStoreContext context;
+    return &context;
+}
+
+bool TalvoStoreContext::hasChanges() const {
+    std::lock_guard<std::recursive_mutex> lock(s_mutex);
+    return s_db && !sqlite3_get_autocommit(s_db);
+}
+
+bool TalvoStoreContext::save() {
+    std::lock_guard<std::recursive_mutex> lock(s_mutex);
+    sqlite3* db = database();
+    if (!db) {
+        NSLog("store: the catalogue store cannot be saved");
+        return false;
+    }
+    if (!sqlite3_get_autocommit(db) && !exec(db, "COMMIT")) {
+        NSLog("store: the catalogue store cannot be saved");
+        return false;
+    }
+    return true;
+}
+
+std::string TalvoStoreContext::storePath() const {
+    std::lock_guard<std::recursive_mutex> lock(s_mutex);
+    return s_path.empty() ? TalvoCoreData::storePath() : s_path;
+}
+
 bool TalvoCoreData::insertWallpaperTypes(const NSArray& types) {
     std::lock_guard<std::recursive_mutex> lock(s_mutex);
     sqlite3* db = database();

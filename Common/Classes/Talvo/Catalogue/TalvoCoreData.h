@@ -21,6 +21,17 @@ struct WallpaperItem {
     bool zipDownloaded = false;
 };
 
+// The store's side of the application's context: the open SQLite file.
+// Each batch is committed when it is written, so a save only has work to
+// do when a batch is still open; it reports whether the store is usable.
+class TalvoStoreContext {
+public:
+    bool hasChanges() const;
+    // False (logged) when the store cannot be opened.
+    bool save();
+    std::string storePath() const;
+};
+
 // The catalogue store: every insert, update and query of the local copy
 // of the catalogue, over one SQLite file ("TalvoPapers_iPhone.sqlite" in
 // the documents folder). Values are always bound parameters; each batch
@@ -34,6 +45,9 @@ public:
     // Opens (or reopens) the store at path, for tests and benchmarks.
     static bool openStoreAtPath(const std::string& path);
     static void closeStore();
+    // The application's context, through which every operation below
+    // reaches the store (opened on first use).
+    static TalvoStoreContext* getAppContext();
     static int schemaVersion();
 
     static bool insertWallpaperTypes(const NSArray& types);

@@ -68,9 +68,18 @@ std::vector<std::string> acceptableURLs(const std::vector<std::string>& urls, co
 
 }  // namespace
 
+namespace {
+TalvoPostUtils* s_sharedSession = nullptr;
+}
+
 TalvoPostUtils* TalvoPostUtils::sharedInstance() {
-    static TalvoPostUtils* instance = new TalvoPostUtils();
-    return instance;
+    if (!s_sharedSession) s_sharedSession = new TalvoPostUtils();
+    return s_sharedSession;
+}
+
+void TalvoPostUtils::resetSharedInstance() {
+    delete s_sharedSession;
+    s_sharedSession = nullptr;
 }
 
 TalvoPostUtils::TalvoPostUtils() : m_images(new TalvoImageCache()) {}
@@ -447,9 +456,11 @@ std::string TalvoPostUtils::imageBase(int index) const {
     if (!m_bNetworkNotReachable && m_downloadURLs && !m_downloadURLs->empty() && index >= 0 &&
         static_cast<size_t>(index) < m_downloadURLs->size())
         return (*m_downloadURLs)[static_cast<size_t>(index)];
-    std::string staging = value(kStagingURL);
+    std::string staging = baseURLStage();
     return staging.empty() ? "" : staging + "/";
 }
+
+std::string TalvoPostUtils::baseURLStage() { return value(kStagingURL); }
 
 void TalvoPostUtils::downloadImageForImageView(const std::shared_ptr<ImageTarget>& view,
                                                const std::string& localpath, const std::string& placeholder) {

@@ -51,6 +51,10 @@ public:
 class TalvoPostUtils {
 public:
     static TalvoPostUtils* sharedInstance();
+    // Ends the shared session (its requests are cancelled); the next
+    // sharedInstance() starts a new one. Tests and a relaunch in one
+    // process use it.
+    static void resetSharedInstance();
     TalvoPostUtils();
     ~TalvoPostUtils();
     TalvoPostUtils(const TalvoPostUtils&) = delete;
@@ -83,6 +87,14 @@ public:
     // category tag), unpacks it into the packages root and tells the page.
     void downloadZipFileWithLocalPath(const std::string& localpath, const std::string& itemID,
                                       const std::string& typeTag);
+
+    // The staging server's base address (scheme and host, from the
+    // settings file): the fallback base of image addresses.
+    static std::string baseURLStage();
+    // What the pending page requests carry across a session restart.
+    const std::string& postTypeTag() const { return m_postTypeTag; }
+    const std::string& postTimestamp() const { return m_postTimestamp; }
+    const std::string& postSuggestion() const { return m_postSuggestion; }
 
     // The daily client token: MD5 of the client text and the local date.
     static std::string dailyToken(const std::string& clientText);

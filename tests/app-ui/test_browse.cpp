@@ -1,0 +1,105 @@
+// The program TalvoPapers-iPhone driven by scenario files against the
+// local catalogue server: the browse scenario's tree dumps and shots
+// against goldens, failed expectations, and the window.
+#include "CatalogueServer.h"
+#include "Golden.h"
+#include "ProgramRun.h"
+
+#include "Foundation/SDKSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+std::string quoted(const std::string& s) { return talvotest::shellQuoted(s); }
+
+class Browse : public ::testing::Test {
+protected:
+    void SetUp() override {
+        base = talvotest::freshFolder(std::string("app-ui-browse-") +
+                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        catalogueserver::ServerOptions options;
+        options.packagesFolder = std::string(TALVO_SOURCE_DIR) + "/packages";
+        options.clientText = "0123456789abcdef";
+        server.reset(new catalogueserver::CatalogueServer(options));
+        ASSERT_TRUE(server->start());
+        sdk::Settings settings;
+        settings.setStringForKey(server->discoveryHostPattern(), "catalogue.discovery_host");
+        settings.setStringForKey("http://127.0.0.1:" + std::to_string(server->port()) + "/files",
+                                 "catalogue.staging_url");
+        settings.setStringForKey(options.clientText, "catalogue.client_text");
+        settings.setStringForKey("30", "catalogue.request_timeout");
+        ASSERT_TRUE(settings.saveFile(base + "/catalogue.conf"));
+    }
+    void TearDown() override {
+        if (server) server->stop();
+    }
+    talvotest::Run app(const std::string& scenario, const std::string& extra = "", const std::string& prefix = "") {
+        return talvotest::runProgram("TALVO_SETTINGS=" + quoted(base + "/catalogue.conf") + " " + prefix +
+                                         quoted(TALVO_APP) + " --device-root " + quoted(base + "/device") +
+                                         " --scenario " + quoted(scenario) + " --out " + quoted(base + "/out") + " " +
+                                         extra,
+                                     base + "/app.log");
+    }
+    void expectDump(const std::string& name) {
+        const std::string actual = talvotest::readAll(base + "/out/" + name);
+        const std::string golden = talvotest::goldenPath(name);
+        if (talvotest::updatingGoldens()) talvotest::writeAll(golden, actual);
+        EXPECT_EQ(actual, talvotest::readAll(golden)) << name;
+    }
+    std::string base;
+    std::unique_ptr<catalogueserver::CatalogueServer> server;
+};
+
+TEST_F(Browse, TheBrowseScenarioShowsTheGridDrawerLiveSettingsAndAboutPages) {
+    talvotest::Run run = app(std::string(TALVO_SOURCE_DIR) + "/TalvoPapers-iPhone/browse.txt");
+    ASSERT_TRUE(run.exitedWith(0)) << run.log;
+    for (const char* dump : {"grid.txt", "live.txt", "settings.txt", "about.txt"}) expectDump(dump);
+    // Text is drawn by Pango with hinting and anti-aliasing: glyph edges may
+    // move by a step between font set-ups, so edge pixels may differ.
+    talvotest::Tolerance tolerance;
+    tolerance.channel = 24;
+    tolerance.pixels = 3000;  // of 726,000
+    for (const char* shot : {"grid.png", "drawer.png", "live.png", "settings.png", "about.png"})
+        EXPECT_TRUE(talvotest::pngMatchesGolden(base + "/out/" + shot, talvotest::goldenPath(shot), tolerance))
+            << shot;
+}
+
+TEST_F(Browse, AFailedExpectationMakesTheExitCodeNonZero) {
+    struct Case {
+        const char* lines;
+        int status;
+    };
+    const Case cases[] = {
+        {"wait-idle\nexpect-text \"New\"\nexpect-pref isWallpaperFirstSet 1\n", 0},
+        {"wait-idle\nexpect-text \"Nothing shows this\"\n", 1},
+        {"wait-idle\nexpect-pref currentWallpaperID 99\n", 1},
+        {"tap-text \"Nothing shows this\"\n", 1},
+        {"press-alert 0\n", 1},
+        {"open-url talvopapers://respring\nexpect-text \"TalvoPapers\"\npress-alert 0\nexpect-pref isWallpaperFirstSet 0\n",
+         0},
+    };
+    for (const Case& c : cases) {
+        talvotest::writeAll(base + "/s.txt", c.lines);
+        talvotest::Run run = app(base + "/s.txt");
+        EXPECT_TRUE(run.exitedWith(c.status)) << c.lines << run.log;
+    }
+}
+
+TEST_F(Browse, TheWindowShowsTheGridAndATapOpensTheDrawer) {
+    if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xvfb-run is not installed (Debian package xvfb): the window is not tried";
+    talvotest::writeAll(base + "/w.txt", "wait-idle\nexpect-text \"New\"\ntap 28 42\nwait 0.6\nexpect-text \"Live\"\n");
+    talvotest::Run run = app(base + "/w.txt", "--window --quit --window-shot " + quoted(base + "/window.png"),
+                             "xvfb-run -a -s '-screen 0 1280x1280x24' ");
+    ASSERT_TRUE(run.exitedWith(0)) << run.log;
+    EXPECT_NE(run.log.find("TalvoPapers: window 320x568 opened on the x11 video driver"), std::string::npos)
+        << run.log;
+    EXPECT_NE(run.log.find("CategoryViewController viewDidAppear"), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("window picture written"), std::string::npos) << run.log;
+}
+
+}  // namespace
