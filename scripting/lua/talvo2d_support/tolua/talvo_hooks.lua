@@ -6,6 +6,9 @@
 -- the script registry, so that one object always has one handle and the
 -- handle is cut loose when the object dies.
 _base_push_functions['CCObject'] = 'talvo_push_ccobject'
+-- Engine objects whose own family is bound later in the package (or not
+-- yet) are still engine objects where another family returns them.
+for _, t in ipairs({'CCAnimation'}) do _push_functions[t] = 'talvo_push_ccobject' end
 
 -- Script functions handed to the engine become handler ids; a table
 -- argument reaches the engine as its stack position.
