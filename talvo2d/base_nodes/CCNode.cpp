@@ -1,4 +1,5 @@
 #include "base_nodes/CCNode.h"
+#include "base_nodes/NodeLiveness.h"
 #include "platform/DebugTrace.h"
 
 #include <cmath>
@@ -78,10 +79,12 @@ CCNode::CCNode(void)
     CCScriptEngineProtocol* engine = CCScriptEngineManager::sharedManager()->getScriptEngine();
     m_eScriptType = engine != nullptr ? engine->getScriptType() : 0;
     m_pComponentContainer = new CCComponentContainer(this);
+    nodeBorn(this);
 }
 
 CCNode::~CCNode(void)
 {
+    nodeDied(this);
     unregisterScriptHandler();
     if (m_nUpdateScriptHandler) {
         CCScriptEngineProtocol* engine = CCScriptEngineManager::sharedManager()->getScriptEngine();

@@ -14,6 +14,11 @@ local function array(...)
     return a
 end
 
+-- An action the script keeps while its node is freed after the first frame.
+local kept = CCMoveBy:create(1, ccp(10, 0))
+kept:retain()
+kept:startWithTarget(CCSprite:create())
+
 local cases = {
     {"error in function 'create'.", function() CCMoveBy:create('fast', ccp(1, 1)) end},
     {"error in function 'create'.", function() CCRotateTo:create() end},
@@ -35,6 +40,12 @@ local cases = {
     {"error in function 'addChild'.", function() CCMenu:create():addChild(CCSprite:create()) end},
     {"error in function 'registerScriptTapHandler'.",
      function() CCMenuItemImage:create():registerScriptTapHandler(nil) end},
+    {"update: the action's target node no longer exists", function()
+        if kept:getTarget() ~= nil then print("the freed target is still answered") end
+        kept:update(0.5)
+    end},
+    {"sphericalRadius: the action has no target node",
+     function() CCOrbitCamera:create(1, 1, 0, 0, 90, 0, 0):sphericalRadius(0, 0, 0) end},
 }
 
 local frame = 0
@@ -46,6 +57,7 @@ CCDirector:sharedDirector():getScheduler():scheduleScriptFunc(function()
         case[2]()
         print("no error: " .. case[1])
     elseif frame == #cases + 1 then
+        kept:release()
         node:runAction(CCMoveBy:create(0.1, ccp(10, 0)))
     elseif frame == #cases + 10 then
         print(string.format("still running at x %d", node:getPositionX()))
