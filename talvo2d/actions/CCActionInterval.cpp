@@ -1461,7 +1461,11 @@ void CCReverseTime::update(float time)
 CCActionInterval* CCReverseTime::reverse(void)
 {
     if (!hasParts(m_pOther, this, "CCReverseTime")) return nullptr;
-    return static_cast<CCActionInterval*>(m_pOther->copy()->autorelease());
+    CCFiniteTimeAction* copy = static_cast<CCFiniteTimeAction*>(m_pOther->copy()->autorelease());
+    if (CCActionInterval* interval = dynamic_cast<CCActionInterval*>(copy)) return interval;
+    // An instant action played backwards is itself; it is handed back as
+    // a sequence of that action alone, as a list of one action is.
+    return CCSequence::createWithTwoActions(copy, ExtraAction::create());
 }
 
 // CCAnimate

@@ -84,6 +84,7 @@ std::vector<std::string> lines(const std::string& text)
 
 TEST_F(LuaActions, BindingCases)
 {
+    ASSERT_EQ(0, luaL_dofile(L, TALVO_SOURCE_DIR "/tests/support/lua/case_table.lua"));
     EXPECT_EQ("", run(TALVO_TEST_DIR "/lua/cases.lua", true));
 }
 

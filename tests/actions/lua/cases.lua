@@ -1,36 +1,7 @@
--- Cases of the action and menu bindings, one row each: a name, a function
--- and the expected result. An expected text beginning "error:" wants the
--- call to raise an error containing the rest. The script runs as the
--- engine runs package scripts, so the engine's refusals are Lua errors.
--- It hands the rows that failed, one per line, to keep().
-local failures = {}
-
-local function text(v)
-    if type(v) == 'table' then
-        local parts = {}
-        for i = 1, #v do parts[#parts + 1] = text(v[i]) end
-        return '{' .. table.concat(parts, ',') .. '}'
-    end
-    return tostring(v)
-end
-
-local function check(name, fn, expected)
-    local ok, got = pcall(fn)
-    if type(expected) == 'string' and expected:sub(1, 6) == 'error:' then
-        local want = expected:sub(7)
-        if ok then
-            failures[#failures + 1] = name .. ': no error, got ' .. text(got)
-        elseif not tostring(got):find(want, 1, true) then
-            failures[#failures + 1] = name .. ': error "' .. tostring(got) .. '", expected "' .. want .. '"'
-        end
-        return
-    end
-    if not ok then
-        failures[#failures + 1] = name .. ': raised ' .. tostring(got)
-    elseif text(got) ~= text(expected) then
-        failures[#failures + 1] = name .. ': got ' .. text(got) .. ', expected ' .. text(expected)
-    end
-end
+-- Cases of the action and menu bindings, one row each, run by the case
+-- table of tests/support/lua. The script runs as the engine runs package
+-- scripts, so the engine's refusals are Lua errors. It hands the rows
+-- that failed, one per line, to keep().
 
 local function array(...)
     local a = CCArray:create()
@@ -253,6 +224,12 @@ local cases = {
     {'reverse time of a number', function() return CCReverseTime:create(3) end, "error:error in function 'create'."},
     {'reverse time of nil', function() return CCReverseTime:create(nil) end,
      'error:ASSERT FAILED ON LUA EXECUTE: CCReverseTime: the action is null'},
+    {'reverse of a reverse time of an instant action', function()
+        local s = sprite()
+        local r = CCReverseTime:create(CCFlipX:create(true)):reverse()
+        runTo(r, s, 1)
+        return {tolua.type(r), s:isFlipX()}
+    end, {'CCActionInterval', true}},
     {'reverse time plays backwards', function()
         return runTo(CCReverseTime:create(CCMoveBy:create(1, ccp(40, 0))), sprite(), 0.25):getPositionX()
     end, 30},
@@ -481,5 +458,4 @@ local cases = {
     {'menu of nil', function() return CCMenu:createWithItem(nil):getChildrenCount() end, 0},
 }
 
-for _, case in ipairs(cases) do check(case[1], case[2], case[3]) end
-keep(table.concat(failures, '\n'))
+keep(runCases(cases))

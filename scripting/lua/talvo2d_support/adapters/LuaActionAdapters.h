@@ -92,28 +92,36 @@ inline void checkParts(lua_State* L, CCArray* actions, const char* owner)
     }
 }
 
+// A sequence or a spawn (T) from a list or from two parts.
+template <class T>
+T* composite(lua_State* L, CCArray* actions, const char* owner)
+{
+    checkParts(L, actions, owner);
+    return T::create(actions);
+}
+
+template <class T>
+T* composite(lua_State* L, CCFiniteTimeAction* one, CCFiniteTimeAction* two, const char* nullPart)
+{
+    require(L, one && two ? one : nullptr, nullPart);
+    return T::createWithTwoActions(one, two);
+}
+
 inline CCSequence* sequenceCreate(CCArray* actions, lua_State* L)
 {
-    checkParts(L, actions, "CCSequence");
-    return CCSequence::create(actions);
+    return composite<CCSequence>(L, actions, "CCSequence");
 }
 
 inline CCSequence* sequenceCreateWithTwoActions(CCFiniteTimeAction* one, CCFiniteTimeAction* two, lua_State* L)
 {
-    require(L, one && two ? one : nullptr, "CCSequence: an action of the sequence is null");
-    return CCSequence::createWithTwoActions(one, two);
+    return composite<CCSequence>(L, one, two, "CCSequence: an action of the sequence is null");
 }
 
-inline CCSpawn* spawnCreate(CCArray* actions, lua_State* L)
-{
-    checkParts(L, actions, "CCSpawn");
-    return CCSpawn::create(actions);
-}
+inline CCSpawn* spawnCreate(CCArray* actions, lua_State* L) { return composite<CCSpawn>(L, actions, "CCSpawn"); }
 
 inline CCSpawn* spawnCreateWithTwoActions(CCFiniteTimeAction* one, CCFiniteTimeAction* two, lua_State* L)
 {
-    require(L, one && two ? one : nullptr, "CCSpawn: an action of the spawn is null");
-    return CCSpawn::createWithTwoActions(one, two);
+    return composite<CCSpawn>(L, one, two, "CCSpawn: an action of the spawn is null");
 }
 
 inline CCRepeat* repeatCreate(CCFiniteTimeAction* action, unsigned int times, lua_State* L)
