@@ -44,6 +44,16 @@ CCObject* CCAction::copyWithZone(CCZone* pZone)
     return pRet;
 }
 
+CCObject* CCFiniteTimeAction::copyWithZone(CCZone* pZone)
+{
+    CCZone* pNewZone;
+    CCFiniteTimeAction* pRet = copyTargetOf<CCFiniteTimeAction>(pZone, pNewZone);
+    CCAction::copyWithZone(pZone);
+    pRet->m_fDuration = m_fDuration;
+    CC_SAFE_DELETE(pNewZone);
+    return pRet;
+}
+
 void CCAction::startWithTarget(CCNode* aTarget)
 {
     m_pOriginalTarget = m_pTarget = aTarget;

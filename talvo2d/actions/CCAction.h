@@ -57,6 +57,10 @@ public:
     CCFiniteTimeAction() : m_fDuration(0) {}
     virtual ~CCFiniteTimeAction() {}
 
+    // A copy is a finite-time action too, with the same duration (the
+    // composites take the copies of their parts as such).
+    virtual CCObject* copyWithZone(CCZone* pZone) override;
+
     inline float getDuration(void) { return m_fDuration; }
     inline void setDuration(float duration) { m_fDuration = duration; }
 

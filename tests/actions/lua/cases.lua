@@ -134,6 +134,15 @@ local cases = {
     {'sequence from a Lua table', function() return CCSequence:create({move()}) end, "error:error in function 'create'."},
     {'two-action sequence with nil', function() return CCSequence:createWithTwoActions(move(), nil) end,
      'error:ASSERT FAILED ON LUA EXECUTE: CCSequence: an action of the sequence is null'},
+    {'copy of a sequence holding a bare finite action', function()
+        local part = CCFiniteTimeAction:new()
+        part:setDuration(2)
+        local c = CCSequence:createWithTwoActions(part, move(1)):copy()
+        local d = tolua.cast(c, 'CCSequence'):getDuration()
+        c:release()
+        part:release()
+        return d
+    end, 3},
     {'sequence reverse type', function() return tolua.type(CCSequence:createWithTwoActions(move(), move()):reverse()) end,
      'CCActionInterval'},
     {'repeat 2.7 times', function() return CCRepeat:create(move(1), 2.7):getDuration() end, 2},
@@ -182,6 +191,23 @@ local cases = {
         p.x = 99
         return c.endPosition.x
     end, 5},
+    {'bezier field is a view of the record', function()
+        local c = ccBezierConfig()
+        c.controlPoint_1.x = 3
+        return c.controlPoint_1.x
+    end, 3},
+    {'bezier field view keeps its record', function()
+        local view
+        do
+            local c = ccBezierConfig()
+            c.endPosition = ccp(4, 5)
+            view = c.endPosition
+        end
+        collectgarbage()
+        collectgarbage()
+        view.x = 7
+        return {view.x, view.y}
+    end, {7, 5}},
     {'bezier field refuses a number', function() local c = ccBezierConfig() c.endPosition = 3 end,
      'error:invalid type in variable assignment.'},
     {'bezier move', function()

@@ -237,6 +237,10 @@ local function rewrite(text)
     text = rewrite_wrappers(text, 'tolua_' .. package .. '_')
     text = rewrite_ownership(text, 'tolua_' .. package .. '_', package)
     text = rewrite_action_targets(text, 'tolua_' .. package .. '_')
+    -- A value field read from a record is a view that keeps its record.
+    text = text:gsub('(static int tolua_get_[%w_]+%(lua_State%* tolua_S%)\n%b{})', function(f)
+        return (f:gsub('(tolua_pushusertype%(tolua_S,%(void%*%)&self%->[%w_]+,"[^"]+"%);)', '%1\n   talvo_lua_views::keepOwner(tolua_S,1);'))
+    end)
     text = text:gsub('(CCArray%* tolua_ret = %(CCArray%*%)%s*)(self%->[%w_:]*get(%u%l+)%(%));', function(head, call, what)
         if what == 'Children' or what == 'Descendants' then
             return head .. 'talvo_lua_own::listCopy(' .. call .. ');'
