@@ -57,6 +57,24 @@ A* liveTarget(lua_State* L, A* action, const char* function, bool needed)
 
 inline CCNode* liveOrNull(CCNode* node) { return isLiveNode(node) ? node : nullptr; }
 
+inline CCSpeed* speedCreate(CCActionInterval* action, float speed, lua_State* L)
+{
+    require(L, action, "CCSpeed: the inner action must not be null");
+    return CCSpeed::create(action, speed);
+}
+
+inline CCFollow* followCreate(CCNode* node, lua_State* L)
+{
+    require(L, node, "CCFollow: the followed node must not be null");
+    return CCFollow::create(node);
+}
+
+inline CCFollow* followCreate(CCNode* node, const CCRect& rect, lua_State* L)
+{
+    require(L, node, "CCFollow: the followed node must not be null");
+    return CCFollow::create(node, rect);
+}
+
 // The parts of a sequence or spawn: every element must be a finite-time
 // action; the engine would take anything else as a missing part.
 inline void checkParts(lua_State* L, CCArray* actions, const char* owner)
