@@ -39,8 +39,7 @@ void BM_CreateAndRunSequenceWithCallFunc(benchmark::State& st)
             "local a = CCSequence:createWithTwoActions(CCMoveBy:create(1, p), CCCallFunc:create(f)) "
             "node:runAction(a) node:stopAction(a)");
 }
-// A started action stepped by the script: the call checks that the
-// action's target still lives before the step reaches it.
+// A started action stepped by the script.
 void BM_StepStartedAction(benchmark::State& st)
 {
     runFrames(st,

@@ -35,9 +35,12 @@ public:
     virtual void update(float time) override;
 
     inline CCNode* getTarget(void) { return m_pTarget; }
-    inline void setTarget(CCNode* pTarget) { m_pTarget = pTarget; }
+    void setTarget(CCNode* pTarget);
     inline CCNode* getOriginalTarget(void) { return m_pOriginalTarget; }
-    inline void setOriginalTarget(CCNode* pOriginalTarget) { m_pOriginalTarget = pOriginalTarget; }
+    void setOriginalTarget(CCNode* pOriginalTarget);
+    // The node is being destroyed: the slots that point at it are cleared
+    // (see ActionTargets.h).
+    void forgetNode(CCNode* node);
     inline int getTag(void) { return m_nTag; }
     inline void setTag(int nTag) { m_nTag = nTag; }
 

@@ -1,5 +1,5 @@
 #include "base_nodes/CCNode.h"
-#include "base_nodes/NodeLiveness.h"
+#include "actions/ActionTargets.h"
 #include "platform/DebugTrace.h"
 
 #include <cmath>
@@ -80,12 +80,12 @@ CCNode::CCNode(void)
     CCScriptEngineProtocol* engine = CCScriptEngineManager::sharedManager()->getScriptEngine();
     m_eScriptType = engine != nullptr ? engine->getScriptType() : 0;
     m_pComponentContainer = new CCComponentContainer(this);
-    nodeBorn(this);
 }
 
 CCNode::~CCNode(void)
 {
-    nodeDied(this);
+    // Actions kept after this node may still point at it.
+    actionTargetDied(this);
     unregisterScriptHandler();
     if (m_nUpdateScriptHandler) {
         CCScriptEngineProtocol* engine = CCScriptEngineManager::sharedManager()->getScriptEngine();

@@ -132,7 +132,7 @@ TEST(LuaActionsRun, MisuseIsLoggedAndTheLoopGoesOn)
         }
         EXPECT_TRUE(raised) << "no script error with \"" << want << "\"\n" << out;
     }
-    EXPECT_EQ(15, cases) << out;
+    EXPECT_EQ(14, cases) << out;
     EXPECT_EQ(std::string::npos, out.find("still answered")) << out;
     EXPECT_EQ(std::string::npos, out.find("no error: ")) << out;
     EXPECT_NE(std::string::npos, out.find("still running at x 10")) << out;

@@ -14,7 +14,8 @@ local function array(...)
     return a
 end
 
--- An action the script keeps while its node is freed after the first frame.
+-- An action the script keeps while its node is freed after the first
+-- frame; it is used again after the cases.
 local kept = CCMoveBy:create(1, ccp(10, 0))
 kept:retain()
 kept:startWithTarget(CCSprite:create())
@@ -40,11 +41,7 @@ local cases = {
     {"error in function 'addChild'.", function() CCMenu:create():addChild(CCSprite:create()) end},
     {"error in function 'registerScriptTapHandler'.",
      function() CCMenuItemImage:create():registerScriptTapHandler(nil) end},
-    {"update: the action's target node no longer exists", function()
-        if kept:getTarget() ~= nil then print("the freed target is still answered") end
-        kept:update(0.5)
-    end},
-    {"sphericalRadius: the action has no target node",
+    {"CCOrbitCamera: sphericalRadius needs a target",
      function() CCOrbitCamera:create(1, 1, 0, 0, 90, 0, 0):sphericalRadius(0, 0, 0) end},
 }
 
@@ -57,6 +54,9 @@ CCDirector:sharedDirector():getScheduler():scheduleScriptFunc(function()
         case[2]()
         print("no error: " .. case[1])
     elseif frame == #cases + 1 then
+        -- The node it was started on is gone: the action forgot it.
+        if kept:getTarget() ~= nil or kept:getOriginalTarget() ~= nil then print("the freed target is still answered") end
+        kept:update(0.5)
         kept:release()
         node:runAction(CCMoveBy:create(0.1, ccp(10, 0)))
     elseif frame == #cases + 10 then

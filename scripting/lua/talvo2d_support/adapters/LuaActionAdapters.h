@@ -17,7 +17,6 @@
 #include "actions/CCActionEase.h"
 #include "actions/CCActionInstant.h"
 #include "actions/CCActionInterval.h"
-#include "base_nodes/NodeLiveness.h"
 #include "cocoa/CCArray.h"
 #include "sprite_nodes/CCAnimation.h"
 
@@ -36,26 +35,6 @@ inline void require(lua_State* L, const void* part, const char* message)
 {
     if (!part) refuse(L, message);
 }
-
-// The action's target, as a script reaches it: a node that died while the
-// script held the action is not read (its address may hold anything by
-// now); some operations need a target at all.
-template <class A>
-A* liveTarget(lua_State* L, A* action, const char* function, bool needed)
-{
-    CCNode* target = action->getTarget();
-    if (target && !isLiveNode(target)) {
-        lua_pushfstring(L, "ASSERT FAILED ON LUA EXECUTE: %s: the action's target node no longer exists", function);
-        lua_error(L);
-    }
-    if (!target && needed) {
-        lua_pushfstring(L, "ASSERT FAILED ON LUA EXECUTE: %s: the action has no target node", function);
-        lua_error(L);
-    }
-    return action;
-}
-
-inline CCNode* liveOrNull(CCNode* node) { return isLiveNode(node) ? node : nullptr; }
 
 inline CCSpeed* speedCreate(CCActionInterval* action, float speed, lua_State* L)
 {

@@ -198,45 +198,10 @@ local function rewrite_ownership(text, prefix, package)
     return text
 end
 
--- An action keeps its target as a plain pointer. A script can hold an
--- action after its node died (a retained action, a composite's part): the
--- calls that reach the target check first that it still lives, and the
--- target getters answer nil for a node that is gone.
-local function rewrite_action_targets(text, prefix)
-    local bases = {}
-    for name, base in text:gmatch('tolua_cclass%(tolua_S,"[^"]+","([^"]+)","([^"]*)"') do
-        bases[name] = base
-    end
-    local function is_action(name)
-        local seen = {}
-        while name and name ~= '' and not seen[name] do
-            if name == 'CCAction' then return true end
-            seen[name] = true
-            name = bases[name]
-        end
-        return false
-    end
-    return (text:gsub('(static int ' .. prefix .. '([%w_]+)%(lua_State%* tolua_S%)\n)(%b{})', function(head, fname, body)
-        local class, method = fname:match('^([%w]+)_([%w]+)%d%d$')
-        if not class or not is_action(class) then return nil end
-        if method == 'update' or method == 'step' or method == 'stop' or method == 'updatePosition' then
-            body = body:gsub('self%->' .. method .. '%(', 'talvo_lua_actions::liveTarget(tolua_S,self,"' .. method .. '",false)->' .. method .. '(')
-        elseif method == 'sphericalRadius' then
-            body = body:gsub('self%->sphericalRadius%(', 'talvo_lua_actions::liveTarget(tolua_S,self,"sphericalRadius",true)->sphericalRadius(')
-        elseif method == 'getTarget' or method == 'getOriginalTarget' then
-            body = body:gsub('self%->' .. method .. '%(%)', 'talvo_lua_actions::liveOrNull(self->' .. method .. '())')
-        else
-            return nil
-        end
-        return head .. body
-    end))
-end
-
 local function rewrite(text)
     local package = (flags and flags['n']) or 'Talvo2d'
     text = rewrite_wrappers(text, 'tolua_' .. package .. '_')
     text = rewrite_ownership(text, 'tolua_' .. package .. '_', package)
-    text = rewrite_action_targets(text, 'tolua_' .. package .. '_')
     -- A value field read from a record is a view that keeps its record.
     text = text:gsub('(static int tolua_get_[%w_]+%(lua_State%* tolua_S%)\n%b{})', function(f)
         return (f:gsub('(tolua_pushusertype%(tolua_S,%(void%*%)&self%->[%w_]+,"[^"]+"%);)', '%1\n   talvo_lua_views::keepOwner(tolua_S,1);'))
