@@ -22,6 +22,7 @@ class root;
 class character;
 class as_environment;
 class player;
+class character_def;
 
 // What one movie's scripts may cost. Scripts come from downloaded
 // movies: a loop that never ends, a recursion without bottom or a graph
@@ -149,6 +150,25 @@ public:
     void set_separate_thread(bool on);
     bool use_separate_thread() const;
 
+    // The library of loaded movies by file name (case-sensitive). The
+    // movie reader's create_movie fills it; it holds no references, and a
+    // definition leaves it when it is destroyed.
+    character_def* get_chardef(const char* path) const {
+        character_def* def = nullptr;
+        m_chardef_library.get(tu_string(path), &def);
+        return def;
+    }
+    void add_chardef(const char* path, character_def* def) { m_chardef_library.set(tu_string(path), def); }
+    void remove_chardef(const character_def* def) {
+        for (auto it = m_chardef_library.begin(); it != m_chardef_library.end(); ++it) {
+            if (it->second == def) {
+                const tu_string key = it->first;
+                m_chardef_library.erase(key);
+                return;
+            }
+        }
+    }
+
     void add_reload_observer(reload_observer* observer) { m_reload_observers.push_back(observer); }
     void remove_reload_observer(reload_observer* observer);
     void notify_reload_observers();
@@ -221,6 +241,7 @@ private:
     as_value m_param;
     stringi_hash<funCallback> m_func_hash;
     array<reload_observer*> m_reload_observers;
+    string_hash<character_def*> m_chardef_library;
 
     array<gc_ptr<as_object> > m_deferred_marks;
     int m_walk_depth;
