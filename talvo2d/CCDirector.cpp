@@ -746,6 +746,10 @@ void CCDirector::purgeDirector()
     m_pRunningScene = nullptr;
     m_pNextScene = nullptr;
     m_pobScenesStack->removeAllObjects();
+    // Actions of nodes outside the scene stay paused in the manager (a
+    // toggle's hidden item removed while it zoomed back): the manager holds
+    // such a node and the node holds the manager, so neither is ever freed.
+    if (m_pActionManager) m_pActionManager->removeAllActions();
 
     stopAnimation();
 

@@ -2,50 +2,12 @@
 // moving a node, reading its position, adding points and finding a child.
 // Each benchmark runs a Lua loop of kCalls calls; "per_call" is one call.
 
-#include <benchmark/benchmark.h>
-
-#include <string>
-
-#include "CCLuaEngine.h"
-#include "lua.hpp"
-#include "script_support/CCScriptSupport.h"
+#include "LuaBenchLoop.h"
 
 using namespace talvo2d;
+using talvobench::runLoop;
 
 namespace {
-
-constexpr int kCalls = 1000;
-
-lua_State* state()
-{
-    static lua_State* L = [] {
-        CCLuaEngine* engine = CCLuaEngine::defaultEngine();
-        CCScriptEngineManager::sharedManager()->setScriptEngine(engine);
-        return engine->getLuaStack()->getLuaState();
-    }();
-    return L;
-}
-
-void runLoop(benchmark::State& st, const std::string& setup, const std::string& body)
-{
-    lua_State* L = state();
-    std::string code = setup + "\nreturn function(n) for i = 1, n do " + body + " end end";
-    if (luaL_dostring(L, code.c_str()) != 0) {
-        st.SkipWithError(lua_tostring(L, -1));
-        lua_pop(L, 1);
-        return;
-    }
-    int ref = luaL_ref(L, LUA_REGISTRYINDEX);
-    for (auto _ : st) {
-        lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
-        lua_pushinteger(L, kCalls);
-        lua_call(L, 1, 0);
-    }
-    luaL_unref(L, LUA_REGISTRYINDEX, ref);
-    lua_gc(L, LUA_GCCOLLECT, 0);
-    st.counters["per_call"] = benchmark::Counter(static_cast<double>(st.iterations()) * kCalls,
-                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
 
 // A node kept alive for the whole run: created with new, never released.
 const char* kNode = "keptNode = keptNode or CCNode:new() local node = keptNode";

@@ -1,4 +1,5 @@
 #include "actions/CCAction.h"
+#include "actions/ActionTargets.h"
 
 #include "CCDirector.h"
 #include "actions/ActionCopy.h"
@@ -21,6 +22,26 @@ CCAction::CCAction()
 
 CCAction::~CCAction()
 {
+    setTarget(nullptr);
+    setOriginalTarget(nullptr);
+}
+
+void CCAction::setTarget(CCNode* pTarget)
+{
+    actionTargetChanged(this, m_pTarget, pTarget);
+    m_pTarget = pTarget;
+}
+
+void CCAction::setOriginalTarget(CCNode* pOriginalTarget)
+{
+    actionTargetChanged(this, m_pOriginalTarget, pOriginalTarget);
+    m_pOriginalTarget = pOriginalTarget;
+}
+
+void CCAction::forgetNode(CCNode* node)
+{
+    if (m_pTarget == node) m_pTarget = nullptr;
+    if (m_pOriginalTarget == node) m_pOriginalTarget = nullptr;
 }
 
 CCAction* CCAction::create()
@@ -44,14 +65,25 @@ CCObject* CCAction::copyWithZone(CCZone* pZone)
     return pRet;
 }
 
+CCObject* CCFiniteTimeAction::copyWithZone(CCZone* pZone)
+{
+    CCZone* pNewZone;
+    CCFiniteTimeAction* pRet = copyTargetOf<CCFiniteTimeAction>(pZone, pNewZone);
+    CCAction::copyWithZone(pZone);
+    pRet->m_fDuration = m_fDuration;
+    CC_SAFE_DELETE(pNewZone);
+    return pRet;
+}
+
 void CCAction::startWithTarget(CCNode* aTarget)
 {
-    m_pOriginalTarget = m_pTarget = aTarget;
+    setOriginalTarget(aTarget);
+    setTarget(aTarget);
 }
 
 void CCAction::stop()
 {
-    m_pTarget = nullptr;
+    setTarget(nullptr);
 }
 
 bool CCAction::isDone()
@@ -264,7 +296,7 @@ bool CCFollow::isDone()
 
 void CCFollow::stop()
 {
-    m_pTarget = nullptr;
+    setTarget(nullptr);
     CCAction::stop();
 }
 

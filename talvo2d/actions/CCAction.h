@@ -35,9 +35,12 @@ public:
     virtual void update(float time) override;
 
     inline CCNode* getTarget(void) { return m_pTarget; }
-    inline void setTarget(CCNode* pTarget) { m_pTarget = pTarget; }
+    void setTarget(CCNode* pTarget);
     inline CCNode* getOriginalTarget(void) { return m_pOriginalTarget; }
-    inline void setOriginalTarget(CCNode* pOriginalTarget) { m_pOriginalTarget = pOriginalTarget; }
+    void setOriginalTarget(CCNode* pOriginalTarget);
+    // The node is being destroyed: the slots that point at it are cleared
+    // (see ActionTargets.h).
+    void forgetNode(CCNode* node);
     inline int getTag(void) { return m_nTag; }
     inline void setTag(int nTag) { m_nTag = nTag; }
 
@@ -56,6 +59,10 @@ class CC_DLL CCFiniteTimeAction : public CCAction
 public:
     CCFiniteTimeAction() : m_fDuration(0) {}
     virtual ~CCFiniteTimeAction() {}
+
+    // A copy is a finite-time action too, with the same duration (the
+    // composites take the copies of their parts as such).
+    virtual CCObject* copyWithZone(CCZone* pZone) override;
 
     inline float getDuration(void) { return m_fDuration; }
     inline void setDuration(float duration) { m_fDuration = duration; }

@@ -112,6 +112,12 @@ void CCOrbitCamera::sphericalRadius(float* newRadius, float* zenith, float* azim
     float ex, ey, ez, cx, cy, cz, x, y, z;
     float r;
     float s;
+    if (!m_pTarget) {
+        // The camera is the target's: without one there is nothing to read.
+        *newRadius = *zenith = *azimuth = 0;
+        refuseInput("CCOrbitCamera: sphericalRadius needs a target");
+        return;
+    }
     CCCamera* pCamera = m_pTarget->getCamera();
     pCamera->getEyeXYZ(&ex, &ey, &ez);
     pCamera->getCenterXYZ(&cx, &cy, &cz);

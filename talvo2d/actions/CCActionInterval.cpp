@@ -1476,7 +1476,16 @@ void CCReverseTime::update(float time)
 CCActionInterval* CCReverseTime::reverse(void)
 {
     if (!hasParts(m_pOther, this, "CCReverseTime")) return nullptr;
-    return static_cast<CCActionInterval*>(m_pOther->copy()->autorelease());
+    CCObject* copy = m_pOther->copy();
+    if (copy) copy->autorelease();
+    if (CCActionInterval* interval = dynamic_cast<CCActionInterval*>(copy)) return interval;
+    // An instant action played backwards is itself; it is handed back as
+    // a sequence of that action alone, as a list of one action is.
+    if (CCFiniteTimeAction* finite = dynamic_cast<CCFiniteTimeAction*>(copy)) {
+        return CCSequence::createWithTwoActions(finite, ExtraAction::create());
+    }
+    refuseInput("CCReverseTime: the action has no copy to reverse");
+    return nullptr;
 }
 
 // CCAnimate

@@ -1,4 +1,5 @@
 #include "base_nodes/CCNode.h"
+#include "actions/ActionTargets.h"
 #include "platform/DebugTrace.h"
 
 #include <cmath>
@@ -83,6 +84,8 @@ CCNode::CCNode(void)
 
 CCNode::~CCNode(void)
 {
+    // Actions kept after this node may still point at it.
+    actionTargetDied(this);
     unregisterScriptHandler();
     if (m_nUpdateScriptHandler) {
         CCScriptEngineProtocol* engine = CCScriptEngineManager::sharedManager()->getScriptEngine();

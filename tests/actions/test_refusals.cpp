@@ -1,5 +1,6 @@
 #include "ActionTestSupport.h"
 
+#include "actions/CCActionCamera.h"
 #include "actions/CCActionCatmullRom.h"
 #include "actions/CCActionEase.h"
 #include "actions/CCActionInstant.h"
@@ -193,6 +194,13 @@ const Refusal kRefusals[] = {
          return p->getControlPoints() != nullptr;
      },
      "control points should not be NULL"},
+    {"orbit camera without a target",
+     [] {
+         float r = 1, zenith = 1, azimuth = 1;
+         CCOrbitCamera::create(1, 1, 0, 0, 90, 0, 0)->sphericalRadius(&r, &zenith, &azimuth);
+         return r == 0 && zenith == 0 && azimuth == 0;
+     },
+     "CCOrbitCamera: sphericalRadius needs a target"},
 };
 
 TEST_P(RefusalTest, IsLoggedAndRefused)
@@ -205,6 +213,36 @@ TEST_P(RefusalTest, IsLoggedAndRefused)
         EXPECT_TRUE(log.contains(r.logged)) << log.all();
         CCPoolManager::sharedPoolManager()->pop();
     }
+}
+
+// An action can outlive the nodes it points at (a script keeps it, or it
+// is a part of a composite that moved on): when such a node dies, the
+// action forgets it instead of keeping a pointer to freed memory.
+TEST_F(ActionTest, ActionsForgetNodesThatDie)
+{
+    CCMoveBy* kept = CCMoveBy::create(1, CCPointMake(10, 0));
+    kept->retain();
+    CCSequence* sequence = CCSequence::createWithTwoActions(kept, CCDelayTime::create(1));
+    sequence->retain();
+    CCNode* node = new CCNode();
+    CCNode* other = new CCNode();
+    sequence->startWithTarget(node);
+    sequence->update(0.25f);  // starts the move on the node
+    kept->setOriginalTarget(other);
+    EXPECT_EQ(node, kept->getTarget());
+    node->release();
+    EXPECT_EQ(nullptr, kept->getTarget());
+    EXPECT_EQ(nullptr, sequence->getTarget());
+    EXPECT_EQ(other, kept->getOriginalTarget());
+    kept->update(0.5f);  // no target: changes nothing
+    other->release();
+    EXPECT_EQ(nullptr, kept->getOriginalTarget());
+    // A node started again after the first one died is kept track of too.
+    CCNode* again = new CCNode();
+    kept->startWithTarget(again);
+    kept->release();
+    sequence->release();
+    again->release();
 }
 
 INSTANTIATE_TEST_SUITE_P(BothFlavours, RefusalTest, ::testing::Values(true, false),

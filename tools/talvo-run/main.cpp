@@ -20,6 +20,7 @@
 #include "Foundation/SDKClock.h"
 #include "LuaSandbox.h"
 #include "LuaTalvo2d.h"
+#include "UIKit/SDKTouchInjector.h"
 #include "UIKit/UIScreen.h"
 #include "cocoa/CCPoolManager.h"
 #include "platform/CCFileUtils.h"
@@ -34,8 +35,16 @@ using namespace talvo2d;
 
 namespace {
 
+// A finger that touches down and lifts at one point of the view (points,
+// origin top left) before the given frame.
+struct Tap {
+    int frame;
+    double x, y;
+};
+
 struct Options {
     std::string script;
+    std::vector<Tap> taps;
     std::vector<std::string> searchPaths;
     std::string outDir;
     std::string writable;
@@ -57,7 +66,8 @@ void usage()
                  "  --writable DIR    the engine's writable folder (user defaults, saved files)\n"
                  "  --every K         with --out, write every K-th frame (default 1)\n"
                  "  --app-flavour     run the application's engine flavour (no assertions)\n"
-                 "  --no-gl           no GL surface: run scripts and the scheduler only\n");
+                 "  --no-gl           no GL surface: run scripts and the scheduler only\n"
+                 "  --tap F:X,Y       a tap at view point (X, Y) before frame F (repeatable; needs GL)\n");
 }
 
 bool parse(int argc, char** argv, Options& o)
@@ -95,6 +105,16 @@ bool parse(int argc, char** argv, Options& o)
             const char* v = next("--every");
             if (!v) return false;
             o.every = std::atoi(v);
+        } else if (a == "--tap") {
+            const char* v = next("--tap");
+            if (!v) return false;
+            Tap t{};
+            char end = 0;
+            if (std::sscanf(v, "%d:%lf,%lf%c", &t.frame, &t.x, &t.y, &end) != 3 || t.frame < 0) {
+                std::fprintf(stderr, "talvo-run: --tap wants FRAME:X,Y, not %s\n", v);
+                return false;
+            }
+            o.taps.push_back(t);
         } else if (a == "--app-flavour") {
             o.appFlavour = true;
         } else if (a == "--no-gl") {
@@ -208,7 +228,16 @@ int main(int argc, char** argv)
     tolua_talvo_open(L);
 
     engine->executeScriptFile(scriptName.c_str());
+    if (!o.taps.empty() && !eagl) std::printf("talvo-run: no GL view, taps are not played\n");
     for (frame = 0; frame < o.frames; ++frame) {
+        for (const Tap& t : o.taps) {
+            if (t.frame != frame || !eagl) continue;
+            // The touches take the road of the host's: the view queues
+            // them and the frame below hands them to the dispatcher.
+            sdk::TouchInjector touches(eagl);
+            touches.setFixedTarget(eagl);
+            touches.tap(CGPointMake(t.x, t.y));
+        }
         sdk::Clock::advanceBy(1.0 / o.fps);
         CCDisplayLinkDirector::mainLoopOfSharedDirector();
     }

@@ -1,36 +1,5 @@
--- Value cases of the engine's Lua package, one row each. A row is a name,
--- a function and the expected result; "error:" rows expect the call to
--- raise an error whose text begins with the given words.
-local failures = {}
-
-local function text(v)
-    if type(v) == 'table' then
-        local parts = {}
-        for i = 1, #v do parts[#parts + 1] = text(v[i]) end
-        return '{' .. table.concat(parts, ',') .. '}'
-    end
-    return tostring(v)
-end
-
-local function check(name, fn, expected)
-    local ok, got = pcall(fn)
-    if type(expected) == 'string' and expected:sub(1, 6) == 'error:' then
-        -- The package writes "#f" before its argument complaints; the
-        -- raised text has the complaint in its place.
-        local want = expected:sub(7):gsub('^#f', '')
-        if ok then
-            failures[#failures + 1] = name .. ': no error, got ' .. text(got)
-        elseif not tostring(got):find(want, 1, true) then
-            failures[#failures + 1] = name .. ': error "' .. tostring(got) .. '", expected "' .. want .. '"'
-        end
-        return
-    end
-    if not ok then
-        failures[#failures + 1] = name .. ': raised ' .. tostring(got)
-    elseif text(got) ~= text(expected) then
-        failures[#failures + 1] = name .. ': got ' .. text(got) .. ', expected ' .. text(expected)
-    end
-end
+-- Value cases of the engine's Lua package, one row each, run by the case
+-- table of tests/support/lua.
 
 local function rgb(c) return {c.r, c.g, c.b} end
 
@@ -264,5 +233,4 @@ local cases = {
     {'matrix stack refuses an argument to push', function() kmGLPushMatrix(1) end, "error:#ferror in function 'kmGLPushMatrix'."},
 }
 
-for _, c in ipairs(cases) do check(c[1], c[2], c[3]) end
-return table.concat(failures, '\n')
+return runCases(cases)

@@ -6,6 +6,9 @@
 -- the script registry, so that one object always has one handle and the
 -- handle is cut loose when the object dies.
 _base_push_functions['CCObject'] = 'talvo_push_ccobject'
+-- Engine objects whose own family is bound later in the package (or not
+-- yet) are still engine objects where another family returns them.
+for _, t in ipairs({'CCAnimation'}) do _push_functions[t] = 'talvo_push_ccobject' end
 
 -- Script functions handed to the engine become handler ids; a table
 -- argument reaches the engine as its stack position.
@@ -202,6 +205,10 @@ local function rewrite(text)
     local package = (flags and flags['n']) or 'Talvo2d'
     text = rewrite_wrappers(text, 'tolua_' .. package .. '_')
     text = rewrite_ownership(text, 'tolua_' .. package .. '_', package)
+    -- A value field read from a record is a view that keeps its record.
+    text = text:gsub('(static int tolua_get_[%w_]+%(lua_State%* tolua_S%)\n%b{})', function(f)
+        return (f:gsub('(tolua_pushusertype%(tolua_S,%(void%*%)&self%->[%w_]+,"[^"]+"%);)', '%1\n   talvo_lua_views::keepOwner(tolua_S,1);'))
+    end)
     text = text:gsub('(CCArray%* tolua_ret = %(CCArray%*%)%s*)(self%->[%w_:]*get(%u%l+)%(%));', function(head, call, what)
         if what == 'Children' or what == 'Descendants' then
             return head .. 'talvo_lua_own::listCopy(' .. call .. ');'

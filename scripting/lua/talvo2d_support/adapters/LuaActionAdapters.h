@@ -1,0 +1,236 @@
+#ifndef SCRIPTING_LUA_ADAPTERS_LUAACTIONADAPTERS_H
+#define SCRIPTING_LUA_ADAPTERS_LUAACTIONADAPTERS_H
+
+// Action factories as scripts call them. The engine refuses a missing
+// inner action, a repeat count below 1, a list that holds something other
+// than actions and a spline without points, but it does so after it has
+// made the new object: inside a script call that refusal is a Lua error
+// that unwinds past the factory, and the half-made object would be lost.
+// These checks come first, with the engine's own refusal texts, and the
+// engine is called only with what it accepts.
+
+#include "lua.hpp"
+#include "tolua++.h"
+
+#include "actions/CCAction.h"
+#include "actions/CCActionCatmullRom.h"
+#include "actions/CCActionEase.h"
+#include "actions/CCActionInstant.h"
+#include "actions/CCActionInterval.h"
+#include "cocoa/CCArray.h"
+#include "sprite_nodes/CCAnimation.h"
+
+namespace talvo_lua_actions {
+
+using namespace talvo2d;
+
+// Raised as the engine's refusals are raised inside a script call.
+inline void refuse(lua_State* L, const char* message)
+{
+    lua_pushfstring(L, "ASSERT FAILED ON LUA EXECUTE: %s", message);
+    lua_error(L);
+}
+
+inline void require(lua_State* L, const void* part, const char* message)
+{
+    if (!part) refuse(L, message);
+}
+
+inline CCSpeed* speedCreate(CCActionInterval* action, float speed, lua_State* L)
+{
+    require(L, action, "CCSpeed: the inner action must not be null");
+    return CCSpeed::create(action, speed);
+}
+
+inline CCFollow* followCreate(CCNode* node, lua_State* L)
+{
+    require(L, node, "CCFollow: the followed node must not be null");
+    return CCFollow::create(node);
+}
+
+inline CCFollow* followCreate(CCNode* node, const CCRect& rect, lua_State* L)
+{
+    require(L, node, "CCFollow: the followed node must not be null");
+    return CCFollow::create(node, rect);
+}
+
+// The parts of a sequence or spawn: every element must be a finite-time
+// action; the engine would take anything else as a missing part.
+inline void checkParts(lua_State* L, CCArray* actions, const char* owner)
+{
+    if (!actions) {
+        lua_pushfstring(L, "ASSERT FAILED ON LUA EXECUTE: %s: no array of actions given", owner);
+        lua_error(L);
+    }
+    for (unsigned int i = 0; i < actions->count(); ++i) {
+        if (!dynamic_cast<CCFiniteTimeAction*>(actions->objectAtIndex(i))) {
+            lua_pushfstring(L, "ASSERT FAILED ON LUA EXECUTE: %s: item %d of the array is not an action", owner,
+                            static_cast<int>(i + 1));
+            lua_error(L);
+        }
+    }
+}
+
+// A sequence or a spawn (T) from a list or from two parts.
+template <class T>
+T* composite(lua_State* L, CCArray* actions, const char* owner)
+{
+    checkParts(L, actions, owner);
+    return T::create(actions);
+}
+
+template <class T>
+T* composite(lua_State* L, CCFiniteTimeAction* one, CCFiniteTimeAction* two, const char* nullPart)
+{
+    require(L, one && two ? one : nullptr, nullPart);
+    return T::createWithTwoActions(one, two);
+}
+
+inline CCSequence* sequenceCreate(CCArray* actions, lua_State* L)
+{
+    return composite<CCSequence>(L, actions, "CCSequence");
+}
+
+inline CCSequence* sequenceCreateWithTwoActions(CCFiniteTimeAction* one, CCFiniteTimeAction* two, lua_State* L)
+{
+    return composite<CCSequence>(L, one, two, "CCSequence: an action of the sequence is null");
+}
+
+inline CCSpawn* spawnCreate(CCArray* actions, lua_State* L) { return composite<CCSpawn>(L, actions, "CCSpawn"); }
+
+inline CCSpawn* spawnCreateWithTwoActions(CCFiniteTimeAction* one, CCFiniteTimeAction* two, lua_State* L)
+{
+    return composite<CCSpawn>(L, one, two, "CCSpawn: an action of the spawn is null");
+}
+
+inline CCRepeat* repeatCreate(CCFiniteTimeAction* action, unsigned int times, lua_State* L)
+{
+    require(L, action, "CCRepeat: the repeated action is null");
+    if (times < 1) {
+        lua_pushfstring(L, "ASSERT FAILED ON LUA EXECUTE: CCRepeat: a repeat count of %d is below 1",
+                        static_cast<int>(times));
+        lua_error(L);
+    }
+    return CCRepeat::create(action, times);
+}
+
+inline CCRepeatForever* repeatForeverCreate(CCActionInterval* action, lua_State* L)
+{
+    require(L, action, "CCRepeatForever: the repeated action is null");
+    return CCRepeatForever::create(action);
+}
+
+inline CCReverseTime* reverseTimeCreate(CCFiniteTimeAction* action, lua_State* L)
+{
+    require(L, action, "CCReverseTime: the action is null");
+    return CCReverseTime::create(action);
+}
+
+inline CCAnimate* animateCreate(CCAnimation* animation, lua_State* L)
+{
+    require(L, animation, "Animate: argument Animation must be non-NULL");
+    return CCAnimate::create(animation);
+}
+
+inline CCTargetedAction* targetedActionCreate(CCNode* target, CCFiniteTimeAction* action, lua_State* L)
+{
+    require(L, action, "CCTargetedAction: the action is null");
+    return CCTargetedAction::create(target, action);
+}
+
+// A spline needs at least one control point.
+inline void checkPoints(lua_State* L, CCPointArray* points)
+{
+    if (!points || points->count() == 0) refuse(L, "Invalid configuration. It must at least have one control point");
+}
+
+inline CCCardinalSplineTo* cardinalSplineToCreate(float duration, CCPointArray* points, float tension, lua_State* L)
+{
+    checkPoints(L, points);
+    return CCCardinalSplineTo::create(duration, points, tension);
+}
+
+inline CCCardinalSplineBy* cardinalSplineByCreate(float duration, CCPointArray* points, float tension, lua_State* L)
+{
+    checkPoints(L, points);
+    return CCCardinalSplineBy::create(duration, points, tension);
+}
+
+inline CCCatmullRomTo* catmullRomToCreate(float duration, CCPointArray* points, lua_State* L)
+{
+    checkPoints(L, points);
+    return CCCatmullRomTo::create(duration, points);
+}
+
+inline CCCatmullRomBy* catmullRomByCreate(float duration, CCPointArray* points, lua_State* L)
+{
+    checkPoints(L, points);
+    return CCCatmullRomBy::create(duration, points);
+}
+
+// The eases: one factory per class and form, each refusing a missing
+// inner action; the rate eases also refuse a rate of 0 (an infinite
+// exponent), as the engine does.
+inline void checkInner(lua_State* L, CCActionInterval* action)
+{
+    require(L, action, "CCActionEase: the inner action is null");
+}
+
+inline void checkRate(lua_State* L, float rate)
+{
+    if (rate == 0) refuse(L, "CCEaseRateAction: a rate of 0 is refused");
+}
+
+#define TALVO_EASE_CREATE(E)                                  \
+    inline E* E##Create(CCActionInterval* action, lua_State* L) \
+    {                                                         \
+        checkInner(L, action);                                \
+        return E::create(action);                             \
+    }
+
+#define TALVO_EASE_RATE_CREATE(E)                                         \
+    inline E* E##Create(CCActionInterval* action, float rate, lua_State* L) \
+    {                                                                     \
+        checkInner(L, action);                                            \
+        checkRate(L, rate);                                               \
+        return E::create(action, rate);                                   \
+    }
+
+#define TALVO_EASE_PERIOD_CREATE(E)                                         \
+    TALVO_EASE_CREATE(E)                                                    \
+    inline E* E##Create(CCActionInterval* action, float period, lua_State* L) \
+    {                                                                       \
+        checkInner(L, action);                                              \
+        return E::create(action, period);                                   \
+    }
+
+TALVO_EASE_CREATE(CCActionEase)
+TALVO_EASE_RATE_CREATE(CCEaseRateAction)
+TALVO_EASE_RATE_CREATE(CCEaseIn)
+TALVO_EASE_RATE_CREATE(CCEaseOut)
+TALVO_EASE_RATE_CREATE(CCEaseInOut)
+TALVO_EASE_CREATE(CCEaseExponentialIn)
+TALVO_EASE_CREATE(CCEaseExponentialOut)
+TALVO_EASE_CREATE(CCEaseExponentialInOut)
+TALVO_EASE_CREATE(CCEaseSineIn)
+TALVO_EASE_CREATE(CCEaseSineOut)
+TALVO_EASE_CREATE(CCEaseSineInOut)
+TALVO_EASE_PERIOD_CREATE(CCEaseElastic)
+TALVO_EASE_PERIOD_CREATE(CCEaseElasticIn)
+TALVO_EASE_PERIOD_CREATE(CCEaseElasticOut)
+TALVO_EASE_PERIOD_CREATE(CCEaseElasticInOut)
+TALVO_EASE_CREATE(CCEaseBounce)
+TALVO_EASE_CREATE(CCEaseBounceIn)
+TALVO_EASE_CREATE(CCEaseBounceOut)
+TALVO_EASE_CREATE(CCEaseBounceInOut)
+TALVO_EASE_CREATE(CCEaseBackIn)
+TALVO_EASE_CREATE(CCEaseBackOut)
+TALVO_EASE_CREATE(CCEaseBackInOut)
+
+#undef TALVO_EASE_CREATE
+#undef TALVO_EASE_RATE_CREATE
+#undef TALVO_EASE_PERIOD_CREATE
+
+}  // namespace talvo_lua_actions
+
+#endif
