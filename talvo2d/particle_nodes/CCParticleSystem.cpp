@@ -365,6 +365,11 @@ bool CCParticleSystem::addParticle()
 
 void CCParticleSystem::initParticle(sCCParticle* particle)
 {
+    // Records come back from scripts: only this system's own are written.
+    if (!ownsParticle(particle)) {
+        refuseInput("CCParticleSystem: the particle record belongs to another system");
+        return;
+    }
     particle->remainingLife = life + lifeVar * randomMinus1To1();
     if (particle->remainingLife < 0) particle->remainingLife = 0;
     particle->initialLife = particle->remainingLife;

@@ -267,7 +267,11 @@ void CCParticleSystemQuad::setDisplayFrame(CCSpriteFrame* spriteFrame)
 
 void CCParticleSystemQuad::updateQuadWithParticle(sCCParticle* particle, const CCPoint& newPosition)
 {
-    if (!particle) return;
+    // Records come back from scripts: only this system's own are drawn.
+    if (!ownsParticle(particle)) {
+        refuseInput("CCParticleSystemQuad: the particle record belongs to another system");
+        return;
+    }
     ccV3F_C4B_T2F_Quad* quad = nullptr;
     if (m_pBatchNode) {
         if (particle->quadIndex >= totalParticles ||
