@@ -23,7 +23,7 @@ class CCScene;
 class CCScheduler;
 class CCTouchDispatcher;
 
-typedef enum {
+typedef enum : int {
     kCCDirectorProjection2D,
     kCCDirectorProjection3D,
     kCCDirectorProjectionCustom,

@@ -25,6 +25,22 @@ void readFromMemory(png_structp png, png_bytep out, png_size_t count) {
     r->offset += count;
 }
 
+// libpng allocates and clears a text chunk's buffer at the length its
+// header declares before it reads a byte of it: a one-kilobyte file can
+// declare two gigabytes. The whole file is in memory, so every chunk's
+// length is checked against the bytes that follow it first.
+bool chunksFitTheData(const uint8_t* data, size_t length) {
+    size_t at = 8;  // past the signature
+    while (at + 8 <= length) {
+        const uint32_t chunk = (uint32_t(data[at]) << 24) | (uint32_t(data[at + 1]) << 16) |
+                               (uint32_t(data[at + 2]) << 8) | uint32_t(data[at + 3]);
+        if (chunk > length - at - 8) return false;
+        if (std::memcmp(data + at + 4, "IEND", 4) == 0) return true;
+        at += size_t(chunk) + 12;  // header, data and CRC
+    }
+    return true;  // a file cut short inside a header fails in the reader
+}
+
 void writeToVector(png_structp png, png_bytep data, png_size_t count) {
     std::vector<uint8_t>* v = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
     v->insert(v->end(), data, data + count);
@@ -101,6 +117,10 @@ bool writePng(png_structp png, png_infop info, const uint8_t* pixels, int width,
 namespace detail {
 
 bool decodePNG(const uint8_t* data, size_t length, DecodedImage& out, std::string& error, int maxSide) {
+    if (length > 8 && !chunksFitTheData(data, length)) {
+        error = "a PNG chunk declares more bytes than the file holds";
+        return false;
+    }
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, errorToText, warningIgnored);
     if (!png) {
         error = "out of memory";

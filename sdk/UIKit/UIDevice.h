@@ -20,6 +20,10 @@ public:
     std::string systemName() const { return "iPhone OS"; }
     std::string model() const;
     std::string name() const;
+    // The identifier for the vendor: a UUID made once per installation
+    // (per device root), kept owner-only in
+    // <device root>/Library/Talvo/identifier-for-vendor.
+    std::string identifierForVendor() const;
     const char* className() const override { return "UIDevice"; }
 };
 

@@ -8,6 +8,7 @@
 #include "textures/CCTexture2D.h"
 #include "textures/CCTextureAtlas.h"
 #include "textures/CCTextureCache.h"
+#include "support/InputCheck.h"
 
 NS_CC_BEGIN
 
@@ -111,8 +112,7 @@ void CCAtlasNode::draw()
 {
     ccGLEnable(m_eGLServerState);
     CCGLProgram* pProgram = getShaderProgram();
-    CCAssert(pProgram != nullptr, "No shader program set for this node");
-    if (!pProgram || !m_pTextureAtlas) {
+    if (!hasProgramToDraw(pProgram) || !m_pTextureAtlas) {
         return;
     }
     pProgram->use();

@@ -170,6 +170,7 @@ void CCArray::insertObject(CCObject* object, unsigned int index) {
 }
 
 void CCArray::removeLastObject(bool bReleaseObj) {
+    const CCObjectKeptAlive kept(this);
     if (data->num == 0) {
         refuseInput("no objects added");
         return;
@@ -177,9 +178,13 @@ void CCArray::removeLastObject(bool bReleaseObj) {
     ccArrayRemoveObjectAtIndex(data, data->num - 1, bReleaseObj);
 }
 
-void CCArray::removeObject(CCObject* object, bool bReleaseObj) { ccArrayRemoveObject(data, object, bReleaseObj); }
+void CCArray::removeObject(CCObject* object, bool bReleaseObj) {
+    const CCObjectKeptAlive kept(this);
+    ccArrayRemoveObject(data, object, bReleaseObj);
+}
 
 void CCArray::removeObjectAtIndex(unsigned int index, bool bReleaseObj) {
+    const CCObjectKeptAlive kept(this);
     if (index >= data->num) {
         refuseInput("Invalid index. Out of bounds");
         return;
@@ -188,6 +193,7 @@ void CCArray::removeObjectAtIndex(unsigned int index, bool bReleaseObj) {
 }
 
 void CCArray::removeObjectsInArray(CCArray* otherArray) {
+    const CCObjectKeptAlive kept(this);
     if (!otherArray) return;
     if (otherArray == this) {
         removeAllObjects();
@@ -197,14 +203,12 @@ void CCArray::removeObjectsInArray(CCArray* otherArray) {
 }
 
 void CCArray::removeAllObjects() {
-    // An array that holds itself may drop its last reference in the loop:
-    // it lives until the loop is done.
-    retain();
+    const CCObjectKeptAlive kept(this);
     ccArrayRemoveAllObjects(data);
-    release();
 }
 
 void CCArray::fastRemoveObjectAtIndex(unsigned int index) {
+    const CCObjectKeptAlive kept(this);
     if (index >= data->num) {
         refuseInput("Invalid index. Out of bounds");
         return;
@@ -212,7 +216,10 @@ void CCArray::fastRemoveObjectAtIndex(unsigned int index) {
     ccArrayFastRemoveObjectAtIndex(data, index);
 }
 
-void CCArray::fastRemoveObject(CCObject* object) { ccArrayFastRemoveObject(data, object); }
+void CCArray::fastRemoveObject(CCObject* object) {
+    const CCObjectKeptAlive kept(this);
+    ccArrayFastRemoveObject(data, object);
+}
 
 void CCArray::exchangeObject(CCObject* object1, CCObject* object2) {
     unsigned int index1 = ccArrayGetIndexOfObject(data, object1);

@@ -135,6 +135,7 @@ void CCDictionary::setObject(CCObject* pObject, intptr_t key) {
 }
 
 void CCDictionary::removeObjectForKey(const std::string& key) {
+    const CCObjectKeptAlive kept(this);
     if (m_eDictType == kCCDictUnknown) return;
     if (m_eDictType != kCCDictStr) {
         refuseInput("this dictionary doesn't use string as its key");
@@ -150,6 +151,7 @@ void CCDictionary::removeObjectForKey(const std::string& key) {
 }
 
 void CCDictionary::removeObjectForKey(intptr_t key) {
+    const CCObjectKeptAlive kept(this);
     if (m_eDictType == kCCDictUnknown) return;
     if (m_eDictType != kCCDictInt) {
         refuseInput("this dictionary doesn't use integer as its key");
@@ -173,6 +175,7 @@ void CCDictionary::setObjectUnSafe(CCObject* pObject, intptr_t key) {
 }
 
 void CCDictionary::removeObjectsForKeys(CCArray* pKeyArray) {
+    const CCObjectKeptAlive kept(this);
     if (!pKeyArray || pKeyArray->count() == 0) return;
     CCObject* pObj = nullptr;
     CCARRAY_FOREACH(pKeyArray, pObj) {
@@ -182,6 +185,7 @@ void CCDictionary::removeObjectsForKeys(CCArray* pKeyArray) {
 }
 
 void CCDictionary::removeObjectForElememt(CCDictElement* pElement) {
+    const CCObjectKeptAlive kept(this);
     if (!pElement) return;
     HASH_DEL(m_pElements, pElement);
     pElement->m_pObject->release();
@@ -189,6 +193,7 @@ void CCDictionary::removeObjectForElememt(CCDictElement* pElement) {
 }
 
 void CCDictionary::removeAllObjects() {
+    const CCObjectKeptAlive kept(this);
     CCDictElement* pElement = nullptr;
     CCDictElement* tmp = nullptr;
     HASH_ITER(hh, m_pElements, pElement, tmp) {

@@ -51,6 +51,26 @@ public:
     friend class CCPoolManager;
 };
 
+// Holds an object for the length of a scope. A container can hold itself
+// (or an object that holds it) as its last reference: removing that
+// element would free the container in the middle of its own removal.
+class CCObjectKeptAlive {
+public:
+    // An object its destructor is emptying has no references left to keep.
+    explicit CCObjectKeptAlive(CCObject* object)
+        : m_pObject(object && object->retainCount() > 0 ? object : nullptr) {
+        if (m_pObject) m_pObject->retain();
+    }
+    ~CCObjectKeptAlive() {
+        if (m_pObject) m_pObject->release();
+    }
+    CCObjectKeptAlive(const CCObjectKeptAlive&) = delete;
+    CCObjectKeptAlive& operator=(const CCObjectKeptAlive&) = delete;
+
+private:
+    CCObject* m_pObject;
+};
+
 // The element copy the containers make for their deep copies: a copy
 // (count 1) when the element's class can be copied, otherwise the element
 // itself, retained once. Either way the caller owns one reference.

@@ -7,6 +7,7 @@
 #include "shaders/CCGLProgram.h"
 #include "shaders/CCShaderCache.h"
 #include "shaders/ccGLStateCache.h"
+#include "support/InputCheck.h"
 
 NS_CC_BEGIN
 
@@ -131,8 +132,7 @@ void CCLayerColor::draw()
 {
     ccGLEnable(m_eGLServerState);
     CCGLProgram* pProgram = getShaderProgram();
-    CCAssert(pProgram != nullptr, "No shader program set for this node");
-    if (!pProgram) {
+    if (!hasProgramToDraw(pProgram)) {
         return;
     }
     pProgram->use();

@@ -322,11 +322,11 @@ void CCMenu::alignItemsInColumns(unsigned int columns, ...)
 {
     va_list args;
     va_start(args, columns);
-    alignItemsInColumns(columns, args);
+    alignItemsInColumnsWithList(columns, args);
     va_end(args);
 }
 
-void CCMenu::alignItemsInColumns(unsigned int columns, va_list args)
+void CCMenu::alignItemsInColumnsWithList(unsigned int columns, va_list args)
 {
     CCArray* rows = CCArray::create();
     while (columns) {
@@ -396,11 +396,11 @@ void CCMenu::alignItemsInRows(unsigned int rows, ...)
 {
     va_list args;
     va_start(args, rows);
-    alignItemsInRows(rows, args);
+    alignItemsInRowsWithList(rows, args);
     va_end(args);
 }
 
-void CCMenu::alignItemsInRows(unsigned int rows, va_list args)
+void CCMenu::alignItemsInRowsWithList(unsigned int rows, va_list args)
 {
     CCArray* columns = CCArray::create();
     while (rows) {

@@ -44,10 +44,8 @@ public:
     // Counts end with 0. Counts that do not add up to the children are
     // refused and leave the items where they are.
     void alignItemsInColumns(unsigned int columns, ...);
-    void alignItemsInColumns(unsigned int columns, va_list args);
     void alignItemsInColumnsWithArray(CCArray* rows);
     void alignItemsInRows(unsigned int rows, ...);
-    void alignItemsInRows(unsigned int rows, va_list args);
     void alignItemsInRowsWithArray(CCArray* columns);
 
     void setHandlerPriority(int newPriority);
@@ -76,6 +74,11 @@ public:
     CCMenuItem* getSelectedItem() const { return m_pSelectedItem; }
 
 protected:
+    // Named apart from the variadic forms: a call such as
+    // alignItemsInColumns(2, 0) would otherwise take its 0 for a list.
+    void alignItemsInColumnsWithList(unsigned int columns, va_list args);
+    void alignItemsInRowsWithList(unsigned int rows, va_list args);
+
     bool m_bEnabled;
     tCCMenuState m_eState;
     CCMenuItem* m_pSelectedItem;

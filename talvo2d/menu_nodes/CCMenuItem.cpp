@@ -21,9 +21,10 @@ const int kSelectedTag = 0x2;
 const int kDisableTag = 0x3;
 const unsigned int kNoSelection = 0xffffffffu;
 
-unsigned int s_fontSize = kCCItemSize;
-std::string s_fontName = "Marker Felt";
-bool s_fontNameRelease = false;
+// The process-wide defaults of font items.
+unsigned int _globalFontSize = kCCItemSize;
+std::string _globalFontName = "Marker Felt";
+bool _globalFontNameRelease = false;
 
 template <class T>
 T* autoreleasedOrNull(T* item, bool ok)
@@ -297,24 +298,24 @@ bool CCMenuItemAtlasFont::initWithString(const char* value, const char* charMapF
 
 void CCMenuItemFont::setFontSize(unsigned int s)
 {
-    s_fontSize = s;
+    _globalFontSize = s;
 }
 
 unsigned int CCMenuItemFont::fontSize()
 {
-    return s_fontSize;
+    return _globalFontSize;
 }
 
 void CCMenuItemFont::setFontName(const char* name)
 {
-    if (s_fontNameRelease) s_fontName.clear();
-    s_fontName = name ? name : "";
-    s_fontNameRelease = true;
+    if (_globalFontNameRelease) _globalFontName.clear();
+    _globalFontName = name ? name : "";
+    _globalFontNameRelease = true;
 }
 
 const char* CCMenuItemFont::fontName()
 {
-    return s_fontName.c_str();
+    return _globalFontName.c_str();
 }
 
 CCMenuItemFont* CCMenuItemFont::create(const char* value, CCObject* target, SEL_MenuHandler selector)
@@ -334,8 +335,8 @@ bool CCMenuItemFont::initWithString(const char* value, CCObject* target, SEL_Men
         refuseInput("Value length must be greater than 0");
         return false;
     }
-    m_strFontName = s_fontName;
-    m_uFontSize = s_fontSize;
+    m_strFontName = _globalFontName;
+    m_uFontSize = _globalFontSize;
     CCLabelTTF* label = CCLabelTTF::create(value, m_strFontName.c_str(), static_cast<float>(m_uFontSize));
     if (!label) return false;
     return initWithLabel(label, target, selector);

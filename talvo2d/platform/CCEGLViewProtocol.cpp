@@ -1,4 +1,5 @@
 #include "platform/CCEGLViewProtocol.h"
+#include "support/InputCheck.h"
 
 #include <GLES2/gl2.h>
 #include <algorithm>
@@ -72,7 +73,13 @@ CCEGLViewProtocol::~CCEGLViewProtocol()
 
 void CCEGLViewProtocol::setDesignResolutionSize(float width, float height, ResolutionPolicy resolutionPolicy)
 {
-    CCAssert(resolutionPolicy != kResolutionUnKnown, "should set resolutionPolicy");
+    // Scripts pass any number: only the five policies exist (an assertion
+    // here would end the host).
+    const int policy = static_cast<int>(resolutionPolicy);
+    if (policy < kResolutionExactFit || policy >= kResolutionUnKnown) {
+        refuseInputFormat("should set resolutionPolicy: unknown policy %d; refused", policy);
+        return;
+    }
 
     if (width == 0.0f || height == 0.0f) {
         return;

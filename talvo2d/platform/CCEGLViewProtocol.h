@@ -6,7 +6,7 @@
 
 NS_CC_BEGIN
 
-enum ResolutionPolicy {
+enum ResolutionPolicy : int {
     // The design area is stretched over the whole frame.
     kResolutionExactFit,
     // The design area covers the frame and overflows it on one axis.

@@ -37,7 +37,7 @@ public:
     CCImage();
     ~CCImage() override;
 
-    typedef enum {
+    typedef enum : int {
         kFmtJpg = 0,
         kFmtPng,
         kFmtTiff,
@@ -47,7 +47,7 @@ public:
         kFmtUnKnown
     } EImageFormat;
 
-    typedef enum {
+    typedef enum : int {
         kAlignCenter = 0x33,
         kAlignTop = 0x13,
         kAlignTopRight = 0x12,

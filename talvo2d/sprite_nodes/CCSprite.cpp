@@ -440,6 +440,16 @@ CCSpriteBatchNode* CCSprite::getBatchNode()
     return m_pobBatchNode;
 }
 
+void CCSprite::setTextureAtlas(CCTextureAtlas* pobTextureAtlas)
+{
+    CCTextureAtlas* own = m_pobBatchNode ? m_pobBatchNode->getTextureAtlas() : nullptr;
+    if (pobTextureAtlas != own) {
+        refuseInput("setTextureAtlas: a sprite draws from its batch node's atlas only; refused");
+        return;
+    }
+    m_pobTextureAtlas = pobTextureAtlas;
+}
+
 void CCSprite::setBatchNode(CCSpriteBatchNode* pobSpriteBatchNode)
 {
     // The sprite does not hold its batch node: only a batch node that
@@ -783,14 +793,16 @@ void CCSprite::setReorderChildDirtyRecursively()
 
 void CCSprite::draw()
 {
-    CCAssert(!m_pobBatchNode, "If CCSprite is being rendered by CCSpriteBatchNode, CCSprite#draw SHOULD NOT be called");
     if (m_pobBatchNode) {
+        // Reached only through a tree a script rearranged: not drawn, said
+        // once (an assertion here would end the host).
+        static bool said = false;
+        refuseInputOnce(said, "If CCSprite is being rendered by CCSpriteBatchNode, CCSprite#draw SHOULD NOT be called");
         return;
     }
     ccGLEnable(m_eGLServerState);
     CCGLProgram* program = getShaderProgram();
-    CCAssert(program, "No shader program set for this node");
-    if (!program) {
+    if (!hasProgramToDraw(program)) {
         return;
     }
     program->use();

@@ -119,7 +119,9 @@ public:
     void resetPositionForBg();
 
     CCTextureAtlas* getTextureAtlas() { return m_pobTextureAtlas; }
-    void setTextureAtlas(CCTextureAtlas* pobTextureAtlas) { m_pobTextureAtlas = pobTextureAtlas; }
+    // The sprite does not hold the atlas: only its batch node's atlas (or
+    // none, outside a batch) may be named.
+    void setTextureAtlas(CCTextureAtlas* pobTextureAtlas);
     unsigned int getAtlasIndex() { return m_uAtlasIndex; }
     void setAtlasIndex(unsigned int uAtlasIndex) { m_uAtlasIndex = uAtlasIndex; }
     const CCRect& getTextureRect() { return m_obRect; }

@@ -109,6 +109,12 @@ CCSpriteBatchNode::~CCSpriteBatchNode()
 
 bool CCSpriteBatchNode::initWithTexture(CCTexture2D* tex, unsigned int capacity)
 {
+    // Its sprites point into the atlas and are held by the child arrays a
+    // second init would replace: a batch node with sprites stays as it is.
+    if (getChildrenCount() > 0 || (m_pobDescendants && m_pobDescendants->count() > 0)) {
+        refuseInput("initWithTexture: the batch node already has sprites; refused");
+        return false;
+    }
     m_blendFunc.src = GL_ONE;
     m_blendFunc.dst = GL_ONE_MINUS_SRC_ALPHA;
     CC_SAFE_RELEASE(m_pobTextureAtlas);
@@ -153,6 +159,12 @@ void CCSpriteBatchNode::setTextureAtlas(CCTextureAtlas* textureAtlas)
     // always has one.
     if (!textureAtlas) {
         refuseInput("setTextureAtlas: a batch node needs a texture atlas; nil refused");
+        return;
+    }
+    // Its sprites keep their quads and a link in the atlas they were
+    // added to.
+    if (textureAtlas != m_pobTextureAtlas && m_pobDescendants && m_pobDescendants->count() > 0) {
+        refuseInput("setTextureAtlas: the batch node's sprites draw from its atlas; refused while it has sprites");
         return;
     }
     if (textureAtlas != m_pobTextureAtlas) {
@@ -358,8 +370,7 @@ void CCSpriteBatchNode::draw()
     }
     ccGLEnable(m_eGLServerState);
     CCGLProgram* program = getShaderProgram();
-    CCAssert(program, "No shader program set for this node");
-    if (!program) {
+    if (!hasProgramToDraw(program)) {
         return;
     }
     program->use();

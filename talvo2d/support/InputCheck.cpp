@@ -22,4 +22,17 @@ void refuseInputFormat(const char* format, ...) {
     refuseInput(buf);
 }
 
+void refuseInputOnce(bool& said, const char* message) {
+    if (said) return;
+    said = true;
+    refuseInput(message);
+}
+
+bool hasProgramToDraw(const void* program) {
+    if (program) return true;
+    static bool said = false;
+    refuseInputOnce(said, "No shader program set for this node; it is not drawn");
+    return false;
+}
+
 NS_CC_END

@@ -15,6 +15,15 @@ void refuseInput(const char* message);
 // printf-style variant for messages that name the offending value.
 void refuseInputFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// refuseInput the first time a call site meets it; said is the site's
+// own flag. For checks in the frame loop, which would repeat every frame.
+void refuseInputOnce(bool& said, const char* message);
+
+// Whether a node has a shader program to draw with. A node a script
+// made with new and never initialised has none: it is not drawn, and the
+// first such frame says so (an assertion here would end the host).
+bool hasProgramToDraw(const void* program);
+
 NS_CC_END
 
 #endif

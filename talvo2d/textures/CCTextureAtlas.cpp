@@ -353,6 +353,7 @@ void CCTextureAtlas::moveQuadsFromIndex(unsigned int index, unsigned int newInde
         CCLog("talvo2d: CCTextureAtlas: moveQuadsFromIndex move is out of bounds");
         return;
     }
+    if (index == m_uTotalQuads) return;  // nothing to move; an atlas without init has no quads
     std::memmove(m_pQuads + newIndex, m_pQuads + index, kQuadBytes * (m_uTotalQuads - index));
 }
 
@@ -375,6 +376,12 @@ void CCTextureAtlas::drawNumberOfQuads(unsigned int n, unsigned int start) {
     // Never past the quads the arrays hold.
     if (uint64_t(start) + n > m_uCapacity) {
         CCLog("talvo2d: CCTextureAtlas: drawNumberOfQuads beyond the capacity");
+        return;
+    }
+    // An atlas made without init (and only resized since) has no buffers:
+    // GL would read the indices from address zero.
+    if (!m_uVAOname && !m_pBuffersVBO[1]) {
+        CCLog("talvo2d: CCTextureAtlas: drawNumberOfQuads: the atlas was never initialised");
         return;
     }
     ccGLBindTexture2D(m_pTexture ? m_pTexture->getName() : 0);

@@ -18,6 +18,7 @@
 #include "cocoa/CCPoolManager.h"
 #include "cocoa/CCZone.h"
 #include "menu_nodes/CCMenuItem.h"
+#include "platform/CCCommon.h"
 #include "platform/CCPlatformMacros.h"
 #include "script_support/CCScriptEngineManager.h"
 #include "script_support/CCScriptEngineProtocol.h"
@@ -138,7 +139,9 @@ public:
     int executeNodeEvent(CCNode*, int) override { return 0; }
     int executeMenuItemEvent(talvo2d::CCMenuItem* item) override
     {
-        m_out->add("script tap " + std::to_string(item->getScriptTapHandler()) + " tag " + std::to_string(item->getTag()));
+        std::string line = "script tap " + std::to_string(item->getScriptTapHandler()) + " tag " + std::to_string(item->getTag());
+        m_out->add(line);
+        talvo2d::CCLog("script event: %s", line.c_str());
         return 1;
     }
     int executeNotificationEvent(talvo2d::CCNotificationCenter*, const char*) override { return 0; }

@@ -81,7 +81,7 @@ TEST(BindingFuzz, EveryRegisteredFunctionSurvivesHostileArguments)
     // The bounded run is the same run every time (seed 1, at most 100,000
     // calls, at most 60 s), so that it passes or fails for a reason; a
     // longer or different run: TALVO_FUZZ_CALLS, TALVO_FUZZ_SECONDS,
-    // TALVO_FUZZ_SEED (0: the clock).
+    // TALVO_FUZZ_SEED (0: the clock), TALVO_FUZZ_TRACE.
     const double seconds = envNumber("TALVO_FUZZ_SECONDS", 60);
     const double maxCalls = envNumber("TALVO_FUZZ_CALLS", 100000);
     double seed = envNumber("TALVO_FUZZ_SEED", 1);
@@ -129,6 +129,9 @@ TEST(BindingFuzz, EveryRegisteredFunctionSurvivesHostileArguments)
 
     lua_pushstring(L, TALVO_TEST_DIR "/bindings/data");
     lua_setglobal(L, "FUZZ_DATA");
+    // TALVO_FUZZ_TRACE=1 writes every call to stderr before it is made.
+    lua_pushboolean(L, envNumber("TALVO_FUZZ_TRACE", 0) != 0);
+    lua_setglobal(L, "FUZZ_TRACE");
     const std::string script = TALVO_TEST_DIR "/fuzz/binding_fuzz.lua";
     ASSERT_EQ(0, luaL_loadfile(L, script.c_str())) << lua_tostring(L, -1);
     ASSERT_EQ(0, lua_pcall(L, 0, 0, 0)) << lua_tostring(L, -1);

@@ -52,6 +52,21 @@ TEST_F(HostileImageTest, EveryDecoderRefusesADeclaredSizeOverTheLimit) {
     }
 }
 
+// A chunk is checked against the bytes that follow it before the PNG
+// library allocates (and clears) the buffer its header asks for.
+TEST_F(HostileImageTest, PngChunkLongerThanTheFileIsRefusedBeforeItsBufferExists) {
+    const std::vector<unsigned char> bytes = readFile(dataPath("hostile/text-2g.png"));
+    ASSERT_EQ(bytes.size(), 46u);
+    sdk::DecodedImage decoded;
+    std::string error;
+    EXPECT_FALSE(sdk::decodeImage(bytes.data(), bytes.size(), decoded, &error));
+    EXPECT_EQ(error, "a PNG chunk declares more bytes than the file holds");
+    // A whole file still decodes.
+    const std::vector<unsigned char> fine = readFile(dataPath("images/folder-templates.png"));
+    ASSERT_FALSE(fine.empty());
+    EXPECT_TRUE(sdk::decodeImage(fine.data(), fine.size(), decoded, &error)) << error;
+}
+
 TEST_F(HostileImageTest, EngineImageRefusesWithALogLineForEveryFormatPath) {
     for (const Bomb& b : kBombs) {
         copyFile(dataPath(std::string("hostile/") + b.file), bundle + b.file);

@@ -30,15 +30,17 @@ void appendBE(std::string& out, uint64_t v, int bytes) {
     for (int i = bytes - 1; i >= 0; --i) out += char((v >> (8 * i)) & 0xFF);
 }
 
-// Binary list of `depth` arrays each holding the next, the innermost a
-// one-letter string: 9 bytes a level (1.35 MB for 150,000).
-std::string deepBinary(uint32_t depth) {
+// Binary list of `levels` arrays, each holding the next one `refs` times,
+// the innermost a one-letter string. With one reference: a chain, 9 bytes
+// a level (1.35 MB for 150,000 levels); with two: 2^levels nodes once the
+// library has copied every shared reference.
+std::string chainBinary(uint32_t levels, int refs) {
     std::string out = "bplist00";
     std::vector<uint32_t> offsets;
-    for (uint32_t i = 0; i < depth; ++i) {
+    for (uint32_t i = 0; i < levels; ++i) {
         offsets.push_back(uint32_t(out.size()));
-        out += '\xA1';
-        appendBE(out, i + 1, 4);
+        out += char(0xA0 | refs);
+        for (int r = 0; r < refs; ++r) appendBE(out, i + 1, 4);
     }
     offsets.push_back(uint32_t(out.size()));
     out += "\x51x";
@@ -53,29 +55,8 @@ std::string deepBinary(uint32_t depth) {
     return out;
 }
 
-// Binary list of `levels` arrays each holding the next one twice: 2^levels
-// nodes once the library has copied every shared reference.
-std::string sharedBinary(uint32_t levels) {
-    std::string out = "bplist00";
-    std::vector<uint32_t> offsets;
-    for (uint32_t i = 0; i < levels; ++i) {
-        offsets.push_back(uint32_t(out.size()));
-        out += '\xA2';
-        appendBE(out, i + 1, 4);
-        appendBE(out, i + 1, 4);
-    }
-    offsets.push_back(uint32_t(out.size()));
-    out += "\x51x";
-    const uint64_t table = out.size();
-    for (uint32_t o : offsets) appendBE(out, o, 4);
-    out += std::string(6, '\0');
-    out += '\x04';
-    out += '\x04';
-    appendBE(out, offsets.size(), 8);
-    appendBE(out, 0, 8);
-    appendBE(out, table, 8);
-    return out;
-}
+std::string deepBinary(uint32_t depth) { return chainBinary(depth, 1); }
+std::string sharedBinary(uint32_t levels) { return chainBinary(levels, 2); }
 
 std::string deepXML(int depth) {
     std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">";

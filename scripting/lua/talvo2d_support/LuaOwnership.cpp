@@ -121,8 +121,13 @@ int checkedCast(lua_State* L)
         toluafix_pushusertype_ccobject(L, static_cast<int>(object->m_uID), &object->m_nLuaID, cast, target);
         return 1;
     }
+    // A name with no class behind it has no metatable, and the runtime's
+    // push would read one anyway.
+    luaL_getmetatable(L, target);
+    const bool known = lua_istable(L, -1);
+    lua_pop(L, 1);
     tolua_Error err;
-    if (engineClass(L, target) || !tolua_isusertype(L, 1, target, 0, &err)) {
+    if (!known || engineClass(L, target) || !tolua_isusertype(L, 1, target, 0, &err)) {
         return luaL_error(L, "tolua.cast: a %s cannot be read as a %s", from.empty() ? "value" : from.c_str(),
                           target);
     }

@@ -71,6 +71,8 @@ local cases = {
      'tolua.cast: CCRect is no class of engine objects'},
     {'cast of a point to a rectangle', function() return tolua.cast(CCPoint(1, 2), 'CCRect').size.height end,
      'tolua.cast: a CCPoint cannot be read as a CCRect'},
+    {'cast of a value to a name that is no class', function() return tolua.cast(CCPoint(1, 2), '') end,
+     'tolua.cast: a CCPoint cannot be read as a '},
     {'cast of a number', function() tolua.cast(5, 'CCNode') end, 'tolua.cast: a number cannot become a CCNode'},
     {'cast of a node to a script subclass', function() tolua.cast(CCNode:create(), 'Lua__CCNode') end,
      'tolua.cast: the object is a CCNode, not a Lua__CCNode'},
@@ -134,6 +136,30 @@ local cases = {
         b:setTextureAtlas(nil)
         return b:getTexture()
     end, 'setTextureAtlas: a batch node needs a texture atlas'},
+    {'batch node with sprites given another atlas', function()
+        local b = batch('stripe.png')
+        b:setTextureAtlas(CCTextureAtlas:create('stripe.png', 4))
+    end, "setTextureAtlas: the batch node's sprites draw from its atlas"},
+    {'sprite given an atlas it does not draw from', function()
+        local b = batch('stripe.png')
+        local s = CCSprite:create('stripe.png')
+        s:setTextureAtlas(b:getTextureAtlas())
+    end, "setTextureAtlas: a sprite draws from its batch node's atlas only"},
+    {'batch node with sprites made again', function()
+        local b, s = batch('stripe.png')
+        local again = b:init()
+        assert(s:getParent() == b and s:getTextureAtlas() == b:getTextureAtlas(), 'the sprite lost its batch node')
+        return again
+    end, 'initWithTexture: the batch node already has sprites'},
+    {'node made with new and never initialised, drawn', function()
+        local s = CCSprite:new()
+        scene:addChild(s)
+        s:release()
+        local l = CCLayerColor:new()
+        scene:addChild(l)
+        l:release()
+        return 'ok'
+    end, 'ok'},
     {'append of a sprite from elsewhere', function()
         local b = batch('stripe.png')
         b:appendChild(CCSprite:create('stripe.png'))
@@ -150,7 +176,51 @@ local cases = {
         s:setShaderProgram(nil)
     end, 'setShaderProgram: a node needs a shader program'},
 
+    -- Enumerations take any number a script passes; the unknown ones are
+    -- refused where they arrive.
+    {'unknown resolution policy', function()
+        CCEGLView:sharedOpenGLView():setDesignResolutionSize(640, 960, 5)
+    end, 'should set resolutionPolicy: unknown policy 5'},
+    {'resolution policy past the integers', function()
+        CCEGLView:sharedOpenGLView():setDesignResolutionSize(640, 960, 2^31)
+    end, 'should set resolutionPolicy: unknown policy 2147483647'},
+    {'unknown touch mode', function() CCLayer:create():setTouchMode(-7) end,
+     'setTouchMode: unknown touch mode -7'},
+    {'unknown projection', function() CCDirector:sharedDirector():setProjection(2^40) end,
+     'setProjection: unknown projection 2147483647'},
+
+    {'atlas never initialised, resized and drawn', function()
+        local a = CCTextureAtlas:new()
+        a:resizeCapacity(4)
+        a:increaseTotalQuadsWith(2)
+        a:drawNumberOfQuads(2)
+        a:release()
+        return 'ok'
+    end, 'ok'},
+
+    {'shared audio facade given to the collector', function()
+        tolua.takeownership(SimpleAudioEngine:sharedEngine())
+        collectgarbage('collect')
+        return 'ok'
+    end, 'ok'},
+
     -- Containers that contain themselves.
+    {'array whose last reference is itself, emptied', function()
+        local a = CCArray:create()
+        a:retain()
+        a:addObject(a)
+        a:release()
+        a:removeAllObjects()
+        return 'ok'
+    end, 'ok'},
+    {'dictionary whose last reference is itself, emptied', function()
+        local d = CCDictionary:create()
+        d:retain()
+        d:setObject(d, 'self')
+        d:release()
+        d:removeObjectForKey('self')
+        return 'ok'
+    end, 'ok'},
     {'array holding itself copied', function()
         local a = CCArray:create()
         a:addObject(a)

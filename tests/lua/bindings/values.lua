@@ -243,6 +243,7 @@ local cases = {
     {'string from data takes the first bytes', function() return CCString:createWithData('abcdef', 3):getCString() end, 'abc'},
     {'string from data reads no further than the string', function()
         return CCString:createWithData('xy', 100000):getCString() end, 'xy'},
+    {'string from a number takes its text', function() return CCString:createWithData(12345, 3):getCString() end, '123'},
     {'string from nil data is nil', function() return CCString:createWithData(nil, 4) == nil end, true},
     {'string from a table is refused', function() CCString:createWithData({}, 1) end,
      "error:#ferror in function 'createWithData'."},

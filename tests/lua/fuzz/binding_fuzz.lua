@@ -174,6 +174,18 @@ local function callOne(t)
     end
     for i = first, n do args[i] = anyValue() end
     calls = calls + 1
+    if FUZZ_TRACE then
+        -- The call about to be made, for finding the one that brings the
+        -- host down: the line is out before the call runs.
+        local shown = {}
+        for i = 1, n do
+            local v = args[i]
+            shown[i] = type(v) == 'userdata' and tolua.type(v) or type(v) == 'string' and ('%q'):format(v:sub(1, 40))
+                or tostring(v)
+        end
+        io.stderr:write(('fuzz call %d: %s.%s(%s)\n'):format(calls, tostring(t.owner), t.name, table.concat(shown, ', ')))
+        io.stderr:flush()
+    end
     local ok, a, b = pcall(f, unpack(args, 1, n))
     if not ok then
         raised = raised + 1

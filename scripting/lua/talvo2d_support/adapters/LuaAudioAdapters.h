@@ -10,6 +10,17 @@
 
 #include "SimpleAudioEngine.h"
 
+#include "LuaTalvo2dSupport.h"
+
 using TalvoAudio::SimpleAudioEngine;
+
+// The shared facade lives for the process: a script that takes ownership
+// of it (tolua.takeownership) must not have it freed by the collector.
+// Facades a script made itself with new are freed as usual.
+template <>
+inline void talvo_lua_collect<SimpleAudioEngine>(SimpleAudioEngine* p)
+{
+    if (p != SimpleAudioEngine::sharedEngine()) delete p;
+}
 
 #endif

@@ -17,9 +17,12 @@ inline const unsigned char* luaStringBytes(lua_State* L, int index, unsigned lon
 {
     (void)wanted;
     if (lua_isnil(L, index)) return nullptr;
-    if (lua_type(L, index) != LUA_TSTRING) {
+    // Numbers count as strings, as everywhere in the bindings.
+    if (!lua_isstring(L, index)) {
         tolua_Error err;
-        tolua_isstring(L, index, 0, &err);
+        err.index = index;
+        err.array = 0;
+        err.type = "string";
         tolua_error(L, "#ferror in function 'createWithData'.", &err);
         return nullptr;
     }
@@ -28,7 +31,7 @@ inline const unsigned char* luaStringBytes(lua_State* L, int index, unsigned lon
 
 inline unsigned long luaStringByteCount(lua_State* L, int index, unsigned long wanted)
 {
-    if (lua_type(L, index) != LUA_TSTRING) return 0;
+    if (!lua_isstring(L, index)) return 0;
     const unsigned long have = static_cast<unsigned long>(lua_objlen(L, index));
     return wanted < have ? wanted : have;
 }

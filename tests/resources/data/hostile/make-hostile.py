@@ -33,6 +33,12 @@ def write(name, data):
 # 65,535 x 65,535 RGBA declared by a header and one empty row: 68 bytes.
 write("bomb-65535.png", png(HUGE, HUGE, 8, 6, b""))
 
+# A 2 x 2 picture whose text chunk declares 2^31 - 1 bytes and holds
+# five: 46 bytes that would ask the PNG library for two gigabytes.
+ihdr = struct.pack(">IIBBBBB", 2, 2, 8, 6, 0, 0, 0)
+write("text-2g.png", b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) +
+      struct.pack(">I", 0x7FFFFFFF) + b"tEXtab\x00cd")
+
 # A valid 16,000 x 16,000 picture: one-bit grey rows of zeros.
 side = 16000
 row = b"\x00" + bytes((side + 7) // 8)

@@ -1,0 +1,51 @@
+#ifndef TALVO_CATALOGUE_CATALOGUESETTINGS_H
+#define TALVO_CATALOGUE_CATALOGUESETTINGS_H
+
+#include <cstdint>
+#include <string>
+
+namespace talvopapers {
+
+// The catalogue's hosts, client text and limits come from the settings
+// file (sdk::Settings), never from code; their values are never logged.
+// A missing host or client text is logged by name and the request that
+// needs it is not sent.
+namespace catalogue_settings {
+
+// Looks a required key up; logs "catalogue: setting KEY is missing" once
+// per call when absent.
+bool require(const char* key, std::string* value);
+std::string value(const char* key, const std::string& fallback = "");
+uint64_t number(const char* key, uint64_t fallback);
+double seconds(const char* key, double fallback);
+
+// Keys.
+extern const char* const kClientText;        // 16-character client identification text
+extern const char* const kDiscoveryHost;     // "host[:port]" with "{n}" for the host number 1 to 4
+extern const char* const kSessionHost;       // the session stanza's address
+extern const char* const kServiceDomain;     // the template address of the stanzas
+extern const char* const kVendorHost;        // host of the vendor query namespaces
+extern const char* const kStagingURL;        // the staging server (scheme and host)
+extern const char* const kRequestTimeout;    // seconds, default 30
+extern const char* const kDownloadTimeout;   // seconds, default 60
+extern const char* const kReplyMaxBytes;     // default 8 MiB
+extern const char* const kDownloadMaxBytes;  // default 256 MiB
+extern const char* const kSessionRetries;    // session restarts for one request, default 3
+
+}  // namespace catalogue_settings
+
+// Server-given addresses and paths.
+namespace catalogue_urls {
+// An absolute http or https address without user information, at most
+// 2048 bytes, no blanks or control characters.
+bool isAcceptableBaseURL(const std::string& url);
+// A relative path of the catalogue: no scheme, no "@", no leading "/",
+// no "..", no backslash, no control characters, at most 1024 bytes.
+bool isAcceptableRelativePath(const std::string& path);
+// Percent-encodes everything but unreserved characters.
+std::string percentEncode(const std::string& value);
+}  // namespace catalogue_urls
+
+}  // namespace talvopapers
+
+#endif

@@ -1,0 +1,26 @@
+#ifndef TALVO_CATALOGUE_TALVOWALLPAPERNOTIFICATION_H
+#define TALVO_CATALOGUE_TALVOWALLPAPERNOTIFICATION_H
+
+#include <string>
+
+namespace talvopapers {
+
+// Asks the running wallpaper plug-in to switch to a package at once, over
+// the messaging centre "com.talvo". The send blocks until the plug-in has
+// answered or the centre gives up; callers send from a worker.
+class TalvoWallpaperNotification {
+public:
+    static TalvoWallpaperNotification* sharedInstance();
+
+    void changeWallpaperWithID(const std::string& wallpaperID);
+    // Returns whether a reply came (the reply itself is not used).
+    bool requestChangeWallpaper(const std::string& wallpaperID);
+
+    // How long a send waits for the reply, in seconds (default 10;
+    // "catalogue.message_timeout" in the settings file).
+    static double replyTimeout();
+};
+
+}  // namespace talvopapers
+
+#endif

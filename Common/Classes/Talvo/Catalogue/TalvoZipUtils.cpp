@@ -1,0 +1,330 @@
+#include "TalvoZipUtils.h"
+
+#include "Foundation/NSLog.h"
+#include "Foundation/SDKPaths.h"
+#include "Foundation/SDKSettings.h"
+
+#include <minizip/unzip.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace talvopapers {
+
+namespace {
+
+const char* const kStagingPrefix = ".unzip-staging-";
+
+struct Entry {
+    std::string name;
+    bool directory = false;
+    uint64_t size = 0;
+};
+
+std::vector<std::string> splitPath(const std::string& name) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t slash = name.find('/', start);
+        if (slash == std::string::npos) slash = name.size();
+        if (slash > start) parts.push_back(name.substr(start, slash - start));
+        start = slash + 1;
+    }
+    return parts;
+}
+
+// Why an entry name is refused, or "" when it stays inside the root.
+std::string checkName(const std::string& name, const UnzipLimits& limits) {
+    if (name.empty()) return "an entry without a name";
+    if (name[0] == '/') return "an absolute entry name";
+    for (unsigned char c : name) {
+        if (c < 0x20 || c == 0x7f) return "a control character in an entry name";
+        if (c == '\\') return "a backslash in an entry name";
+        if (c == ':') return "a drive or stream name in an entry name";
+    }
+    std::vector<std::string> parts = splitPath(name);
+    if (parts.empty()) return "an entry without a name";
+    for (const std::string& part : parts)
+        if (part == ".." || part == ".") return "a relative component in an entry name";
+    if (parts[0].compare(0, std::strlen(kStagingPrefix), kStagingPrefix) == 0) return "a reserved entry name";
+    for (const std::string& top : limits.refusedTopFolders)
+        if (parts[0] == top) return "an entry inside the protected folder \"" + top + "\"";
+    return "";
+}
+
+bool removeTree(const std::string& path) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) return errno == ENOENT;
+    if (S_ISDIR(st.st_mode)) {
+        if (DIR* dir = opendir(path.c_str())) {
+            while (dirent* e = readdir(dir)) {
+                std::string n = e->d_name;
+                if (n == "." || n == "..") continue;
+                removeTree(path + "/" + n);
+            }
+            closedir(dir);
+        }
+        return rmdir(path.c_str()) == 0;
+    }
+    return unlink(path.c_str()) == 0;
+}
+
+// Makes the folders of rel under root, refusing anything on the way that
+// is not a real folder (a link planted there would lead elsewhere).
+bool makeFolders(const std::string& root, const std::vector<std::string>& parts, size_t count) {
+    std::string path = root;
+    for (size_t i = 0; i < count; ++i) {
+        path += "/" + parts[i];
+        struct stat st;
+        if (lstat(path.c_str(), &st) == 0) {
+            if (!S_ISDIR(st.st_mode)) return false;
+            continue;
+        }
+        if (mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) return false;
+    }
+    return true;
+}
+
+// Moves the staged tree into the destination, file by file (packages
+// share folders such as "software/wallpaper").
+bool moveInto(const std::string& from, const std::string& to, std::string* reason) {
+    DIR* dir = opendir(from.c_str());
+    if (!dir) return false;
+    bool ok = true;
+    while (dirent* e = readdir(dir)) {
+        std::string n = e->d_name;
+        if (n == "." || n == "..") continue;
+        std::string source = from + "/" + n, target = to + "/" + n;
+        struct stat st, tt;
+        if (lstat(source.c_str(), &st) != 0) { ok = false; break; }
+        if (S_ISDIR(st.st_mode)) {
+            if (lstat(target.c_str(), &tt) == 0) {
+                if (!S_ISDIR(tt.st_mode)) {
+                    *reason = "a file of the destination is in the way of a folder";
+                    ok = false;
+                    break;
+                }
+                if (!moveInto(source, target, reason)) { ok = false; break; }
+            } else if (rename(source.c_str(), target.c_str()) != 0) {
+                ok = false;
+                break;
+            }
+        } else {
+            if (lstat(target.c_str(), &tt) == 0 && S_ISDIR(tt.st_mode)) {
+                *reason = "a folder of the destination is in the way of a file";
+                ok = false;
+                break;
+            }
+            if (rename(source.c_str(), target.c_str()) != 0) { ok = false; break; }
+        }
+    }
+    closedir(dir);
+    return ok;
+}
+
+bool unpack(const std::string& archive, const std::string& destination, const UnzipLimits& limits,
+            std::string* reason) {
+    unzFile zip = unzOpen64(archive.c_str());
+    if (!zip) {
+        *reason = "not a readable zip archive";
+        return false;
+    }
+    struct Closer {
+        unzFile z;
+        ~Closer() { unzClose(z); }
+    } closer{zip};
+
+    // First pass: every entry is checked before anything is written.
+    std::vector<Entry> entries;
+    uint64_t total = 0;
+    int status = unzGoToFirstFile(zip);
+    while (status == UNZ_OK) {
+        unz_file_info64 info;
+        char name[1024];
+        if (unzGetCurrentFileInfo64(zip, &info, name, sizeof(name), nullptr, 0, nullptr, 0) != UNZ_OK) {
+            *reason = "a damaged entry";
+            return false;
+        }
+        if (info.size_filename >= sizeof(name)) {
+            *reason = "an entry name that is too long";
+            return false;
+        }
+        Entry entry;
+        entry.name = name;
+        if (entries.size() + 1 > limits.maxEntries) {
+            *reason = "more entries than allowed";
+            return false;
+        }
+        if (info.flag & 1) {
+            *reason = "an encrypted entry";
+            return false;
+        }
+        // Unix archivers keep the file type in the high half of the
+        // external attributes: only plain files and folders are unpacked.
+        if ((info.version >> 8) == 3) {
+            unsigned type = (info.external_fa >> 16) & S_IFMT;
+            if (type != 0 && type != S_IFREG && type != S_IFDIR) {
+                *reason = type == S_IFLNK ? "a symbolic link entry" : "a special file entry";
+                return false;
+            }
+        }
+        entry.directory = !entry.name.empty() && entry.name.back() == '/';
+        std::string refused = checkName(entry.name, limits);
+        if (!refused.empty()) {
+            *reason = refused;
+            return false;
+        }
+        entry.size = info.uncompressed_size;
+        total += entry.size;
+        if (total > limits.maxTotalBytes) {
+            *reason = "more bytes than allowed";
+            return false;
+        }
+        if (entry.size > (1u << 20) && static_cast<double>(entry.size) > limits.maxRatio * (info.compressed_size + 1)) {
+            *reason = "an entry that inflates more than allowed";
+            return false;
+        }
+        entries.push_back(entry);
+        status = unzGoToNextFile(zip);
+    }
+    if (status != UNZ_END_OF_LIST_OF_FILE) {
+        *reason = "a damaged central directory";
+        return false;
+    }
+
+    if (!sdk::createDirectories(destination)) {
+        *reason = "the destination cannot be made";
+        return false;
+    }
+    std::string stagingTemplate = destination + "/" + kStagingPrefix + "XXXXXX";
+    std::vector<char> buf(stagingTemplate.begin(), stagingTemplate.end());
+    buf.push_back('\0');
+    if (!mkdtemp(buf.data())) {
+        *reason = "no staging folder";
+        return false;
+    }
+    std::string staging = buf.data();
+    struct Cleaner {
+        std::string path;
+        ~Cleaner() { removeTree(path); }
+    } cleaner{staging};
+
+    // Second pass: unpack into the staging folder, holding each entry to
+    // the size its header declared and to its checksum.
+    std::vector<char> chunk(64 * 1024);
+    size_t index = 0;
+    status = unzGoToFirstFile(zip);
+    while (status == UNZ_OK && index < entries.size()) {
+        const Entry& entry = entries[index++];
+        std::vector<std::string> parts = splitPath(entry.name);
+        if (entry.directory) {
+            if (!makeFolders(staging, parts, parts.size())) {
+                *reason = "a folder could not be made";
+                return false;
+            }
+            status = unzGoToNextFile(zip);
+            continue;
+        }
+        if (!makeFolders(staging, parts, parts.size() - 1)) {
+            *reason = "a folder could not be made";
+            return false;
+        }
+        std::string path = staging;
+        for (const std::string& p : parts) path += "/" + p;
+        // An archive naming one file twice: the later entry wins, as it
+        // would when unpacked in order.
+        unlink(path.c_str());
+        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            *reason = "a file could not be made";
+            return false;
+        }
+        if (unzOpenCurrentFile(zip) != UNZ_OK) {
+            close(fd);
+            *reason = "an entry could not be opened";
+            return false;
+        }
+        uint64_t written = 0;
+        bool ok = true;
+        for (;;) {
+            int n = unzReadCurrentFile(zip, chunk.data(), static_cast<unsigned>(chunk.size()));
+            if (n < 0) {
+                *reason = "a damaged entry";
+                ok = false;
+                break;
+            }
+            if (n == 0) break;
+            written += static_cast<uint64_t>(n);
+            if (written > entry.size) {
+                *reason = "an entry longer than its header says";
+                ok = false;
+                break;
+            }
+            if (write(fd, chunk.data(), static_cast<size_t>(n)) != n) {
+                *reason = "a file could not be written";
+                ok = false;
+                break;
+            }
+        }
+        int closeStatus = unzCloseCurrentFile(zip);
+        if (close(fd) != 0 && ok) {
+            *reason = "a file could not be written";
+            ok = false;
+        }
+        if (ok && closeStatus == UNZ_CRCERROR) {
+            *reason = "an entry whose checksum does not match";
+            ok = false;
+        }
+        if (ok && written != entry.size) {
+            *reason = "an entry shorter than its header says";
+            ok = false;
+        }
+        if (!ok) return false;
+        status = unzGoToNextFile(zip);
+    }
+    if (index != entries.size()) {
+        *reason = "a damaged archive";
+        return false;
+    }
+    return moveInto(staging, destination, reason);
+}
+
+}  // namespace
+
+UnzipLimits UnzipLimits::fromSettings() {
+    UnzipLimits limits;
+    const sdk::Settings& s = sdk::Settings::shared();
+    std::string v = s.stringForKey("catalogue.unzip_max_entries");
+    if (!v.empty()) limits.maxEntries = std::strtoull(v.c_str(), nullptr, 10);
+    v = s.stringForKey("catalogue.unzip_max_bytes");
+    if (!v.empty()) limits.maxTotalBytes = std::strtoull(v.c_str(), nullptr, 10);
+    v = s.stringForKey("catalogue.unzip_max_ratio");
+    if (!v.empty()) limits.maxRatio = std::strtod(v.c_str(), nullptr);
+    return limits;
+}
+
+bool TalvoZipUtils::unzipFileToPath(const std::string& archive, const std::string& destination) {
+    return unzipFileToPath(archive, destination, UnzipLimits::fromSettings());
+}
+
+bool TalvoZipUtils::unzipFileToPath(const std::string& archive, const std::string& destination,
+                                    const UnzipLimits& limits, std::string* reason) {
+    std::string why;
+    bool ok = unpack(archive, destination, limits, &why);
+    if (ok) {
+        NSLog("--------unzip success");
+    } else {
+        NSLog("--------unzip %s failed", archive.c_str());
+        NSLog("unzip: refused: %s", why.c_str());
+    }
+    if (reason) *reason = why;
+    return ok;
+}
+
+}  // namespace talvopapers

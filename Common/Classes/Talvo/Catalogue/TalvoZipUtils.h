@@ -1,0 +1,41 @@
+#ifndef TALVO_CATALOGUE_TALVOZIPUTILS_H
+#define TALVO_CATALOGUE_TALVOZIPUTILS_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace talvopapers {
+
+// What an archive may hold. Archives come from the download servers, so
+// every entry is checked before anything is written.
+struct UnzipLimits {
+    size_t maxEntries = 20000;
+    uint64_t maxTotalBytes = uint64_t(1) << 30;
+    // Uncompressed : compressed of one entry (entries under 1 MiB are not held to it).
+    double maxRatio = 200.0;
+    // Top folders of the destination an archive may not write into.
+    std::vector<std::string> refusedTopFolders;
+    // The limits from the settings file ("catalogue.unzip_max_entries",
+    // "catalogue.unzip_max_bytes", "catalogue.unzip_max_ratio").
+    static UnzipLimits fromSettings();
+};
+
+class TalvoZipUtils {
+public:
+    // Unpacks every entry into destination and logs "--------unzip
+    // success" or "--------unzip <archive> failed". Entries that would
+    // leave the destination (absolute names, "..", backslashes, control
+    // characters), symbolic links and other special entries, encrypted
+    // entries and archives over the limits are refused, and with them the
+    // whole archive: the entries are first unpacked into a staging folder
+    // inside the destination and moved into place only when all of them
+    // unpacked whole, so a refused or damaged archive changes nothing.
+    static bool unzipFileToPath(const std::string& archive, const std::string& destination);
+    static bool unzipFileToPath(const std::string& archive, const std::string& destination,
+                                const UnzipLimits& limits, std::string* reason = nullptr);
+};
+
+}  // namespace talvopapers
+
+#endif

@@ -1,0 +1,125 @@
+// The road from the catalogue to the home screen: the application's
+// program, on its first launch, downloads the catalogue from the local
+// catalogue server, stores it, downloads and unpacks package 4525; a later
+// launch sets it as the wallpaper, and the running home-screen host
+// switches to it on the change-wallpaper message. A fresh host start then
+// plays it from the shared preferences, frame for frame as the golden
+// picture of the dawn package.
+#include "CatalogueServer.h"
+#include "Golden.h"
+#include "ProgramRun.h"
+
+#include "EAGL/EAGLContext.h"
+#include "Foundation/SDKSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace {
+
+std::string quoted(const std::string& s) { return talvotest::shellQuoted(s); }
+
+// A program running beside the test, its output going to a file.
+class Background {
+public:
+    Background(const std::string& command, const std::string& logPath) : m_log(logPath) {
+        std::string line = "exec " + command + " > " + quoted(logPath) + " 2>&1";
+        const char* argv[] = {"/bin/sh", "-c", line.c_str(), nullptr};
+        if (posix_spawn(&m_pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) m_pid = -1;
+    }
+    ~Background() { stop(); }
+    // Waits until the output holds text, the program ended or the deadline passed.
+    bool waitForOutput(const std::string& text, double seconds) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (talvotest::readAll(m_log).find(text) != std::string::npos) return true;
+            if (m_pid < 0 || waitpid(m_pid, nullptr, WNOHANG) == m_pid) {
+                m_pid = -1;
+                return talvotest::readAll(m_log).find(text) != std::string::npos;
+            }
+            poll(nullptr, 0, 50);
+        }
+        return false;
+    }
+    void stop() {
+        if (m_pid <= 0) return;
+        kill(m_pid, SIGTERM);
+        waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+    }
+    std::string output() const { return talvotest::readAll(m_log); }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_log;
+};
+
+TEST(FirstRun, CatalogueToHomeScreen) {
+    std::string why;
+    if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
+    const std::string root = talvotest::freshFolder("app-first-run-e2e");
+    const std::string device = root + "/device";
+
+    catalogueserver::ServerOptions options;
+    options.packagesFolder = std::string(TALVO_SOURCE_DIR) + "/packages";
+    options.clientText = "0123456789abcdef";
+    catalogueserver::CatalogueServer server(options);
+    ASSERT_TRUE(server.start());
+    sdk::Settings settings;
+    settings.setStringForKey(server.discoveryHostPattern(), "catalogue.discovery_host");
+    settings.setStringForKey(options.clientText, "catalogue.client_text");
+    settings.setStringForKey("20", "catalogue.request_timeout");
+    ASSERT_TRUE(settings.saveFile(root + "/catalogue.conf"));
+    talvotest::writeAll(root + "/first-run.txt", "types\nitems #0 0\nitems live\ndownload 4525 live\n");
+    talvotest::writeAll(root + "/set-wallpaper.txt", "set-wallpaper 4525\n");
+    const std::string app = "TALVO_SETTINGS=" + quoted(root + "/catalogue.conf") + " " + quoted(TALVO_APP) +
+                            " --device-root " + quoted(device) + " --scenario ";
+
+    talvotest::Run first = talvotest::runProgram(app + quoted(root + "/first-run.txt"), root + "/app-first.log");
+    ASSERT_TRUE(first.exitedWith(0)) << first.log;
+    EXPECT_NE(first.log.find("TalvoPapers: package 4525 of live unpacked"), std::string::npos) << first.log;
+    EXPECT_NE(first.log.find("TalvoPapers: category live: 2 items"), std::string::npos) << first.log;
+    std::vector<std::string> log = server.requestLog();
+    ASSERT_GE(log.size(), 8u);
+    EXPECT_EQ(log[0], "GET server-list 1");
+    EXPECT_EQ(log[5], "POST categories");
+    EXPECT_EQ(log[6], "POST items tag=new time=0");
+    EXPECT_EQ(log.back(), "GET file wallpaper/4525/4525.zip");
+
+    // The home screen plays the default package from what the first run
+    // unpacked (nothing of the project's packages is copied in).
+    Background home(quoted(TALVO_SPRINGBOARD) + " --device-root " + quoted(device) +
+                        " --packages '' --real-time --frames 36000",
+                    root + "/springboard.log");
+    ASSERT_TRUE(home.waitForOutput("scenecontroller: package 4524", 120)) << home.output();
+
+    talvotest::Run second = talvotest::runProgram(app + quoted(root + "/set-wallpaper.txt"), root + "/app-second.log");
+    EXPECT_TRUE(second.exitedWith(0)) << second.log;
+    EXPECT_NE(second.log.find("requestChangeWallpaper-AppTest[wallpaperId=4525]"), std::string::npos) << second.log;
+    EXPECT_TRUE(home.waitForOutput("scenecontroller: package 4525", 120)) << home.output();
+    home.stop();
+    EXPECT_NE(talvotest::readAll(device + "/Library/Preferences/com.talvo.TalvoPapers-iPhone.plist")
+                  .find("<string>4525</string>"),
+              std::string::npos);
+
+    // A fresh start plays the chosen package: frame 30 as the golden one.
+    talvotest::Run fresh = talvotest::runProgram(quoted(TALVO_SPRINGBOARD) + " --device-root " + quoted(device) +
+                                                     " --packages '' --out " + quoted(root + "/frames") +
+                                                     " --from 30 --frames 31",
+                                                 root + "/springboard-fresh.log");
+    ASSERT_TRUE(fresh.exitedWith(0)) << fresh.log;
+    EXPECT_NE(fresh.log.find("scenecontroller: package 4525"), std::string::npos) << fresh.log;
+    EXPECT_TRUE(talvotest::pngMatchesGolden(root + "/frames/frame-0030.png",
+                                            std::string(TALVO_SOURCE_DIR) + "/tests/plugin/golden/package-4525-dawn.png",
+                                            talvotest::Tolerance{4, 200}));
+    server.stop();
+}
+
+}  // namespace
