@@ -69,35 +69,17 @@ CCParticleSystemQuad::~CCParticleSystemQuad()
 
 CCParticleSystemQuad* CCParticleSystemQuad::create()
 {
-    CCParticleSystemQuad* ret = new CCParticleSystemQuad();
-    if (ret->init()) {
-        ret->autorelease();
-        return ret;
-    }
-    ret->releaseFailed();
-    return nullptr;
+    return createInitialised<CCParticleSystemQuad>([&](CCParticleSystemQuad* s) { return s->init(); });
 }
 
 CCParticleSystemQuad* CCParticleSystemQuad::create(const char* plistFile)
 {
-    CCParticleSystemQuad* ret = new CCParticleSystemQuad();
-    if (ret->initWithFile(plistFile)) {
-        ret->autorelease();
-        return ret;
-    }
-    ret->releaseFailed();
-    return nullptr;
+    return createInitialised<CCParticleSystemQuad>([&](CCParticleSystemQuad* s) { return s->initWithFile(plistFile); });
 }
 
 CCParticleSystemQuad* CCParticleSystemQuad::createWithTotalParticles(unsigned int numberOfParticles)
 {
-    CCParticleSystemQuad* ret = new CCParticleSystemQuad();
-    if (ret->initWithTotalParticles(numberOfParticles)) {
-        ret->autorelease();
-        return ret;
-    }
-    ret->releaseFailed();
-    return nullptr;
+    return createInitialised<CCParticleSystemQuad>([&](CCParticleSystemQuad* s) { return s->initWithTotalParticles(numberOfParticles); });
 }
 
 bool CCParticleSystemQuad::initWithTotalParticles(unsigned int numberOfParticles)

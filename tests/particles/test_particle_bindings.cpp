@@ -55,11 +55,15 @@ protected:
         lua_settop(L, 0);
         return v;
     }
-    // The message of the error a chunk raises, or "" when it runs.
+    // The message of the error a chunk raises, or "" when it runs. The
+    // chunk runs inside a script call of the engine, where refusals are
+    // raised as script errors, and is caught there.
     std::string errorOf(const std::string& code)
     {
-        std::string message;
-        if (luaL_dostring(L, code.c_str()) != 0) message = lua_tostring(L, -1);
+        run("caught = nil");
+        engine->executeString(("local ok, e = pcall(function()\n" + code + "\nend)\ncaught = not ok and tostring(e) or ''").c_str());
+        lua_getglobal(L, "caught");
+        std::string message = lua_isstring(L, -1) ? lua_tostring(L, -1) : "chunk did not run";
         lua_settop(L, 0);
         return message;
     }

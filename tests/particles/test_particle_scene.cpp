@@ -21,7 +21,7 @@ TEST(ParticleScene, PresetsEmbeddedTextureBatchAndSubclass)
     if (run.log.find("no headless GL") != std::string::npos) GTEST_SKIP() << "no headless GL";
     EXPECT_EQ(run.log.find("LUA ERROR"), std::string::npos) << run.log;
     // The subclass's override wrote quads through its base call.
-    EXPECT_NE(run.log.find("particles\t60\ttrue"), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("particles\t60\ttrue\ttrue"), std::string::npos) << run.log;
     // Thousands of blended quads: a few levels of rounding per channel,
     // and up to 0.5 % of the pixels (edges of moving particles) off by more.
     talvotest::Tolerance t;

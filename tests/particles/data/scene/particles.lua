@@ -50,8 +50,9 @@ for i = 1, 3 do
 end
 scene:addChild(batch)
 
--- A subclass whose update recolours what it emits; each quad is still
--- written by the engine through the base call.
+-- A subclass whose update recolours what it emits before the engine's
+-- step runs; each quad is still written by the engine through the base
+-- call of updateQuadWithParticle.
 local sub = Lua__CCParticleSystemQuad:new()
 sub:tolua__set_instance(sub)
 local elapsed = 0
@@ -60,6 +61,19 @@ function sub:updateQuadWithParticle(particle, position)
     quads = quads + 1
     self:CCParticleSystemQuad__updateQuadWithParticle(particle, position)
 end
+-- The quad wrapper offers no base call for the step: the method steps
+-- aside (the engine's binding then finds no script method and runs the
+-- engine's update) and comes back afterwards.
+local function recolouringUpdate(self, dt)
+    elapsed = elapsed + dt
+    local r = (math.sin(elapsed * 2) + 1) / 2
+    self:setStartColor(ccc4f(r, 1 - r, 0.5, 1))
+    self:setEndColor(ccc4f(1 - r, r, 0.5, 0))
+    self.update = nil
+    self:update(dt)
+    self.update = recolouringUpdate
+end
+sub.update = recolouringUpdate
 sub:CCParticleSystemQuad__initWithTotalParticles(200)
 sub:setTexture(texture)
 sub:setDuration(kCCParticleDurationInfinity)
@@ -70,12 +84,6 @@ sub:setAngleVar(180)
 sub:setStartSize(20)
 sub:setEndSize(kCCParticleStartSizeEqualToEndSize)
 sub:setPosition(CCPoint(size.width * 0.5, size.height * 0.45))
-sub:scheduleUpdateWithPriorityLua(function(dt)
-    elapsed = elapsed + dt
-    local r = (math.sin(elapsed * 2) + 1) / 2
-    sub:setStartColor(ccc4f(r, 1 - r, 0.5, 1))
-    sub:setEndColor(ccc4f(1 - r, r, 0.5, 0))
-end, 1)
 scene:addChild(sub)
 sub:release()
 
@@ -83,5 +91,5 @@ director:runWithScene(scene)
 local ticks = 0
 director:getScheduler():scheduleScriptFunc(function()
     ticks = ticks + 1
-    if ticks % 60 == 0 then print("particles", ticks, quads > 0) end
+    if ticks % 60 == 0 then print("particles", ticks, quads > 0, sub:getParticleCount() > 0) end
 end, 0, false)
