@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <string>
 #include <vector>
 
 using namespace talvo2d;
@@ -181,8 +182,9 @@ int main()
         CCLuaEngine* engine = CCLuaEngine::defaultEngine();
         CCScriptEngineManager::sharedManager()->setScriptEngine(engine);
         lua_State* L = engine->getLuaStack()->getLuaState();
-        luaL_dostring(L, "bound = Lua__CCParticleSystemQuad:new(); bound:tolua__set_instance({})\n"
-                         "bound:initWithTotalParticles(" + std::to_string(n) + ")");
+        const std::string makeBound = "bound = Lua__CCParticleSystemQuad:new(); bound:tolua__set_instance({})\n"
+                                      "bound:initWithTotalParticles(" + std::to_string(n) + ")";
+        luaL_dostring(L, makeBound.c_str());
         lua_getglobal(L, "bound");
         CCParticleSystemQuad* bound = static_cast<CCParticleSystemQuad*>(tolua_tousertype(L, -1, nullptr));
         lua_settop(L, 0);
