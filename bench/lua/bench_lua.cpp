@@ -1,13 +1,24 @@
 // Cost of a call from a script into the engine through the generated
-// bindings, beside the floor of a bare C function called the same way.
-// Each benchmark runs a Lua loop of kCalls calls; the "per_call" counter
-// is the time of one call.
+// bindings, beside floors measured in the same run: a bare C method of a
+// plain userdata called the same way (`obj:m(i, 2)`, `obj:g()`), with no
+// type test, no registry and no engine behind it.
+//
+// Each benchmark runs a Lua loop of kCalls calls. The rounds run one after
+// the other, every figure once per round; the summary at the end gives the
+// median of the rounds (thread CPU time per call), the floor, the ratio
+// and the goal.
+//
+//   build/release/bench/lua/bench_lua [--rounds=N] [benchmark options]
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
+#include "BenchRounds.h"
 #include "CCLuaEngine.h"
+#include "EngineGL.h"
 #include "lua.hpp"
 #include "script_support/CCScriptSupport.h"
 
@@ -19,46 +30,68 @@ constexpr int kCalls = 1000;
 
 int bareFunction(lua_State*) { return 0; }
 
-struct Fixture {
-    Fixture()
-    {
-        engine = CCLuaEngine::defaultEngine();
-        CCScriptEngineManager::sharedManager()->setScriptEngine(engine);
-        L = engine->getLuaStack()->getLuaState();
-        lua_register(L, "bareFunction", bareFunction);
-    }
-    CCLuaEngine* engine;
-    lua_State* L;
+// The floor object: two numbers in a userdata whose metatable indexes a
+// table of methods.
+struct FloorObject {
+    double x;
+    double y;
 };
 
-Fixture& fixture()
+int floorSet(lua_State* L)
 {
-    static Fixture f;
-    return f;
+    FloorObject* o = static_cast<FloorObject*>(lua_touserdata(L, 1));
+    o->x = lua_tonumber(L, 2);
+    o->y = lua_tonumber(L, 3);
+    return 0;
 }
 
-// Compiles "local setup; return function(n) for i = 1, n do body end end"
-// and leaves the loop function in the registry.
-int prepare(const std::string& setup, const std::string& body)
+int floorGet(lua_State* L)
 {
-    lua_State* L = fixture().L;
-    std::string code = setup + "\nreturn function(n) for i = 1, n do " + body + " end end";
-    if (luaL_dostring(L, code.c_str()) != 0) {
-        fprintf(stderr, "bench setup failed: %s\n", lua_tostring(L, -1));
-        lua_pop(L, 1);
-        return LUA_NOREF;
-    }
-    return luaL_ref(L, LUA_REGISTRYINDEX);
+    FloorObject* o = static_cast<FloorObject*>(lua_touserdata(L, 1));
+    lua_pushnumber(L, o->x);
+    return 1;
 }
 
+void openFloor(lua_State* L)
+{
+    FloorObject* o = static_cast<FloorObject*>(lua_newuserdata(L, sizeof(FloorObject)));
+    o->x = o->y = 0;
+    lua_newtable(L);                  // metatable
+    lua_newtable(L);                  // methods
+    lua_pushcfunction(L, floorSet);
+    lua_setfield(L, -2, "m");
+    lua_pushcfunction(L, floorGet);
+    lua_setfield(L, -2, "g");
+    lua_setfield(L, -2, "__index");
+    lua_setmetatable(L, -2);
+    lua_setglobal(L, "floorObject");
+    lua_register(L, "bareFunction", bareFunction);
+}
+
+lua_State* luaState()
+{
+    static lua_State* L = [] {
+        CCLuaEngine* engine = CCLuaEngine::defaultEngine();
+        CCScriptEngineManager::sharedManager()->setScriptEngine(engine);
+        lua_State* state = engine->getLuaStack()->getLuaState();
+        openFloor(state);
+        return state;
+    }();
+    return L;
+}
+
+// Compiles "setup; return function(n) for i = 1, n do body end end" and
+// runs the loop function kCalls times per iteration.
 void runLoop(benchmark::State& state, const std::string& setup, const std::string& body)
 {
-    lua_State* L = fixture().L;
-    int ref = prepare(setup, body);
-    if (ref == LUA_NOREF) {
-        state.SkipWithError("setup failed");
+    lua_State* L = luaState();
+    std::string code = setup + "\nreturn function(n) for i = 1, n do " + body + " end end";
+    if (luaL_dostring(L, code.c_str()) != 0) {
+        state.SkipWithError(lua_tostring(L, -1));
+        lua_pop(L, 1);
         return;
     }
+    int ref = luaL_ref(L, LUA_REGISTRYINDEX);
     for (auto _ : state) {
         lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
         lua_pushinteger(L, kCalls);
@@ -70,31 +103,86 @@ void runLoop(benchmark::State& state, const std::string& setup, const std::strin
                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void BM_EmptyLoop(benchmark::State& state) { runLoop(state, "", ""); }
-void BM_BareCFunction(benchmark::State& state) { runLoop(state, "local f = bareFunction", "f()"); }
-void BM_SharedDirector(benchmark::State& state)
+// Objects kept alive for the whole run (made with new, never released).
+const char* const kNode = "keptNode = keptNode or CCNode:new() local node = keptNode";
+const char* const kSprite = "keptSprite = keptSprite or CCSprite:create() "
+                            "if keptSprite and not keptRetained then keptSprite:retain() keptRetained = true end "
+                            "local sprite = keptSprite";
+
+struct Figure {
+    const char* name;
+    const char* setup;
+    const char* body;
+    const char* floor;  // name of the floor figure, or null
+    double goal;        // ns per call (absolute) when > 0
+    double goalRatio;   // times the floor when > 0
+};
+
+const Figure kFigures[] = {
+    {"floor: bare C method obj:m(i, 2)", "local obj = floorObject", "obj:m(i, 2)", nullptr, 0, 0},
+    {"floor: bare C method obj:g()", "local obj = floorObject", "obj:g()", nullptr, 0, 0},
+    {"floor: bare C function f()", "local f = bareFunction", "f()", nullptr, 0, 0},
+    {"empty loop", "", "", nullptr, 0, 0},
+    {"node:setPosition(i, 2)", kNode, "node:setPosition(i, 2)", "floor: bare C method obj:m(i, 2)", 0, 2},
+    {"node:setRotation(i)", kNode, "node:setRotation(i)", "floor: bare C method obj:m(i, 2)", 0, 2},
+    {"node:getPositionX()", kNode, "node:getPositionX()", "floor: bare C method obj:g()", 0, 2},
+    {"node:getPosition()", kNode, "node:getPosition()", "floor: bare C method obj:g()", 100, 0},
+    {"ccp(i, 2)", "", "ccp(i, 2)", "floor: bare C method obj:m(i, 2)", 150, 0},
+    {"sprite:setPosition(ccp(i, 2))", kSprite, "sprite:setPosition(ccp(i, 2))", "floor: bare C method obj:m(i, 2)",
+     250, 0},
+    {"CCDirector:sharedDirector()", "local D = CCDirector", "D:sharedDirector()", "floor: bare C method obj:g()", 50,
+     0},
+    {"scheduler:getTimeScale()", "local s = CCDirector:sharedDirector():getScheduler()", "s:getTimeScale()",
+     "floor: bare C method obj:g()", 0, 2},
+    {"object:retainCount()", "local o = CCObject()", "o:retainCount()", "floor: bare C method obj:g()", 0, 2},
+    {"director:getVisibleOrigin()", "local d = CCDirector:sharedDirector()", "d:getVisibleOrigin()",
+     "floor: bare C method obj:g()", 100, 0},
+    {"ccpAdd(a, b)", "local a, b = ccp(1, 2), ccp(3, 4)", "ccpAdd(a, b)", "floor: bare C method obj:m(i, 2)", 0, 0},
+};
+
+void printSummary(const benchrounds::Capture& capture)
 {
-    runLoop(state, "local D = CCDirector", "D:sharedDirector()");
-}
-void BM_SchedulerTimeScale(benchmark::State& state)
-{
-    runLoop(state, "local s = CCDirector:sharedDirector():getScheduler()", "s:getTimeScale()");
-}
-void BM_ObjectRetainCount(benchmark::State& state)
-{
-    runLoop(state, "local o = CCObject()", "o:retainCount()");
-}
-void BM_PointValueResult(benchmark::State& state)
-{
-    runLoop(state, "local d = CCDirector:sharedDirector()", "d:getVisibleOrigin()");
+    printf("\nMedians of %zu interleaved rounds, thread CPU ns per call (loop included):\n",
+           capture.rounds(kFigures[0].name));
+    printf("%-34s %9s   %-34s %9s %7s %9s\n", "figure", "ns", "floor", "floor ns", "ratio", "goal ns");
+    for (const Figure& f : kFigures) {
+        const double ns = capture.median(f.name);
+        if (ns < 0) continue;
+        if (!f.floor) {
+            printf("%-34s %9.1f\n", f.name, ns);
+            continue;
+        }
+        const double floor = capture.median(f.floor);
+        const double goal = f.goal > 0 ? f.goal : (f.goalRatio > 0 && floor > 0 ? f.goalRatio * floor : -1);
+        char goalText[32] = "-";
+        if (goal > 0) snprintf(goalText, sizeof goalText, "%.0f%s", goal, ns <= goal ? "" : " !");
+        printf("%-34s %9.1f   %-34s %9.1f %7.2f %9s\n", f.name, ns, f.floor + 7, floor, floor > 0 ? ns / floor : 0,
+               goalText);
+    }
+    printf("(\"!\": above its goal)\n");
 }
 
 }  // namespace
 
-BENCHMARK(BM_EmptyLoop);
-BENCHMARK(BM_BareCFunction);
-BENCHMARK(BM_SharedDirector);
-BENCHMARK(BM_SchedulerTimeScale);
-BENCHMARK(BM_ObjectRetainCount);
-BENCHMARK(BM_PointValueResult);
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    const int rounds = benchrounds::takeRounds(&argc, argv, 3);
+    benchmark::Initialize(&argc, argv);
+    // Sprites need a GL context for their shader; the figures draw nothing.
+    talvotest::OffscreenTarget target;
+    std::string why;
+    if (!talvotest::openEngineTarget(target, 64, 64, &why)) {
+        fprintf(stderr, "no headless GL (%s): the sprite figure is skipped\n", why.c_str());
+    }
+    for (const Figure& f : kFigures) {
+        const std::string setup = f.setup, body = f.body;
+        benchmark::RegisterBenchmark(f.name, [setup, body](benchmark::State& s) { runLoop(s, setup, body); });
+    }
+    benchrounds::Capture capture(kCalls);
+    for (int r = 0; r < rounds; ++r) {
+        benchmark::RunSpecifiedBenchmarks(&capture);
+    }
+    printSummary(capture);
+    benchmark::Shutdown();
+    return 0;
+}

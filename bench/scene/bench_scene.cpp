@@ -2,7 +2,13 @@
 // static, moving (every node's position changes each frame) and rotating
 // (every node's rotation changes), once with nodes that draw nothing and
 // once with nodes that each draw a small quad on llvmpipe. Reports
-// ns_per_node (per frame).
+// ns_per_node (per frame). Beside them: the engine's own CPU time of a
+// frame of an empty scene, beside the floor of the same frame's bare
+// clear and present; and adding then removing a node on stage, in both
+// engine flavours. The summary gives the medians of interleaved rounds
+// and the goals.
+//
+//   build/release/bench/scene/bench_scene [--rounds=N] [benchmark options]
 
 #include <benchmark/benchmark.h>
 
@@ -25,6 +31,9 @@
 #include "shaders/CCShaderCache.h"
 #include "shaders/ccGLStateCache.h"
 #include "support/CCPointExtension.h"
+#include "platform/CCPlatformMacros.h"
+
+#include "../lua/BenchRounds.h"
 
 using namespace talvo2d;
 
@@ -154,6 +163,7 @@ void sceneFrame(benchmark::State& state, Motion motion, bool drawing)
     }
     // Wall time of the frame (update, visit, draw and present) per node.
     state.counters["ns_per_node"] = seconds * 1e9 / ((double)count * (double)state.iterations());
+    state.SetItemsProcessed(state.iterations() * count);
     director->replaceScene(CCScene::create());
     director->drawScene();
     CCPoolManager::sharedPoolManager()->pop();
@@ -166,13 +176,134 @@ void BM_DrawingOn_Static(benchmark::State& s) { sceneFrame(s, kStatic, true); }
 void BM_DrawingOn_Moving(benchmark::State& s) { sceneFrame(s, kMoving, true); }
 void BM_DrawingOn_Rotating(benchmark::State& s) { sceneFrame(s, kRotating, true); }
 
+// A director frame of an empty scene: its CPU time is the engine's work
+// plus the GL calls that clear and present, which the floor makes alone.
+void BM_EmptySceneFrame(benchmark::State& state)
+{
+    setUpEngine();
+    if (!g_glReady) {
+        state.SkipWithError("no headless GL");
+        return;
+    }
+    CCDirector* director = CCDirector::sharedDirector();
+    CCPoolManager::sharedPoolManager()->push();
+    if (director->getRunningScene()) {
+        director->replaceScene(CCScene::create());
+    } else {
+        director->runWithScene(CCScene::create());
+    }
+    director->drawScene();
+    for (auto _ : state) {
+        director->drawScene();
+    }
+    CCPoolManager::sharedPoolManager()->pop();
+}
+
+void BM_FloorClearPresent(benchmark::State& state)
+{
+    setUpEngine();
+    if (!g_glReady) {
+        state.SkipWithError("no headless GL");
+        return;
+    }
+    CCDirector::sharedDirector()->drawScene();
+    CCEGLView* view = CCEGLView::sharedOpenGLView();
+    for (auto _ : state) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        view->swapBuffers();
+    }
+}
+
+// Adding a node to a scene on stage and removing it again (one item is
+// one add and one remove), in the application's flavour and the
+// plug-in's.
+void addRemoveOnStage(benchmark::State& state, bool plugin)
+{
+    setUpEngine();
+    CCDirector* director = CCDirector::sharedDirector();
+    CCPoolManager::sharedPoolManager()->push();
+    CCScene* scene = CCScene::create();
+    if (director->getRunningScene()) {
+        director->replaceScene(scene);
+    } else {
+        director->runWithScene(scene);
+    }
+    if (g_glReady) director->drawScene();
+    const bool was = isPluginFlavour();
+    setPluginFlavour(plugin);
+    CCNode* node = CCNode::create();
+    node->retain();
+    for (auto _ : state) {
+        scene->addChild(node);
+        scene->removeChild(node, false);
+    }
+    setPluginFlavour(was);
+    node->release();
+    CCPoolManager::sharedPoolManager()->pop();
+}
+
+void BM_AddRemoveOnStage_Application(benchmark::State& s) { addRemoveOnStage(s, false); }
+void BM_AddRemoveOnStage_Plugin(benchmark::State& s) { addRemoveOnStage(s, true); }
+
 BENCHMARK(BM_DrawingOff_Static)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawingOff_Moving)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawingOff_Rotating)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawingOn_Static)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_DrawingOn_Moving)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_DrawingOn_Rotating)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_EmptySceneFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FloorClearPresent)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AddRemoveOnStage_Application);
+BENCHMARK(BM_AddRemoveOnStage_Plugin);
+
+struct Line {
+    const char* name;
+    const char* label;
+    double per;         // the run's CPU time is divided by this per iteration
+    const char* floor;  // benchmark name of the floor, or null
+    double goal;        // ns, or 0
+};
+
+const Line kLines[] = {
+    {"BM_DrawingOff_Static/1000", "visit, drawing off, static, 1k (ns/node)", 1000, nullptr, 0},
+    {"BM_DrawingOff_Static/10000", "visit, drawing off, static, 10k (ns/node)", 10000, nullptr, 50},
+    {"BM_DrawingOff_Static/100000", "visit, drawing off, static, 100k (ns/node)", 100000, nullptr, 0},
+    {"BM_DrawingOff_Moving/10000", "visit, drawing off, moving, 10k (ns/node)", 10000, nullptr, 0},
+    {"BM_DrawingOff_Rotating/10000", "visit, drawing off, rotating, 10k (ns/node)", 10000, nullptr, 0},
+    {"BM_EmptySceneFrame", "empty scene frame (ns)", 1, "BM_FloorClearPresent", 0},
+    {"BM_AddRemoveOnStage_Application", "add + remove on stage, application (ns)", 1, nullptr, 2000},
+    {"BM_AddRemoveOnStage_Plugin", "add + remove on stage, plug-in (ns)", 1, nullptr, 2000},
+};
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    const int rounds = benchrounds::takeRounds(&argc, argv, 3);
+    benchmark::Initialize(&argc, argv);
+    benchrounds::Capture capture(1);
+    for (int r = 0; r < rounds; ++r) {
+        benchmark::RunSpecifiedBenchmarks(&capture);
+    }
+    printf("\nMedians of %d interleaved rounds, thread CPU time:\n", rounds);
+    printf("%-46s %10s %10s %7s %9s\n", "figure", "ns", "floor ns", "ratio", "goal ns");
+    for (const Line& l : kLines) {
+        double ns = capture.median(l.name);
+        if (ns < 0) continue;
+        ns /= l.per;
+        const double floor = l.floor ? capture.median(l.floor) : -1;
+        char goal[32] = "-";
+        double target = l.goal;
+        // The engine's own part of an empty frame: at most 50 us above the floor.
+        if (l.floor && floor > 0) target = floor + 50000;
+        if (target > 0) snprintf(goal, sizeof goal, "%.0f%s", target, ns <= target ? "" : " !");
+        if (floor > 0) {
+            printf("%-46s %10.1f %10.1f %7.2f %9s\n", l.label, ns, floor, ns / floor, goal);
+        } else {
+            printf("%-46s %10.1f %10s %7s %9s\n", l.label, ns, "-", "-", goal);
+        }
+    }
+    printf("(\"!\": above its goal; add + remove is two operations, each with a goal of 1 us)\n");
+    benchmark::Shutdown();
+    return 0;
+}

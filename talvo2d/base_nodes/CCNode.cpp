@@ -2,6 +2,7 @@
 #include "platform/DebugTrace.h"
 
 #include <cmath>
+#include <typeinfo>
 
 #include "CCCamera.h"
 #include "CCDirector.h"
@@ -573,6 +574,15 @@ void CCNode::visit()
     if (!m_bVisible) {
         return;
     }
+    // A plain node without children or grid draws nothing: pushing,
+    // multiplying and popping its matrix would change nothing on screen,
+    // and its transform is computed when something asks for it.
+    if ((m_pChildren == nullptr || m_pChildren->count() == 0) && m_pGrid == nullptr &&
+        typeid(*this) == typeid(CCNode)) {
+        m_uOrderOfArrival = 0;
+        checkStatus();
+        return;
+    }
     kmGLPushMatrix();
 
     if (m_pGrid && m_pGrid->isActive()) {
@@ -912,8 +922,14 @@ CCAffineTransform CCNode::nodeToParentTransform(void)
             float radiansY = -CC_DEGREES_TO_RADIANS(m_fRotationY);
             cx = cosf(radiansX);
             sx = sinf(radiansX);
-            cy = cosf(radiansY);
-            sy = sinf(radiansY);
+            // A plain rotation turns both axes by the same angle.
+            if (radiansY == radiansX) {
+                cy = cx;
+                sy = sx;
+            } else {
+                cy = cosf(radiansY);
+                sy = sinf(radiansY);
+            }
         }
 
         bool needsSkewMatrix = (m_fSkewX || m_fSkewY);

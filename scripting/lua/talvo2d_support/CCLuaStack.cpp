@@ -230,7 +230,13 @@ void CCLuaStack::pushNil() { lua_pushnil(m_luaState); }
 
 void CCLuaStack::pushCCObject(CCObject* objectValue, const char* typeName)
 {
-    toluafix_push_ccobject(m_luaState, objectValue, typeName);
+    // The name may be the caller's own storage: no push by its address.
+    if (!objectValue) {
+        lua_pushnil(m_luaState);
+        return;
+    }
+    toluafix_pushusertype_ccobject(m_luaState, static_cast<int>(objectValue->m_uID), &objectValue->m_nLuaID,
+                                   objectValue, typeName);
 }
 
 void CCLuaStack::pushCCLuaValue(const CCLuaValue& value)

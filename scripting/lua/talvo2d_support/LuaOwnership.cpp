@@ -8,6 +8,7 @@
 
 #include "tolua++.h"
 #include "tolua_fix.h"
+#include "LuaTypeCache.h"
 #include "cocoa/CCArray.h"
 
 using talvo2d::CCObject;
@@ -131,6 +132,19 @@ int checkedCast(lua_State* L)
         return luaL_error(L, "tolua.cast: a %s cannot be read as a %s", from.empty() ? "value" : from.c_str(),
                           target);
     }
+    // A value kept inside its handle is found by the runtime's box table
+    // like any other handle: the cast gives that handle, never a second
+    // one pointing into its memory.
+    if (talvo_lua_fast::isValueBox(L, 1)) {
+        luaL_getmetatable(L, target);
+        if (!talvo_lua_fast::pushHandleTable(L)) {
+            return luaL_error(L, "tolua.cast: a %s cannot be read as a %s", from.c_str(), target);
+        }
+        lua_pushlightuserdata(L, pointer);
+        lua_pushvalue(L, 1);
+        lua_rawset(L, -3);
+        lua_pop(L, 2);
+    }
     tolua_pushusertype(L, pointer, target);
     return 1;
 }
@@ -145,6 +159,12 @@ int checkedTakeOwnership(lua_State* L)
     if (lua_type(L, 1) == LUA_TUSERDATA && tolua_isusertype(L, 1, "CCObject", 0, &err)) {
         return luaL_error(L, "tolua.takeownership: engine objects are counted, not collected; "
                              "use retain and release");
+    }
+    // A value kept inside its handle is Lua's already, as a value the
+    // runtime collects is: the runtime answers false for those.
+    if (talvo_lua_fast::isValueBox(L, 1)) {
+        lua_pushboolean(L, 0);
+        return 1;
     }
     // Without a collector of its class the runtime would free() the
     // value: right for nothing the package makes with new, wrong for a
@@ -322,18 +342,7 @@ void invalidateHandles(lua_State* L, const char* type)
 {
     const int top = lua_gettop(L);
     luaL_getmetatable(L, type);
-    if (!lua_istable(L, -1)) {
-        lua_settop(L, top);
-        return;
-    }
-    lua_pushstring(L, "tolua_ubox");
-    lua_rawget(L, -2);
-    if (!lua_istable(L, -1)) {
-        lua_pop(L, 1);
-        lua_pushstring(L, "tolua_ubox");
-        lua_rawget(L, LUA_REGISTRYINDEX);
-    }
-    if (!lua_istable(L, -1)) {
+    if (!lua_istable(L, -1) || !talvo_lua_fast::pushHandleTable(L)) {
         lua_settop(L, top);
         return;
     }

@@ -11,6 +11,7 @@
 #include "tolua_fix.h"
 #include "LuaNumber.h"
 #include "LuaOwnership.h"
+#include "LuaTypeCache.h"
 
 #include <type_traits>
 

@@ -3,18 +3,32 @@
 #include <cstdio>
 
 #include "LuaOwnership.h"
+#include "LuaTypeCache.h"
 
 // Handler ids are unique for the whole process, also across interpreters,
 // so that a stale id kept by an engine object can never name a function
 // of a newer interpreter.
 static int s_function_ref_id = 0;
 
+// The names of the registry tables, each one object so that its address
+// is a key as stable as its name.
+static const char kPtrMapping[] = TOLUA_REFID_PTR_MAPPING;
+static const char kTypeMapping[] = TOLUA_REFID_TYPE_MAPPING;
+static const char kFunctionMapping[] = TOLUA_REFID_FUNCTION_MAPPING;
+
 extern "C" {
 
+// Each registry table is also kept under the address of its name, so
+// that the pushes every bound call makes find it without hashing a string.
 static void push_registry_table(lua_State* L, const char* key)
 {
-    lua_pushstring(L, key);
+    lua_pushlightuserdata(L, const_cast<char*>(key));
     lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_isnil(L, -1)) {
+        lua_pop(L, 1);
+        lua_pushstring(L, key);
+        lua_rawget(L, LUA_REGISTRYINDEX);
+    }
 }
 
 // tolua.isnull(handle): true when no live object stands behind the value,
@@ -36,11 +50,13 @@ static int toluafix_isnull(lua_State* L)
 
 void toluafix_open(lua_State* L)
 {
-    const char* keys[] = {TOLUA_REFID_PTR_MAPPING, TOLUA_REFID_TYPE_MAPPING,
-                          TOLUA_REFID_FUNCTION_MAPPING};
+    const char* const keys[] = {kPtrMapping, kTypeMapping, kFunctionMapping};
     for (const char* key : keys) {
         lua_pushstring(L, key);
         lua_newtable(L);
+        lua_pushlightuserdata(L, const_cast<char*>(key));
+        lua_pushvalue(L, -2);
+        lua_rawset(L, LUA_REGISTRYINDEX);
         lua_rawset(L, LUA_REGISTRYINDEX);
     }
     // The script module "tolua" exists once the package is open.
@@ -57,7 +73,7 @@ int toluafix_last_function_ref_id(void)
     return s_function_ref_id;
 }
 
-int toluafix_pushusertype_ccobject(lua_State* L, int refid, int* p_refid, void* ptr, const char* type)
+static int push_ccobject(lua_State* L, int refid, int* p_refid, void* ptr, const char* type, bool literal)
 {
     if (ptr == nullptr || p_refid == nullptr) {
         lua_pushnil(L);
@@ -68,7 +84,7 @@ int toluafix_pushusertype_ccobject(lua_State* L, int refid, int* p_refid, void* 
     // loose when it dies as well.
     bool registered = *p_refid != 0;
     if (registered) {
-        push_registry_table(L, TOLUA_REFID_PTR_MAPPING);
+        push_registry_table(L, kPtrMapping);
         lua_rawgeti(L, -1, *p_refid);
         registered = lua_touserdata(L, -1) == ptr;
         lua_pop(L, 2);
@@ -76,20 +92,32 @@ int toluafix_pushusertype_ccobject(lua_State* L, int refid, int* p_refid, void* 
     if (!registered) {
         *p_refid = refid;
 
-        push_registry_table(L, TOLUA_REFID_PTR_MAPPING);
+        push_registry_table(L, kPtrMapping);
         lua_pushinteger(L, refid);
         lua_pushlightuserdata(L, ptr);
         lua_rawset(L, -3);
         lua_pop(L, 1);
 
-        push_registry_table(L, TOLUA_REFID_TYPE_MAPPING);
+        push_registry_table(L, kTypeMapping);
         lua_pushinteger(L, refid);
         lua_pushstring(L, type);
         lua_rawset(L, -3);
         lua_pop(L, 1);
+    } else if (literal && talvo_lua_fast::pushExistingHandle(L, ptr, type)) {
+        return 0;
     }
     tolua_pushusertype(L, ptr, type);
     return 0;
+}
+
+int toluafix_pushusertype_ccobject(lua_State* L, int refid, int* p_refid, void* ptr, const char* type)
+{
+    return push_ccobject(L, refid, p_refid, ptr, type, false);
+}
+
+int toluafix_pushusertype_ccobject_literal(lua_State* L, int refid, int* p_refid, void* ptr, const char* type)
+{
+    return push_ccobject(L, refid, p_refid, ptr, type, true);
 }
 
 int toluafix_remove_ccobject_by_refid(lua_State* L, int refid)
@@ -98,7 +126,7 @@ int toluafix_remove_ccobject_by_refid(lua_State* L, int refid)
     const int top = lua_gettop(L);
     talvo_lua_own::forget(L, static_cast<unsigned int>(refid));
 
-    push_registry_table(L, TOLUA_REFID_PTR_MAPPING);
+    push_registry_table(L, kPtrMapping);
     if (!lua_istable(L, -1)) {  // the registry was never opened in this interpreter
         lua_settop(L, top);
         return -2;
@@ -116,7 +144,7 @@ int toluafix_remove_ccobject_by_refid(lua_State* L, int refid)
     lua_rawset(L, -3);
     lua_pop(L, 1);
 
-    push_registry_table(L, TOLUA_REFID_TYPE_MAPPING);
+    push_registry_table(L, kTypeMapping);
     lua_pushinteger(L, refid);
     lua_rawget(L, -2);
     if (lua_isnil(L, -1)) {
@@ -133,18 +161,7 @@ int toluafix_remove_ccobject_by_refid(lua_State* L, int refid)
     // stack: type table, type name
 
     luaL_getmetatable(L, type);
-    if (lua_istable(L, -1)) {
-        lua_pushstring(L, "tolua_ubox");
-        lua_rawget(L, -2);
-    } else {
-        lua_pushnil(L);
-    }
-    if (lua_isnil(L, -1)) {
-        lua_pop(L, 1);
-        lua_pushstring(L, "tolua_ubox");
-        lua_rawget(L, LUA_REGISTRYINDEX);
-    }
-    if (!lua_istable(L, -1)) {
+    if (!talvo_lua_fast::pushHandleTable(L)) {
         lua_settop(L, top);
         return -3;
     }
@@ -191,7 +208,7 @@ int toluafix_ref_function(lua_State* L, int lo, int def)
     (void)def;
     if (lua_type(L, lo) != LUA_TFUNCTION) return 0;
     ++s_function_ref_id;
-    push_registry_table(L, TOLUA_REFID_FUNCTION_MAPPING);
+    push_registry_table(L, kFunctionMapping);
     lua_pushinteger(L, s_function_ref_id);
     lua_pushvalue(L, lo);
     lua_rawset(L, -3);
@@ -201,7 +218,7 @@ int toluafix_ref_function(lua_State* L, int lo, int def)
 
 void toluafix_get_function_by_refid(lua_State* L, int refid)
 {
-    push_registry_table(L, TOLUA_REFID_FUNCTION_MAPPING);
+    push_registry_table(L, kFunctionMapping);
     if (!lua_istable(L, -1)) {
         lua_pop(L, 1);
         lua_pushnil(L);
@@ -214,7 +231,7 @@ void toluafix_get_function_by_refid(lua_State* L, int refid)
 
 void toluafix_remove_function_by_refid(lua_State* L, int refid)
 {
-    push_registry_table(L, TOLUA_REFID_FUNCTION_MAPPING);
+    push_registry_table(L, kFunctionMapping);
     if (lua_istable(L, -1)) {
         lua_pushinteger(L, refid);
         lua_pushnil(L);
@@ -251,11 +268,74 @@ int toluafix_istable(lua_State* L, int lo, const char* type, int def, tolua_Erro
     return tolua_istable(L, lo, def, err);
 }
 
+// Whether tolua++'s lookup takes the key for a number (an index into an
+// array variable): Lua 5.1 reads "10", " 1", "0x1", "inf" and "nan" as
+// numbers. A name that starts with another letter or '_' never is one,
+// which spares the conversion for every method name.
+static bool numeric_key(lua_State* L, int index)
+{
+    size_t length = 0;
+    const char* key = lua_tolstring(L, index, &length);
+    if (length > 0) {
+        const char c = key[0];
+        if (c == '_' || (((c | 0x20) >= 'a' && (c | 0x20) <= 'z') && (c | 0x20) != 'i' && (c | 0x20) != 'n')) {
+            return false;
+        }
+    }
+    return lua_isnumber(L, index) != 0;
+}
+
+// A handle's lookup of a method or a C++ variable by name, as tolua++'s
+// event does it: no peer table, then each metatable up the chain, its own
+// entries first and then its variable getters (upvalue 2 is ".get").
+// Returns false, with the stack as it was, where tolua++'s event must
+// answer (a peer table, an array variable, a numeric key).
+static bool handle_index(lua_State* L)
+{
+    if (lua_type(L, 2) != LUA_TSTRING || numeric_key(L, 2)) return false;
+    const int top = lua_gettop(L);
+    lua_getfenv(L, 1);
+    const bool peer = !lua_rawequal(L, -1, TOLUA_NOPEER);
+    lua_pop(L, 1);
+    if (peer) return false;
+    const int kMaxBases = 64;  // guards against a metatable cycle
+    lua_pushvalue(L, 1);
+    for (int level = 0; level < kMaxBases && lua_getmetatable(L, -1); ++level) {
+        lua_remove(L, -2);  // stack: ... mt
+        lua_pushvalue(L, 2);
+        lua_rawget(L, -2);
+        if (!lua_isnil(L, -1)) return true;
+        lua_pop(L, 1);
+        lua_pushvalue(L, lua_upvalueindex(2));
+        lua_rawget(L, -2);
+        if (lua_istable(L, -1)) {
+            lua_pushvalue(L, 2);
+            lua_rawget(L, -2);
+            if (lua_iscfunction(L, -1)) {
+                lua_pushvalue(L, 1);
+                lua_pushvalue(L, 2);
+                lua_call(L, 2, 1);
+                return true;
+            }
+            if (!lua_isnil(L, -1)) {
+                lua_settop(L, top);
+                return false;
+            }
+            lua_pop(L, 1);
+        }
+        lua_pop(L, 1);
+    }
+    lua_settop(L, top);
+    lua_pushnil(L);
+    return true;
+}
+
 // __index of every class metatable. A derived class table has its base
 // class's metatable as metatable, so a lookup on it that misses arrives
 // here with the table; tolua++'s own event answers nil for tables, so the
-// base-class chain is walked here, the way instances inherit. Handles and
-// anything else go to tolua++'s event unchanged (upvalue 1).
+// base-class chain is walked here, the way instances inherit. Handles are
+// answered here where the lookup is plain, and go to tolua++'s event
+// (upvalue 1) otherwise; so does anything else.
 static int toluafix_class_index(lua_State* L)
 {
     if (lua_type(L, 1) == LUA_TTABLE) {
@@ -269,6 +349,8 @@ static int toluafix_class_index(lua_State* L)
             lua_pop(L, 1);
         }
         lua_pop(L, 1);
+    } else if (lua_type(L, 1) == LUA_TUSERDATA && handle_index(L)) {
+        return 1;
     }
     lua_pushvalue(L, lua_upvalueindex(1));
     lua_insert(L, 1);
@@ -294,7 +376,8 @@ void toluafix_follow_base_classes(lua_State* L)
                 if (current && current != toluafix_class_index) {
                     lua_pushstring(L, "__index");
                     lua_insert(L, -2);
-                    lua_pushcclosure(L, toluafix_class_index, 1);
+                    lua_pushliteral(L, ".get");
+                    lua_pushcclosure(L, toluafix_class_index, 2);
                     lua_rawset(L, -3);
                 } else {
                     lua_pop(L, 1);

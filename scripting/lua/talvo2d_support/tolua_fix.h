@@ -17,6 +17,10 @@ extern "C" {
 
 void toluafix_open(lua_State* L);
 int toluafix_pushusertype_ccobject(lua_State* L, int refid, int* p_refid, void* ptr, const char* type);
+// The same for a type name of static storage (a literal of the generated
+// code): an existing handle of exactly that type is found by the name's
+// address.
+int toluafix_pushusertype_ccobject_literal(lua_State* L, int refid, int* p_refid, void* ptr, const char* type);
 int toluafix_remove_ccobject_by_refid(lua_State* L, int refid);
 int toluafix_ref_function(lua_State* L, int lo, int def);
 void toluafix_get_function_by_refid(lua_State* L, int refid);
@@ -41,13 +45,13 @@ int toluafix_last_function_ref_id(void);
 
 // Typed push used by the generated bindings for every engine object: the
 // id and the id slot are read from the object itself, a null object
-// becomes nil.
+// becomes nil. The type is a literal.
 template <class T>
 inline int toluafix_push_ccobject(lua_State* L, T* obj, const char* type)
 {
     if (!obj) return toluafix_pushusertype_ccobject(L, -1, nullptr, nullptr, type);
-    return toluafix_pushusertype_ccobject(L, static_cast<int>(obj->m_uID), &obj->m_nLuaID,
-                                          static_cast<void*>(obj), type);
+    return toluafix_pushusertype_ccobject_literal(L, static_cast<int>(obj->m_uID), &obj->m_nLuaID,
+                                                  static_cast<void*>(obj), type);
 }
 template <class T>
 inline int toluafix_push_ccobject(lua_State* L, const T* obj, const char* type)

@@ -293,6 +293,18 @@ local function rewrite(text)
     text = text:gsub('%(([%w_ ]+)%)%s*tolua_tonumber(%b())', function(cast, call)
         return saturate(cast, call)
     end)
+
+    -- A value returned by value lives inside its handle (LuaTypeCache.h).
+    text = text:gsub('void%* tolua_obj = Mtolua_new%(%(([%w_:]+)%)%(tolua_ret%)%);%s*' ..
+        'tolua_pushusertype%(tolua_S,tolua_obj,"([^"]+)"%);%s*' ..
+        'tolua_register_gc%(tolua_S,lua_gettop%(tolua_S%)%);', function(t, name)
+            return 'talvo_lua_push_value<' .. t .. '>(tolua_S,tolua_ret,"' .. name .. '");'
+        end)
+
+    -- Type tests of handles and class tables compare metatables by
+    -- address where they can (LuaTypeCache.h); the answers are tolua++'s.
+    text = text:gsub('([^%w_])tolua_isusertype%(tolua_S,', '%1talvo_tolua_isusertype(tolua_S,')
+    text = text:gsub('([^%w_])tolua_isusertable%(tolua_S,', '%1talvo_tolua_isusertable(tolua_S,')
     return text
 end
 

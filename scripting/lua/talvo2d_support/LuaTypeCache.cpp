@@ -1,0 +1,233 @@
+#include "LuaTypeCache.h"
+
+#include <cstring>
+
+namespace talvo_lua_fast {
+
+namespace {
+
+const char kConst[] = "const ";
+const size_t kConstLength = sizeof kConst - 1;
+
+// Leaves registry[name] on the stack (nil when there is no such type).
+void pushNamedMetatable(lua_State* L, const char* name)
+{
+    lua_pushstring(L, name);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+}
+
+// The registry table of value metatables: class metatable -> its twin.
+const char kValueMetatables = 0;
+
+// Pushes the twin of the class metatable at the top of the stack, made
+// the first time.
+void pushValueMetatable(lua_State* L)
+{
+    const int mt = lua_gettop(L);
+    lua_pushlightuserdata(L, const_cast<char*>(&kValueMetatables));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushlightuserdata(L, const_cast<char*>(&kValueMetatables));
+        lua_pushvalue(L, -2);
+        lua_rawset(L, LUA_REGISTRYINDEX);
+    }
+    const int twins = lua_gettop(L);
+    lua_pushvalue(L, mt);
+    lua_rawget(L, twins);
+    if (lua_istable(L, -1)) {
+        lua_remove(L, twins);
+        return;
+    }
+    lua_pop(L, 1);
+    lua_newtable(L);
+    const int twin = lua_gettop(L);
+    lua_pushnil(L);
+    while (lua_next(L, mt) != 0) {
+        size_t length = 0;
+        const char* key = lua_type(L, -2) == LUA_TSTRING ? lua_tolstring(L, -2, &length) : nullptr;
+        if (key && length > 2 && key[0] == '_' && key[1] == '_' && std::strcmp(key, "__gc") != 0) {
+            lua_pushvalue(L, -2);
+            lua_insert(L, -2);
+            lua_rawset(L, twin);
+        } else {
+            lua_pop(L, 1);
+        }
+    }
+    lua_pushvalue(L, mt);
+    lua_setmetatable(L, twin);
+    // registry[twin] = the class's name; tolua_super[twin] = its bases.
+    lua_pushvalue(L, twin);
+    lua_pushvalue(L, mt);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+    lua_pushliteral(L, "tolua_super");
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1)) {
+        lua_pushvalue(L, twin);
+        lua_pushvalue(L, mt);
+        lua_rawget(L, -3);
+        lua_rawset(L, -3);
+    }
+    lua_pop(L, 1);
+    lua_pushvalue(L, mt);
+    lua_pushvalue(L, twin);
+    lua_rawset(L, twins);
+    lua_remove(L, twins);
+}
+
+const TypeEntry* makeEntry(lua_State* L, const char* type)
+{
+    pushNamedMetatable(L, type);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        return nullptr;
+    }
+    // The entry is a userdata in the registry under the name's address;
+    // the metatables it points at are anchored by the registry too, and
+    // Lua 5.1 never moves a table.
+    const size_t length = std::strlen(type);
+    TypeEntry* entry = static_cast<TypeEntry*>(lua_newuserdata(L, sizeof(TypeEntry) + length));
+    std::memcpy(entry->name, type, length + 1);
+    entry->metatable = lua_topointer(L, -2);
+    entry->nonConst = nullptr;
+    entry->nonConstValue = nullptr;
+    lua_pushvalue(L, -2);
+    entry->metatableRef = luaL_ref(L, LUA_REGISTRYINDEX);
+    lua_pushvalue(L, -2);
+    pushValueMetatable(L);
+    entry->valueMetatable = lua_topointer(L, -1);
+    entry->valueMetatableRef = luaL_ref(L, LUA_REGISTRYINDEX);
+    lua_pop(L, 1);
+    if (std::strncmp(type, kConst, kConstLength) == 0) {
+        pushNamedMetatable(L, type + kConstLength);
+        if (lua_istable(L, -1)) {
+            entry->nonConst = lua_topointer(L, -1);
+            pushValueMetatable(L);
+            entry->nonConstValue = lua_topointer(L, -1);
+            lua_pop(L, 1);
+        }
+        lua_pop(L, 1);
+    }
+    lua_pushlightuserdata(L, const_cast<char*>(type));
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+    lua_pop(L, 2);
+    return entry;
+}
+
+// The metatable of the value at lo, or null.
+const void* metatableOf(lua_State* L, int lo)
+{
+    if (!lua_getmetatable(L, lo)) return nullptr;
+    const void* mt = lua_topointer(L, -1);
+    lua_pop(L, 1);
+    return mt;
+}
+
+}  // namespace
+
+const TypeEntry* typeEntry(lua_State* L, const char* type)
+{
+    lua_pushlightuserdata(L, const_cast<char*>(type));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    const TypeEntry* entry = static_cast<const TypeEntry*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    if (entry && std::strcmp(entry->name, type) == 0) return entry;
+    if (entry) {
+        luaL_unref(L, LUA_REGISTRYINDEX, entry->metatableRef);
+        luaL_unref(L, LUA_REGISTRYINDEX, entry->valueMetatableRef);
+    }
+    return makeEntry(L, type);
+}
+
+bool pushHandleTable(lua_State* L)
+{
+    if (lua_istable(L, -1)) {
+        lua_pushliteral(L, "tolua_ubox");
+        lua_rawget(L, -2);
+    } else {
+        lua_pushnil(L);
+    }
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_pushliteral(L, "tolua_ubox");
+        lua_rawget(L, LUA_REGISTRYINDEX);
+    }
+    return lua_istable(L, -1);
+}
+
+bool pushExistingHandle(lua_State* L, void* object, const char* type)
+{
+    const TypeEntry* entry = typeEntry(L, type);
+    if (!entry) return false;
+    const int top = lua_gettop(L);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, entry->metatableRef);
+    if (!pushHandleTable(L)) {
+        lua_settop(L, top);
+        return false;
+    }
+    lua_pushlightuserdata(L, object);
+    lua_rawget(L, -2);
+    if (lua_type(L, -1) == LUA_TUSERDATA && metatableOf(L, -1) == entry->metatable) {
+        lua_replace(L, top + 1);
+        lua_settop(L, top + 1);
+        return true;
+    }
+    lua_settop(L, top);
+    return false;
+}
+
+void* pushValueBox(lua_State* L, const char* type, size_t size)
+{
+    const TypeEntry* entry = typeEntry(L, type);
+    if (!entry) return nullptr;
+    void** box = static_cast<void**>(lua_newuserdata(L, sizeof(void*) + size));
+    box[0] = box + 1;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, entry->valueMetatableRef);
+    lua_setmetatable(L, -2);
+    // No peer table, as tolua++ gives its handles.
+    lua_pushvalue(L, TOLUA_NOPEER);
+    lua_setfenv(L, -2);
+    return box[0];
+}
+
+bool isValueBox(lua_State* L, int index)
+{
+    if (lua_type(L, index) != LUA_TUSERDATA) return false;
+    void** box = static_cast<void**>(lua_touserdata(L, index));
+    return box[0] == static_cast<void*>(box + 1) && lua_objlen(L, index) > sizeof(void*);
+}
+
+}  // namespace talvo_lua_fast
+
+using talvo_lua_fast::TypeEntry;
+
+int talvo_tolua_isusertype(lua_State* L, int lo, const char* type, int def, tolua_Error* err)
+{
+    if (lua_type(L, lo) == LUA_TUSERDATA) {
+        const void* mt = nullptr;
+        if (lua_getmetatable(L, lo)) {
+            mt = lua_topointer(L, -1);
+            lua_pop(L, 1);
+        }
+        if (mt) {
+            const TypeEntry* entry = talvo_lua_fast::typeEntry(L, type);
+            if (entry && (mt == entry->metatable || mt == entry->nonConst || mt == entry->valueMetatable ||
+                          mt == entry->nonConstValue)) {
+                return 1;
+            }
+        }
+    }
+    return tolua_isusertype(L, lo, type, def, err);
+}
+
+int talvo_tolua_isusertable(lua_State* L, int lo, const char* type, int def, tolua_Error* err)
+{
+    if (lua_type(L, lo) == LUA_TTABLE) {
+        const TypeEntry* entry = talvo_lua_fast::typeEntry(L, type);
+        if (entry && lua_topointer(L, lo) == entry->metatable) return 1;
+    }
+    return tolua_isusertable(L, lo, type, def, err);
+}

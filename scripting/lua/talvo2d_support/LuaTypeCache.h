@@ -1,0 +1,94 @@
+#ifndef SCRIPTING_LUA_LUATYPECACHE_H
+#define SCRIPTING_LUA_LUATYPECACHE_H
+
+// The bound types' metatables, found by the address of the type name the
+// generated code passes rather than by the name itself. tolua++ finds a
+// metatable by pushing and hashing its name for every argument test and
+// every push; a script calling the engine per frame and per node paid for
+// that more than for the engine work. The answers are those of tolua++:
+// where the cache cannot tell, tolua++ itself is asked.
+
+#include <new>
+#include <type_traits>
+
+#include "lua.hpp"
+#include "tolua++.h"
+
+#include "cocoa/CCObject.h"
+
+namespace talvo_lua_fast {
+
+// One type name of one interpreter, kept under the name's address (the
+// generated code passes literals). Any other caller may pass a name whose
+// storage is freed and reused: the entry keeps the name and is made anew
+// when the characters at that address have changed.
+struct TypeEntry {
+    const void* metatable;       // the type's own metatable
+    const void* nonConst;        // for "const X": X's metatable (an X is also a const X); else null
+    const void* valueMetatable;  // the metatable of the type's values kept in their handles
+    const void* nonConstValue;   // the same for X
+    int metatableRef;            // the metatable in the registry's array part
+    int valueMetatableRef;       // valueMetatable in the registry's array part
+    char name[1];                // the name, the entry's userdata extends past it
+};
+
+// Null when the interpreter has no such type. Meant for names of static
+// storage: each address a name is passed at stays in the registry.
+const TypeEntry* typeEntry(lua_State* L, const char* type);
+
+// With a class metatable (or nil) at the top of the stack, pushes the
+// table of handles by address that tolua++'s push uses for that class:
+// the class's own, or the runtime's common one. False when there is none
+// (what was pushed is then no table).
+bool pushHandleTable(lua_State* L);
+
+// Pushes the handle tolua++ already made for the object and returns true
+// when that handle has exactly the metatable of `type`; otherwise pushes
+// nothing (tolua++'s push then finds, retypes or makes the handle).
+bool pushExistingHandle(lua_State* L, void* object, const char* type);
+
+// A value the script gets by value (a point, a size, a rectangle, a
+// colour) lives inside its handle: the handle's pointer points just past
+// itself, at the value, so tolua++ reads it as any other handle, and Lua
+// frees it with the handle, with no collector entry and no heap block.
+// Its metatable is the class metatable's twin without __gc: the same
+// events, the class metatable as its metatable (so everything else is
+// found there), and the class's name and bases in the runtime's tables,
+// so that type tests, tolua.type and equality answer as for the class.
+// Lua 5.1 keeps a userdata with __gc alive for one more collection cycle
+// and calls into the runtime for it; a value needs neither.
+// Returns where the value goes, with the handle pushed (no peer), or
+// null with nothing pushed.
+void* pushValueBox(lua_State* L, const char* type, size_t size);
+
+// Whether the handle at the index holds its value itself.
+bool isValueBox(lua_State* L, int index);
+
+}  // namespace talvo_lua_fast
+
+// The generated code's push of a value returned by value. Types that need
+// a destructor, or an alignment beyond a pointer's, are copied onto the
+// heap and collected as tolua++ does it.
+template <class T>
+inline void talvo_lua_push_value(lua_State* L, const T& value, const char* type)
+{
+    if constexpr (std::is_trivially_destructible<T>::value && alignof(T) <= alignof(void*) &&
+                  !std::is_base_of<talvo2d::CCObject, T>::value) {
+        if (void* storage = talvo_lua_fast::pushValueBox(L, type, sizeof(T))) {
+            new (storage) T(value);
+            return;
+        }
+    }
+    void* copy = new T(value);
+    tolua_pushusertype(L, copy, type);
+    tolua_register_gc(L, lua_gettop(L));
+}
+
+// The generated argument tests go through these: the same results as
+// tolua_isusertype and tolua_isusertable, with the common case (a handle
+// or class table of exactly that type) answered by comparing metatable
+// pointers.
+int talvo_tolua_isusertype(lua_State* L, int lo, const char* type, int def, tolua_Error* err);
+int talvo_tolua_isusertable(lua_State* L, int lo, const char* type, int def, tolua_Error* err);
+
+#endif

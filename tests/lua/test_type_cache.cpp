@@ -1,0 +1,247 @@
+// The shortcuts of the bound calls (type tests by metatable address, a
+// handle's lookups answered without tolua++'s event, pushes that find the
+// existing handle) give exactly tolua++'s answers: each is compared with
+// the runtime's own function over a table of values and names.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "LuaTalvo2d.h"
+#include "layers_scenes_transitions_nodes/CCScene.h"
+#include "LuaTypeCache.h"
+#include "lua.hpp"
+#include "tolua_fix.h"
+
+namespace {
+
+class TypeCacheTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        L = luaL_newstate();
+        luaL_openlibs(L);
+        tolua_Talvo2d_open(L);
+        toluafix_open(L);
+    }
+    void TearDown() override { lua_close(L); }
+
+    void run(const char* code)
+    {
+        ASSERT_EQ(0, luaL_dostring(L, code)) << lua_tostring(L, -1);
+    }
+
+    lua_State* L = nullptr;
+};
+
+// Values a script can hand to a binding, made by the script.
+const char* const kValues = R"lua(
+values = {
+  {'node', CCNode:create()},
+  {'scene', CCScene:create()},
+  {'wrapper', Lua__CCNode:new_local()},
+  {'point', ccp(1, 2)},
+  {'const point', CCNode:create():getPosition()},
+  {'size', CCSizeMake(3, 4)},
+  {'rect', CCRectMake(1, 2, 3, 4)},
+  {'array', CCArray:create()},
+  {'number', 5},
+  {'string', 'CCNode'},
+  {'table', {}},
+  {'class table', CCNode},
+  {'sprite class table', CCSprite},
+  {'nil', nil},
+  {'bare userdata', newproxy(true)},
+}
+)lua";
+
+const char* const kTypes[] = {
+    "CCNode", "const CCNode", "CCObject", "const CCObject", "CCLayer", "CCScene", "CCSprite",
+    "Lua__CCNode", "CCPoint", "const CCPoint", "CCSize", "const CCSize", "CCRect", "CCArray",
+    "no such type",
+};
+
+TEST_F(TypeCacheTest, TypeTestsAnswerAsTheRuntime)
+{
+    run(kValues);
+    lua_getglobal(L, "values");
+    const int count = static_cast<int>(lua_objlen(L, -1));
+    int compared = 0;
+    for (int i = 1; i <= count; ++i) {
+        lua_rawgeti(L, -1, i);
+        lua_rawgeti(L, -1, 1);
+        const std::string name = lua_tostring(L, -1);
+        lua_pop(L, 1);
+        lua_rawgeti(L, -1, 2);
+        const int value = lua_gettop(L);
+        for (const char* type : kTypes) {
+            // A copy of the name: another address than the cached literal.
+            const std::string copy = type;
+            for (const char* asked : {type, copy.c_str()}) {
+                // The runtime leaves values on the stack for a userdata of
+                // no bound type: the stack is reset after each test.
+                tolua_Error a{}, b{};
+                const int want = tolua_isusertype(L, value, asked, 0, &a);
+                lua_settop(L, value);
+                const int got = talvo_tolua_isusertype(L, value, asked, 0, &b);
+                lua_settop(L, value);
+                EXPECT_EQ(want, got) << name << " as " << type;
+                const int wantTable = tolua_isusertable(L, value, asked, 0, &a);
+                lua_settop(L, value);
+                const int gotTable = talvo_tolua_isusertable(L, value, asked, 0, &b);
+                lua_settop(L, value);
+                EXPECT_EQ(wantTable, gotTable) << name << " as table of " << type;
+                ++compared;
+            }
+        }
+        lua_pop(L, 2);
+    }
+    EXPECT_EQ(count * 2 * static_cast<int>(sizeof kTypes / sizeof kTypes[0]), compared);
+}
+
+// A handle's lookups against tolua++'s own index event (the first upvalue
+// of the class's __index): methods of the class and of its bases, C++
+// variables, peer tables, keys Lua reads as numbers, missing names.
+// The first upvalue of a C closure (Lua's debug library cannot read those).
+int runtimeIndex(lua_State* L)
+{
+    if (!lua_iscfunction(L, 1) || !lua_getupvalue(L, 1, 1)) lua_pushnil(L);
+    return 1;
+}
+
+TEST_F(TypeCacheTest, HandleLookupsAnswerAsTheRuntime)
+{
+    lua_register(L, "runtimeIndex", runtimeIndex);
+    run(kValues);
+    run(R"lua(
+      local peered = Lua__CCNode:new_local()
+      tolua.setpeer(peered, {setPosition = 'from the peer', extra = 7})
+      table.insert(values, {'peered wrapper', peered})
+      local keys = {'setPosition', 'getPosition', 'retain', 'x', 'y', 'width', 'origin', 'size', 'extra',
+                    'new', 'create', 'tolua_ubox', '.get', '10', '1', ' 2', '0x1', 'inf', 'nan', 'Infinity',
+                    'nothing here', '_hidden', '', 'count', 'objectAtIndex'}
+      mismatches = {}
+      compared = 0
+      for _, entry in ipairs(values) do
+        local name, v = entry[1], entry[2]
+        if type(v) == 'userdata' and getmetatable(v) and type(getmetatable(v).__index) == 'function' then
+          local runtime = runtimeIndex(getmetatable(v).__index)
+          if type(runtime) == 'function' then
+            for _, k in ipairs(keys) do
+              local ok1, want = pcall(runtime, v, k)
+              local ok2, got = pcall(function() return v[k] end)
+              compared = compared + 1
+              if ok1 ~= ok2 or (want ~= got and not (type(want) == 'userdata' and tolua.type(want) == tolua.type(got))) then
+                table.insert(mismatches, name .. '[' .. k .. ']: ' .. tostring(want) .. ' / ' .. tostring(got))
+              end
+            end
+          end
+        end
+      end
+    )lua");
+    lua_getglobal(L, "compared");
+    EXPECT_GT(lua_tointeger(L, -1), 200);
+    lua_getglobal(L, "mismatches");
+    std::vector<std::string> mismatches;
+    for (int i = 1; i <= static_cast<int>(lua_objlen(L, -1)); ++i) {
+        lua_rawgeti(L, -1, i);
+        mismatches.push_back(lua_tostring(L, -1));
+        lua_pop(L, 1);
+    }
+    EXPECT_TRUE(mismatches.empty()) << mismatches.front();
+}
+
+// A push of an object that already has a handle of that exact type gives
+// that handle; of a base type, the runtime's answer (the same handle, its
+// metatable kept); of a derived type, the same handle retyped.
+TEST_F(TypeCacheTest, PushesFindTheExistingHandle)
+{
+    run("node = CCScene:create()");
+    lua_getglobal(L, "node");
+    auto* node = static_cast<talvo2d::CCScene*>(*static_cast<void**>(lua_touserdata(L, -1)));
+    for (const char* type : {"CCScene", "CCNode", "CCObject", "CCScene"}) {
+        EXPECT_EQ(0, toluafix_push_ccobject(L, node, type));
+        tolua_pushusertype(L, node, type);
+        EXPECT_TRUE(lua_rawequal(L, -1, -2)) << type;
+        EXPECT_TRUE(lua_rawequal(L, -1, 1)) << type;
+        EXPECT_STREQ("CCScene", tolua_typename(L, -1)) << type;
+        lua_pop(L, 3);
+    }
+    // Only a handle of exactly that type is taken from the box table.
+    EXPECT_TRUE(talvo_lua_fast::pushExistingHandle(L, node, "CCScene"));
+    EXPECT_TRUE(lua_rawequal(L, -1, 1));
+    lua_pop(L, 1);
+    EXPECT_FALSE(talvo_lua_fast::pushExistingHandle(L, node, "CCNode"));
+    EXPECT_FALSE(talvo_lua_fast::pushExistingHandle(L, node, "no such type"));
+    int other = 0;
+    EXPECT_FALSE(talvo_lua_fast::pushExistingHandle(L, &other, "CCScene"));
+    EXPECT_EQ(1, lua_gettop(L));
+    // A node pushed first as its base gets one handle, retyped when the
+    // derived type is pushed.
+    auto* fresh = talvo2d::CCScene::create();
+    EXPECT_EQ(0, toluafix_push_ccobject(L, static_cast<talvo2d::CCNode*>(fresh), "CCNode"));
+    EXPECT_EQ(0, toluafix_push_ccobject(L, fresh, "CCScene"));
+    EXPECT_TRUE(lua_rawequal(L, -1, -2));
+    EXPECT_STREQ("CCScene", tolua_typename(L, -1));
+    lua_pop(L, 3);
+}
+
+
+// Values returned by value live inside their handles. What a script sees
+// of them is what it saw of values on the heap (CCPoint(x, y) still makes
+// one there): type names, fields, equality, casts, ownership; and no cast
+// or collection leaves a handle pointing into a freed one.
+TEST_F(TypeCacheTest, ValuesInsideTheirHandlesBehaveAsValuesOnTheHeap)
+{
+    lua_pushcfunction(L, [](lua_State* S) -> int {
+        lua_pushboolean(S, talvo_lua_fast::isValueBox(S, 1));
+        return 1;
+    });
+    lua_setglobal(L, "isValueBox");
+    run(R"lua(
+      local checks = {}
+      local function check(name, got, want)
+        if got ~= want then table.insert(checks, name .. ': ' .. tostring(got) .. ' ~= ' .. tostring(want)) end
+      end
+      local p, heap = ccp(1, 2), CCPoint(1, 2)
+      check('box', isValueBox(p), true)
+      check('heap value', isValueBox(heap), false)
+      check('type', tolua.type(p), tolua.type(heap))
+      check('fields', p.x + p.y, heap.x + heap.y)
+      p.x = 5
+      check('field set', p.x, 5)
+      check('equal values', ccp(1, 2) == ccp(1, 2), CCPoint(1, 2) == CCPoint(1, 2))
+      check('equal to heap', ccp(1, 2) == CCPoint(1, 2), CCPoint(1, 2) == CCPoint(1, 2))
+      check('unequal', ccp(1, 2) == ccp(2, 1), CCPoint(1, 2) == CCPoint(2, 1))
+      local node = CCNode:create()
+      node:setPosition(ccp(3, 4))
+      local at = node:getPosition()
+      check('const type', tolua.type(at), 'const CCPoint')
+      check('const box', isValueBox(at), true)
+      check('read back', at.x * 10 + at.y, 34)
+      check('refused const', (pcall(function() CCRectMake(0, 0, 1, 1).origin = at end)), false)
+      check('taken non-const', (pcall(function() CCRectMake(0, 0, 1, 1).origin = ccp(1, 1) end)), true)
+      check('size', tolua.type(CCSizeMake(1, 2)), 'CCSize')
+      check('rect', CCRectMake(1, 2, 3, 4).size.height, 4)
+      check('colour', tolua.type(ccc3(1, 2, 3)), 'ccColor3B')
+      -- Casts give the same handle, never a second one into its memory.
+      local q = ccp(7, 8)
+      check('cast to const', rawequal(tolua.cast(q, 'const CCPoint'), q), true)
+      check('cast to own', rawequal(tolua.cast(q, 'CCPoint'), q), true)
+      check('cast refused', select(2, pcall(tolua.cast, ccp(1, 2), 'CCRect')),
+            'tolua.cast: a CCPoint cannot be read as a CCRect')
+      local kept = tolua.cast(ccp(9, 10), 'const CCPoint')
+      collectgarbage() collectgarbage()
+      check('cast survives', kept.x + kept.y, 19)
+      -- Lua owns the value already.
+      check('takeownership', tolua.takeownership(ccp(1, 2)), tolua.takeownership(CCPoint(1, 2)))
+      collectgarbage() collectgarbage()
+      check('peer', tolua.getpeer(ccp(1, 2)), nil)
+      result = table.concat(checks, '\n')
+    )lua");
+    lua_getglobal(L, "result");
+    EXPECT_STREQ("", lua_tostring(L, -1));
+}
+
+}  // namespace
