@@ -568,8 +568,20 @@ void CCParticleSystem::postStep() {}
 
 CCParticleBatchNode* CCParticleSystem::getBatchNode(void) { return m_pBatchNode; }
 
+bool CCParticleSystem::acceptsBatchNode(CCParticleBatchNode* batchNode)
+{
+    // The system does not keep its batch alive: only the parent that
+    // holds it as a child (and tells it when it goes) may be its batch.
+    if (batchNode && batchNode != getParent()) {
+        refuseInput("CCParticleSystem: a batch node that is not the system's parent refused");
+        return false;
+    }
+    return true;
+}
+
 void CCParticleSystem::setBatchNode(CCParticleBatchNode* batchNode)
 {
+    if (!acceptsBatchNode(batchNode)) return;
     if (m_pBatchNode != batchNode) {
         m_pBatchNode = batchNode;
         if (batchNode) {

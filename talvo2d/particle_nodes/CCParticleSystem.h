@@ -236,6 +236,8 @@ protected:
     // A total that a script, a definition or a scene file gives: above
     // zero and within the 16-bit index range, else refused with a log line.
     static bool checkTotalParticles(unsigned int n, const char* where);
+    // Whether batchNode may become the system's batch: none, or the parent.
+    bool acceptsBatchNode(CCParticleBatchNode* batchNode);
 
     std::string definitionPath;
     float elapsed;

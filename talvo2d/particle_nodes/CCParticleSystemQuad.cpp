@@ -407,7 +407,7 @@ void CCParticleSystemQuad::setTotalParticles(unsigned int tp)
 
 void CCParticleSystemQuad::setBatchNode(CCParticleBatchNode* batchNode)
 {
-    if (m_pBatchNode == batchNode) return;
+    if (m_pBatchNode == batchNode || !acceptsBatchNode(batchNode)) return;
     CCParticleBatchNode* oldBatch = m_pBatchNode;
     CCParticleSystem::setBatchNode(batchNode);
     if (!batchNode) {

@@ -126,6 +126,8 @@ TEST_F(ParticleBindings, RefusalsAreScriptErrors)
         {"q:setTotalParticles(0)", "refused (1 to 16384)"},
         {"q:setEmitterMode(2)", "unknown emitter mode 2"},
         {"q:setTexture(nil)", "a quad system needs a texture"},
+        // The system keeps no reference to its batch: only its parent may be one.
+        {"q:setBatchNode(CCParticleBatchNode:create('dot.png'))", "not the system's parent refused"},
         {"q:getStartRadius()", "Particle Mode should be Radius"},
         {"CCParticleSystemQuad:create('particles/no-such.plist')", "Particles: file not found"},
         {"CCParticleSystemQuad:create('particles/emitter-type-2.plist')", "Invalid emitterType in config file"},
@@ -137,6 +139,7 @@ TEST_F(ParticleBindings, RefusalsAreScriptErrors)
     }
     EXPECT_EQ(eval("q:getTotalParticles()"), "10");
     EXPECT_EQ(eval("q:getEmitterMode()"), "0");
+    EXPECT_EQ(eval("q:getBatchNode() == nil"), "true");
 }
 
 TEST_F(ParticleBindings, WrapperOverridesAndBaseCalls)
