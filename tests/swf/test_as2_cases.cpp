@@ -11,6 +11,7 @@
 //   collect              after the run, one collection cycle; logs the heap size
 //   heap                 logs the heap size
 //   kill-this NAME       drops the root member NAME (the object a callback was registered on)
+//   fscommand            the host hears fscommand calls ("[host] fscommand COMMAND ARG")
 
 #include <gtest/gtest.h>
 
@@ -55,6 +56,10 @@ as_value host_lua(void* data, const char* key, as_value value) {
     log_msg("[lua] %s %s\n", key, describe(value).c_str());
     if (!state->has_return) return as_value();
     return as_value(state->lua_return.c_str());
+}
+
+void host_fscommand(character*, const char* command, const char* arg) {
+    log_msg("[host] fscommand %s %s\n", command, arg);
 }
 
 std::vector<std::string> lines_of(const std::string& text) {
@@ -119,6 +124,8 @@ TEST_P(as2_case, TraceMatches) {
                 if (which == "walk") limits.walk_depth_limit = static_cast<int>(n);
                 if (which == "path") limits.target_path_limit = static_cast<int>(n);
                 set_script_limits(limits);
+            } else if (key == "fscommand") {
+                register_fscommand_callback(host_fscommand);
             } else if (key == "run-again") {
                 run_again = true;
             } else {
@@ -152,6 +159,7 @@ TEST_P(as2_case, TraceMatches) {
         }
     }
     set_script_limits(saved);
+    register_fscommand_callback(nullptr);
 
     std::vector<std::string> outputs;
     std::vector<std::string> others;

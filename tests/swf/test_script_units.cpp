@@ -290,6 +290,69 @@ TEST(PlayerTables, GlobalsDoNotEnumerateButCapabilitiesVersionDoes) {
     env->drop(1);
 }
 
+// One collection cycle over a few small graphs: a registered pair that
+// only refers to itself dies, what the global object reaches survives,
+// and an object held from outside the heap leaves the heap alive with
+// its references back to itself cut.
+TEST(Heap, SweepFreesCyclesKeepsReachableAndCutsOutsideHeld) {
+    swftest::stage stage;
+    player* p = stage.get_player();
+    const int base = p->heap_size();
+    tu_weak_ptr<as_object> pair_a, pair_b, kept;
+    gc_ptr<as_object> outside = TU_GC_NEW(as_object, (p));  // never registered
+    gc_ptr<as_object> held = TU_GC_NEW(as_object, (p));
+    {
+        gc_ptr<as_object> a = TU_GC_NEW(as_object, (p));
+        gc_ptr<as_object> b = TU_GC_NEW(as_object, (p));
+        a->set_member("peer", as_value(b.get()));
+        b->set_member("peer", as_value(a.get()));
+        pair_a = a.get();
+        pair_b = b.get();
+        gc_ptr<as_object> k = TU_GC_NEW(as_object, (p));
+        p->get_global()->set_member("keep", as_value(k.get()));
+        kept = k.get();
+        held->set_member("self", as_value(held.get()));
+        outside->set_member("held", as_value(held.get()));
+        for (as_object* obj : {a.get(), b.get(), k.get(), held.get()}) p->set_alive(obj);
+    }
+    EXPECT_EQ(base + 4, p->heap_size());
+    EXPECT_FALSE(p->is_garbage(outside.get()));  // unregistered: never garbage
+
+    p->set_as_garbage();
+    EXPECT_TRUE(p->is_garbage(held.get()));
+    p->clear_garbage();
+
+    EXPECT_EQ(nullptr, pair_a.get_ptr());
+    EXPECT_EQ(nullptr, pair_b.get_ptr());
+    ASSERT_NE(nullptr, kept.get_ptr());
+    EXPECT_FALSE(p->is_garbage(kept.get_ptr()));
+    EXPECT_EQ(base + 1, p->heap_size());  // only the kept one is still registered
+    as_value self;
+    held->get_member("self", &self);
+    EXPECT_EQ(nullptr, self.to_object());  // the cycle through itself is cut
+    as_value via_outside;
+    outside->get_member("held", &via_outside);
+    EXPECT_EQ(held.get(), via_outside.to_object());  // the path from outside stays
+    held->set_member("self", as_value());
+}
+
+TEST(Environments, AnActionScript3RootOpensTheScopeStackWithTheGlobal) {
+    swftest::stage stage;
+    player* p = stage.get_player();
+    EXPECT_FALSE(p->get_log_bitmap_info());
+    {
+        as_environment env(p);
+        EXPECT_EQ(0, env.m_scope.size());
+    }
+    p->get_root()->set_avm2(true);
+    as_environment env(p);
+    ASSERT_EQ(1, env.m_scope.size());
+    EXPECT_EQ(p->get_global(), env.m_scope.top(0).to_object());
+    // The stage's own environment was made before: it stays as it was.
+    EXPECT_EQ(0, stage.env()->m_scope.size());
+    p->get_root()->set_avm2(false);
+}
+
 TEST(ScriptSettings, KeysApplyAndBadValuesAreLogged) {
     const script_limits saved = get_script_limits();
     swftest::log_capture log;

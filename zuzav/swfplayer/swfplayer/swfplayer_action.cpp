@@ -321,6 +321,8 @@ void action_buffer::execute(as_environment* env, int start_pc, int exec_bytes, a
     }
 
     tu_string last_name;  // the name of call errors
+    // The trace switch is read once per run, not once per action.
+    const bool verbose = get_verbose_action();
     int pc = start_pc;
     while (pc < stop_pc) {
         while (with_stack.size() > 0 && pc >= with_stack.back().m_end_pc) with_stack.resize(with_stack.size() - 1);
@@ -328,7 +330,7 @@ void action_buffer::execute(as_environment* env, int start_pc, int exec_bytes, a
         if (p && !p->count_action()) break;
 
         const int action_id = b[pc];
-        if (get_verbose_action()) log_msg("EX:\t%4d\t%02X\n", pc, action_id);
+        if (verbose) log_msg("EX:\t%4d\t%02X\n", pc, action_id);
 
         if ((action_id & 0x80) == 0) {
             switch (action_id) {
@@ -983,14 +985,14 @@ void action_buffer::do_push_data(as_environment* env, int data_start, int data_e
             case 0: {
                 const char* s = r.str();
                 if (!r.m_ok) break;
-                env->push(as_value(s));
+                env->push(s);
                 if (get_verbose_action()) log_msg("-------------- pushed '%s'\n", s);
                 break;
             }
             case 1: {
                 const float f = r.f32();
                 if (!r.m_ok) break;
-                env->push(as_value(f));
+                env->push(static_cast<double>(f));
                 if (get_verbose_action()) log_msg("-------------- pushed '%f'\n", f);
                 break;
             }
@@ -1007,11 +1009,16 @@ void action_buffer::do_push_data(as_environment* env, int data_start, int data_e
                 const int reg = r.u8();
                 if (!r.m_ok) break;
                 if (is_function2) {
-                    if (env->local_register_ptr(reg) == nullptr) {
+                    as_value* slot = env->local_register_ptr(reg);
+                    if (slot == nullptr) {
                         log_error("push register[%d] -- register out of bounds!\n", reg);
                         env->push(as_value());
                     } else {
-                        env->push(env->get_register(reg));
+                        if (get_verbose_action()) {
+                            env->push(env->get_register(reg));  // logs the read
+                        } else {
+                            env->push(*slot);
+                        }
                         if (get_verbose_action())
                             log_msg("-------------- pushed local register[%d] = '%s'\n", reg, env->top(0).to_string());
                     }
@@ -1029,21 +1036,21 @@ void action_buffer::do_push_data(as_environment* env, int data_start, int data_e
             case 5: {
                 const int v = r.u8();
                 if (!r.m_ok) break;
-                env->push(as_value(v != 0));
+                env->push(v != 0);
                 if (get_verbose_action()) log_msg("-------------- pushed %s\n", v ? "true" : "false");
                 break;
             }
             case 6: {
                 const double d = r.f64();
                 if (!r.m_ok) break;
-                env->push(as_value(d));
+                env->push(d);
                 if (get_verbose_action()) log_msg("-------------- pushed double %f\n", d);
                 break;
             }
             case 7: {
                 const int i = r.s32();
                 if (!r.m_ok) break;
-                env->push(as_value(i));
+                env->push(i);
                 if (get_verbose_action()) log_msg("-------------- pushed int32 %d\n", i);
                 break;
             }
@@ -1052,11 +1059,11 @@ void action_buffer::do_push_data(as_environment* env, int data_start, int data_e
                 const int index = type == 8 ? r.u8() : r.u16();
                 if (!r.m_ok) break;
                 if (index < m_dictionary.size()) {
-                    env->push(as_value(m_dictionary[index]));
+                    env->push(m_dictionary[index]);
                     if (get_verbose_action()) log_msg("-------------- pushed '%s'\n", m_dictionary[index].c_str());
                 } else {
                     log_error("error: dict_lookup(%d) is out of bounds!\n", index);
-                    env->push(as_value(0));
+                    env->push(0);
                     if (get_verbose_action()) log_msg(type == 8 ? "-------------- pushed 0\n" : "-------------- pushed 0");
                 }
                 break;

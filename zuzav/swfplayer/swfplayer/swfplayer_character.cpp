@@ -35,5 +35,21 @@ character* character::load_file(const char*, int) {
 }
 void character::start_drag(bool, bool, float, float, float, float) { log_unsupported("start_drag"); }
 void character::add_action_buffer(action_buffer*) { log_unsupported("add_action_buffer"); }
+character* character::add_display_object(unsigned short, const tu_string&, const array<swf_event*>&, int, bool,
+                                         const cxform&, const matrix&, float, unsigned short, unsigned char) {
+    log_unsupported("add_display_object");
+    return nullptr;
+}
+void character::move_display_object(int, bool, const cxform&, bool, const matrix&, float, unsigned short,
+                                    unsigned char) {
+    log_unsupported("move_display_object");
+}
+void character::replace_display_object(unsigned short, const char*, int, bool, const cxform&, bool, const matrix&,
+                                       float, unsigned short, unsigned char) {
+    log_unsupported("replace_display_object");
+}
+void character::remove_display_object(int, int) { log_unsupported("remove_display_object"); }
+execute_tag* character::find_previous_replace_or_add_tag(int, int, int) { return nullptr; }
+void character::set_background_color(const rgba&) { log_unsupported("set_background_color"); }
 
 }  // namespace swfplayer

@@ -12,6 +12,11 @@
 namespace swfplayer {
 
 class movie_definition;
+class cxform;
+class matrix;
+struct rgba;
+struct swf_event;
+class execute_tag;
 
 class character : public as_object {
 public:
@@ -44,6 +49,25 @@ public:
 
     // Frames and buffers queued by action tags.
     virtual void add_action_buffer(class action_buffer* ab);
+
+    // The display list that a movie's frame tags change; only sprites
+    // have one.
+    virtual character* add_display_object(unsigned short character_id, const tu_string& name,
+                                          const array<swf_event*>& event_handlers, int depth,
+                                          bool replace_if_depth_is_occupied, const cxform& color_transform,
+                                          const matrix& mat, float ratio, unsigned short clip_depth,
+                                          unsigned char blend_mode);
+    virtual void move_display_object(int depth, bool use_cxform, const cxform& color_transform, bool use_matrix,
+                                     const matrix& mat, float ratio, unsigned short clip_depth,
+                                     unsigned char blend_mode);
+    virtual void replace_display_object(unsigned short character_id, const char* name, int depth, bool use_cxform,
+                                        const cxform& color_transform, bool use_matrix, const matrix& mat,
+                                        float ratio, unsigned short clip_depth, unsigned char blend_mode);
+    virtual void remove_display_object(int depth, int id);
+    virtual execute_tag* find_previous_replace_or_add_tag(int frame, int depth, int id);
+    virtual unsigned char get_blend_mode() const { return 0; }
+    virtual float get_background_alpha() const { return 1.0f; }
+    virtual void set_background_color(const rgba& color);
 
 protected:
     void log_unsupported(const char* operation) const;

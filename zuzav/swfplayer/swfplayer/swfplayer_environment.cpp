@@ -46,16 +46,9 @@ vm_stack::~vm_stack() {
     for (int i = 0; i < m_chunks.size(); i++) delete[] m_chunks[i];
 }
 
-as_value& vm_stack::slot_for_push() {
-    if (m_stack_size >= allocated()) m_chunks.push_back(new as_value[chunk_size]);
-    return slot(m_stack_size);
-}
+void vm_stack::grow() { m_chunks.push_back(new as_value[chunk_size]); }
 
-as_value& vm_stack::pop() {
-    if (m_stack_size <= 0) return scratch_undefined();
-    m_stack_size--;
-    return slot(m_stack_size);
-}
+as_value& vm_stack::scratch_slot() { return scratch_undefined(); }
 
 void vm_stack::drop(int count) {
     if (count <= 0) return;
@@ -65,16 +58,6 @@ void vm_stack::drop(int count) {
     m_stack_size = new_size;
 }
 
-as_value& vm_stack::top(int dist) {
-    const int index = m_stack_size - 1 - dist;
-    if (dist < 0 || index < 0) return scratch_undefined();
-    return slot(index);
-}
-
-as_value& vm_stack::bottom(int index) {
-    if (index < 0 || index >= m_stack_size) return scratch_undefined();
-    return slot(index);
-}
 
 void vm_stack::resize(int new_size) {
     if (new_size < 0) new_size = 0;
@@ -107,7 +90,10 @@ void vm_stack::clear_refs(tu_hash<as_object*, bool>* visited, as_object* target)
 
 // as_environment
 
-as_environment::as_environment(player* p) : m_is_function(false), m_player(p) {}
+as_environment::as_environment(player* p) : m_is_function(false), m_player(p) {
+    root* r = p ? p->get_root() : nullptr;
+    if (r && r->is_avm2()) m_scope.push(as_value(p->get_global()));
+}
 
 as_environment::~as_environment() {}
 

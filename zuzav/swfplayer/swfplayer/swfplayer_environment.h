@@ -52,17 +52,61 @@ public:
         slot_for_push() = as_value(val);
         m_stack_size++;
     }
+    // The common kinds are written straight into the slot, without a
+    // temporary value. A property is read into a copy first: its getter
+    // may run script on this very stack.
+    void push(const as_value& val) {
+        if (val.is_property()) {
+            as_value copy(val);
+            slot_for_push() = copy;
+        } else {
+            slot_for_push() = val;
+        }
+        m_stack_size++;
+    }
+    void push(double val) {
+        slot_for_push().set_double(val);
+        m_stack_size++;
+    }
+    void push(int val) {
+        slot_for_push().set_double(val);
+        m_stack_size++;
+    }
+    void push(bool val) {
+        slot_for_push().set_bool(val);
+        m_stack_size++;
+    }
+    void push(const char* str) {
+        slot_for_push().set_string(str);
+        m_stack_size++;
+    }
+    void push(const tu_string& str) {
+        slot_for_push().set_tu_string(str);
+        m_stack_size++;
+    }
     template <class T>
     void reset(const T& val) {
         slot_for_push() = as_value(val);
     }
 
-    as_value& pop();
+    // Every action reads the stack: the in-range paths stay inline.
+    as_value& pop() {
+        if (m_stack_size <= 0) return scratch_slot();
+        m_stack_size--;
+        return slot(m_stack_size);
+    }
     void drop(int count);
     // n below the top; reads below the bottom give a shared scratch
     // value (checked, since byte code decides how deep it reads).
-    as_value& top(int dist);
-    as_value& bottom(int index);
+    as_value& top(int dist) {
+        const int index = m_stack_size - 1 - dist;
+        if (dist < 0 || index < 0) return scratch_slot();
+        return slot(index);
+    }
+    as_value& bottom(int index) {
+        if (index < 0 || index >= m_stack_size) return scratch_slot();
+        return slot(index);
+    }
     as_value& operator[](int index) { return bottom(index); }
     void resize(int new_size);
     int size() const { return m_stack_size; }
@@ -77,7 +121,13 @@ public:
     void clear_refs(tu_hash<as_object*, bool>* visited, as_object* target);
 
 private:
-    as_value& slot_for_push();
+    as_value& slot_for_push() {
+        if (m_stack_size >= allocated()) grow();
+        return slot(m_stack_size);
+    }
+    void grow();
+    // The undefined value reads out of range see.
+    static as_value& scratch_slot();
 
     array<as_value*> m_chunks;
     int m_stack_size;

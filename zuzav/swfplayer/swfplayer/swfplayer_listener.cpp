@@ -68,8 +68,8 @@ void listener::enumerate(as_environment* env) const {
     for (int i = 0; i < n; i++) env->push(as_value(i));
 }
 
-array<gc_ptr<as_object> > listener::snapshot() const {
-    array<gc_ptr<as_object> > objects;
+listener::clone_listener listener::snapshot() const {
+    clone_listener objects;
     for (int i = 0; i < m_listeners.size(); i++) {
         as_object* obj = m_listeners[i].get_ptr();
         if (obj) objects.push_back(gc_ptr<as_object>(obj));
@@ -78,14 +78,14 @@ array<gc_ptr<as_object> > listener::snapshot() const {
 }
 
 void listener::notify(const event_id& ev) {
-    array<gc_ptr<as_object> > objects = snapshot();
+    clone_listener objects = snapshot();
     for (int i = 0; i < objects.size(); i++) objects[i]->on_event(ev);
 }
 
 void listener::notify(const tu_string& event_name, const fn_call& fn) {
     player* p = fn.get_player();
     if (p == nullptr || p->get_root() == nullptr) return;
-    array<gc_ptr<as_object> > objects = snapshot();
+    clone_listener objects = snapshot();
     as_environment env(p);
     for (int i = fn.nargs - 1; i >= 0; i--) env.push(fn.arg(i));
     for (int i = 0; i < objects.size(); i++) {
@@ -97,7 +97,7 @@ void listener::notify(const tu_string& event_name, const fn_call& fn) {
 }
 
 void listener::advance(float delta_time) {
-    array<gc_ptr<as_object> > objects = snapshot();
+    clone_listener objects = snapshot();
     for (int i = 0; i < objects.size(); i++) objects[i]->advance(delta_time);
 }
 

@@ -18,6 +18,10 @@ struct fn_call;
 class listener : public ref_counted {
 public:
     enum { max_slots = 1000 };
+    // A strong copy of the live slots, in slot order: a notification runs
+    // over one, so listeners added, removed or dying meanwhile change
+    // nothing in that pass.
+    typedef array<gc_ptr<as_object> > clone_listener;
 
     listener() {}
     ~listener() override {}
@@ -36,7 +40,7 @@ public:
     int slot_count() const { return m_listeners.size(); }
 
 private:
-    array<gc_ptr<as_object> > snapshot() const;
+    clone_listener snapshot() const;
     array<tu_weak_ptr<as_object> > m_listeners;
 };
 

@@ -55,7 +55,12 @@ script_limits default_script_limits() {
 }
 
 script_limits get_script_limits() { return s_limits; }
-void set_script_limits(const script_limits& limits) { s_limits = limits; }
+long long s_action_budget = default_script_limits().action_budget;
+
+void set_script_limits(const script_limits& limits) {
+    s_limits = limits;
+    s_action_budget = limits.action_budget;
+}
 
 void apply_script_settings(const std::function<std::string(const char* key)>& lookup) {
     script_limits limits = default_script_limits();
@@ -156,8 +161,8 @@ void clear_standard_method_map() {
 
 namespace {
 stringi_hash<as_standard_member>& standard_property_map() {
-    static stringi_hash<as_standard_member> s_map;
-    return s_map;
+    static stringi_hash<as_standard_member> s_standard_property_map;
+    return s_standard_property_map;
 }
 }  // namespace
 
@@ -288,6 +293,7 @@ player::player()
       m_lua_callback(nullptr),
       m_lua_callback_data(nullptr),
       m_force_realtime_framerate(false),
+      m_log_bitmap_info(false),
       m_walk_depth(0),
       m_call_depth(0),
       m_actions_this_frame(0),
@@ -471,14 +477,11 @@ void player::begin_frame_budget() {
     m_budget_exhausted = false;
 }
 
-bool player::count_action() {
+bool player::budget_spent() {
     if (m_budget_exhausted) return false;
-    if (++m_actions_this_frame > get_script_limits().action_budget) {
-        m_budget_exhausted = true;
-        log_error("script stopped: more than %lld actions in one frame\n", get_script_limits().action_budget);
-        return false;
-    }
-    return true;
+    m_budget_exhausted = true;
+    log_error("script stopped: more than %lld actions in one frame\n", get_script_limits().action_budget);
+    return false;
 }
 
 bool player::enter_call() {

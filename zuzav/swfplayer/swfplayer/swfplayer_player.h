@@ -22,6 +22,7 @@ class root;
 class character;
 class as_environment;
 class player;
+class character_def;
 
 // What one movie's scripts may cost. Scripts come from downloaded
 // movies: a loop that never ends, a recursion without bottom or a graph
@@ -41,6 +42,9 @@ extern const char* const k_target_path_limit_key;  // "swfplayer.target_path_lim
 
 script_limits default_script_limits();
 script_limits get_script_limits();
+// The action budget alone, read once per action.
+extern long long s_action_budget;
+inline long long script_action_budget() { return s_action_budget; }
 void set_script_limits(const script_limits& limits);
 // Reads the keys through lookup; an empty answer keeps the default, a
 // value that is not a positive count keeps it and is logged.
@@ -135,6 +139,8 @@ public:
     const tu_string& get_workdir() const { return m_workdir; }
     void set_flash_vars(const tu_string& vars) { m_flash_vars = vars; }
     const tu_string& get_flash_vars() const { return m_flash_vars; }
+    // Read by bitmap definitions for their verbose lines; nothing sets it.
+    bool get_log_bitmap_info() const { return m_log_bitmap_info; }
     void set_force_realtime_framerate(bool on) { m_force_realtime_framerate = on; }
     bool get_force_realtime_framerate() const { return m_force_realtime_framerate; }
     void verbose_action(bool on);
@@ -143,6 +149,25 @@ public:
     // kept for the reader.
     void set_separate_thread(bool on);
     bool use_separate_thread() const;
+
+    // The library of loaded movies by file name (case-sensitive). The
+    // movie reader's create_movie fills it; it holds no references, and a
+    // definition leaves it when it is destroyed.
+    character_def* get_chardef(const char* path) const {
+        character_def* def = nullptr;
+        m_chardef_library.get(tu_string(path), &def);
+        return def;
+    }
+    void add_chardef(const char* path, character_def* def) { m_chardef_library.set(tu_string(path), def); }
+    void remove_chardef(const character_def* def) {
+        for (auto it = m_chardef_library.begin(); it != m_chardef_library.end(); ++it) {
+            if (it->second == def) {
+                const tu_string key = it->first;
+                m_chardef_library.erase(key);
+                return;
+            }
+        }
+    }
 
     void add_reload_observer(reload_observer* observer) { m_reload_observers.push_back(observer); }
     void remove_reload_observer(reload_observer* observer);
@@ -170,7 +195,10 @@ public:
     void begin_frame_budget();
     // Counts one action; false (logged once per frame) when the frame's
     // budget is spent and every running script must stop.
-    bool count_action();
+    bool count_action() {
+        if (!m_budget_exhausted && ++m_actions_this_frame <= script_action_budget()) return true;
+        return budget_spent();
+    }
     bool budget_exhausted() const { return m_budget_exhausted; }
     // Call depth of script functions and watches.
     bool enter_call();
@@ -197,6 +225,7 @@ public:
     float m_content_height;
 
 private:
+    bool budget_spent();
     void action_init();
     void action_clear();
 
@@ -208,9 +237,11 @@ private:
     tu_string m_workdir;
     tu_string m_flash_vars;
     bool m_force_realtime_framerate;
+    bool m_log_bitmap_info;
     as_value m_param;
     stringi_hash<funCallback> m_func_hash;
     array<reload_observer*> m_reload_observers;
+    string_hash<character_def*> m_chardef_library;
 
     array<gc_ptr<as_object> > m_deferred_marks;
     int m_walk_depth;

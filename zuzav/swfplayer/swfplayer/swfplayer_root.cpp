@@ -5,7 +5,7 @@
 
 namespace swfplayer {
 
-root::root(player* p) : m_player(p) {
+root::root(player* p) : m_player(p), m_is_avm2(false) {
     if (p) p->set_root(this);
 }
 

@@ -21,10 +21,16 @@ public:
     void set_root_movie(character* movie);
     character* get_root_movie() const { return m_movie.get(); }
     player* get_player() const { return m_player.get_ptr(); }
+    // Whether the movie's scripts are ActionScript 3 byte code (its file
+    // attributes say so); environments made while such a root plays open
+    // with the global object on their scope stack.
+    bool is_avm2() const { return m_is_avm2; }
+    void set_avm2(bool on) { m_is_avm2 = on; }
 
 private:
     gc_ptr<character> m_movie;
     tu_weak_ptr<player> m_player;
+    bool m_is_avm2;
 };
 
 }  // namespace swfplayer

@@ -83,13 +83,12 @@ as_value::as_value(const as_value& v) : m_number(0), m_type(UNDEFINED), m_flags(
 
 as_value::~as_value() {}
 
-void as_value::drop_refs() {
+void as_value::drop_object_refs() {
     m_object = nullptr;
     m_property = nullptr;
-    m_flags = 0;
 }
 
-void as_value::operator=(const as_value& v) {
+void as_value::assign(const as_value& v) {
     if (this == &v) return;
     switch (v.m_type) {
         case UNDEFINED:
@@ -134,23 +133,6 @@ bool as_value::is_number() const { return m_type == NUMBER && !std::isnan(m_numb
 
 bool as_value::is_function() const {
     return m_type == OBJECT && m_object.get() != nullptr && m_object->is(AS_FUNCTION);
-}
-
-void as_value::set_undefined() {
-    drop_refs();
-    m_type = UNDEFINED;
-}
-
-void as_value::set_bool(bool val) {
-    drop_refs();
-    m_type = BOOLEAN;
-    m_bool = val;
-}
-
-void as_value::set_double(double val) {
-    drop_refs();
-    m_type = NUMBER;
-    m_number = val;
 }
 
 void as_value::set_string(const char* str) {

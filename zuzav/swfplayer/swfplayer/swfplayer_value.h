@@ -48,7 +48,26 @@ public:
     as_value(const as_value& v);
     ~as_value();
 
-    void operator=(const as_value& v);
+    // Copies between values that hold no references (undefined, booleans,
+    // numbers into a slot without objects) are the interpreter's most
+    // frequent operation: they stay inline.
+    void operator=(const as_value& v) {
+        if (v.m_type <= NUMBER && m_object.get() == nullptr && m_property.get() == nullptr) {
+            m_type = v.m_type;
+            if (v.m_type == UNDEFINED) {
+                m_flags = 0;
+                return;
+            }
+            if (v.m_type == BOOLEAN) {
+                m_bool = v.m_bool;
+            } else {
+                m_number = v.m_number;
+            }
+            m_flags = v.m_flags;
+            return;
+        }
+        assign(v);
+    }
 
     int value_type() const { return m_type; }
     bool is_undefined() const { return m_type == UNDEFINED; }
@@ -78,9 +97,22 @@ public:
     as_property* to_property() const;
     const char* type_of() const;
 
-    void set_undefined();
-    void set_bool(bool val);
-    void set_double(double val);
+    // The interpreter sets numbers and booleans on almost every action:
+    // without references to drop these stay inline.
+    void set_undefined() {
+        drop_refs();
+        m_type = UNDEFINED;
+    }
+    void set_bool(bool val) {
+        drop_refs();
+        m_type = BOOLEAN;
+        m_bool = val;
+    }
+    void set_double(double val) {
+        drop_refs();
+        m_type = NUMBER;
+        m_number = val;
+    }
     void set_int(int val) { set_double(val); }
     void set_nan() { set_double(get_nan()); }
     void set_string(const char* str);
@@ -118,7 +150,12 @@ public:
     void lsr(int v);
 
 private:
-    void drop_refs();
+    void drop_refs() {
+        if (m_object.get() != nullptr || m_property.get() != nullptr) drop_object_refs();
+        m_flags = 0;
+    }
+    void drop_object_refs();
+    void assign(const as_value& v);
 
     mutable tu_string m_string;
     union {
