@@ -14,6 +14,7 @@ struct Options {
     std::string scenario;
     std::string windowShot;
     std::string audioOut;  // the WAV file the wallpaper's sound is written to
+    std::string hooks;  // the hook libraries' folder; empty: none loaded
     int frames = 60;
     bool framesGiven = false;
     int every = 1;

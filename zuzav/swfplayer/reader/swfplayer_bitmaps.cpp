@@ -443,11 +443,11 @@ namespace {
 
 template <class Image, class Make>
 void load_bitmap(stream* in, int tag_type, movie_definition_sub* m, Image* (*read)(stream*, int), Make make,
-                 const char* verbose_name = nullptr) {
+                 const char* verbose_format = nullptr) {
     if (refuse_in_sprite(m, tag_type)) return;
     const int id = in->read_u16();
     const int pos = in->get_position();
-    if (verbose_name && get_verbose_parse()) log_msg("  %s: charid = %d pos = 0x%x\n", verbose_name, id, pos);
+    if (verbose_format && get_verbose_parse()) log_msg(verbose_format, id, pos);
     Image* im = read(in, tag_end(in));
     if (im == nullptr) {
         bitmap_failed(m, tag_type, id);
@@ -479,13 +479,14 @@ void define_bits_jpeg_loader(stream* in, int tag_type, movie_definition_sub* m) 
 
 void define_bits_jpeg2_loader(stream* in, int tag_type, movie_definition_sub* m) {
     TU_ASSERT(tag_type == 21);
-    load_bitmap<image::rgb>(in, tag_type, m, read_jpeg2, render::create_bitmap_info_rgb, "define_bits_jpeg2_loader");
+    load_bitmap<image::rgb>(in, tag_type, m, read_jpeg2, render::create_bitmap_info_rgb,
+                            "  define_bits_jpeg2_loader: charid = %d pos = 0x%x\n");
 }
 
 void define_bits_jpeg3_loader(stream* in, int tag_type, movie_definition_sub* m) {
     TU_ASSERT(tag_type == 35);
     load_bitmap<image::rgba>(in, tag_type, m, read_jpeg3, render::create_bitmap_info_rgba,
-                             "define_bits_jpeg3_loader");
+                             "  define_bits_jpeg3_loader: charid = %d pos = 0x%x\n");
 }
 
 void define_bits_lossless_2_loader(stream* in, int tag_type, movie_definition_sub* m) {
