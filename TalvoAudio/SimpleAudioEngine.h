@@ -25,6 +25,9 @@ public:
 
     static SimpleAudioEngine* sharedEngine();
     static void end();
+    // Whether the platform's audio engine is running (something was played
+    // or preloaded since the last end); asking does not start it.
+    static bool hasSharedEngine();
 
     void preloadBackgroundMusic(const char* pszFilePath);
     void playBackgroundMusic(const char* pszFilePath, bool bLoop);

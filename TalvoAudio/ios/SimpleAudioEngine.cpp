@@ -71,6 +71,8 @@ SimpleAudioEngine* SimpleAudioEngine::sharedEngine() {
     return s_pEngine;
 }
 
+bool SimpleAudioEngine::hasSharedEngine() { return ::SimpleAudioEngine::hasSharedEngine(); }
+
 void SimpleAudioEngine::end() {
     s_pEngine = nullptr;
     ::SimpleAudioEngine::end();

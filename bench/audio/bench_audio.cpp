@@ -95,11 +95,20 @@ int main(int argc, char** argv) {
         void* data = CDGetOpenALAudioData(path, &size, &format, &rate);
         const double ours = now() - start;
         std::free(data);
+        // A rate is only a figure when the reader gave back the sound: no
+        // data, or much less than was written, is a failed decode.
+        const double decodedMB = data ? double(size) / 1e6 : 0.0;
+        const bool decoded = decodedMB > 0.9 * pcmMB;
         double convert = -1, sox = -1;
         if (haveConvert) convert = timeCommand("sndfile-convert -pcm16 " + path + " " + dir + "/out.wav >/dev/null 2>&1");
         if (haveSox) sox = timeCommand("sox " + path + " -b 16 " + dir + "/out2.wav >/dev/null 2>&1");
         auto rateOf = [&](double t) { return t > 0 ? pcmMB / t : 0.0; };
-        std::printf("%-6s %12.1f %16s %10s\n", k.name, data ? rateOf(ours) : 0.0,
+        char ourText[64];
+        if (decoded)
+            std::snprintf(ourText, sizeof ourText, "%.1f", decodedMB / ours);
+        else
+            std::snprintf(ourText, sizeof ourText, "failed (%.1f MB)", decodedMB);
+        std::printf("%-6s %12s %16s %10s\n", k.name, ourText,
                     convert > 0 ? std::to_string(int(rateOf(convert) + 0.5)).c_str() : "-",
                     sox > 0 ? std::to_string(int(rateOf(sox) + 0.5)).c_str() : "-");
     }

@@ -78,6 +78,8 @@ bool parseOptions(int argc, char** argv, Options* o) {
             o->window = true;
         } else if (a == "--window-shot" && hasValue) {
             o->windowShot = argv[++i];
+        } else if (a == "--audio-out" && hasValue) {
+            o->audioOut = argv[++i];
         } else {
             return false;
         }
@@ -85,6 +87,11 @@ bool parseOptions(int argc, char** argv, Options* o) {
     if (o->window) {
         o->realTime = true;
         if (!o->framesGiven) o->frames = 1000000;
+    }
+    // The sound is mixed refresh by refresh: only the stepped clock has them.
+    if (!o->audioOut.empty() && o->realTime) {
+        hostLog("--audio-out needs the stepped clock (no --window or --real-time)");
+        return false;
     }
     return true;
 }
@@ -111,6 +118,9 @@ void printUsage() {
                  "                     (runs until the window is closed, or --frames N)\n"
                  "  --window-shot FILE with --window and --frames N, read the window's own pixels back after\n"
                  "                     the N-th frame and write them to FILE as PNG\n"
+                 "  --audio-out FILE   write what the wallpaper plays to FILE as WAV (44.1 kHz stereo), mixed\n"
+                 "                     refresh by refresh on the stepped clock, and a level plot beside it\n"
+                 "                     (FILE with .png)\n"
                  "Scenario lines: REFRESH COMMAND [ARGS], '#' starts a comment. Commands:\n"
                  "  lock | unlock | update | create | free N | layout |\n"
                  "  touch-began X Y | touch-moved X Y | touch-ended X Y | touch-cancelled X Y |\n"

@@ -13,6 +13,7 @@ struct Options {
     std::string wallpaperClass = "TalvoWallpaperView";
     std::string scenario;
     std::string windowShot;
+    std::string audioOut;  // the WAV file the wallpaper's sound is written to
     std::string hooks;  // the hook libraries' folder; empty: none loaded
     int frames = 60;
     bool framesGiven = false;

@@ -135,6 +135,7 @@ void WallpaperStage::run(const Options& opt, FrameSink& sink, HostWindow* window
             auto range = steps.equal_range(refresh);
             for (auto it = range.first; it != range.second; ++it) perform(it->second, sink.presented());
             loop->advanceBy(1.0 / 60);
+            if (m_afterRefresh) m_afterRefresh();
         }
     }
 }

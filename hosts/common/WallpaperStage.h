@@ -3,6 +3,7 @@
 
 #include "Scenario.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -68,6 +69,8 @@ public:
     // clock, or on the stepped clock one display refresh at a time with
     // the scenario's steps.
     void run(const Options& options, FrameSink& sink, HostWindow* window, const Scenario& steps);
+    // Called after every display refresh of the stepped clock.
+    void setAfterRefresh(std::function<void()> hook) { m_afterRefresh = std::move(hook); }
     // Makes run() return after the current pass, whatever its mode.
     void requestStop();
 
@@ -77,6 +80,7 @@ private:
     const WallpaperBundle& m_bundle;
     std::vector<SBFProceduralWallpaper*> m_wallpapers;
     std::unique_ptr<sdk::TouchInjector> m_touches;
+    std::function<void()> m_afterRefresh;
     HomeScreenDriver* m_pHomeScreen = nullptr;
     bool m_bStopRequested = false;
 };

@@ -4,6 +4,7 @@
 // link (stepped or in real time), writes the presented frames as PNG and
 // reports frame times, then frees the wallpaper.
 #include "AppSupport/CPDistributedMessagingCenter.h"
+#include "AudioCapture.h"
 #include "EAGL/EAGLContext.h"
 #include "FrameSink.h"
 #include "Foundation/NSObject.h"
@@ -49,6 +50,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (int code = host::prepareRun(opt)) return code;
+    // Before the plug-in loads: its sound must go to the capture's device.
+    std::unique_ptr<host::AudioCapture> audio;
+    if (!opt.audioOut.empty()) {
+        audio.reset(new host::AudioCapture(opt.audioOut));
+        if (!audio->ok()) return 1;
+    }
 
     host::WallpaperBundle bundle;
     if (!bundle.load(opt.plugin, opt.wallpaperClass)) return 1;
@@ -102,7 +109,9 @@ int main(int argc, char** argv) {
         return w && w->view()->description() != "TalvoWallpaperView" ? w->view() : nullptr;
     }));
 
+    if (audio) stage.setAfterRefresh([&] { audio->refresh(); });
     stage.run(opt, sink, window.get(), steps);
+    const bool audioWritten = !audio || audio->close();
 
     layerPresenter.reset();
     sdk::setPresentHook(nullptr);
@@ -121,5 +130,5 @@ int main(int argc, char** argv) {
         host::hostLog("the home screen could not restart: %s", std::strerror(errno));
         return 1;
     }
-    return sink.failed() ? 1 : 0;
+    return sink.failed() || !audioWritten ? 1 : 0;
 }

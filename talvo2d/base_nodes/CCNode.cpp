@@ -730,6 +730,10 @@ void CCNode::onExit()
 
 void CCNode::cleanup()
 {
+    // The scheduler or the action manager may hold the last reference (a
+    // script's node kept only by its own scheduled update): the node stays
+    // until its cleanup is over.
+    this->retain();
     this->stopAllActions();
     this->unscheduleAllSelectors();
     if (m_eScriptType != 0) sendNodeEvent(kCCNodeOnCleanup);
@@ -739,6 +743,7 @@ void CCNode::cleanup()
             static_cast<CCNode*>(child)->cleanup();
         }
     }
+    this->release();
 }
 
 // ---------------------------------------------------------------- actions

@@ -13,6 +13,8 @@
 #include "textures/CCTextureAtlas.h"
 #include "textures/CCTextureCache.h"
 
+#include <memory>
+
 NS_CC_BEGIN
 
 CCParticleBatchNode::CCParticleBatchNode()
@@ -35,26 +37,30 @@ CCParticleBatchNode::~CCParticleBatchNode()
     CC_SAFE_RELEASE(m_pTextureAtlas);
 }
 
+namespace {
+
+// A new batch initialised by init, autoreleased, or null. A refusal inside
+// a script call unwinds out of the initialisation as a script error: the
+// half-made batch is freed on that way out as well.
+template <class Init>
+CCParticleBatchNode* createBatch(Init init)
+{
+    std::unique_ptr<CCParticleBatchNode> p(new CCParticleBatchNode());
+    if (!init(p.get())) return nullptr;
+    p->autorelease();
+    return p.release();
+}
+
+}  // namespace
+
 CCParticleBatchNode* CCParticleBatchNode::createWithTexture(CCTexture2D* tex, unsigned int capacity)
 {
-    CCParticleBatchNode* p = new CCParticleBatchNode();
-    if (p->initWithTexture(tex, capacity)) {
-        p->autorelease();
-        return p;
-    }
-    delete p;
-    return nullptr;
+    return createBatch([&](CCParticleBatchNode* p) { return p->initWithTexture(tex, capacity); });
 }
 
 CCParticleBatchNode* CCParticleBatchNode::create(const char* imageFile, unsigned int capacity)
 {
-    CCParticleBatchNode* p = new CCParticleBatchNode();
-    if (p->initWithFile(imageFile, capacity)) {
-        p->autorelease();
-        return p;
-    }
-    delete p;
-    return nullptr;
+    return createBatch([&](CCParticleBatchNode* p) { return p->initWithFile(imageFile, capacity); });
 }
 
 bool CCParticleBatchNode::initWithTexture(CCTexture2D* tex, unsigned int capacity)

@@ -80,23 +80,12 @@ CCTexture2D* getDefaultTexture()
     bool ClassName::init() { return initWithTotalParticles(defaultCount); } \
     ClassName* ClassName::create() \
     { \
-        ClassName* ret = new ClassName(); \
-        if (ret->init()) { \
-            ret->autorelease(); \
-            return ret; \
-        } \
-        ret->releaseFailed(); \
-        return nullptr; \
+        return createInitialised<ClassName>([](ClassName* s) { return s->init(); }); \
     } \
     ClassName* ClassName::createWithTotalParticles(unsigned int numberOfParticles) \
     { \
-        ClassName* ret = new ClassName(); \
-        if (ret->initWithTotalParticles(numberOfParticles)) { \
-            ret->autorelease(); \
-            return ret; \
-        } \
-        ret->releaseFailed(); \
-        return nullptr; \
+        return createInitialised<ClassName>( \
+            [&](ClassName* s) { return s->initWithTotalParticles(numberOfParticles); }); \
     }
 
 CC_PARTICLE_PRESET_FACTORIES(CCParticleFire, 250)

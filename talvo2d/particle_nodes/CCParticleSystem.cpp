@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 
 NS_CC_BEGIN
@@ -98,24 +99,12 @@ CCParticleSystem::~CCParticleSystem()
 
 CCParticleSystem* CCParticleSystem::create(const char* plistFile)
 {
-    CCParticleSystem* ret = new CCParticleSystem();
-    if (ret->initWithFile(plistFile)) {
-        ret->autorelease();
-        return ret;
-    }
-    ret->releaseFailed();
-    return nullptr;
+    return createInitialised<CCParticleSystem>([&](CCParticleSystem* s) { return s->initWithFile(plistFile); });
 }
 
 CCParticleSystem* CCParticleSystem::createWithTotalParticles(unsigned int numberOfParticles)
 {
-    CCParticleSystem* ret = new CCParticleSystem();
-    if (ret->initWithTotalParticles(numberOfParticles)) {
-        ret->autorelease();
-        return ret;
-    }
-    ret->releaseFailed();
-    return nullptr;
+    return createInitialised<CCParticleSystem>([&](CCParticleSystem* s) { return s->initWithTotalParticles(numberOfParticles); });
 }
 
 void CCParticleSystem::releaseFailed()
@@ -156,12 +145,16 @@ bool CCParticleSystem::initWithFile(const char* plistFile)
         refuseInput("Particles: file not found");
         return false;
     }
+    // Released however the reading ends, a refusal raised as a script
+    // error included.
+    struct Release {
+        CCDictionary* dict;
+        ~Release() { dict->release(); }
+    } hold{dict};
     std::string dirname;
     const char* slash = std::strrchr(plistFile, '/');
     if (slash) dirname.assign(plistFile, size_t(slash - plistFile) + 1);
-    bool ret = initWithDictionary(dict, dirname.c_str());
-    dict->release();
-    return ret;
+    return initWithDictionary(dict, dirname.c_str());
 }
 
 bool CCParticleSystem::initWithDictionary(CCDictionary* dictionary)
@@ -274,28 +267,38 @@ bool CCParticleSystem::initWithDictionary(CCDictionary* dictionary, const char* 
         const char* data = in.text("textureImageData");
         size_t dataLength = std::strlen(data);
         if (dataLength) {
-            unsigned char* decoded = nullptr;
+            // What is made here is let go however the reading ends: a
+            // refusal inside a script call unwinds as a script error.
+            struct Drop {
+                CCObject* object;
+                ~Drop()
+                {
+                    if (object) object->release();
+                }
+            };
+            unsigned char* decodedBytes = nullptr;
             int decodedLength = base64Decode(reinterpret_cast<unsigned char*>(const_cast<char*>(data)),
-                                             static_cast<unsigned int>(dataLength), &decoded);
+                                             static_cast<unsigned int>(dataLength), &decodedBytes);
+            std::unique_ptr<unsigned char[]> decoded(decodedBytes);
             if (decodedLength <= 0 || !decoded) {
-                delete[] decoded;
                 refuseInput("CCParticleSystem: error decoding textureImageData");
                 return false;
             }
             // Inflation stops at the engine's inflation limit.
-            unsigned char* inflated = nullptr;
-            int inflatedLength = ZipUtils::ccInflateMemory(decoded, static_cast<unsigned int>(decodedLength), &inflated);
-            delete[] decoded;
+            unsigned char* inflatedBytes = nullptr;
+            int inflatedLength =
+                ZipUtils::ccInflateMemory(decoded.get(), static_cast<unsigned int>(decodedLength), &inflatedBytes);
+            std::unique_ptr<unsigned char[]> inflated(inflatedBytes);
+            decoded.reset();
             if (inflatedLength <= 0 || !inflated) {
-                delete[] inflated;
                 refuseInput("CCParticleSystem: error ungzipping textureImageData");
                 return false;
             }
             CCImage* image = new CCImage();
-            bool decodedImage = image->initWithImageData(inflated, inflatedLength, CCImage::kFmtUnKnown);
-            delete[] inflated;
+            Drop imageHold{image};
+            bool decodedImage = image->initWithImageData(inflated.get(), inflatedLength, CCImage::kFmtUnKnown);
+            inflated.reset();
             if (!decodedImage) {
-                image->release();
                 refuseInput("CCParticleSystem: error init image with Data");
                 return false;
             }
@@ -305,10 +308,9 @@ bool CCParticleSystem::initWithDictionary(CCDictionary* dictionary, const char* 
             } else {
                 // Without a name there is no key to share it under.
                 CCTexture2D* own = new CCTexture2D();
+                Drop ownHold{own};
                 if (own->initWithImage(image)) this->setTexture(own);
-                own->release();
             }
-            image->release();
         }
     }
     // A definition that leaves the system without a texture is a failure,
@@ -365,6 +367,11 @@ bool CCParticleSystem::addParticle()
 
 void CCParticleSystem::initParticle(sCCParticle* particle)
 {
+    // Records come back from scripts: only this system's own are written.
+    if (!ownsParticle(particle)) {
+        refuseInput("CCParticleSystem: the particle record belongs to another system");
+        return;
+    }
     particle->remainingLife = life + lifeVar * randomMinus1To1();
     if (particle->remainingLife < 0) particle->remainingLife = 0;
     particle->initialLife = particle->remainingLife;
@@ -561,8 +568,20 @@ void CCParticleSystem::postStep() {}
 
 CCParticleBatchNode* CCParticleSystem::getBatchNode(void) { return m_pBatchNode; }
 
+bool CCParticleSystem::acceptsBatchNode(CCParticleBatchNode* batchNode)
+{
+    // The system does not keep its batch alive: only the parent that
+    // holds it as a child (and tells it when it goes) may be its batch.
+    if (batchNode && batchNode != getParent()) {
+        refuseInput("CCParticleSystem: a batch node that is not the system's parent refused");
+        return false;
+    }
+    return true;
+}
+
 void CCParticleSystem::setBatchNode(CCParticleBatchNode* batchNode)
 {
+    if (!acceptsBatchNode(batchNode)) return;
     if (m_pBatchNode != batchNode) {
         m_pBatchNode = batchNode;
         if (batchNode) {

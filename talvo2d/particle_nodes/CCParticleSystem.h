@@ -213,9 +213,31 @@ protected:
     // initialisation scheduled holds a reference, so the object is let go
     // through its references rather than deleted under the scheduler.
     void releaseFailed();
+    // The factories' common shape: a new T initialised by init(T*) and
+    // autoreleased, or null. Inside a script call a refusal unwinds out of
+    // the initialisation as a script error; the half-made system is let go
+    // on that way out too.
+    template <class T, class Init>
+    static T* createInitialised(Init init)
+    {
+        struct Hold {
+            T* system;
+            ~Hold()
+            {
+                if (system) system->releaseFailed();
+            }
+        } hold{new T()};
+        if (!init(hold.system)) return nullptr;
+        T* ret = hold.system;
+        hold.system = nullptr;
+        ret->autorelease();
+        return ret;
+    }
     // A total that a script, a definition or a scene file gives: above
     // zero and within the 16-bit index range, else refused with a log line.
     static bool checkTotalParticles(unsigned int n, const char* where);
+    // Whether batchNode may become the system's batch: none, or the parent.
+    bool acceptsBatchNode(CCParticleBatchNode* batchNode);
 
     std::string definitionPath;
     float elapsed;

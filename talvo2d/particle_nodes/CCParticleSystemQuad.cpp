@@ -69,35 +69,17 @@ CCParticleSystemQuad::~CCParticleSystemQuad()
 
 CCParticleSystemQuad* CCParticleSystemQuad::create()
 {
-    CCParticleSystemQuad* ret = new CCParticleSystemQuad();
-    if (ret->init()) {
-        ret->autorelease();
-        return ret;
-    }
-    ret->releaseFailed();
-    return nullptr;
+    return createInitialised<CCParticleSystemQuad>([&](CCParticleSystemQuad* s) { return s->init(); });
 }
 
 CCParticleSystemQuad* CCParticleSystemQuad::create(const char* plistFile)
 {
-    CCParticleSystemQuad* ret = new CCParticleSystemQuad();
-    if (ret->initWithFile(plistFile)) {
-        ret->autorelease();
-        return ret;
-    }
-    ret->releaseFailed();
-    return nullptr;
+    return createInitialised<CCParticleSystemQuad>([&](CCParticleSystemQuad* s) { return s->initWithFile(plistFile); });
 }
 
 CCParticleSystemQuad* CCParticleSystemQuad::createWithTotalParticles(unsigned int numberOfParticles)
 {
-    CCParticleSystemQuad* ret = new CCParticleSystemQuad();
-    if (ret->initWithTotalParticles(numberOfParticles)) {
-        ret->autorelease();
-        return ret;
-    }
-    ret->releaseFailed();
-    return nullptr;
+    return createInitialised<CCParticleSystemQuad>([&](CCParticleSystemQuad* s) { return s->initWithTotalParticles(numberOfParticles); });
 }
 
 bool CCParticleSystemQuad::initWithTotalParticles(unsigned int numberOfParticles)
@@ -267,7 +249,11 @@ void CCParticleSystemQuad::setDisplayFrame(CCSpriteFrame* spriteFrame)
 
 void CCParticleSystemQuad::updateQuadWithParticle(sCCParticle* particle, const CCPoint& newPosition)
 {
-    if (!particle) return;
+    // Records come back from scripts: only this system's own are drawn.
+    if (!ownsParticle(particle)) {
+        refuseInput("CCParticleSystemQuad: the particle record belongs to another system");
+        return;
+    }
     ccV3F_C4B_T2F_Quad* quad = nullptr;
     if (m_pBatchNode) {
         if (particle->quadIndex >= totalParticles ||
@@ -421,7 +407,7 @@ void CCParticleSystemQuad::setTotalParticles(unsigned int tp)
 
 void CCParticleSystemQuad::setBatchNode(CCParticleBatchNode* batchNode)
 {
-    if (m_pBatchNode == batchNode) return;
+    if (m_pBatchNode == batchNode || !acceptsBatchNode(batchNode)) return;
     CCParticleBatchNode* oldBatch = m_pBatchNode;
     CCParticleSystem::setBatchNode(batchNode);
     if (!batchNode) {

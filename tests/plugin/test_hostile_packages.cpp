@@ -7,13 +7,19 @@
 #include "Foundation/SDKClock.h"
 #include "Foundation/SDKPaths.h"
 #include "Foundation/SDKSettings.h"
+#include "OpenAL/AudioOutput.h"
 #include "PluginTestBase.h"
+#include "ProgramRun.h"
+#include "SimpleAudioEngine.h"
 #include "UIKit/UIScreen.h"
 #include "platform/CCPlatformMacros.h"
 #include "platform/ios/CCFileUtilsIOS.h"
 #include "support/CCNotificationCenter.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
+#include <cstring>
 #include <thread>
 
 // Packages written as a hostile author would, played by the engine's
@@ -52,7 +58,7 @@ protected:
     }
     // A package of one resource whose script's set-up function has the
     // given body (it receives entry and header).
-    void package(const std::string& id, const std::string& setupBody) {
+    void package(const std::string& id, const std::string& setupBody, const std::string& image = "4524/bg.png.png") {
         const std::string xml =
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<beans><bean name=\"wallpaper_source\">"
             "<property name=\"id\" value=\"" + id + "\"/>"
@@ -60,7 +66,7 @@ protected:
             "<property name=\"resourceList\"><list><bean name=\"wallpaper_resource\">"
             "<property name=\"type\" value=\"dynamic\"/><property name=\"id\" value=\"1\"/>"
             "<property name=\"layer\" value=\"1\"/>"
-            "<property name=\"image\"><bean><property name=\"path\" value=\"4524/bg.png.png\"/></bean></property>"
+            "<property name=\"image\"><bean><property name=\"path\" value=\"" + image + "\"/></bean></property>"
             "<property name=\"script_file\"><bean><property name=\"path\" value=\"" + id + "/evil.lua.lua\"/></bean></property>"
             "</bean></list></property></bean></beans>\n";
         writeFile(talvoRoot + "software/wallpaper/wallpaper_item_" + id + "_zh_CN.xml", xml);
@@ -114,6 +120,11 @@ protected:
         return n;
     }
     size_t mark() { return logLines().size(); }
+    static int peak(const std::vector<int16_t>& samples) {
+        int most = 0;
+        for (int16_t v : samples) most = std::max(most, std::abs(int(v)));
+        return most;
+    }
     std::string talvoRoot;
     int presented = 0;
 };
@@ -277,4 +288,59 @@ TEST_F(HostilePackageTest, RefusedIdIsAnsweredWithZero) {
     // No id at all asks for the default package.
     EXPECT_EQ(view->handleClientCommandWithUserInfo("TalvoPaperMSG", NSDictionary{})["Status"].integerValue(), 1);
     view->release();
+}
+
+// A package's music and effects end with it: switched away from, or
+// stopped over a budget while its frame callback runs, it leaves silence
+// on the loopback device, and the next package's sound is its own.
+TEST_F(HostilePackageTest, PackageSoundsEndWithThePackage) {
+    sdk::AudioOutput::setDeviceKind("loopback");
+    const struct {
+        const char* id;
+        const char* then;  // what the package's frame callback does after 30 frames
+        bool switchAway;
+    } cases[] = {
+        {"7021", "", true},
+        {"7022", "while true do end", false},
+    };
+    TalvoWallpaperView* view = makeView();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        // The package's own picture and sounds, in its own folder.
+        for (const char* name : {"4526/bed.qjj", "4526/beep.wav", "4524/bg.qjb"})
+            writeFile(talvoRoot + c.id + std::strrchr(name, '/'),
+                      talvotest::readAll(std::string(TALVO_PACKAGES_DIR "/") + name));
+        package(c.id,
+                std::string("local audio = SimpleAudioEngine:sharedEngine()\n"
+                            "audio:playBackgroundMusic(sceneControllerPackageFile(entry, 'bed.qjj'), true)\n"
+                            "audio:playEffect(sceneControllerPackageFile(entry, 'beep.wav'), true)\n"
+                            "local frames = 0\n"
+                            "CCDirector:sharedDirector():getScheduler():scheduleScriptFunc(function()\n"
+                            "  frames = frames + 1\n"
+                            "  if frames > 30 then ") +
+                    c.then + " end\nend, 0, false)",
+                std::string(c.id) + "/bg.png.png");
+        ASSERT_EQ(show(view, c.id), 1) << all();
+        step(10);
+        std::vector<int16_t> heard(2 * 4410);
+        ASSERT_TRUE(sdk::AudioOutput::renderSamples(heard.data(), 4410));
+        EXPECT_GT(peak(heard), 3000) << "the package's bed and beep sound\n" << all();
+
+        const size_t before = mark();
+        if (c.switchAway) {
+            EXPECT_EQ(show(view, "4524"), 1) << all();
+        } else {
+            for (int i = 0; i < 600 && countFrom(before, "[LUA BUDGET] package stopped: ") == 0; ++i) step(1);
+            ASSERT_EQ(countFrom(before, "[LUA BUDGET] package stopped: "), 1) << all();
+        }
+        step(5);
+        // What was already mixed into the device's queue fades within a block.
+        ASSERT_TRUE(sdk::AudioOutput::renderSamples(heard.data(), 4410));
+        ASSERT_TRUE(sdk::AudioOutput::renderSamples(heard.data(), 4410));
+        // Silence, but for the mixer's dither of a step or two.
+        EXPECT_LE(peak(heard), 2) << "silence after the package went";
+    }
+    view->release();
+    TalvoAudio::SimpleAudioEngine::end();
+    sdk::AudioOutput::setDeviceKind("");
 }

@@ -139,6 +139,13 @@ void App2DDelegate::stopPackage() {
     director->getScheduler()->unscheduleAllScriptEntries();
     director->getActionManager()->removeAllActions();
     CCNotificationCenter::sharedNotificationCenter()->removeAllScriptObservers();
+    // The package's sounds end with it: its music and effects would go on
+    // under the next package, or after it was stopped over a budget.
+    if (TalvoAudio::SimpleAudioEngine::hasSharedEngine()) {
+        TalvoAudio::SimpleAudioEngine* audio = TalvoAudio::SimpleAudioEngine::sharedEngine();
+        audio->stopBackgroundMusic(true);
+        audio->stopAllEffects();
+    }
     if (CCScene* scene = director->getRunningScene()) {
         scene->cleanup();
         forgetScriptHandlers(scene);

@@ -26,6 +26,8 @@
 #include "cocoa/CCString.h"
 #include "effects/CCGrid.h"
 #include "layers_scenes_transitions_nodes/CCLayer.h"
+#include "particle_nodes/CCParticleBatchNode.h"
+#include "particle_nodes/CCParticleSystem.h"
 #include "platform/CCAccelerometerDelegate.h"
 #include "shaders/CCGLProgram.h"
 #include "sprite_nodes/CCSpriteBatchNode.h"
@@ -82,7 +84,10 @@ TALVO_WRAP_TYPE_TEXT(CCAcceleration)
 TALVO_WRAP_TYPE_TEXT(CCTexture2D)
 TALVO_WRAP_TYPE_TEXT(CCSpriteFrame)
 TALVO_WRAP_TYPE_TEXT(CCSpriteBatchNode)
+TALVO_WRAP_TYPE_TEXT(CCParticleBatchNode)
 #undef TALVO_WRAP_TYPE_TEXT
+// Scripts see a particle record only under this opaque type.
+template <> struct TypeText<sCCParticle> { static const char* name() { return "tCCParticle"; } };
 
 // Pushes a value structure under its type text. The binding runtime
 // pushes nothing for a type it does not know, which would shift every

@@ -1,0 +1,121 @@
+#include "AudioCapture.h"
+
+#include "HostLog.h"
+#include "ImageIO/SDKPNGWriter.h"
+#include "OpenAL/AudioOutput.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace host {
+
+namespace {
+
+void put16(uint8_t* p, uint32_t v) {
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+}
+void put32(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
+}
+
+// A canonical 44-byte header of 16-bit stereo PCM for the given frames.
+void header(uint8_t* h, uint32_t frames) {
+    const uint32_t bytes = frames * 4;
+    std::copy_n("RIFF", 4, h);
+    put32(h + 4, 36 + bytes);
+    std::copy_n("WAVEfmt ", 8, h + 8);
+    put32(h + 16, 16);
+    put16(h + 20, 1);  // PCM
+    put16(h + 22, 2);
+    put32(h + 24, AudioCapture::kRate);
+    put32(h + 28, AudioCapture::kRate * 4);
+    put16(h + 32, 4);
+    put16(h + 34, 16);
+    std::copy_n("data", 4, h + 36);
+    put32(h + 40, bytes);
+}
+
+}  // namespace
+
+AudioCapture::AudioCapture(const std::string& wavPath) : m_path(wavPath) {
+    static_assert(sdk::AudioOutput::kLoopbackRate == kRate, "the capture writes at the loopback device's rate");
+    sdk::AudioOutput::setDeviceKind("loopback");
+    m_file = std::fopen(wavPath.c_str(), "wb");
+    if (!m_file) {
+        hostLog("cannot write the audio to %s", wavPath.c_str());
+        return;
+    }
+    uint8_t h[44];
+    header(h, 0);
+    std::fwrite(h, 1, sizeof h, m_file);
+}
+
+AudioCapture::~AudioCapture() { close(); }
+
+std::string AudioCapture::plotPath(const std::string& wavPath) {
+    const size_t slash = wavPath.rfind('/');
+    const size_t dot = wavPath.rfind('.');
+    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    return (hasExtension ? wavPath.substr(0, dot) : wavPath) + ".png";
+}
+
+void AudioCapture::refresh() {
+    if (!m_file) return;
+    int16_t block[2 * kFramesPerRefresh] = {};
+    // Nothing opened the device yet: the refresh is silence.
+    if (!sdk::AudioOutput::renderSamples(block, kFramesPerRefresh)) std::fill(std::begin(block), std::end(block), 0);
+    // The file is little-endian; so is every machine this runs on.
+    std::fwrite(block, sizeof(int16_t), 2 * kFramesPerRefresh, m_file);
+    m_frames += kFramesPerRefresh;
+    double sum[2] = {0, 0};
+    for (int i = 0; i < kFramesPerRefresh; ++i)
+        for (int c = 0; c < 2; ++c) sum[c] += double(block[2 * i + c]) * block[2 * i + c];
+    const double rms = std::sqrt(std::max(sum[0], sum[1]) / kFramesPerRefresh) / 32768.0;
+    m_levels.push_back(rms > 0 ? float(20 * std::log10(rms)) : -200.0f);
+}
+
+bool AudioCapture::close() {
+    if (!m_file) return false;
+    uint8_t h[44];
+    header(h, m_frames);
+    bool ok = std::fseek(m_file, 0, SEEK_SET) == 0 && std::fwrite(h, 1, sizeof h, m_file) == sizeof h;
+    ok = std::fclose(m_file) == 0 && ok;
+    m_file = nullptr;
+    if (!ok) hostLog("the audio file %s could not be completed", m_path.c_str());
+
+    // The level plot: a column per refresh, dark blue background, bars in
+    // green, a grey line every 10 dB and a tick every second.
+    const int width = std::max<int>(1, int(m_levels.size()));
+    const int height = 200;
+    const float floorDb = -60.0f;
+    std::vector<uint8_t> rgba(size_t(width) * height * 4);
+    for (int x = 0; x < width; ++x) {
+        const float db = x < int(m_levels.size()) ? m_levels[size_t(x)] : floorDb;
+        const int bar = int(std::lround(std::clamp((db - floorDb) / -floorDb, 0.0f, 1.0f) * (height - 1)));
+        for (int y = 0; y < height; ++y) {
+            const int up = height - 1 - y;  // 0 at the bottom
+            uint8_t* p = &rgba[(size_t(y) * width + x) * 4];
+            uint8_t r = 16, g = 24, b = 48;
+            if (up % (height / 6) == 0 || (x % 60 == 0 && up < 8)) r = g = b = 90;
+            if (up <= bar && db > floorDb) {
+                r = 60;
+                g = 200;
+                b = 90;
+            }
+            p[0] = r;
+            p[1] = g;
+            p[2] = b;
+            p[3] = 255;
+        }
+    }
+    const std::string plot = plotPath(m_path);
+    if (!sdk::writeRGBAPNG(plot, width, height, rgba)) {
+        hostLog("the level plot %s could not be written", plot.c_str());
+        ok = false;
+    }
+    hostLog("audio: %.2f s written to %s, level plot %s", double(m_frames) / kRate, m_path.c_str(), plot.c_str());
+    return ok;
+}
+
+}  // namespace host
