@@ -7,7 +7,6 @@
 #include "CCConfiguration.h"
 #include "CCDisplayLinkDirector.h"
 #include "CCScheduler.h"
-#include "Foundation/NSLog.h"
 #include "actions/CCActionManager.h"
 #include "ccMacros.h"
 #include "cocoa/CCAutoreleasePool.h"
@@ -262,7 +261,7 @@ void CCDirector::drawScene(void)
 {
     // The trace lines of a frame (a node entering or leaving the stage
     // writes one in the plug-in's flavour) leave together at its end.
-    sdk::LogLineBatch traceLines;
+    CCLogLineBatch traceLines;
     calculateDeltaTime();
 
     if (m_pobOpenGLView) {

@@ -19,7 +19,6 @@
 #include "CCDirector.h"
 #include "EAGL/EAGLContext.h"
 #include "EAGL/EAGLDrawable.h"
-#include "Foundation/NSLog.h"
 #include "Foundation/SDKClock.h"
 #include "UIKit/UIScreen.h"
 #include "base_nodes/CCNode.h"
@@ -32,6 +31,7 @@
 #include "shaders/CCShaderCache.h"
 #include "shaders/ccGLStateCache.h"
 #include "support/CCPointExtension.h"
+#include "platform/CCCommon.h"
 #include "platform/CCPlatformMacros.h"
 
 #include "../lua/BenchRounds.h"
@@ -243,7 +243,7 @@ void addRemoveOnStage(benchmark::State& state, bool plugin, TraceLines lines = k
     node->retain();
     for (auto _ : state) {
         if (lines == kInsideFrame) {
-            sdk::LogLineBatch frame;
+            CCLogLineBatch frame;
             for (int i = 0; i < kAddRemovePerFrame; i++) {
                 scene->addChild(node);
                 scene->removeChild(node, false);

@@ -86,14 +86,14 @@ void dropHeldLines() { t_held.text.clear(); }
 constexpr size_t kHeldLimit = 16 * 1024;
 }  // namespace
 
-LogLineBatch::LogLineBatch()
+void holdLogLines()
 {
     static const bool registered = pthread_atfork(nullptr, nullptr, dropHeldLines) == 0;
     (void)registered;
     ++t_held.depth;
 }
 
-LogLineBatch::~LogLineBatch()
+void releaseLogLines()
 {
     if (--t_held.depth == 0) t_held.write();
 }

@@ -3,15 +3,13 @@
 
 #include <cstdlib>
 
-#include "Foundation/NSLog.h"
-
 NS_CC_BEGIN
 
 void CCAssertFailed(const char* message, const char* condition, const char* file, int line) {
     if (!cc_assert_script_compatible(message) && message && *message)
         CCLog("Assert failed: %s", message);
     CCLog("%s:%d: assertion '%s' failed", file, line, condition);
-    sdk::flushLogLines();
+    CCFlushLogLines();
     std::abort();
 }
 

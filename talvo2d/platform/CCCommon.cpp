@@ -119,6 +119,10 @@ void CCLog(const char* format, ...) {
     sdk::logLine(line);
 }
 
+CCLogLineBatch::CCLogLineBatch() { sdk::holdLogLines(); }
+CCLogLineBatch::~CCLogLineBatch() { sdk::releaseLogLines(); }
+void CCFlushLogLines() { sdk::flushLogLines(); }
+
 void CCLogError(const char* format, ...) {
     va_list ap;
     va_start(ap, format);
