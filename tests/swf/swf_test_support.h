@@ -39,6 +39,45 @@ void make_abbreviated_jpeg(int width, int height, std::string* tables, std::stri
 std::string zlib_compress(const std::string& data, int level = 6);
 std::string pattern_bytes(int size, unsigned seed);
 
+// Derives damaged inputs from valid ones: flipped and replaced bytes,
+// cuts, insertions, deletions and duplicated chunks; deterministic for a seed.
+class mutator {
+public:
+    explicit mutator(unsigned seed) : m_state(seed * 2654435761u + 7) {}
+
+    unsigned next() {
+        m_state ^= m_state << 13;
+        m_state ^= m_state >> 17;
+        m_state ^= m_state << 5;
+        return m_state;
+    }
+
+    std::string mutate(const std::string& original) {
+        std::string s = original;
+        const int edits = 1 + next() % 4;
+        for (int e = 0; e < edits && !s.empty(); e++) {
+            const size_t at = next() % s.size();
+            switch (next() % 7) {
+                case 0: s[at] = static_cast<char>(s[at] ^ (1 << (next() % 8))); break;
+                case 1: s[at] = static_cast<char>(next()); break;
+                case 2: s.resize(at); break;                                   // truncate
+                case 3: s.insert(at, std::string(1 + next() % 8, static_cast<char>(next()))); break;
+                case 4: s.erase(at, 1 + next() % 16); break;
+                case 5: {                                                       // duplicate a chunk
+                    const size_t len = 1 + next() % 32;
+                    s.insert(at, s.substr(next() % s.size(), len));
+                    break;
+                }
+                default: s[at] = static_cast<char>(0xFF); break;               // marker-like byte
+            }
+        }
+        return s;
+    }
+
+private:
+    unsigned m_state;
+};
+
 }  // namespace swftest
 
 #endif

@@ -25,43 +25,6 @@ void count_errors(bool error, const char*) {
     if (error) g_errors_logged++;
 }
 
-class mutator {
-public:
-    explicit mutator(unsigned seed) : m_state(seed * 2654435761u + 7) {}
-
-    unsigned next() {
-        m_state ^= m_state << 13;
-        m_state ^= m_state >> 17;
-        m_state ^= m_state << 5;
-        return m_state;
-    }
-
-    std::string mutate(const std::string& original) {
-        std::string s = original;
-        const int edits = 1 + next() % 4;
-        for (int e = 0; e < edits && !s.empty(); e++) {
-            const size_t at = next() % s.size();
-            switch (next() % 7) {
-                case 0: s[at] = static_cast<char>(s[at] ^ (1 << (next() % 8))); break;
-                case 1: s[at] = static_cast<char>(next()); break;
-                case 2: s.resize(at); break;                                   // truncate
-                case 3: s.insert(at, std::string(1 + next() % 8, static_cast<char>(next()))); break;
-                case 4: s.erase(at, 1 + next() % 16); break;
-                case 5: {                                                       // duplicate a chunk
-                    const size_t len = 1 + next() % 32;
-                    s.insert(at, s.substr(next() % s.size(), len));
-                    break;
-                }
-                default: s[at] = static_cast<char>(0xFF); break;               // marker-like byte
-            }
-        }
-        return s;
-    }
-
-private:
-    unsigned m_state;
-};
-
 tu_file* memory_of(const std::string& bytes) {
     return new tu_file(tu_file::memory_buffer, static_cast<int>(bytes.size()), bytes.data());
 }
@@ -141,7 +104,7 @@ TEST_F(MutationReplay, StreamsAndInflater) {
     const std::vector<std::string> packed = {
         swftest::zlib_compress(plain, 1), swftest::zlib_compress(plain, 9),
         swftest::zlib_compress(std::string(50000, 'z'), 9), swftest::zlib_compress("tiny", 6)};
-    mutator m(1);
+    swftest::mutator m(1);
     int runs = 0;
     for (int i = 0; i < 1500; i++) {
         const std::string input = m.mutate(packed[i % packed.size()]);
@@ -162,7 +125,7 @@ TEST_F(MutationReplay, JpegDecoder) {
         std::string("\xFF\xD9\xFF\xD8", 4) + swftest::make_jpeg(16, 16, 90, 3),
         abbreviated,
     };
-    mutator m(2);
+    swftest::mutator m(2);
     for (int i = 0; i < 1500; i++) {
         const std::string input = m.mutate(fixtures[i % fixtures.size()]);
         EXPECT_NO_THROW(replay_jpeg(input, tables));

@@ -1,0 +1,5 @@
+class Main {
+    static function main() {
+        trace("hello from haxe");
+    }
+}

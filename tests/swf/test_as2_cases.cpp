@@ -1,0 +1,190 @@
+// The data-driven script cases: each folder under tests/swf/as2 holds a
+// source for the assembler (case.as2), the output it must give
+// (expected.txt: the "[trace]", "[lua]" and "[host]" lines in order),
+// optionally pieces of log lines that must appear (expected-log.txt) and
+// a few lines of settings (settings.txt):
+//   clip NAME            a child clip of the root movie
+//   lua-return TEXT      what the host's Lua handler answers
+//   limit KEY N          a script limit (call_depth, budget, walk, path)
+//   run-again            runs the buffer a second time
+//   host-call NAME ARG   after the run, the host calls a registered function
+//   collect              after the run, one collection cycle; logs the heap size
+//   heap                 logs the heap size
+//   kill-this NAME       drops the root member NAME (the object a callback was registered on)
+//   fscommand            the host hears fscommand calls ("[host] fscommand COMMAND ARG")
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "as2_test_support.h"
+#include "swf_test_support.h"
+#include "swfplayer/swfplayer_log.h"
+#include "swfplayer/swfplayer_object.h"
+
+namespace fs = std::filesystem;
+using namespace swfplayer;
+
+namespace {
+
+std::string describe(const as_value& v, int depth = 0) {
+    as_object* obj = v.to_object();
+    if (obj == nullptr || v.is_function() || depth > 2) return v.to_string();
+    std::vector<std::string> parts;
+    for (stringi_hash<as_value>::iterator it = obj->members().begin(); it != obj->members().end(); ++it) {
+        if (!it->second.is_enum()) continue;
+        parts.push_back(std::string(it->first.c_str()) + "=" + describe(it->second, depth + 1));
+    }
+    std::sort(parts.begin(), parts.end());
+    std::string out = "{";
+    for (size_t i = 0; i < parts.size(); i++) out += (i ? "," : "") + parts[i];
+    return out + "}";
+}
+
+struct host_state {
+    std::string lua_return;
+    bool has_return = false;
+};
+
+as_value host_lua(void* data, const char* key, as_value value) {
+    host_state* state = static_cast<host_state*>(data);
+    log_msg("[lua] %s %s\n", key, describe(value).c_str());
+    if (!state->has_return) return as_value();
+    return as_value(state->lua_return.c_str());
+}
+
+void host_fscommand(character*, const char* command, const char* arg) {
+    log_msg("[host] fscommand %s %s\n", command, arg);
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty()) out.push_back(line);
+    }
+    return out;
+}
+
+std::string strip_newline(std::string s) {
+    while (!s.empty() && (s.back() == '\n')) s.pop_back();
+    return s;
+}
+
+std::vector<std::string> case_names() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(std::string(TALVO_TEST_DIR) + "/as2")) {
+        if (entry.is_directory()) names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class as2_case : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(as2_case, TraceMatches) {
+    const std::string name = GetParam();
+    const std::string dir = std::string(TALVO_TEST_DIR) + "/as2/" + name;
+    const std::string bytes = swftest::read_file(std::string(AS2_BIN_DIR) + "/" + name + ".bin");
+    ASSERT_FALSE(bytes.empty()) << "the case was not assembled";
+
+    const script_limits saved = get_script_limits();
+    swftest::log_capture log;
+    {
+        swftest::stage stage;
+        host_state host;
+        stage.get_player()->register_lua_callback(host_lua, &host);
+        bool run_again = false;
+        std::vector<std::vector<std::string> > after;
+        for (const std::string& line : lines_of(swftest::read_file(dir + "/settings.txt"))) {
+            std::istringstream words(line);
+            std::string key;
+            words >> key;
+            if (key == "clip") {
+                std::string clip;
+                words >> clip;
+                stage.add_clip(clip.c_str());
+            } else if (key == "lua-return") {
+                std::getline(words >> std::ws, host.lua_return);
+                host.has_return = true;
+            } else if (key == "limit") {
+                std::string which;
+                long long n = 0;
+                words >> which >> n;
+                script_limits limits = get_script_limits();
+                if (which == "call_depth") limits.call_depth_limit = static_cast<int>(n);
+                if (which == "budget") limits.action_budget = n;
+                if (which == "walk") limits.walk_depth_limit = static_cast<int>(n);
+                if (which == "path") limits.target_path_limit = static_cast<int>(n);
+                set_script_limits(limits);
+            } else if (key == "fscommand") {
+                register_fscommand_callback(host_fscommand);
+            } else if (key == "run-again") {
+                run_again = true;
+            } else {
+                std::vector<std::string> step{key};
+                std::string w;
+                while (words >> w) step.push_back(w);
+                after.push_back(step);
+            }
+        }
+        stage.run(bytes);
+        if (run_again) stage.run(bytes);
+        for (const std::vector<std::string>& step : after) {
+            if (step[0] == "host-call") {
+                as_value result;
+                const bool called =
+                    stage.get_player()->call_registered_function(step[1].c_str(), as_value(step[2].c_str()), &result);
+                log_msg("[host] %s %s %s\n", step[1].c_str(), called ? "called" : "not-called",
+                        describe(result).c_str());
+            } else if (step[0] == "collect") {
+                stage.collect();
+                log_msg("[host] heap %d\n", stage.get_player()->heap_size());
+            } else if (step[0] == "heap") {
+                log_msg("[host] heap %d\n", stage.get_player()->heap_size());
+            } else if (step[0] == "kill-this") {
+                stage.movie()->members().erase(step[1].c_str());
+                // Slots above the stack's top keep their last values: scrub them too.
+                vm_stack& slots = stage.env()->m_stack;
+                for (int i = 0; i < slots.allocated(); i++) slots.slot(i).set_undefined();
+                log_msg("[host] dropped %s\n", step[1].c_str());
+            }
+        }
+    }
+    set_script_limits(saved);
+    register_fscommand_callback(nullptr);
+
+    std::vector<std::string> outputs;
+    std::vector<std::string> others;
+    for (const swftest::log_line& l : log.lines()) {
+        const std::string text = strip_newline(l.text);
+        if (text.rfind("[trace] ", 0) == 0 || text.rfind("[lua] ", 0) == 0 || text.rfind("[host] ", 0) == 0) {
+            outputs.push_back(text);
+        } else {
+            others.push_back(text);
+        }
+    }
+    const std::vector<std::string> expected = lines_of(swftest::read_file(dir + "/expected.txt"));
+    std::string all_log;
+    for (const std::string& o : others) all_log += o + "\n";
+    EXPECT_EQ(expected, outputs) << "other log lines:\n" << all_log;
+    for (const std::string& piece : lines_of(swftest::read_file(dir + "/expected-log.txt"))) {
+        EXPECT_NE(all_log.find(piece), std::string::npos) << "missing log text: " << piece << "\nlog:\n" << all_log;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, as2_case, ::testing::ValuesIn(case_names()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             std::string n = info.param;
+                             std::replace(n.begin(), n.end(), '-', '_');
+                             return n;
+                         });
+
+}  // namespace

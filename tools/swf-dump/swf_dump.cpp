@@ -1,0 +1,62 @@
+// swf-dump [--settings FILE] [--verbose] MOVIE...
+//
+// Loads each movie with the player's reader and prints what it holds:
+// header, characters, bitmaps (kind, size and a checksum of the decoded
+// pixels), frame lists, labels, the ActionScript 3 block, and the log of
+// the loading. The reader takes its scrambling key and import depth from
+// the settings files (the shared ones, then --settings).
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "Foundation/SDKSettings.h"
+#include "base/ref_counted.h"
+#include "base/tu_file.h"
+#include "reader/swfplayer_dump.h"
+#include "reader/swfplayer_reader_limits.h"
+#include "swfplayer/swfplayer_log.h"
+#include "swfplayer/swfplayer_object.h"
+#include "swfplayer/swfplayer_player.h"
+
+namespace {
+
+tu_file* open_file(const char* path) { return new tu_file(path, "rb"); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    sdk::Settings settings;
+    for (const std::string& path : sdk::Settings::sourceFiles()) settings.loadFile(path);
+    int first = 1;
+    bool verbose = false;
+    while (first < argc && argv[first][0] == '-') {
+        if (std::strcmp(argv[first], "--settings") == 0 && first + 1 < argc) {
+            if (!settings.loadFile(argv[first + 1])) {
+                std::fprintf(stderr, "swf-dump: can't read %s\n", argv[first + 1]);
+                return 2;
+            }
+            first += 2;
+        } else if (std::strcmp(argv[first], "--verbose") == 0) {
+            verbose = true;
+            first++;
+        } else {
+            break;
+        }
+    }
+    if (first >= argc) {
+        std::fprintf(stderr, "usage: swf-dump [--settings FILE] [--verbose] MOVIE...\n");
+        return 2;
+    }
+    swfplayer::apply_reader_settings([&](const char* key) { return settings.stringForKey(key); });
+    swfplayer::register_file_opener_callback(open_file);
+    swfplayer::set_verbose_parse(verbose);
+    int refused = 0;
+    for (int i = first; i < argc; i++) {
+        swfplayer::gc_ptr<swfplayer::player> p = TU_GC_NEW(swfplayer::player, ());
+        const char* name = std::strrchr(argv[i], '/');
+        const std::string text = swfplayer::dump_movie(p.get(), argv[i], name ? name + 1 : argv[i]);
+        std::fputs(text.c_str(), stdout);
+        if (text.find("result: refused") != std::string::npos) refused++;
+    }
+    return refused ? 1 : 0;
+}
