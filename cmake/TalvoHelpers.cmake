@@ -27,3 +27,13 @@ function(talvo_add_test)
   set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABEL}" TIMEOUT ${T_TIMEOUT}
     ENVIRONMENT "TALVO_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp;ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 endfunction()
+
+# talvo_install_hook_library(TARGET FILTER_PLIST)
+# A hook library goes, with its filter property list beside it, into the
+# one hook folder of the build (build/*/DynamicLibraries), where the
+# substrate stand-in's loader finds it.
+function(talvo_install_hook_library target filter)
+  set_target_properties(${target} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/DynamicLibraries)
+  file(COPY ${filter} DESTINATION ${CMAKE_BINARY_DIR}/DynamicLibraries)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${filter})
+endfunction()

@@ -70,6 +70,8 @@ bool parseOptions(int argc, char** argv, Options* o) {
             o->wallpaperClass = argv[++i];
         } else if (a == "--scenario" && hasValue) {
             o->scenario = argv[++i];
+        } else if (a == "--hooks" && hasValue) {
+            o->hooks = argv[++i];
         } else if (a == "--camera" && hasValue) {
             sdk::setCameraSource(argv[++i]);
         } else if (a == "--window") {
@@ -101,6 +103,8 @@ void printUsage() {
                  "  --class NAME       the wallpaper class to create (default TalvoWallpaperView;\n"
                  "                     MagicWallpaper is the fireworks)\n"
                  "  --scenario FILE    home-screen events by display refresh (see below)\n"
+                 "  --hooks DIR        load the hook libraries of DIR whose filters name this host; the home\n"
+                 "                     screen then starts locked and its classes go through the runtime\n"
                  "  --camera SOURCE    the camera's pictures: an image file, a folder of images (one per frame),\n"
                  "                     several joined by ':', a /dev/videoN device, or none\n"
                  "  --window           show the wallpaper in a window, in real time; the mouse touches it\n"

@@ -13,6 +13,7 @@ struct Options {
     std::string wallpaperClass = "TalvoWallpaperView";
     std::string scenario;
     std::string windowShot;
+    std::string hooks;  // the hook libraries' folder; empty: none loaded
     int frames = 60;
     bool framesGiven = false;
     int every = 1;

@@ -42,6 +42,10 @@ bool WallpaperStage::create() {
     if (!presets.empty() && presets[0].dictionaryValue()) w->setWallpaperOptions(*presets[0].dictionaryValue());
     w->view()->layoutSubviews();
     w->setAnimating(true);
+    if (m_pHomeScreen) {
+        m_pHomeScreen->wallpaperCreated(w);
+        return true;
+    }
     touchNewest();
     // What the hook library does once the device is unlocked.
     m_bundle.send(w, "startAnalytics");
@@ -55,9 +59,11 @@ void WallpaperStage::free(size_t index) {
         return;
     }
     if (m_touches && m_wallpapers[index] == newest()) m_touches.reset();
-    m_bundle.wallpaperClass()->destroy(m_wallpapers[index]);
+    SBFProceduralWallpaper* gone = m_wallpapers[index];
+    if (m_pHomeScreen) m_pHomeScreen->wallpaperFreed(gone);
+    m_bundle.wallpaperClass()->destroy(gone);
     m_wallpapers[index] = nullptr;
-    if (!m_touches && newest()) touchNewest();
+    if (!m_pHomeScreen && !m_touches && newest()) touchNewest();
 }
 
 void WallpaperStage::freeAll() {
@@ -82,6 +88,7 @@ void WallpaperStage::perform(const Step& step, int presented) {
         sdk::endCaptureInterruption();
     } else if (step.command == "press-alert") {
         if (!sdk::pressAlertButton(static_cast<int>(step.args[0]))) hostLog("no alert on screen");
+    } else if (m_pHomeScreen && m_pHomeScreen->perform(step)) {
     } else if (!w) {
         hostLog("no wallpaper for %s", step.command.c_str());
     } else if (step.command == "lock") {
@@ -102,13 +109,18 @@ void WallpaperStage::perform(const Step& step, int presented) {
     }
 }
 
+void WallpaperStage::requestStop() {
+    m_bStopRequested = true;
+    NSRunLoop::mainRunLoop()->stop();
+}
+
 void WallpaperStage::run(const Options& opt, FrameSink& sink, HostWindow* window, const Scenario& steps) {
     NSRunLoop* loop = NSRunLoop::mainRunLoop();
     if (window) {
         // Window events between run-loop passes; the mouse is one finger.
         bool open = true;
-        while (open && sink.presented() < opt.frames) {
-            open = window->pollEvents(m_touches.get());
+        while (open && !m_bStopRequested && sink.presented() < opt.frames) {
+            open = window->pollEvents(m_pHomeScreen ? m_pHomeScreen->touches() : m_touches.get());
             loop->runModeBeforeDate(NSDefaultRunLoopMode, sdk::Clock::now() + 1.0 / 120);
         }
     } else if (opt.realTime) {
@@ -117,8 +129,9 @@ void WallpaperStage::run(const Options& opt, FrameSink& sink, HostWindow* window
         // A stepped clock: one display refresh at a time, with a cap so
         // that a wallpaper that presents nothing still ends.
         const int lastStep = steps.empty() ? 0 : steps.rbegin()->first;
-        for (int refresh = 0;
-             refresh <= lastStep || (sink.presented() < opt.frames && refresh < opt.frames * 4 + 60); ++refresh) {
+        for (int refresh = 0; !m_bStopRequested && (refresh <= lastStep ||
+                                                     (sink.presented() < opt.frames && refresh < opt.frames * 4 + 60));
+             ++refresh) {
             auto range = steps.equal_range(refresh);
             for (auto it = range.first; it != range.second; ++it) perform(it->second, sink.presented());
             loop->advanceBy(1.0 / 60);

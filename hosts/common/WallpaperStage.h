@@ -19,6 +19,23 @@ class HostWindow;
 struct Options;
 class WallpaperBundle;
 
+// The home screen's own classes, when a hook library is loaded: the stage
+// hands them the wallpapers and the steps that it otherwise performs by
+// direct calls.
+class HomeScreenDriver {
+public:
+    virtual ~HomeScreenDriver() {}
+    // A new wallpaper: shown in the home screen's views; its services
+    // start when the hook library starts them.
+    virtual void wallpaperCreated(SBFProceduralWallpaper* wallpaper) = 0;
+    virtual void wallpaperFreed(SBFProceduralWallpaper* wallpaper) = 0;
+    // Performs a step of its own (lock, unlock, update, touches); false
+    // for the others.
+    virtual bool perform(const Step& step) = 0;
+    // Where the window's mouse goes.
+    virtual sdk::TouchInjector* touches() = 0;
+};
+
 // The home screen's side of its wallpapers: creates them from the
 // bundle's class, hands touches to the newest one, performs scenario
 // steps and frees them, and runs the display link until the frames are
@@ -40,6 +57,9 @@ public:
     // The newest wallpaper still alive, or null.
     SBFProceduralWallpaper* newest() const;
 
+    // Not owned; null: direct calls.
+    void setHomeScreen(HomeScreenDriver* driver) { m_pHomeScreen = driver; }
+
     // Performs one scenario step; presented counts the frames so far.
     void perform(const Step& step, int presented);
 
@@ -48,6 +68,8 @@ public:
     // clock, or on the stepped clock one display refresh at a time with
     // the scenario's steps.
     void run(const Options& options, FrameSink& sink, HostWindow* window, const Scenario& steps);
+    // Makes run() return after the current pass, whatever its mode.
+    void requestStop();
 
 private:
     void touchNewest();
@@ -55,6 +77,8 @@ private:
     const WallpaperBundle& m_bundle;
     std::vector<SBFProceduralWallpaper*> m_wallpapers;
     std::unique_ptr<sdk::TouchInjector> m_touches;
+    HomeScreenDriver* m_pHomeScreen = nullptr;
+    bool m_bStopRequested = false;
 };
 
 }  // namespace host

@@ -12,12 +12,19 @@
 #include "HostWindow.h"
 #include "LayerWallpaperPresenter.h"
 #include "Scenario.h"
+#include "SpringBoardClasses.h"
+#include "SpringBoardHome.h"
+#include "Substrate/SubstrateLoader.h"
 #include "UIKit/UIAlertView.h"
 #include "UIKit/UIView.h"
 #include "WallpaperBundle.h"
 #include "WallpaperStage.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <memory>
+#include <unistd.h>
 
 #ifndef TALVO_DEFAULT_PLUGIN
 #define TALVO_DEFAULT_PLUGIN ""
@@ -56,7 +63,34 @@ int main(int argc, char** argv) {
     host::Scenario steps;
     if (!opt.scenario.empty() && !host::readScenario(opt.scenario, &steps)) return 2;
 
+    // With hook libraries, the home screen is made of its own classes,
+    // registered before the libraries load so that their set-up finds them.
+    std::unique_ptr<SpringBoardHome> home;
+    if (!opt.hooks.empty()) {
+        registerSpringBoardClasses();
+        sdk::loadHookLibraries(opt.hooks, sdk::HookHost{{"com.apple.springboard"}, "SpringBoard"});
+        home.reset(new SpringBoardHome());
+    }
     host::WallpaperStage stage(bundle);
+    stage.setHomeScreen(home.get());
+    // The application asks the home screen to restart over the messaging
+    // socket, whose server answers only its own user; the host then starts
+    // again as the same program, so the plug-in and the hook libraries
+    // load afresh, as they do when the home screen restarts.
+    bool restart = false;
+    if (home) {
+        CPDistributedMessagingCenter* center = CPDistributedMessagingCenter::centerNamed("com.talvo.springboard");
+        center->runServerOnCurrentThread();
+        center->registerForMessageNameTargetSelector(
+            "RestartHomeScreen", [&](const std::string&, const NSDictionary&) {
+                host::hostLog("the home screen restarts, as the application asked");
+                restart = true;
+                stage.requestStop();
+                NSDictionary reply;
+                reply["Status"] = NSValue::numberWithInteger(1);
+                return reply;
+            });
+    }
     if (!stage.create()) {
         host::hostLog("the wallpaper could not be created");
         return 1;
@@ -73,6 +107,7 @@ int main(int argc, char** argv) {
     layerPresenter.reset();
     sdk::setPresentHook(nullptr);
     stage.freeAll();
+    home.reset();
     // Alerts a wallpaper left on screen go with the home screen.
     sdk::dismissVisibleAlerts();
     // The messaging centres stay in their registry until told to go.
@@ -80,5 +115,11 @@ int main(int argc, char** argv) {
     NSAutoreleasePool::drain();
     sink.report();
     window.reset();
+    if (restart) {
+        std::fflush(nullptr);
+        execv("/proc/self/exe", argv);
+        host::hostLog("the home screen could not restart: %s", std::strerror(errno));
+        return 1;
+    }
     return sink.failed() ? 1 : 0;
 }

@@ -2,6 +2,7 @@
 
 #include "Foundation/NSLog.h"
 #include "Foundation/SDKClock.h"
+#include "UIKit/UIGestureRecognizer.h"
 #include "UIKit/UIView.h"
 
 #include <algorithm>
@@ -47,6 +48,26 @@ void TouchInjector::deliver(const UITouchSet& touches, UITouchPhase phase) {
         UITouchSet mine;
         for (UITouch* t : touches)
             if (t->view() == v) mine.push_back(t);
+        // The recognisers of the view and its superviews see the phase
+        // first; each is kept alive through its own call.
+        std::vector<UIGestureRecognizer*> recognizers;
+        for (UIView* up = v; up; up = up->superview())
+            for (UIGestureRecognizer* g : up->gestureRecognizers()) recognizers.push_back(sdkRetain(g));
+        for (UIGestureRecognizer* g : recognizers) {
+            switch (phase) {
+            case UITouchPhaseBegan: g->touchesBeganWithEvent(mine, m_pEvent); break;
+            case UITouchPhaseMoved: g->touchesMovedWithEvent(mine, m_pEvent); break;
+            case UITouchPhaseEnded: g->touchesEndedWithEvent(mine, m_pEvent); break;
+            default: g->touchesCancelledWithEvent(mine, m_pEvent); break;
+            }
+        }
+        if (m_active.empty())
+            for (UIGestureRecognizer* g : recognizers)
+                if (g->state() != UIGestureRecognizerStatePossible) {
+                    g->setState(UIGestureRecognizerStatePossible);
+                    g->reset();
+                }
+        for (UIGestureRecognizer* g : recognizers) g->release();
         switch (phase) {
         case UITouchPhaseBegan: v->touchesBeganWithEvent(mine, m_pEvent); break;
         case UITouchPhaseMoved: v->touchesMovedWithEvent(mine, m_pEvent); break;

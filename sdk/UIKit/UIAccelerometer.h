@@ -13,6 +13,15 @@ public:
     double timestamp() const { return m_t; }
     const char* className() const override { return "UIAcceleration"; }
 
+protected:
+    // For samples that are refilled rather than made anew.
+    void refill(double x, double y, double z, double timestamp) {
+        m_x = x;
+        m_y = y;
+        m_z = z;
+        m_t = timestamp;
+    }
+
 private:
     double m_x, m_y, m_z, m_t;
 };

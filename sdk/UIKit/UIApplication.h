@@ -4,6 +4,7 @@
 #include "Foundation/NSObject.h"
 #include "UIKit/UIResponder.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,9 @@ public:
     // There is nothing here to hand a URL to: the request is logged and
     // recorded (sdk::openedURLs()). False for a null URL.
     bool openURL(NSURL* url);
+    // Whether something here takes the URL's scheme: a handler registered
+    // with sdk::registerURLHandler. False for a null URL.
+    bool canOpenURL(NSURL* url) const;
     const char* className() const override { return "UIApplication"; }
 
 private:
@@ -43,6 +47,9 @@ namespace sdk {
 // The URLs given to openURL, oldest first, as their text.
 std::vector<std::string> openedURLs();
 void clearOpenedURLs();
+// openURL hands URLs of the scheme (compared without regard to case) to
+// the handler as well; an empty handler removes the scheme.
+void registerURLHandler(const std::string& scheme, std::function<void(const std::string& url)> handler);
 }  // namespace sdk
 
 #endif

@@ -3,6 +3,7 @@
 #include "Foundation/NSRunLoop.h"
 #include "QuartzCore/CAEAGLLayer.h"
 #include "UIKit/UIColor.h"
+#include "UIKit/UIGestureRecognizer.h"
 #include "UIKit/UIScreen.h"
 #include "UIKit/UIWindow.h"
 
@@ -11,6 +12,10 @@
 UIView::UIView() = default;
 
 UIView::~UIView() {
+    for (UIGestureRecognizer* g : m_recognizers) {
+        g->m_pView = nullptr;
+        g->release();
+    }
     for (UIView* v : m_subviews) {
         v->m_pSuperview = nullptr;
         v->release();
@@ -41,6 +46,22 @@ void UIView::syncLayer() {
     m_pLayer->setBounds(bounds());
     m_pLayer->setPosition(center());
     m_pLayer->setContentsScale(m_fContentScaleFactor);
+}
+
+void UIView::addGestureRecognizer(UIGestureRecognizer* recognizer) {
+    if (!recognizer || recognizer->m_pView == this) return;
+    recognizer->retain();
+    if (recognizer->m_pView) recognizer->m_pView->removeGestureRecognizer(recognizer);
+    recognizer->m_pView = this;
+    m_recognizers.push_back(recognizer);
+}
+
+void UIView::removeGestureRecognizer(UIGestureRecognizer* recognizer) {
+    auto it = std::find(m_recognizers.begin(), m_recognizers.end(), recognizer);
+    if (it == m_recognizers.end()) return;
+    m_recognizers.erase(it);
+    recognizer->m_pView = nullptr;
+    recognizer->release();
 }
 
 void UIView::setBackgroundColor(UIColor* color) {

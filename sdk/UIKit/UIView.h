@@ -9,6 +9,7 @@
 
 class CALayer;
 class UIColor;
+class UIGestureRecognizer;
 class UIWindow;
 
 // A rectangle on screen with a layer, subviews and touch handling.
@@ -90,6 +91,12 @@ public:
 
     UIResponder* nextResponder() const override;
 
+    // Retained; a recogniser already on another view moves here.
+    void addGestureRecognizer(UIGestureRecognizer* recognizer);
+    void removeGestureRecognizer(UIGestureRecognizer* recognizer);
+    // In the order they were added.
+    const std::vector<UIGestureRecognizer*>& gestureRecognizers() const { return m_recognizers; }
+
     // View animations: the stand-in applies changes at once; the calls
     // exist so that code written for animations runs unchanged.
     static void beginAnimationsContext(const std::string& animationID, void* context);
@@ -113,6 +120,7 @@ private:
     CGFloat m_fContentScaleFactor = 1.0;
     UIView* m_pSuperview = nullptr;
     std::vector<UIView*> m_subviews;
+    std::vector<UIGestureRecognizer*> m_recognizers;
     CALayer* m_pLayer = nullptr;
     UIColor* m_pBackgroundColor = nullptr;
     bool m_bNeedsLayout = false;

@@ -1,0 +1,77 @@
+// The process that shows the photo wallpaper picker, in small: its picker
+// class answers the action sheet that follows the choice of a still image
+// (the button index it takes is logged), and with --hooks DIR the hook
+// libraries whose filters name the picker are loaded first. Each argument
+// is a button index pressed on the sheet, in order.
+#include "Foundation/NSLog.h"
+#include "ObjCRuntime/ObjCRuntime.h"
+#include "Substrate/SubstrateLoader.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+class PLWallpaperImageViewController : public NSObject {
+public:
+    const char* className() const override { return "PLWallpaperImageViewController"; }
+};
+
+class UIActionSheet : public NSObject {
+public:
+    const char* className() const override { return "UIActionSheet"; }
+};
+
+void actionSheetClickedButtonAtIndex(id, SEL, id, int buttonIndex) {
+    NSLog("picker: the picker takes button %d", buttonIndex);
+}
+
+void registerPickerClasses() {
+    Class picker = objc_allocateClassPair(objc_getClass("NSObject"), "PLWallpaperImageViewController", 0);
+    objc::addMethod(picker, "actionSheet:clickedButtonAtIndex:", &actionSheetClickedButtonAtIndex);
+    objc_registerClassPair(picker);
+    objc_registerClassPair(objc_allocateClassPair(objc_getClass("NSObject"), "UIActionSheet", 0));
+}
+
+bool parseIndex(const char* text, int* out) {
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(text, &end, 10);
+    if (errno || end == text || *end || v < -2147483647L - 1 || v > 2147483647L) return false;
+    *out = static_cast<int>(v);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string hooks;
+    std::vector<int> buttons;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        int index = 0;
+        if (a == "--hooks" && i + 1 < argc) {
+            hooks = argv[++i];
+        } else if (parseIndex(argv[i], &index)) {
+            buttons.push_back(index);
+        } else {
+            std::fprintf(stderr, "usage: %s [--hooks DIR] BUTTON...\n", argv[0]);
+            return 2;
+        }
+    }
+    registerPickerClasses();
+    if (!hooks.empty())
+        sdk::loadHookLibraries(hooks, sdk::HookHost{{"com.apple.Preferences", "com.apple.PhotoLibrary"}, "Preferences"});
+    PLWallpaperImageViewController* picker = new PLWallpaperImageViewController();
+    UIActionSheet* sheet = new UIActionSheet();
+    for (int index : buttons) {
+        NSLog("picker: button %d pressed", index);
+        objc_msgSend(picker, "actionSheet:clickedButtonAtIndex:", static_cast<id>(sheet), index);
+    }
+    sheet->release();
+    picker->release();
+    return 0;
+}
