@@ -259,6 +259,9 @@ void CCDirector::setGLDefaultValues(void)
 
 void CCDirector::drawScene(void)
 {
+    // The trace lines of a frame (a node entering or leaving the stage
+    // writes one in the plug-in's flavour) leave together at its end.
+    CCLogLineBatch traceLines;
     calculateDeltaTime();
 
     if (m_pobOpenGLView) {

@@ -31,6 +31,7 @@
 #include "shaders/CCShaderCache.h"
 #include "shaders/ccGLStateCache.h"
 #include "support/CCPointExtension.h"
+#include "platform/CCCommon.h"
 #include "platform/CCPlatformMacros.h"
 
 #include "../lua/BenchRounds.h"
@@ -68,6 +69,9 @@ public:
 };
 
 enum Motion { kStatic, kMoving, kRotating };
+
+// Nodes added and removed by one frame in the add + remove figures.
+constexpr int kAddRemovePerFrame = 100;
 
 bool g_glReady = false;
 
@@ -216,8 +220,12 @@ void BM_FloorClearPresent(benchmark::State& state)
 
 // Adding a node to a scene on stage and removing it again (one item is
 // one add and one remove), in the application's flavour and the
-// plug-in's.
-void addRemoveOnStage(benchmark::State& state, bool plugin)
+// plug-in's, where each writes a trace line to stderr: inside a frame (as
+// scripts, actions and touches do, the frame writing its lines together)
+// and outside one (a write per line).
+enum TraceLines { kOutsideFrame, kInsideFrame };
+
+void addRemoveOnStage(benchmark::State& state, bool plugin, TraceLines lines = kInsideFrame)
 {
     setUpEngine();
     CCDirector* director = CCDirector::sharedDirector();
@@ -234,8 +242,16 @@ void addRemoveOnStage(benchmark::State& state, bool plugin)
     CCNode* node = CCNode::create();
     node->retain();
     for (auto _ : state) {
-        scene->addChild(node);
-        scene->removeChild(node, false);
+        if (lines == kInsideFrame) {
+            CCLogLineBatch frame;
+            for (int i = 0; i < kAddRemovePerFrame; i++) {
+                scene->addChild(node);
+                scene->removeChild(node, false);
+            }
+        } else {
+            scene->addChild(node);
+            scene->removeChild(node, false);
+        }
     }
     setPluginFlavour(was);
     node->release();
@@ -244,6 +260,7 @@ void addRemoveOnStage(benchmark::State& state, bool plugin)
 
 void BM_AddRemoveOnStage_Application(benchmark::State& s) { addRemoveOnStage(s, false); }
 void BM_AddRemoveOnStage_Plugin(benchmark::State& s) { addRemoveOnStage(s, true); }
+void BM_AddRemoveOffFrame_Plugin(benchmark::State& s) { addRemoveOnStage(s, true, kOutsideFrame); }
 
 BENCHMARK(BM_DrawingOff_Static)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawingOff_Moving)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
@@ -255,6 +272,7 @@ BENCHMARK(BM_EmptySceneFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FloorClearPresent)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AddRemoveOnStage_Application);
 BENCHMARK(BM_AddRemoveOnStage_Plugin);
+BENCHMARK(BM_AddRemoveOffFrame_Plugin);
 
 struct Line {
     const char* name;
@@ -271,8 +289,10 @@ const Line kLines[] = {
     {"BM_DrawingOff_Moving/10000", "visit, drawing off, moving, 10k (ns/node)", 10000, nullptr, 0},
     {"BM_DrawingOff_Rotating/10000", "visit, drawing off, rotating, 10k (ns/node)", 10000, nullptr, 0},
     {"BM_EmptySceneFrame", "empty scene frame (ns)", 1, "BM_FloorClearPresent", 0},
-    {"BM_AddRemoveOnStage_Application", "add + remove on stage, application (ns)", 1, nullptr, 2000},
-    {"BM_AddRemoveOnStage_Plugin", "add + remove on stage, plug-in (ns)", 1, nullptr, 2000},
+    {"BM_AddRemoveOnStage_Application", "add + remove on stage, application (ns)", kAddRemovePerFrame, nullptr,
+     2000},
+    {"BM_AddRemoveOnStage_Plugin", "add + remove on stage, plug-in (ns)", kAddRemovePerFrame, nullptr, 2000},
+    {"BM_AddRemoveOffFrame_Plugin", "same, plug-in, outside a frame (ns)", 1, nullptr, 0},
 };
 
 }  // namespace

@@ -1,10 +1,14 @@
 #include "Foundation/NSLog.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
+#include <limits>
 #include <mutex>
+#include <pthread.h>
 #include <sys/time.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace sdk {
@@ -24,6 +28,22 @@ std::string processName() {
     }
     return buf[0] ? buf : "talvo";
 }
+
+// The process id is asked of the kernel once, and again in a forked child.
+std::atomic<pid_t> g_pid{0};
+
+void forgetPid() { g_pid.store(0, std::memory_order_relaxed); }
+
+pid_t processId() {
+    pid_t pid = g_pid.load(std::memory_order_relaxed);
+    if (pid == 0) {
+        static const bool registered = pthread_atfork(nullptr, nullptr, forgetPid) == 0;
+        (void)registered;
+        pid = getpid();
+        g_pid.store(pid, std::memory_order_relaxed);
+    }
+    return pid;
+}
 }  // namespace
 
 LogSink setLogSink(LogSink sink) {
@@ -32,6 +52,53 @@ LogSink setLogSink(LogSink sink) {
     g_sink = std::move(sink);
     return old;
 }
+
+namespace {
+// Lines held by a LogLineBatch on this thread, with their prefixes and
+// line ends, ready for one write. A thread that ends (the main thread
+// included, when the program exits) writes what it still holds; lines
+// logged after that (by later destructors) are written one by one.
+struct HeldLines {
+    std::string text;
+    int depth = 0;
+    ~HeldLines()
+    {
+        write();
+        depth = std::numeric_limits<int>::min() / 2;
+    }
+    void write()
+    {
+        size_t done = 0;
+        while (done < text.size()) {
+            ssize_t n = ::write(2, text.data() + done, text.size() - done);
+            if (n <= 0) break;
+            done += static_cast<size_t>(n);
+        }
+        text.clear();
+    }
+};
+thread_local HeldLines t_held;
+
+// A forked child does not write its parent's held lines a second time.
+void dropHeldLines() { t_held.text.clear(); }
+
+// Past this many held bytes the lines leave without waiting for the batch.
+constexpr size_t kHeldLimit = 16 * 1024;
+}  // namespace
+
+void holdLogLines()
+{
+    static const bool registered = pthread_atfork(nullptr, nullptr, dropHeldLines) == 0;
+    (void)registered;
+    ++t_held.depth;
+}
+
+void releaseLogLines()
+{
+    if (--t_held.depth == 0) t_held.write();
+}
+
+void flushLogLines() { t_held.write(); }
 
 void logLine(const std::string& text) {
     LogSink sink;
@@ -45,16 +112,36 @@ void logLine(const std::string& text) {
     }
     struct timeval tv;
     gettimeofday(&tv, nullptr);
-    struct tm tmv;
-    localtime_r(&tv.tv_sec, &tmv);
-    char stamp[64];
-    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &tmv);
     static const std::string name = processName();
-    // One write per line so that lines from several threads do not mix.
-    char millis[8];
-    std::snprintf(millis, sizeof millis, ".%03d ", static_cast<int>(tv.tv_usec / 1000));
-    std::string line = std::string(stamp) + millis + name + "[" + std::to_string(getpid()) + "] " + text + "\n";
-    (void)!write(2, line.data(), line.size());
+    // The prefix is built on the stack; the calendar part changes once a
+    // second.
+    thread_local time_t stampSecond = -1;
+    thread_local char stamp[64];
+    if (tv.tv_sec != stampSecond) {
+        struct tm tmv;
+        localtime_r(&tv.tv_sec, &tmv);
+        std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &tmv);
+        stampSecond = tv.tv_sec;
+    }
+    char prefix[128 + 256];
+    int n = std::snprintf(prefix, sizeof prefix, "%s.%03d %s[%d] ", stamp, static_cast<int>(tv.tv_usec / 1000),
+                          name.c_str(), static_cast<int>(processId()));
+    if (n < 0) n = 0;
+    if (static_cast<size_t>(n) >= sizeof prefix) n = sizeof prefix - 1;
+    if (t_held.depth > 0) {
+        t_held.text.append(prefix, static_cast<size_t>(n)).append(text).append(1, '\n');
+        if (t_held.text.size() >= kHeldLimit) t_held.write();
+        return;
+    }
+    // One write per line, so that lines from several threads do not mix.
+    struct iovec parts[3];
+    parts[0].iov_base = prefix;
+    parts[0].iov_len = static_cast<size_t>(n);
+    parts[1].iov_base = const_cast<char*>(text.data());
+    parts[1].iov_len = text.size();
+    parts[2].iov_base = const_cast<char*>("\n");
+    parts[2].iov_len = 1;
+    (void)!writev(2, parts, 3);
 }
 }  // namespace sdk
 

@@ -15,6 +15,26 @@ using LogSink = std::function<void(const std::string& line)>;
 // previous sink.
 LogSink setLogSink(LogSink sink);
 void logLine(const std::string& text);
+
+// While one of these (or a hold not yet released) lives on a thread, that thread's lines for stderr are
+// gathered and leave in one write when the outermost one ends (or once
+// they fill 16 KB), instead of one write each: the engine's frame holds
+// one, so the trace lines of a frame cost no system call each. Lines for a
+// sink still arrive one by one, at once.
+void holdLogLines();
+void releaseLogLines();
+
+class LogLineBatch {
+public:
+    LogLineBatch() { holdLogLines(); }
+    ~LogLineBatch() { releaseLogLines(); }
+    LogLineBatch(const LogLineBatch&) = delete;
+    LogLineBatch& operator=(const LogLineBatch&) = delete;
+};
+
+// Writes this thread's gathered lines now (before the program stops on
+// purpose, say).
+void flushLogLines();
 }  // namespace sdk
 
 #endif

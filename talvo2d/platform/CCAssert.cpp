@@ -9,6 +9,7 @@ void CCAssertFailed(const char* message, const char* condition, const char* file
     if (!cc_assert_script_compatible(message) && message && *message)
         CCLog("Assert failed: %s", message);
     CCLog("%s:%d: assertion '%s' failed", file, line, condition);
+    CCFlushLogLines();
     std::abort();
 }
 

@@ -77,16 +77,51 @@ std::string formatLine(const char* format, va_list ap, bool* wasCut) {
     *wasCut = n > kMaxLogLen && buf.size() == static_cast<size_t>(kMaxLogLen);
     return buf;
 }
+
+bool isAscii(const char* text, size_t length) {
+    for (size_t i = 0; i < length; ++i) {
+        if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
+    }
+    return true;
+}
+
+// The text of one engine line after the prefix. Trace lines are written
+// often (one per node entering or leaving the stage in the plug-in's
+// flavour), so a short line is formatted on the stack and taken as it is
+// when it is plain ASCII; only a long or non-ASCII one takes the full
+// buffer and the UTF-8 repair.
+std::string lineText(const char* prefix, const char* format, va_list ap) {
+    char small[512];
+    va_list copy;
+    va_copy(copy, ap);
+    int n = std::vsnprintf(small, sizeof small, format ? format : "", copy);
+    va_end(copy);
+    if (n >= 0 && static_cast<size_t>(n) < sizeof small) {
+        const size_t length = std::strlen(small);
+        if (isAscii(small, length)) {
+            std::string line;
+            line.reserve(std::strlen(prefix) + length);
+            line.append(prefix).append(small, length);
+            return line;
+        }
+    }
+    bool cut = false;
+    std::string text = formatLine(format, ap, &cut);
+    return prefix + toValidUTF8(text, cut);
+}
 }  // namespace
 
 void CCLog(const char* format, ...) {
     va_list ap;
     va_start(ap, format);
-    bool cut = false;
-    std::string text = formatLine(format, ap, &cut);
+    std::string line = lineText("Talvo2d: ", format, ap);
     va_end(ap);
-    sdk::logLine("Talvo2d: " + toValidUTF8(text, cut));
+    sdk::logLine(line);
 }
+
+CCLogLineBatch::CCLogLineBatch() { sdk::holdLogLines(); }
+CCLogLineBatch::~CCLogLineBatch() { sdk::releaseLogLines(); }
+void CCFlushLogLines() { sdk::flushLogLines(); }
 
 void CCLogError(const char* format, ...) {
     va_list ap;

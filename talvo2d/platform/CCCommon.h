@@ -16,6 +16,20 @@ void CCLogError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Script print output: the text and a line end on standard output.
 void CCLuaLog(const char* text);
 
+// While one lives on a thread, the log lines that thread writes to stderr
+// leave together when the outermost one ends (a frame holds one), rather
+// than one write each. CCFlushLogLines writes them at once, before the
+// program stops on purpose.
+class CCLogLineBatch
+{
+public:
+    CCLogLineBatch();
+    ~CCLogLineBatch();
+    CCLogLineBatch(const CCLogLineBatch&) = delete;
+    CCLogLineBatch& operator=(const CCLogLineBatch&) = delete;
+};
+void CCFlushLogLines();
+
 // An alert with a single "OK" button; returns at once.
 void CCMessageBox(const char* message, const char* title);
 

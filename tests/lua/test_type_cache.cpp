@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -242,6 +243,43 @@ TEST_F(TypeCacheTest, ValuesInsideTheirHandlesBehaveAsValuesOnTheHeap)
     )lua");
     lua_getglobal(L, "result");
     EXPECT_STREQ("", lua_tostring(L, -1));
+}
+
+// The answers belong to the interpreter asked: two open at once, asked in
+// turn, and one opened after another was closed (its tables may take the
+// closed one's memory), each find their own types; so does a name whose
+// characters change at the same address.
+TEST_F(TypeCacheTest, AnswersBelongToTheInterpreterAndTheNameAsked)
+{
+    auto open = [] {
+        lua_State* state = luaL_newstate();
+        luaL_openlibs(state);
+        tolua_Talvo2d_open(state);
+        toluafix_open(state);
+        return state;
+    };
+    auto isNode = [](lua_State* state, const char* type) {
+        EXPECT_EQ(0, luaL_dostring(state, "return CCNode:create()"));
+        tolua_Error err{};
+        const int got = talvo_tolua_isusertype(state, lua_gettop(state), type, 0, &err);
+        lua_settop(state, 0);
+        return got;
+    };
+    for (int round = 0; round < 3; ++round) {
+        lua_State* other = open();
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(1, isNode(L, "CCNode")) << round;
+            EXPECT_EQ(1, isNode(other, "CCNode")) << round;
+            EXPECT_EQ(0, isNode(other, "CCArray")) << round;
+        }
+        lua_close(other);
+    }
+    char name[16] = "CCNode";
+    EXPECT_EQ(1, isNode(L, name));
+    std::snprintf(name, sizeof name, "%s", "CCArray");
+    EXPECT_EQ(0, isNode(L, name));
+    std::snprintf(name, sizeof name, "%s", "CCObject");
+    EXPECT_EQ(1, isNode(L, name));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "LuaTypeCache.h"
 
+#include <atomic>
+#include <cstdint>
 #include <cstring>
 
 namespace talvo_lua_fast {
@@ -77,6 +79,69 @@ void pushValueMetatable(lua_State* L)
     lua_remove(L, twins);
 }
 
+// The entries a thread asked for last, by the name's address: the
+// generated code passes the same literals call after call, and a slot
+// answers them without asking the registry. An entry lives as long as its
+// interpreter and its name; closing any interpreter, or making an entry
+// anew under an address, empties every thread's slots (both are rare).
+std::atomic<unsigned> s_generation{1};
+
+struct Slot {
+    const void* registry;
+    const char* type;
+    const TypeEntry* entry;
+    unsigned generation;
+};
+constexpr uintptr_t kSlots = 128;
+thread_local Slot t_slots[kSlots];
+
+Slot& slotOf(const char* type)
+{
+    const uintptr_t a = reinterpret_cast<uintptr_t>(type);
+    return t_slots[(a ^ (a >> 7)) % kSlots];
+}
+
+const void* registryOf(lua_State* L)
+{
+    lua_pushvalue(L, LUA_REGISTRYINDEX);
+    const void* registry = lua_topointer(L, -1);
+    lua_pop(L, 1);
+    return registry;
+}
+
+// A userdata in the registry whose collector runs when the interpreter
+// is closed; its byte is set then, and no slot is filled after that.
+const char kCloseWatch = 0;
+
+int interpreterClosing(lua_State* L)
+{
+    *static_cast<char*>(lua_touserdata(L, 1)) = 1;
+    s_generation.fetch_add(1, std::memory_order_acq_rel);
+    return 0;
+}
+
+// Whether slots may keep this interpreter's entries (the watch is set up
+// on the first question).
+bool slotsMayKeep(lua_State* L)
+{
+    lua_pushlightuserdata(L, const_cast<char*>(&kCloseWatch));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_type(L, -1) == LUA_TUSERDATA) {
+        const bool closing = *static_cast<char*>(lua_touserdata(L, -1)) != 0;
+        lua_pop(L, 1);
+        return !closing;
+    }
+    lua_pop(L, 1);
+    lua_pushlightuserdata(L, const_cast<char*>(&kCloseWatch));
+    *static_cast<char*>(lua_newuserdata(L, 1)) = 0;
+    lua_newtable(L);
+    lua_pushcfunction(L, interpreterClosing);
+    lua_setfield(L, -2, "__gc");
+    lua_setmetatable(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+    return true;
+}
+
 const TypeEntry* makeEntry(lua_State* L, const char* type)
 {
     pushNamedMetatable(L, type);
@@ -95,6 +160,7 @@ const TypeEntry* makeEntry(lua_State* L, const char* type)
     entry->nonConstValue = nullptr;
     lua_pushvalue(L, -2);
     entry->metatableRef = luaL_ref(L, LUA_REGISTRYINDEX);
+
     lua_pushvalue(L, -2);
     pushValueMetatable(L);
     entry->valueMetatable = lua_topointer(L, -1);
@@ -130,16 +196,30 @@ const void* metatableOf(lua_State* L, int lo)
 
 const TypeEntry* typeEntry(lua_State* L, const char* type)
 {
+    const void* registry = registryOf(L);
+    Slot& slot = slotOf(type);
+    const unsigned generation = s_generation.load(std::memory_order_acquire);
+    if (slot.type == type && slot.registry == registry && slot.generation == generation &&
+        std::strcmp(slot.entry->name, type) == 0) {
+        return slot.entry;
+    }
     lua_pushlightuserdata(L, const_cast<char*>(type));
     lua_rawget(L, LUA_REGISTRYINDEX);
     const TypeEntry* entry = static_cast<const TypeEntry*>(lua_touserdata(L, -1));
     lua_pop(L, 1);
-    if (entry && std::strcmp(entry->name, type) == 0) return entry;
-    if (entry) {
-        luaL_unref(L, LUA_REGISTRYINDEX, entry->metatableRef);
-        luaL_unref(L, LUA_REGISTRYINDEX, entry->valueMetatableRef);
+    if (!entry || std::strcmp(entry->name, type) != 0) {
+        if (entry) {
+            luaL_unref(L, LUA_REGISTRYINDEX, entry->metatableRef);
+            luaL_unref(L, LUA_REGISTRYINDEX, entry->valueMetatableRef);
+            // A slot may still point at the entry being let go.
+            s_generation.fetch_add(1, std::memory_order_acq_rel);
+        }
+        entry = makeEntry(L, type);
     }
-    return makeEntry(L, type);
+    if (entry && slotsMayKeep(L)) {
+        slot = Slot{registry, type, entry, s_generation.load(std::memory_order_acquire)};
+    }
+    return entry;
 }
 
 bool pushHandleTable(lua_State* L)
