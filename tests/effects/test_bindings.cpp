@@ -49,4 +49,29 @@ TEST_F(Bindings, ScriptDrivesTheEffectClasses)
     sdk::setReadRoots({});
 }
 
+// The binding cases of the effect actions, the action manager and the
+// animation, atlas, camera and parallax classes: every row of
+// data/binding_cases.lua must hold, refusals included, and the script
+// host goes on after each refused call.
+TEST_F(Bindings, BindingCases)
+{
+    const std::string data = std::string(TALVO_TEST_DIR) + "/data/";
+    sdk::setReadRoots({data});
+    CCFileUtils::sharedFileUtils()->addSearchPath(data.c_str());
+    CCLuaEngine* engine = CCLuaEngine::defaultEngine();
+    CCScriptEngineManager::sharedManager()->setScriptEngine(engine);
+    lua_State* L = engine->getLuaStack()->getLuaState();
+
+    ASSERT_EQ(0, luaL_dofile(L, TALVO_SOURCE_DIR "/tests/support/lua/case_table.lua"));
+    ASSERT_EQ(0, engine->executeScriptFile((data + "binding_cases.lua").c_str()));
+    lua_getglobal(L, "failures");
+    ASSERT_TRUE(lua_isstring(L, -1));
+    EXPECT_EQ("", std::string(lua_tostring(L, -1)));
+    lua_pop(L, 1);
+    CCPoolManager::sharedPoolManager()->pop();
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    CCScriptEngineManager::sharedManager()->removeScriptEngine();
+    sdk::setReadRoots({});
+}
+
 }  // namespace
