@@ -83,6 +83,11 @@ local cases = {
      'error:the wrapped action is null'},
     {'wrapper of an instant refused', function() return CCAccelAmplitude:create(CCStopGrid:create(), 1) end,
      'error:not an interval action'},
+    {'wrappers that would run each other refused', function()
+        local a = CCAccelAmplitude:create(CCWaves3D:create(1, size(2, 2), 1, 1), 1)
+        local b = CCDeccelAmplitude:create(CCEaseIn:create(a, 2), 1)
+        return a:initWithAction(b, 1)
+    end, 'error:already runs this one'},
     {'wrapper reverse is an interval action', function()
         local r = CCDeccelAmplitude:create(CCWaves3D:create(1, size(2, 2), 1, 1), 1):reverse()
         return {tolua.type(r), r.getRate}
