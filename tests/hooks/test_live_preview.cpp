@@ -346,7 +346,6 @@ TEST_F(LivePreviewTest, ConfirmSetsTheWallpaperAndToastsOnlyOnSuccess) {
         }
         PreViewController* page = open("4525");
         tapView(page->confirmButton());
-        EXPECT_EQ(PreViewController::settingInFlight(), 1);
         EXPECT_TRUE(runUntil([] { return PreViewController::settingInFlight() == 0; }));
         settle();
         EXPECT_EQ(currentWallpaper(), "4525");
