@@ -97,7 +97,16 @@ def build(text, name="movie"):
         nonlocal i
         body = []
         i += 1
-        while i < len(lines) and lines[i].strip() != "end":
+        nesting = 0
+        # Functions and with-blocks inside the script close with 'end' too.
+        while i < len(lines):
+            first = (lines[i].split(";", 1)[0].split() or [""])[0]
+            if first == "end":
+                if nesting == 0:
+                    break
+                nesting -= 1
+            elif first in ("function", "function2", "with"):
+                nesting += 1
             body.append(lines[i])
             i += 1
         if i >= len(lines):
