@@ -36,21 +36,7 @@ using namespace swfplayer;
 
 namespace {
 
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty()) out.push_back(line);
-    }
-    return out;
-}
-
-std::string strip_newline(std::string s) {
-    while (!s.empty() && s.back() == '\n') s.pop_back();
-    return s;
-}
+using swftest::text_lines;
 
 std::vector<std::string> case_names() {
     std::vector<std::string> names;
@@ -84,7 +70,7 @@ TEST_P(runtime_case, TranscriptMatches) {
     std::vector<int> render_frames;
     array<tu_string> roots;
     swftest::log_capture log;
-    for (const std::string& line : lines_of(runtimetest::read_file(dir + "/settings.txt"))) {
+    for (const std::string& line : text_lines(runtimetest::read_file(dir + "/settings.txt"))) {
         std::istringstream words(line);
         std::string key;
         words >> key;
@@ -149,24 +135,23 @@ TEST_P(runtime_case, TranscriptMatches) {
     std::vector<std::string> outputs;
     std::string all_log;
     for (const swftest::log_line& l : log.lines()) {
-        const std::string text = strip_newline(l.text);
+        std::string text = l.text;
+        while (!text.empty() && text.back() == '\n') text.pop_back();
         if (text.rfind("[trace] ", 0) == 0 || text.rfind("[host] ", 0) == 0 || text.rfind("[render] ", 0) == 0) {
             outputs.push_back(text);
         } else {
             all_log += text + "\n";
         }
     }
-    EXPECT_EQ(lines_of(runtimetest::read_file(dir + "/expected.txt")), outputs) << "other log lines:\n" << all_log;
-    for (const std::string& piece : lines_of(runtimetest::read_file(dir + "/expected-log.txt"))) {
+    EXPECT_EQ(text_lines(runtimetest::read_file(dir + "/expected.txt")), outputs) << "other log lines:\n" << all_log;
+    for (const std::string& piece : text_lines(runtimetest::read_file(dir + "/expected-log.txt"))) {
         EXPECT_NE(all_log.find(piece), std::string::npos) << "missing log text: " << piece << "\nlog:\n" << all_log;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(cases, runtime_case, ::testing::ValuesIn(case_names()),
                          [](const ::testing::TestParamInfo<std::string>& info) {
-                             std::string n = info.param;
-                             std::replace(n.begin(), n.end(), '-', '_');
-                             return n;
+                             return swftest::case_test_name(info.param);
                          });
 
 }  // namespace
