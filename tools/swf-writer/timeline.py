@@ -25,6 +25,15 @@ whose lines are assembler source and keep their own ';' comments):
     actions ... end               DoAction with assembler source
     init ID ... end               DoInitAction for sprite ID
     raw HEX                       a tag given as bytes (tag header included)
+    button ID [menu] [v1]         a DefineButton2 (with 'v1' a DefineButton),
+    ...                           its records and actions up to 'endbutton':
+      record ID STATES [x=PX] [y=PX] [layer=N]
+                                  STATES: up,over,down,hit (comma-joined)
+      on EVENTS ... end           condition actions (rollOver, rollOut, press,
+                                  release, dragOut, dragOver, releaseOutside,
+                                  key:CODE); a v1 button takes one 'on
+                                  release' block
+    endbutton
 
 The frame count of each timeline is the number of its 'frame' lines.
 """
@@ -37,6 +46,11 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import as2asm  # noqa: E402
 import swfwriter as w  # noqa: E402
+
+BUTTON_STATES = {"up": 0x01, "over": 0x02, "down": 0x04, "hit": 0x08}
+BUTTON_CONDITIONS = {
+    "rollOver": 1, "rollOut": 2, "press": 4, "release": 8, "dragOut": 16, "dragOver": 32, "releaseOutside": 64,
+}
 
 EVENT_BITS = {
     "load": 0, "enterFrame": 1, "unload": 2, "mouseMove": 3, "mouseDown": 4, "mouseUp": 5, "keyDown": 6,
@@ -136,6 +150,7 @@ def build(text, name="movie"):
 
     sprites = []
     sprite_id = None
+    button = None
     while i < len(lines):
         raw = lines[i]
         line = raw.split(";", 1)[0].strip()
@@ -146,6 +161,8 @@ def build(text, name="movie"):
         op, rest = words[0], words[1:]
         if op != "clipevent":
             flush_place()
+        if button is not None and op not in ("record", "on", "endbutton"):
+            raise TimelineError("%s: '%s' inside a button" % (name, op))
         if op == "movie":
             head.update(options(rest)[0])
         elif op == "sprite":
@@ -191,6 +208,41 @@ def build(text, name="movie"):
             current.tags.append(w.do_action(block()))
         elif op == "init":
             current.tags.append(w.do_init_action(int(rest[0]), block()))
+        elif op == "button":
+            button = {"id": int(rest[0]), "menu": "menu" in rest, "v1": "v1" in rest, "records": [],
+                      "actions": []}
+        elif op == "record":
+            opts, flags = options(rest[2:])
+            states = 0
+            for st in rest[1].split(","):
+                states |= BUTTON_STATES[st]
+            rec = w.u8(states) + w.u16(int(rest[0])) + w.u16(int(opts.get("layer", 1)))
+            rec += transform(opts) or w.matrix()
+            if not button["v1"]:
+                rec += w.cxform(alpha=True)
+            button["records"].append(rec)
+        elif op == "on":
+            cond = 0
+            for ev in rest[0].split(","):
+                if ev.startswith("key:"):
+                    cond |= (int(ev[4:]) & 0x7F) << 9
+                else:
+                    cond |= BUTTON_CONDITIONS[ev]
+            button["actions"].append((cond, block()))
+        elif op == "endbutton":
+            records = b"".join(button["records"]) + b"\x00"
+            if button["v1"]:
+                actions = button["actions"][0][1] if button["actions"] else b"\x00"
+                top_tags.append(w.tag(7, w.u16(button["id"]) + records + actions))
+            else:
+                body = b""
+                for n, (cond, code) in enumerate(button["actions"]):
+                    last = n == len(button["actions"]) - 1
+                    body += w.u16(0 if last else 4 + len(code)) + w.u16(cond) + code
+                offset = 2 + len(records) if button["actions"] else 0
+                top_tags.append(w.tag(34, w.u16(button["id"]) + w.u8(1 if button["menu"] else 0) + w.u16(offset) +
+                                      records + body))
+            button = None
         elif op == "raw":
             current.tags.append(bytes.fromhex("".join(rest)))
         else:

@@ -8,6 +8,8 @@
 
 #include "base/tu_file.h"
 #include "reader/swfplayer_impl.h"
+#include "reader/swfplayer_render.h"
+#include "swfplayer/runtime/swfplayer_button.h"
 #include "swfplayer/runtime/swfplayer_sprite.h"
 
 namespace runtimetest {
@@ -47,7 +49,30 @@ std::string read_file(const std::string& path) {
     return s.str();
 }
 
+box_def::box_def(player* p, int id, float x0, float y0, float x1, float y1) : character_def(p) {
+    m_id = id;
+    m_bound.x_min = x0 * 20;
+    m_bound.y_min = y0 * 20;
+    m_bound.x_max = x1 * 20;
+    m_bound.y_max = y1 * 20;
+}
+
+void box_def::display(character* instance) {
+    display_character* ch = cast_to<display_character>(instance);
+    if (ch == nullptr) return;
+    render::set_matrix(ch->get_world_matrix());
+    render::fill_style_color(0, rgba(static_cast<unsigned char>(m_id), 0, 0, 255));
+    const short coords[8] = {static_cast<short>(m_bound.x_min), static_cast<short>(m_bound.y_min),
+                             static_cast<short>(m_bound.x_max), static_cast<short>(m_bound.y_min),
+                             static_cast<short>(m_bound.x_min), static_cast<short>(m_bound.y_max),
+                             static_cast<short>(m_bound.x_max), static_cast<short>(m_bound.y_max)};
+    render::draw_mesh_strip(coords, 4);
+}
+
+bool box_def::point_test_local(float x, float y) { return m_bound.point_test(x, y); }
+
 movie_host::movie_host() {
+    register_runtime_loaders();
     register_file_opener_callback(open_file);
     m_player = TU_GC_NEW(player, ());
 }
@@ -60,9 +85,10 @@ movie_host::~movie_host() {
     if (!m_temp.empty()) std::remove(m_temp.c_str());
 }
 
-bool movie_host::load(const std::string& path) {
+bool movie_host::load(const std::string& path, const std::function<void(movie_def_impl*)>& prepare) {
     m_def = create_movie(m_player.get(), path.c_str());
     if (m_def.get() == nullptr || !m_def->is(AS_MOVIE_DEF)) return false;
+    if (prepare) prepare(static_cast<movie_def_impl*>(m_def.get()));
     m_root = create_instance(static_cast<movie_def_impl*>(m_def.get()));
     return m_root.get() != nullptr;
 }

@@ -12,9 +12,12 @@
 //   render F             after frame F, the root is drawn into a recording
 //                        renderer and its calls become "[render]" lines
 //   roots DIR...         the folders loaded files may come from (relative
-//                        to the folder of the assembled movies)
+//                        to the folder of the assembled movies; "src:DIR"
+//                        relative to tests/swf/runtime)
 //   verbose-action       the interpreter's verbose log
 //   fscommand            the host hears fscommands ("[host] fscommand C A")
+//   box ID X0 Y0 X1 Y1   a stand-in shape under that id: a rectangle in
+//                        pixels that answers hit tests and draws one strip
 
 #include <gtest/gtest.h>
 
@@ -69,6 +72,11 @@ TEST_P(runtime_case, TranscriptMatches) {
     std::vector<input_step> inputs;
     std::vector<int> render_frames;
     array<tu_string> roots;
+    struct box {
+        int id;
+        float x0, y0, x1, y1;
+    };
+    std::vector<box> boxes;
     swftest::log_capture log;
     for (const std::string& line : text_lines(runtimetest::read_file(dir + "/settings.txt"))) {
         std::istringstream words(line);
@@ -76,6 +84,10 @@ TEST_P(runtime_case, TranscriptMatches) {
         words >> key;
         if (key == "frames") {
             words >> frames;
+        } else if (key == "box") {
+            box b;
+            words >> b.id >> b.x0 >> b.y0 >> b.x1 >> b.y1;
+            boxes.push_back(b);
         } else if (key == "tree") {
             tree = true;
         } else if (key == "render") {
@@ -84,7 +96,11 @@ TEST_P(runtime_case, TranscriptMatches) {
             render_frames.push_back(f);
         } else if (key == "roots") {
             std::string r;
-            while (words >> r) roots.push_back((runtimetest::case_movie_dir() + "/" + r).c_str());
+            while (words >> r) {
+                const std::string base = r.rfind("src:", 0) == 0 ? runtimetest::case_source_dir() + "/.."
+                                                                 : runtimetest::case_movie_dir();
+                roots.push_back((base + "/" + (r.rfind("src:", 0) == 0 ? r.substr(4) : r)).c_str());
+            }
         } else if (key == "verbose-action") {
             set_verbose_action(true);
         } else if (key == "fscommand") {
@@ -104,7 +120,13 @@ TEST_P(runtime_case, TranscriptMatches) {
     recording_render_handler recorder;
     {
         runtimetest::movie_host host;
-        ASSERT_TRUE(host.load(movie)) << "the movie was refused";
+        ASSERT_TRUE(host.load(movie, [&](movie_def_impl* def) {
+            for (const box& b : boxes) {
+                gc_ptr<runtimetest::box_def> d =
+                    TU_GC_NEW(runtimetest::box_def, (host.get_player(), b.id, b.x0, b.y0, b.x1, b.y1));
+                def->add_character(b.id, d.get());
+            }
+        })) << "the movie was refused";
         for (int f = 1; f <= frames; f++) {
             for (const input_step& in : inputs) {
                 if (in.frame != f) continue;

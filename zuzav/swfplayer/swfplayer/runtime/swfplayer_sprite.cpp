@@ -204,12 +204,18 @@ void sprite_instance::goto_frame(int target) {
     m_play_state = STOP;
     if (target < 0 || target >= m_def->get_frame_count() || target == m_current_frame) return;
     gc_ptr<sprite_instance> hold(this);
+    // Frames passed on the way run their init actions (their own actions
+    // do not): those buffers go ahead of the target frame's actions, while
+    // whatever was queued before the goto is dropped.
+    const int queued_before = m_action_list.size();
     if (target < m_current_frame) {
         for (int i = m_current_frame; i > target; i--) execute_frame_tags_reverse(i);
     } else {
         for (int i = m_current_frame + 1; i < target; i++) execute_frame_tags(i, true);
     }
-    m_action_list.clear();
+    array<action_buffer*> passed_init;
+    for (int i = queued_before; i < m_action_list.size(); i++) passed_init.push_back(m_action_list[i]);
+    m_action_list = passed_init;
     execute_frame_tags(target, false);
     m_current_frame = target;
     m_goto_frame_action_list = m_action_list;

@@ -90,6 +90,7 @@ public:
     character* clone_display_object(const tu_string& newname, int depth) override;
     sprite_instance* attach_movie(const tu_string& export_name, const tu_string& new_name, int depth);
     character* add_empty_movieclip(const char* name, int depth);
+    character* create_extension_node(int depth, int x, int y, const char* name);
     character_def* find_exported_resource(const tu_string& name) override;
 
     // The mouse and bounds.

@@ -7,6 +7,7 @@
 #include "reader/swfplayer_movie_def.h"
 #include "reader/swfplayer_render.h"
 #include "reader/swfplayer_sprite_def.h"
+#include "swfplayer/runtime/swfplayer_extension.h"
 #include "swfplayer/runtime/swfplayer_movie_root.h"
 #include "swfplayer/runtime/swfplayer_runtime_limits.h"
 #include "swfplayer/runtime/swfplayer_sprite.h"
@@ -111,6 +112,18 @@ character* sprite_instance::add_empty_movieclip(const char* name, int depth) {
     clip->set_name(name);
     m_display_list.add_display_object(clip.get(), depth, true, cxform(), matrix(), 0, 0, 0);
     return clip.get();
+}
+
+character* sprite_instance::create_extension_node(int depth, int x, int y, const char* name) {
+    gc_ptr<extension_definition> def = TU_GC_NEW(extension_definition, (get_player(), name));
+    gc_ptr<character> made = def->create_character_instance(this, 0);
+    display_character* ch = cast_to<display_character>(made.get());
+    if (ch == nullptr) return nullptr;
+    matrix m;
+    m.m[0][2] = x * 20.0f;
+    m.m[1][2] = y * 20.0f;
+    m_display_list.add_display_object(ch, depth, true, cxform(), m, 0, 0, 0);
+    return ch;
 }
 
 // Bounds and hit tests.

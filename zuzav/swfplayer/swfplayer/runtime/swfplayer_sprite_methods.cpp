@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "reader/swfplayer_character_def.h"
 #include "reader/swfplayer_sprite_def.h"
 #include "swfplayer/runtime/swfplayer_movie_root.h"
 #include "swfplayer/runtime/swfplayer_sprite.h"
@@ -308,11 +309,44 @@ void sprite_add_frame_script(const fn_call& fn) {
     if (s && fn.nargs == 2) s->add_script(fn.arg(0).to_int(), fn.arg(1).to_function());
 }
 
+void sprite_add_extension_node(const fn_call& fn) {
+    sprite_instance* s = sprite_getptr(fn);
+    if (s == nullptr) return;
+    fn.result->set_null();
+    if (fn.nargs != 4) {
+        log_error("addExtensionNode needs 4 args (depth, x, y, plug-in name)\n");
+        return;
+    }
+    fn.result->set_as_object(s->create_extension_node(fn.arg(0).to_int() + SCRIPT_DEPTH_OFFSET, fn.arg(1).to_int(),
+                                                      fn.arg(2).to_int(), fn.arg(3).to_string()));
+}
+
+// Object.registerClass(name, constructor): the exported definition of
+// that name keeps the constructor for its new instances. The script
+// machine's own version cannot reach definitions; the runtime's takes
+// its place in the Object table.
+void object_register_class(const fn_call& fn) {
+    if (fn.result) fn.result->set_bool(false);
+    display_character* target = fn.env ? cast_to<display_character>(fn.env->get_target()) : nullptr;
+    if (fn.nargs != 2 || target == nullptr) return;
+    character_def* def = target->find_exported_resource(fn.arg(0).to_tu_string());
+    if (def == nullptr) {
+        log_error("can't find exported resource '%s'\n", fn.arg(0).to_string());
+        return;
+    }
+    as_function* ctor = fn.arg(1).to_function();
+    if (ctor == nullptr) return;
+    if (get_verbose_action()) log_msg("registerClass '%s'\n", fn.arg(0).to_string());
+    def->set_registered_class_constructor(ctor);
+    if (fn.result) fn.result->set_bool(true);
+}
+
 }  // namespace
 
 void sprite_builtins_init() {
     stringi_hash<as_value>* map = new_standard_method_map(BUILTIN_SPRITE_METHOD);
     if (map->size() > 0) return;
+    new_standard_method_map(BUILTIN_OBJECT_METHOD)->set("registerClass", as_value(object_register_class));
     map->set("play", as_value(sprite_play));
     map->set("stop", as_value(sprite_stop));
     map->set("gotoAndStop", as_value(sprite_goto_and_stop));
@@ -341,6 +375,7 @@ void sprite_builtins_init() {
     map->set("setFPS", as_value(sprite_set_fps));
     map->set("getPlayState", as_value(sprite_get_play_state));
     map->set("addFrameScript", as_value(sprite_add_frame_script));
+    map->set("addExtensionNode", as_value(sprite_add_extension_node));
 }
 
 void as_global_movieclip_ctor(const fn_call& fn) {
