@@ -141,6 +141,21 @@ TEST_F(runtime_units, PathsNameTheClipsFromTheRoot) {
     EXPECT_STREQ("/a/renamed", target.to_string());
 }
 
+TEST_F(runtime_units, HostCallsReachOnlyTheRootMovie) {
+    movie()->set_variable("greeting", "hello");
+    EXPECT_STREQ("hello", movie()->get_variable("greeting"));
+    movie()->set_variable("a.inner", "set through a path");
+    EXPECT_STREQ("set through a path", movie()->get_variable("a.inner"));
+    movie()->set_variable(nullptr, "x");
+    movie()->set_variable("nothing", static_cast<const char*>(nullptr));
+    EXPECT_STREQ("undefined", movie()->get_variable("nothing"));
+    // A clip with a parent is not the host's to call.
+    clip("a")->set_variable("refused", "x");
+    EXPECT_STREQ("undefined", movie()->get_variable("a.refused"));
+    EXPECT_STREQ("0", movie()->call_method("getNextHighestDepth", nullptr, 0).c_str());
+    EXPECT_STREQ("true", movie()->call_method("getPlayState", ""));
+}
+
 TEST_F(runtime_units, DepthSearchFindsTheLowerBound) {
     display_list list;
     for (int depth : {1, 3, 5}) {

@@ -285,4 +285,36 @@ gc_ptr<movie_root> create_instance(movie_def_impl* def) {
     return r;
 }
 
+void precompute_cached_data(movie_def_impl* def) {
+    if (def == nullptr) return;
+    render_handler* saved = get_render_handler();
+    set_render_handler(nullptr);
+    gc_ptr<movie_root> r = create_instance(def);
+    if (r.get() == nullptr) {
+        log_error("error: precompute_cached_data can't create instance of movie\n");
+        set_render_handler(saved);
+        return;
+    }
+    int kicks = 0;
+    // Bounded by the frames a movie can have: a movie that neither ends
+    // nor stops must not keep the host here forever.
+    for (int step = 0; step < 65536; step++) {
+        const int last = r->get_current_frame();
+        r->advance(0.01f);
+        r->display(nullptr);
+        if (r->get_current_frame() == def->get_frame_count() - 1) break;
+        if (r->get_play_state() == character::STOP) {
+            r->goto_frame(last + 1);
+            r->set_play_state(character::PLAY);
+            if (++kicks > 10) break;
+        } else if (r->get_current_frame() < last) {
+            log_error("loop back; jumping to frame %d\n", last);
+            r->goto_frame(last + 1);
+        } else {
+            kicks = 0;
+        }
+    }
+    set_render_handler(saved);
+}
+
 }  // namespace swfplayer

@@ -105,6 +105,7 @@ public:
     character* get_active_entity() const { return m_current_active_entity.get_ptr(); }
     void notify_key_event(int code, bool down);
     bool is_shift_pressed() const { return m_shift_pressed; }
+    character* get_character(int index) const;
     bool isTouchHandled(float x, float y);
     // A cancelled touch releases whatever the press was holding.
     void ccTouchCancelled();
@@ -154,6 +155,14 @@ private:
 // one. create_instance also runs the top movie's frame 0.
 gc_ptr<movie_root> create_root(movie_def_impl* def);
 gc_ptr<movie_root> create_instance(movie_def_impl* def);
+
+// Plays a movie through without drawing, to fill caches: frames found
+// stopped are kicked forward (at most 11 times in a row), a loop back
+// jumps ahead; the render handler is off meanwhile.
+void precompute_cached_data(movie_def_impl* def);
+
+// Tab focus inside one clip and, when nothing changed there, its clips.
+bool change_focus_character(character* parent, character* focused, bool shift);
 
 // The runtime root of a player, null when its root is not one.
 movie_root* movie_root_of(player* p);

@@ -142,6 +142,58 @@ void movie_root::notify_key_event(int code, bool down) {
         m_keypress_listener.notify(event_id(event_id::KEY_PRESS, &args));
     }
     if (code == 16) m_shift_pressed = down;
+    if (code == 9 && down) {
+        sprite_instance* movie = get_root_sprite();
+        if (movie) change_focus_character(movie, m_current_active_entity.get_ptr(), m_shift_pressed);
+    }
+}
+
+character* movie_root::get_character(int index) const {
+    sprite_instance* movie = get_root_sprite();
+    return movie ? movie->get_character(index) : nullptr;
+}
+
+namespace {
+
+// Text fields are the characters Tab moves the focus between.
+const int k_text_field_class_id = 30;
+
+}  // namespace
+
+bool change_focus_character(character* parent, character* focused, bool shift) {
+    sprite_instance* clip = cast_to<sprite_instance>(parent);
+    if (clip == nullptr || focused == nullptr) return false;
+    gc_ptr<sprite_instance> hold(clip);
+    gc_ptr<character> hold_focus(focused);
+    character* prev = nullptr;
+    bool found = false;
+    for (int i = 0;; i++) {
+        display_character* ch = clip->get_character(i);
+        if (ch == nullptr) break;
+        if (!ch->is(k_text_field_class_id) || !ch->can_handle_mouse_event()) continue;
+        if (ch == focused) {
+            if (shift && prev) {
+                focused->on_event(event_id(event_id::KILLFOCUS));
+                prev->on_event(event_id(event_id::SETFOCUS));
+                return true;
+            }
+            found = true;
+            continue;
+        }
+        prev = ch;
+        if (found) {
+            focused->on_event(event_id(event_id::KILLFOCUS));
+            ch->on_event(event_id(event_id::SETFOCUS));
+            return true;
+        }
+    }
+    // Nothing changed at this level: the clips inside are searched.
+    for (int i = 0;; i++) {
+        display_character* ch = clip->get_character(i);
+        if (ch == nullptr) break;
+        if (tu_stringi(ch->type_of()) == "movieclip" && change_focus_character(ch, focused, shift)) return true;
+    }
+    return false;
 }
 
 void movie_root::set_drag_state(const display_character::drag_state& ds) {

@@ -259,7 +259,7 @@ void sprite_instance::do_actions() {
     if (m_frame_script.get()) {
         gc_ptr<as_function> script = m_frame_script;
         m_frame_script = nullptr;
-        call_method(script.get(), &m_as_environment, as_value(this), 0, m_as_environment.get_top_index());
+        swfplayer::call_method(script.get(), &m_as_environment, as_value(this), 0, m_as_environment.get_top_index());
     }
 }
 
@@ -496,7 +496,7 @@ bool sprite_instance::on_event(const event_id& id) {
         nargs = id.m_event_args->size();
         for (int i = nargs - 1; i >= 0; i--) m_as_environment.push((*id.m_event_args)[i]);
     }
-    call_method(method, &m_as_environment, as_value(this), nargs, m_as_environment.get_top_index());
+    swfplayer::call_method(method, &m_as_environment, as_value(this), nargs, m_as_environment.get_top_index());
     m_as_environment.set_stack_size(stack_size);
     return true;
 }

@@ -4,6 +4,8 @@
 // A movie clip at run time: the play head of a timeline, the display
 // list of its children and the environment its scripts run in.
 
+#include <cstdarg>
+
 #include "base/container.h"
 #include "swfplayer/runtime/swfplayer_display_character.h"
 #include "swfplayer/runtime/swfplayer_display_list.h"
@@ -120,6 +122,15 @@ public:
     void stop_drag() override;
 
     void display() override;
+
+    // Host calls on a root movie (a clip without a parent).
+    void set_variable(const char* path, const char* value);
+    void set_variable(const char* path, const wchar_t* value);
+    const char* get_variable(const char* path);
+    const char* call_method(const char* name, const char* format, ...);
+    const char* call_method_args(const char* name, const char* format, va_list args);
+    tu_string call_method(const char* name, as_value* args, int count);
+    void attach_display_callback(const char* path, void (*callback)(void*), void* user_data);
 
     void stop_stream_sound();
     void set_stream_sound_id(int id);

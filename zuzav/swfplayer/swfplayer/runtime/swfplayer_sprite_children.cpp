@@ -11,6 +11,7 @@
 #include "swfplayer/runtime/swfplayer_movie_root.h"
 #include "swfplayer/runtime/swfplayer_runtime_limits.h"
 #include "swfplayer/runtime/swfplayer_sprite.h"
+#include "swfplayer/swfplayer_action.h"
 #include "swfplayer/swfplayer_log.h"
 #include "swfplayer/swfplayer_player.h"
 
@@ -216,6 +217,85 @@ void sprite_instance::global_to_local(as_object* pt) {
     point out;
     get_world_matrix().transform_by_inverse(&out, point(x, y));
     write_point(pt, out);
+}
+
+}  // namespace swfplayer
+
+namespace swfplayer {
+
+// Host calls on a root movie. They are meant for a clip without a
+// parent; on any other clip they log and do nothing.
+
+namespace {
+
+bool host_call_allowed(const sprite_instance* clip, const char* what) {
+    if (clip->get_parent() == nullptr) return true;
+    log_error("%s: only the root movie answers host calls\n", what);
+    return false;
+}
+
+}  // namespace
+
+void sprite_instance::set_variable(const char* path, const char* value) {
+    if (!host_call_allowed(this, "set_variable")) return;
+    if (path == nullptr) {
+        log_error("error: NULL path_to_var passed to set_variable()\n");
+        return;
+    }
+    if (value == nullptr) {
+        log_error("error: NULL passed to set_variable('%s', NULL)\n", path);
+        return;
+    }
+    m_as_environment.set_variable(path, as_value(value), array<with_stack_entry>());
+}
+
+void sprite_instance::set_variable(const char* path, const wchar_t* value) {
+    if (!host_call_allowed(this, "set_variable")) return;
+    if (path == nullptr) {
+        log_error("error: NULL path_to_var passed to set_variable()\n");
+        return;
+    }
+    if (value == nullptr) {
+        log_error("error: NULL passed to set_variable('%s', NULL)\n", path);
+        return;
+    }
+    m_as_environment.set_variable(path, as_value(value), array<with_stack_entry>());
+}
+
+const char* sprite_instance::get_variable(const char* path) {
+    // One text shared by all calls, valid until the next.
+    static tu_string s_value;
+    s_value = "";
+    if (path == nullptr || !host_call_allowed(this, "get_variable")) return s_value.c_str();
+    s_value = m_as_environment.get_variable(path, array<with_stack_entry>()).to_tu_string();
+    return s_value.c_str();
+}
+
+const char* sprite_instance::call_method(const char* name, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const char* result = call_method_args(name, format, args);
+    va_end(args);
+    return result;
+}
+
+const char* sprite_instance::call_method_args(const char* name, const char* format, va_list args) {
+    if (name == nullptr || format == nullptr || !host_call_allowed(this, "call_method")) return "";
+    gc_ptr<sprite_instance> hold(this);
+    return call_method_parsed(&m_as_environment, this, name, format, args);
+}
+
+tu_string sprite_instance::call_method(const char* name, as_value* args, int count) {
+    if (name == nullptr || !host_call_allowed(this, "call_method")) return tu_string();
+    gc_ptr<sprite_instance> hold(this);
+    return swfplayer::call_method(&m_as_environment, this, name, args, count);
+}
+
+void sprite_instance::attach_display_callback(const char* path, void (*callback)(void*), void* user_data) {
+    if (path == nullptr || !host_call_allowed(this, "attach_display_callback")) return;
+    display_character* ch =
+        cast_to<display_character>(m_as_environment.get_variable(path, array<with_stack_entry>()).to_object());
+    if (ch) ch->set_display_callback(callback, user_data);
 }
 
 }  // namespace swfplayer
