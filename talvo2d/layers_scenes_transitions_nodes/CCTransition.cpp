@@ -8,6 +8,7 @@
 #include "actions/CCActionInstant.h"
 #include "actions/CCActionInterval.h"
 #include "actions/CCActionTiledGrid.h"
+#include "effects/CCGrid.h"
 #include "layers_scenes_transitions_nodes/CCLayerColor.h"
 #include "layers_scenes_transitions_nodes/TransitionCreate.h"
 #include "misc_nodes/CCRenderTexture.h"
@@ -92,11 +93,26 @@ void CCTransitionScene::draw()
     CCScene::draw();
     if (!m_pInScene || !m_pOutScene) return;
     if (m_bInSceneOnTop) {
-        m_pOutScene->visit();
-        m_pInScene->visit();
+        visitScene(m_pOutScene);
+        visitScene(m_pInScene);
     } else {
-        m_pInScene->visit();
-        m_pOutScene->visit();
+        visitScene(m_pInScene);
+        visitScene(m_pOutScene);
+    }
+}
+
+void CCTransitionScene::visitScene(CCScene* scene)
+{
+    scene->visit();
+    // A grid leaves its 2D projection in force. Under the director's
+    // projection the other scene, drawn first in the next frame, would
+    // then fall outside the view: the director's projection is put back
+    // (the transition node itself sits at the origin, unscaled), unless
+    // the transition draws into a grid of its own.
+    CCGridBase* grid = scene->getGrid();
+    if (grid && grid->isActive() && !(m_pGrid && m_pGrid->isActive())) {
+        CCDirector* director = CCDirector::sharedDirector();
+        director->setProjection(director->getProjection());
     }
 }
 

@@ -66,6 +66,8 @@ protected:
     // put in place at once and the director is handed the incoming one
     // on the next tick, so touch delivery does not stay off.
     void finishAtOnce(const char* why);
+    // Draws one of the two scenes.
+    void visitScene(CCScene* scene);
     // The scenes' part of cleanup.
     void cleanScenes();
     // The last step of every transition's actions.
