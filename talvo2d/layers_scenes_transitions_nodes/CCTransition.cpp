@@ -570,7 +570,7 @@ TALVO_FLIP_CLASS(CCTransitionZoomFlipAngular, kCCTransitionOrientationRightOver,
 // ------------------------------------------------------------------ fade
 
 CCTransitionFade::CCTransitionFade()
-    : m_tColor(ccc4(0, 0, 0, 0))
+    : m_tFadeColor(ccc4(0, 0, 0, 0))
 {
 }
 
@@ -592,7 +592,7 @@ bool CCTransitionFade::initWithDuration(float t, CCScene* scene, const ccColor3B
 {
     if (!CCTransitionScene::initWithDuration(t, scene)) return false;
     // The layer starts fully transparent, whatever colour is given.
-    m_tColor = ccc4(color.r, color.g, color.b, 0);
+    m_tFadeColor = ccc4(color.r, color.g, color.b, 0);
     return true;
 }
 
@@ -605,7 +605,7 @@ void CCTransitionFade::onEnter()
 {
     CCTransitionScene::onEnter();
     if (!m_pInScene) return;
-    CCLayerColor* l = CCLayerColor::create(m_tColor);
+    CCLayerColor* l = CCLayerColor::create(m_tFadeColor);
     if (!l) {
         finishAtOnce("CCTransitionFade: no colour layer");
         return;

@@ -285,10 +285,10 @@ public:
     virtual void onEnter();
     virtual void onExit();
 
-    const ccColor4B& getFadeColor() const { return m_tColor; }
+    const ccColor4B& getFadeColor() const { return m_tFadeColor; }
 
 protected:
-    ccColor4B m_tColor;
+    ccColor4B m_tFadeColor;
 };
 
 // Blends a snapshot of the outgoing scene away over one of the incoming.

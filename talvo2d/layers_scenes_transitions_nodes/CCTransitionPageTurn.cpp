@@ -10,7 +10,7 @@
 NS_CC_BEGIN
 
 CCTransitionPageTurn::CCTransitionPageTurn()
-    : m_bBack(false)
+    : m_bBackwards(false)
 {
 }
 
@@ -26,18 +26,18 @@ CCTransitionPageTurn* CCTransitionPageTurn::create(float t, CCScene* scene, bool
 bool CCTransitionPageTurn::initWithDuration(float t, CCScene* scene, bool backwards)
 {
     // The base's sceneOrder reads the flag: it is stored first.
-    m_bBack = backwards;
+    m_bBackwards = backwards;
     return CCTransitionScene::initWithDuration(t, scene);
 }
 
 void CCTransitionPageTurn::sceneOrder()
 {
-    m_bInSceneOnTop = m_bBack;
+    m_bInSceneOnTop = m_bBackwards;
 }
 
 CCActionInterval* CCTransitionPageTurn::actionWithSize(const CCSize& vector)
 {
-    if (m_bBack) {
+    if (m_bBackwards) {
         // The page uncurls instead of curling.
         return CCReverseTime::create(CCPageTurn3D::create(m_fDuration, vector));
     }
@@ -51,7 +51,7 @@ void CCTransitionPageTurn::onEnter()
     const CCSize s = CCDirector::sharedDirector()->getWinSize();
     const CCSize grid = s.width > s.height ? CCSizeMake(16, 12) : CCSizeMake(12, 16);
     CCActionInterval* action = actionWithSize(grid);
-    if (!m_bBack) {
+    if (!m_bBackwards) {
         m_pOutScene->runAction(CCSequence::create(action, finishAction(), CCStopGrid::create(), nullptr));
     } else {
         // The show step and the start of the reversed curl fall in one

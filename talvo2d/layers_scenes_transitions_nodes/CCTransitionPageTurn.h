@@ -21,12 +21,12 @@ public:
     CCActionInterval* actionWithSize(const CCSize& vector);
     virtual void onEnter();
 
-    bool isBackwards() const { return m_bBack; }
+    bool isBackwards() const { return m_bBackwards; }
 
 protected:
     virtual void sceneOrder();
 
-    bool m_bBack;
+    bool m_bBackwards;
 };
 
 NS_CC_END

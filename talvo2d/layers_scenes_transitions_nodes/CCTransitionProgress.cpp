@@ -15,9 +15,9 @@
 NS_CC_BEGIN
 
 CCTransitionProgress::CCTransitionProgress()
-    : m_fTo(0.0f)
-    , m_fFrom(0.0f)
-    , m_pSceneToBeModified(nullptr)
+    : m_fToPercentage(0.0f)
+    , m_fFromPercentage(0.0f)
+    , m_pCapturedScene(nullptr)
 {
 }
 
@@ -38,9 +38,9 @@ void CCTransitionProgress::sceneOrder()
 
 void CCTransitionProgress::setupTransition()
 {
-    m_pSceneToBeModified = m_pOutScene;
-    m_fFrom = 100;
-    m_fTo = 0;
+    m_pCapturedScene = m_pOutScene;
+    m_fFromPercentage = 100;
+    m_fToPercentage = 0;
 }
 
 CCProgressTimer* CCTransitionProgress::progressTimerNodeWithRenderTexture(CCRenderTexture* texture)
@@ -69,18 +69,18 @@ void CCTransitionProgress::onEnter()
     // The snapshot is taken once, here.
     texture->clear(0, 0, 0, 1);
     texture->begin();
-    m_pSceneToBeModified->visit();
+    m_pCapturedScene->visit();
     texture->end();
 
     // From now on only the snapshot stands for the outgoing scene.
-    if (m_pSceneToBeModified == m_pOutScene) hideOutShowIn();
+    if (m_pCapturedScene == m_pOutScene) hideOutShowIn();
 
     CCProgressTimer* node = progressTimerNodeWithRenderTexture(texture);
     if (!node) {
         finishAtOnce("override me - abstract class");
         return;
     }
-    node->runAction(CCSequence::create(CCProgressFromTo::create(m_fDuration, m_fFrom, m_fTo), finishAction(), nullptr));
+    node->runAction(CCSequence::create(CCProgressFromTo::create(m_fDuration, m_fFromPercentage, m_fToPercentage), finishAction(), nullptr));
     addChild(node, 2, kSceneProgressTag);
 }
 
@@ -184,9 +184,9 @@ void CCTransitionProgressInOut::sceneOrder()
 
 void CCTransitionProgressInOut::setupTransition()
 {
-    m_pSceneToBeModified = m_pInScene;
-    m_fFrom = 0;
-    m_fTo = 100;
+    m_pCapturedScene = m_pInScene;
+    m_fFromPercentage = 0;
+    m_fToPercentage = 100;
 }
 
 CCProgressTimer* CCTransitionProgressInOut::progressTimerNodeWithRenderTexture(CCRenderTexture* texture)

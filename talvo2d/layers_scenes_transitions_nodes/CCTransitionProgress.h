@@ -23,19 +23,19 @@ public:
     virtual void onEnter();
     virtual void onExit();
 
-    float getFromPercentage() const { return m_fFrom; }
-    float getToPercentage() const { return m_fTo; }
-    CCScene* getCapturedScene() const { return m_pSceneToBeModified; }
+    float getFromPercentage() const { return m_fFromPercentage; }
+    float getToPercentage() const { return m_fToPercentage; }
+    CCScene* getCapturedScene() const { return m_pCapturedScene; }
 
 protected:
     virtual void sceneOrder();
     virtual CCProgressTimer* progressTimerNodeWithRenderTexture(CCRenderTexture* texture);
     virtual void setupTransition();
 
-    float m_fTo;
-    float m_fFrom;
+    float m_fToPercentage;
+    float m_fFromPercentage;
     // Not retained: the transition holds both scenes already.
-    CCScene* m_pSceneToBeModified;
+    CCScene* m_pCapturedScene;
 };
 
 class CCTransitionProgressRadialCCW : public CCTransitionProgress
