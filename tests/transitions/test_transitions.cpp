@@ -191,7 +191,7 @@ TEST_F(Transitions, ReplaceHandsOverAndSendsTheOutgoingSceneItsEventsLate)
 TEST_F(Transitions, PushLeavesTheOutgoingSceneOnTheStackInPlace)
 {
     director->pushScene(CCTransitionRotoZoom::create(0.4f, b));
-    ASSERT_GT(runUntil(b), 0);
+    ASSERT_GT(runUntil(b, 0.25f), 0);
     EXPECT_EQ(std::string::npos, out.take().find("A cleanup"));
     director->popScene();
     frame();
@@ -211,7 +211,7 @@ TEST_F(Transitions, EveryTransitionEndsWithBothScenesPutBack)
         CCTransitionScene* t = k.make(0.5f, to);
         ASSERT_NE(nullptr, t);
         director->replaceScene(t);
-        ASSERT_GT(runUntil(to), 0);
+        ASSERT_GT(runUntil(to, 0.25f), 0);
         EXPECT_TRUE(touches->isDispatchEvents());
         for (CCScene* s : {from, to}) {
             EXPECT_FLOAT_EQ(1.0f, s->getScale());
@@ -258,7 +258,7 @@ TEST_F(Transitions, WhereTheIncomingSceneStartsAndWhichSceneIsOnTop)
         frame(0);
         EXPECT_FLOAT_EQ(cases[i].x, b->getPosition().x);
         EXPECT_FLOAT_EQ(cases[i].y, b->getPosition().y);
-        ASSERT_GT(runUntil(b), 0);
+        ASSERT_GT(runUntil(b, 0.5f), 0);
         director->replaceScene(a);
         frame();
     }
@@ -273,14 +273,14 @@ TEST_F(Transitions, GridSizesFollowTheWindow)
     frame(0.1f);
     ASSERT_NE(nullptr, a->getGrid());
     EXPECT_TRUE(a->getGrid()->getGridSize().equals(CCSizeMake(8, 12)));
-    ASSERT_GT(runUntil(b), 0);
+    ASSERT_GT(runUntil(b, 0.5f), 0);
 
     director->replaceScene(CCTransitionPageTurn::create(1.0f, a, false));
     frame(0.1f);
     frame(0.1f);
     ASSERT_NE(nullptr, b->getGrid());
     EXPECT_TRUE(b->getGrid()->getGridSize().equals(CCSizeMake(12, 16)));
-    ASSERT_GT(runUntil(a), 0);
+    ASSERT_GT(runUntil(a, 0.5f), 0);
 
     CCTransitionScene* split = CCTransitionSplitCols::create(1.0f, b);
     director->replaceScene(split);
@@ -288,7 +288,7 @@ TEST_F(Transitions, GridSizesFollowTheWindow)
     frame(0.1f);
     ASSERT_NE(nullptr, split->getGrid());
     EXPECT_FALSE(b->isVisible());
-    ASSERT_GT(runUntil(b), 0);
+    ASSERT_GT(runUntil(b, 0.5f), 0);
 }
 
 TEST_F(Transitions, FlipsTakeTheirDefaultOrientation)
@@ -407,7 +407,7 @@ TEST_F(Transitions, TouchesDuringATransitionAreLostAndLaterOnesArrive)
     touchUp(100, 100);
     frame(0.1f);
     EXPECT_EQ(0, finger->began);
-    ASSERT_GT(runUntil(b), 0);
+    ASSERT_GT(runUntil(b, 0.25f), 0);
     touchDown(100, 100);
     frame(0.1f);
     touchUp(100, 100);
@@ -445,7 +445,7 @@ TEST_F(Transitions, TheTransitionNodeSetsTheFrameRate)
     frame(0.25f);
     frame(0.25f);
     EXPECT_NEAR(4.0, 1.0 / director->getAnimationInterval(), 1e-3);
-    ASSERT_GT(runUntil(b, 0.25f), 0);
+    ASSERT_GT(runUntil(b, 0.5f), 0);
 
     CCTransitionScene* fast = CCTransitionFade::create(1.0f, a);
     fast->setFPS(30);
@@ -453,7 +453,7 @@ TEST_F(Transitions, TheTransitionNodeSetsTheFrameRate)
     frame(0.25f);
     frame(0.25f);
     EXPECT_NEAR(30.0, 1.0 / director->getAnimationInterval(), 1e-3);
-    ASSERT_GT(runUntil(a, 0.25f), 0);
+    ASSERT_GT(runUntil(a, 0.5f), 0);
 }
 
 }  // namespace
