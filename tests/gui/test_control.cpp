@@ -130,37 +130,36 @@ TEST_F(Controls, TargetActionListsAddRemoveAndDeliverInBitOrder)
 
 TEST_F(Controls, ScriptHandlersAreCalledAfterTheNativeOnesAndGivenBack)
 {
-    HandlerLog engine;
-    CCScriptEngineManager::sharedManager()->setScriptEngine(&engine);
+    // The manager owns the engine it is given.
+    HandlerLog* engine = new HandlerLog();
+    CCScriptEngineManager::sharedManager()->setScriptEngine(engine);
     Target t;
-    {
-        CCControl* c = new CCControl();
-        c->init();
-        EXPECT_EQ(-1, c->getHandleOfControlEvent(32));
-        c->addHandleOfControlEvent(7, 32);
-        c->addHandleOfControlEvent(8, 32);
-        EXPECT_EQ(8, c->getHandleOfControlEvent(32));
-        c->addHandleOfControlEvent(9, 64);
-        c->addTargetWithActionForControlEvent(&t, cccontrol_selector(Target::a), 32);
-        c->sendActionsForControlEvents(32);
-        EXPECT_EQ("a32 ", t.log);
-        c->removeHandleOfControlEvent(64);
-        EXPECT_EQ(-1, c->getHandleOfControlEvent(64));
-        c->release();
-    }
+    CCControl* c = new CCControl();
+    c->init();
+    EXPECT_EQ(-1, c->getHandleOfControlEvent(32));
+    c->addHandleOfControlEvent(7, 32);
+    c->addHandleOfControlEvent(8, 32);
+    EXPECT_EQ(8, c->getHandleOfControlEvent(32));
+    c->addHandleOfControlEvent(9, 64);
+    c->addTargetWithActionForControlEvent(&t, cccontrol_selector(Target::a), 32);
+    c->sendActionsForControlEvents(32);
+    EXPECT_EQ("a32 ", t.log);
+    c->removeHandleOfControlEvent(64);
+    EXPECT_EQ(-1, c->getHandleOfControlEvent(64));
+    c->release();
     // The replaced id, the removed id and, with the control, the one it
     // still held all go back to the script engine.
-    EXPECT_EQ("released 7; handler 8 ''; released 9; released 8; ", engine.log);
+    EXPECT_EQ("released 7; handler 8 ''; released 9; released 8; ", engine->log);
     CCScriptEngineManager::sharedManager()->removeScriptEngine();
 
     // Made while no engine was installed, a control calls no handler.
     CCControl* quiet = new CCControl();
     quiet->init();
-    CCScriptEngineManager::sharedManager()->setScriptEngine(&engine);
-    engine.log.clear();
+    engine = new HandlerLog();
+    CCScriptEngineManager::sharedManager()->setScriptEngine(engine);
     quiet->addHandleOfControlEvent(5, 1);
     quiet->sendActionsForControlEvents(1);
-    EXPECT_EQ("", engine.log);
+    EXPECT_EQ("", engine->log);
     quiet->release();
     CCScriptEngineManager::sharedManager()->removeScriptEngine();
 }

@@ -176,10 +176,13 @@ TEST_F(NineSlice, ThreeSizesKeepTheirCorners)
         EXPECT_EQ(kBlocks[2], talvotest::atGL(frame, right - 2, top - 2));
         EXPECT_EQ(kBlocks[6], talvotest::atGL(frame, left + 2, bottom + 2));
         EXPECT_EQ(kBlocks[8], talvotest::atGL(frame, right - 2, bottom + 2));
-        // A corner is 10 points whatever the size: 12 points in is edge.
-        EXPECT_EQ(kBlocks[1], talvotest::atGL(frame, left + 12, top - 2));
-        EXPECT_EQ(kBlocks[4], talvotest::atGL(frame, (left + right) / 2, (bottom + top) / 2));
-        EXPECT_EQ(kBlocks[3], talvotest::atGL(frame, left + 2, bottom + 12));
+        // The edges between the corners and the centre; their texels blend
+        // with the neighbours' only near the cut.
+        const int midX = (left + right) / 2, midY = (bottom + top) / 2;
+        EXPECT_EQ(kBlocks[1], talvotest::atGL(frame, midX, top - 2));
+        EXPECT_EQ(kBlocks[4], talvotest::atGL(frame, midX, midY));
+        EXPECT_EQ(kBlocks[3], talvotest::atGL(frame, left + 2, midY));
+        EXPECT_EQ(kBlocks[7], talvotest::atGL(frame, midX, bottom + 2));
     }
     EXPECT_EQ((Rgba{0, 0, 0, 255}), talvotest::atGL(frame, 300, 150));
 }

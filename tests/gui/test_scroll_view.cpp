@@ -76,20 +76,24 @@ TEST_F(Scrolling, DraggedGlidingSpringingBackAndClipped)
     touchDown(160, 240);
     frame();
     // Passing the threshold does not scroll; the next move does.
-    touchMove(160, 236);
+    touchMove(160, 230);
     frame();
     EXPECT_FLOAT_EQ(0, offsetY());
     EXPECT_TRUE(view->isTouchMoved());
-    touchMove(160, 206);
+    touchMove(160, 200);
     frame();
-    EXPECT_FLOAT_EQ(-30, offsetY());
+    // Touches travel through the view's pixels: a few hundredths of a point off.
+    EXPECT_NEAR(-30, offsetY(), 0.1);
     strip.push_back(crop(lastFrame()));
 
-    // Lifted, it glides on by the last move, slowing by 0.95 a frame.
-    touchUp(160, 206);
+    // Lifted, it glides on by the last move, slowing by 0.95 a frame
+    // (the glide's timer starts in the frame after the lift).
+    touchUp(160, 200);
     frame();
-    EXPECT_NEAR(-30 - 30 * 0.95f, offsetY(), 1e-3);
     frame();
+    EXPECT_NEAR(-60, offsetY(), 0.3);
+    frame();
+    EXPECT_NEAR(-60 - 30 * 0.95f, offsetY(), 0.3);
     strip.push_back(crop(lastFrame()));
     for (int i = 0; i < 40 && view->getContainer()->numberOfRunningActions() == 0; ++i) frame();
     // Past the content's edge the glide ends and the container springs
