@@ -32,15 +32,15 @@ const float kBounceRatio = 0.2f;
 // A finger must travel 7/160 inch before the view scrolls.
 const float kMoveThresholdInch = 7.0f / 160.0f;
 
-float pointsToInch(float points)
+}  // namespace
+
+float CCScrollView::convertDistanceFromPointToInch(float points)
 {
     CCEGLView* view = CCEGLView::sharedOpenGLView();
     const float scale = view ? (view->getScaleX() + view->getScaleY()) / 2 : 1.0f;
     const int dpi = CCDevice::getDPI();
     return points * scale / static_cast<float>(dpi > 0 ? dpi : 160);
 }
-
-}  // namespace
 
 CCScrollView::CCScrollView()
     : m_pDelegate(nullptr)
@@ -502,7 +502,7 @@ void CCScrollView::ccTouchMoved(CCTouch* touch, CCEvent* event)
         } else {
             dis = std::sqrt(moveDistance.x * moveDistance.x + moveDistance.y * moveDistance.y);
         }
-        if (!m_bTouchMoved && std::fabs(pointsToInch(dis)) < kMoveThresholdInch) return;
+        if (!m_bTouchMoved && std::fabs(convertDistanceFromPointToInch(dis)) < kMoveThresholdInch) return;
         // The move that passes the threshold does not scroll.
         if (!m_bTouchMoved) moveDistance = CCPointZero;
         m_tTouchPoint = newPoint;

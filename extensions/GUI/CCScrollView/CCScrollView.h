@@ -93,6 +93,8 @@ public:
     CCRect getViewRect();
 
 protected:
+    // A distance on the screen in inches, for the move threshold.
+    static float convertDistanceFromPointToInch(float points);
     void deaccelerateScrolling(float dt);
     void performedAnimatedScroll(float dt);
     void stoppedAnimatedScroll(CCNode* node);
