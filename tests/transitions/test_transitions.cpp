@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "EAGL/EAGLContext.h"
 #include "MenuStage.h"
 #include "CCCamera.h"
 #include "CCDirector.h"
@@ -142,6 +143,9 @@ protected:
     {
         MenuStage::SetUp();
         if (IsSkipped()) return;
+        // No test here reads the presented frames: reading each one back
+        // would only slow the run.
+        sdk::setPresentHook(nullptr);
         a = Recorder::make("A", &out, kRed);
         b = Recorder::make("B", &out, kBlue);
         a->retain();
@@ -208,10 +212,10 @@ TEST_F(Transitions, EveryTransitionEndsWithBothScenesPutBack)
     CCScene* to = b;
     for (const Kind& k : everyTransition()) {
         SCOPED_TRACE(k.name);
-        CCTransitionScene* t = k.make(0.5f, to);
+        CCTransitionScene* t = k.make(0.2f, to);
         ASSERT_NE(nullptr, t);
         director->replaceScene(t);
-        ASSERT_GT(runUntil(to, 0.25f), 0);
+        ASSERT_GT(runUntil(to, 0.2f), 0);
         EXPECT_TRUE(touches->isDispatchEvents());
         for (CCScene* s : {from, to}) {
             EXPECT_FLOAT_EQ(1.0f, s->getScale());
