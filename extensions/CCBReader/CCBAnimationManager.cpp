@@ -78,6 +78,15 @@ CCSprite* spriteNode(CCNode* node, const char* prop)
 }
 
 // The texts of a channel keyframe's value, or null when it holds none.
+// The delay from the last keyframe of a channel to this one, appended
+// when there is one; the keyframe's time becomes the last time.
+void appendDelay(CCArray* actions, CCBKeyframe* keyframe, float* lastKeyframeTime)
+{
+    const float timeSinceLastKeyframe = keyframe->getTime() - *lastKeyframeTime;
+    *lastKeyframeTime = keyframe->getTime();
+    if (timeSinceLastKeyframe > 0) actions->addObject(CCDelayTime::create(timeSinceLastKeyframe));
+}
+
 CCString* textAt(CCObject* value, unsigned int i)
 {
     CCArray* a = dynamic_cast<CCArray*>(value);
@@ -549,9 +558,7 @@ CCObject* CCBAnimationManager::actionForCallbackChannel(CCBSequenceProperty* cha
     CCARRAY_FOREACH(channel->getKeyframes(), obj)
     {
         CCBKeyframe* keyframe = static_cast<CCBKeyframe*>(obj);
-        const float timeSinceLastKeyframe = keyframe->getTime() - lastKeyframeTime;
-        lastKeyframeTime = keyframe->getTime();
-        if (timeSinceLastKeyframe > 0) actions->addObject(CCDelayTime::create(timeSinceLastKeyframe));
+        appendDelay(actions, keyframe, &lastKeyframeTime);
 
         CCString* nameText = textAt(keyframe->getValue(), 0);
         CCString* typeText = textAt(keyframe->getValue(), 1);
@@ -599,9 +606,7 @@ CCObject* CCBAnimationManager::actionForSoundChannel(CCBSequenceProperty* channe
     CCARRAY_FOREACH(channel->getKeyframes(), obj)
     {
         CCBKeyframe* keyframe = static_cast<CCBKeyframe*>(obj);
-        const float timeSinceLastKeyframe = keyframe->getTime() - lastKeyframeTime;
-        lastKeyframeTime = keyframe->getTime();
-        if (timeSinceLastKeyframe > 0) actions->addObject(CCDelayTime::create(timeSinceLastKeyframe));
+        appendDelay(actions, keyframe, &lastKeyframeTime);
         CCString* file = textAt(keyframe->getValue(), 0);
         CCString* pitch = textAt(keyframe->getValue(), 1);
         CCString* pan = textAt(keyframe->getValue(), 2);

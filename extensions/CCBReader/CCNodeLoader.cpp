@@ -547,19 +547,17 @@ void recordCallback(CCBReader* reader, CCNode* node, int selectorTarget, const s
     }
 }
 
-}  // namespace
-
-BlockData* CCNodeLoader::parsePropTypeBlock(CCNode* pNode, CCNode* pParent, CCBReader* pCCBReader)
+// The target of a callback property once the checks that menu-item and
+// control callbacks share have passed; null (after its log line) when
+// there is none to resolve against.
+CCObject* checkedTarget(CCBReader* reader, CCNode* node, int selectorTarget, const std::string& selectorName)
 {
-    (void)pParent;
-    const std::string selectorName = pCCBReader->readCachedString();
-    const int selectorTarget = pCCBReader->readInt(false);
-    if (selectorTarget == kCCBTargetTypeNone || pCCBReader->hasFailed()) return nullptr;
-    if (pCCBReader->isJSControlled()) {
-        recordCallback(pCCBReader, pNode, selectorTarget, selectorName);
+    if (selectorTarget == kCCBTargetTypeNone || reader->hasFailed()) return nullptr;
+    if (reader->isJSControlled()) {
+        recordCallback(reader, node, selectorTarget, selectorName);
         return nullptr;
     }
-    CCObject* target = callbackTarget(pCCBReader, selectorTarget);
+    CCObject* target = callbackTarget(reader, selectorTarget);
     if (!target) {
         CCLog("Unexpected NULL target for selector.");
         return nullptr;
@@ -568,15 +566,35 @@ BlockData* CCNodeLoader::parsePropTypeBlock(CCNode* pNode, CCNode* pParent, CCBR
         CCLog("Unexpected empty selector.");
         return nullptr;
     }
-    SEL_MenuHandler handler = nullptr;
+    return target;
+}
+
+// The target's own resolver first, then the reader's.
+template <class Handler>
+Handler resolvedHandler(CCBReader* reader, CCObject* target, const std::string& selectorName,
+                        Handler (CCBSelectorResolver::*resolve)(CCObject*, const char*))
+{
+    Handler handler = nullptr;
     if (CCBSelectorResolver* resolver = dynamic_cast<CCBSelectorResolver*>(target))
-        handler = resolver->resolveMenuItemSelector(target, selectorName.c_str());
-    if (!handler && pCCBReader->getCCBSelectorResolver())
-        handler = pCCBReader->getCCBSelectorResolver()->resolveMenuItemSelector(target, selectorName.c_str());
-    if (!handler) {
-        CCLog("Skipping selector '%s' since no CCBSelectorResolver is present.", selectorName.c_str());
-        return nullptr;
-    }
+        handler = (resolver->*resolve)(target, selectorName.c_str());
+    if (!handler && reader->getCCBSelectorResolver())
+        handler = (reader->getCCBSelectorResolver()->*resolve)(target, selectorName.c_str());
+    if (!handler) CCLog("Skipping selector '%s' since no CCBSelectorResolver is present.", selectorName.c_str());
+    return handler;
+}
+
+}  // namespace
+
+BlockData* CCNodeLoader::parsePropTypeBlock(CCNode* pNode, CCNode* pParent, CCBReader* pCCBReader)
+{
+    (void)pParent;
+    const std::string selectorName = pCCBReader->readCachedString();
+    const int selectorTarget = pCCBReader->readInt(false);
+    CCObject* target = checkedTarget(pCCBReader, pNode, selectorTarget, selectorName);
+    if (!target) return nullptr;
+    SEL_MenuHandler handler =
+        resolvedHandler(pCCBReader, target, selectorName, &CCBSelectorResolver::resolveMenuItemSelector);
+    if (!handler) return nullptr;
     BlockData* data = new BlockData();
     data->mSELMenuHandler = handler;
     data->mTarget = target;
@@ -589,29 +607,11 @@ BlockCCControlData* CCNodeLoader::parsePropTypeBlockCCControl(CCNode* pNode, CCN
     const std::string selectorName = pCCBReader->readCachedString();
     const int selectorTarget = pCCBReader->readInt(false);
     const int controlEvents = pCCBReader->readInt(false);
-    if (selectorTarget == kCCBTargetTypeNone || pCCBReader->hasFailed()) return nullptr;
-    if (pCCBReader->isJSControlled()) {
-        recordCallback(pCCBReader, pNode, selectorTarget, selectorName);
-        return nullptr;
-    }
-    CCObject* target = callbackTarget(pCCBReader, selectorTarget);
-    if (!target) {
-        CCLog("Unexpected NULL target for selector.");
-        return nullptr;
-    }
-    if (selectorName.empty()) {
-        CCLog("Unexpected empty selector.");
-        return nullptr;
-    }
-    SEL_CCControlHandler handler = nullptr;
-    if (CCBSelectorResolver* resolver = dynamic_cast<CCBSelectorResolver*>(target))
-        handler = resolver->resolveControlSelector(target, selectorName.c_str());
-    if (!handler && pCCBReader->getCCBSelectorResolver())
-        handler = pCCBReader->getCCBSelectorResolver()->resolveControlSelector(target, selectorName.c_str());
-    if (!handler) {
-        CCLog("Skipping selector '%s' since no CCBSelectorResolver is present.", selectorName.c_str());
-        return nullptr;
-    }
+    CCObject* target = checkedTarget(pCCBReader, pNode, selectorTarget, selectorName);
+    if (!target) return nullptr;
+    SEL_CCControlHandler handler =
+        resolvedHandler(pCCBReader, target, selectorName, &CCBSelectorResolver::resolveControlSelector);
+    if (!handler) return nullptr;
     BlockCCControlData* data = new BlockCCControlData();
     data->mSELCCControlHandler = handler;
     data->mTarget = target;
