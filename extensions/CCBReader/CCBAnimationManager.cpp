@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <set>
+#include <unordered_set>
 
 namespace talvo2d {
 namespace extension {
@@ -87,6 +88,13 @@ void appendDelay(CCArray* actions, CCBKeyframe* keyframe, float* lastKeyframeTim
     if (timeSinceLastKeyframe > 0) actions->addObject(CCDelayTime::create(timeSinceLastKeyframe));
 }
 
+void collectTree(CCNode* node, std::unordered_set<CCNode*>* out)
+{
+    if (!node || !out->insert(node).second) return;
+    CCObject* child = nullptr;
+    CCARRAY_FOREACH(node->getChildren(), child) { collectTree(static_cast<CCNode*>(child), out); }
+}
+
 CCString* textAt(CCObject* value, unsigned int i)
 {
     CCArray* a = dynamic_cast<CCArray*>(value);
@@ -121,6 +129,7 @@ bool CCBAnimationManager::init()
     CC_SAFE_RELEASE(mTarget);
     mTarget = nullptr;
     mAnimationCompleteCallbackFunc = nullptr;
+    setRunningSequence(nullptr);
     return true;
 }
 
@@ -136,6 +145,8 @@ CCBAnimationManager::~CCBAnimationManager()
     CC_SAFE_RELEASE(mKeyframeCallbacks);
     CC_SAFE_RELEASE(mKeyframeCallFuncs);
     CC_SAFE_RELEASE(mTarget);
+    CC_SAFE_RELEASE(mKeptNodes);
+    CC_SAFE_RELEASE(mRunningSequence);
     mRootNode = nullptr;
     setDelegate(nullptr);
 }
@@ -232,7 +243,23 @@ void CCBAnimationManager::forgetNodes()
     mDocumentOutletNodes->removeAllObjects();
     mDocumentCallbackNodes->removeAllObjects();
     mRootNode = nullptr;
-    mRunningSequence = nullptr;
+    setRunningSequence(nullptr);
+}
+
+// The running sequence is held: a script may empty the sequence array
+// while it runs.
+void CCBAnimationManager::setRunningSequence(CCBSequence* seq)
+{
+    CC_SAFE_RETAIN(seq);
+    CC_SAFE_RELEASE(mRunningSequence);
+    mRunningSequence = seq;
+}
+
+void CCBAnimationManager::keepNode(CCNode* pNode)
+{
+    if (!pNode) return;
+    if (!mKeptNodes) mKeptNodes = newArray();
+    if (!mKeptNodes->containsObject(pNode)) mKeptNodes->addObject(pNode);
 }
 
 void CCBAnimationManager::setCallFunc(CCCallFunc* callFunc, const std::string& callbackNamed)
@@ -468,10 +495,21 @@ void CCBAnimationManager::runAnimationsForSequenceIdTweenDuration(int nSeqId, fl
     mRootNode->stopActionByTag(kCCBCallbackChannelTag);
     mRootNode->stopActionByTag(kCCBSoundChannelTag);
 
+    // Nodes are kept by address: one a script took out of the tree may be
+    // gone. Only nodes still in the root's tree, or kept by the player, run.
+    std::unordered_set<CCNode*> live;
+    collectTree(mRootNode, &live);
+    CCObject* kept = nullptr;
+    if (mKeptNodes) CCARRAY_FOREACH(mKeptNodes, kept) { collectTree(static_cast<CCNode*>(kept), &live); }
+
     CCDictElement* element = nullptr;
     CCDICT_FOREACH(mNodeSequences, element)
     {
         CCNode* node = reinterpret_cast<CCNode*>(element->getIntKey());
+        if (!live.count(node)) {
+            CCLog("CCBAnimationManager: a node left the tree; its timelines are skipped");
+            continue;
+        }
         node->stopAllActions();
         CCDictionary* seqs = static_cast<CCDictionary*>(element->getObject());
         CCDictionary* seqNodeProps = static_cast<CCDictionary*>(seqs->objectForKey(nSeqId));
@@ -515,7 +553,7 @@ void CCBAnimationManager::runAnimationsForSequenceIdTweenDuration(int nSeqId, fl
             mRootNode->runAction(action);
         }
     }
-    mRunningSequence = seq;
+    setRunningSequence(seq);
 }
 
 void CCBAnimationManager::runAnimationsForSequenceNamedTweenDuration(const char* pName, float fTweenDuration)
@@ -542,7 +580,7 @@ void CCBAnimationManager::sequenceCompleted()
     CCObjectKeptAlive keep(this);
     const std::string runningName = mRunningSequence->getName();
     const int nextSeqId = mRunningSequence->getChainedSequenceId();
-    mRunningSequence = nullptr;
+    setRunningSequence(nullptr);
     lastCompletedSequenceName = runningName;
     if (mDelegate) mDelegate->animationSequenceCompleted(runningName.c_str());
     if (mTarget && mAnimationCompleteCallbackFunc) (mTarget->*mAnimationCompleteCallbackFunc)();

@@ -86,6 +86,9 @@ public:
     // Forgets every node's timelines and base values and the root node:
     // what a failed read registered.
     void forgetNodes();
+    // Holds a node that a script registered, for the player's lifetime:
+    // the player keeps nodes by address.
+    void keepNode(CCNode* pNode);
 
     void setCallFunc(CCCallFunc* callFunc, const std::string& callbackNamed);
 
@@ -112,6 +115,8 @@ public:
     CCObject* actionForSoundChannel(CCBSequenceProperty* channel);
 
 private:
+    void setRunningSequence(CCBSequence* seq);
+
     CCArray* mSequences = nullptr;
     CCDictionary* mNodeSequences = nullptr;
     CCDictionary* mBaseValues = nullptr;
@@ -131,6 +136,7 @@ private:
     SEL_CallFunc mAnimationCompleteCallbackFunc = nullptr;
     CCObject* mTarget = nullptr;
     CCObject* mOwner = nullptr;
+    CCArray* mKeptNodes = nullptr;
 };
 
 class CCBSetSpriteFrame : public CCActionInstant

@@ -96,8 +96,14 @@ void CCBReader::setCCBRootPath(const char* pCCBRootPath)
     mCCBRootPath = pCCBRootPath;
 }
 
+// A reader always has a player: reading, and the document callbacks it
+// forwards, go to it. A null one is refused.
 void CCBReader::setAnimationManager(CCBAnimationManager* pAnimationManager)
 {
+    if (!pAnimationManager) {
+        CCLog("CCBReader: a reader keeps its timeline player; null refused");
+        return;
+    }
     CC_SAFE_RETAIN(pAnimationManager);
     CC_SAFE_RELEASE(mActionManager);
     mActionManager = pAnimationManager;
