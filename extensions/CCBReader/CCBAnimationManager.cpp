@@ -108,46 +108,46 @@ CCBAnimationManager::CCBAnimationManager() { init(); }
 
 bool CCBAnimationManager::init()
 {
-    CC_SAFE_RELEASE(mSequences);
-    CC_SAFE_RELEASE(mNodeSequences);
-    CC_SAFE_RELEASE(mBaseValues);
-    CC_SAFE_RELEASE(mDocumentOutletNames);
-    CC_SAFE_RELEASE(mDocumentOutletNodes);
-    CC_SAFE_RELEASE(mDocumentCallbackNames);
-    CC_SAFE_RELEASE(mDocumentCallbackNodes);
-    CC_SAFE_RELEASE(mKeyframeCallbacks);
-    CC_SAFE_RELEASE(mKeyframeCallFuncs);
-    mSequences = newArray();
-    mNodeSequences = new CCDictionary();
-    mBaseValues = new CCDictionary();
-    mDocumentOutletNames = newArray();
-    mDocumentOutletNodes = newArray();
-    mDocumentCallbackNames = newArray();
-    mDocumentCallbackNodes = newArray();
-    mKeyframeCallbacks = newArray();
-    mKeyframeCallFuncs = new CCDictionary();
-    CC_SAFE_RELEASE(mTarget);
-    mTarget = nullptr;
-    mAnimationCompleteCallbackFunc = nullptr;
+    CC_SAFE_RELEASE(sequences);
+    CC_SAFE_RELEASE(nodeSequences);
+    CC_SAFE_RELEASE(baseValues);
+    CC_SAFE_RELEASE(documentOutletNames);
+    CC_SAFE_RELEASE(documentOutletNodes);
+    CC_SAFE_RELEASE(documentCallbackNames);
+    CC_SAFE_RELEASE(documentCallbackNodes);
+    CC_SAFE_RELEASE(keyframeCallbacks);
+    CC_SAFE_RELEASE(keyframeCallFuncs);
+    sequences = newArray();
+    nodeSequences = new CCDictionary();
+    baseValues = new CCDictionary();
+    documentOutletNames = newArray();
+    documentOutletNodes = newArray();
+    documentCallbackNames = newArray();
+    documentCallbackNodes = newArray();
+    keyframeCallbacks = newArray();
+    keyframeCallFuncs = new CCDictionary();
+    CC_SAFE_RELEASE(completedCallbackTarget);
+    completedCallbackTarget = nullptr;
+    completedCallbackSelector = nullptr;
     setRunningSequence(nullptr);
     return true;
 }
 
 CCBAnimationManager::~CCBAnimationManager()
 {
-    CC_SAFE_RELEASE(mSequences);
-    CC_SAFE_RELEASE(mNodeSequences);
-    CC_SAFE_RELEASE(mBaseValues);
-    CC_SAFE_RELEASE(mDocumentOutletNames);
-    CC_SAFE_RELEASE(mDocumentOutletNodes);
-    CC_SAFE_RELEASE(mDocumentCallbackNames);
-    CC_SAFE_RELEASE(mDocumentCallbackNodes);
-    CC_SAFE_RELEASE(mKeyframeCallbacks);
-    CC_SAFE_RELEASE(mKeyframeCallFuncs);
-    CC_SAFE_RELEASE(mTarget);
+    CC_SAFE_RELEASE(sequences);
+    CC_SAFE_RELEASE(nodeSequences);
+    CC_SAFE_RELEASE(baseValues);
+    CC_SAFE_RELEASE(documentOutletNames);
+    CC_SAFE_RELEASE(documentOutletNodes);
+    CC_SAFE_RELEASE(documentCallbackNames);
+    CC_SAFE_RELEASE(documentCallbackNodes);
+    CC_SAFE_RELEASE(keyframeCallbacks);
+    CC_SAFE_RELEASE(keyframeCallFuncs);
+    CC_SAFE_RELEASE(completedCallbackTarget);
     CC_SAFE_RELEASE(mKeptNodes);
-    CC_SAFE_RELEASE(mRunningSequence);
-    mRootNode = nullptr;
+    CC_SAFE_RELEASE(runningSequence);
+    rootNode = nullptr;
     setDelegate(nullptr);
 }
 
@@ -155,68 +155,68 @@ CCBAnimationManager::~CCBAnimationManager()
 void CCBAnimationManager::setSequences(CCArray* seqs)
 {
     CC_SAFE_RETAIN(seqs);
-    CC_SAFE_RELEASE(mSequences);
-    mSequences = seqs;
+    CC_SAFE_RELEASE(sequences);
+    sequences = seqs;
 }
 
 void CCBAnimationManager::setDelegate(CCBAnimationManagerDelegate* pDelegate)
 {
-    CC_SAFE_RELEASE(dynamic_cast<CCObject*>(mDelegate));
-    mDelegate = pDelegate;
-    CC_SAFE_RETAIN(dynamic_cast<CCObject*>(mDelegate));
+    CC_SAFE_RELEASE(dynamic_cast<CCObject*>(delegate));
+    delegate = pDelegate;
+    CC_SAFE_RETAIN(dynamic_cast<CCObject*>(delegate));
 }
 
 void CCBAnimationManager::addDocumentCallbackNode(CCNode* node)
 {
-    if (node) mDocumentCallbackNodes->addObject(node);
+    if (node) documentCallbackNodes->addObject(node);
 }
 
 void CCBAnimationManager::addDocumentCallbackName(std::string name)
 {
-    mDocumentCallbackNames->addObject(CCString::create(name));
+    documentCallbackNames->addObject(CCString::create(name));
 }
 
 void CCBAnimationManager::addDocumentOutletNode(CCNode* node)
 {
-    if (node) mDocumentOutletNodes->addObject(node);
+    if (node) documentOutletNodes->addObject(node);
 }
 
 void CCBAnimationManager::addDocumentOutletName(std::string name)
 {
-    mDocumentOutletNames->addObject(CCString::create(name));
+    documentOutletNames->addObject(CCString::create(name));
 }
 
 const char* CCBAnimationManager::getRunningSequenceName()
 {
-    return mRunningSequence ? mRunningSequence->getName() : nullptr;
+    return runningSequence ? runningSequence->getName() : nullptr;
 }
 
 const CCSize& CCBAnimationManager::getContainerSize(CCNode* pNode)
 {
-    return pNode ? pNode->getContentSize() : mRootContainerSize;
+    return pNode ? pNode->getContentSize() : rootContainerSize;
 }
 
 void CCBAnimationManager::addNode(CCNode* pNode, CCDictionary* pSeq)
 {
     if (!pNode || !pSeq) return;
-    mNodeSequences->setObject(pSeq, reinterpret_cast<intptr_t>(pNode));
+    nodeSequences->setObject(pSeq, reinterpret_cast<intptr_t>(pNode));
 }
 
 void CCBAnimationManager::setBaseValue(CCObject* pValue, CCNode* pNode, const char* pPropName)
 {
     if (!pValue || !pNode || !pPropName) return;
     const intptr_t key = reinterpret_cast<intptr_t>(pNode);
-    CCDictionary* props = static_cast<CCDictionary*>(mBaseValues->objectForKey(key));
+    CCDictionary* props = static_cast<CCDictionary*>(baseValues->objectForKey(key));
     if (!props) {
         props = CCDictionary::create();
-        mBaseValues->setObject(props, key);
+        baseValues->setObject(props, key);
     }
     props->setObject(pValue, pPropName);
 }
 
 CCObject* CCBAnimationManager::getBaseValue(CCNode* pNode, const char* pPropName)
 {
-    CCDictionary* props = static_cast<CCDictionary*>(mBaseValues->objectForKey(reinterpret_cast<intptr_t>(pNode)));
+    CCDictionary* props = static_cast<CCDictionary*>(baseValues->objectForKey(reinterpret_cast<intptr_t>(pNode)));
     return props && pPropName ? props->objectForKey(pPropName) : nullptr;
 }
 
@@ -224,25 +224,25 @@ void CCBAnimationManager::moveAnimationsFromNode(CCNode* fromNode, CCNode* toNod
 {
     if (!fromNode || !toNode) return;
     const intptr_t from = reinterpret_cast<intptr_t>(fromNode), to = reinterpret_cast<intptr_t>(toNode);
-    if (CCObject* base = mBaseValues->objectForKey(from)) {
+    if (CCObject* base = baseValues->objectForKey(from)) {
         CCObjectKeptAlive keep(base);
-        mBaseValues->setObject(base, to);
-        mBaseValues->removeObjectForKey(from);
+        baseValues->setObject(base, to);
+        baseValues->removeObjectForKey(from);
     }
-    if (CCObject* seqs = mNodeSequences->objectForKey(from)) {
+    if (CCObject* seqs = nodeSequences->objectForKey(from)) {
         CCObjectKeptAlive keep(seqs);
-        mNodeSequences->setObject(seqs, to);
-        mNodeSequences->removeObjectForKey(from);
+        nodeSequences->setObject(seqs, to);
+        nodeSequences->removeObjectForKey(from);
     }
 }
 
 void CCBAnimationManager::forgetNodes()
 {
-    mNodeSequences->removeAllObjects();
-    mBaseValues->removeAllObjects();
-    mDocumentOutletNodes->removeAllObjects();
-    mDocumentCallbackNodes->removeAllObjects();
-    mRootNode = nullptr;
+    nodeSequences->removeAllObjects();
+    baseValues->removeAllObjects();
+    documentOutletNodes->removeAllObjects();
+    documentCallbackNodes->removeAllObjects();
+    rootNode = nullptr;
     setRunningSequence(nullptr);
 }
 
@@ -251,8 +251,8 @@ void CCBAnimationManager::forgetNodes()
 void CCBAnimationManager::setRunningSequence(CCBSequence* seq)
 {
     CC_SAFE_RETAIN(seq);
-    CC_SAFE_RELEASE(mRunningSequence);
-    mRunningSequence = seq;
+    CC_SAFE_RELEASE(runningSequence);
+    runningSequence = seq;
 }
 
 void CCBAnimationManager::keepNode(CCNode* pNode)
@@ -264,14 +264,14 @@ void CCBAnimationManager::keepNode(CCNode* pNode)
 
 void CCBAnimationManager::setCallFunc(CCCallFunc* callFunc, const std::string& callbackNamed)
 {
-    if (callFunc) mKeyframeCallFuncs->setObject(callFunc, callbackNamed);
+    if (callFunc) keyframeCallFuncs->setObject(callFunc, callbackNamed);
 }
 
 int CCBAnimationManager::getSequenceId(const char* pSequenceName)
 {
     if (!pSequenceName) return -1;
     CCObject* obj = nullptr;
-    CCARRAY_FOREACH(mSequences, obj)
+    CCARRAY_FOREACH(sequences, obj)
     {
         CCBSequence* seq = dynamic_cast<CCBSequence*>(obj);
         if (seq && std::string(pSequenceName) == seq->getName()) return seq->getSequenceId();
@@ -282,7 +282,7 @@ int CCBAnimationManager::getSequenceId(const char* pSequenceName)
 CCBSequence* CCBAnimationManager::getSequence(int nSequenceId)
 {
     CCObject* obj = nullptr;
-    CCARRAY_FOREACH(mSequences, obj)
+    CCARRAY_FOREACH(sequences, obj)
     {
         CCBSequence* seq = dynamic_cast<CCBSequence*>(obj);
         if (seq && seq->getSequenceId() == nSequenceId) return seq;
@@ -486,24 +486,24 @@ void CCBAnimationManager::runAnimationsForSequenceIdTweenDuration(int nSeqId, fl
         refuseInput("Sequence id couldn't be found");
         return;
     }
-    if (!mRootNode) {
+    if (!rootNode) {
         refuseInput("CCBAnimationManager: no root node to run a sequence on");
         return;
     }
     CCObjectKeptAlive keep(this);
-    mRootNode->stopActionByTag(kCCBSequenceCompletedTag);
-    mRootNode->stopActionByTag(kCCBCallbackChannelTag);
-    mRootNode->stopActionByTag(kCCBSoundChannelTag);
+    rootNode->stopActionByTag(kCCBSequenceCompletedTag);
+    rootNode->stopActionByTag(kCCBCallbackChannelTag);
+    rootNode->stopActionByTag(kCCBSoundChannelTag);
 
     // Nodes are kept by address: one a script took out of the tree may be
     // gone. Only nodes still in the root's tree, or kept by the player, run.
     std::unordered_set<CCNode*> live;
-    collectTree(mRootNode, &live);
+    collectTree(rootNode, &live);
     CCObject* kept = nullptr;
     if (mKeptNodes) CCARRAY_FOREACH(mKeptNodes, kept) { collectTree(static_cast<CCNode*>(kept), &live); }
 
     CCDictElement* element = nullptr;
-    CCDICT_FOREACH(mNodeSequences, element)
+    CCDICT_FOREACH(nodeSequences, element)
     {
         CCNode* node = reinterpret_cast<CCNode*>(element->getIntKey());
         if (!live.count(node)) {
@@ -524,7 +524,7 @@ void CCBAnimationManager::runAnimationsForSequenceIdTweenDuration(int nSeqId, fl
                 runAction(node, seqProp, fTweenDuration);
             }
         }
-        CCDictionary* bases = static_cast<CCDictionary*>(mBaseValues->objectForKey(element->getIntKey()));
+        CCDictionary* bases = static_cast<CCDictionary*>(baseValues->objectForKey(element->getIntKey()));
         if (bases) {
             CCDictElement* base = nullptr;
             CCDICT_FOREACH(bases, base)
@@ -539,18 +539,18 @@ void CCBAnimationManager::runAnimationsForSequenceIdTweenDuration(int nSeqId, fl
         CCDelayTime::create(seq->getDuration() + fTweenDuration),
         CCCallFunc::create(this, callfunc_selector(CCBAnimationManager::sequenceCompleted)));
     completed->setTag(kCCBSequenceCompletedTag);
-    mRootNode->runAction(completed);
+    rootNode->runAction(completed);
 
     if (seq->getCallbackChannel()) {
         if (CCAction* action = static_cast<CCAction*>(actionForCallbackChannel(seq->getCallbackChannel()))) {
             action->setTag(kCCBCallbackChannelTag);
-            mRootNode->runAction(action);
+            rootNode->runAction(action);
         }
     }
     if (seq->getSoundChannel()) {
         if (CCAction* action = static_cast<CCAction*>(actionForSoundChannel(seq->getSoundChannel()))) {
             action->setTag(kCCBSoundChannelTag);
-            mRootNode->runAction(action);
+            rootNode->runAction(action);
         }
     }
     setRunningSequence(seq);
@@ -569,21 +569,21 @@ void CCBAnimationManager::runAnimationsForSequenceNamed(const char* pName)
 void CCBAnimationManager::setAnimationCompletedCallback(CCObject* target, SEL_CallFunc callbackFunc)
 {
     CC_SAFE_RETAIN(target);
-    CC_SAFE_RELEASE(mTarget);
-    mTarget = target;
-    mAnimationCompleteCallbackFunc = callbackFunc;
+    CC_SAFE_RELEASE(completedCallbackTarget);
+    completedCallbackTarget = target;
+    completedCallbackSelector = callbackFunc;
 }
 
 void CCBAnimationManager::sequenceCompleted()
 {
-    if (!mRunningSequence) return;
+    if (!runningSequence) return;
     CCObjectKeptAlive keep(this);
-    const std::string runningName = mRunningSequence->getName();
-    const int nextSeqId = mRunningSequence->getChainedSequenceId();
+    const std::string runningName = runningSequence->getName();
+    const int nextSeqId = runningSequence->getChainedSequenceId();
     setRunningSequence(nullptr);
     lastCompletedSequenceName = runningName;
-    if (mDelegate) mDelegate->animationSequenceCompleted(runningName.c_str());
-    if (mTarget && mAnimationCompleteCallbackFunc) (mTarget->*mAnimationCompleteCallbackFunc)();
+    if (delegate) delegate->animationSequenceCompleted(runningName.c_str());
+    if (completedCallbackTarget && completedCallbackSelector) (completedCallbackTarget->*completedCallbackSelector)();
     if (nextSeqId != -1) runAnimationsForSequenceIdTweenDuration(nextSeqId, 0);
 }
 
@@ -606,7 +606,7 @@ CCObject* CCBAnimationManager::actionForCallbackChannel(CCBSequenceProperty* cha
 
         if (jsControlled) {
             CCString* key = CCString::createWithFormat("%d:%s", selectorTarget, selectorName.c_str());
-            CCCallFunc* callback = dynamic_cast<CCCallFunc*>(mKeyframeCallFuncs->objectForKey(key->getCString()));
+            CCCallFunc* callback = dynamic_cast<CCCallFunc*>(keyframeCallFuncs->objectForKey(key->getCString()));
             if (callback) {
                 CCObject* copy = callback->copy();
                 copy->autorelease();
@@ -615,8 +615,8 @@ CCObject* CCBAnimationManager::actionForCallbackChannel(CCBSequenceProperty* cha
             continue;
         }
         CCObject* target = nullptr;
-        if (selectorTarget == kCCBTargetTypeDocumentRoot) target = mRootNode;
-        else if (selectorTarget == kCCBTargetTypeOwner) target = mOwner;
+        if (selectorTarget == kCCBTargetTypeDocumentRoot) target = rootNode;
+        else if (selectorTarget == kCCBTargetTypeOwner) target = owner;
         if (!target) continue;
         if (selectorName.empty()) {
             CCLog("Unexpected empty selector.");

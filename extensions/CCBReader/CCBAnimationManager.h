@@ -47,32 +47,32 @@ public:
 
     bool jsControlled = false;
 
-    CCArray* getSequences() { return mSequences; }
+    CCArray* getSequences() { return sequences; }
     void setSequences(CCArray* seqs);
-    int getAutoPlaySequenceId() const { return mAutoPlaySequenceId; }
-    void setAutoPlaySequenceId(int autoPlaySequenceId) { mAutoPlaySequenceId = autoPlaySequenceId; }
-    CCNode* getRootNode() { return mRootNode; }
-    void setRootNode(CCNode* pRootNode) { mRootNode = pRootNode; }
-    CCObject* getOwner() { return mOwner; }
-    void setOwner(CCObject* pOwner) { mOwner = pOwner; }
+    int getAutoPlaySequenceId() const { return autoPlaySequenceId; }
+    void setAutoPlaySequenceId(int autoPlaySequenceId) { this->autoPlaySequenceId = autoPlaySequenceId; }
+    CCNode* getRootNode() { return rootNode; }
+    void setRootNode(CCNode* pRootNode) { rootNode = pRootNode; }
+    CCObject* getOwner() { return owner; }
+    void setOwner(CCObject* pOwner) { owner = pOwner; }
 
     void addDocumentCallbackNode(CCNode* node);
     void addDocumentCallbackName(std::string name);
     void addDocumentOutletNode(CCNode* node);
     void addDocumentOutletName(std::string name);
-    void setDocumentControllerName(const std::string& name) { mDocumentControllerName = name; }
-    std::string getDocumentControllerName() { return mDocumentControllerName; }
-    CCArray* getDocumentCallbackNames() { return mDocumentCallbackNames; }
-    CCArray* getDocumentCallbackNodes() { return mDocumentCallbackNodes; }
-    CCArray* getDocumentOutletNames() { return mDocumentOutletNames; }
-    CCArray* getDocumentOutletNodes() { return mDocumentOutletNodes; }
+    void setDocumentControllerName(const std::string& name) { documentControllerName = name; }
+    std::string getDocumentControllerName() { return documentControllerName; }
+    CCArray* getDocumentCallbackNames() { return documentCallbackNames; }
+    CCArray* getDocumentCallbackNodes() { return documentCallbackNodes; }
+    CCArray* getDocumentOutletNames() { return documentOutletNames; }
+    CCArray* getDocumentOutletNodes() { return documentOutletNodes; }
     std::string getLastCompletedSequenceName() { return lastCompletedSequenceName; }
-    CCArray* getKeyframeCallbacks() { return mKeyframeCallbacks; }
+    CCArray* getKeyframeCallbacks() { return keyframeCallbacks; }
 
-    const CCSize& getRootContainerSize() { return mRootContainerSize; }
-    void setRootContainerSize(const CCSize& rootContainerSize) { mRootContainerSize = rootContainerSize; }
+    const CCSize& getRootContainerSize() { return rootContainerSize; }
+    void setRootContainerSize(const CCSize& rootContainerSize) { this->rootContainerSize = rootContainerSize; }
 
-    CCBAnimationManagerDelegate* getDelegate() { return mDelegate; }
+    CCBAnimationManagerDelegate* getDelegate() { return delegate; }
     void setDelegate(CCBAnimationManagerDelegate* pDelegate);
 
     const char* getRunningSequenceName();
@@ -117,25 +117,25 @@ public:
 private:
     void setRunningSequence(CCBSequence* seq);
 
-    CCArray* mSequences = nullptr;
-    CCDictionary* mNodeSequences = nullptr;
-    CCDictionary* mBaseValues = nullptr;
-    int mAutoPlaySequenceId = 0;
-    CCNode* mRootNode = nullptr;
-    CCSize mRootContainerSize;
-    CCBAnimationManagerDelegate* mDelegate = nullptr;
-    CCBSequence* mRunningSequence = nullptr;
-    CCArray* mDocumentOutletNames = nullptr;
-    CCArray* mDocumentOutletNodes = nullptr;
-    CCArray* mDocumentCallbackNames = nullptr;
-    CCArray* mDocumentCallbackNodes = nullptr;
-    CCArray* mKeyframeCallbacks = nullptr;
-    CCDictionary* mKeyframeCallFuncs = nullptr;
-    std::string mDocumentControllerName;
+    CCArray* sequences = nullptr;
+    CCDictionary* nodeSequences = nullptr;
+    CCDictionary* baseValues = nullptr;
+    int autoPlaySequenceId = 0;
+    CCNode* rootNode = nullptr;
+    CCSize rootContainerSize;
+    CCBAnimationManagerDelegate* delegate = nullptr;
+    CCBSequence* runningSequence = nullptr;
+    CCArray* documentOutletNames = nullptr;
+    CCArray* documentOutletNodes = nullptr;
+    CCArray* documentCallbackNames = nullptr;
+    CCArray* documentCallbackNodes = nullptr;
+    CCArray* keyframeCallbacks = nullptr;
+    CCDictionary* keyframeCallFuncs = nullptr;
+    std::string documentControllerName;
     std::string lastCompletedSequenceName;
-    SEL_CallFunc mAnimationCompleteCallbackFunc = nullptr;
-    CCObject* mTarget = nullptr;
-    CCObject* mOwner = nullptr;
+    SEL_CallFunc completedCallbackSelector = nullptr;
+    CCObject* completedCallbackTarget = nullptr;
+    CCObject* owner = nullptr;
     CCArray* mKeptNodes = nullptr;
 };
 

@@ -34,32 +34,32 @@ CCArray* newArray()
 CCBReader::CCBReader(CCNodeLoaderLibrary* pCCNodeLoaderLibrary, CCBMemberVariableAssigner* pCCBMemberVariableAssigner,
                      CCBSelectorResolver* pCCBSelectorResolver, CCNodeLoaderListener* pCCNodeLoaderListener)
 {
-    mCCNodeLoaderLibrary = pCCNodeLoaderLibrary;
-    CC_SAFE_RETAIN(mCCNodeLoaderLibrary);
-    mCCBMemberVariableAssigner = pCCBMemberVariableAssigner;
-    mCCBSelectorResolver = pCCBSelectorResolver;
-    mCCNodeLoaderListener = pCCNodeLoaderListener;
+    nodeLoaderLibrary = pCCNodeLoaderLibrary;
+    CC_SAFE_RETAIN(nodeLoaderLibrary);
+    memberVariableAssigner = pCCBMemberVariableAssigner;
+    selectorResolver = pCCBSelectorResolver;
+    nodeLoaderListener = pCCNodeLoaderListener;
     init();
 }
 
 CCBReader::CCBReader(CCBReader* pCCBReader)
 {
     if (pCCBReader) {
-        mLoadedSpriteSheets = pCCBReader->mLoadedSpriteSheets;
-        mCCNodeLoaderLibrary = pCCBReader->mCCNodeLoaderLibrary;
-        CC_SAFE_RETAIN(mCCNodeLoaderLibrary);
-        mCCBMemberVariableAssigner = pCCBReader->mCCBMemberVariableAssigner;
-        mCCBSelectorResolver = pCCBReader->mCCBSelectorResolver;
-        mCCNodeLoaderListener = pCCBReader->mCCNodeLoaderListener;
-        mOwnerCallbackNames = pCCBReader->mOwnerCallbackNames;
-        mOwnerCallbackNodes = pCCBReader->mOwnerCallbackNodes;
-        CC_SAFE_RETAIN(mOwnerCallbackNodes);
-        mOwnerOutletNames = pCCBReader->mOwnerOutletNames;
-        mOwnerOutletNodes = pCCBReader->mOwnerOutletNodes;
-        CC_SAFE_RETAIN(mOwnerOutletNodes);
+        loadedSpriteSheet = pCCBReader->loadedSpriteSheet;
+        nodeLoaderLibrary = pCCBReader->nodeLoaderLibrary;
+        CC_SAFE_RETAIN(nodeLoaderLibrary);
+        memberVariableAssigner = pCCBReader->memberVariableAssigner;
+        selectorResolver = pCCBReader->selectorResolver;
+        nodeLoaderListener = pCCBReader->nodeLoaderListener;
+        ownerCallbackNames = pCCBReader->ownerCallbackNames;
+        ownerCallbackNodes = pCCBReader->ownerCallbackNodes;
+        CC_SAFE_RETAIN(ownerCallbackNodes);
+        ownerOutletNames = pCCBReader->ownerOutletNames;
+        ownerOutletNodes = pCCBReader->ownerOutletNodes;
+        CC_SAFE_RETAIN(ownerOutletNodes);
         mFileChain = pCCBReader->mFileChain;
-        mInheritedCallbackNames = mOwnerCallbackNames.size();
-        mInheritedOutletNames = mOwnerOutletNames.size();
+        mInheritedCallbackNames = ownerCallbackNames.size();
+        mInheritedOutletNames = ownerOutletNames.size();
     }
     init();
 }
@@ -68,24 +68,24 @@ CCBReader::CCBReader() { init(); }
 
 CCBReader::~CCBReader()
 {
-    CC_SAFE_RELEASE(mOwner);
-    CC_SAFE_RELEASE(mData);
-    CC_SAFE_RELEASE(mCCNodeLoaderLibrary);
-    CC_SAFE_RELEASE(mOwnerOutletNodes);
-    CC_SAFE_RELEASE(mOwnerCallbackNodes);
-    CC_SAFE_RELEASE(mNodesWithAnimationManagers);
-    CC_SAFE_RELEASE(mAnimationManagersForNodes);
-    CC_SAFE_RELEASE(mActionManagers);
-    CC_SAFE_RELEASE(mActionManager);
-    delete mAnimatedProps;
+    CC_SAFE_RELEASE(owner);
+    CC_SAFE_RELEASE(data);
+    CC_SAFE_RELEASE(nodeLoaderLibrary);
+    CC_SAFE_RELEASE(ownerOutletNodes);
+    CC_SAFE_RELEASE(ownerCallbackNodes);
+    CC_SAFE_RELEASE(nodesWithAnimationManagers);
+    CC_SAFE_RELEASE(animationManagersForNodes);
+    CC_SAFE_RELEASE(animationManagers);
+    CC_SAFE_RELEASE(animationManager);
+    delete animatedProperties;
 }
 
 bool CCBReader::init()
 {
     CCBAnimationManager* manager = new CCBAnimationManager();
-    CC_SAFE_RELEASE(mActionManager);
-    mActionManager = manager;
-    mActionManager->setRootContainerSize(CCDirector::sharedDirector()->getWinSize());
+    CC_SAFE_RELEASE(animationManager);
+    animationManager = manager;
+    animationManager->setRootContainerSize(CCDirector::sharedDirector()->getWinSize());
     return true;
 }
 
@@ -93,7 +93,7 @@ void CCBReader::setCCBRootPath(const char* pCCBRootPath)
 {
     CCAssert(pCCBRootPath != nullptr, "");
     if (!pCCBRootPath) return;
-    mCCBRootPath = pCCBRootPath;
+    ccbRootPath = pCCBRootPath;
 }
 
 // A reader always has a player: reading, and the document callbacks it
@@ -105,16 +105,16 @@ void CCBReader::setAnimationManager(CCBAnimationManager* pAnimationManager)
         return;
     }
     CC_SAFE_RETAIN(pAnimationManager);
-    CC_SAFE_RELEASE(mActionManager);
-    mActionManager = pAnimationManager;
+    CC_SAFE_RELEASE(animationManager);
+    animationManager = pAnimationManager;
 }
 
 // The reader keeps what it is given: a script may drop its own reference.
 void CCBReader::setAnimationManagers(CCDictionary* x)
 {
     CC_SAFE_RETAIN(x);
-    CC_SAFE_RELEASE(mActionManagers);
-    mActionManagers = x;
+    CC_SAFE_RELEASE(animationManagers);
+    animationManagers = x;
 }
 
 float CCBReader::getResolutionScale() { return __ccbResolutionScale; }
@@ -132,7 +132,7 @@ void CCBReader::fail(const std::string& why)
 bool CCBReader::ensureBytes(long n)
 {
     if (mFailed) return false;
-    if (!mBytes || mCurrentByte < 0 || n < 0 || static_cast<long>(mCurrentByte) + n > mSize) {
+    if (!bytes || currentByte < 0 || n < 0 || static_cast<long>(currentByte) + n > mSize) {
         fail("it ends before its data does");
         return false;
     }
@@ -142,19 +142,19 @@ bool CCBReader::ensureBytes(long n)
 void CCBReader::setReadData(CCData* pData, CCObject* pOwner)
 {
     CC_SAFE_RETAIN(pData);
-    CC_SAFE_RELEASE(mData);
-    mData = pData;
-    mBytes = pData ? pData->getBytes() : nullptr;
+    CC_SAFE_RELEASE(data);
+    data = pData;
+    bytes = pData ? pData->getBytes() : nullptr;
     mSize = pData ? static_cast<long>(pData->getSize()) : 0;
-    mCurrentByte = 0;
-    mCurrentBit = 0;
+    currentByte = 0;
+    currentBit = 0;
     mFailed = false;
-    mStringCache.clear();
+    stringCache.clear();
 
     CC_SAFE_RETAIN(pOwner);
-    CC_SAFE_RELEASE(mOwner);
-    mOwner = pOwner;
-    mActionManager->setOwner(mOwner);
+    CC_SAFE_RELEASE(owner);
+    owner = pOwner;
+    animationManager->setOwner(owner);
 }
 
 bool CCBReader::enterNestedFile(const std::string& fullPath)
@@ -173,10 +173,10 @@ bool CCBReader::enterNestedFile(const std::string& fullPath)
 
 void CCBReader::takeNestedOwnerNames(CCBReader* pChild)
 {
-    for (size_t i = pChild->mInheritedCallbackNames; i < pChild->mOwnerCallbackNames.size(); ++i)
-        mOwnerCallbackNames.push_back(pChild->mOwnerCallbackNames[i]);
-    for (size_t i = pChild->mInheritedOutletNames; i < pChild->mOwnerOutletNames.size(); ++i)
-        mOwnerOutletNames.push_back(pChild->mOwnerOutletNames[i]);
+    for (size_t i = pChild->mInheritedCallbackNames; i < pChild->ownerCallbackNames.size(); ++i)
+        ownerCallbackNames.push_back(pChild->ownerCallbackNames[i]);
+    for (size_t i = pChild->mInheritedOutletNames; i < pChild->ownerOutletNames.size(); ++i)
+        ownerOutletNames.push_back(pChild->ownerOutletNames[i]);
 }
 
 // ------------------------------------------------------------ reading files
@@ -199,16 +199,16 @@ CCNode* CCBReader::readNodeGraphFromFile(const char* pCCBFileName, CCObject* pOw
 
     CCFileUtils* files = CCFileUtils::sharedFileUtils();
     const std::string path = files->fullPathForFilename(strCCBFileName.c_str());
-    unsigned long size = 0;
-    unsigned char* bytes = files->getFileData(path.c_str(), "rb", &size);
-    if (!bytes) return nullptr;
-    CCData* data = new CCData(bytes, size);
-    delete[] bytes;
+    unsigned long fileSize = 0;
+    unsigned char* fileBytes = files->getFileData(path.c_str(), "rb", &fileSize);
+    if (!fileBytes) return nullptr;
+    CCData* fileData = new CCData(fileBytes, fileSize);
+    delete[] fileBytes;
 
     // The file is the first of its chain of nested files.
     mFileChain.assign(1, path);
-    CCNode* ret = readNodeGraphFromData(data, pOwner, parentSize);
-    data->release();
+    CCNode* ret = readNodeGraphFromData(fileData, pOwner, parentSize);
+    fileData->release();
     return ret;
 }
 
@@ -216,15 +216,15 @@ CCNode* CCBReader::readNodeGraphFromData(CCData* pData, CCObject* pOwner, const 
 {
     if (!pData) return nullptr;
     setReadData(pData, pOwner);
-    mActionManager->setRootContainerSize(parentSize);
-    mActionManager->setOwner(mOwner);
+    animationManager->setRootContainerSize(parentSize);
+    animationManager->setOwner(owner);
 
-    CC_SAFE_RELEASE(mOwnerOutletNodes);
-    mOwnerOutletNodes = newArray();
-    CC_SAFE_RELEASE(mOwnerCallbackNodes);
-    mOwnerCallbackNodes = newArray();
-    mOwnerOutletNames.clear();
-    mOwnerCallbackNames.clear();
+    CC_SAFE_RELEASE(ownerOutletNodes);
+    ownerOutletNodes = newArray();
+    CC_SAFE_RELEASE(ownerCallbackNodes);
+    ownerCallbackNodes = newArray();
+    ownerOutletNames.clear();
+    ownerCallbackNames.clear();
 
     CCDictionary* animationManagers = CCDictionary::create();
     CCNode* pNodeGraph = readFileWithCleanUp(true, animationManagers);
@@ -233,19 +233,19 @@ CCNode* CCBReader::readNodeGraphFromData(CCData* pData, CCObject* pOwner, const 
         return nullptr;
     }
 
-    const int autoPlay = mActionManager->getAutoPlaySequenceId();
+    const int autoPlay = animationManager->getAutoPlaySequenceId();
     if (autoPlay != -1 && !jsControlled) {
-        if (mActionManager->getSequence(autoPlay))
-            mActionManager->runAnimationsForSequenceIdTweenDuration(autoPlay, 0);
+        if (animationManager->getSequence(autoPlay))
+            animationManager->runAnimationsForSequenceIdTweenDuration(autoPlay, 0);
         else
             CCLog("CCBReader: the auto-play sequence %d names no sequence; nothing plays", autoPlay);
     }
 
     if (jsControlled) {
-        CC_SAFE_RELEASE(mNodesWithAnimationManagers);
-        mNodesWithAnimationManagers = newArray();
-        CC_SAFE_RELEASE(mAnimationManagersForNodes);
-        mAnimationManagersForNodes = newArray();
+        CC_SAFE_RELEASE(nodesWithAnimationManagers);
+        nodesWithAnimationManagers = newArray();
+        CC_SAFE_RELEASE(animationManagersForNodes);
+        animationManagersForNodes = newArray();
     }
 
     CCDictElement* element = nullptr;
@@ -255,8 +255,8 @@ CCNode* CCBReader::readNodeGraphFromData(CCData* pData, CCObject* pOwner, const 
         CCBAnimationManager* manager = static_cast<CCBAnimationManager*>(element->getObject());
         node->setUserObject(manager);
         if (jsControlled) {
-            mNodesWithAnimationManagers->addObject(node);
-            mAnimationManagersForNodes->addObject(manager);
+            nodesWithAnimationManagers->addObject(node);
+            animationManagersForNodes->addObject(manager);
         }
     }
     return pNodeGraph;
@@ -266,11 +266,11 @@ CCNode* CCBReader::readNodeGraphFromData(CCData* pData, CCObject* pOwner, const 
 // it registered and the outlets recorded so far are dropped.
 void CCBReader::forgetFailedRead()
 {
-    mActionManager->forgetNodes();
-    if (mOwnerOutletNodes) mOwnerOutletNodes->removeAllObjects();
-    if (mOwnerCallbackNodes) mOwnerCallbackNodes->removeAllObjects();
-    mOwnerOutletNames.clear();
-    mOwnerCallbackNames.clear();
+    animationManager->forgetNodes();
+    if (ownerOutletNodes) ownerOutletNodes->removeAllObjects();
+    if (ownerCallbackNodes) ownerCallbackNodes->removeAllObjects();
+    ownerOutletNames.clear();
+    ownerCallbackNames.clear();
     setAnimationManagers(nullptr);
 }
 
@@ -311,20 +311,20 @@ CCNode* CCBReader::readFileWithCleanUp(bool bCleanUp, CCDictionary* am)
 
     CCNode* pNode = readNodeGraph(nullptr);
     if (mFailed || !pNode) return nullptr;
-    if (mActionManagers) mActionManagers->setObject(mActionManager, reinterpret_cast<intptr_t>(pNode));
+    if (animationManagers) animationManagers->setObject(animationManager, reinterpret_cast<intptr_t>(pNode));
     if (bCleanUp) cleanUpNodeGraph(pNode);
     return pNode;
 }
 
 bool CCBReader::readHeader()
 {
-    if (!mData || !mBytes) return false;
+    if (!data || !bytes) return false;
     if (!ensureBytes(4)) return false;
-    if (std::memcmp(mBytes + mCurrentByte, "ibcc", 4) != 0) {
+    if (std::memcmp(bytes + currentByte, "ibcc", 4) != 0) {
         // Not a scene file: refused without a message.
         return false;
     }
-    mCurrentByte += 4;
+    currentByte += 4;
     const int version = readInt(false);
     if (mFailed) return false;
     if (version != kCCBVersion) {
@@ -334,20 +334,20 @@ bool CCBReader::readHeader()
     jsControlled = readBool();
     if (mFailed) return false;
     CCLog("[CCB TEST] jsControlled : %d", jsControlled ? 1 : 0);
-    mActionManager->jsControlled = jsControlled;
+    animationManager->jsControlled = jsControlled;
     return true;
 }
 
 bool CCBReader::readStringCache()
 {
     const int numStrings = readInt(false);
-    for (int i = 0; i < numStrings && !mFailed; i++) mStringCache.push_back(readUTF8());
+    for (int i = 0; i < numStrings && !mFailed; i++) stringCache.push_back(readUTF8());
     return !mFailed;
 }
 
 bool CCBReader::readSequences()
 {
-    CCArray* sequences = mActionManager->getSequences();
+    CCArray* sequences = animationManager->getSequences();
     const int numSeqs = readInt(false);
     for (int i = 0; i < numSeqs && !mFailed; i++) {
         CCBSequence* seq = new CCBSequence();
@@ -361,7 +361,7 @@ bool CCBReader::readSequences()
         if (mFailed) return false;
         sequences->addObject(seq);
     }
-    mActionManager->setAutoPlaySequenceId(readInt(true));
+    animationManager->setAutoPlaySequenceId(readInt(true));
     return !mFailed;
 }
 
@@ -384,7 +384,7 @@ bool CCBReader::readCallbackKeyframesForSeq(CCBSequence* seq)
         keyframe->setTime(time);
         keyframe->setValue(value);
         if (jsControlled)
-            mActionManager->getKeyframeCallbacks()->addObject(
+            animationManager->getKeyframeCallbacks()->addObject(
                 CCString::createWithFormat("%d:%s", callbackType, callbackName.c_str()));
         channel->getKeyframes()->addObject(keyframe);
     }
@@ -427,7 +427,7 @@ bool CCBReader::readSoundKeyframesForSeq(CCBSequence* seq)
 unsigned char CCBReader::readByte()
 {
     if (!ensureBytes(1)) return 0;
-    return mBytes[mCurrentByte++];
+    return bytes[currentByte++];
 }
 
 bool CCBReader::readBool() { return readByte() != 0; }
@@ -438,31 +438,31 @@ std::string CCBReader::readUTF8()
     const int b1 = readByte();
     const int numBytes = b0 << 8 | b1;
     if (!ensureBytes(numBytes)) return std::string();
-    const char* start = reinterpret_cast<const char*>(mBytes + mCurrentByte);
+    const char* start = reinterpret_cast<const char*>(bytes + currentByte);
     // The text ends at its first zero byte if it holds one.
     const size_t len = strnlen(start, static_cast<size_t>(numBytes));
     std::string ret(start, len);
-    mCurrentByte += numBytes;
+    currentByte += numBytes;
     return ret;
 }
 
 bool CCBReader::getBit()
 {
     if (!ensureBytes(1)) return false;
-    const bool bit = (mBytes[mCurrentByte] & (1 << mCurrentBit)) != 0;
-    mCurrentBit++;
-    if (mCurrentBit >= 8) {
-        mCurrentBit = 0;
-        mCurrentByte++;
+    const bool bit = (bytes[currentByte] & (1 << currentBit)) != 0;
+    currentBit++;
+    if (currentBit >= 8) {
+        currentBit = 0;
+        currentByte++;
     }
     return bit;
 }
 
 void CCBReader::alignBits()
 {
-    if (mCurrentBit) {
-        mCurrentBit = 0;
-        mCurrentByte++;
+    if (currentBit) {
+        currentBit = 0;
+        currentByte++;
     }
 }
 
@@ -509,12 +509,12 @@ float CCBReader::readFloat()
     default: {
         // Four bytes of a single-precision float, least significant first.
         if (!ensureBytes(4)) return 0;
-        const unsigned char* p = mBytes + mCurrentByte;
+        const unsigned char* p = bytes + currentByte;
         const uint32_t bits = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
                               static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
         float f;
         std::memcpy(&f, &bits, sizeof f);
-        mCurrentByte += 4;
+        currentByte += 4;
         return f;
     }
     }
@@ -524,12 +524,12 @@ std::string CCBReader::readCachedString()
 {
     const int n = readInt(false);
     if (mFailed) return std::string();
-    if (n < 0 || static_cast<size_t>(n) >= mStringCache.size()) {
-        fail("the string cache index " + std::to_string(n) + " is beyond its " + std::to_string(mStringCache.size()) +
+    if (n < 0 || static_cast<size_t>(n) >= stringCache.size()) {
+        fail("the string cache index " + std::to_string(n) + " is beyond its " + std::to_string(stringCache.size()) +
              " strings");
         return std::string();
     }
-    return mStringCache[static_cast<size_t>(n)];
+    return stringCache[static_cast<size_t>(n)];
 }
 
 // ------------------------------------------------------------ node records
@@ -570,18 +570,18 @@ CCBKeyframe* CCBReader::readKeyframe(int type)
         std::string spriteFile = readCachedString();
         if (mFailed) break;
         if (spriteSheet.empty()) {
-            spriteFile = mCCBRootPath + spriteFile;
+            spriteFile = ccbRootPath + spriteFile;
             CCTexture2D* texture = CCTextureCache::sharedTextureCache()->addImage(spriteFile.c_str());
             if (texture) {
                 const CCSize s = texture->getContentSize();
                 value = CCSpriteFrame::createWithTexture(texture, CCRect(0, 0, s.width, s.height));
             }
         } else {
-            spriteSheet = mCCBRootPath + spriteSheet;
+            spriteSheet = ccbRootPath + spriteSheet;
             CCSpriteFrameCache* frameCache = CCSpriteFrameCache::sharedSpriteFrameCache();
-            if (mLoadedSpriteSheets.count(spriteSheet) == 0) {
+            if (loadedSpriteSheet.count(spriteSheet) == 0) {
                 frameCache->addSpriteFramesWithFile(spriteSheet.c_str());
-                mLoadedSpriteSheets.insert(spriteSheet);
+                loadedSpriteSheet.insert(spriteSheet);
             }
             value = frameCache->spriteFrameByName(spriteFile.c_str());
         }
@@ -598,7 +598,7 @@ CCNode* CCBReader::readNodeGraph() { return readNodeGraph(nullptr); }
 CCNode* CCBReader::readNodeGraph(CCNode* pParent)
 {
     if (mFailed) return nullptr;
-    if (!mCCNodeLoaderLibrary) {
+    if (!nodeLoaderLibrary) {
         fail("the reader has no node loader library");
         return nullptr;
     }
@@ -615,7 +615,7 @@ CCNode* CCBReader::readNodeGraph(CCNode* pParent)
     if (memberVarAssignmentType != kCCBTargetTypeNone) memberVarAssignmentName = readCachedString();
     if (mFailed) return nullptr;
 
-    CCNodeLoader* ccNodeLoader = mCCNodeLoaderLibrary->getCCNodeLoader(className.c_str());
+    CCNodeLoader* ccNodeLoader = nodeLoaderLibrary->getCCNodeLoader(className.c_str());
     if (!ccNodeLoader) {
         CCLog("no corresponding node loader for %s", className.c_str());
         // The rest of the record cannot be read in step without its loader.
@@ -628,15 +628,15 @@ CCNode* CCBReader::readNodeGraph(CCNode* pParent)
         fail("a node loader made no node");
         return nullptr;
     }
-    if (!mActionManager->getRootNode()) mActionManager->setRootNode(node);
-    if (jsControlled && node == mActionManager->getRootNode())
-        mActionManager->setDocumentControllerName(jsControlledName);
+    if (!animationManager->getRootNode()) animationManager->setRootNode(node);
+    if (jsControlled && node == animationManager->getRootNode())
+        animationManager->setDocumentControllerName(jsControlledName);
 
     // Timelines, registered before the properties so that the loader can
     // give every animated property its base value.
     CCDictionary* seqs = CCDictionary::create();
-    delete mAnimatedProps;
-    mAnimatedProps = new std::set<std::string>();
+    delete animatedProperties;
+    animatedProperties = new std::set<std::string>();
     const int numSequence = readInt(false);
     for (int i = 0; i < numSequence && !mFailed; ++i) {
         const int seqId = readInt(false);
@@ -647,7 +647,7 @@ CCNode* CCBReader::readNodeGraph(CCNode* pParent)
             seqProp->autorelease();
             seqProp->setName(readCachedString().c_str());
             seqProp->setType(readInt(false));
-            mAnimatedProps->insert(seqProp->getName());
+            animatedProperties->insert(seqProp->getName());
             const int numKeyframes = readInt(false);
             for (int k = 0; k < numKeyframes && !mFailed; ++k)
                 seqProp->getKeyframes()->addObject(readKeyframe(seqProp->getType()));
@@ -656,7 +656,7 @@ CCNode* CCBReader::readNodeGraph(CCNode* pParent)
         seqs->setObject(seqNodeProps, seqId);
     }
     if (mFailed) return nullptr;
-    if (seqs->count() > 0) mActionManager->addNode(node, seqs);
+    if (seqs->count() > 0) animationManager->addNode(node, seqs);
 
     ccNodeLoader->parseProperties(node, pParent, this);
     if (mFailed) return nullptr;
@@ -670,7 +670,7 @@ CCNode* CCBReader::readNodeGraph(CCNode* pParent)
             embeddedNode->setScaleY(ccbFileNode->getScaleY());
             embeddedNode->setTag(ccbFileNode->getTag());
             embeddedNode->setVisible(true);
-            mActionManager->moveAnimationsFromNode(ccbFileNode, embeddedNode);
+            animationManager->moveAnimationsFromNode(ccbFileNode, embeddedNode);
             // The nested root outlives the placeholder, which lets it go.
             embeddedNode->retain();
             embeddedNode->autorelease();
@@ -683,18 +683,18 @@ CCNode* CCBReader::readNodeGraph(CCNode* pParent)
     if (memberVarAssignmentType != kCCBTargetTypeNone) {
         if (!jsControlled) {
             CCObject* target = nullptr;
-            if (memberVarAssignmentType == kCCBTargetTypeDocumentRoot) target = mActionManager->getRootNode();
-            else if (memberVarAssignmentType == kCCBTargetTypeOwner) target = mOwner;
+            if (memberVarAssignmentType == kCCBTargetTypeDocumentRoot) target = animationManager->getRootNode();
+            else if (memberVarAssignmentType == kCCBTargetTypeOwner) target = owner;
             if (target) {
                 bool assigned = false;
                 if (CCBMemberVariableAssigner* assigner = dynamic_cast<CCBMemberVariableAssigner*>(target))
                     assigned = assigner->assignMemberVariable(target, memberVarAssignmentName.c_str(), node);
-                if (!assigned && mCCBMemberVariableAssigner)
-                    mCCBMemberVariableAssigner->assignMemberVariable(target, memberVarAssignmentName.c_str(), node);
+                if (!assigned && memberVariableAssigner)
+                    memberVariableAssigner->assignMemberVariable(target, memberVarAssignmentName.c_str(), node);
             }
         } else if (memberVarAssignmentType == kCCBTargetTypeDocumentRoot) {
-            mActionManager->addDocumentOutletName(memberVarAssignmentName);
-            mActionManager->addDocumentOutletNode(node);
+            animationManager->addDocumentOutletName(memberVarAssignmentName);
+            animationManager->addDocumentOutletNode(node);
         } else {
             addOwnerOutletName(memberVarAssignmentName);
             addOwnerOutletNode(node);
@@ -709,14 +709,14 @@ CCNode* CCBReader::readNodeGraph(CCNode* pParent)
             {
                 CCBValue* value = dynamic_cast<CCBValue*>(element->getObject());
                 bool assigned = assigner->assignCustomProperty(node, element->getStrKey(), value);
-                if (!assigned && mCCBMemberVariableAssigner)
-                    mCCBMemberVariableAssigner->assignCustomProperty(node, element->getStrKey(), value);
+                if (!assigned && memberVariableAssigner)
+                    memberVariableAssigner->assignCustomProperty(node, element->getStrKey(), value);
             }
         }
     }
 
-    delete mAnimatedProps;
-    mAnimatedProps = nullptr;
+    delete animatedProperties;
+    animatedProperties = nullptr;
 
     const int numChildren = readInt(false);
     ++mNodeDepth;
@@ -730,8 +730,8 @@ CCNode* CCBReader::readNodeGraph(CCNode* pParent)
     if (!isCCBFileNode) {
         if (CCNodeLoaderListener* listener = dynamic_cast<CCNodeLoaderListener*>(node))
             listener->nodeFinishedLoading(node, ccNodeLoader);
-        else if (mCCNodeLoaderListener)
-            mCCNodeLoaderListener->nodeFinishedLoading(node, ccNodeLoader);
+        else if (nodeLoaderListener)
+            nodeLoaderListener->nodeFinishedLoading(node, ccNodeLoader);
     }
     return node;
 }
@@ -740,35 +740,35 @@ CCNode* CCBReader::readNodeGraph(CCNode* pParent)
 
 CCArray* CCBReader::getOwnerCallbackNames()
 {
-    CCArray* ret = CCArray::createWithCapacity(static_cast<unsigned int>(mOwnerCallbackNames.size()));
-    for (const std::string& name : mOwnerCallbackNames) ret->addObject(CCString::create(name));
+    CCArray* ret = CCArray::createWithCapacity(static_cast<unsigned int>(ownerCallbackNames.size()));
+    for (const std::string& name : ownerCallbackNames) ret->addObject(CCString::create(name));
     return ret;
 }
 
 CCArray* CCBReader::getOwnerOutletNames()
 {
-    CCArray* ret = CCArray::createWithCapacity(static_cast<unsigned int>(mOwnerOutletNames.size()));
-    for (const std::string& name : mOwnerOutletNames) ret->addObject(CCString::create(name));
+    CCArray* ret = CCArray::createWithCapacity(static_cast<unsigned int>(ownerOutletNames.size()));
+    for (const std::string& name : ownerOutletNames) ret->addObject(CCString::create(name));
     return ret;
 }
 
 void CCBReader::addOwnerCallbackNode(CCNode* node)
 {
     if (!node) return;
-    if (!mOwnerCallbackNodes) mOwnerCallbackNodes = newArray();
-    mOwnerCallbackNodes->addObject(node);
+    if (!ownerCallbackNodes) ownerCallbackNodes = newArray();
+    ownerCallbackNodes->addObject(node);
 }
 
 void CCBReader::addOwnerOutletNode(CCNode* node)
 {
     if (!node) return;
-    if (!mOwnerOutletNodes) mOwnerOutletNodes = newArray();
-    mOwnerOutletNodes->addObject(node);
+    if (!ownerOutletNodes) ownerOutletNodes = newArray();
+    ownerOutletNodes->addObject(node);
 }
 
-void CCBReader::addDocumentCallbackName(std::string name) { mActionManager->addDocumentCallbackName(name); }
+void CCBReader::addDocumentCallbackName(std::string name) { animationManager->addDocumentCallbackName(name); }
 
-void CCBReader::addDocumentCallbackNode(CCNode* node) { mActionManager->addDocumentCallbackNode(node); }
+void CCBReader::addDocumentCallbackNode(CCNode* node) { animationManager->addDocumentCallbackNode(node); }
 
 // ------------------------------------------------------------ helpers
 

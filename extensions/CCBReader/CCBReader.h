@@ -126,18 +126,18 @@ public:
     CCNode* readFileWithCleanUp(bool bCleanUp, CCDictionary* am);
 
     void setCCBRootPath(const char* pCCBRootPath);
-    const std::string& getCCBRootPath() const { return mCCBRootPath; }
+    const std::string& getCCBRootPath() const { return ccbRootPath; }
 
-    CCBMemberVariableAssigner* getCCBMemberVariableAssigner() { return mCCBMemberVariableAssigner; }
-    CCBSelectorResolver* getCCBSelectorResolver() { return mCCBSelectorResolver; }
-    CCBAnimationManager* getAnimationManager() { return mActionManager; }
+    CCBMemberVariableAssigner* getCCBMemberVariableAssigner() { return memberVariableAssigner; }
+    CCBSelectorResolver* getCCBSelectorResolver() { return selectorResolver; }
+    CCBAnimationManager* getAnimationManager() { return animationManager; }
     void setAnimationManager(CCBAnimationManager* pAnimationManager);
-    CCDictionary* getAnimationManagers() { return mActionManagers; }
+    CCDictionary* getAnimationManagers() { return animationManagers; }
     void setAnimationManagers(CCDictionary* x);
-    std::set<std::string>* getAnimatedProperties() { return mAnimatedProps; }
-    std::set<std::string>& getLoadedSpriteSheet() { return mLoadedSpriteSheets; }
-    CCObject* getOwner() { return mOwner; }
-    CCNodeLoaderLibrary* getNodeLoaderLibrary() { return mCCNodeLoaderLibrary; }
+    std::set<std::string>* getAnimatedProperties() { return animatedProperties; }
+    std::set<std::string>& getLoadedSpriteSheet() { return loadedSpriteSheet; }
+    CCObject* getOwner() { return owner; }
+    CCNodeLoaderLibrary* getNodeLoaderLibrary() { return nodeLoaderLibrary; }
 
     static std::string lastPathComponent(const char* pString);
     static std::string deletePathExtension(const char* pString);
@@ -159,15 +159,15 @@ public:
     bool readSoundKeyframesForSeq(CCBSequence* seq);
 
     CCArray* getOwnerCallbackNames();
-    CCArray* getOwnerCallbackNodes() { return mOwnerCallbackNodes; }
+    CCArray* getOwnerCallbackNodes() { return ownerCallbackNodes; }
     CCArray* getOwnerOutletNames();
-    CCArray* getOwnerOutletNodes() { return mOwnerOutletNodes; }
-    CCArray* getNodesWithAnimationManagers() { return mNodesWithAnimationManagers; }
-    CCArray* getAnimationManagersForNodes() { return mAnimationManagersForNodes; }
+    CCArray* getOwnerOutletNodes() { return ownerOutletNodes; }
+    CCArray* getNodesWithAnimationManagers() { return nodesWithAnimationManagers; }
+    CCArray* getAnimationManagersForNodes() { return animationManagersForNodes; }
 
-    void addOwnerCallbackName(std::string name) { mOwnerCallbackNames.push_back(name); }
+    void addOwnerCallbackName(std::string name) { ownerCallbackNames.push_back(name); }
     void addOwnerCallbackNode(CCNode* node);
-    void addOwnerOutletName(std::string name) { mOwnerOutletNames.push_back(name); }
+    void addOwnerOutletName(std::string name) { ownerOutletNames.push_back(name); }
     void addOwnerOutletNode(CCNode* node);
     void addDocumentCallbackName(std::string name);
     void addDocumentCallbackNode(CCNode* node);
@@ -209,32 +209,32 @@ private:
     void forgetFailedRead();
     bool ensureBytes(long n);
 
-    CCData* mData = nullptr;
-    unsigned char* mBytes = nullptr;
+    CCData* data = nullptr;
+    unsigned char* bytes = nullptr;
     long mSize = 0;
-    int mCurrentByte = -1;
-    int mCurrentBit = -1;
+    int currentByte = -1;
+    int currentBit = -1;
 
-    std::vector<std::string> mStringCache;
-    std::set<std::string> mLoadedSpriteSheets;
+    std::vector<std::string> stringCache;
+    std::set<std::string> loadedSpriteSheet;
 
-    CCObject* mOwner = nullptr;
-    CCBAnimationManager* mActionManager = nullptr;
-    CCDictionary* mActionManagers = nullptr;
-    std::set<std::string>* mAnimatedProps = nullptr;
+    CCObject* owner = nullptr;
+    CCBAnimationManager* animationManager = nullptr;
+    CCDictionary* animationManagers = nullptr;
+    std::set<std::string>* animatedProperties = nullptr;
 
-    CCNodeLoaderLibrary* mCCNodeLoaderLibrary = nullptr;
-    CCNodeLoaderListener* mCCNodeLoaderListener = nullptr;
-    CCBMemberVariableAssigner* mCCBMemberVariableAssigner = nullptr;
-    CCBSelectorResolver* mCCBSelectorResolver = nullptr;
+    CCNodeLoaderLibrary* nodeLoaderLibrary = nullptr;
+    CCNodeLoaderListener* nodeLoaderListener = nullptr;
+    CCBMemberVariableAssigner* memberVariableAssigner = nullptr;
+    CCBSelectorResolver* selectorResolver = nullptr;
 
-    std::vector<std::string> mOwnerOutletNames;
-    CCArray* mOwnerOutletNodes = nullptr;
-    CCArray* mNodesWithAnimationManagers = nullptr;
-    CCArray* mAnimationManagersForNodes = nullptr;
-    std::vector<std::string> mOwnerCallbackNames;
-    CCArray* mOwnerCallbackNodes = nullptr;
-    std::string mCCBRootPath;
+    std::vector<std::string> ownerOutletNames;
+    CCArray* ownerOutletNodes = nullptr;
+    CCArray* nodesWithAnimationManagers = nullptr;
+    CCArray* animationManagersForNodes = nullptr;
+    std::vector<std::string> ownerCallbackNames;
+    CCArray* ownerCallbackNodes = nullptr;
+    std::string ccbRootPath;
 
     bool mFailed = false;
     // The full paths of the files being read, outermost first.

@@ -9,7 +9,7 @@ namespace extension {
 void CCMenuItemLoader::onHandlePropTypeBlock(CCNode* pNode, CCNode* pParent, const char* pPropertyName, BlockData* pBlockData, CCBReader* pCCBReader)
 {
     if (std::string(pPropertyName) == "block") {
-        if (pBlockData) static_cast<CCMenuItem*>(pNode)->setTarget(pBlockData->mTarget, pBlockData->mSELMenuHandler);
+        if (pBlockData) static_cast<CCMenuItem*>(pNode)->setTarget(pBlockData->target, pBlockData->menuHandler);
     } else {
         CCNodeLoader::onHandlePropTypeBlock(pNode, pParent, pPropertyName, pBlockData, pCCBReader);
     }

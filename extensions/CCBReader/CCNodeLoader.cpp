@@ -17,12 +17,12 @@ namespace extension {
 
 CCNodeLoader::CCNodeLoader()
 {
-    m_pCustomProperties = new CCDictionary();
+    customProperties = new CCDictionary();
 }
 
-CCNodeLoader::~CCNodeLoader() { CC_SAFE_RELEASE(m_pCustomProperties); }
+CCNodeLoader::~CCNodeLoader() { CC_SAFE_RELEASE(customProperties); }
 
-CCDictionary* CCNodeLoader::getCustomProperties() { return m_pCustomProperties; }
+CCDictionary* CCNodeLoader::getCustomProperties() { return customProperties; }
 
 CCNode* CCNodeLoader::loadCCNode(CCNode* pParent, CCBReader* pCCBReader)
 {
@@ -596,8 +596,8 @@ BlockData* CCNodeLoader::parsePropTypeBlock(CCNode* pNode, CCNode* pParent, CCBR
         resolvedHandler(pCCBReader, target, selectorName, &CCBSelectorResolver::resolveMenuItemSelector);
     if (!handler) return nullptr;
     BlockData* data = new BlockData();
-    data->mSELMenuHandler = handler;
-    data->mTarget = target;
+    data->menuHandler = handler;
+    data->target = target;
     return data;
 }
 
@@ -613,9 +613,9 @@ BlockCCControlData* CCNodeLoader::parsePropTypeBlockCCControl(CCNode* pNode, CCN
         resolvedHandler(pCCBReader, target, selectorName, &CCBSelectorResolver::resolveControlSelector);
     if (!handler) return nullptr;
     BlockCCControlData* data = new BlockCCControlData();
-    data->mSELCCControlHandler = handler;
-    data->mTarget = target;
-    data->mControlEvents = controlEvents;
+    data->controlHandler = handler;
+    data->target = target;
+    data->controlEvents = controlEvents;
     return data;
 }
 
@@ -727,7 +727,7 @@ void CCNodeLoader::onHandlePropTypeFloat(CCNode* pNode, CCNode* pParent, const c
     (void)pNode;
     (void)pParent;
     (void)pCCBReader;
-    m_pCustomProperties->setObject(CCBValue::create(pFloat), pPropertyName);
+    customProperties->setObject(CCBValue::create(pFloat), pPropertyName);
 }
 
 void CCNodeLoader::onHandlePropTypeDegrees(CCNode* pNode, CCNode* pParent, const char* pPropertyName, float pDegrees, CCBReader* pCCBReader)
@@ -755,7 +755,7 @@ void CCNodeLoader::onHandlePropTypeInteger(CCNode* pNode, CCNode* pParent, const
     (void)pParent;
     (void)pCCBReader;
     if (std::string(pPropertyName) == "tag") pNode->setTag(pInteger);
-    else m_pCustomProperties->setObject(CCBValue::create(pInteger), pPropertyName);
+    else customProperties->setObject(CCBValue::create(pInteger), pPropertyName);
 }
 
 void CCNodeLoader::onHandlePropTypeIntegerLabeled(CCNode* pNode, CCNode* pParent, const char* pPropertyName, int pIntegerLabeled, CCBReader* pCCBReader)
@@ -795,7 +795,7 @@ void CCNodeLoader::onHandlePropTypeCheck(CCNode* pNode, CCNode* pParent, const c
     const std::string name = pPropertyName;
     if (name == "visible") pNode->setVisible(pCheck);
     else if (name == "ignoreAnchorPointForPosition") pNode->ignoreAnchorPointForPosition(pCheck);
-    else m_pCustomProperties->setObject(CCBValue::create(pCheck), pPropertyName);
+    else customProperties->setObject(CCBValue::create(pCheck), pPropertyName);
 }
 
 #define CCB_UNEXPECTED_HANDLER(NAME, TYPE)                                                                   \
@@ -827,7 +827,7 @@ void CCNodeLoader::onHandlePropTypeString(CCNode* pNode, CCNode* pParent, const 
     (void)pNode;
     (void)pParent;
     (void)pCCBReader;
-    m_pCustomProperties->setObject(CCBValue::create(pString), pPropertyName);
+    customProperties->setObject(CCBValue::create(pString), pPropertyName);
 }
 
 }  // namespace extension

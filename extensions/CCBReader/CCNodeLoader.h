@@ -15,16 +15,16 @@ namespace extension {
 // The decoded value of a menu-item callback property.
 struct BlockData
 {
-    SEL_MenuHandler mSELMenuHandler;
-    CCObject* mTarget;
+    SEL_MenuHandler menuHandler;
+    CCObject* target;
 };
 
 // The decoded value of a control callback property.
 struct BlockCCControlData
 {
-    SEL_CCControlHandler mSELCCControlHandler;
-    CCObject* mTarget;
-    int mControlEvents;
+    SEL_CCControlHandler controlHandler;
+    CCObject* target;
+    int controlEvents;
 };
 
 #define CCB_STATIC_NEW_AUTORELEASE_OBJECT_METHOD(T, METHOD) \
@@ -124,7 +124,7 @@ protected:
     // "Unexpected property: '%s'!": the value is dropped.
     static void unexpected(const char* pPropertyName);
 
-    CCDictionary* m_pCustomProperties;
+    CCDictionary* customProperties;
 };
 
 }  // namespace extension

@@ -21,31 +21,31 @@ namespace talvo_lua_scenefiles {
 using namespace talvo2d;
 using namespace talvo2d::extension;
 
-inline void managerSetRootNode(CCBAnimationManager* self, CCNode* node)
+inline void setRootNode(CCBAnimationManager* self, CCNode* node)
 {
     self->keepNode(node);
     self->setRootNode(node);
 }
 
-inline void managerAddNode(CCBAnimationManager* self, CCNode* node, CCDictionary* sequences)
+inline void addNode(CCBAnimationManager* self, CCNode* node, CCDictionary* sequences)
 {
     self->keepNode(node);
     self->addNode(node, sequences);
 }
 
-inline void managerSetBaseValue(CCBAnimationManager* self, CCObject* value, CCNode* node, const char* propName)
+inline void setBaseValue(CCBAnimationManager* self, CCObject* value, CCNode* node, const char* propName)
 {
     self->keepNode(node);
     self->setBaseValue(value, node, propName);
 }
 
-inline void managerMoveAnimationsFromNode(CCBAnimationManager* self, CCNode* from, CCNode* to)
+inline void moveAnimationsFromNode(CCBAnimationManager* self, CCNode* from, CCNode* to)
 {
     self->keepNode(to);
     self->moveAnimationsFromNode(from, to);
 }
 
-inline void proxySetCallback(CCBProxy* self, CCNode* node, int handler, lua_State* L)
+inline void setCallback(CCBProxy* self, CCNode* node, int handler, lua_State* L)
 {
     if (!node) return;
     toluafix_get_function_by_refid(L, handler);
