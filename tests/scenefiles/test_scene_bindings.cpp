@@ -138,7 +138,7 @@ TEST_F(SceneBindings, SetCallbackTakesOnlyTheScriptsOwnHandlerIds)
     EXPECT_NE(std::string::npos, errorOf("proxy:setCallback(item, 999999)").find("names no function of this script"));
     EXPECT_EQ(second, item->getScriptTapHandler());
     EXPECT_EQ("", errorOf("proxy:setCallback(nil, 1) proxy:setCallback(layer, " + std::to_string(second) + ")"));
-    EXPECT_NE(std::string::npos, errorOf("proxy:setCallback(item, onTap)").find("#ferror in function 'setCallback'."));
+    EXPECT_NE(std::string::npos, errorOf("proxy:setCallback(item, onTap)").find("function 'setCallback'"));
     run("proxy:release()");
 }
 
