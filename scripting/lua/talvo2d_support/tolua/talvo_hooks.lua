@@ -148,6 +148,9 @@ local function rewrite_ownership(text, prefix, package)
         if class then
             if method:match('^release%d%d$') then
                 body = body:gsub('self%->release%(%);', 'talvo_lua_own::release(tolua_S,self);')
+            elseif method:match('^delete%d%d$') then
+                -- A script gives back only a reference it holds itself.
+                body = body:gsub('Mtolua_delete%(self%);', 'talvo_lua_own::release(tolua_S,self);')
             elseif method:match('^retain%d%d$') then
                 body = body:gsub('self%->retain%(%);', 'talvo_lua_own::retain(tolua_S,self);')
             elseif method:match('^autorelease%d%d$') then

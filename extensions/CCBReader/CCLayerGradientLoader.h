@@ -1,0 +1,27 @@
+#ifndef EXTENSIONS_CCBREADER_CCLAYERGRADIENTLOADER_H
+#define EXTENSIONS_CCBREADER_CCLAYERGRADIENTLOADER_H
+
+#include "CCBReader/CCLayerLoader.h"
+#include "layers_scenes_transitions_nodes/CCLayerGradient.h"
+
+namespace talvo2d {
+namespace extension {
+
+class CCLayerGradientLoader : public CCLayerLoader
+{
+public:
+    virtual ~CCLayerGradientLoader() {}
+    CCB_STATIC_NEW_AUTORELEASE_OBJECT_METHOD(CCLayerGradientLoader, loader);
+
+protected:
+    CCB_VIRTUAL_NEW_AUTORELEASE_CREATECCNODE_METHOD(CCLayerGradient);
+    virtual void onHandlePropTypeColor3(CCNode* pNode, CCNode* pParent, const char* pPropertyName, ccColor3B pCCColor3B, CCBReader* pCCBReader) override;
+    virtual void onHandlePropTypeByte(CCNode* pNode, CCNode* pParent, const char* pPropertyName, unsigned char pByte, CCBReader* pCCBReader) override;
+    virtual void onHandlePropTypePoint(CCNode* pNode, CCNode* pParent, const char* pPropertyName, CCPoint pPoint, CCBReader* pCCBReader) override;
+    virtual void onHandlePropTypeBlendFunc(CCNode* pNode, CCNode* pParent, const char* pPropertyName, ccBlendFunc pCCBlendFunc, CCBReader* pCCBReader) override;
+};
+
+}  // namespace extension
+}  // namespace talvo2d
+
+#endif

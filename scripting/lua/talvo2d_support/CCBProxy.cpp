@@ -1,0 +1,70 @@
+#include "CCBProxy.h"
+
+#include "CCBReader/CCNodeLoaderLibrary.h"
+#include "label_nodes/CCLabelBMFont.h"
+#include "label_nodes/CCLabelTTF.h"
+#include "layers_scenes_transitions_nodes/CCLayerGradient.h"
+#include "menu_nodes/CCMenu.h"
+#include "menu_nodes/CCMenuItem.h"
+#include "particle_nodes/CCParticleSystemQuad.h"
+#include "sprite_nodes/CCSprite.h"
+
+USING_NS_CC;
+using namespace talvo2d::extension;
+
+CCBProxy* CCBProxy::create()
+{
+    CCBProxy* ret = new CCBProxy();
+    if (ret->init()) {
+        ret->autorelease();
+        return ret;
+    }
+    delete ret;
+    return nullptr;
+}
+
+CCBReader* CCBProxy::createCCBreader()
+{
+    CCNodeLoaderLibrary* library = CCNodeLoaderLibrary::sharedCCNodeLoaderLibrary();
+    library->registerCCNodeLoader("", CCBLayerLoader::loader());
+    CCBReader* reader = new CCBReader(library);
+    reader->autorelease();
+    return reader;
+}
+
+CCNode* CCBProxy::readCCBFromFile(const char* pszFileName, CCBReader* pCCBReader, bool bSetOwner)
+{
+    if (!pCCBReader || !pszFileName || !*pszFileName) return nullptr;
+    if (bSetOwner) return pCCBReader->readNodeGraphFromFile(pszFileName, this);
+    return pCCBReader->readNodeGraphFromFile(pszFileName);
+}
+
+// Most specific class first: every class stands before its bases. The
+// control button and the nine-slice sprite take their places here once
+// those node classes exist.
+const char* CCBProxy::getNodeTypeName(CCNode* pNode)
+{
+    if (!pNode) return nullptr;
+    if (dynamic_cast<CCLabelTTF*>(pNode)) return "CCLabelTTF";
+    if (dynamic_cast<CCLabelBMFont*>(pNode)) return "CCLabelBMFont";
+    if (dynamic_cast<CCSprite*>(pNode)) return "CCSprite";
+    if (dynamic_cast<CCLayerGradient*>(pNode)) return "CCLayerGradient";
+    if (dynamic_cast<CCLayerColor*>(pNode)) return "CCLayerColor";
+    if (dynamic_cast<CCMenu*>(pNode)) return "CCMenu";
+    if (dynamic_cast<CCMenuItemAtlasFont*>(pNode)) return "CCMenuItemAtlasFont";
+    if (dynamic_cast<CCMenuItemFont*>(pNode)) return "CCMenuItemFont";
+    if (dynamic_cast<CCMenuItemLabel*>(pNode)) return "CCMenuItemLabel";
+    if (dynamic_cast<CCMenuItemImage*>(pNode)) return "CCMenuItemImage";
+    if (dynamic_cast<CCMenuItemToggle*>(pNode)) return "CCMenuItemToggle";
+    if (dynamic_cast<CCMenuItemSprite*>(pNode)) return "CCMenuItemSprite";
+    if (dynamic_cast<CCMenuItem*>(pNode)) return "CCMenuItem";
+    if (dynamic_cast<CCLayer*>(pNode)) return "CCLayer";
+    if (dynamic_cast<CCParticleSystemQuad*>(pNode)) return "CCParticleSystemQuad";
+    return "No Support";
+}
+
+void CCBProxy::setCallback(CCNode* node, int handle)
+{
+    if (!node) return;
+    if (CCMenuItem* item = dynamic_cast<CCMenuItem*>(node)) item->registerScriptTapHandler(handle);
+}
