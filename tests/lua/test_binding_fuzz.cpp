@@ -96,6 +96,10 @@ TEST(BindingFuzz, EveryRegisteredFunctionSurvivesHostileArguments)
         ++logLines;
         // An assertion that fires stops the run: say which.
         if (line.find("Assert failed") != std::string::npos) std::fprintf(stderr, "%s\n", line.c_str());
+        // While tracing, the script's own errors are shown too.
+        if (std::getenv("TALVO_FUZZ_TRACE") && line.find("LUA ERROR") != std::string::npos) {
+            std::fprintf(stderr, "%s\n", line.c_str());
+        }
     });
     setPluginFlavour(true);
     sdk::Clock::useSteppedClock();
@@ -132,6 +136,11 @@ TEST(BindingFuzz, EveryRegisteredFunctionSurvivesHostileArguments)
     // TALVO_FUZZ_TRACE=1 writes every call to stderr before it is made.
     lua_pushboolean(L, envNumber("TALVO_FUZZ_TRACE", 0) != 0);
     lua_setglobal(L, "FUZZ_TRACE");
+    // TALVO_FUZZ_GC_FROM=N collects all garbage after every call from call N on.
+    if (envNumber("TALVO_FUZZ_GC_FROM", 0) > 0) {
+        lua_pushnumber(L, envNumber("TALVO_FUZZ_GC_FROM", 0));
+        lua_setglobal(L, "FUZZ_GC_FROM");
+    }
     const std::string script = TALVO_TEST_DIR "/fuzz/binding_fuzz.lua";
     ASSERT_EQ(0, luaL_loadfile(L, script.c_str())) << lua_tostring(L, -1);
     ASSERT_EQ(0, lua_pcall(L, 0, 0, 0)) << lua_tostring(L, -1);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -280,6 +281,75 @@ TEST_F(TypeCacheTest, AnswersBelongToTheInterpreterAndTheNameAsked)
     EXPECT_EQ(0, isNode(L, name));
     std::snprintf(name, sizeof name, "%s", "CCObject");
     EXPECT_EQ(1, isNode(L, name));
+}
+
+// A script's type names live in memory the collector reuses: the address
+// of a name asked before can come back holding a name that is no type,
+// asked again and again. The registry's references must stay one owner
+// each: two new references are then two slots, and the types asked before
+// still answer.
+TEST_F(TypeCacheTest, ANameReusingAnAddressLeavesTheRegistryIntact)
+{
+    auto isNode = [this](const char* type) {
+        EXPECT_EQ(0, luaL_dostring(L, "return CCNode:create()"));
+        tolua_Error err{};
+        const int got = talvo_tolua_isusertype(L, lua_gettop(L), type, 0, &err);
+        lua_settop(L, 0);
+        return got;
+    };
+    char name[32] = "CCNode";
+    EXPECT_EQ(1, isNode(name));
+    std::snprintf(name, sizeof name, "%s", "no such type");
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(0, isNode(name));
+    std::vector<int> refs;
+    for (int i = 0; i < 8; ++i) {
+        lua_newtable(L);
+        refs.push_back(luaL_ref(L, LUA_REGISTRYINDEX));
+    }
+    std::sort(refs.begin(), refs.end());
+    EXPECT_EQ(refs.end(), std::adjacent_find(refs.begin(), refs.end())) << "a registry slot was handed out twice";
+    EXPECT_EQ(1, isNode("CCNode"));
+    EXPECT_EQ(1, isNode("CCObject"));
+    EXPECT_EQ(0, isNode("CCArray"));
+}
+
+// Pushing a pointer a second time, while its first handle lives, where
+// the handle's class has no base-class entry (a bound container type):
+// the class's metatable must come out as it went in, and both pushes give
+// the one handle. A type with no class pushes nil.
+TEST_F(TypeCacheTest, ASecondPushOfAPointerLeavesItsClassIntact)
+{
+    const char* const kVector = "const std::vector<CCPoint*>";
+    luaL_getmetatable(L, kVector);
+    ASSERT_TRUE(lua_istable(L, -1));
+    const bool hadMetatable = lua_getmetatable(L, -1) != 0;
+    const void* before = hadMetatable ? lua_topointer(L, -1) : nullptr;
+    lua_settop(L, 0);
+
+    run(R"lua(
+        points = CCPointArray:create(4)
+        points:retain()
+        points:addControlPoint(ccp(1, 2))
+        first = points:getControlPoints()
+        second = points:getControlPoints()
+        same = rawequal(first, second)
+    )lua");
+    lua_getglobal(L, "same");
+    EXPECT_TRUE(lua_toboolean(L, -1));
+    lua_settop(L, 0);
+    luaL_getmetatable(L, kVector);
+    const bool hasMetatable = lua_getmetatable(L, -1) != 0;
+    EXPECT_EQ(hadMetatable, hasMetatable);
+    if (hasMetatable) EXPECT_EQ(before, lua_topointer(L, -1));
+    lua_settop(L, 0);
+    // Lookups on the handle still work after the second push.
+    run("assert(first.release == nil or type(first.release) == 'function') points:release()");
+
+    int object = 0;
+    talvo_tolua_pushusertype(L, &object, "no such class");
+    EXPECT_TRUE(lua_isnil(L, -1));
+    EXPECT_EQ(1, lua_gettop(L));
+    lua_settop(L, 0);
 }
 
 }  // namespace

@@ -145,7 +145,7 @@ int checkedCast(lua_State* L)
         lua_rawset(L, -3);
         lua_pop(L, 2);
     }
-    tolua_pushusertype(L, pointer, target);
+    talvo_tolua_pushusertype(L, pointer, target);
     return 1;
 }
 

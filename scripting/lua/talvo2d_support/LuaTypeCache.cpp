@@ -1,5 +1,7 @@
 #include "LuaTypeCache.h"
 
+#include "platform/CCCommon.h"
+
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -209,8 +211,16 @@ const TypeEntry* typeEntry(lua_State* L, const char* type)
     lua_pop(L, 1);
     if (!entry || std::strcmp(entry->name, type) != 0) {
         if (entry) {
+            // The entry made for another name at this address goes out of
+            // the registry with its references: left there, the next
+            // question at this address (a name with no type makes no new
+            // entry) would give the same references back a second time,
+            // and the registry would then hand one slot to two owners.
             luaL_unref(L, LUA_REGISTRYINDEX, entry->metatableRef);
             luaL_unref(L, LUA_REGISTRYINDEX, entry->valueMetatableRef);
+            lua_pushlightuserdata(L, const_cast<char*>(type));
+            lua_pushnil(L);
+            lua_rawset(L, LUA_REGISTRYINDEX);
             // A slot may still point at the entry being let go.
             s_generation.fetch_add(1, std::memory_order_acq_rel);
         }
@@ -283,6 +293,60 @@ bool isValueBox(lua_State* L, int index)
 }  // namespace talvo_lua_fast
 
 using talvo_lua_fast::TypeEntry;
+
+void talvo_tolua_pushusertype(lua_State* L, void* value, const char* type)
+{
+    if (!value) {
+        lua_pushnil(L);
+        return;
+    }
+    const TypeEntry* entry = talvo_lua_fast::typeEntry(L, type);
+    if (!entry) {
+        talvo2d::CCLog("[LUA ERROR] no class is bound as '%s'; nil is pushed instead", type ? type : "?");
+        lua_pushnil(L);
+        return;
+    }
+    const int top = lua_gettop(L);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, entry->metatableRef);
+    if (talvo_lua_fast::pushHandleTable(L)) {
+        lua_pushlightuserdata(L, value);
+        lua_rawget(L, -2);  // stack: mt, box table, existing handle
+        if (lua_type(L, -1) == LUA_TUSERDATA) {
+            bool specialise = false;
+            if (!lua_getmetatable(L, -1)) {
+                specialise = true;
+            } else if (lua_topointer(L, -1) == entry->metatable) {
+                // The handle is already of this class.
+                lua_settop(L, top + 3);
+                lua_replace(L, top + 1);
+                lua_settop(L, top + 1);
+                return;
+            } else {
+                lua_pushliteral(L, "tolua_super");
+                lua_rawget(L, LUA_REGISTRYINDEX);
+                if (lua_istable(L, -1)) {
+                    lua_pushvalue(L, -2);
+                    lua_rawget(L, -2);
+                    specialise = !lua_istable(L, -1);
+                } else {
+                    specialise = true;
+                }
+            }
+            if (specialise) {
+                // What the runtime means to do here: the handle takes the
+                // class asked for.
+                lua_settop(L, top + 3);
+                lua_pushvalue(L, top + 1);
+                lua_setmetatable(L, top + 3);
+                lua_replace(L, top + 1);
+                lua_settop(L, top + 1);
+                return;
+            }
+        }
+    }
+    lua_settop(L, top);
+    tolua_pushusertype(L, value, type);
+}
 
 int talvo_tolua_isusertype(lua_State* L, int lo, const char* type, int def, tolua_Error* err)
 {

@@ -69,6 +69,14 @@ bool isValueBox(lua_State* L, int index);
 // The generated code's push of a value returned by value. Types that need
 // a destructor, or an alignment beyond a pointer's, are copied onto the
 // heap and collected as tolua++ does it.
+// Every push of a handle goes through this: tolua++'s own push reads the
+// metatable of a name with no class as a table, and when the pointer
+// already has a handle whose class has no base-class entry it sets a
+// metatable one stack slot off, on the class's metatable itself (the next
+// lookup on any handle of that class then reads a userdata as a table).
+// Both cases are answered here; every other push is tolua++'s.
+void talvo_tolua_pushusertype(lua_State* L, void* value, const char* type);
+
 template <class T>
 inline void talvo_lua_push_value(lua_State* L, const T& value, const char* type)
 {
@@ -80,7 +88,7 @@ inline void talvo_lua_push_value(lua_State* L, const T& value, const char* type)
         }
     }
     void* copy = new T(value);
-    tolua_pushusertype(L, copy, type);
+    talvo_tolua_pushusertype(L, copy, type);
     tolua_register_gc(L, lua_gettop(L));
 }
 

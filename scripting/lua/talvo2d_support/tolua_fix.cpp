@@ -106,7 +106,7 @@ static int push_ccobject(lua_State* L, int refid, int* p_refid, void* ptr, const
     } else if (literal && talvo_lua_fast::pushExistingHandle(L, ptr, type)) {
         return 0;
     }
-    tolua_pushusertype(L, ptr, type);
+    talvo_tolua_pushusertype(L, ptr, type);
     return 0;
 }
 

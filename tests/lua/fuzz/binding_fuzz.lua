@@ -216,6 +216,10 @@ local function callOne(t)
         io.stderr:flush()
     end
     local ok, a, b = pcall(f, unpack(args, 1, n))
+    -- A full collection after each call from a given call on: a table or
+    -- handle the call broke is then met by the collector at once, next to
+    -- the traced call that broke it.
+    if FUZZ_GC_FROM and calls >= FUZZ_GC_FROM then collectgarbage('collect') end
     if not ok then
         raised = raised + 1
         return

@@ -318,6 +318,8 @@ local function rewrite(text)
     -- address where they can (LuaTypeCache.h); the answers are tolua++'s.
     text = text:gsub('([^%w_])tolua_isusertype%(tolua_S,', '%1talvo_tolua_isusertype(tolua_S,')
     text = text:gsub('([^%w_])tolua_isusertable%(tolua_S,', '%1talvo_tolua_isusertable(tolua_S,')
+    -- Handles are pushed through the checked push (LuaTypeCache.h).
+    text = text:gsub('([^%w_])tolua_pushusertype%(tolua_S,', '%1talvo_tolua_pushusertype(tolua_S,')
     return text
 end
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "LuaNumber.h"
+#include "LuaTypeCache.h"
 #include "tolua++.h"
 #include "tolua_fix.h"
 
@@ -98,7 +99,7 @@ inline void pushTyped(lua_State* L, void* p, const char* type)
     const bool known = !lua_isnil(L, -1);
     lua_pop(L, 1);
     if (known && p) {
-        tolua_pushusertype(L, p, type);
+        talvo_tolua_pushusertype(L, p, type);
     } else {
         lua_pushnil(L);
     }
@@ -144,7 +145,7 @@ inline void pushObject(lua_State* L, T* p)
     if constexpr (std::is_base_of<CCObject, T>::value) {
         toluafix_push_ccobject(L, p, TypeText<T>::name());
     } else {
-        tolua_pushusertype(L, static_cast<void*>(p), TypeText<T>::name());
+        talvo_tolua_pushusertype(L, static_cast<void*>(p), TypeText<T>::name());
     }
 }
 
