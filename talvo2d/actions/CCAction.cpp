@@ -3,6 +3,7 @@
 
 #include "CCDirector.h"
 #include "actions/ActionCopy.h"
+#include "actions/ActionLoops.h"
 #include "actions/CCActionInterval.h"
 #include "base_nodes/CCNode.h"
 #include "cocoa/CCString.h"
@@ -133,6 +134,7 @@ bool CCSpeed::initWithAction(CCActionInterval* pAction, float fSpeed)
         refuseInput("CCSpeed: the inner action must not be null");
         return false;
     }
+    if (closesActionLoop(pAction, this, "CCSpeed")) return false;
     pAction->retain();
     CC_SAFE_RELEASE(m_pInnerAction);
     m_pInnerAction = pAction;
@@ -192,6 +194,7 @@ CCSpeed* CCSpeed::reverse()
 
 void CCSpeed::setInnerAction(CCActionInterval* pAction)
 {
+    if (closesActionLoop(pAction, this, "CCSpeed")) return;
     if (m_pInnerAction != pAction) {
         CC_SAFE_RELEASE(m_pInnerAction);
         m_pInnerAction = pAction;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "actions/ActionCopy.h"
+#include "actions/ActionLoops.h"
 #include "support/InputCheck.h"
 
 NS_CC_BEGIN
@@ -51,6 +52,7 @@ bool CCActionEase::initWithAction(CCActionInterval* pAction)
         refuseInput("CCActionEase: the inner action is null");
         return false;
     }
+    if (closesActionLoop(pAction, this, "CCActionEase")) return false;
     if (!CCActionInterval::initWithDuration(pAction->getDuration())) return false;
     pAction->retain();
     CC_SAFE_RELEASE(m_pInner);

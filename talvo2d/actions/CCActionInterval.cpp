@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "actions/ActionCopy.h"
+#include "actions/ActionLoops.h"
 #include "actions/CCActionInstant.h"
 #include "base_nodes/CCNode.h"
 #include "base_nodes/CCRGBAProtocol.h"
@@ -201,6 +202,8 @@ bool CCSequence::initWithTwoActions(CCFiniteTimeAction* pActionOne, CCFiniteTime
         refuseInput("CCSequence: an action of the sequence is null");
         return false;
     }
+    if (closesActionLoop(pActionOne, this, "CCSequence") || closesActionLoop(pActionTwo, this, "CCSequence"))
+        return false;
     CCActionInterval::initWithDuration(pActionOne->getDuration() + pActionTwo->getDuration());
     pActionOne->retain();
     pActionTwo->retain();
@@ -302,6 +305,7 @@ bool CCRepeat::initWithAction(CCFiniteTimeAction* pAction, unsigned int times)
         refuseInput("CCRepeat: the repeated action is null");
         return false;
     }
+    if (closesActionLoop(pAction, this, "CCRepeat")) return false;
     // A count of 0 would wrap (the count less one for an instant action)
     // to about four billion turns in one frame.
     if (times < 1) {
@@ -393,6 +397,7 @@ CCActionInterval* CCRepeat::reverse(void)
 
 void CCRepeat::setInnerAction(CCFiniteTimeAction* pAction)
 {
+    if (closesActionLoop(pAction, this, "CCRepeat")) return;
     if (m_pInnerAction != pAction) {
         CC_SAFE_RETAIN(pAction);
         CC_SAFE_RELEASE(m_pInnerAction);
@@ -419,6 +424,7 @@ bool CCRepeatForever::initWithAction(CCActionInterval* pAction)
         refuseInput("CCRepeatForever: the repeated action is null");
         return false;
     }
+    if (closesActionLoop(pAction, this, "CCRepeatForever")) return false;
     pAction->retain();
     CC_SAFE_RELEASE(m_pInnerAction);
     m_pInnerAction = pAction;
@@ -470,6 +476,7 @@ CCActionInterval* CCRepeatForever::reverse()
 
 void CCRepeatForever::setInnerAction(CCActionInterval* pAction)
 {
+    if (closesActionLoop(pAction, this, "CCRepeatForever")) return;
     if (m_pInnerAction != pAction) {
         CC_SAFE_RELEASE(m_pInnerAction);
         m_pInnerAction = pAction;
@@ -510,6 +517,7 @@ bool CCSpawn::initWithTwoActions(CCFiniteTimeAction* pAction1, CCFiniteTimeActio
         refuseInput("CCSpawn: an action of the spawn is null");
         return false;
     }
+    if (closesActionLoop(pAction1, this, "CCSpawn") || closesActionLoop(pAction2, this, "CCSpawn")) return false;
     float d1 = pAction1->getDuration();
     float d2 = pAction2->getDuration();
     if (!CCActionInterval::initWithDuration(d1 > d2 ? d1 : d2)) return false;
@@ -1415,6 +1423,7 @@ bool CCReverseTime::initWithAction(CCFiniteTimeAction* pAction)
         refuseInput("CCReverseTime: the action is null");
         return false;
     }
+    if (closesActionLoop(pAction, this, "CCReverseTime")) return false;
     if (pAction == m_pOther) {
         refuseInput("CCReverseTime: the action is already the one played backwards");
         return false;
@@ -1692,6 +1701,7 @@ bool CCTargetedAction::initWithTarget(CCNode* pTarget, CCFiniteTimeAction* pActi
         refuseInput("CCTargetedAction: the action is null");
         return false;
     }
+    if (closesActionLoop(pAction, this, "CCTargetedAction")) return false;
     if (!CCActionInterval::initWithDuration(pAction->getDuration())) return false;
     CC_SAFE_RETAIN(pTarget);
     CC_SAFE_RELEASE(m_pForcedTarget);

@@ -75,6 +75,9 @@ public:
     static CCSequence* createWithVariableList(CCFiniteTimeAction* pAction1, va_list args);
     static CCSequence* createWithTwoActions(CCFiniteTimeAction* pActionOne, CCFiniteTimeAction* pActionTwo);
 
+    inline CCFiniteTimeAction* getFirstAction() { return m_pActions[0]; }
+    inline CCFiniteTimeAction* getSecondAction() { return m_pActions[1]; }
+
 protected:
     CCFiniteTimeAction* m_pActions[2];
     float m_split;
@@ -156,6 +159,9 @@ public:
     static CCSpawn* createWithVariableList(CCFiniteTimeAction* pAction1, va_list args);
     static CCSpawn* create(CCArray* arrayOfActions);
     static CCSpawn* createWithTwoActions(CCFiniteTimeAction* pAction1, CCFiniteTimeAction* pAction2);
+
+    inline CCFiniteTimeAction* getFirstAction() { return m_pOne; }
+    inline CCFiniteTimeAction* getSecondAction() { return m_pTwo; }
 
 protected:
     CCFiniteTimeAction* m_pOne;
@@ -503,6 +509,8 @@ public:
 
     static CCReverseTime* create(CCFiniteTimeAction* pAction);
 
+    inline CCFiniteTimeAction* getInnerAction() { return m_pOther; }
+
 protected:
     CCFiniteTimeAction* m_pOther;
 };
@@ -553,6 +561,7 @@ public:
 
     virtual CCNode* getForcedTarget() { return m_pForcedTarget; }
     virtual void setForcedTarget(CCNode* pTarget);
+    inline CCFiniteTimeAction* getInnerAction() { return m_pAction; }
 
 private:
     CCNode* m_pForcedTarget;

@@ -88,6 +88,27 @@ local cases = {
         local b = CCDeccelAmplitude:create(CCEaseIn:create(a, 2), 1)
         return a:initWithAction(b, 1)
     end, 'error:already runs this one'},
+    {'an ease given an action that runs it', function()
+        local f = CCEaseIn:create(CCMoveBy:create(1, ccp(1, 0)), 2)
+        return f:initWithAction(CCRepeatForever:create(f), 2)
+    end, 'error:CCActionEase: the action given already runs this one'},
+    {'a repeat-forever given itself', function()
+        local r = CCRepeatForever:create(CCMoveBy:create(1, ccp(1, 0)))
+        r:setInnerAction(r)
+    end, 'error:CCRepeatForever: the action given already runs this one'},
+    {'a loop through every kind of composite', function()
+        local m = CCMoveBy:create(1, ccp(1, 0))
+        local forever = CCRepeatForever:create(m)
+        local deep = CCSequence:createWithTwoActions(m, CCTargetedAction:create(node(), CCReverseTime:create(
+            CCSpawn:createWithTwoActions(m, CCRepeat:create(CCAccelAmplitude:create(CCEaseOut:create(forever, 2), 1), 2)))))
+        forever:setInnerAction(deep)
+    end, 'error:CCRepeatForever: the action given already runs this one'},
+    {'sharing a part is no loop', function()
+        local m = CCMoveBy:create(1, ccp(1, 0))
+        local s = CCSpeed:create(m, 1)
+        s:setInnerAction(CCSequence:createWithTwoActions(m, CCSpawn:createWithTwoActions(m, m)))
+        return tolua.type(s:getInnerAction())
+    end, 'CCSequence'},
     {'wrapper reverse is an interval action', function()
         local r = CCDeccelAmplitude:create(CCWaves3D:create(1, size(2, 2), 1, 1), 1):reverse()
         return {tolua.type(r), r.getRate}

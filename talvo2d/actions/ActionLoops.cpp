@@ -1,0 +1,67 @@
+#include "actions/ActionLoops.h"
+
+#include "actions/CCAction.h"
+#include "actions/CCActionEase.h"
+#include "actions/CCActionGrid.h"
+#include "actions/CCActionInterval.h"
+#include "support/InputCheck.h"
+
+#include <cstddef>
+#include <vector>
+
+NS_CC_BEGIN
+
+namespace {
+
+// The actions that action runs directly.
+void partsOf(CCAction* action, std::vector<CCAction*>& out)
+{
+    if (auto* a = dynamic_cast<CCSequence*>(action)) {
+        out.push_back(a->getFirstAction());
+        out.push_back(a->getSecondAction());
+    } else if (auto* a = dynamic_cast<CCSpawn*>(action)) {
+        out.push_back(a->getFirstAction());
+        out.push_back(a->getSecondAction());
+    } else if (auto* a = dynamic_cast<CCRepeat*>(action)) {
+        out.push_back(a->getInnerAction());
+    } else if (auto* a = dynamic_cast<CCRepeatForever*>(action)) {
+        out.push_back(a->getInnerAction());
+    } else if (auto* a = dynamic_cast<CCReverseTime*>(action)) {
+        out.push_back(a->getInnerAction());
+    } else if (auto* a = dynamic_cast<CCTargetedAction*>(action)) {
+        out.push_back(a->getInnerAction());
+    } else if (auto* a = dynamic_cast<CCSpeed*>(action)) {
+        out.push_back(a->getInnerAction());
+    } else if (auto* a = dynamic_cast<CCActionEase*>(action)) {
+        out.push_back(a->getInnerAction());
+    } else if (auto* a = dynamic_cast<CCAccelDeccelAmplitude*>(action)) {
+        out.push_back(a->getInnerAction());
+    } else if (auto* a = dynamic_cast<CCAccelAmplitude*>(action)) {
+        out.push_back(a->getInnerAction());
+    } else if (auto* a = dynamic_cast<CCDeccelAmplitude*>(action)) {
+        out.push_back(a->getInnerAction());
+    }
+}
+
+}  // namespace
+
+bool closesActionLoop(CCAction* candidate, CCAction* self, const char* who)
+{
+    // Bounded, so that a tree shared many times over cannot stall the
+    // check itself.
+    const std::size_t kMaxVisits = 100000;
+    std::vector<CCAction*> todo{candidate};
+    for (std::size_t visits = 0; !todo.empty() && visits < kMaxVisits; ++visits) {
+        CCAction* a = todo.back();
+        todo.pop_back();
+        if (!a) continue;
+        if (a == self) {
+            refuseInputFormat("%s: the action given already runs this one; refused", who);
+            return true;
+        }
+        partsOf(a, todo);
+    }
+    return false;
+}
+
+NS_CC_END

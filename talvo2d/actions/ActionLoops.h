@@ -1,0 +1,21 @@
+#ifndef TALVO2D_ACTIONS_ACTIONLOOPS_H
+#define TALVO2D_ACTIONS_ACTIONLOOPS_H
+
+#include "platform/CCPlatformMacros.h"
+
+NS_CC_BEGIN
+
+class CCAction;
+
+// Actions that run other actions (sequences, spawns, repeats, eases,
+// speed, reversed time, targeted actions, amplitude wrappers) can be
+// given their parts again by a script. A part that already runs the
+// action it is given to closes a loop: every start and step would run
+// itself again until the stack is gone. This says whether candidate is
+// self or runs it at any depth, and refuses (a script error inside a
+// script call, a log line elsewhere) when it does; who names the caller.
+bool closesActionLoop(CCAction* candidate, CCAction* self, const char* who);
+
+NS_CC_END
+
+#endif
