@@ -95,7 +95,22 @@ UINavigationBar* UINavigationController::navigationBar() {
 
 CGRect UINavigationController::pageFrame() {
     CGRect b = view()->bounds();
-    return CGRectMake(0, UINavigationBar::kHeight, b.size.width, b.size.height - UINavigationBar::kHeight);
+    const CGFloat top = m_bBarHidden ? 0 : UINavigationBar::kHeight;
+    return CGRectMake(0, top, b.size.width, b.size.height - top);
+}
+
+void UINavigationController::setNavigationBarHiddenAnimated(bool hidden, bool) {
+    if (hidden == m_bBarHidden) return;
+    m_bBarHidden = hidden;
+    if (!isViewLoaded()) return;
+    navigationBar()->setHidden(hidden);
+    // The pages on screen take the new height where they stand.
+    const CGRect frame = pageFrame();
+    for (UIViewController* c : m_stack)
+        if (c->isViewLoaded() && c->view()->superview() == view()) {
+            CGRect f = c->view()->frame();
+            c->view()->setFrame(CGRectMake(f.origin.x, frame.origin.y, f.size.width, frame.size.height));
+        }
 }
 
 void UINavigationController::loadView() {
@@ -109,6 +124,7 @@ void UINavigationController::loadView() {
         v->addSubview(top->view());
     }
     v->addSubview(navigationBar());
+    navigationBar()->setHidden(m_bBarHidden);
     updateNavigationBar();
 }
 
@@ -121,7 +137,6 @@ void UINavigationController::updateNavigationBar() {
 void UINavigationController::transition(UIViewController* from, UIViewController* to, bool forward, bool animated,
                                         std::function<void()> done) {
     UIView* container = view();
-    CGRect frame = pageFrame();
     UIView* toView = to->view();
     if (forward) container->insertSubviewAtIndex(toView, container->subviews().size() - 1);
     else if (from) container->insertSubviewAtIndex(toView, 0);
@@ -130,6 +145,8 @@ void UINavigationController::transition(UIViewController* from, UIViewController
         to->beginAppearanceTransition(true, animated);
         if (from) from->beginAppearanceTransition(false, animated);
     }
+    // After the pages heard of their appearance: one may hide or show the bar.
+    const CGRect frame = pageFrame();
     updateNavigationBar();
     auto finish = [this, from, to, done](bool) {
         if (from) from->view()->removeFromSuperview();

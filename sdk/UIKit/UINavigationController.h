@@ -48,6 +48,10 @@ public:
     UIViewController* popViewControllerAnimated(bool animated);
     void popToRootViewControllerAnimated(bool animated);
     UINavigationBar* navigationBar();
+    // A hidden bar leaves the whole view to the pages (the change applies
+    // at once, animated or not).
+    bool isNavigationBarHidden() const { return m_bBarHidden; }
+    void setNavigationBarHiddenAnimated(bool hidden, bool animated);
     // The bar follows a page's title and items when they change.
     void updateNavigationBar();
 
@@ -65,6 +69,7 @@ private:
     std::vector<UIViewController*> m_stack;
     UINavigationBar* m_pBar = nullptr;
     bool m_bShown = false;
+    bool m_bBarHidden = false;
 };
 
 #endif
