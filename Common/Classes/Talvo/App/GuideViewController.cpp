@@ -73,10 +73,11 @@ void GuideScrollView::scrollViewDidEndDraggingWillDecelerate(UIScrollView* sv, b
 
 std::vector<std::string> GuideViewController::pictureNames() {
     const bool cn = TalvoSystemInfo::isLanguageCN(), tall = TalvoSystemInfo::isIphone5();
+    const char* pattern = tall ? (cn ? "guidecn%d-568@2x" : "guideen%d-568@2x") : (cn ? "guidecn%d@2x" : "guideen%d@2x");
     std::vector<std::string> names;
     for (int i = 0; i < 6; ++i) {
         char name[32];
-        std::snprintf(name, sizeof(name), tall ? "guide%s%d-568@2x" : "guide%s%d@2x", cn ? "cn" : "en", i);
+        std::snprintf(name, sizeof(name), pattern, i);
         names.push_back(name);
     }
     return names;
