@@ -95,22 +95,8 @@ UINavigationBar* UINavigationController::navigationBar() {
 
 CGRect UINavigationController::pageFrame() {
     CGRect b = view()->bounds();
-    const CGFloat top = m_bBarHidden ? 0 : UINavigationBar::kHeight;
-    return CGRectMake(0, top, b.size.width, b.size.height - top);
-}
-
-void UINavigationController::setNavigationBarHiddenAnimated(bool hidden, bool) {
-    if (hidden == m_bBarHidden) return;
-    m_bBarHidden = hidden;
-    if (!isViewLoaded()) return;
-    navigationBar()->setHidden(hidden);
-    // The pages on screen take the new height where they stand.
-    const CGRect frame = pageFrame();
-    for (UIViewController* c : m_stack)
-        if (c->isViewLoaded() && c->view()->superview() == view()) {
-            CGRect f = c->view()->frame();
-            c->view()->setFrame(CGRectMake(f.origin.x, frame.origin.y, f.size.width, frame.size.height));
-        }
+    if (m_bBarHidden) return b;
+    return CGRectMake(0, UINavigationBar::kHeight, b.size.width, b.size.height - UINavigationBar::kHeight);
 }
 
 void UINavigationController::loadView() {
@@ -124,8 +110,16 @@ void UINavigationController::loadView() {
         v->addSubview(top->view());
     }
     v->addSubview(navigationBar());
-    navigationBar()->setHidden(m_bBarHidden);
     updateNavigationBar();
+}
+
+void UINavigationController::setNavigationBarHiddenAnimated(bool hidden, bool) {
+    if (hidden == m_bBarHidden) return;
+    m_bBarHidden = hidden;
+    navigationBar()->setHidden(hidden);
+    if (!isViewLoaded()) return;
+    if (UIViewController* top = topViewController())
+        if (top->isViewLoaded() && top->view()->superview() == view()) top->view()->setFrame(pageFrame());
 }
 
 void UINavigationController::updateNavigationBar() {
@@ -145,7 +139,7 @@ void UINavigationController::transition(UIViewController* from, UIViewController
         to->beginAppearanceTransition(true, animated);
         if (from) from->beginAppearanceTransition(false, animated);
     }
-    // After the pages heard of their appearance: one may hide or show the bar.
+    // After the appearance calls: a page may hide or show the bar there.
     const CGRect frame = pageFrame();
     updateNavigationBar();
     auto finish = [this, from, to, done](bool) {

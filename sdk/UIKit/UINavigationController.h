@@ -48,12 +48,12 @@ public:
     UIViewController* popViewControllerAnimated(bool animated);
     void popToRootViewControllerAnimated(bool animated);
     UINavigationBar* navigationBar();
-    // A hidden bar leaves the whole view to the pages (the change applies
-    // at once, animated or not).
-    bool isNavigationBarHidden() const { return m_bBarHidden; }
-    void setNavigationBarHiddenAnimated(bool hidden, bool animated);
     // The bar follows a page's title and items when they change.
     void updateNavigationBar();
+    // A hidden bar gives the top page the whole view. The change is made
+    // at once, also when animated.
+    bool isNavigationBarHidden() const { return m_bBarHidden; }
+    void setNavigationBarHiddenAnimated(bool hidden, bool animated);
 
     void loadView() override;
     void viewWillAppear(bool animated) override;

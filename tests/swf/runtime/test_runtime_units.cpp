@@ -156,6 +156,30 @@ TEST_F(runtime_units, HostCallsReachOnlyTheRootMovie) {
     EXPECT_STREQ("true", movie()->call_method("getPlayState", ""));
 }
 
+// While the button is held, pointer moves reach the mouse listeners
+// every second move; the thinning state belongs to each root, so a second
+// movie's pointer does not change what the first one's listeners hear.
+TEST_F(runtime_units, MouseMoveThinningIsPerRoot) {
+    runtimetest::movie_host other;
+    ASSERT_TRUE(other.load(runtimetest::case_movie_dir() + "/files/units.swf"));
+    int count = 0;
+    struct counter : as_object {
+        int* n;
+        counter(player* p, int* out) : as_object(p), n(out) {}
+        bool on_event(const event_id& id) override {
+            if (id.m_id == event_id::MOUSE_MOVE) (*n)++;
+            return true;
+        }
+    };
+    gc_ptr<counter> listener = TU_GC_NEW(counter, (host.get_player(), &count));
+    root()->add_mouse_listener(listener.get());
+    for (int i = 1; i <= 4; i++) {
+        root()->notify_mouse_state(i * 10, 5, 1);
+        other.get_root()->notify_mouse_state(i * 10 + 1, 7, 1);
+    }
+    EXPECT_EQ(2, count) << "moves 1 and 3 of this root";
+}
+
 TEST_F(runtime_units, DepthSearchFindsTheLowerBound) {
     display_list list;
     for (int depth : {1, 3, 5}) {
