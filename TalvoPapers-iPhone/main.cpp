@@ -7,6 +7,7 @@
 //   tap X Y | tap-text "TEXT" | drag X1 Y1 X2 Y2 [STEPS] | type TEXT
 //   wait SECONDS | wait-idle | shot FILE | dump FILE | press-alert N
 //   background | foreground | open-url URL
+//   guide   (pushes the guide pages over the page on top, as the live preview's alert does)
 //   expect-text "TEXT" | expect-pref KEY VALUE   (a failure makes the exit code 1)
 // Catalogue lines (the session's requests without the pages):
 //   types | items TAG|#N [TIME] | download ID TAG|#N | set-wallpaper ID | feedback TEXT
@@ -15,6 +16,7 @@
 // exactly as the scenario waits) unless --real-time or --window is given.
 #include "AppWindow.h"
 
+#include "GuideViewController.h"
 #include "TalvoAppDelegate.h"
 #include "TalvoAppServices.h"
 #include "ThumbnailViewController.h"
@@ -44,10 +46,12 @@
 #include "Foundation/SDKSettings.h"
 #include "QuartzCore/SDKAnimator.h"
 #include "SpringBoardServices/SpringBoardServices.h"
+#include "UIKit/SDKProgressHUD.h"
 #include "UIKit/SDKTouchInjector.h"
 #include "UIKit/SDKViewCompositor.h"
 #include "UIKit/UIAlertView.h"
 #include "UIKit/UIApplication.h"
+#include "UIKit/UINavigationController.h"
 #include "UIKit/UIScreen.h"
 #include "UIKit/UITextInput.h"
 #include "UIKit/UIWindow.h"
@@ -56,6 +60,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -330,6 +335,13 @@ bool Program::perform(const std::vector<std::string>& w, const std::string& line
                                                                                 url, "scenario");
         NSLog("TalvoPapers: open-url %s", handled ? "handled" : "refused");
         pump(sdk::Animator::kFrameInterval);
+    } else if (c == "guide") {
+        UINavigationController* nav = ThumbnailViewController::sharedInstance()->navigationController();
+        if (!nav) return fail("guide: no navigation controller");
+        GuideViewController* guide = new GuideViewController();
+        nav->pushViewControllerAnimated(guide, true);
+        guide->release();
+        pump(sdk::Animator::kFrameInterval);
     } else if (c == "expect-text" && w.size() >= 2) {
         bool found = !sdk::viewsShowingText(window, w[1]).empty();
         // An alert on screen shows its title and message too.
@@ -337,6 +349,15 @@ bool Program::perform(const std::vector<std::string>& w, const std::string& line
         size_t visible = sdk::visibleAlertCount();
         for (size_t i = alerts.size() - std::min(visible, alerts.size()); i < alerts.size() && !found; ++i)
             found = alerts[i].title == w[1] || alerts[i].message == w[1];
+        // So does a toast, by its message alone.
+        std::function<bool(UIView*)> toastShows = [&](UIView* v) {
+            auto* toast = dynamic_cast<SDKToastView*>(v);
+            if (toast && toast->message() == w[1] && sdk::isShownInTree(toast, window)) return true;
+            for (UIView* s : v->subviews())
+                if (toastShows(s)) return true;
+            return false;
+        };
+        if (!found) found = toastShows(window);
         if (!found) return fail("expect-text failed: \"" + w[1] + "\" is not shown");
     } else if (c == "expect-pref" && w.size() >= 3) {
         std::string value = TalvoUtils::sharedPreferences()->objectForKey(w[1]).stringValue();
@@ -366,6 +387,8 @@ int Program::run() {
     m_delegate = new TalvoAppDelegate();
     m_delegate->applicationDidFinishLaunchingWithOptions(UIApplication::sharedApplication(), NSDictionary());
     installLivePreview(ThumbnailViewController::sharedInstance());
+    // The preview's guide button opens the same guide as the drawer.
+    PreViewController::setGuidePageMaker([]() -> UIViewController* { return new GuideViewController(); });
     // Another application brought to the front sends this one to the
     // background, as the platform does.
     sdk::setApplicationLaunchHandler([this](const sdk::ApplicationLaunch&) {

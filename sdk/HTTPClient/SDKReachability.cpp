@@ -1,11 +1,15 @@
 #include "HTTPClient/SDKReachability.h"
 
+#include "Foundation/NSNotificationCenter.h"
 #include "Foundation/NSRunLoop.h"
 
 #include <ifaddrs.h>
 #include <net/if.h>
 
 namespace sdk {
+
+const char* const ReachabilityDidChangeNotification = "SDKReachabilityDidChangeNotification";
+const char* const ReachabilityNotificationStatusItem = "SDKReachabilityNotificationStatusItem";
 
 Reachability& Reachability::shared() {
     static Reachability* r = new Reachability();
@@ -43,7 +47,13 @@ void Reachability::post(Status status) {
         if (!m_monitoring) return;
         handler = m_handler;
     }
-    if (handler) NSRunLoop::mainRunLoop()->performBlock([handler, status] { handler(status); });
+    NSRunLoop::mainRunLoop()->performBlock([handler, status] {
+        if (handler) handler(status);
+        NSDictionary info;
+        info[ReachabilityNotificationStatusItem] = NSValue::numberWithInt(static_cast<int>(status));
+        NSNotificationCenter::defaultCenter()->postNotificationNameObjectUserInfo(ReachabilityDidChangeNotification,
+                                                                                nullptr, info);
+    });
 }
 
 void Reachability::startMonitoring() {

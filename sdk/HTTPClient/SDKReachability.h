@@ -10,7 +10,12 @@ namespace sdk {
 // as reachable through Wi-Fi while any interface (loopback included, the
 // catalogue servers of the tests live there) is up; tests and hosts
 // override the status and the change reaches the handler on the main
-// run loop.
+// run loop, followed there by ReachabilityDidChangeNotification on the
+// default notification centre (user info: ReachabilityNotificationStatusItem,
+// the status as a number), which pages observe.
+extern const char* const ReachabilityDidChangeNotification;
+extern const char* const ReachabilityNotificationStatusItem;
+
 class Reachability {
 public:
     enum Status { Unknown = -1, NotReachable = 0, ReachableViaWWAN = 1, ReachableViaWiFi = 2 };

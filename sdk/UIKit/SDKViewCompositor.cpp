@@ -4,6 +4,7 @@
 #include "QuartzCore/CALayer.h"
 #include "QuartzCore/CAShapeLayer.h"
 #include "QuartzCore/CGImage.h"
+#include "UIKit/SDKBlurView.h"
 #include "UIKit/SDKProgressHUD.h"
 #include "UIKit/UIColor.h"
 #include "UIKit/UIControl.h"
@@ -12,6 +13,7 @@
 #include "UIKit/UINavigationController.h"
 #include "UIKit/UIRefreshControl.h"
 #include "UIKit/UITableView.h"
+#include "UIKit/UITextField.h"
 
 #include <cairo.h>
 #include <pango/pangocairo.h>
@@ -42,20 +44,14 @@ void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) 
 
 void setColor(cairo_t* cr, const CGColor& c) { cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha); }
 
+PangoLayout* textLayout(cairo_t* cr, const std::string& text, double size, bool bold, double width);
+
 // Text in a box: wrapped within the width (one line ellipsised when
 // lines is 1), centred vertically, aligned horizontally.
 void drawText(cairo_t* cr, const std::string& text, double x, double y, double w, double h, double size, bool bold,
               const CGColor& color, NSTextAlignment align, int lines) {
     if (text.empty() || w <= 0) return;
-    PangoLayout* layout = pango_cairo_create_layout(cr);
-    PangoFontDescription* font = pango_font_description_new();
-    pango_font_description_set_family(font, "DejaVu Sans,WenQuanYi Micro Hei");
-    pango_font_description_set_weight(font, bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-    pango_font_description_set_absolute_size(font, size * PANGO_SCALE);
-    pango_layout_set_font_description(layout, font);
-    pango_layout_set_text(layout, text.c_str(), -1);
-    pango_layout_set_width(layout, static_cast<int>(w * PANGO_SCALE));
-    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    PangoLayout* layout = textLayout(cr, text, size, bold, w);
     if (lines == 1) pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
     pango_layout_set_alignment(layout, align == NSTextAlignmentCenter  ? PANGO_ALIGN_CENTER
                                        : align == NSTextAlignmentRight ? PANGO_ALIGN_RIGHT
@@ -69,8 +65,21 @@ void drawText(cairo_t* cr, const std::string& text, double x, double y, double w
     cairo_move_to(cr, x, y + (h - ph) / 2);
     pango_cairo_show_layout(cr, layout);
     cairo_restore(cr);
-    pango_font_description_free(font);
     g_object_unref(layout);
+}
+
+PangoLayout* textLayout(cairo_t* cr, const std::string& text, double size, bool bold, double width) {
+    PangoLayout* layout = pango_cairo_create_layout(cr);
+    PangoFontDescription* font = pango_font_description_new();
+    pango_font_description_set_family(font, "DejaVu Sans,WenQuanYi Micro Hei");
+    pango_font_description_set_weight(font, bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_absolute_size(font, size * PANGO_SCALE);
+    pango_layout_set_font_description(layout, font);
+    pango_font_description_free(font);
+    pango_layout_set_text(layout, text.c_str(), -1);
+    if (width > 0) pango_layout_set_width(layout, static_cast<int>(width * PANGO_SCALE));
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    return layout;
 }
 
 void drawSpinner(cairo_t* cr, double cx, double cy, double radius, const CGColor& color) {
@@ -166,7 +175,35 @@ struct Painter {
     }
 
     void content(UIView* v, double w, double h) {
-        if (auto* label = dynamic_cast<UILabel*>(v)) {
+        if (auto* blur = dynamic_cast<SDKBlurView*>(v)) {
+            // A translucent fill stands for the blur (see SDKBlurView).
+            cairo_set_source_rgba(cr, 0.12, 0.12, 0.14, 0.55);
+            cairo_rectangle(cr, 0, 0, w, h);
+            cairo_fill(cr);
+            if (UIColor* tint = blur->tintColor()) {
+                CGColor c = tint->CGColor();
+                cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha);
+                cairo_rectangle(cr, 0, 0, w, h);
+                cairo_fill(cr);
+            }
+        } else if (auto* field = dynamic_cast<UITextField*>(v)) {
+            if (field->borderStyle() == UITextBorderStyleRoundedRect) {
+                roundedRect(cr, 0.5, 0.5, w - 1, h - 1, 5);
+                cairo_set_source_rgba(cr, 1, 1, 1, 1);
+                cairo_fill_preserve(cr);
+                cairo_set_source_rgba(cr, 0.8, 0.8, 0.82, 1);
+                cairo_set_line_width(cr, 1);
+                cairo_stroke(cr);
+            }
+            CGRect b = field->bounds();
+            CGRect r = field->isEditing() ? field->editingRectForBounds(b) : field->textRectForBounds(b);
+            const bool empty = field->text().empty();
+            CGColor c = empty ? CGColorMake(0.7, 0.7, 0.72, 1)
+                              : (field->textColor() ? field->textColor()->CGColor() : CGColorMake(0, 0, 0, 1));
+            drawText(cr, empty ? field->placeholder() : field->text(), r.origin.x - b.origin.x, r.origin.y - b.origin.y,
+                     r.size.width, r.size.height, field->font().pointSize(), field->font().isBold(), c,
+                     field->textAlignment(), 1);
+        } else if (auto* label = dynamic_cast<UILabel*>(v)) {
             drawText(cr, label->text(), 0, 0, w, h, label->font().pointSize(), label->font().isBold(),
                      label->textColor()->CGColor(), label->textAlignment(), label->numberOfLines());
         } else if (auto* iv = dynamic_cast<UIImageView*>(v)) {
@@ -216,7 +253,12 @@ struct Painter {
             const int n = page->numberOfPages();
             for (int i = 0; i < n; ++i) {
                 cairo_arc(cr, w / 2 + (i - (n - 1) / 2.0) * 16, h / 2, 3.5, 0, 2 * M_PI);
-                cairo_set_source_rgba(cr, 1, 1, 1, i == page->currentPage() ? 1 : 0.4);
+                if (i != page->currentPage() && page->pageIndicatorTintColor()) {
+                    CGColor c = page->pageIndicatorTintColor()->CGColor();
+                    cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha);
+                } else {
+                    cairo_set_source_rgba(cr, 1, 1, 1, i == page->currentPage() ? 1 : 0.4);
+                }
                 cairo_fill(cr);
             }
         } else if (auto* cell = dynamic_cast<UITableViewCell*>(v)) {
@@ -482,6 +524,20 @@ bool isShownInTree(const UIView* view, const UIView* root) {
         if (v == root) return true;
     }
     return false;
+}
+
+CGSize measureText(const std::string& text, double size, bool bold, double width) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    cairo_t* cr = cairo_create(surface);
+    // At the pixels per point of the shots, whose hinting decides the wrapping.
+    cairo_scale(cr, 2, 2);
+    PangoLayout* layout = textLayout(cr, text, size, bold, width);
+    int pw = 0, ph = 0;
+    pango_layout_get_pixel_size(layout, &pw, &ph);
+    g_object_unref(layout);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    return CGSizeMake(pw, ph);
 }
 
 }  // namespace sdk

@@ -1,6 +1,8 @@
 #ifndef SDK_UIKIT_SDKVIEWCOMPOSITOR_H
 #define SDK_UIKIT_SDKVIEWCOMPOSITOR_H
 
+#include "Foundation/CGGeometry.h"
+
 #include <cstdint>
 #include <map>
 #include <string>
@@ -42,6 +44,10 @@ private:
     void* imageSurface(const void* image);
     std::map<unsigned long long, void*> m_images;  // cairo surfaces by CGImage serial
 };
+
+// The size in points that the compositor gives text of the system font at
+// a size, wrapped within width points (no limit when <= 0).
+CGSize measureText(const std::string& text, double size, bool bold, double width);
 
 // Runs every pending layout in the tree, parents before children.
 void layoutViewTree(UIView* root);

@@ -21,6 +21,10 @@ public:
     static UIColor* colorWithWhiteAlpha(CGFloat white, CGFloat alpha) {
         return colorWithRedGreenBlueAlpha(white, white, white, alpha);
     }
+    // Hue 0..1 around the colour wheel (red at 0), saturation and
+    // brightness 0..1; values outside are clamped.
+    static UIColor* colorWithHueSaturationBrightnessAlpha(CGFloat hue, CGFloat saturation, CGFloat brightness,
+                                                         CGFloat alpha);
     static UIColor* colorWithCGColor(const ::CGColor& c) { return colorWithRedGreenBlueAlpha(c.red, c.green, c.blue, c.alpha); }
     // The named colour palette the application draws with (the web's
     // colour names, 0..255 components).

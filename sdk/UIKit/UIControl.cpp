@@ -1,5 +1,7 @@
 #include "UIKit/UIControl.h"
 
+#include "UIKit/UIGestureRecognizer.h"
+
 #include "UIKit/UIColor.h"
 #include "UIKit/UIImage.h"
 #include "UIKit/UITouch.h"
@@ -29,6 +31,11 @@ void UIControl::sendActionsForControlEvents(UIControlEvents events) {
 size_t UIControl::actionCount(UIControlEvents events) const {
     return static_cast<size_t>(
         std::count_if(m_targets.begin(), m_targets.end(), [events](const Target& t) { return t.events & events; }));
+}
+
+bool UIControl::gestureRecognizerShouldBegin(UIGestureRecognizer* recognizer) {
+    auto* tap = dynamic_cast<UITapGestureRecognizer*>(recognizer);
+    return !(tap && tap->view() != this && tap->numberOfTapsRequired() == 1);
 }
 
 void UIControl::touchesBeganWithEvent(const UITouchSet& touches, UIEvent*) {

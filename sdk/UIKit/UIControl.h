@@ -47,6 +47,9 @@ public:
     void touchesMovedWithEvent(const UITouchSet& touches, UIEvent* event) override;
     void touchesEndedWithEvent(const UITouchSet& touches, UIEvent* event) override;
     void touchesCancelledWithEvent(const UITouchSet& touches, UIEvent* event) override;
+    // A single tap on a control is the control's: a one-tap recogniser of
+    // a superview does not take it (as on the platform).
+    bool gestureRecognizerShouldBegin(UIGestureRecognizer* recognizer) override;
     const char* className() const override { return "UIControl"; }
 
 private:

@@ -184,6 +184,14 @@ struct GestureRouting {
         return *r;
     }
 
+    // The views from where the touch began up to (not including) the
+    // recogniser's own view may keep the touch from it.
+    static bool viewsBelowAllow(UIView* from, UIView* owner, UIGestureRecognizer* g) {
+        for (UIView* u = from; u && u != owner; u = u->superview())
+            if (!u->gestureRecognizerShouldBegin(g)) return false;
+        return true;
+    }
+
     static bool recognised(const UIGestureRecognizer* g) {
         UIGestureRecognizerState s = g->state();
         return s == UIGestureRecognizerStateBegan || s == UIGestureRecognizerStateChanged ||
@@ -198,7 +206,8 @@ struct GestureRouting {
                 std::vector<UIGestureRecognizer*>& list = byTouch[t];
                 for (UIView* v = t->view(); v; v = v->superview())
                     for (UIGestureRecognizer* g : v->gestureRecognizers())
-                        if (g->isEnabled() && std::find(list.begin(), list.end(), g) == list.end()) {
+                        if (g->isEnabled() && std::find(list.begin(), list.end(), g) == list.end() &&
+                            viewsBelowAllow(t->view(), v, g)) {
                             g->retain();
                             list.push_back(g);
                         }

@@ -57,3 +57,11 @@ void UIPageControl::setCurrentPage(int p) {
     if (p >= m_nPages) p = m_nPages - 1;
     m_nCurrent = p < 0 ? 0 : p;
 }
+
+void UIPageControl::setPageIndicatorTintColor(UIColor* c) {
+    sdkRetain(c);
+    sdkRelease(m_pIndicatorTint);
+    m_pIndicatorTint = c;
+}
+
+UIPageControl::~UIPageControl() { sdkRelease(m_pIndicatorTint); }

@@ -40,9 +40,14 @@ public:
     int currentPage() const { return m_nCurrent; }
     // Clamped to the pages.
     void setCurrentPage(int p);
+    // The colour of the other pages' dots (retained; null: translucent white).
+    UIColor* pageIndicatorTintColor() const { return m_pIndicatorTint; }
+    void setPageIndicatorTintColor(UIColor* c);
+    ~UIPageControl() override;
     const char* className() const override { return "UIPageControl"; }
 
 private:
+    UIColor* m_pIndicatorTint = nullptr;
     int m_nPages = 0;
     int m_nCurrent = 0;
 };

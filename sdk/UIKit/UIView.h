@@ -123,6 +123,9 @@ public:
     void addGestureRecognizer(UIGestureRecognizer* recognizer);
     void removeGestureRecognizer(UIGestureRecognizer* recognizer);
     const std::vector<UIGestureRecognizer*>& gestureRecognizers() const { return m_recognizers; }
+    // Asked for each recogniser of a superview before it sees a touch that
+    // began in this view (or below it); no keeps the touch from it.
+    virtual bool gestureRecognizerShouldBegin(UIGestureRecognizer* recognizer) { return true; }
 
     // The text the view shows, for tree dumps and for finding a view by
     // its text ("" for views that show none).

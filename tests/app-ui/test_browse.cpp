@@ -6,10 +6,14 @@
 #include "ProgramRun.h"
 
 #include "Foundation/SDKSettings.h"
+#include "ImageIO/ImageCodec.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <vector>
 #include <string>
 
 namespace {
@@ -87,6 +91,43 @@ TEST_F(Browse, AFailedExpectationMakesTheExitCodeNonZero) {
         talvotest::Run run = app(base + "/s.txt");
         EXPECT_TRUE(run.exitedWith(c.status)) << c.lines << run.log;
     }
+}
+
+bool decodeFile(const std::string& path, sdk::DecodedImage* out) {
+    const std::string bytes = talvotest::readAll(path);
+    return !bytes.empty() &&
+           sdk::decodeImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), *out);
+}
+
+TEST_F(Browse, TheDetailScenarioSavesSharesAndDragsThroughTheGuide) {
+    talvotest::Run run = app(std::string(TALVO_SOURCE_DIR) + "/TalvoPapers-iPhone/detail.txt");
+    ASSERT_TRUE(run.exitedWith(0)) << run.log;
+    // The album holds the picture that was on screen: one of the pictures
+    // the catalogue served (kept in the image cache), not the placeholder.
+    sdk::DecodedImage saved;
+    ASSERT_TRUE(decodeFile(base + "/device/Media/DCIM/TalvoPapers/IMG_0001.PNG", &saved));
+    EXPECT_EQ(saved.width, 212);
+    EXPECT_EQ(saved.height, 318);
+    int matches = 0;
+    for (const auto& e : std::filesystem::directory_iterator(base + "/device/Library/Caches/TalvoImages")) {
+        sdk::DecodedImage cached;
+        if (decodeFile(e.path().string(), &cached) && cached.rgba == saved.rgba) ++matches;
+    }
+    EXPECT_GE(matches, 1);
+    // The share client's record: one post per network, each answered 200.
+    for (const char* target : {"tencent", "wxtimeline", "sina"})
+        EXPECT_NE(run.log.find(std::string("share: post to ") + target + " (212 x 318 picture), response 200"),
+                  std::string::npos)
+            << target;
+    // The suggestion reached the server.
+    std::vector<std::string> log = server->requestLog();
+    EXPECT_NE(std::find(log.begin(), log.end(), "POST feedback message=Please add more cats"), log.end());
+    talvotest::Tolerance tolerance;
+    tolerance.channel = 24;
+    tolerance.pixels = 3000;  // of 726,000
+    for (const char* shot : {"detail.png", "lockscreen.png", "share-panel.png", "guide.png", "feedback.png"})
+        EXPECT_TRUE(talvotest::pngMatchesGolden(base + "/out/" + shot, talvotest::goldenPath(shot), tolerance))
+            << shot;
 }
 
 TEST_F(Browse, TheWindowShowsTheGridAndATapOpensTheDrawer) {

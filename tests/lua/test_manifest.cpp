@@ -182,7 +182,7 @@ TEST(PackageManifest, RegisteredClassesMatchAndMissingOnesAreListed)
 {
     const Package want = readManifest();
     const Package have = readGenerated();
-    ASSERT_EQ(265u, want.order.size());
+    ASSERT_EQ(266u, want.order.size());
 
     std::vector<std::string> missing;
     std::vector<std::string> missingMembers;

@@ -1,5 +1,7 @@
 #include "SettingTableViewController.h"
 
+#include "FeedBackViewController.h"
+
 #include "Foundation/NSBundle.h"
 #include "Foundation/NSLog.h"
 #include "UIKit/UIColor.h"
@@ -113,17 +115,6 @@ UIView* AboutTableViewController::tableViewViewForFooterInSection(UITableView*, 
     label->release();
     footer->autorelease();
     return footer;
-}
-
-FeedBackViewController* FeedBackViewController::messagesViewController() {
-    FeedBackViewController* page = new FeedBackViewController();
-    page->autorelease();
-    return page;
-}
-
-void FeedBackViewController::viewDidLoad() {
-    setTitle(localized("dNaviTitleFeedback"));
-    view()->setBackgroundColor(UIColor::whiteColor());
 }
 
 }  // namespace talvopapers

@@ -1,6 +1,8 @@
 #ifndef TALVO_APP_SETTINGTABLEVIEWCONTROLLER_H
 #define TALVO_APP_SETTINGTABLEVIEWCONTROLLER_H
 
+#include "FeedBackViewController.h"
+
 #include "UIKit/UITableView.h"
 
 #include <string>
@@ -41,16 +43,6 @@ public:
 
 private:
     std::vector<std::string> m_dataArray;
-};
-
-// The feedback page's place on the navigation stack, titled; its chat
-// screen belongs to the feedback page itself.
-class FeedBackViewController : public UIViewController {
-public:
-    // Autoreleased.
-    static FeedBackViewController* messagesViewController();
-    void viewDidLoad() override;
-    const char* className() const override { return "FeedBackViewController"; }
 };
 
 }  // namespace talvopapers

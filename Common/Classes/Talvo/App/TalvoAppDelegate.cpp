@@ -1,6 +1,7 @@
 #include "TalvoAppDelegate.h"
 
 #include "CategoryViewController.h"
+#include "DetailViewController.h"
 #include "TalvoAppServices.h"
 #include "ThumbnailViewController.h"
 
@@ -70,6 +71,7 @@ bool TalvoAppDelegate::applicationDidFinishLaunchingWithOptions(UIApplication*, 
 
     // The pages: the grid in a navigation controller over the drawer.
     ThumbnailViewController* grid = ThumbnailViewController::sharedInstance();
+    grid->openDetailPage = DetailViewController::openFromGrid;
     UINavigationController* nav = new UINavigationController();
     nav->initWithRootViewController(grid);
     UICollectionViewFlowLayout* drawerLayout = new UICollectionViewFlowLayout();

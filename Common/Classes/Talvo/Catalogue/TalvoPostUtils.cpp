@@ -85,6 +85,8 @@ void TalvoPostUtils::resetSharedInstance() {
 TalvoPostUtils::TalvoPostUtils() : m_images(new TalvoImageCache()) {}
 
 TalvoPostUtils::~TalvoPostUtils() {
+    // A page waiting for its suggestion hears nothing more.
+    m_suggestionDone = nullptr;
     sdk::Reachability::shared().setStatusChangeHandler({});
     // The clients go first: their queued callbacks are dropped with them.
     m_http.reset();
@@ -135,6 +137,7 @@ void TalvoPostUtils::netWorkNotReachable() {
     httpManager().cancelAllOperations();
     if (m_downloads) m_downloads->cancelAllOperations();
     m_images->cancelAll();
+    finishSuggestion(false);
     if (m_page) m_page->networkNotReachable();
 }
 
@@ -146,8 +149,17 @@ void TalvoPostUtils::imageTimedOut() {
     if (m_page) m_page->networkNotReachable();
 }
 
+void TalvoPostUtils::finishSuggestion(bool accepted) {
+    if (!m_suggestionDone) return;
+    SuggestionCompletion done = std::move(m_suggestionDone);
+    m_suggestionDone = nullptr;
+    NSLog("catalogue: suggestion %s", accepted ? "accepted" : "not accepted");
+    done(accepted);
+}
+
 void TalvoPostUtils::chainFailed(const char* why) {
     NSLog("catalogue: request chain ended: %s", why);
+    finishSuggestion(false);
     if (m_page) m_page->networkNotReachable();
 }
 
@@ -169,7 +181,11 @@ void TalvoPostUtils::send(const char* what, const sdk::HTTPRequest& request, Suc
             NSLog("---------------------------------------------- post failure");
             NSLog("Error: %s %s", what, errorText(e).c_str());
             NSLog("Error code : %ld", static_cast<long>(e.code));
-            if (e.code == sdk::URLErrorCancelled) return;
+            if (e.code == sdk::URLErrorCancelled) {
+                // Nothing more comes for a suggestion whose request went.
+                finishSuggestion(false);
+                return;
+            }
             if (e.code == sdk::URLErrorBadServerResponse && bad)
                 bad();
             else
@@ -378,7 +394,12 @@ void TalvoPostUtils::postForWallpaperItemsByTypeTag(const std::string& typeTag, 
     startItems();
 }
 
-void TalvoPostUtils::postForSuggestion(const std::string& suggestion) {
+void TalvoPostUtils::postForSuggestion(const std::string& suggestion, SuggestionCompletion done) {
+    if (m_suggestionDone) {
+        NSLog("catalogue: a newer suggestion replaces the one still on its way");
+        finishSuggestion(false);
+    }
+    m_suggestionDone = std::move(done);
     m_sessionRestarts = 0;
     m_postFrom = 2;
     m_postSuggestion = suggestion;
@@ -447,7 +468,11 @@ void TalvoPostUtils::startSuggestion() {
         "feedback", TalvoXMLWriter::sharedInstance()->httpBodyForFeedBackWithSuggestion(m_postSuggestion),
         [this](const sdk::HTTPResponse& reply) {
             NSLog("postForSuggestion %" PRIu64 " bytes", static_cast<uint64_t>(reply.body.size()));
-            if (TalvoXMLReader::isBadRequestIdReply(reply.body)) restartSession();
+            if (TalvoXMLReader::isBadRequestIdReply(reply.body)) {
+                restartSession();
+                return;
+            }
+            finishSuggestion(TalvoXMLReader::isResultReply(reply.body));
         },
         [this] { restartSession(); });
 }

@@ -65,7 +65,12 @@ public:
     // Requests of the pages.
     void postForWallpaperTypes();
     void postForWallpaperItemsByTypeTag(const std::string& typeTag, const std::string& timestamp);
-    void postForSuggestion(const std::string& suggestion);
+    // done (when given) hears once whether the server accepted the
+    // suggestion: true for a result reply; false when the chain failed,
+    // the network went, the request was cancelled or the reply was not a
+    // result. A newer suggestion ends an older one's wait with false.
+    using SuggestionCompletion = std::function<void(bool accepted)>;
+    void postForSuggestion(const std::string& suggestion, SuggestionCompletion done = nullptr);
     void startNetworkMonitor();
     bool isNetworkNotReachable() const { return m_bNetworkNotReachable; }
 
@@ -124,6 +129,7 @@ private:
     void startTypes();
     void startItems();
     void startSuggestion();
+    void finishSuggestion(bool accepted);
     std::string imageBase(int index) const;
 
     ThumbnailPage* m_page = nullptr;
@@ -138,6 +144,7 @@ private:
     std::string m_sid;
     uint64_t m_postFrom = 0;
     std::string m_postTypeTag, m_postTimestamp, m_postSuggestion;
+    SuggestionCompletion m_suggestionDone;
     bool m_bNetworkNotReachable = false;
     int m_sessionRestarts = 0;
     uint64_t m_downloadCounter = 0;
