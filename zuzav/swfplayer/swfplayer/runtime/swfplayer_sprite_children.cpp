@@ -234,32 +234,28 @@ bool host_call_allowed(const sprite_instance* clip, const char* what) {
     return false;
 }
 
+template <class text>
+void set_variable_text(sprite_instance* clip, as_environment* env, const char* path, const text* value) {
+    if (!host_call_allowed(clip, "set_variable")) return;
+    if (path == nullptr) {
+        log_error("error: NULL path_to_var passed to set_variable()\n");
+        return;
+    }
+    if (value == nullptr) {
+        log_error("error: NULL passed to set_variable('%s', NULL)\n", path);
+        return;
+    }
+    env->set_variable(path, as_value(value), array<with_stack_entry>());
+}
+
 }  // namespace
 
 void sprite_instance::set_variable(const char* path, const char* value) {
-    if (!host_call_allowed(this, "set_variable")) return;
-    if (path == nullptr) {
-        log_error("error: NULL path_to_var passed to set_variable()\n");
-        return;
-    }
-    if (value == nullptr) {
-        log_error("error: NULL passed to set_variable('%s', NULL)\n", path);
-        return;
-    }
-    m_as_environment.set_variable(path, as_value(value), array<with_stack_entry>());
+    set_variable_text(this, &m_as_environment, path, value);
 }
 
 void sprite_instance::set_variable(const char* path, const wchar_t* value) {
-    if (!host_call_allowed(this, "set_variable")) return;
-    if (path == nullptr) {
-        log_error("error: NULL path_to_var passed to set_variable()\n");
-        return;
-    }
-    if (value == nullptr) {
-        log_error("error: NULL passed to set_variable('%s', NULL)\n", path);
-        return;
-    }
-    m_as_environment.set_variable(path, as_value(value), array<with_stack_entry>());
+    set_variable_text(this, &m_as_environment, path, value);
 }
 
 const char* sprite_instance::get_variable(const char* path) {
