@@ -16,6 +16,8 @@
 #include "reader/swfplayer_bitmaps.h"
 #include "reader/swfplayer_reader_limits.h"
 #include "reader/swfplayer_render.h"
+#include "shapes/swfplayer_font.h"
+#include "shapes/swfplayer_sound.h"
 #include "swfplayer/swfplayer_log.h"
 #include "swfplayer/swfplayer_object.h"
 #include "swfplayer/swfplayer_player.h"
@@ -107,6 +109,10 @@ movie_definition_sub::movie_definition_sub(player* p)
       m_is_encrypted(0),
       m_frame_count(0),
       m_loading_frame(0),
+      m_ss_id(-1),
+      m_ss_format(0),
+      m_ss_frame(-2),
+      m_ss_tag(nullptr),
       m_break_loading(false),
       m_damaged(false) {}
 
@@ -510,6 +516,36 @@ void movie_def_impl::add_bitmap_character(int id, bitmap_character_def* ch) {
     }
     m_bitmap_characters.add(id, hold);
     add_bitmap_info(ch->get_bitmap_info());
+}
+
+font* movie_def_impl::get_font(int id) {
+    gc_ptr<character_def> f;
+    m_fonts.get(id, &f);
+    return static_cast<font*>(f.get());
+}
+
+void movie_def_impl::add_font(int id, font* f) {
+    gc_ptr<character_def> hold(f);
+    if (m_fonts.get(id, nullptr)) {
+        log_error("add_font: font id %d is defined twice; the second font is ignored\n", id);
+        return;
+    }
+    m_fonts.add(id, hold);
+}
+
+sound_sample* movie_def_impl::get_sound_sample(int id) {
+    gc_ptr<character_def> s;
+    m_sound_samples.get(id, &s);
+    return static_cast<sound_sample*>(s.get());
+}
+
+void movie_def_impl::add_sound_sample(int id, sound_sample* sam) {
+    gc_ptr<character_def> hold(sam);
+    if (m_sound_samples.get(id, nullptr)) {
+        log_error("add_sound_sample: sound id %d is defined twice; the second sound is ignored\n", id);
+        return;
+    }
+    m_sound_samples.add(id, hold);
 }
 
 void movie_def_impl::export_resource(const tu_string& name, character_def* res) { m_exports.set(name, res); }
