@@ -1,6 +1,8 @@
 #include "actions/CCActionGrid.h"
 
 #include "actions/ActionCopy.h"
+#include "actions/CCAction.h"
+#include "actions/CCActionEase.h"
 #include "base_nodes/CCNode.h"
 #include "effects/CCGrid.h"
 #include "support/InputCheck.h"
@@ -169,6 +171,30 @@ void CCTiledGrid3DAction::setTile(const CCPoint& position, const ccQuad3& coords
 
 namespace {
 
+// The action that a wrapping action runs, for the wrappers whose inner
+// action a script can change; null for the others.
+CCAction* innerOf(CCAction* action) {
+    if (auto* w = dynamic_cast<CCAccelDeccelAmplitude*>(action)) return w->getInnerAction();
+    if (auto* w = dynamic_cast<CCAccelAmplitude*>(action)) return w->getInnerAction();
+    if (auto* w = dynamic_cast<CCDeccelAmplitude*>(action)) return w->getInnerAction();
+    if (auto* w = dynamic_cast<CCActionEase*>(action)) return w->getInnerAction();
+    if (auto* w = dynamic_cast<CCSpeed*>(action)) return w->getInnerAction();
+    if (auto* w = dynamic_cast<CCRepeat*>(action)) return w->getInnerAction();
+    if (auto* w = dynamic_cast<CCRepeatForever*>(action)) return w->getInnerAction();
+    return nullptr;
+}
+
+// Whether wrapping action would close a loop back to self: each update
+// would then run itself again until the stack is gone. The walk is
+// bounded, as a loop made elsewhere must not hang it.
+bool wrapsAlready(CCAction* action, CCAction* self) {
+    int steps = 0;
+    for (CCAction* a = action; a && steps < 100000; a = innerOf(a), ++steps) {
+        if (a == self) return true;
+    }
+    return false;
+}
+
 // The three wrappers differ only in their curve; what they share lives here.
 bool initWrapper(CCActionInterval* self, CCActionInterval*& other, float& rate, CCAction* action, float duration,
                  const char* who) {
@@ -183,6 +209,10 @@ bool initWrapper(CCActionInterval* self, CCActionInterval*& other, float& rate, 
     }
     if (interval == self) {
         refuseInputFormat("%s: an action cannot wrap itself; refused", who);
+        return false;
+    }
+    if (wrapsAlready(interval, self)) {
+        refuseInputFormat("%s: the wrapped action already runs this one; refused", who);
         return false;
     }
     if (!self->CCActionInterval::initWithDuration(duration)) return false;

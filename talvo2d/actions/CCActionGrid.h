@@ -94,11 +94,13 @@ public:
     CCAccelDeccelAmplitude() : m_fRate(1), m_pOther(nullptr) {}
     virtual ~CCAccelDeccelAmplitude();
 
-    // A null action, or one that is not an interval action, is refused.
+    // A null action, one that is not an interval action, and one that
+    // already wraps this wrapper (its updates would never end) are refused.
     bool initWithAction(CCAction* pAction, float duration);
 
     inline float getRate(void) { return m_fRate; }
     inline void setRate(float fRate) { m_fRate = fRate; }
+    inline CCActionInterval* getInnerAction() { return m_pOther; }
 
     virtual CCObject* copyWithZone(CCZone* pZone) override;
     virtual void startWithTarget(CCNode* pTarget) override;
@@ -122,6 +124,7 @@ public:
 
     inline float getRate(void) { return m_fRate; }
     inline void setRate(float fRate) { m_fRate = fRate; }
+    inline CCActionInterval* getInnerAction() { return m_pOther; }
 
     virtual CCObject* copyWithZone(CCZone* pZone) override;
     virtual void startWithTarget(CCNode* pTarget) override;
@@ -145,6 +148,7 @@ public:
 
     inline float getRate(void) { return m_fRate; }
     inline void setRate(float fRate) { m_fRate = fRate; }
+    inline CCActionInterval* getInnerAction() { return m_pOther; }
 
     virtual CCObject* copyWithZone(CCZone* pZone) override;
     virtual void startWithTarget(CCNode* pTarget) override;

@@ -35,6 +35,13 @@ void CCParallaxNode::addChild(CCNode* child, unsigned int z, const CCPoint& rati
     CCAssert(child != nullptr, "Argument must be non-nil");
     if (!child) return;
 
+    // The entry holds the child without a reference and is dropped only
+    // by removeChild: a child the node refuses (one with another parent,
+    // or this node's own ancestor) must get no entry, or a later visit
+    // would move a node this one does not keep alive.
+    CCNode::addChild(child, (int)z, child->getTag());
+    if (child->getParent() != this) return;
+
     CCPointObject* obj = CCPointObject::pointWithCCPoint(ratio, offset);
     obj->setChild(child);
     ccArrayAppendObjectWithResize(m_pParallaxArray, (CCObject*)obj);
@@ -43,8 +50,6 @@ void CCParallaxNode::addChild(CCNode* child, unsigned int z, const CCPoint& rati
     pos.x = pos.x * ratio.x + offset.x;
     pos.y = pos.y * ratio.y + offset.y;
     child->setPosition(pos);
-
-    CCNode::addChild(child, (int)z, child->getTag());
 }
 
 void CCParallaxNode::removeChild(CCNode* child, bool cleanup) {

@@ -433,6 +433,7 @@ bool CCRenderTexture::saveToFile(const char* szFilePath) {
 bool CCRenderTexture::saveToFile(const char* fileName, tCCImageFormat format) {
     if (format != kCCImageFormatJPEG && format != kCCImageFormatPNG) {
         refuseInput("the image can only be saved as JPG or PNG format");
+        return false;
     }
     if (!fileName) {
         refuseInput("CCRenderTexture: saveToFile without a name; refused");

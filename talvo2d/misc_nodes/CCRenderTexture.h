@@ -12,7 +12,7 @@ NS_CC_BEGIN
 
 class CCSprite;
 
-typedef enum : int {
+typedef enum eImageFormat : int {
     kCCImageFormatJPEG = 0,
     kCCImageFormatPNG = 1,
 } tCCImageFormat;

@@ -3,6 +3,7 @@
 #include "cocoa/CCArray.h"
 #include "cocoa/CCZone.h"
 #include "platform/CCCommon.h"
+#include "support/InputCheck.h"
 #include "sprite_nodes/CCAnimationFrame.h"
 #include "sprite_nodes/CCSpriteFrame.h"
 #include "textures/CCTexture2D.h"
@@ -108,6 +109,12 @@ bool CCAnimation::initWithAnimationFrames(CCArray* arrayOfAnimationFrames, float
 
 void CCAnimation::addSpriteFrame(CCSpriteFrame* pFrame)
 {
+    // An animation a script made with new and never initialised, or whose
+    // frame list it set to nil, has no list to add to.
+    if (!m_pFrames) {
+        refuseInput("CCAnimation: no frame list (init first); addSpriteFrame refused");
+        return;
+    }
     CCAnimationFrame* animFrame = new CCAnimationFrame();
     animFrame->initWithSpriteFrame(pFrame, 1.0f, nullptr);
     m_pFrames->addObject(animFrame);

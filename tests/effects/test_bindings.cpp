@@ -18,17 +18,33 @@ using namespace effectstest;
 
 namespace {
 
-class Bindings : public EffectsTest {};
+// The engine's Lua host over the shared GL target, reading data/.
+class Bindings : public EffectsTest {
+protected:
+    void SetUp() override
+    {
+        EffectsTest::SetUp();
+        sdk::setReadRoots({data});
+        CCFileUtils::sharedFileUtils()->addSearchPath(data.c_str());
+        engine = CCLuaEngine::defaultEngine();
+        CCScriptEngineManager::sharedManager()->setScriptEngine(engine);
+        L = engine->getLuaStack()->getLuaState();
+    }
+    void TearDown() override
+    {
+        CCPoolManager::sharedPoolManager()->pop();
+        lua_gc(L, LUA_GCCOLLECT, 0);
+        CCScriptEngineManager::sharedManager()->removeScriptEngine();
+        sdk::setReadRoots({});
+        EffectsTest::TearDown();
+    }
+    const std::string data = std::string(TALVO_TEST_DIR) + "/data/";
+    CCLuaEngine* engine = nullptr;
+    lua_State* L = nullptr;
+};
 
 TEST_F(Bindings, ScriptDrivesTheEffectClasses)
 {
-    const std::string data = std::string(TALVO_TEST_DIR) + "/data/";
-    sdk::setReadRoots({data});
-    CCFileUtils::sharedFileUtils()->addSearchPath(data.c_str());
-    CCLuaEngine* engine = CCLuaEngine::defaultEngine();
-    CCScriptEngineManager::sharedManager()->setScriptEngine(engine);
-    lua_State* L = engine->getLuaStack()->getLuaState();
-
     const std::string script = data + "effects.lua";
     // Run as the host runs a package's script: refusals inside a script
     // call become script errors.
@@ -44,9 +60,20 @@ TEST_F(Bindings, ScriptDrivesTheEffectClasses)
         EXPECT_EQ("ok", line.substr(line.size() - 2)) << line;
     }
     lua_pop(L, 1);
-    CCPoolManager::sharedPoolManager()->pop();
-    CCScriptEngineManager::sharedManager()->removeScriptEngine();
-    sdk::setReadRoots({});
+}
+
+// The binding cases of the effect actions, the action manager and the
+// animation, atlas, camera and parallax classes: every row of
+// data/binding_cases.lua must hold, refusals included, and the script
+// host goes on after each refused call.
+TEST_F(Bindings, BindingCases)
+{
+    ASSERT_EQ(0, luaL_dofile(L, TALVO_SOURCE_DIR "/tests/support/lua/case_table.lua"));
+    ASSERT_EQ(0, engine->executeScriptFile((data + "binding_cases.lua").c_str()));
+    lua_getglobal(L, "failures");
+    ASSERT_TRUE(lua_isstring(L, -1));
+    EXPECT_EQ("", std::string(lua_tostring(L, -1)));
+    lua_pop(L, 1);
 }
 
 }  // namespace

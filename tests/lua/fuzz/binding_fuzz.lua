@@ -139,6 +139,35 @@ local function buildWorld()
     items[#items + 1] = ccc3(1, 2, 3)
     items[#items + 1] = CCDirector:sharedDirector()
     items[#items + 1] = CCTextureCache:sharedTextureCache()
+    -- Effect nodes and effects under way: a streak, a parallax node with
+    -- a child, a progress timer under a progress action, a sprite under a
+    -- 3D grid effect and one under a tile effect, and a manager of the
+    -- script's own.
+    local streak = CCMotionStreak:create(0.5, 1, 4, ccc3(255, 0, 0), 'stripe.png')
+    if streak then world:addChild(streak) items[#items + 1] = streak end
+    local parallax = CCParallaxNode:create()
+    local follower = CCNode:create()
+    parallax:addChild(follower, 1, ccp(0.5, 0.5), ccp(3, 4))
+    world:addChild(parallax)
+    items[#items + 1] = parallax
+    items[#items + 1] = follower
+    local timer = CCProgressTimer:create(CCSprite:create('stripe.png'))
+    world:addChild(timer)
+    items[#items + 1] = timer
+    items[#items + 1] = timer:runAction(CCProgressTo:create(2, 80))
+    local waved = CCSprite:create('stripe.png')
+    if waved then
+        world:addChild(waved)
+        items[#items + 1] = waved:runAction(CCWaves3D:create(3, CCSizeMake(4, 4), 2, 5))
+        local tiled = CCSprite:create('stripe.png')
+        world:addChild(tiled)
+        items[#items + 1] = tiled:runAction(CCShuffleTiles:create(3, CCSizeMake(3, 3), 5))
+    end
+    local manager = CCActionManager:new_local()
+    manager:addAction(CCMoveBy:create(1, ccp(5, 0)), n, false)
+    items[#items + 1] = manager
+    items[#items + 1] = CCAnimation:create()
+    items[#items + 1] = CCCamera()
     for _, v in ipairs(items) do remember(v) end
 end
 
