@@ -217,6 +217,25 @@ def sounds():
     f["sound-tags-no-handler"] = [define_sound(1, 1, 1, True, False, 8, adpcm), start_sound(1),
                                   sound_stream_head(1, 2, True, False, 512), sound_stream_block(adpcm),
                                   sound_stream_block(adpcm)]
+    # Every sound tag; the unit tests load it again with a sound handler.
+    # 4097 ADPCM samples are two packets: 4096, then a header alone.
+    codes = [(i * 7) & 15 for i in range(4095)]
+    two_packets = adpcm_packet_bits(4, 1, [([(100, 10)], [codes]), ([(-5, 3)], [[]])])
+    pcm = bytes(range(16))
+    f["sound-tags"] = [
+        define_sound(1, 1, 1, True, False, 4097, two_packets),
+        define_sound(2, 3, 2, True, False, 8, pcm),
+        define_sound(3, 3, 3, False, True, 8, pcm),
+        define_sound(4, 0, 0, True, False, 8, pcm),
+        start_sound(1),
+        start_sound(2, stop=True, loops=3, envelope=[(10, 20, 30)], in_point=5, out_point=6),
+        start_sound(9),
+        sound_stream_head(3, 1, True, False, 4, tag_type=45),
+        sound_stream_block(pcm[:8]), show_frame(),
+        sound_stream_block(pcm[:8]), show_frame(),
+        sound_stream_block(pcm[:4]), show_frame(),
+        show_frame(),
+        sound_stream_block(pcm[:8])]
     return f
 
 
@@ -227,7 +246,8 @@ def fixtures():
     every.update(fonts())
     every.update(sounds())
     for name, tags in every.items():
-        out[name] = movie(tags + [show_frame(), end()])
+        frames = 1 + sum(1 for t in tags if t == show_frame())
+        out[name] = movie(tags + [show_frame(), end()], frames=frames)
     return out
 
 

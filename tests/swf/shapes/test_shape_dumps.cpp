@@ -3,8 +3,6 @@
 // the definitions as read and the recorded drawing of each shape.
 // TALVO_UPDATE_GOLDEN=1 rewrites the expected files after a deliberate
 // change; tools/swf-writer/make_shape_fixtures.py writes the fixtures.
-#include <dirent.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -20,18 +18,7 @@ namespace {
 
 std::string shape_dir() { return std::string(TALVO_TEST_DIR) + "/shapes"; }
 
-std::vector<std::string> fixture_names() {
-    std::vector<std::string> names;
-    DIR* dir = opendir((shape_dir() + "/fixtures").c_str());
-    if (!dir) return names;
-    while (dirent* e = readdir(dir)) {
-        const std::string n = e->d_name;
-        if (n.size() > 4 && n.compare(n.size() - 4, 4, ".swf") == 0) names.push_back(n.substr(0, n.size() - 4));
-    }
-    closedir(dir);
-    std::sort(names.begin(), names.end());
-    return names;
-}
+std::vector<std::string> fixture_names() { return readertest::fixture_names(shape_dir() + "/fixtures"); }
 
 class ContentDump : public ::testing::TestWithParam<std::string> {};
 

@@ -518,35 +518,34 @@ void movie_def_impl::add_bitmap_character(int id, bitmap_character_def* ch) {
     add_bitmap_info(ch->get_bitmap_info());
 }
 
-font* movie_def_impl::get_font(int id) {
-    gc_ptr<character_def> f;
-    m_fonts.get(id, &f);
-    return static_cast<font*>(f.get());
-}
+namespace {
 
-void movie_def_impl::add_font(int id, font* f) {
-    gc_ptr<character_def> hold(f);
-    if (m_fonts.get(id, nullptr)) {
-        log_error("add_font: font id %d is defined twice; the second font is ignored\n", id);
+// Files a font or sound under its id; a second one under the same id is
+// logged and dropped, the first stays.
+void add_unique(tu_hash<int, gc_ptr<character_def> >* table, int id, character_def* def, const char* what) {
+    gc_ptr<character_def> hold(def);
+    if (table->get(id, nullptr)) {
+        log_error("add_%s: %s id %d is defined twice; the second one is ignored\n", what, what, id);
         return;
     }
-    m_fonts.add(id, hold);
+    table->add(id, hold);
 }
 
-sound_sample* movie_def_impl::get_sound_sample(int id) {
-    gc_ptr<character_def> s;
-    m_sound_samples.get(id, &s);
-    return static_cast<sound_sample*>(s.get());
+character_def* find(const tu_hash<int, gc_ptr<character_def> >& table, int id) {
+    gc_ptr<character_def> def;
+    table.get(id, &def);
+    return def.get();
 }
 
-void movie_def_impl::add_sound_sample(int id, sound_sample* sam) {
-    gc_ptr<character_def> hold(sam);
-    if (m_sound_samples.get(id, nullptr)) {
-        log_error("add_sound_sample: sound id %d is defined twice; the second sound is ignored\n", id);
-        return;
-    }
-    m_sound_samples.add(id, hold);
-}
+}  // namespace
+
+font* movie_def_impl::get_font(int id) { return static_cast<font*>(find(m_fonts, id)); }
+
+void movie_def_impl::add_font(int id, font* f) { add_unique(&m_fonts, id, f, "font"); }
+
+sound_sample* movie_def_impl::get_sound_sample(int id) { return static_cast<sound_sample*>(find(m_sound_samples, id)); }
+
+void movie_def_impl::add_sound_sample(int id, sound_sample* sam) { add_unique(&m_sound_samples, id, sam, "sound"); }
 
 void movie_def_impl::export_resource(const tu_string& name, character_def* res) { m_exports.set(name, res); }
 

@@ -218,6 +218,8 @@ bool font::get_glyph(glyph* g, unsigned short code, int fontsize) const {
         g->m_glyph_index = it->second;
         g->m_shape_glyph = get_glyph_by_index(it->second);
     }
+    // Text under one pixel high still renders at one pixel.
+    if (fontsize < 1) fontsize = 1;
     if (glyph_provider* provider = get_glyph_provider()) {
         bitmap_info* bi = provider->get_char_image(g->m_shape_glyph.get(), code, m_name, m_is_bold, m_is_italic,
                                                    fontsize, &g->m_bounds, &g->m_glyph_advance);

@@ -146,8 +146,9 @@ bool same(const point& a, const point& b) { return a.m_x == b.m_x && a.m_y == b.
 
 void tri_stripper::flush(mesh_set* set, int style) const {
     if (m_strips.size() == 0) return;
-    array<point> big = m_strips[0];
-    TU_ASSERT(big.size() >= 3);
+    array<point> big_strip = m_strips[0];
+    array<point>& big = big_strip;
+    TU_ASSERT(big_strip.size() >= 3);
     for (int i = 1; i < m_strips.size(); i++) {
         const array<point>& s = m_strips[i];
         TU_ASSERT(s.size() >= 3);
@@ -246,6 +247,7 @@ void mesh_set::new_layer_record() {
 }
 
 bool mesh_set::expand_styles_to_include(int style) {
+    // "style < 10000": past it the fill is dropped, not asserted.
     if (style < 0 || style >= kMeshStyleLimit) {
         log_style_dropped("the fill", style);
         return false;
@@ -275,6 +277,7 @@ mesh* mesh_set::get_mutable_mesh(int style) {
 void mesh_set::add_line_strip(int style, const point* coords, int coord_count) {
     TU_ASSERT(coords);
     TU_ASSERT(coord_count > 1);
+    // "style < 1000": past it the line is dropped, not asserted.
     if (style < 0 || style >= kLineStripStyleLimit) {
         log_style_dropped("a line", style);
         return;

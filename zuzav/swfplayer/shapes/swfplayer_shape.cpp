@@ -1,5 +1,6 @@
 #include "shapes/swfplayer_shape.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cmath>
@@ -391,19 +392,25 @@ void shape_character_def::display(const matrix& mat, const cxform& cx, float pix
     sort_and_clean_meshes();
 }
 
+namespace {
+
+// Greater tolerance first.
+bool sort_by_decreasing_error(const mesh_set* a, const mesh_set* b) {
+    return a->get_error_tolerance() > b->get_error_tolerance();
+}
+
+}  // namespace
+
 void shape_character_def::sort_and_clean_meshes() const {
-    // Insertion sort: the cache is short and almost sorted.
-    for (int i = 1; i < m_cached_meshes.size(); i++) {
-        mesh_set* m = m_cached_meshes[i];
-        int j = i;
-        while (j > 0 && m_cached_meshes[j - 1]->get_error_tolerance() < m->get_error_tolerance()) {
-            m_cached_meshes[j] = m_cached_meshes[j - 1];
-            j--;
-        }
-        m_cached_meshes[j] = m;
+    if (m_cached_meshes.size() > 1) {
+        mesh_set** first = &m_cached_meshes[0];
+        std::stable_sort(first, first + m_cached_meshes.size(), sort_by_decreasing_error);
     }
-    for (int i = 1; i < m_cached_meshes.size(); i++)
-        TU_ASSERT(m_cached_meshes[i - 1]->get_error_tolerance() > m_cached_meshes[i]->get_error_tolerance());
+    for (int i = 1; i < m_cached_meshes.size(); i++) {
+        const mesh_set* a = m_cached_meshes[i - 1];
+        const mesh_set* b = m_cached_meshes[i];
+        TU_ASSERT(a->get_error_tolerance() > b->get_error_tolerance());
+    }
 }
 
 void shape_character_def::flush_cache() {

@@ -31,7 +31,9 @@ const int s_index_update_table_5bits[16] = {-1, -1, -1, -1, -1, -1, -1, -1, 1, 2
 const int* const s_index_update_tables[4] = {s_index_update_table_2bits, s_index_update_table_3bits,
                                              s_index_update_table_4bits, s_index_update_table_5bits};
 
-void decode_code(int code, int n, int* sample, int* index) {
+}  // namespace
+
+void adpcm_decode_code(int code, int n, int* sample, int* index) {
     const int top = 1 << (n - 1);
     const int magnitude = code & (top - 1);
     const int step = s_stepsize[*index];
@@ -45,8 +47,6 @@ void decode_code(int code, int n, int* sample, int* index) {
     if (i > 88) i = 88;
     *index = i;
 }
-
-}  // namespace
 
 void set_sound_handler(sound_handler* handler) { s_sound_handler = handler; }
 sound_handler* get_sound_handler(bool) { return s_sound_handler; }
@@ -76,14 +76,11 @@ void adpcm_expand(void* out_data, stream* in, int sample_count, bool stereo) {
         }
         *out++ = static_cast<short>(left);
         if (stereo) *out++ = static_cast<short>(right);
-        // Index fields are 6 bits: values above 88 are limited to the table.
-        if (left_index > 88) left_index = 88;
-        if (right_index > 88) right_index = 88;
         for (int i = 1; i < k; i++) {
-            decode_code(static_cast<int>(in->read_uint(n)), n, &left, &left_index);
+            adpcm_decode_code(static_cast<int>(in->read_uint(n)), n, &left, &left_index);
             *out++ = static_cast<short>(left);
             if (stereo) {
-                decode_code(static_cast<int>(in->read_uint(n)), n, &right, &right_index);
+                adpcm_decode_code(static_cast<int>(in->read_uint(n)), n, &right, &right_index);
                 *out++ = static_cast<short>(right);
             }
         }

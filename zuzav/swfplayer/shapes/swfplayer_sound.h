@@ -105,6 +105,8 @@ public:
 // Expands sample_count 16-bit samples per channel (interleaved when
 // stereo) from SWF ADPCM data.
 void adpcm_expand(void* out, stream* in, int sample_count, bool stereo);
+// One n-bit code (2 to 5 bits) applied to a channel's sample and step index.
+void adpcm_decode_code(int code, int n, int* sample, int* index);
 
 // Expanded sounds larger than this are dropped rather than allocated.
 enum { SOUND_EXPANDED_BYTE_LIMIT = 1 << 28 };

@@ -8,6 +8,33 @@
 #include "base/utility.h"
 
 namespace swfplayer {
+
+namespace {
+
+// Flattens the quadratic curve p0, p1, p2 by halving: a piece whose
+// chord middle lies within `threshold` (taxicab) of its curve middle
+// becomes one straight segment to its end, as does every piece below the
+// depth limit.
+void flatten_curve(const point& p0, const point& p1, const point& p2, float threshold, int depth,
+                   void (*line_to)(float, float)) {
+    if (depth > tesselate::CURVE_DEPTH_LIMIT) {
+        line_to(p2.m_x, p2.m_y);
+        return;
+    }
+    const point mid((p0.m_x + p2.m_x) * 0.5f, (p0.m_y + p2.m_y) * 0.5f);
+    const point r((mid.m_x + p1.m_x) * 0.5f, (mid.m_y + p1.m_y) * 0.5f);
+    const float d = static_cast<float>(std::fabs(static_cast<double>(mid.m_x - r.m_x)) +
+                                       std::fabs(static_cast<double>(mid.m_y - r.m_y)));
+    if (d < threshold) {
+        line_to(p2.m_x, p2.m_y);
+        return;
+    }
+    flatten_curve(p0, point((p0.m_x + p1.m_x) * 0.5f, (p0.m_y + p1.m_y) * 0.5f), r, threshold, depth + 1, line_to);
+    flatten_curve(r, point((p1.m_x + p2.m_x) * 0.5f, (p1.m_y + p2.m_y) * 0.5f), p2, threshold, depth + 1, line_to);
+}
+
+}  // namespace
+
 namespace tesselate {
 
 fill_segment::fill_segment(const point& a, const point& b, int left_style, int right_style, int line_style)
@@ -38,7 +65,6 @@ int s_current_line_style = -1;
 bool s_shape_has_fill = false;
 bool s_shape_has_line = false;
 float s_tolerance = 1.0f;
-int s_curve_depth = 0;
 
 bool compare_segment_y(const fill_segment& a, const fill_segment& b) {
     if (a.m_begin.m_y != b.m_begin.m_y) return a.m_begin.m_y < b.m_begin.m_y;
@@ -48,26 +74,6 @@ bool compare_segment_y(const fill_segment& a, const fill_segment& b) {
 bool compare_segment_x(const fill_segment& a, const fill_segment& b) {
     if (a.m_begin.m_x != b.m_begin.m_x) return a.m_begin.m_x < b.m_begin.m_x;
     return a.m_end.m_x < b.m_end.m_x;
-}
-
-void curve(const point& p0, const point& p1, const point& p2) {
-    s_curve_depth++;
-    if (s_curve_depth > CURVE_DEPTH_LIMIT) {
-        add_line_segment(p2.m_x, p2.m_y);
-        s_curve_depth--;
-        return;
-    }
-    const point mid((p0.m_x + p2.m_x) * 0.5f, (p0.m_y + p2.m_y) * 0.5f);
-    const point r((mid.m_x + p1.m_x) * 0.5f, (mid.m_y + p1.m_y) * 0.5f);
-    const float d = static_cast<float>(std::fabs(static_cast<double>(mid.m_x - r.m_x)) +
-                                       std::fabs(static_cast<double>(mid.m_y - r.m_y)));
-    if (d < s_tolerance * 0.5f) {
-        add_line_segment(p2.m_x, p2.m_y);
-    } else {
-        curve(p0, point((p0.m_x + p1.m_x) * 0.5f, (p0.m_y + p1.m_y) * 0.5f), r);
-        curve(r, point((p1.m_x + p2.m_x) * 0.5f, (p1.m_y + p2.m_y) * 0.5f), p2);
-    }
-    s_curve_depth--;
 }
 
 void peel_off_and_emit(int i0, int i1, float y0, float y1) {
@@ -117,9 +123,10 @@ void output_current_segments() {
         while (j < count && s_current_segments[j].m_begin.m_y <= y0) j++;
         std::sort(s_current_segments.begin() + i, s_current_segments.begin() + j, compare_segment_y);
         if (j < count && s_current_segments[i].m_end.m_y > s_current_segments[j].m_begin.m_y) {
-            const float y1 = s_current_segments[j].m_begin.m_y;
-            TU_ASSERT(y1 > y0);
-            peel_off_and_emit(i, j, y0, y1);
+            const float ytop = y0;
+            const float ybottom = s_current_segments[j].m_begin.m_y;
+            TU_ASSERT(ybottom > ytop);
+            peel_off_and_emit(i, j, ytop, ybottom);
             continue;
         }
         const float y1 = s_current_segments[i].m_end.m_y;
@@ -169,7 +176,7 @@ void add_curve_segment(float cx, float cy, float ax, float ay) {
         add_line_segment(ax, ay);
         return;
     }
-    curve(s_last_point, point(cx, cy), point(ax, ay));
+    flatten_curve(s_last_point, point(cx, cy), point(ax, ay), s_tolerance * 0.5f, 1, add_line_segment);
 }
 
 void end_path() {
@@ -205,29 +212,9 @@ std::vector<path_part> s_path_parts;
 point s_last_point;
 mesh_accepter* s_accepter = nullptr;
 float s_tolerance = 1.0f;
-int s_curve_depth = 0;
 
 bool same_point(const point& a, const point& b) { return a.m_x == b.m_x && a.m_y == b.m_y; }
-
-void curve(const point& p0, const point& p1, const point& p2) {
-    s_curve_depth++;
-    if (s_curve_depth > tesselate::CURVE_DEPTH_LIMIT) {
-        add_line_segment(p2.m_x, p2.m_y);
-        s_curve_depth--;
-        return;
-    }
-    const point mid((p0.m_x + p2.m_x) * 0.5f, (p0.m_y + p2.m_y) * 0.5f);
-    const point r((mid.m_x + p1.m_x) * 0.5f, (mid.m_y + p1.m_y) * 0.5f);
-    const float d = static_cast<float>(std::fabs(static_cast<double>(mid.m_x - r.m_x)) +
-                                       std::fabs(static_cast<double>(mid.m_y - r.m_y)));
-    if (d < s_tolerance) {
-        add_line_segment(p2.m_x, p2.m_y);
-    } else {
-        curve(p0, point((p0.m_x + p1.m_x) * 0.5f, (p0.m_y + p1.m_y) * 0.5f), r);
-        curve(r, point((p1.m_x + p2.m_x) * 0.5f, (p1.m_y + p2.m_y) * 0.5f), p2);
-    }
-    s_curve_depth--;
-}
+bool operator==(const point& a, const point& b) { return same_point(a, b); }
 
 bool try_to_combine_path(int index) {
     path_part& pp = s_path_parts[index];
@@ -255,7 +242,7 @@ bool try_to_combine_path(int index) {
 }
 
 void copy_points_into_array(array<float>* out, const std::vector<point>& in) {
-    TU_ASSERT(same_point(in[0], in[in.size() - 1]));
+    TU_ASSERT(in[0] == in[in.size() - 1]);
     for (size_t i = 0; i + 1 < in.size(); i++) {
         out->push_back(in[i].m_x);
         out->push_back(in[i].m_y);
@@ -266,7 +253,7 @@ void copy_points_into_array(array<float>* out, const std::vector<point>& in) {
 
 void begin_shape(mesh_accepter* accepter, float curve_error_tolerance) {
     TU_ASSERT(accepter);
-    TU_ASSERT(s_accepter == nullptr);
+    TU_ASSERT(s_accepter == NULL);
     TU_ASSERT(s_path_parts.empty());
     TU_ASSERT(curve_error_tolerance > 0);
     s_accepter = accepter;
@@ -293,7 +280,7 @@ void add_curve_segment(float cx, float cy, float ax, float ay) {
         add_line_segment(ax, ay);
         return;
     }
-    curve(s_last_point, point(cx, cy), point(ax, ay));
+    flatten_curve(s_last_point, point(cx, cy), point(ax, ay), s_tolerance, 1, add_line_segment);
 }
 
 void end_path() {
