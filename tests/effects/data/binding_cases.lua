@@ -450,6 +450,14 @@ local cases = {
         return p:getChildrenCount()
     end, 0},
 
+    -- Render texture saving: the format is a number; others are refused.
+    {'saveToFile with a format other than JPEG or PNG', function()
+        return CCRenderTexture:create(4, 4):saveToFile('x.png', 7)
+    end, 'error:the image can only be saved as JPG or PNG format'},
+    {'saveToFile with a name and no format keeps to its path', function()
+        return CCRenderTexture:create(4, 4):saveToFile('/etc/x.png')
+    end, false},
+
     -- Motion streak rows.
     {'streak file form and blend copy', function()
         local s = CCMotionStreak:create(1, 1, 4, ccc3(1, 2, 3), 'white.png')
