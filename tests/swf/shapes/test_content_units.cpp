@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Foundation/SDKSettings.h"
 #include "base/image.h"
 #include "base/tu_file.h"
 #include "reader/swfplayer_movie_def.h"
@@ -343,6 +344,13 @@ TEST_F(ContentGlyphs, SettingsNameTheFontFile) {
     EXPECT_EQ("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", get_device_font_file());
     apply_glyph_settings([](const char*) { return std::string(); });
     EXPECT_EQ(std::string(kDefaultDeviceFont), get_device_font_file());
+    // The shipped settings name a font that is installed and renders.
+    sdk::Settings settings;
+    settings.loadFile(std::string(TALVO_SOURCE_DIR) + "/hosts/springboard/TalvoSettings.conf");
+    apply_glyph_settings([&](const char* key) { return settings.stringForKey(key); });
+    EXPECT_EQ(std::string(kDefaultDeviceFont), get_device_font_file());
+    EXPECT_TRUE(provider->get_char_image(nullptr, 0x4E2D, "Any", false, false, 16, nullptr, nullptr) ||
+                provider->get_char_image(nullptr, 'g', "Any", false, false, 16, nullptr, nullptr));
 }
 
 // The glyph lookup of fonts
