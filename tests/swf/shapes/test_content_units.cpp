@@ -22,6 +22,7 @@
 #include "reader_test_support.h"
 #include "shapes/swfplayer_font.h"
 #include "shapes/swfplayer_freetype.h"
+#include "shapes/swfplayer_morph2.h"
 #include "shapes/swfplayer_sound.h"
 #include "swfplayer/swfplayer_log.h"
 #include "swfplayer/swfplayer_stream.h"
@@ -399,6 +400,39 @@ TEST(ContentFonts, GlyphLookupPrefersDeviceImages) {
     EXPECT_FALSE(f->get_glyph(&none, 'Q', 12));
     EXPECT_EQ(512.0f, none.m_glyph_advance);
     EXPECT_EQ(0.0f, f->get_kerning_adjustment('Q', 'V'));
+}
+
+// Morph meshes
+
+TEST(ContentMorph, MeshFollowsTheRatioNotTheScale) {
+    readertest::reader_env env;
+    gc_ptr<movie_definition> movie = env.load_bytes(
+        readertest::read_file(shape_dir() + "/fixtures/morph-path-pairing.swf"), "morph-path-pairing.swf");
+    movie_def_impl* def = cast_to<movie_def_impl>(movie.get());
+    ASSERT_TRUE(def);
+    morph2_character_def* morph = dynamic_cast<morph2_character_def*>(def->get_character_def(1));
+    ASSERT_TRUE(morph);
+    EXPECT_FALSE(morph->point_test_local(50, 50));  // nothing interpolated before the first display
+    morph->display_at(matrix(), cxform(), 1.0f, 0.5f);
+    const mesh_set* first = morph->get_mesh();
+    ASSERT_TRUE(first);
+    matrix twice;
+    twice.m[0][0] = twice.m[1][1] = 2;
+    morph->display_at(twice, cxform(), 1.0f, 0.5f);
+    EXPECT_EQ(first, morph->get_mesh());
+    // Edges 0 and 1 pair with end path 0, edges 2 and 3 with end path 1:
+    // at 0.5 the square (0..100) meets the end's 0..300 half way.
+    const path& p = morph->get_paths()[0];
+    ASSERT_EQ(4, p.m_edges.size());
+    EXPECT_EQ(200.0f, p.m_edges[0].m_ax);  // (100 + 300) / 2
+    EXPECT_EQ(200.0f, p.m_edges[1].m_ay);
+    EXPECT_EQ(200.0f, p.m_edges[2].m_ay);  // (100 + 300) / 2, from end path 1
+    EXPECT_TRUE(morph->point_test_local(100, 100));
+    morph->display_at(matrix(), cxform(), 1.0f, 0.7f);
+    EXPECT_NE(first, morph->get_mesh());
+    // A ratio out of range (a damaged placement) is taken at its end.
+    morph->display_at(matrix(), cxform(), 1.0f, std::nanf(""));
+    EXPECT_EQ(100.0f, morph->get_paths()[0].m_edges[0].m_ax);
 }
 
 }  // namespace
