@@ -64,6 +64,27 @@ std::string contents(tu_file* f) {
     return std::string(static_cast<const char*>(buf.data()), buf.size());
 }
 
+std::vector<std::string> text_lines(const std::string& text) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty()) out.push_back(line);
+        start = end + 1;
+    }
+    return out;
+}
+
+std::string case_test_name(std::string folder) {
+    for (char& c : folder) {
+        if (c == '-') c = '_';
+    }
+    return folder;
+}
+
 std::string hex(const std::string& bytes) {
     std::string out;
     char b[4];

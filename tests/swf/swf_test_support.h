@@ -27,6 +27,10 @@ public:
 };
 
 std::string bytes_of(const tu_string& s);
+// The non-empty lines of a text, without their line ends.
+std::vector<std::string> text_lines(const std::string& text);
+// A case folder's name as a test name ("a-b" -> "a_b").
+std::string case_test_name(std::string folder);
 // Everything the stream holds, read from its start.
 std::string contents(tu_file* f);
 std::string hex(const std::string& bytes);

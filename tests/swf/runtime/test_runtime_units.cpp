@@ -1,0 +1,201 @@
+// The root's clock and frame rates, flash variables, the standard
+// properties of characters and the display list's depth search, on a
+// small movie (tests/swf/runtime/files/units.txt).
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "runtime_test_support.h"
+#include "swfplayer/runtime/swfplayer_display_list.h"
+#include "swfplayer/runtime/swfplayer_sprite.h"
+
+using namespace swfplayer;
+
+namespace {
+
+class runtime_units : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(host.load(runtimetest::case_movie_dir() + "/files/units.swf")); }
+    movie_root* root() { return host.get_root(); }
+    sprite_instance* movie() { return root()->get_root_sprite(); }
+    sprite_instance* clip(const char* name) {
+        as_value v;
+        movie()->get_member(name, &v);
+        return cast_to<sprite_instance>(v.to_object());
+    }
+    runtimetest::movie_host host;
+};
+
+TEST_F(runtime_units, FirstTickRunsAFrameAndLaterTicksWaitForAWholeFrame) {
+    root()->advance(0.001f);  // the remainder starts at a whole second
+    EXPECT_EQ(0, root()->get_current_frame());
+    root()->advance(0.001f);
+    EXPECT_EQ(0, root()->get_current_frame()) << "a frame ran before its time";
+    root()->advance(1.0f / 24);
+    EXPECT_EQ(1, root()->get_current_frame());
+    // A slow host does not catch up: one frame per tick, the remainder
+    // never above one frame.
+    root()->advance(0.5f);
+    EXPECT_EQ(2, root()->get_current_frame());
+    EXPECT_LT(root()->get_time_remainder(), root()->get_frame_time());
+}
+
+TEST_F(runtime_units, FrameRatesOutsideOneTo120AreIgnored) {
+    const struct {
+        float rate;
+        float expected;
+    } cases[] = {{0.5f, 24}, {121, 24}, {120, 120}, {1, 1}, {std::nanf(""), 24}};
+    for (const auto& c : cases) {
+        root()->set_frame_rate(24);
+        root()->set_frame_rate(c.rate);
+        EXPECT_EQ(c.expected, root()->get_frame_rate()) << "rate " << c.rate;
+    }
+}
+
+TEST_F(runtime_units, TheFastestPlayingMovieSetsTheDynamicRate) {
+    EXPECT_EQ(24, root()->getMaxFPS(10)) << "below the current rate";
+    EXPECT_EQ(60, root()->addFPS(60));
+    EXPECT_EQ(60, root()->getMaxFPS(30));
+    EXPECT_EQ(24, root()->removeFPS(60)) << "the file's own rate is left";
+    EXPECT_EQ(24, root()->removeFPS(33)) << "a rate not in the list changes nothing";
+    root()->removeFPS(24);
+    EXPECT_EQ(0, root()->getMaxFPS(24)) << "an empty list";
+}
+
+TEST_F(runtime_units, FlashVariablesArePairsSeparatedByCommas) {
+    const struct {
+        const char* text;
+        const char* name;
+        const char* value;  // null: not set
+    } cases[] = {
+        {"p=1,q=two", "q", "two"},
+        {"p=1&q=2", "p", "1&q=2"},
+        {"p=1&q=2", "q", nullptr},
+        {"novalue", "novalue", nullptr},
+        {"x=1,", "x", "1"},
+    };
+    for (const auto& c : cases) {
+        runtimetest::movie_host fresh;
+        ASSERT_TRUE(fresh.load(runtimetest::case_movie_dir() + "/files/units.swf"));
+        fresh.get_player()->set_flash_vars(c.text);
+        fresh.step();
+        as_value v;
+        const bool found = fresh.get_root()->get_root_sprite()->get_member(c.name, &v);
+        if (c.value == nullptr) {
+            EXPECT_FALSE(found) << c.text;
+        } else {
+            EXPECT_TRUE(found && v.is_string()) << c.text;
+            EXPECT_EQ(std::string(c.value), v.to_string()) << c.text;
+        }
+    }
+}
+
+TEST_F(runtime_units, StandardPropertiesConvertBetweenPixelsAndTwips) {
+    sprite_instance* a = clip("a");
+    ASSERT_NE(nullptr, a);
+    as_value v;
+    a->get_member("_x", &v);
+    EXPECT_EQ(10.5, v.to_number());
+    a->set_member("_x", as_value(12.25));
+    EXPECT_EQ(245.0f, a->get_matrix().m[0][2]);
+    a->set_member("_x", as_value(std::nan("")));
+    EXPECT_EQ(245.0f, a->get_matrix().m[0][2]) << "NaN is ignored";
+    a->set_member("_rotation", as_value(90));
+    a->get_member("_rotation", &v);
+    EXPECT_NEAR(90, v.to_number(), 1e-3);
+    a->get_member("_xscale", &v);
+    EXPECT_NEAR(100, v.to_number(), 1e-3);
+    a->set_member("_alpha", as_value(150));
+    a->get_member("_alpha", &v);
+    EXPECT_NEAR(150, v.to_number(), 1e-4);
+}
+
+TEST_F(runtime_units, ScriptOwnsTheTransformOnceItSetsOne) {
+    sprite_instance* a = clip("a");
+    ASSERT_NE(nullptr, a);
+    a->set_member("_alpha", as_value(50));
+    matrix m;
+    m.m[0][2] = 400;
+    movie()->move_display_object(1, false, cxform(), true, m, 0.5f, 0, 3);
+    EXPECT_NE(400.0f, a->get_matrix().m[0][2]) << "a timeline move after a script write";
+    EXPECT_EQ(0.5f, a->get_ratio());
+    EXPECT_EQ(3, a->get_blend_mode());
+}
+
+TEST_F(runtime_units, PathsNameTheClipsFromTheRoot) {
+    sprite_instance* a = clip("a");
+    ASSERT_NE(nullptr, a);
+    as_value bv;
+    a->get_member("b", &bv);
+    sprite_instance* b = cast_to<sprite_instance>(bv.to_object());
+    ASSERT_NE(nullptr, b);
+    as_value target;
+    b->get_member("_target", &target);
+    EXPECT_STREQ("/a/b", target.to_string());
+    EXPECT_STREQ("_level0.a.b", b->to_string());
+    b->set_member("_name", as_value("renamed"));
+    EXPECT_STREQ("_level0.a.b", b->to_string()) << "the dotted path is computed once";
+    b->get_member("_target", &target);
+    EXPECT_STREQ("/a/renamed", target.to_string());
+}
+
+TEST_F(runtime_units, HostCallsReachOnlyTheRootMovie) {
+    movie()->set_variable("greeting", "hello");
+    EXPECT_STREQ("hello", movie()->get_variable("greeting"));
+    movie()->set_variable("a.inner", "set through a path");
+    EXPECT_STREQ("set through a path", movie()->get_variable("a.inner"));
+    movie()->set_variable(nullptr, "x");
+    movie()->set_variable("nothing", static_cast<const char*>(nullptr));
+    EXPECT_STREQ("undefined", movie()->get_variable("nothing"));
+    // A clip with a parent is not the host's to call.
+    clip("a")->set_variable("refused", "x");
+    EXPECT_STREQ("undefined", movie()->get_variable("a.refused"));
+    EXPECT_STREQ("0", movie()->call_method("getNextHighestDepth", nullptr, 0).c_str());
+    EXPECT_STREQ("true", movie()->call_method("getPlayState", ""));
+}
+
+// While the button is held, pointer moves reach the mouse listeners
+// every second move; the thinning state belongs to each root, so a second
+// movie's pointer does not change what the first one's listeners hear.
+TEST_F(runtime_units, MouseMoveThinningIsPerRoot) {
+    runtimetest::movie_host other;
+    ASSERT_TRUE(other.load(runtimetest::case_movie_dir() + "/files/units.swf"));
+    int count = 0;
+    struct counter : as_object {
+        int* n;
+        counter(player* p, int* out) : as_object(p), n(out) {}
+        bool on_event(const event_id& id) override {
+            if (id.m_id == event_id::MOUSE_MOVE) (*n)++;
+            return true;
+        }
+    };
+    gc_ptr<counter> listener = TU_GC_NEW(counter, (host.get_player(), &count));
+    root()->add_mouse_listener(listener.get());
+    for (int i = 1; i <= 4; i++) {
+        root()->notify_mouse_state(i * 10, 5, 1);
+        other.get_root()->notify_mouse_state(i * 10 + 1, 7, 1);
+    }
+    EXPECT_EQ(2, count) << "moves 1 and 3 of this root";
+}
+
+TEST_F(runtime_units, DepthSearchFindsTheLowerBound) {
+    display_list list;
+    for (int depth : {1, 3, 5}) {
+        gc_ptr<sprite_instance> ch = TU_GC_NEW(sprite_instance, (host.get_player(), movie()->get_def(), root(),
+                                                                 movie(), 0));
+        list.add_display_object(ch.get(), depth, false, cxform(), matrix(), 0, 0, 0);
+    }
+    const struct {
+        int depth;
+        int index;
+    } cases[] = {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {5, 2}, {6, 3}};
+    for (const auto& c : cases) EXPECT_EQ(c.index, list.find_display_index(c.depth)) << "depth " << c.depth;
+    EXPECT_EQ(-1, list.get_display_index(4));
+    EXPECT_EQ(16384, list.get_highest_depth());
+    list.clear();
+    EXPECT_EQ(16384, list.get_highest_depth());
+}
+
+}  // namespace
