@@ -16,7 +16,13 @@
 #include "AppWindow.h"
 
 #include "TalvoAppDelegate.h"
+#include "TalvoAppServices.h"
 #include "ThumbnailViewController.h"
+
+#include "AccelerometerSimulation.h"
+#include "LivePreview.h"
+#include "PreTalvoWallpaper.h"
+#include "PreViewController.h"
 
 #include "CatalogueSettings.h"
 #include "TalvoConstants.h"
@@ -28,6 +34,7 @@
 #include "AppSupport/CPDistributedMessagingCenter.h"
 #include "Foundation/NSBundle.h"
 #include "Foundation/NSLocale.h"
+#include "Foundation/NSOperationQueue.h"
 #include "Foundation/NSLog.h"
 #include "Foundation/NSRunLoop.h"
 #include "Foundation/NSURL.h"
@@ -36,6 +43,7 @@
 #include "Foundation/SDKPaths.h"
 #include "Foundation/SDKSettings.h"
 #include "QuartzCore/SDKAnimator.h"
+#include "SpringBoardServices/SpringBoardServices.h"
 #include "UIKit/SDKTouchInjector.h"
 #include "UIKit/SDKViewCompositor.h"
 #include "UIKit/UIAlertView.h"
@@ -122,6 +130,7 @@ public:
 
 private:
     void frame();
+    void startURLServer();
     void pump(double seconds);
     bool waitIdle(double realSeconds);
     bool perform(const std::vector<std::string>& w, const std::string& line);
@@ -160,6 +169,27 @@ void Program::frame() {
     if (!m_window.pollEvents(m_touches)) NSLog("TalvoPapers: window closed");
 }
 
+// URLs opened in other processes for this application's scheme (the home
+// screen's respring request) arrive over the messaging socket, whose
+// server answers only its own user, and go to the delegate as the
+// platform would hand them over.
+void Program::startURLServer() {
+    CPDistributedMessagingCenter* center = CPDistributedMessagingCenter::centerNamed(dMessageCenterApplication);
+    center->runServerOnCurrentThread();
+    center->registerForMessageNameTargetSelector(dMessageOpenURL, [this](const std::string&, const NSDictionary& info) {
+        NSDictionary reply;
+        auto it = info.find(dMessageKeyURL);
+        NSURL* url = it != info.end() && it->second.kind() == NSValue::Kind::String
+                         ? NSURL::URLWithString(it->second.stringValue())
+                         : nullptr;
+        bool handled = url && m_delegate->applicationOpenURLSourceApplicationAnnotation(
+                                  UIApplication::sharedApplication(), url, "com.apple.springboard");
+        NSLog("TalvoPapers: URL from the home screen %s", handled ? "handled" : "refused");
+        reply["Status"] = NSValue::numberWithInteger(handled ? 1 : 0);
+        return reply;
+    });
+}
+
 // Lets time pass: the run loop fires what falls due, at most a frame
 // apart, drawing the window each frame.
 void Program::pump(double seconds) {
@@ -184,9 +214,12 @@ bool Program::waitIdle(double realSeconds) {
     int quiet = 0;
     while (quiet < 3) {
         if (std::chrono::steady_clock::now() > deadline) return false;
-        bool busy = session->operationCount() > 0;
+        bool busy = session->operationCount() > 0 || PreViewController::settingInFlight() > 0;
         bool ran = NSRunLoop::mainRunLoop()->runModeBeforeDate(NSDefaultRunLoopMode,
                                                               sdk::Clock::now() + sdk::Animator::kFrameInterval);
+        // A running preview draws on every pass; its frames are not work
+        // that the wait is for.
+        if (PreTalvoWallpaper::engineRunning()) ran = false;
         if (busy && sdk::Clock::isStepped()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
         if (sdk::Clock::isStepped() && sdk::Animator::shared().activeCount() > 0)
             sdk::Clock::advanceBy(sdk::Animator::kFrameInterval);
@@ -327,8 +360,19 @@ int Program::run() {
     NSRunLoop::mainRunLoop();
     if (m_options.window && !m_window.open()) return 2;
 
+    // The application's category replaces the shared accelerometer for
+    // the whole process before anything asks for it.
+    AccelerometerSimulation::installAsSharedAccelerometer();
     m_delegate = new TalvoAppDelegate();
     m_delegate->applicationDidFinishLaunchingWithOptions(UIApplication::sharedApplication(), NSDictionary());
+    installLivePreview(ThumbnailViewController::sharedInstance());
+    // Another application brought to the front sends this one to the
+    // background, as the platform does.
+    sdk::setApplicationLaunchHandler([this](const sdk::ApplicationLaunch&) {
+        m_delegate->applicationWillResignActive(UIApplication::sharedApplication());
+        m_delegate->applicationDidEnterBackground(UIApplication::sharedApplication());
+    });
+    startURLServer();
     m_page = new ScenarioPage(ThumbnailViewController::sharedInstance());
     TalvoPostUtils::sharedInstance()->setGridPage(m_page);
     m_touches = new sdk::TouchInjector(m_delegate->window());
@@ -362,6 +406,8 @@ int Program::run() {
         NSLog("TalvoPapers: category %s: %zu items", t.tag.c_str(),
               TalvoCoreData::searchWallpaperItemsArrayByTypeTag(t.tag).size());
     m_delegate->applicationWillTerminate(UIApplication::sharedApplication());
+    sdk::setApplicationLaunchHandler(nullptr);
+    NSOperationQueue::waitForAllQueues();
     CPDistributedMessagingCenter::purgeCenters();
     return m_status;
 }

@@ -2,7 +2,10 @@
 // library (its recogniser, the runtime's messages to the wallpaper
 // controller and on to the wallpaper view) beside the direct call the host
 // makes without it, and a change-wallpaper message's round trip from the
-// application's side to a host serving on its run loop.
+// application's side to a host serving on its run loop, and the time from
+// the tap that opens the live preview to its first frame in the page.
+#include "PreTalvoWallpaper.h"
+#include "PreViewController.h"
 #include "SBLockScreenManager.h"
 #include "SBLockScreenView.h"
 #include "SpringBoardClasses.h"
@@ -15,15 +18,26 @@
 #include "ObjCRuntime/ObjCRuntime.h"
 #include "SpringBoard/SBFProceduralWallpaper.h"
 #include "Substrate/SubstrateLoader.h"
+#include "Foundation/SDKSettings.h"
+#include "QuartzCore/SDKAnimator.h"
+#include "UIKit/SDKTouchInjector.h"
+#include "UIKit/UIControl.h"
 #include "UIKit/UIGestureRecognizer.h"
+#include "UIKit/UINavigationController.h"
+#include "UIKit/UIScreen.h"
+#include "UIKit/UIWindow.h"
 #include "UIKit/UITouch.h"
 #include "UIKit/UIView.h"
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <vector>
 #include <thread>
 
 namespace {
@@ -56,6 +70,78 @@ double nsPerCall(long n, F f) {
 }
 
 }  // namespace
+
+// Real time from a tap on a button that opens the live preview page (as a
+// downloaded live item does) to the first engine frame composited into
+// the page: the page's 0.35 s push, the engine's start, the package's
+// start (configuration decrypted, scripts run) and one frame drawn and
+// read back. Runs on the real clock; each round pops the page first.
+void previewFirstFrame(const std::string& dir) {
+    namespace fs = std::filesystem;
+    const fs::path source(TALVO_SOURCE_DIR), packages = fs::path(dir) / "Documents" / "Talvo";
+    fs::create_directories(packages / "software" / "wallpaper");
+    for (const char* folder : {"4525", "script"})
+        fs::copy(source / "packages" / folder, packages / folder, fs::copy_options::recursive);
+    fs::copy_file(source / "packages" / "software" / "wallpaper" / "wallpaper_item_4525_zh_CN.xml",
+                  packages / "software" / "wallpaper" / "wallpaper_item_4525_zh_CN.xml");
+    if (!sdk::Settings::shared().loadFile((source / "TalvoPapers-iPhone" / "TalvoSettings.conf").string())) return;
+
+    UINavigationController* nav = new UINavigationController();
+    UIViewController* grid = new UIViewController();
+    nav->initWithRootViewController(grid);
+    UIWindow* window = new UIWindow();
+    window->initWithFrame(UIScreen::mainScreen()->bounds());
+    window->setRootViewController(nav);
+    window->makeKeyAndVisible();
+    UIButton* item = UIButton::buttonWithType(UIButtonTypeCustom);
+    item->setFrame(CGRectMake(0, 100, 106, 160));
+    item->addTargetActionForControlEvents(nav, [nav](UIControl*) {
+        auto* page = new talvopapers::PreViewController();
+        page->init();
+        page->setWallpaperID("4525");
+        nav->pushViewControllerAnimated(page, true);
+        page->release();
+    }, UIControlEventTouchUpInside);
+    grid->view()->addSubview(item);
+    sdk::TouchInjector touches(window);
+    NSRunLoop* loop = NSRunLoop::mainRunLoop();
+    auto turnUntil = [&](const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done() && std::chrono::steady_clock::now() < deadline)
+            loop->runModeBeforeDate(NSDefaultRunLoopMode, sdk::Clock::now() + 0.001);
+        return done();
+    };
+    std::vector<double> ms;
+    for (int round = 0; round < 6; ++round) {
+        const auto start = std::chrono::steady_clock::now();
+        touches.tap(CGPointMake(53, 180));
+        auto shown = [&] {
+            auto* page = dynamic_cast<talvopapers::PreViewController*>(nav->topViewController());
+            auto* view = page ? dynamic_cast<PreTalvoWallpaper*>(
+                                    page->view()->viewWithTag(talvopapers::PreViewController::kPreviewTag))
+                              : nullptr;
+            return view && view->framesShown() > 0;
+        };
+        if (!turnUntil(shown)) {
+            std::printf("tap to first preview frame: no frame within 60 s\n");
+            break;
+        }
+        // The first round also loads the engine's code and the GL driver.
+        if (round > 0)
+            ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        nav->popViewControllerAnimated(false);
+        turnUntil([] { return sdk::Animator::shared().activeCount() == 0; });
+    }
+    if (!ms.empty()) {
+        std::sort(ms.begin(), ms.end());
+        std::printf("tap to first preview frame: %.1f ms median, %.1f ms best of %zu (of which %.0f ms the page's "
+                    "push animation)\n",
+                    ms[ms.size() / 2], ms.front(), ms.size(), UINavigationController::kTransitionDuration * 1000);
+    }
+    window->release();
+    grid->release();
+    nav->release();
+}
 
 int main() {
     char dir[] = "/tmp/bench-hooks-XXXXXX";
@@ -124,6 +210,7 @@ int main() {
                 answered.load(), messages);
 
     CPDistributedMessagingCenter::purgeCenters();
+    previewFirstFrame(dir);
     touch->release();
     event->release();
     home->wallpaperFreed(wallpaper);

@@ -4,6 +4,7 @@
 #include "FrameSink.h"
 #include "Foundation/NSRunLoop.h"
 #include "Foundation/SDKClock.h"
+#include "QuartzCore/CADisplayLink.h"
 #include "HostLog.h"
 #include "HostOptions.h"
 #include "HostWindow.h"
@@ -14,6 +15,8 @@
 #include "UIKit/UIScreen.h"
 #include "UIKit/UIView.h"
 #include "WallpaperBundle.h"
+
+#include <cmath>
 
 namespace host {
 
@@ -124,7 +127,25 @@ void WallpaperStage::run(const Options& opt, FrameSink& sink, HostWindow* window
             loop->runModeBeforeDate(NSDefaultRunLoopMode, sdk::Clock::now() + 1.0 / 120);
         }
     } else if (opt.realTime) {
+        // Scenario steps fall on the display refreshes counted from the
+        // start by the clock; a refresh the loop was too busy for still
+        // performs its steps, late, in order.
+        CADisplayLink* link = nullptr;
+        auto next = steps.begin();
+        if (!steps.empty()) {
+            const double start = sdk::Clock::now();
+            link = CADisplayLink::displayLinkWithAction([&, start](CADisplayLink* l) {
+                const long long refresh = std::llround((l->timestamp() - start) * CADisplayLink::kRefreshRate);
+                for (; next != steps.end() && next->first <= refresh; ++next) perform(next->second, sink.presented());
+            });
+            link->retain();
+            link->addToRunLoopForMode(loop, NSDefaultRunLoopMode);
+        }
         loop->run();
+        if (link) {
+            link->invalidate();
+            link->release();
+        }
     } else {
         // A stepped clock: one display refresh at a time, with a cap so
         // that a wallpaper that presents nothing still ends.

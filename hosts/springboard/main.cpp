@@ -16,7 +16,9 @@
 #include "SpringBoardClasses.h"
 #include "SpringBoardHome.h"
 #include "Substrate/SubstrateLoader.h"
+#include "Foundation/NSOperationQueue.h"
 #include "UIKit/UIAlertView.h"
+#include "UIKit/UIApplication.h"
 #include "UIKit/UIView.h"
 #include "WallpaperBundle.h"
 #include "WallpaperStage.h"
@@ -39,6 +41,32 @@
 // keeps a buffer to the end of the process; not ours to free.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
 #endif
+
+namespace {
+
+// Hands one URL to the catalogue application and logs what came of it.
+class CarryURL : public NSOperation {
+public:
+    explicit CarryURL(std::string url) : m_url(std::move(url)) {}
+    void main() override {
+        NSDictionary info, reply;
+        info["url"] = NSValue(m_url);
+        std::string error;
+        CPDistributedMessagingCenter* app = CPDistributedMessagingCenter::centerNamed("com.talvo.TalvoPapers-iPhone");
+        if (!app->sendMessageAndReceiveReplyName("OpenURL", info, 5.0, &reply, &error)) {
+            host::hostLog("%s not carried: the application did not answer (%s)", m_url.c_str(), error.c_str());
+            return;
+        }
+        auto status = reply.find("Status");
+        const bool handled = status != reply.end() && status->second.integerValue() == 1;
+        host::hostLog("%s carried to the application, %s", m_url.c_str(), handled ? "handled" : "refused");
+    }
+
+private:
+    std::string m_url;
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
     host::setHostName("springboard");
@@ -98,6 +126,20 @@ int main(int argc, char** argv) {
                 return reply;
             });
     }
+    // The application's URLs (the hook opens "talvopapers://respring"
+    // after the first wallpaper was set) are carried to the application
+    // over its messaging socket, whose server answers only this user. A
+    // worker sends, so the home screen's frames go on meanwhile; nothing
+    // runs a command.
+    NSOperationQueue* urlQueue = nullptr;
+    if (home) {
+        urlQueue = new NSOperationQueue();
+        sdk::registerURLHandler("talvopapers", [urlQueue](const std::string& url) {
+            CarryURL* carry = new CarryURL(url);
+            urlQueue->addOperation(carry);
+            carry->release();
+        });
+    }
     if (!stage.create()) {
         host::hostLog("the wallpaper could not be created");
         return 1;
@@ -113,6 +155,11 @@ int main(int argc, char** argv) {
     stage.run(opt, sink, window.get(), steps);
     const bool audioWritten = !audio || audio->close();
 
+    if (urlQueue) {
+        sdk::registerURLHandler("talvopapers", nullptr);
+        urlQueue->waitUntilAllOperationsAreFinished();
+        urlQueue->release();
+    }
     layerPresenter.reset();
     sdk::setPresentHook(nullptr);
     stage.freeAll();

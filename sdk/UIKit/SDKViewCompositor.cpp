@@ -304,6 +304,15 @@ struct Painter {
             roundedRect(cr, 0, 0, w, h, radius);
             cairo_fill(cr);
         }
+        // A layer's own picture (a GL view's last frame) fills its bounds.
+        if (CGImage* picture = layer->contents()) {
+            cairo_save(cr);
+            cairo_scale(cr, w / picture->width(), h / picture->height());
+            cairo_set_source_surface(cr, surfaceFor(picture), 0, 0);
+            cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+            cairo_paint(cr);
+            cairo_restore(cr);
+        }
         content(v, w, h);
         cairo_save(cr);
         const CGRect b = v->bounds();

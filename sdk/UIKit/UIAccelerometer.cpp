@@ -5,12 +5,24 @@
 namespace {
 std::mutex g_mutex;
 UIAccelerometer* g_shared = nullptr;
+std::function<UIAccelerometer*()> g_provider;
 }  // namespace
 
 UIAccelerometer* UIAccelerometer::sharedAccelerometer() {
+    std::function<UIAccelerometer*()> provider;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        provider = g_provider;
+        if (!provider && !g_shared) g_shared = new UIAccelerometer();
+        if (!provider) return g_shared;
+    }
+    // Outside the lock: the provider may take locks of its own.
+    return provider();
+}
+
+void UIAccelerometer::setSharedAccelerometerProvider(std::function<UIAccelerometer*()> provider) {
     std::lock_guard<std::mutex> lock(g_mutex);
-    if (!g_shared) g_shared = new UIAccelerometer();
-    return g_shared;
+    g_provider = std::move(provider);
 }
 
 void UIAccelerometer::setSharedAccelerometer(UIAccelerometer* accelerometer) {

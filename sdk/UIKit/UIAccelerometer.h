@@ -3,6 +3,8 @@
 
 #include "Foundation/NSObject.h"
 
+#include <functional>
+
 // One sample, in units of gravity, with the time it was taken (seconds).
 class UIAcceleration : public NSObject {
 public:
@@ -43,6 +45,11 @@ public:
     static UIAccelerometer* sharedAccelerometer();
     // Retained; null restores the default instance.
     static void setSharedAccelerometer(UIAccelerometer* accelerometer);
+    // Replaces the class method itself, as an application's category does:
+    // from then on sharedAccelerometer() answers what the provider answers
+    // (asked on every call, so it may make its object on the first ask).
+    // An empty provider restores the platform's own answer.
+    static void setSharedAccelerometerProvider(std::function<UIAccelerometer*()> provider);
 
     UIAccelerometerDelegate* delegate() const { return m_pDelegate; }
     virtual void setDelegate(UIAccelerometerDelegate* d) { m_pDelegate = d; }

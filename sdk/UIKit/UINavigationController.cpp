@@ -95,6 +95,7 @@ UINavigationBar* UINavigationController::navigationBar() {
 
 CGRect UINavigationController::pageFrame() {
     CGRect b = view()->bounds();
+    if (m_bBarHidden) return b;
     return CGRectMake(0, UINavigationBar::kHeight, b.size.width, b.size.height - UINavigationBar::kHeight);
 }
 
@@ -112,6 +113,15 @@ void UINavigationController::loadView() {
     updateNavigationBar();
 }
 
+void UINavigationController::setNavigationBarHiddenAnimated(bool hidden, bool) {
+    if (hidden == m_bBarHidden) return;
+    m_bBarHidden = hidden;
+    navigationBar()->setHidden(hidden);
+    if (!isViewLoaded()) return;
+    if (UIViewController* top = topViewController())
+        if (top->isViewLoaded() && top->view()->superview() == view()) top->view()->setFrame(pageFrame());
+}
+
 void UINavigationController::updateNavigationBar() {
     UINavigationItem* top = m_stack.empty() ? nullptr : m_stack.back()->navigationItem();
     UINavigationItem* below = m_stack.size() > 1 ? m_stack[m_stack.size() - 2]->navigationItem() : nullptr;
@@ -121,7 +131,6 @@ void UINavigationController::updateNavigationBar() {
 void UINavigationController::transition(UIViewController* from, UIViewController* to, bool forward, bool animated,
                                         std::function<void()> done) {
     UIView* container = view();
-    CGRect frame = pageFrame();
     UIView* toView = to->view();
     if (forward) container->insertSubviewAtIndex(toView, container->subviews().size() - 1);
     else if (from) container->insertSubviewAtIndex(toView, 0);
@@ -130,6 +139,8 @@ void UINavigationController::transition(UIViewController* from, UIViewController
         to->beginAppearanceTransition(true, animated);
         if (from) from->beginAppearanceTransition(false, animated);
     }
+    // After the appearance calls: a page may hide or show the bar there.
+    const CGRect frame = pageFrame();
     updateNavigationBar();
     auto finish = [this, from, to, done](bool) {
         if (from) from->view()->removeFromSuperview();

@@ -50,6 +50,10 @@ public:
     UINavigationBar* navigationBar();
     // The bar follows a page's title and items when they change.
     void updateNavigationBar();
+    // A hidden bar gives the top page the whole view. The change is made
+    // at once, also when animated.
+    bool isNavigationBarHidden() const { return m_bBarHidden; }
+    void setNavigationBarHiddenAnimated(bool hidden, bool animated);
 
     void loadView() override;
     void viewWillAppear(bool animated) override;
@@ -65,6 +69,7 @@ private:
     std::vector<UIViewController*> m_stack;
     UINavigationBar* m_pBar = nullptr;
     bool m_bShown = false;
+    bool m_bBarHidden = false;
 };
 
 #endif

@@ -14,52 +14,11 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <csignal>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
-
 namespace {
 
 std::string quoted(const std::string& s) { return talvotest::shellQuoted(s); }
 
-// A program running beside the test, its output going to a file.
-class Background {
-public:
-    Background(const std::string& command, const std::string& logPath) : m_log(logPath) {
-        std::string line = "exec " + command + " > " + quoted(logPath) + " 2>&1";
-        const char* argv[] = {"/bin/sh", "-c", line.c_str(), nullptr};
-        if (posix_spawn(&m_pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) m_pid = -1;
-    }
-    ~Background() { stop(); }
-    // Waits until the output holds text, the program ended or the deadline passed.
-    bool waitForOutput(const std::string& text, double seconds) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (talvotest::readAll(m_log).find(text) != std::string::npos) return true;
-            if (m_pid < 0 || waitpid(m_pid, nullptr, WNOHANG) == m_pid) {
-                m_pid = -1;
-                return talvotest::readAll(m_log).find(text) != std::string::npos;
-            }
-            poll(nullptr, 0, 50);
-        }
-        return false;
-    }
-    void stop() {
-        if (m_pid <= 0) return;
-        kill(m_pid, SIGTERM);
-        waitpid(m_pid, nullptr, 0);
-        m_pid = -1;
-    }
-    std::string output() const { return talvotest::readAll(m_log); }
-
-private:
-    pid_t m_pid = -1;
-    std::string m_log;
-};
+using Background = talvotest::BackgroundRun;
 
 TEST(FirstRun, CatalogueToHomeScreen) {
     std::string why;

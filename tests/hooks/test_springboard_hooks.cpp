@@ -3,6 +3,8 @@
 #include "AppSupport/CPDistributedMessagingCenter.h"
 #include "EAGL/EAGLContext.h"
 #include "Foundation/SDKPaths.h"
+#include "Foundation/NSRunLoop.h"
+#include "Foundation/SDKClock.h"
 #include "Foundation/SDKPropertyList.h"
 #include "ProgramRun.h"
 
@@ -148,4 +150,63 @@ TEST(SpringboardHooks, TheApplicationsRestartRequestRestartsTheHomeScreen) {
     waitpid(pid, &status, 0);
     const std::string log = talvotest::readAll(logPath);
     EXPECT_NE(log.find("springboard: the home screen restarts, as the application asked"), std::string::npos) << log;
+}
+
+// While the first-set flag is on, the hook opens the application's
+// respring URL; the home screen carries it to the application over the
+// application's messaging socket (a server answering only its own user),
+// never through a shell, and logs what came of it.
+TEST(SpringboardHooks, TheRespringURLIsCarriedToTheApplication) {
+    std::string why;
+    if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
+    struct Case {
+        const char* name;
+        int status;  // the application's answer; -1: no application listening
+        const char* line;
+    };
+    const Case cases[] = {
+        {"handled", 1, "springboard: talvopapers://respring carried to the application, handled"},
+        {"refused", 0, "springboard: talvopapers://respring carried to the application, refused"},
+        {"absent", -1, "springboard: talvopapers://respring not carried: the application did not answer"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string root = talvotest::freshFolder(std::string("hooks-springboard-respring-") + c.name);
+        const std::string device = root + "/device";
+        ASSERT_TRUE(talvotest::writeAll(device + "/Library/Preferences/com.talvo.TalvoPapers-iPhone.plist",
+                                        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                                        "<key>currentWallpaperID</key><string>7001</string>"
+                                        "<key>isWallpaperFirstSet</key><true/></dict></plist>\n"));
+        talvotest::writeAll(root + "/unlock.scenario", "2 unlock\n4 update\n");
+        sdk::setDeviceRoot(device);
+        std::vector<std::string> urls;
+        CPDistributedMessagingCenter* appCenter = CPDistributedMessagingCenter::centerNamed("com.talvo.TalvoPapers-iPhone");
+        if (c.status >= 0) {
+            appCenter->runServerOnCurrentThread();
+            appCenter->registerForMessageNameTargetSelector("OpenURL", [&](const std::string&, const NSDictionary& info) {
+                urls.push_back(info.at("url").stringValue());
+                NSDictionary reply;
+                reply["Status"] = NSValue::numberWithInteger(c.status);
+                return reply;
+            });
+        }
+        talvotest::BackgroundRun home(
+            talvotest::shellQuoted(TALVO_SPRINGBOARD) + " --device-root " + talvotest::shellQuoted(device) +
+                " --packages " + talvotest::shellQuoted(TALVO_PROBE_PACKAGES) + " --hooks " +
+                talvotest::shellQuoted(TALVO_HOOKS_DIR) + " --frames 600 --scenario " +
+                talvotest::shellQuoted(root + "/unlock.scenario"),
+            root + "/log.txt");
+        // The application's side answers on this thread's run loop while
+        // the host waits for it.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (home.output().find(c.line) == std::string::npos && std::chrono::steady_clock::now() < deadline)
+            NSRunLoop::mainRunLoop()->runModeBeforeDate(NSDefaultRunLoopMode, sdk::Clock::now() + 0.02);
+        EXPECT_NE(home.waitForExit(120), -1);
+        const std::string log = home.output();
+        EXPECT_NE(log.find(c.line), std::string::npos) << log;
+        EXPECT_EQ(urls, c.status >= 0 ? std::vector<std::string>{"talvopapers://respring"} : std::vector<std::string>{});
+        EXPECT_EQ(log.find("killall"), std::string::npos);
+        CPDistributedMessagingCenter::purgeCenters();
+        sdk::setDeviceRoot("");
+    }
 }

@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <poll.h>
+#include <spawn.h>
 #include <sys/wait.h>
+
+extern char** environ;
 
 namespace talvotest {
 
@@ -50,6 +56,45 @@ bool writeAll(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary);
     out << bytes;
     return bool(out);
+}
+
+BackgroundRun::BackgroundRun(const std::string& command, const std::string& logPath) : m_log(logPath) {
+    const std::string line = "exec " + command + " > " + shellQuoted(logPath) + " 2>&1";
+    const char* argv[] = {"/bin/sh", "-c", line.c_str(), nullptr};
+    if (posix_spawn(&m_pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) m_pid = -1;
+}
+
+bool BackgroundRun::waitForOutput(const std::string& text, double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (readAll(m_log).find(text) != std::string::npos) return true;
+        if (m_pid < 0 || waitpid(m_pid, nullptr, WNOHANG) == m_pid) {
+            m_pid = -1;
+            return readAll(m_log).find(text) != std::string::npos;
+        }
+        poll(nullptr, 0, 50);
+    }
+    return false;
+}
+
+int BackgroundRun::waitForExit(double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (m_pid > 0 && std::chrono::steady_clock::now() < deadline) {
+        int status = 0;
+        if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+            m_pid = -1;
+            return status;
+        }
+        poll(nullptr, 0, 50);
+    }
+    return -1;
+}
+
+void BackgroundRun::stop() {
+    if (m_pid <= 0) return;
+    kill(m_pid, SIGTERM);
+    waitpid(m_pid, nullptr, 0);
+    m_pid = -1;
 }
 
 }  // namespace talvotest

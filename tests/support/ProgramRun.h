@@ -5,6 +5,7 @@
 // a folder of the test's own, and reading what it wrote.
 
 #include <string>
+#include <sys/types.h>
 
 namespace talvotest {
 
@@ -31,6 +32,28 @@ bool writeAll(const std::string& path, const std::string& bytes);
 
 // Quotes a path for a shell command line.
 std::string shellQuoted(const std::string& path);
+
+// A program running beside the test (a shell command line), its output
+// and error going to a file; stopped (SIGTERM) when the object goes.
+class BackgroundRun {
+public:
+    BackgroundRun(const std::string& command, const std::string& logPath);
+    ~BackgroundRun() { stop(); }
+    BackgroundRun(const BackgroundRun&) = delete;
+    BackgroundRun& operator=(const BackgroundRun&) = delete;
+    // Waits until the output holds the text, the program ended or the
+    // deadline passed (a bound against hangs, not a measure).
+    bool waitForOutput(const std::string& text, double seconds);
+    // Waits until the program ends by itself; its wait status, or -1 at
+    // the deadline.
+    int waitForExit(double seconds);
+    void stop();
+    std::string output() const { return readAll(m_log); }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_log;
+};
 
 }  // namespace talvotest
 

@@ -13,6 +13,9 @@ const char* const WeChatAppSecret = "catalogue.wechat_app_secret";
 const char* const ShareRedirectURL = "catalogue.share_redirect_url";
 const char* const dMessageCenterHomeScreen = "com.talvo.springboard";
 const char* const dMessageRestartHomeScreen = "RestartHomeScreen";
+const char* const dMessageCenterApplication = "com.talvo.TalvoPapers-iPhone";
+const char* const dMessageOpenURL = "OpenURL";
+const char* const dMessageKeyURL = "url";
 
 TalvoAnalytics* TalvoAnalytics::sharedInstance() {
     static TalvoAnalytics* a = new TalvoAnalytics();

@@ -61,6 +61,11 @@ extern const char* const ShareRedirectURL;  // "catalogue.share_redirect_url"
 bool requestHomeScreenRestart();
 extern const char* const dMessageCenterHomeScreen;  // "com.talvo.springboard"
 extern const char* const dMessageRestartHomeScreen;  // "RestartHomeScreen"
+// URLs for this application opened in the home screen come over the
+// messaging centre of the application's own name, one message each.
+extern const char* const dMessageCenterApplication;  // "com.talvo.TalvoPapers-iPhone"
+extern const char* const dMessageOpenURL;             // "OpenURL"
+extern const char* const dMessageKeyURL;              // "url"
 
 }  // namespace talvopapers
 

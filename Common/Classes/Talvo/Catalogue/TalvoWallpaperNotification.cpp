@@ -18,12 +18,14 @@ double TalvoWallpaperNotification::replyTimeout() {
     return catalogue_settings::seconds("catalogue.message_timeout", 10.0);
 }
 
-void TalvoWallpaperNotification::changeWallpaperWithID(const std::string& wallpaperID) {
+bool TalvoWallpaperNotification::changeWallpaperWithID(const std::string& wallpaperID) {
     NSLog("changeWallpaper-AppTest[wallpaperId=%s]", wallpaperID.c_str());
-    requestChangeWallpaper(wallpaperID);
+    int status = 0;
+    return requestChangeWallpaper(wallpaperID, &status) && status == 1;
 }
 
-bool TalvoWallpaperNotification::requestChangeWallpaper(const std::string& wallpaperID) {
+bool TalvoWallpaperNotification::requestChangeWallpaper(const std::string& wallpaperID, int* status) {
+    if (status) *status = 0;
     if (!TalvoUtils::isWallpaperID(wallpaperID)) {
         NSLog("requestChangeWallpaper: refused a wallpaper id that is not a number");
         return false;
@@ -36,8 +38,13 @@ bool TalvoWallpaperNotification::requestChangeWallpaper(const std::string& wallp
     std::string error;
     bool answered = center->sendMessageAndReceiveReplyName(dMessageChangeWallpaper, info, replyTimeout(), &reply,
                                                            &error);
-    if (!answered) NSLog("requestChangeWallpaper: no reply (%s)", error.c_str());
-    return answered;
+    if (!answered) {
+        NSLog("requestChangeWallpaper: no reply (%s)", error.c_str());
+        return false;
+    }
+    auto it = reply.find("Status");
+    if (status && it != reply.end()) *status = static_cast<int>(it->second.integerValue());
+    return true;
 }
 
 }  // namespace talvopapers

@@ -12,9 +12,11 @@ class TalvoWallpaperNotification {
 public:
     static TalvoWallpaperNotification* sharedInstance();
 
-    void changeWallpaperWithID(const std::string& wallpaperID);
-    // Returns whether a reply came (the reply itself is not used).
-    bool requestChangeWallpaper(const std::string& wallpaperID);
+    // True when the plug-in answered that the package started (Status 1).
+    bool changeWallpaperWithID(const std::string& wallpaperID);
+    // Returns whether a reply came; its Status (0 without one) goes to
+    // status when given.
+    bool requestChangeWallpaper(const std::string& wallpaperID, int* status = nullptr);
 
     // How long a send waits for the reply, in seconds (default 10;
     // "catalogue.message_timeout" in the settings file).

@@ -105,7 +105,9 @@ AccelerometerSimulation* AccelerometerSimulation::getAccelerometer() {
     return g_shared;
 }
 
-void AccelerometerSimulation::installAsSharedAccelerometer() { UIAccelerometer::setSharedAccelerometer(getAccelerometer()); }
+void AccelerometerSimulation::installAsSharedAccelerometer() {
+    UIAccelerometer::setSharedAccelerometerProvider([]() -> UIAccelerometer* { return getAccelerometer(); });
+}
 
 AccelerometerSimulation* AccelerometerSimulation::createListening(const std::string& address, const std::string& sender) {
     return (new AccelerometerSimulation())->initialize(address, sender);

@@ -31,8 +31,9 @@ public:
     // The process's one simulator, made (under a lock) on the first call
     // on the calling thread, which becomes its delivery thread; never freed.
     static AccelerometerSimulation* getAccelerometer();
-    // What the application's "Simulation" category does: makes the
-    // simulator the shared accelerometer.
+    // What the application's "Simulation" category does at launch: from
+    // then on the shared accelerometer is the simulator, made (and its
+    // socket bound) on the first ask, on the asking thread.
     static void installAsSharedAccelerometer();
 
     // A simulator of its own on an address "host:port" (port 0: any), for
