@@ -51,6 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             for (int f = 0; f < def->get_frame_count(); f++) {
                 if (def->get_playlist(f) == nullptr) __builtin_trap();
             }
+            // Shapes and morphs tesselate and draw (into no renderer).
+            def->for_each_character([](int, swfplayer::character_def* ch) {
+                if (ch) ch->display(nullptr);
+            });
         }
     }
     // The same bytes as a byte-code block in a DoABC tag of its own.

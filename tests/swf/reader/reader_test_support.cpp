@@ -1,5 +1,8 @@
 #include "reader_test_support.h"
 
+#include <dirent.h>
+
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -40,6 +43,40 @@ std::string read_file(const std::string& path) {
 }
 
 void set_memory_file(const std::string& name, const std::string& bytes) { memory_files()[name] = bytes; }
+
+std::vector<std::string> fixture_names(const std::string& folder) {
+    std::vector<std::string> names;
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return names;
+    while (dirent* e = readdir(dir)) {
+        const std::string n = e->d_name;
+        if (n.size() > 4 && n.compare(n.size() - 4, 4, ".swf") == 0) names.push_back(n.substr(0, n.size() - 4));
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+tag_stream::tag_stream(const std::string& body)
+    : bytes(header(body)), file(tu_file::memory_buffer, static_cast<int>(bytes.size()), bytes.data()), in(&file) {
+    in.open_tag();
+}
+
+std::string tag_stream::header(const std::string& body) {
+    std::string h;
+    h += static_cast<char>(0x7F);  // code 9, long form
+    h += static_cast<char>(0x02);
+    const unsigned int n = static_cast<unsigned int>(body.size());
+    h += std::string{static_cast<char>(n & 0xFF), static_cast<char>((n >> 8) & 0xFF),
+                     static_cast<char>((n >> 16) & 0xFF), static_cast<char>(n >> 24)};
+    return h + body;
+}
+
+std::string bytes(std::initializer_list<int> b) {
+    std::string s;
+    for (int v : b) s += static_cast<char>(v);
+    return s;
+}
 
 reader_env::reader_env() {
     sdk::Settings settings;

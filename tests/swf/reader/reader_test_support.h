@@ -1,12 +1,17 @@
 #ifndef TESTS_SWF_READER_READER_TEST_SUPPORT_H
 #define TESTS_SWF_READER_READER_TEST_SUPPORT_H
 
+#include <initializer_list>
 #include <string>
+#include <vector>
+
+#include "base/tu_file.h"
 
 #include "base/ref_counted.h"
 #include "reader/swfplayer_movie_def.h"
 #include "swfplayer/swfplayer_object.h"
 #include "swfplayer/swfplayer_player.h"
+#include "swfplayer/swfplayer_stream.h"
 
 namespace readertest {
 
@@ -31,6 +36,21 @@ private:
 };
 
 void set_memory_file(const std::string& name, const std::string& bytes);
+
+// The names (without ".swf") of the movies in a folder, sorted.
+std::vector<std::string> fixture_names(const std::string& folder);
+
+// A stream over bytes, the whole buffer one open tag (code 9).
+struct tag_stream {
+    std::string bytes;
+    tu_file file;
+    swfplayer::stream in;
+    explicit tag_stream(const std::string& body);
+    static std::string header(const std::string& body);
+    int consumed() { return in.get_position() - 6; }
+};
+
+std::string bytes(std::initializer_list<int> b);
 
 }  // namespace readertest
 

@@ -3,8 +3,6 @@
 // bitmap form, sprites, display-list and action tags, video tags, the
 // ActionScript 3 blocks and the size caps. TALVO_UPDATE_GOLDEN=1 rewrites
 // the expected files after a deliberate change.
-#include <dirent.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -18,18 +16,7 @@
 
 namespace {
 
-std::vector<std::string> fixture_names() {
-    std::vector<std::string> names;
-    DIR* dir = opendir(readertest::fixture_dir().c_str());
-    if (!dir) return names;
-    while (dirent* e = readdir(dir)) {
-        const std::string n = e->d_name;
-        if (n.size() > 4 && n.compare(n.size() - 4, 4, ".swf") == 0) names.push_back(n.substr(0, n.size() - 4));
-    }
-    closedir(dir);
-    std::sort(names.begin(), names.end());
-    return names;
-}
+std::vector<std::string> fixture_names() { return readertest::fixture_names(readertest::fixture_dir()); }
 
 class ReaderDump : public ::testing::TestWithParam<std::string> {};
 

@@ -29,32 +29,8 @@ using namespace swfplayer;
 
 namespace {
 
-// A stream over bytes, with the whole buffer as one open tag (code 9).
-struct tag_stream {
-    std::string bytes;
-    tu_file file;
-    stream in;
-    explicit tag_stream(const std::string& body)
-        : bytes(header(body)), file(tu_file::memory_buffer, static_cast<int>(bytes.size()), bytes.data()), in(&file) {
-        in.open_tag();
-    }
-    static std::string header(const std::string& body) {
-        std::string h;
-        h += static_cast<char>(0x7F);  // code 9, long form
-        h += static_cast<char>(0x02);
-        const unsigned int n = static_cast<unsigned int>(body.size());
-        h += std::string{static_cast<char>(n & 0xFF), static_cast<char>((n >> 8) & 0xFF),
-                         static_cast<char>((n >> 16) & 0xFF), static_cast<char>(n >> 24)};
-        return h + body;
-    }
-    int consumed() { return in.get_position() - 6; }
-};
-
-std::string bytes(std::initializer_list<int> b) {
-    std::string s;
-    for (int v : b) s += static_cast<char>(v);
-    return s;
-}
+using readertest::bytes;
+using readertest::tag_stream;
 
 TEST(ReaderRecords, BitRecordsReadTheirFields) {
     {

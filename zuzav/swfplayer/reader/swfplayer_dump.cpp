@@ -15,6 +15,7 @@
 #include "reader/swfplayer_render_recording.h"
 #include "reader/swfplayer_sprite_def.h"
 #include "reader/swfplayer_video_impl.h"
+#include "shapes/swfplayer_shape_dump.h"
 #include "swfplayer/swfplayer_log.h"
 #include "swfplayer/swfplayer_object.h"
 #include "swfplayer/swfplayer_player.h"
@@ -205,6 +206,7 @@ std::string dump_movie(player* p, const char* path, const char* name) {
             } else if (video_stream_definition* v = cast_to<video_stream_definition>(ch)) {
                 o("  %d: video %dx%d, frames %d, codec %d, deblocking %d, smoothing %d\n", id, v->m_width, v->m_height,
                   v->m_frames.size(), v->m_codec_id, v->m_deblocking, v->m_smoothing ? 1 : 0);
+            } else if (describe_content(&o.m_text, ch, id)) {
             } else {
                 o("  %d: %s\n", id, ch && ch->is(AS_MOVIE_DEF_SUB) ? "movie" : "definition");
             }
@@ -233,6 +235,7 @@ std::string dump_movie(player* p, const char* path, const char* name) {
             if (!rbi->m_alpha_plane.empty()) o(" alpha %d bytes", static_cast<int>(rbi->m_alpha_plane.size()));
             o("\n");
         }
+        describe_fonts(&o.m_text, def);
         o("frames:\n");
         dump_frames(o, "  ", def, false);
         o("init actions:\n");

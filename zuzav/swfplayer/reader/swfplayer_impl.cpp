@@ -12,6 +12,7 @@
 #include "reader/swfplayer_reader_limits.h"
 #include "reader/swfplayer_sprite_def.h"
 #include "reader/swfplayer_video_impl.h"
+#include "shapes/swfplayer_shape_loaders.h"
 #include "swfplayer/swfplayer_character.h"
 #include "swfplayer/swfplayer_function.h"
 #include "swfplayer/swfplayer_log.h"
@@ -345,9 +346,8 @@ void set_use_cache_files(bool use) { s_use_cache_files = use; }
 void ensure_loaders_registered() {
     if (s_registered) return;
     s_registered = true;
-    // The shape, font, text, button, morph and sound loaders join the
-    // table with their definitions; until then those tags are skipped as
-    // tags without a loader.
+    // The text and button loaders join the table with their definitions;
+    // until then those tags are skipped as tags without a loader.
     register_tag_loader(0, end_loader);
     register_tag_loader(4, place_object_2_loader);
     register_tag_loader(5, remove_object_2_loader);
@@ -380,6 +380,7 @@ void ensure_loaders_registered() {
     register_tag_loader(82, define_abc_loader);
     register_tag_loader(86, define_scene_loader);
     register_tag_loader(99, define_bits_etc_loader);
+    register_content_loaders();
 }
 
 void execute_actions(as_environment* env, const array<action_buffer*>& actions) {

@@ -16,6 +16,8 @@
 #include "reader/swfplayer_bitmaps.h"
 #include "reader/swfplayer_reader_limits.h"
 #include "reader/swfplayer_render.h"
+#include "shapes/swfplayer_font.h"
+#include "shapes/swfplayer_sound.h"
 #include "swfplayer/swfplayer_log.h"
 #include "swfplayer/swfplayer_object.h"
 #include "swfplayer/swfplayer_player.h"
@@ -107,6 +109,10 @@ movie_definition_sub::movie_definition_sub(player* p)
       m_is_encrypted(0),
       m_frame_count(0),
       m_loading_frame(0),
+      m_ss_id(-1),
+      m_ss_format(0),
+      m_ss_frame(-2),
+      m_ss_tag(nullptr),
       m_break_loading(false),
       m_damaged(false) {}
 
@@ -511,6 +517,35 @@ void movie_def_impl::add_bitmap_character(int id, bitmap_character_def* ch) {
     m_bitmap_characters.add(id, hold);
     add_bitmap_info(ch->get_bitmap_info());
 }
+
+namespace {
+
+// Files a font or sound under its id; a second one under the same id is
+// logged and dropped, the first stays.
+void add_unique(tu_hash<int, gc_ptr<character_def> >* table, int id, character_def* def, const char* what) {
+    gc_ptr<character_def> hold(def);
+    if (table->get(id, nullptr)) {
+        log_error("add_%s: %s id %d is defined twice; the second one is ignored\n", what, what, id);
+        return;
+    }
+    table->add(id, hold);
+}
+
+character_def* find(const tu_hash<int, gc_ptr<character_def> >& table, int id) {
+    gc_ptr<character_def> def;
+    table.get(id, &def);
+    return def.get();
+}
+
+}  // namespace
+
+font* movie_def_impl::get_font(int id) { return static_cast<font*>(find(m_fonts, id)); }
+
+void movie_def_impl::add_font(int id, font* f) { add_unique(&m_fonts, id, f, "font"); }
+
+sound_sample* movie_def_impl::get_sound_sample(int id) { return static_cast<sound_sample*>(find(m_sound_samples, id)); }
+
+void movie_def_impl::add_sound_sample(int id, sound_sample* sam) { add_unique(&m_sound_samples, id, sam, "sound"); }
 
 void movie_def_impl::export_resource(const tu_string& name, character_def* res) { m_exports.set(name, res); }
 

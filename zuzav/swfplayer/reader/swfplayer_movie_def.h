@@ -29,6 +29,9 @@ class bitmap_info;
 class bitmap_character_def;
 class abc_def;
 class movie_definition_sub;
+class font;
+class sound_sample;
+class stream_sound_tag;
 
 typedef void (*loader_function)(stream* in, int tag_type, movie_definition_sub* m);
 
@@ -113,6 +116,22 @@ public:
     // A sprite's timeline answers true: the movie-level tags refuse it.
     virtual bool is_sprite() const { return false; }
 
+    // The font and sound dictionaries (a sprite asks its movie).
+    virtual font* get_font(int /*id*/) { return nullptr; }
+    virtual void add_font(int /*id*/, font* /*f*/) {}
+    virtual sound_sample* get_sound_sample(int /*id*/) { return nullptr; }
+    virtual void add_sound_sample(int /*id*/, sound_sample* /*sam*/) {}
+
+    // The stream sound of the definition being loaded.
+    void set_loading_sound_stream_id(int id) { m_ss_id = id; }
+    int get_loading_sound_stream_id() const { return m_ss_id; }
+    void set_loading_sound_stream_format(int format) { m_ss_format = format; }
+    int get_loading_sound_stream_format() const { return m_ss_format; }
+    void set_loading_sound_stream_frame(int frame) { m_ss_frame = frame; }
+    int get_loading_sound_stream_frame() const { return m_ss_frame; }
+    void set_loading_sound_stream_tag(stream_sound_tag* t) { m_ss_tag = t; }
+    stream_sound_tag* get_loading_sound_stream_tag() const { return m_ss_tag; }
+
     unsigned char m_is_as3;
     int m_loading_type_index;
     unsigned char m_is_encrypted;
@@ -120,6 +139,10 @@ public:
 protected:
     int m_frame_count;
     int m_loading_frame;
+    int m_ss_id;
+    int m_ss_format;
+    int m_ss_frame;
+    stream_sound_tag* m_ss_tag;
     bool m_break_loading;
     bool m_damaged;
 };
@@ -177,6 +200,14 @@ public:
     void set_jpeg_tables_pos(int pos) { m_jpeg_tables_pos = pos; }
     bitmap_character_def* get_bitmap_character(int id) override;
     void add_bitmap_character(int id, bitmap_character_def* ch) override;
+    font* get_font(int id) override;
+    void add_font(int id, font* f) override;
+    sound_sample* get_sound_sample(int id) override;
+    void add_sound_sample(int id, sound_sample* sam) override;
+    template <class F>
+    void for_each_font(F f) const {
+        for (auto it = m_fonts.begin(); it != m_fonts.end(); ++it) f(it->first, it->second.get());
+    }
     void export_resource(const tu_string& name, character_def* res) override;
     void add_import(const tu_string& source_url, int id, const tu_string& symbol) override;
     bool in_import_table(int id) const;
@@ -219,6 +250,8 @@ private:
 
     tu_hash<int, gc_ptr<character_def> > m_characters;
     tu_hash<int, gc_ptr<bitmap_character_def> > m_bitmap_characters;
+    tu_hash<int, gc_ptr<character_def> > m_fonts;
+    tu_hash<int, gc_ptr<character_def> > m_sound_samples;
     array<array<execute_tag*> > m_playlist;
     array<array<execute_tag*> > m_init_actions;
     stringi_hash<int> m_named_frames;

@@ -40,7 +40,8 @@ public:
 class render_handler {
 public:
     enum bitmap_wrap_mode { WRAP_REPEAT = 0, WRAP_CLAMP = 1 };
-    enum bitmap_blend_mode { BLEND_NORMAL = 0 };
+    // A SWF blend-mode number minus one (0 normal up to 13 hard light).
+    enum bitmap_blend_mode { BLEND_NORMAL = 0, BLEND_LAST = 13 };
     enum cursor_type { SYSTEM_CURSOR = 0, ACTIVE_CURSOR = 1, VISIBLE_CURSOR = 2, INVISIBLE_CURSOR = 3 };
 
     virtual ~render_handler() {}

@@ -115,16 +115,34 @@ void recording_render_handler::set_cxform(const cxform& cx) {
            float(cx.m[1][1]), float(cx.m[2][0]), float(cx.m[2][1]), float(cx.m[3][0]), float(cx.m[3][1]));
 }
 
-void recording_render_handler::draw_mesh_strip(const void*, int vertex_count) {
-    record("draw_mesh_strip %d", vertex_count);
+void recording_render_handler::record_points(const char* what, const void* coords, int vertex_count) {
+    if (!m_with_coordinates || coords == nullptr) {
+        record("%s %d", what, vertex_count);
+        return;
+    }
+    std::string line = what;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, " %d:", vertex_count);
+    line += buf;
+    const short* p = static_cast<const short*>(coords);
+    for (int i = 0; i < vertex_count && i < 32; i++) {
+        std::snprintf(buf, sizeof buf, " %d,%d", p[i * 2], p[i * 2 + 1]);
+        line += buf;
+    }
+    if (vertex_count > 32) line += " ...";
+    m_calls.push_back(line);
 }
 
-void recording_render_handler::draw_triangle_list(const void*, int vertex_count) {
-    record("draw_triangle_list %d", vertex_count);
+void recording_render_handler::draw_mesh_strip(const void* coords, int vertex_count) {
+    record_points("draw_mesh_strip", coords, vertex_count);
 }
 
-void recording_render_handler::draw_line_strip(const void*, int vertex_count) {
-    record("draw_line_strip %d", vertex_count);
+void recording_render_handler::draw_triangle_list(const void* coords, int vertex_count) {
+    record_points("draw_triangle_list", coords, vertex_count);
+}
+
+void recording_render_handler::draw_line_strip(const void* coords, int vertex_count) {
+    record_points("draw_line_strip", coords, vertex_count);
 }
 
 void recording_render_handler::fill_style_disable(int fill_side) { record("fill_style_disable %d", fill_side); }

@@ -40,8 +40,11 @@ public:
 
 class recording_render_handler : public render_handler {
 public:
-    recording_render_handler() {}
+    recording_render_handler() : m_with_coordinates(false) {}
     std::vector<std::string> m_calls;
+    // Also write the points of strips and lists (the first 32) after
+    // their count, for transcripts of shape drawing.
+    bool m_with_coordinates;
 
     bitmap_info* create_bitmap_info_empty() override;
     bitmap_info* create_bitmap_info_alpha(int width, int height, unsigned char* data) override;
@@ -80,6 +83,7 @@ public:
     void open() override;
 
 private:
+    void record_points(const char* what, const void* coords, int vertex_count);
     void record(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 };
 

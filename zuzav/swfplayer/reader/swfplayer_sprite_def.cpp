@@ -4,6 +4,8 @@
 
 #include "reader/swfplayer_abc.h"
 #include "reader/swfplayer_bitmaps.h"
+#include "shapes/swfplayer_font.h"
+#include "shapes/swfplayer_sound.h"
 #include "swfplayer/swfplayer_log.h"
 #include "swfplayer/swfplayer_stream.h"
 
@@ -149,6 +151,16 @@ bitmap_character_def* sprite_definition::get_bitmap_character(int id) {
 void sprite_definition::add_bitmap_character(int, bitmap_character_def* ch) {
     gc_ptr<bitmap_character_def> drop(ch);
     log_error("add_bc appears in sprite tags!\n");
+}
+
+void sprite_definition::add_font(int, font* f) {
+    gc_ptr<character_def> drop(f);
+    refused("a font defined inside a sprite is ignored");
+}
+
+void sprite_definition::add_sound_sample(int, sound_sample* sam) {
+    gc_ptr<character_def> drop(sam);
+    refused("a sound defined inside a sprite is ignored");
 }
 
 void sprite_definition::export_resource(const tu_string&, character_def*) { log_error("can't export from sprite\n"); }

@@ -50,6 +50,12 @@ public:
     const std::string* get_jpeg_tables() const override { return nullptr; }
     bitmap_character_def* get_bitmap_character(int id) override;
     void add_bitmap_character(int id, bitmap_character_def* ch) override;
+    font* get_font(int id) override { return m_movie_def ? m_movie_def->get_font(id) : nullptr; }
+    void add_font(int id, font* f) override;
+    sound_sample* get_sound_sample(int id) override {
+        return m_movie_def ? m_movie_def->get_sound_sample(id) : nullptr;
+    }
+    void add_sound_sample(int id, sound_sample* sam) override;
     void export_resource(const tu_string& name, character_def* res) override;
     void add_import(const tu_string& source_url, int id, const tu_string& symbol) override;
     void add_bitmap_info(bitmap_info* bi) override;
