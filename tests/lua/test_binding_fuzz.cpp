@@ -128,7 +128,11 @@ TEST(BindingFuzz, EveryRegisteredFunctionSurvivesHostileArguments)
     CCLuaEngine* engine = CCLuaEngine::defaultEngine();
     CCScriptEngineManager::sharedManager()->setScriptEngine(engine);
     lua_State* L = engine->getLuaStack()->getLuaState();
+    // The frame loop puts this scene back whenever the fuzz replaced it, so
+    // the test keeps its own reference: the director lets go of a scene it
+    // replaces.
     CCScene* scene = CCScene::create();
+    scene->retain();
     director->runWithScene(scene);
 
     lua_pushstring(L, TALVO_TEST_DIR "/bindings/data");
@@ -188,6 +192,7 @@ TEST(BindingFuzz, EveryRegisteredFunctionSurvivesHostileArguments)
 
     // The host goes on: a few more frames of a fresh scene.
     director->replaceScene(CCScene::create());
+    scene->release();
     for (int i = 0; i < 3; ++i) {
         sdk::Clock::advanceBy(1.0 / 60);
         CCDisplayLinkDirector::mainLoopOfSharedDirector();
