@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "CCLuaEngine.h"
+#include "DeviceRoots.h"
+#include "EngineGL.h"
+#include "LogCapture.h"
+#include "ZEZavoDAV.h"
+#include "ZUZAVNode.h"
+#include "cocoa/CCPoolManager.h"
+#include "lua.hpp"
+#include "script_support/CCScriptSupport.h"
+#include "swfplayer/swfplayer_object.h"
+#include "tolua_fix.h"
+#include "swfplayer/runtime/swfplayer_movie_root.h"
+#include "swfplayer/swfplayer_log.h"
+#include "swfplayer/swfplayer_player.h"
+
+using namespace talvo2d;
+
+namespace {
+
+// A node over the bridge movie, on a parent, with the Lua engine in
+// place. The movie's first update runs its second frame (the call of
+// the Lua side), the next one its third (the request to be removed).
+class SwfNodeTest : public talvotest::DeviceRootsTest {
+protected:
+    SwfNodeTest() : DeviceRootsTest("swfnode") {}
+
+    void SetUp() override
+    {
+        DeviceRootsTest::SetUp();
+        ASSERT_EQ(0, std::system(("cp " SWFNODE_MOVIE_DIR "/bridge.swf '" + bundle + "'").c_str()));
+        engine = CCLuaEngine::defaultEngine();
+        CCScriptEngineManager::sharedManager()->setScriptEngine(engine);
+        L = engine->getLuaStack()->getLuaState();
+        parent = CCNode::create();
+        parent->retain();
+    }
+
+    void TearDown() override
+    {
+        ZUZAVNode::unregisterASCallLuaScriptHandler();
+        CC_SAFE_RELEASE_NULL(parent);
+        CCPoolManager::sharedPoolManager()->pop();
+        ZEZavoDAV::end();
+        CCScriptEngineManager::sharedManager()->removeScriptEngine();
+        DeviceRootsTest::TearDown();
+    }
+
+    // The node, playing, held by the parent alone.
+    ZUZAVNode* playingNode()
+    {
+        ZUZAVNode* node = ZUZAVNode::create("bridge.swf");
+        if (!node) return nullptr;
+        parent->addChild(node);
+        node->runAction();
+        CCPoolManager::sharedPoolManager()->pop();
+        return node;
+    }
+
+    // Registers the Lua function that the expression evaluates to as the
+    // class-wide handler of the movie's calls.
+    void setHandler(const std::string& function)
+    {
+        ASSERT_EQ(0, luaL_dostring(L, ("return " + function).c_str())) << lua_tostring(L, -1);
+        ZUZAVNode::registerASCallLuaScriptHandler(toluafix_ref_function(L, lua_gettop(L), 0));
+        lua_settop(L, 0);
+    }
+
+    void setGlobalNode(const char* name, CCNode* node)
+    {
+        toluafix_pushusertype_ccobject(L, static_cast<int>(node->m_uID), &node->m_nLuaID, node, "CCNode");
+        lua_setglobal(L, name);
+    }
+
+    // Updates the node until the log holds the text (the movie's own
+    // first frames pass before its scripts reach it); false when ten
+    // frames were not enough.
+    bool updateUntil(ZUZAVNode* node, talvotest::LogCapture& log, const std::string& text)
+    {
+        for (int i = 0; i < 10 && !log.contains(text); ++i) node->update(kFrame);
+        return log.contains(text);
+    }
+
+    CCLuaEngine* engine = nullptr;
+    lua_State* L = nullptr;
+    CCNode* parent = nullptr;
+    static constexpr float kFrame = 0.1f;
+};
+
+TEST_F(SwfNodeTest, TheMovieCallsLuaAndUsesTheAnswer)
+{
+    talvotest::LogCapture log;
+    setHandler("function(key, arg) print_seen = key .. ' count=' .. tostring(arg.count) return {color = 16711680} end");
+    ZUZAVNode* node = playingNode();
+    ASSERT_NE(nullptr, node);
+    ASSERT_TRUE(updateUntil(node, log, "[trace] after the call")) << log.all();
+    EXPECT_TRUE(log.contains("AS Call Lua begin key: tap"));
+    EXPECT_TRUE(log.contains("[trace] colour 16711680"));
+    lua_getglobal(L, "print_seen");
+    EXPECT_STREQ("tap count=1", lua_tostring(L, -1));
+    lua_pop(L, 1);
+}
+
+TEST_F(SwfNodeTest, AHandlerThatRaisesGivesTheMovieUndefinedAndTheMovieGoesOn)
+{
+    talvotest::LogCapture log;
+    setHandler("function() error('handler broke') end");
+    ZUZAVNode* node = playingNode();
+    ASSERT_NE(nullptr, node);
+    ASSERT_TRUE(updateUntil(node, log, "[trace] after the call")) << log.all();
+    EXPECT_TRUE(log.contains("handler broke"));
+    EXPECT_TRUE(log.contains("ScriptValue2ASObject got NULL!!!"));
+    EXPECT_TRUE(log.contains("[trace] colour undefined"));
+}
+
+TEST_F(SwfNodeTest, RemovingTheNodeFromItsOwnCallIsDeferredUntilTheAdvanceEnds)
+{
+    talvotest::LogCapture log;
+    setHandler("function() victim:removeFromParentAndCleanup(true) victim = nil return {color = 1} end");
+    ZUZAVNode* node = playingNode();
+    ASSERT_NE(nullptr, node);
+    setGlobalNode("victim", node);
+    // The node may be gone after any update: stop at the one that called.
+    for (int i = 0; i < 10 && !log.contains("AS Call Lua begin key: tap"); ++i) node->update(kFrame);
+    // The rest of the frame's script ran on a living movie; the node went
+    // only after the advance.
+    const int traced = log.lineOf("[trace] after the call");
+    const int destroyed = log.lineOf("ZUZAVNode::~ZUZAVNode");
+    ASSERT_GE(traced, 0) << log.all();
+    ASSERT_GE(destroyed, 0) << log.all();
+    EXPECT_LT(traced, destroyed);
+    EXPECT_EQ(0u, parent->getChildrenCount());
+    EXPECT_EQ(0u, ZEZavoDAV::sharedInstance()->liveNodeCount());
+}
+
+TEST_F(SwfNodeTest, RemoveSelfReachesTheNodesDestroyEvent)
+{
+    talvotest::OffscreenTarget target;
+    std::string why;
+    if (!talvotest::openEngineTarget(target, 64, 64, &why)) GTEST_SKIP() << why;
+    setHandler("function() return {} end");
+    ZUZAVNode* node = playingNode();
+    ASSERT_NE(nullptr, node);
+    ASSERT_EQ(0, luaL_dostring(L, "return function(event) events = (events or '') .. event .. ';' end"));
+    node->registerScriptHandler(toluafix_ref_function(L, lua_gettop(L), 0));
+    lua_settop(L, 0);
+    talvotest::LogCapture log;
+    ASSERT_TRUE(updateUntil(node, log, "[trace] asked to be removed")) << log.all();
+    EXPECT_EQ(kCCNodeStatusDestroy, node->getStatus());
+    talvotest::drawNode(parent);
+    lua_getglobal(L, "events");
+    const std::string events = lua_isstring(L, -1) ? lua_tostring(L, -1) : "";
+    lua_pop(L, 1);
+    EXPECT_NE(std::string::npos, events.find("destroy")) << events;
+    node->unregisterScriptHandler();
+    talvotest::purgeEngineGL();
+}
+
+TEST_F(SwfNodeTest, SlidesGesturesAndExitReachTheMoviesFunctions)
+{
+    talvotest::LogCapture log;
+    ZUZAVNode* node = playingNode();
+    ASSERT_NE(nullptr, node);
+    node->update(kFrame);  // the first frame registers the functions
+    node->setPosition(CCPoint(0, 100));
+    EXPECT_TRUE(node->luaSlideScreen(-40, 0));
+    EXPECT_TRUE(log.contains("[trace] slide -40")) << log.all();
+    EXPECT_TRUE(node->luaOnFling(10, 80, 100, 80, 5, 0));
+    EXPECT_TRUE(log.contains("[trace] gesture fling 10,20")) << log.all();
+    node->luaOnLongPress(0, 100);
+    EXPECT_TRUE(log.contains("[trace] gesture longPress 0,0"));
+    // The manager broadcasts to the nodes on stage only.
+    EXPECT_FALSE(ZEZavoDAV::sharedInstance()->callback("slide_screen", swfplayer::as_value()));
+    node->onEnter();
+    EXPECT_TRUE(ZEZavoDAV::sharedInstance()->callback("slide_screen", swfplayer::as_value()));
+    node->onExit();
+    EXPECT_EQ(1, log.count("[trace] exit onExit"));
+    EXPECT_FALSE(node->Runing());
+    EXPECT_EQ(0u, ZEZavoDAV::sharedInstance()->stageNodeCount());
+}
+
+TEST_F(SwfNodeTest, TouchesAreQueuedAndDeliveredOnTheNextUpdate)
+{
+    ZUZAVNode* node = playingNode();
+    ASSERT_NE(nullptr, node);
+    node->stopAction();
+    node->luaTouchBegan(10, 10);
+    node->luaTouchMoved(12, 10);
+    node->luaTouchCancelled(12, 10);
+    // Arrive (up), press (down), drag (down), release (up).
+    EXPECT_EQ(4u, node->queuedTouchCount());
+    node->runAction();
+    node->update(kFrame);
+    EXPECT_EQ(0u, node->queuedTouchCount());
+}
+
+TEST_F(SwfNodeTest, AMissingMovieGivesNoNodeAndAnUnmappedManagerIsNotBroughtBackByANode)
+{
+    talvotest::LogCapture log;
+    EXPECT_EQ(nullptr, ZUZAVNode::create("missing.swf"));
+    EXPECT_TRUE(log.contains("ZUZAVNode::initWithSWFFile[failed][missing.swf]"));
+
+    ZUZAVNode* node = ZUZAVNode::create("bridge.swf");
+    ASSERT_NE(nullptr, node);
+    node->retain();
+    ZEZavoDAV::end();
+    EXPECT_EQ(nullptr, ZEZavoDAV::existingInstance());
+    node->release();
+    CCPoolManager::sharedPoolManager()->pop();
+    EXPECT_EQ(nullptr, ZEZavoDAV::existingInstance());
+}
+
+TEST_F(SwfNodeTest, ScaleAndRotationKeepTheOwnAnchorInPlace)
+{
+    ZUZAVNode* node = playingNode();
+    ASSERT_NE(nullptr, node);
+    // 200 x 100 pixels: 0.05 pixels per twip, y downward.
+    EXPECT_FLOAT_EQ(0.05f, node->scaleX());
+    EXPECT_FLOAT_EQ(-0.05f, node->scaleY());
+    EXPECT_FLOAT_EQ(1.0f, node->getScale());
+    node->setAnchorPoint(CCPoint(0.5f, 0.5f));
+    node->setScale(2);
+    const CCPoint& p = node->CCSprite::getPosition();
+    EXPECT_NEAR(-100.0f, p.x, 0.1f);
+    EXPECT_NEAR(50.0f, p.y, 0.1f);
+    node->setFlashRotation(30);
+    node->setRotation(90);
+    EXPECT_FLOAT_EQ(60.0f, node->CCSprite::getRotation());
+    EXPECT_FLOAT_EQ(90.0f, node->getRotation());
+}
+
+}  // namespace
