@@ -23,6 +23,7 @@
 #include "swfplayer/swfplayer_mutex.h"
 #include "swfplayer/swfplayer_object.h"
 #include "swfplayer/swfplayer_player.h"
+#include "support/InputCheck.h"
 #include "touch_dispatcher/CCTouch.h"
 
 extern "C" {
@@ -220,16 +221,16 @@ void ZUZAVNode::runNextAction(CCObject*) { runAction(); }
 
 void ZUZAVNode::setNextAction(ZUZAVNode* next)
 {
-    CCAssert(next != nullptr, "next swf action should not be NULL");
-    if (!next) return;
+    // Scripts reach this: refused (a script error inside a script call),
+    // never an end of the host.
+    if (!next) return refuseInput("next swf action should not be NULL");
     m_pEndTarget = next;
     m_pfnEndSelector = callfuncO_selector(ZUZAVNode::runNextAction);
 }
 
 void ZUZAVNode::addFrameListener(int frame, CCObject* target, SEL_CallFuncO selector)
 {
-    CCAssert(target != nullptr, "swf action should not be NULL");
-    if (!target) return;
+    if (!target) return refuseInput("swf action should not be NULL");
     if (frame == -1) {
         m_pEndTarget = target;
         m_pfnEndSelector = selector;
@@ -362,7 +363,7 @@ float ZUZAVNode::getScale() { return m_fScale; }
 
 float ZUZAVNode::scale()
 {
-    CCAssert(m_scaleX == m_scaleY, "CCNode#scale. ScaleX != ScaleY. Don't know which one to return");
+    if (m_scaleX != m_scaleY) refuseInput("CCNode#scale. ScaleX != ScaleY. Don't know which one to return");
     return m_scaleX;
 }
 
@@ -918,7 +919,9 @@ as_value ZUZAVNode::LuaValue2ASObject(lua_State* L, int index) { return luaToAS(
 
 as_value ZUZAVNode::luaToAS(lua_State* L, int index, int depth)
 {
-    switch (lua_type(L, index)) {
+    // A binding called without its value argument hands over index 0,
+    // which names no value.
+    switch (index == 0 ? LUA_TNONE : lua_type(L, index)) {
     case LUA_TNONE:
         CCLog("LuaValue2ASObject[LUA_TNONE]");
         return as_value();

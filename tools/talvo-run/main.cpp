@@ -20,6 +20,8 @@
 #include "Foundation/SDKClock.h"
 #include "LuaSandbox.h"
 #include "LuaTalvo2d.h"
+#include "ZEZavoDAV.h"
+#include "talvo2dIOS/LuaTalvo2dIOS.h"
 #include "UIKit/SDKTouchInjector.h"
 #include "UIKit/UIScreen.h"
 #include "cocoa/CCPoolManager.h"
@@ -182,7 +184,8 @@ int main(int argc, char** argv)
     CCDirector* director = CCDirector::sharedDirector();
     if (!o.noGL) {
         eagl = EAGLView::viewWithFramePixelFormatDepthFormatPreserveBackbufferSharegroupMultiSamplingNumberOfSamples(
-            UIScreen::mainScreen()->bounds(), kEAGLColorFormatRGBA8, 0x81A5, false, nullptr, false, 0);
+            // Depth and stencil (GL_DEPTH24_STENCIL8_OES): SWF masks need it.
+            UIScreen::mainScreen()->bounds(), kEAGLColorFormatRGBA8, 0x88F0, false, nullptr, false, 0);
         if (eagl) {
             eagl->retain();
             CCEGLView* view = CCEGLView::sharedOpenGLView();
@@ -225,6 +228,7 @@ int main(int argc, char** argv)
     CCScriptEngineManager::sharedManager()->setScriptEngine(engine);
     lua_State* L = engine->getLuaStack()->getLuaState();
     tolua_Talvo2d_open(L);
+    tolua_talvo2dIOS_open(L);
     tolua_talvo_open(L);
 
     engine->executeScriptFile(scriptName.c_str());
@@ -246,6 +250,7 @@ int main(int argc, char** argv)
     std::printf("talvo-run: %d frames, %d written\n", o.frames, written);
     CCDirector::sharedDirector()->end();
     CCDisplayLinkDirector::mainLoopOfSharedDirector();
+    ZEZavoDAV::end();
     CCScriptEngineManager::sharedManager()->removeScriptEngine();
     if (eagl) eagl->release();
     return 0;

@@ -8,6 +8,7 @@
 #include "FileIO/PathPolicy.h"
 #include "Foundation/SDKPaths.h"
 #include "TalvoXMLParser.h"
+#include "talvo2dIOS/LuaTalvo2dIOS.h"
 #include "LuaTalvo2d.h"
 #include "SimpleAudioEngine.h"
 #include "actions/CCActionManager.h"
@@ -119,8 +120,7 @@ void App2DDelegate::installScriptEngine() {
     CCScriptEngineManager::sharedManager()->setScriptEngine(engine);
     lua_State* L = engine->getLuaStack()->getLuaState();
     tolua_Talvo2d_open(L);
-    // The SWF node's package opens between these two once the SWF player
-    // is part of the plug-in; packages cannot use it before then.
+    tolua_talvo2dIOS_open(L);
     tolua_talvo_open(L);
     lua_getglobal(L, "CCDirector");
     if (lua_istable(L, -1)) {

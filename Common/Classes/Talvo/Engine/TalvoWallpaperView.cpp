@@ -10,6 +10,7 @@
 #include "Foundation/SDKSettings.h"
 #include "PropertyList/PropertyList.h"
 #include "UIKit/UIScreen.h"
+#include "ZEZavoDAV.h"
 #include "platform/CCCommon.h"
 #include "platform/ios/EAGLView.h"
 #include "script_support/CCScriptEngineManager.h"
@@ -55,8 +56,10 @@ UIView* TalvoWallpaperView::initWithFrame(const CGRect& frame) {
     CCDirector::sharedDirector()->setOwner(reinterpret_cast<uintptr_t>(this));
     s_engineRunning = true;
     if (UIView::initWithFrame(frame)) {
+        // Depth and stencil (GL_DEPTH24_STENCIL8_OES): SWF masks draw into
+        // the stencil buffer and do nothing without one.
         _glView = EAGLView::viewWithFramePixelFormatDepthFormatPreserveBackbufferSharegroupMultiSamplingNumberOfSamples(
-            UIScreen::mainScreen()->bounds(), kEAGLColorFormatRGBA8, 0x81A5, false, nullptr, false, 0);
+            UIScreen::mainScreen()->bounds(), kEAGLColorFormatRGBA8, 0x88F0, false, nullptr, false, 0);
         if (_glView) {
             _glView->retain();
             addSubview(_glView);
@@ -134,6 +137,7 @@ void TalvoWallpaperView::destroyContext() {
     CCLog("---- TalvoWallpaper::destroyContext[begin]");
     CCDirector::sharedDirector()->syncEnd();
     s_engineRunning = false;
+    ZEZavoDAV::end();
     CCScriptEngineManager::purgeSharedManager();
     stopServer();
     CCLog("---- TalvoWallpaper::destroyContext[end]");

@@ -11,6 +11,7 @@
 #include "QuartzCore/CGImage.h"
 #include "UIKit/UIColor.h"
 #include "UIKit/UIScreen.h"
+#include "ZEZavoDAV.h"
 #include "platform/CCCommon.h"
 #include "platform/ios/EAGLView.h"
 #include "script_support/CCScriptEngineManager.h"
@@ -55,8 +56,10 @@ UIView* PreTalvoWallpaper::initWithFrame(const CGRect& frame) {
     if (UIView::initWithFrame(frame)) {
         setBackgroundColor(UIColor::blueColor());
         layer()->setOpaque(true);
+        // Depth and stencil (GL_DEPTH24_STENCIL8_OES): SWF masks draw into
+        // the stencil buffer and do nothing without one.
         _glView = EAGLView::viewWithFramePixelFormatDepthFormatPreserveBackbufferSharegroupMultiSamplingNumberOfSamples(
-            UIScreen::mainScreen()->bounds(), kEAGLColorFormatRGBA8, 0x81A5, false, nullptr, false, 0);
+            UIScreen::mainScreen()->bounds(), kEAGLColorFormatRGBA8, 0x88F0, false, nullptr, false, 0);
         if (_glView) {
             _glView->retain();
             addSubview(_glView);
@@ -109,7 +112,7 @@ void PreTalvoWallpaper::destroyContext() {
     CCLog("PreTalvoWallpaper::destroyContext");
     CCDirector::sharedDirector()->syncEnd();
     s_engineRunning = false;
-    // The SWF player is purged here once the application carries it.
+    ZEZavoDAV::end();
     CCScriptEngineManager::purgeSharedManager();
 }
 
