@@ -4,6 +4,7 @@
 
 #include "CCDirector.h"
 #include "ZUZAVNode.h"
+#include "base/base_limits.h"
 #include "base/tu_file.h"
 #include "platform/CCCommon.h"
 #include "platform/CCFileUtils.h"
@@ -106,6 +107,7 @@ bool ZEZavoDAV::init()
 
     // The budgets of downloaded movies come from the host's settings file.
     const auto lookup = [](const char* key) { return talvo2d::platform::setting(key); };
+    swfplayer::apply_base_settings(lookup);
     swfplayer::apply_reader_settings(lookup);
     swfplayer::apply_script_settings(lookup);
     swfplayer::apply_glyph_settings(lookup);

@@ -1,0 +1,34 @@
+// The home-screen host plays the SWF demo package 4527: the scripted tap
+// on the movie's button reaches the movie as its mouse, the movie calls
+// the Lua side ("tap"), the package's handler answers a colour and the
+// movie applies it to its swatch and traces it.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ProgramRun.h"
+
+TEST(SwfDemoPackage, TheTapOnTheButtonReachesTheLuaHandlerAndItsAnswerTheMovie)
+{
+    const std::string dir = talvotest::freshFolder("swf-demo-package");
+    const talvotest::Run run = talvotest::runProgram(
+        talvotest::shellQuoted(TALVO_SPRINGBOARD) + " --device-root " + talvotest::shellQuoted(dir + "/device") +
+            " --frames 40 --scenario " + talvotest::shellQuoted(TALVO_TEST_DIR "/data/demo.scenario"),
+        dir + "/log.txt");
+    if (run.exitedWith(3)) GTEST_SKIP() << "no headless GL";
+    ASSERT_TRUE(run.exitedWith(0)) << run.log;
+    const std::string& log = run.log;
+    ASSERT_NE(std::string::npos, log.find("swf: the movie plays")) << log;
+    // The press on the button (the movie has an active target there), the
+    // movie's call after it, the Lua handler's answer and the movie's trace
+    // of it.
+    const size_t press = log.find("::luaTouchBegan (459.85, 220.15) isClicked:1");
+    const size_t call = log.find("AS Call Lua begin key: tap", press == std::string::npos ? 0 : press);
+    const size_t answer = log.find("swf: the movie calls tap, count 1, the answer is green");
+    const size_t traced = log.find("[trace] tap 1 answered green", call == std::string::npos ? 0 : call);
+    ASSERT_NE(std::string::npos, press) << log;
+    ASSERT_NE(std::string::npos, call) << log;
+    ASSERT_NE(std::string::npos, answer) << log;
+    ASSERT_NE(std::string::npos, traced) << log;
+    EXPECT_EQ(std::string::npos, log.find("script error")) << log;
+}
