@@ -12,19 +12,34 @@ namespace extension {
 
 namespace {
 
-// The control state a per-state button property names: its name is the
-// base name, a bar and 1, 2 or 3 (normal, highlighted, disabled). Any
-// other name gives 0.
-CCControlState stateOf(const char* name, const char* base)
+// The per-state button properties: a name ending in 1, 2 or 3 after its
+// bar sets the normal, highlighted or disabled state.
+struct StateName
 {
-    const size_t n = std::strlen(base);
-    if (std::strncmp(name, base, n) != 0 || name[n] != '|' || name[n + 1] == '\0' || name[n + 2] != '\0') return 0;
-    switch (name[n + 1]) {
-    case '1': return CCControlStateNormal;
-    case '2': return CCControlStateHighlighted;
-    case '3': return CCControlStateDisabled;
-    default: return 0;
-    }
+    const char* name;
+    CCControlState state;
+};
+typedef StateName StateNames[3];
+
+const StateNames kTitle = {{"title|1", CCControlStateNormal}, {"title|2", CCControlStateHighlighted},
+                           {"title|3", CCControlStateDisabled}};
+const StateNames kTitleTTF = {{"titleTTF|1", CCControlStateNormal}, {"titleTTF|2", CCControlStateHighlighted},
+                              {"titleTTF|3", CCControlStateDisabled}};
+const StateNames kTitleTTFSize = {{"titleTTFSize|1", CCControlStateNormal},
+                                  {"titleTTFSize|2", CCControlStateHighlighted},
+                                  {"titleTTFSize|3", CCControlStateDisabled}};
+const StateNames kTitleColor = {{"titleColor|1", CCControlStateNormal}, {"titleColor|2", CCControlStateHighlighted},
+                                {"titleColor|3", CCControlStateDisabled}};
+const StateNames kBackgroundSpriteFrame = {{"backgroundSpriteFrame|1", CCControlStateNormal},
+                                           {"backgroundSpriteFrame|2", CCControlStateHighlighted},
+                                           {"backgroundSpriteFrame|3", CCControlStateDisabled}};
+
+// The state the name sets, 0 when it is none of the three.
+CCControlState stateOf(const char* name, const StateNames& names)
+{
+    for (const StateName& n : names)
+        if (std::strcmp(name, n.name) == 0) return n.state;
+    return 0;
 }
 
 }  // namespace
@@ -55,7 +70,7 @@ void CCControlButtonLoader::onHandlePropTypeCheck(CCNode* pNode, CCNode* pParent
 
 void CCControlButtonLoader::onHandlePropTypeString(CCNode* pNode, CCNode* pParent, const char* pPropertyName, const char* pString, CCBReader* pCCBReader)
 {
-    if (const CCControlState state = stateOf(pPropertyName, "title"))
+    if (const CCControlState state = stateOf(pPropertyName, kTitle))
         static_cast<CCControlButton*>(pNode)->setTitleForState(CCString::create(pString), state);
     else
         CCControlLoader::onHandlePropTypeString(pNode, pParent, pPropertyName, pString, pCCBReader);
@@ -63,7 +78,7 @@ void CCControlButtonLoader::onHandlePropTypeString(CCNode* pNode, CCNode* pParen
 
 void CCControlButtonLoader::onHandlePropTypeFontTTF(CCNode* pNode, CCNode* pParent, const char* pPropertyName, const char* pFontTTF, CCBReader* pCCBReader)
 {
-    if (const CCControlState state = stateOf(pPropertyName, "titleTTF"))
+    if (const CCControlState state = stateOf(pPropertyName, kTitleTTF))
         static_cast<CCControlButton*>(pNode)->setTitleTTFForState(pFontTTF, state);
     else
         CCControlLoader::onHandlePropTypeFontTTF(pNode, pParent, pPropertyName, pFontTTF, pCCBReader);
@@ -71,7 +86,7 @@ void CCControlButtonLoader::onHandlePropTypeFontTTF(CCNode* pNode, CCNode* pPare
 
 void CCControlButtonLoader::onHandlePropTypeFloatScale(CCNode* pNode, CCNode* pParent, const char* pPropertyName, float pFloatScale, CCBReader* pCCBReader)
 {
-    if (const CCControlState state = stateOf(pPropertyName, "titleTTFSize"))
+    if (const CCControlState state = stateOf(pPropertyName, kTitleTTFSize))
         static_cast<CCControlButton*>(pNode)->setTitleTTFSizeForState(pFloatScale, state);
     else
         CCControlLoader::onHandlePropTypeFloatScale(pNode, pParent, pPropertyName, pFloatScale, pCCBReader);
@@ -79,7 +94,7 @@ void CCControlButtonLoader::onHandlePropTypeFloatScale(CCNode* pNode, CCNode* pP
 
 void CCControlButtonLoader::onHandlePropTypeColor3(CCNode* pNode, CCNode* pParent, const char* pPropertyName, ccColor3B pCCColor3B, CCBReader* pCCBReader)
 {
-    if (const CCControlState state = stateOf(pPropertyName, "titleColor"))
+    if (const CCControlState state = stateOf(pPropertyName, kTitleColor))
         static_cast<CCControlButton*>(pNode)->setTitleColorForState(pCCColor3B, state);
     else
         CCControlLoader::onHandlePropTypeColor3(pNode, pParent, pPropertyName, pCCColor3B, pCCBReader);
@@ -87,7 +102,7 @@ void CCControlButtonLoader::onHandlePropTypeColor3(CCNode* pNode, CCNode* pParen
 
 void CCControlButtonLoader::onHandlePropTypeSpriteFrame(CCNode* pNode, CCNode* pParent, const char* pPropertyName, CCSpriteFrame* pCCSpriteFrame, CCBReader* pCCBReader)
 {
-    if (const CCControlState state = stateOf(pPropertyName, "backgroundSpriteFrame")) {
+    if (const CCControlState state = stateOf(pPropertyName, kBackgroundSpriteFrame)) {
         if (pCCSpriteFrame) static_cast<CCControlButton*>(pNode)->setBackgroundSpriteFrameForState(pCCSpriteFrame, state);
     } else {
         CCControlLoader::onHandlePropTypeSpriteFrame(pNode, pParent, pPropertyName, pCCSpriteFrame, pCCBReader);
