@@ -21,6 +21,15 @@
 // programs exist builds them, so ending the manager and starting it
 // again in a new context rebuilds everything.
 //
+// Drawing a frame (between begin_display and end_display) changes GL
+// state behind any cache the host keeps: the current program, textures
+// bound on units 0 and 1 and the active unit, the blend function (left
+// at GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA), vertex attribute arrays 0 to
+// 2 (disabled again by end_display), the stencil test and its function,
+// the unpack alignment and the line width. The host enables blending
+// before the frame and forgets its cached state after it. Masks need a
+// stencil buffer in the frame buffer; without one they do nothing.
+//
 // A shader that fails to compile or link is logged through the player's
 // log and leaves drawing off (every draw call does nothing) until a
 // later reload_shader() succeeds; the process goes on.

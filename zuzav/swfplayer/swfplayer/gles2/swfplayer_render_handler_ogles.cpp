@@ -30,9 +30,10 @@ float* render_handler_ogles::matrixProject = nullptr;
 int render_handler_ogles::s_mask_level = 0;
 int render_handler_ogles::m_mask_level = 0;
 
+// clang-format off
 const char* render_handler_ogles::ColorVertexShader =
-    "attribute vec4 a_position; uniform mat4 Projection; uniform mat4 u_MVPMatrix; void main(void) { gl_Position = "
-    "Projection * u_MVPMatrix * a_position; }";
+    "attribute vec4 a_position; uniform mat4 Projection; uniform mat4 u_MVPMatrix; void main(void) { gl_Position = Projection * u_MVPMatrix * a_position; }";
+// clang-format on
 const char* render_handler_ogles::ColorFragmentShader =
     "uniform lowp vec4 u_color; void main(void) { gl_FragColor = u_color; }";
 const char* render_handler_ogles::TextureVertexShader =
