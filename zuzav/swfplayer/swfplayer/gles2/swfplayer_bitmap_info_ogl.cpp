@@ -44,7 +44,7 @@ int bytes_per_pixel(int format) { return format == GL_RGBA ? 4 : format == GL_RG
 
 }  // namespace
 
-bitmap_info_ogl::bitmap_info_ogl()
+bitmap_info_ogl::bitmap_info_ogl(bool listed)
     : m_texture_id(0)
     , m_alpha_texture_id(0)
     , m_width(0)
@@ -57,8 +57,10 @@ bitmap_info_ogl::bitmap_info_ogl()
     , m_v_scale(1)
     , m_file_pos(-1)
     , m_tag_type(-1) {
-    _bitmap_info_cache.add(this);
+    if (listed) _bitmap_info_cache.add(this);
 }
+
+bitmap_info_ogl::bitmap_info_ogl() : bitmap_info_ogl(true) {}
 
 bitmap_info_ogl::bitmap_info_ogl(image::rgba* im) : bitmap_info_ogl() {
     TU_ASSERT(im != nullptr);
@@ -89,19 +91,7 @@ bitmap_info_ogl::bitmap_info_ogl(int width, int height, const unsigned char* alp
     m_height = height;
 }
 
-bitmap_info_ogl::bitmap_info_ogl(image::etc* im)
-    : m_texture_id(0)
-    , m_alpha_texture_id(0)
-    , m_width(0)
-    , m_height(0)
-    , m_texture_width(0)
-    , m_texture_height(0)
-    , m_suspended_image(nullptr)
-    , m_format(0)
-    , m_u_scale(1)
-    , m_v_scale(1)
-    , m_file_pos(-1)
-    , m_tag_type(-1) {
+bitmap_info_ogl::bitmap_info_ogl(image::etc* im) : bitmap_info_ogl(false) {
     TU_ASSERT(im != nullptr);
     image::etc* own = new image::etc(im->m_width, im->m_height);
     own->m_data = im->m_data;

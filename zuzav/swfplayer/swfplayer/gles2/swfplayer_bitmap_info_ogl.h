@@ -62,6 +62,8 @@ public:
     int m_tag_type;
 
 private:
+    // listed: registered in the cache (every kind but ETC).
+    explicit bitmap_info_ogl(bool listed);
     void upload();
 };
 
