@@ -16,6 +16,7 @@
 #include "swfplayer/swfplayer_log.h"
 #include "swfplayer/swfplayer_object.h"
 #include "swfplayer/swfplayer_player.h"
+#include "swfplayer/gles2/swfplayer_gles2.h"
 
 using namespace talvo2d;
 
@@ -23,7 +24,9 @@ ZEZavoDAV* ZEZavoDAV::s_zeZavoDAV_sharedInstance = nullptr;
 
 namespace {
 
-ZEZavoDAV::render_handler_factory s_renderHandlerFactory = nullptr;
+// Movies draw through the GLES2 handler; tests without a GL context set
+// no factory.
+ZEZavoDAV::render_handler_factory s_renderHandlerFactory = swfplayer::create_render_handler_ogles;
 // The glyph provider is a counted object; the manager holds the reference.
 swfplayer::gc_ptr<swfplayer::glyph_provider> s_glyphProvider;
 

@@ -283,7 +283,11 @@ void ZUZAVNode::draw()
     ccGLUseProgram(0);
     ccGLBindVAO(0);
     root->display(mvp.mat);
+    // The movie's handler changed program, textures, the active unit and
+    // vertex arrays behind the engine's cache: make the cache forget them
+    // (the cached program is 0, so the engine's next program binds).
     ccGLEnableVertexAttribs(kCCVertexAttribFlag_None);
+    glActiveTexture(GL_TEXTURE0);
     ccGLResetTextureStateCache();
     const GLenum error = glGetError();
     if (error != GL_NO_ERROR) CCLog("OpenGL error 0x%04X in %s %s %d\n", error, __FILE__, "draw", __LINE__);

@@ -20,6 +20,8 @@ protected:
     void SetUp() override
     {
         DeviceRootsTest::SetUp();
+        // These tests run without a GL context: the manager installs no renderer.
+        ZEZavoDAV::setRenderHandlerFactory(nullptr);
         ASSERT_EQ(0, std::system(("cp " SWFNODE_MOVIE_DIR "/bridge.swf '" + bundle + "'").c_str()));
         group = new ZUZAVNodeGroup();
         for (ZUZAVNode*& n : nodes) {

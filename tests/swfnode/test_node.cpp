@@ -32,6 +32,8 @@ protected:
     void SetUp() override
     {
         DeviceRootsTest::SetUp();
+        // These tests run without a GL context: the manager installs no renderer.
+        ZEZavoDAV::setRenderHandlerFactory(nullptr);
         ASSERT_EQ(0, std::system(("cp " SWFNODE_MOVIE_DIR "/bridge.swf '" + bundle + "'").c_str()));
         engine = CCLuaEngine::defaultEngine();
         CCScriptEngineManager::sharedManager()->setScriptEngine(engine);
