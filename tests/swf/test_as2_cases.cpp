@@ -12,10 +12,15 @@
 //   heap                 logs the heap size
 //   kill-this NAME       drops the root member NAME (the object a callback was registered on)
 //   fscommand            the host hears fscommand calls ("[host] fscommand COMMAND ARG")
+//   content-size         after the run, "[host] content_size W H" as setParam left it
+//   clock SECONDS        the calendar clock stands at that time (seconds since the epoch)
+//   tz NAME              the local time zone during the run
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -23,6 +28,7 @@
 #include <vector>
 
 #include "as2_test_support.h"
+#include "base/tu_timer.h"
 #include "swf_test_support.h"
 #include "swfplayer/swfplayer_log.h"
 #include "swfplayer/swfplayer_object.h"
@@ -45,6 +51,38 @@ std::string describe(const as_value& v, int depth = 0) {
     for (size_t i = 0; i < parts.size(); i++) out += (i ? "," : "") + parts[i];
     return out + "}";
 }
+
+time_t s_fixed_clock = 0;
+time_t fixed_clock() { return s_fixed_clock; }
+
+// The local time zone of one case, put back afterwards.
+class zone_override {
+public:
+    void set(const std::string& zone) {
+        if (!m_active) {
+            const char* old = std::getenv("TZ");
+            m_had_old = old != nullptr;
+            if (old) m_old = old;
+            m_active = true;
+        }
+        setenv("TZ", zone.c_str(), 1);
+        tzset();
+    }
+    ~zone_override() {
+        if (!m_active) return;
+        if (m_had_old) {
+            setenv("TZ", m_old.c_str(), 1);
+        } else {
+            unsetenv("TZ");
+        }
+        tzset();
+    }
+
+private:
+    bool m_active = false;
+    bool m_had_old = false;
+    std::string m_old;
+};
 
 struct host_state {
     std::string lua_return;
@@ -97,6 +135,7 @@ TEST_P(as2_case, TraceMatches) {
 
     const script_limits saved = get_script_limits();
     swftest::log_capture log;
+    zone_override zone;
     {
         swftest::stage stage;
         host_state host;
@@ -124,6 +163,15 @@ TEST_P(as2_case, TraceMatches) {
                 if (which == "walk") limits.walk_depth_limit = static_cast<int>(n);
                 if (which == "path") limits.target_path_limit = static_cast<int>(n);
                 set_script_limits(limits);
+            } else if (key == "clock") {
+                long long seconds = 0;
+                words >> seconds;
+                s_fixed_clock = static_cast<time_t>(seconds);
+                tu_timer::set_systime_source(fixed_clock);
+            } else if (key == "tz") {
+                std::string name;
+                words >> name;
+                zone.set(name);
             } else if (key == "fscommand") {
                 register_fscommand_callback(host_fscommand);
             } else if (key == "run-again") {
@@ -147,6 +195,9 @@ TEST_P(as2_case, TraceMatches) {
             } else if (step[0] == "collect") {
                 stage.collect();
                 log_msg("[host] heap %d\n", stage.get_player()->heap_size());
+            } else if (step[0] == "content-size") {
+                log_msg("[host] content_size %g %g\n", stage.get_player()->m_content_width,
+                        stage.get_player()->m_content_height);
             } else if (step[0] == "heap") {
                 log_msg("[host] heap %d\n", stage.get_player()->heap_size());
             } else if (step[0] == "kill-this") {
@@ -160,6 +211,7 @@ TEST_P(as2_case, TraceMatches) {
     }
     set_script_limits(saved);
     register_fscommand_callback(nullptr);
+    tu_timer::set_systime_source(nullptr);
 
     std::vector<std::string> outputs;
     std::vector<std::string> others;

@@ -26,6 +26,13 @@ Source, one statement per line; ';' starts a comment outside strings:
                                    (names or their usual long forms)
     record 0x8F "01 02"            a raw record with the given data bytes
     bytes "96 02 00"               raw bytes, no record framing
+    show "ab".indexOf("b", 1)      traces the statement's text, " = ", the
+    show Math.max(1, x)            value it gives and its type in brackets:
+    show parseInt("7")             a method call on a literal, (12) or a
+    show s.length                  variable path, a global function call,
+                                   or a member read, chained left to right.
+                                   Bare words among the arguments are
+                                   variables. Uses registers 0 and 1.
 
 An End record is appended unless the source ends with 'end_actions'.
 """
@@ -119,6 +126,17 @@ def tokenize(text, line_no):
     return tokens
 
 
+def strip_comment(text):
+    """The statement's text without a trailing comment."""
+    quoted = False
+    for i, c in enumerate(text):
+        if c == '"' and (i == 0 or text[i - 1] != "\\"):
+            quoted = not quoted
+        elif c == ";" and not quoted:
+            return text[:i]
+    return text
+
+
 def record(code, data=b""):
     if code < 0x80:
         return bytes([code])
@@ -164,6 +182,8 @@ class Assembler:
         if word == "with":
             body, _ = self.parse_block(("end",))
             return ("with", body)
+        if word == "show":
+            return ("bytes", self.show(line_no, args))
         if word in ("jump", "if"):
             if len(args) != 1:
                 raise AsmError("line %d: %s takes a label" % (line_no, word))
@@ -207,6 +227,90 @@ class Assembler:
         if word == "bytes":
             return bytes.fromhex(vals[0][1])
         raise AsmError("line %d: unknown mnemonic '%s'" % (line_no, word))
+
+    def show_value(self, line_no, token):
+        """An argument of show: a literal, or a variable for a bare name."""
+        kind, text = token
+        if kind == "word" and re.fullmatch(r"[A-Za-z_$][\w$.]*", text) and text not in (
+                "null", "undefined", "true", "false", "NaN", "Infinity"):
+            return record(0x96, b"\x00" + cstr(text)) + record(NO_DATA["get_var"])
+        return record(0x96, self.push_value(line_no, token))
+
+    def show(self, line_no, args):
+        """The code of a show statement (see the module text)."""
+        label = strip_comment(self.raw[line_no]).split(None, 1)[1].rstrip()
+
+        def push_name(name):
+            return record(0x96, b"\x00" + cstr(name))
+
+        def call_args_at(i):
+            """The arguments of the parentheses at i and the index after them."""
+            values = []
+            i += 1
+            while i < len(args) and args[i] != ("punct", ")"):
+                if args[i] != ("punct", ","):
+                    values.append(args[i])
+                i += 1
+            if i >= len(args):
+                raise AsmError("line %d: show: missing ')'" % line_no)
+            return values, i + 1
+
+        def pushed_args(values):
+            out = b""
+            for a in reversed(values):
+                out += self.show_value(line_no, a)
+            return out + record(0x96, b"\x07" + struct.pack("<i", len(values)))
+
+        # The first value: a literal, (literal), a global call or a variable.
+        i = 0
+        names = []
+        if args and args[0] == ("punct", "("):
+            code = self.show_value(line_no, args[1])
+            if len(args) < 3 or args[2] != ("punct", ")"):
+                raise AsmError("line %d: show: missing ')'" % line_no)
+            i = 3
+        elif args and args[0][0] == "str":
+            code = record(0x96, self.push_value(line_no, args[0]))
+            i = 1
+        elif args and args[0][0] == "word":
+            parts = args[0][1].split(".")
+            i = 1
+            if len(parts) == 1 and i < len(args) and args[i] == ("punct", "("):
+                values, i = call_args_at(i)
+                code = pushed_args(values) + push_name(parts[0]) + record(NO_DATA["call_func"])
+            else:
+                code = push_name(parts[0]) + record(NO_DATA["get_var"])
+                names = parts[1:]
+        else:
+            raise AsmError("line %d: show needs an expression" % line_no)
+        # Then member reads and method calls, left to right.
+        while True:
+            if i < len(args) and args[i][0] == "word" and args[i][1].startswith("."):
+                names += args[i][1][1:].split(".")
+                i += 1
+                continue
+            if i < len(args) and args[i] == ("punct", "(") and names:
+                values, i = call_args_at(i)
+                # The receiver is on the stack: put the arguments under it.
+                for name in names[:-1]:
+                    code += push_name(name) + record(NO_DATA["get_member"])
+                code += record(0x87, b"\x01") + record(NO_DATA["pop"])
+                code += pushed_args(values) + record(0x96, b"\x04\x01") + push_name(names[-1])
+                code += record(NO_DATA["call_method"])
+                names = []
+                continue
+            break
+        if i != len(args):
+            raise AsmError("line %d: unexpected text after the show expression" % line_no)
+        for name in names:
+            code += push_name(name) + record(NO_DATA["get_member"])
+        # label " = " value " (" typeof value ")"
+        code += record(0x87, b"\x00") + record(NO_DATA["pop"])
+        code += record(0x96, b"\x00" + cstr(label + " = ") + b"\x04\x00") + record(NO_DATA["str_cat"])
+        code += record(0x96, b"\x00" + cstr(" (") + b"\x04\x00") + record(NO_DATA["type_of"])
+        code += record(NO_DATA["str_cat"]) + record(NO_DATA["str_cat"])
+        code += record(0x96, b"\x00" + cstr(")")) + record(NO_DATA["str_cat"]) + record(NO_DATA["trace"])
+        return code
 
     def push_value(self, line_no, token):
         kind, text = token
@@ -345,6 +449,7 @@ def assemble(source):
     for number, text in enumerate(source.splitlines(), 1):
         lines.append((number, tokenize(text.strip(), number)))
     asm = Assembler(lines)
+    asm.raw = {number: text.strip() for number, text in enumerate(source.splitlines(), 1)}
     items, _ = asm.parse_block(())
     ends = items and items[-1][0] == "bytes" and items[-1][1] == b"\x00"
     code = emit(items, 0)

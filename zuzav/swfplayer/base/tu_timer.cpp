@@ -1,5 +1,7 @@
 #include "base/tu_timer.h"
 
+#include <cerrno>
+
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -32,7 +34,13 @@ unsigned int get_ticks() {
     return static_cast<unsigned int>(ms);
 }
 
-time_t get_systime() { return time(nullptr); }
+namespace {
+systime_source s_systime_source = nullptr;
+}  // namespace
+
+time_t get_systime() { return s_systime_source ? s_systime_source() : time(nullptr); }
+
+void set_systime_source(systime_source source) { s_systime_source = source; }
 
 void sleep(int milliseconds) {
     if (milliseconds <= 0) return;
@@ -74,7 +82,9 @@ int tu_datetime::get(part p) {
     if (localtime_r(&m_time, &tm_buf) == nullptr) return -1;
     switch (p) {
         case PART_YEAR: return tm_buf.tm_year;
-        case PART_FULL_YEAR: return tm_buf.tm_year + 1900;
+        case PART_FULL_YEAR:
+            // Years near the end of the int range would wrap.
+            return tm_buf.tm_year > 2147483647 - 1900 ? 2147483647 : tm_buf.tm_year + 1900;
         case PART_MONTH: return tm_buf.tm_mon;
         case PART_DAY: return tm_buf.tm_mday;
         case PART_WEEKDAY: return tm_buf.tm_wday;
@@ -105,5 +115,13 @@ void tu_datetime::set(part p, int value) {
             swfplayer::log_error("tu_datetime: no date part %d\n", static_cast<int>(p));
             return;
     }
-    m_time = mktime(&tm_buf);
+    // A date the C library cannot represent (mktime fails with
+    // EOVERFLOW) keeps the old time rather than becoming -1 s.
+    errno = 0;
+    const time_t t = mktime(&tm_buf);
+    if (t == static_cast<time_t>(-1) && errno == EOVERFLOW) {
+        swfplayer::log_error("tu_datetime: date part %d = %d is out of range; time kept\n", static_cast<int>(p), value);
+        return;
+    }
+    m_time = t;
 }

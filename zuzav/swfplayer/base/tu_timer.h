@@ -14,6 +14,10 @@ void init_timer();
 // Milliseconds since init_timer (since the epoch before it), in 32 bits.
 unsigned int get_ticks();
 time_t get_systime();
+// Tests fix the calendar clock with a source of their own; null returns
+// to the system's clock.
+typedef time_t (*systime_source)();
+void set_systime_source(systime_source source);
 void sleep(int milliseconds);
 unsigned long long get_profile_ticks();
 double profile_ticks_to_seconds(unsigned long long ticks);

@@ -29,6 +29,7 @@ enum as_classes {
     AS_KEY = 14,
     AS_ARRAY = 15,
     AS_LISTENER = 28,
+    AS_DATE = 29,
     AS_TIMER = 35,
 };
 

@@ -8,7 +8,13 @@
 #include "base/tu_timer.h"
 #include "swfplayer/swfplayer_action.h"
 #include "swfplayer/swfplayer_as_classes/as_array.h"
+#include "swfplayer/swfplayer_as_classes/as_boolean.h"
+#include "swfplayer/swfplayer_as_classes/as_date.h"
 #include "swfplayer/swfplayer_as_classes/as_global.h"
+#include "swfplayer/swfplayer_as_classes/as_math.h"
+#include "swfplayer/swfplayer_as_classes/as_number.h"
+#include "swfplayer/swfplayer_as_classes/as_string.h"
+#include "swfplayer/swfplayer_as_classes/as_timer.h"
 #include "swfplayer/swfplayer_character.h"
 #include "swfplayer/swfplayer_environment.h"
 #include "swfplayer/swfplayer_function.h"
@@ -95,24 +101,6 @@ void apply_script_settings(const std::function<std::string(const char* key)>& lo
 namespace {
 stringi_hash<as_value>* s_standard_method_map[BUILTIN_COUNT] = {nullptr, nullptr, nullptr, nullptr, nullptr};
 
-void as_number_to_string(const fn_call& fn) {
-    if (fn.result) fn.result->set_tu_string(fn.this_value.to_tu_string());
-}
-void as_number_valueof(const fn_call& fn) {
-    if (fn.result) fn.result->set_double(fn.this_value.to_number());
-}
-void as_boolean_to_string(const fn_call& fn) {
-    if (fn.result) fn.result->set_tu_string(fn.this_value.to_tu_string());
-}
-void as_boolean_valueof(const fn_call& fn) {
-    if (fn.result) fn.result->set_bool(fn.this_value.to_bool());
-}
-void string_to_string(const fn_call& fn) {
-    if (fn.result) fn.result->set_tu_string(fn.this_value.to_tu_string());
-}
-void string_length(const fn_call& fn) {
-    if (fn.result) fn.result->set_int(fn.this_value.to_tu_string().utf8_length());
-}
 }  // namespace
 
 stringi_hash<as_value>* new_standard_method_map(builtin_object type) {
@@ -142,6 +130,18 @@ void standard_method_map_init() {
 
     map = new_standard_method_map(BUILTIN_STRING_METHOD);
     map->set("toString", as_value(string_to_string));
+    map->set("fromCharCode", as_value(string_from_char_code));
+    map->set("charCodeAt", as_value(string_char_code_at));
+    map->set("concat", as_value(string_concat));
+    map->set("indexOf", as_value(string_index_of));
+    map->set("lastIndexOf", as_value(string_last_index_of));
+    map->set("slice", as_value(string_slice));
+    map->set("split", as_value(string_split));
+    map->set("substring", as_value(string_substring));
+    map->set("substr", as_value(string_substr));
+    map->set("toLowerCase", as_value(string_to_lowercase));
+    map->set("toUpperCase", as_value(string_to_uppercase));
+    map->set("charAt", as_value(string_char_at));
     map->set("length", as_value(as_value(string_length), as_value()));
 }
 
@@ -338,16 +338,28 @@ void player::action_init() {
         gc_ptr<as_object> array_ctor = TU_GC_NEW(as_global_array, (this));
         g->builtin_member("Array", as_value(array_ctor.get()));
     }
-    g->builtin_member("String", as_value(as_global_string_ctor));
+    g->builtin_member("String", as_value(get_global_string_ctor(this).get()));
     g->builtin_member("Number", as_value(as_global_number_ctor));
     g->builtin_member("Boolean", as_value(as_global_boolean_ctor));
+    g->builtin_member("Date", as_value(as_global_date_ctor));
     {
         gc_ptr<as_object> capabilities = TU_GC_NEW(as_object, (this));
         capabilities->set_member("version", as_value("WIN 9,0,45,0"));
         g->builtin_member("Capabilities", as_value(capabilities.get()));
     }
     g->builtin_member("ASSetPropFlags", as_value(as_global_assetpropflags));
+    g->builtin_member("math", as_value(math_init(this).get()));
+    g->builtin_member("setInterval", as_value(as_global_setinterval));
+    {
+        // clearTimeout is the very same function object as clearInterval.
+        const as_value clear_interval(as_global_clearinterval);
+        g->builtin_member("clearInterval", clear_interval);
+        g->builtin_member("setTimeout", as_value(as_global_settimeout));
+        g->builtin_member("clearTimeout", clear_interval);
+    }
     g->builtin_member("getVersion", as_value(as_global_get_version));
+    g->builtin_member("parseFloat", as_value(as_global_parse_float));
+    g->builtin_member("parseInt", as_value(as_global_parse_int));
     g->builtin_member("isNaN", as_value(as_global_isnan));
     g->builtin_member("$version", as_value(as_value(as_global_get_version), as_value()));
     g->builtin_member("updateAfterEvent", as_value(as_global_update_after_event));

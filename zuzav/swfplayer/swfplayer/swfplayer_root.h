@@ -11,6 +11,7 @@ namespace swfplayer {
 
 class player;
 class character;
+class listener;
 
 class root : public ref_counted {
 public:
@@ -26,6 +27,11 @@ public:
     // with the global object on their scope stack.
     bool is_avm2() const { return m_is_avm2; }
     void set_avm2(bool on) { m_is_avm2 = on; }
+    // The list that timers join to advance with the root; a root that
+    // never advances (a bare script stage) has none.
+    virtual listener* get_listener() { return nullptr; }
+    // The SWF version of the movie; 0 when the root plays no file.
+    virtual int get_movie_version() const { return 0; }
 
 private:
     gc_ptr<character> m_movie;

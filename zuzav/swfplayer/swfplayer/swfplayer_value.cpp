@@ -11,7 +11,9 @@
 #include "swfplayer/swfplayer_function.h"
 #include "swfplayer/swfplayer_object.h"
 #include "swfplayer/swfplayer_player.h"
-#include "swfplayer/swfplayer_as_classes/as_global.h"
+#include "swfplayer/swfplayer_as_classes/as_boolean.h"
+#include "swfplayer/swfplayer_as_classes/as_number.h"
+#include "swfplayer/swfplayer_as_classes/as_string.h"
 
 namespace swfplayer {
 

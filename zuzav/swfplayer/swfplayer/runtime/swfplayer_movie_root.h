@@ -78,7 +78,7 @@ public:
     void set_play_stop() { set_play_state(character::STOP); }
     void set_visible(bool visible);
     bool get_visible() const;
-    int get_movie_version() const;
+    int get_movie_version() const override;
     int get_movie_width() const;
     int get_movie_height() const;
     float get_movie_fps() const;
@@ -88,6 +88,7 @@ public:
     // Listeners: timers and loaders advance with the root every tick.
     void add_listener(as_object* obj) { m_listener.add(obj); }
     void remove_listener(as_object* obj) { m_listener.remove(obj); }
+    listener* get_listener() override { return &m_listener; }
     void add_mouse_listener(as_object* obj) { m_mouse_listener.add(obj); }
     bool remove_mouse_listener(as_object* obj) { return m_mouse_listener.remove(obj); }
     void add_keypress_listener(as_object* obj) { m_keypress_listener.add(obj); }

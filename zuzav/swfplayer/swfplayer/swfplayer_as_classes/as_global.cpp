@@ -1,12 +1,10 @@
 #include "swfplayer/swfplayer_as_classes/as_global.h"
 
-#include <cmath>
-#include <cstring>
-
 #include "swfplayer/swfplayer_environment.h"
 #include "swfplayer/swfplayer_log.h"
 #include "swfplayer/swfplayer_object.h"
 #include "swfplayer/swfplayer_player.h"
+#include "swfplayer/swfplayer_root.h"
 
 namespace swfplayer {
 
@@ -17,40 +15,43 @@ void as_global_trace(const fn_call& fn) {
 }
 
 void as_global_assetpropflags(const fn_call& fn) {
-    // ASSetPropFlags(object, names, set, clear): names is a comma list,
-    // an array of names, or null for every member.
-    if (fn.nargs < 3) return;
-    as_object* obj = fn.arg(0).to_object();
-    if (obj == nullptr) return;
-    const int set_flags = fn.arg(2).to_int() & 7;
-    const int clear_flags = fn.nargs > 3 ? (fn.arg(3).to_int() & 7) : 0;
-    const as_value& names = fn.arg(1);
-    stringi_hash<as_value>& members = obj->members();
-    array<tu_stringi> targets;
-    if (names.is_null() || names.is_undefined()) {
-        for (stringi_hash<as_value>::iterator it = members.begin(); it != members.end(); ++it) {
-            targets.push_back(it->first);
-        }
-    } else if (names.is_string()) {
-        const tu_string& list = names.to_tu_string();
-        const char* p = list.c_str();
-        while (*p) {
-            const char* comma = std::strchr(p, ',');
-            const int len = comma ? static_cast<int>(comma - p) : static_cast<int>(std::strlen(p));
-            targets.push_back(tu_string(p, len));
-            p += len;
-            if (*p == ',') p++;
-        }
-    } else if (as_object* list = names.to_object()) {
-        for (stringi_hash<as_value>::iterator it = list->members().begin(); it != list->members().end(); ++it) {
-            if (it->second.is_enum()) targets.push_back(it->second.to_tu_string());
-        }
+    root* r = fn.get_root();
+    const int version = r ? r->get_movie_version() : 0;
+    // Version 5 movies call it with exactly three arguments; later ones
+    // with three or four. Other calls change nothing.
+    if (fn.nargs < 3 || fn.nargs > 4 || (version == 5 && fn.nargs != 3)) {
+        log_error("ASSetPropFlags: %d arguments, nothing changed\n", fn.nargs);
+        return;
     }
-    for (int i = 0; i < targets.size(); i++) {
-        stringi_hash<as_value>::iterator it = members.find(targets[i]);
+    as_object* obj = fn.arg(0).to_object();
+    if (obj == nullptr) {
+        log_error("error: assetpropflags for NULL object\n");
+        return;
+    }
+    // A list of names is an object (an array); a text is no list.
+    as_object* list = fn.arg(1).to_object();
+    int set_flags = fn.arg(2).to_int() & 7;
+    int clear_flags = (fn.nargs == 4 ? fn.arg(3).to_int() : (version == 5 ? 7 : 0)) & 7;
+    if (set_flags == 0 && clear_flags == 0) {
+        list = nullptr;
+        set_flags = as_value::DONT_ENUM;
+    }
+    stringi_hash<as_value>& members = obj->members();
+    if (list == nullptr) {
+        for (stringi_hash<as_value>::iterator it = members.begin(); it != members.end(); ++it) {
+            it->second.set_flags((it->second.get_flags() & ~clear_flags) | set_flags);
+        }
+        return;
+    }
+    // Names are copied first: the list may be the object itself.
+    array<tu_stringi> names;
+    for (stringi_hash<as_value>::iterator it = list->members().begin(); it != list->members().end(); ++it) {
+        if (it->second.is_string()) names.push_back(it->second.to_tu_string());
+    }
+    for (int i = 0; i < names.size(); i++) {
+        stringi_hash<as_value>::iterator it = members.find(names[i]);
         if (it == members.end()) continue;
-        const int flags = (it->second.get_flags() & ~clear_flags) | set_flags;
-        it->second.set_flags(flags);
+        it->second.set_flags((it->second.get_flags() & ~clear_flags) | set_flags);
     }
 }
 
@@ -61,32 +62,23 @@ void as_global_get_version(const fn_call& fn) {
 void as_global_update_after_event(const fn_call&) {}
 
 void as_global_get_param(const fn_call& fn) {
+    log_msg("get_param start");
     player* p = fn.get_player();
     if (p && fn.result) *fn.result = p->get_param();
 }
 
 void as_global_set_param(const fn_call& fn) {
+    log_msg("set_param start");
     player* p = fn.get_player();
-    if (p == nullptr || fn.nargs < 1) return;
-    if (fn.arg(0).to_tu_string() == "content_size" && fn.nargs >= 3) {
-        p->set_content_size(fn.arg(1).to_float(), fn.arg(2).to_float());
+    if (p == nullptr || !fn.arg(0).is_string() || !fn.arg(1).is_number() || !fn.arg(2).is_number()) {
+        log_msg("set_param error");
+        return;
     }
-}
-
-void as_global_boolean_ctor(const fn_call& fn) {
-    if (fn.result) fn.result->set_bool(fn.nargs > 0 ? fn.arg(0).to_bool() : false);
-}
-
-void as_global_number_ctor(const fn_call& fn) {
-    if (fn.result) fn.result->set_double(fn.nargs > 0 ? fn.arg(0).to_number() : 0);
-}
-
-void as_global_string_ctor(const fn_call& fn) {
-    if (fn.result) fn.result->set_tu_string(fn.nargs > 0 ? fn.arg(0).to_tu_string() : tu_string());
-}
-
-void as_global_isnan(const fn_call& fn) {
-    if (fn.result) fn.result->set_bool(std::isnan(fn.arg(0).to_number()));
+    const tu_string type = fn.arg(0).to_tu_string();
+    const float param1 = fn.arg(1).to_float();
+    const float param2 = fn.arg(2).to_float();
+    if (type == "content_size") p->set_content_size(param1, param2);
+    log_msg("set_param[type=%s][param1=%f][param2=%f]", type.c_str(), param1, param2);
 }
 
 }  // namespace swfplayer

@@ -13,10 +13,6 @@ void as_global_get_version(const fn_call& fn);
 void as_global_update_after_event(const fn_call& fn);
 void as_global_get_param(const fn_call& fn);
 void as_global_set_param(const fn_call& fn);
-void as_global_boolean_ctor(const fn_call& fn);
-void as_global_number_ctor(const fn_call& fn);
-void as_global_string_ctor(const fn_call& fn);
-void as_global_isnan(const fn_call& fn);
 
 }  // namespace swfplayer
 
