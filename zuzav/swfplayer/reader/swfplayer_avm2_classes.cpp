@@ -20,7 +20,7 @@ namespace {
 // Scripts started by failed class lookups that are running right now.
 // Scripts that keep asking for classes that their own run does not
 // define would otherwise start each other until the call depth gives out.
-int s_script_start_depth = 0;
+thread_local int s_script_start_depth = 0;
 
 }  // namespace
 
