@@ -17,8 +17,9 @@ namespace swfplayer {
 namespace {
 
 // A register file bigger than this is not a method any compiler writes:
-// the call is refused rather than allocated.
-const int k_register_limit = 65536;
+// the call is refused rather than allocated (calls nest up to the call
+// depth, each with its own file).
+const int k_register_limit = 4096;
 
 // Leaves the player's call depth when the call ends, however it ends.
 struct call_depth_guard {
