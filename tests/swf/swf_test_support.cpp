@@ -1,7 +1,9 @@
 #include "swf_test_support.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 
 #include <zlib.h>
@@ -83,6 +85,15 @@ std::string case_test_name(std::string folder) {
         if (c == '-') c = '_';
     }
     return folder;
+}
+
+std::vector<std::string> case_folders(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        if (entry.is_directory()) names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 std::string hex(const std::string& bytes) {

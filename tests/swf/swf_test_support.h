@@ -31,6 +31,8 @@ std::string bytes_of(const tu_string& s);
 std::vector<std::string> text_lines(const std::string& text);
 // A case folder's name as a test name ("a-b" -> "a_b").
 std::string case_test_name(std::string folder);
+// The names of the case folders under dir, sorted.
+std::vector<std::string> case_folders(const std::string& dir);
 // Everything the stream holds, read from its start.
 std::string contents(tu_file* f);
 std::string hex(const std::string& bytes);

@@ -116,14 +116,7 @@ std::string strip_newline(std::string s) {
     return s;
 }
 
-std::vector<std::string> case_names() {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(std::string(TALVO_TEST_DIR) + "/as2")) {
-        if (entry.is_directory()) names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
+std::vector<std::string> case_names() { return swftest::case_folders(std::string(TALVO_TEST_DIR) + "/as2"); }
 
 class as2_case : public ::testing::TestWithParam<std::string> {};
 

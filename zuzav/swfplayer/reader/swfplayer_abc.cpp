@@ -176,6 +176,15 @@ bool instance_info::read(abc_reader* in, abc_def* abc) {
     return read_traits(in, abc, &m_trait);
 }
 
+int instance_info::find_trait_kind(const tu_stringi& name) const {
+    const abc_def* abc = m_abc.get_ptr();
+    if (abc == nullptr) return no_trait;
+    for (int i = 0; i < m_trait.size(); i++) {
+        if (tu_stringi(abc->get_multiname(m_trait[i]->m_name)) == name) return m_trait[i]->m_kind;
+    }
+    return no_trait;
+}
+
 bool class_info::read(abc_reader* in, abc_def* abc) {
     m_cinit = in->read_u30();
     m_abc = abc;
@@ -202,13 +211,15 @@ as_3_function::as_3_function(abc_def* abc, int method, player* player)
       m_local_count(0),
       m_init_scope_depth(0),
       m_max_scope_depth(0),
-      m_has_body(false) {}
+      m_has_body(false) {
+    // A method is its own this when called through its instance link, as
+    // script functions are; its prototype object starts empty.
+    set_instance_link(this);
+    gc_ptr<as_object> proto = TU_GC_NEW(as_object, (player));
+    builtin_member("prototype", as_value(proto.get()));
+}
 
 as_3_function::~as_3_function() {}
-
-void as_3_function::operator()(const fn_call&) {
-    log_error("as_3_function: method %d cannot run: there is no ActionScript 3 interpreter\n", m_method);
-}
 
 bool as_3_function::read(abc_reader* in) {
     abc_def* abc = m_abc.get_ptr();

@@ -92,7 +92,7 @@ struct except_info : public ref_counted {
     bool read(abc_reader* in, abc_def* abc);
 };
 
-struct instance_info : public ref_counted {
+struct instance_info : public as_instance_traits {
     enum flags { CONSTANT_ClassSealed = 0x01, CONSTANT_ClassFinal = 0x02, CONSTANT_ClassInterface = 0x04,
                  CONSTANT_ClassProtectedNs = 0x08 };
     int m_name;
@@ -105,6 +105,7 @@ struct instance_info : public ref_counted {
     tu_weak_ptr<abc_def> m_abc;
     instance_info() : m_name(0), m_super_name(0), m_flags(0), m_protectedNs(0), m_iinit(0) {}
     bool read(abc_reader* in, abc_def* abc);
+    int find_trait_kind(const tu_stringi& name) const override;
 };
 
 struct class_info : public ref_counted {

@@ -4,8 +4,13 @@
 // One ActionScript 3 method as the byte-code block describes it: its
 // signature (parameter and return types, optional defaults) and, once a
 // body is read, its stack and scope sizes, code, exception records and
-// body traits. Running the code is the interpreter's; until it exists a
-// call logs once and leaves its result undefined.
+// body traits. A call runs the code with the interpreter, which knows a
+// subset of the instruction set: any other instruction is logged
+// ("TODO opcode") and ends the method.
+//
+// The code is input: operands, branch targets, register and pool indices
+// are checked before use, every loop is counted against the player's
+// action budget and every call against its call depth.
 
 #include "base/container.h"
 #include "base/membuf.h"
@@ -16,8 +21,17 @@ namespace swfplayer {
 
 class abc_def;
 class abc_reader;
+class vm_stack;
+class character;
+struct class_info;
 struct traits_info;
 struct except_info;
+
+// The slot for natively compiled code of a method; nothing compiles
+// methods here, so it is never valid.
+struct jit_function {
+    bool is_valid() const { return false; }
+};
 
 struct option_detail {
     int m_value;
@@ -36,6 +50,13 @@ public:
     bool read(abc_reader* in);
     bool read_body(abc_reader* in);
 
+    // Runs the code from its start; *result is written only by a return
+    // instruction.
+    void execute(array<as_value>& registers, as_environment* env, as_value* result);
+    // The property name of a multiname at run time; a name taken from the
+    // stack is popped. False (logged) for a kind that names nothing here.
+    bool get_multiname(int index, vm_stack& stack, tu_string* name) const;
+
     tu_weak_ptr<abc_def> m_abc;
     int m_return_type;
     array<int> m_param_type;
@@ -51,7 +72,41 @@ public:
     array<gc_ptr<except_info> > m_exception;
     array<gc_ptr<traits_info> > m_trait;
     bool m_has_body;
+    jit_function m_compiled;
+
+private:
+    // What one run of the loop works with.
+    struct frame {
+        array<as_value>& registers;
+        as_environment* env;
+        as_value* result;
+        abc_def* abc;
+        player* p;
+        bool verbose;
+    };
+    // The instructions that make classes and objects and start scripts;
+    // false ends the method.
+    bool op_newclass(frame& f, int class_index);
+    bool op_constructprop(frame& f, int name_index, int nargs);
+    bool op_constructsuper(frame& f, int nargs);
+    // Starts the script that defines class `name`, if any: gives the
+    // placeholder it stored on the global object, or null.
+    gc_ptr<as_object> start_script_for(frame& f, const tu_string& name);
 };
+
+// Runs f with this = this_obj and no arguments in a fresh environment of
+// the player; the result is dropped.
+void run_avm2_method(as_3_function* f, player* p, as_object* this_obj);
+
+class movie_def_impl;
+// The movie's entry script, run once on the root's first advance: the
+// initialiser of the block's last script with this = the root movie clip.
+// Nothing happens unless the movie says it is ActionScript 3 and holds a
+// block.
+void run_as3_entry_script(movie_def_impl* def, character* root_movie);
+
+// How deep scripts started by a failed class lookup may nest.
+enum { k_avm2_script_start_depth_limit = 16 };
 
 }  // namespace swfplayer
 

@@ -187,6 +187,10 @@ public:
     void add_frame_label(int frame, const tu_string& name) override;
     void add_abc(const tu_string& name, abc_def* abc) override;
     abc_def* get_abc() const;
+    // Binds the movie's timeline to the class the symbol-class table names
+    // for it: instance traits become its members; the class constructor is
+    // the answer.
+    as_function* instanciate_class(character* ch) const override;
     void add_character(int id, character_def* c) override;
     void add_execute_tag(execute_tag* e) override;
     void add_init_action(int sprite_id, execute_tag* e) override;

@@ -74,6 +74,17 @@ bool as_object::find_property(const tu_stringi& name, as_value* val) {
         val->set_as_object(this);
         return true;
     }
+    // A slot of the object's ActionScript 3 class belongs to the object
+    // before it is ever set; any other trait of that name hides the name.
+    as_instance_traits* traits = m_instance.get_ptr();
+    if (traits) {
+        const int kind = traits->find_trait_kind(name);
+        if (kind == 0) {
+            val->set_as_object(this);
+            return true;
+        }
+        if (kind != as_instance_traits::no_trait) return false;
+    }
     if (m_proto.get() != nullptr) {
         player* p = get_player();
         if (p && !p->enter_walk()) return false;

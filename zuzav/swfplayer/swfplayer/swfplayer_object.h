@@ -35,6 +35,17 @@ enum as_classes {
 
 extern const char* const k_constructor_name;  // "__constructor__"
 
+// What an object bound to an ActionScript 3 class knows of its class's
+// instance traits; the byte-code block's instance records answer it.
+class as_instance_traits : public ref_counted {
+public:
+    enum { no_trait = -1 };
+    ~as_instance_traits() override {}
+    // The kind of the first trait of that name (case-insensitive), or
+    // no_trait.
+    virtual int find_trait_kind(const tu_stringi& name) const = 0;
+};
+
 struct as_watch {
     // Counted, so a watch can never call a function that has died.
     gc_ptr<as_function> m_func;
@@ -86,6 +97,10 @@ public:
     void set_instance_link(as_object* obj) { m_this_ptr = obj; }
     as_object* get_instance_link() const { return m_this_ptr.get_ptr(); }
     void set_proto(as_object* proto) { m_proto = proto; }
+    // The ActionScript 3 class whose instance this object is (held
+    // weakly: the block that owns it may go first).
+    void set_instance(as_instance_traits* traits) { m_instance = traits; }
+    as_instance_traits* get_instance() const { return m_instance.get_ptr(); }
 
     // Direct access to the own member table (hasOwnProperty, arrays, the
     // host's converters).
@@ -105,6 +120,7 @@ protected:
     tu_weak_ptr<as_object> m_this_ptr;
     gc_ptr<as_object> m_proto;
     tu_weak_ptr<player> m_player;
+    tu_weak_ptr<as_instance_traits> m_instance;
 
 private:
     as_object* find_target_depth(const tu_string& path, int depth);

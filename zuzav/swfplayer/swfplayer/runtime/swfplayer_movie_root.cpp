@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/tu_random.h"
+#include "reader/swfplayer_avm2.h"
 #include "reader/swfplayer_movie_def.h"
 #include "reader/swfplayer_render.h"
 #include "swfplayer/runtime/swfplayer_sprite.h"
@@ -82,7 +83,10 @@ void movie_root::advanceMovie(int delta) {
     p->begin_frame_budget();
     p->set_as_garbage();
     tu_random::next_random();
-    if (!m_on_event_load_called) set_flash_vars(p->get_flash_vars());
+    if (!m_on_event_load_called) {
+        set_flash_vars(p->get_flash_vars());
+        run_as3_entry_script(m_def.get(), movie);
+    }
     if (p->get_force_realtime_framerate()) {
         while (m_time_remainder >= m_frame_time) {
             movie->advance(m_frame_time);
