@@ -25,6 +25,18 @@ whose lines are assembler source and keep their own ';' comments):
     actions ... end               DoAction with assembler source
     init ID ... end               DoInitAction for sprite ID
     raw HEX                       a tag given as bytes (tag header included)
+    shape ID SIZE [R,G,B]         a DefineShape3 square from (0, 0) to SIZE
+                                  pixels, filled with the colour
+    sound ID SAMPLES              a DefineSound of 8-bit mono PCM samples
+    startsound ID [stop] [loops=N]
+                                  StartSound of sound ID in the current frame
+    streamhead SAMPLES            SoundStreamHead of 8-bit mono PCM, SAMPLES
+                                  a frame
+    streamblock BYTES             a SoundStreamBlock of BYTES sample bytes
+    buttonsound ID OUT OVER PRESS RELEASE [stop=TRANSITION] [loops=N]
+                                  DefineButtonSound: the sound of each of the
+                                  four transitions (0: none); 'stop=press'
+                                  stops that transition's sound instead
     button ID [menu] [v1]         a DefineButton2 (with 'v1' a DefineButton),
     ...                           its records and actions up to 'endbutton':
       record ID STATES [x=PX] [y=PX] [layer=N]
@@ -45,6 +57,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import as2asm  # noqa: E402
+import shapewriter as sw  # noqa: E402
 import swfwriter as w  # noqa: E402
 
 BUTTON_STATES = {"up": 0x01, "over": 0x02, "down": 0x04, "hit": 0x08}
@@ -243,6 +256,34 @@ def build(text, name="movie"):
                 top_tags.append(w.tag(34, w.u16(button["id"]) + w.u8(1 if button["menu"] else 0) + w.u16(offset) +
                                       records + body))
             button = None
+        elif op == "shape":
+            opts, flags = options(rest[2:])
+            rgb = tuple(int(c) for c in (list(flags)[0] if flags else "255,0,0").split(","))
+            top_tags.append(sw.square_shape(int(rest[0]), tag_type=32, size=int(rest[1]) * 20, c=rgb + (255,)))
+        elif op == "sound":
+            samples = int(rest[1])
+            top_tags.append(sw.define_sound(int(rest[0]), 3, 1, False, False, samples, bytes(range(samples))))
+        elif op == "startsound":
+            opts, flags = options(rest[1:])
+            current.tags.append(sw.start_sound(int(rest[0]), stop="stop" in flags,
+                                               loops=int(opts["loops"]) if "loops" in opts else None))
+        elif op == "streamhead":
+            current.tags.append(sw.sound_stream_head(3, 1, False, False, int(rest[0])))
+        elif op == "streamblock":
+            current.tags.append(sw.sound_stream_block(bytes(int(rest[0]))))
+        elif op == "buttonsound":
+            opts, _ = options(rest[5:])
+            names = ["rollOut", "rollOver", "press", "release"]
+            body = w.u16(int(rest[0]))
+            for n, sid in enumerate(rest[1:5]):
+                body += w.u16(int(sid))
+                if int(sid):
+                    stop = opts.get("stop") == names[n]
+                    loops = int(opts["loops"]) if "loops" in opts else 0
+                    body += w.u8((0x20 if stop else 0) | (0x04 if loops else 0))
+                    if loops:
+                        body += w.u16(loops)
+            top_tags.append(w.tag(17, body))
         elif op == "raw":
             current.tags.append(bytes.fromhex("".join(rest)))
         else:

@@ -11,6 +11,7 @@
 #include "reader/swfplayer_render.h"
 #include "swfplayer/runtime/swfplayer_button.h"
 #include "swfplayer/runtime/swfplayer_sprite.h"
+#include "swfplayer/swfplayer_log.h"
 
 namespace runtimetest {
 
@@ -71,8 +72,36 @@ void box_def::display(character* instance) {
 
 bool box_def::point_test_local(float x, float y) { return m_bound.point_test(x, y); }
 
+int recording_sound_handler::create_sound(void*, int data_bytes, int sample_count, format_type format,
+                                          int sample_rate, bool stereo, movie_definition_sub*) {
+    m_sizes.push_back(data_bytes);
+    if (m_log) {
+        log_msg("[sound] create %d bytes=%d samples=%d format=%d rate=%d stereo=%d\n",
+                static_cast<int>(m_sizes.size()), data_bytes, sample_count, format, sample_rate, stereo ? 1 : 0);
+    }
+    return static_cast<int>(m_sizes.size());
+}
+
+void recording_sound_handler::append_sound(int handle, void*, int data_bytes) {
+    if (handle >= 1 && handle <= static_cast<int>(m_sizes.size())) m_sizes[handle - 1] += data_bytes;
+}
+
+void recording_sound_handler::play_sound(as_object*, int handle, int loop_count, int sound_type, int start,
+                                         int end) {
+    if (m_log) log_msg("[sound] play %d loops=%d type=%d start=%d end=%d\n", handle, loop_count, sound_type, start, end);
+}
+
+void recording_sound_handler::stop_sound(int handle) {
+    if (m_log) log_msg("[sound] stop %d\n", handle);
+}
+
+int recording_sound_handler::get_data_size(int handle) {
+    return handle >= 1 && handle <= static_cast<int>(m_sizes.size()) ? m_sizes[handle - 1] : 0;
+}
+
 movie_host::movie_host() {
-    register_runtime_loaders();
+    // No call to register the runtime's tag loaders: the runtime does it
+    // itself, and the button cases show it did.
     register_file_opener_callback(open_file);
     m_player = TU_GC_NEW(player, ());
 }

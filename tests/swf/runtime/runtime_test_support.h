@@ -7,9 +7,11 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "base/ref_counted.h"
 #include "reader/swfplayer_movie_def.h"
+#include "shapes/swfplayer_sound.h"
 #include "swfplayer/runtime/swfplayer_movie_root.h"
 #include "swfplayer/swfplayer_player.h"
 
@@ -31,6 +33,28 @@ public:
 
 private:
     swfplayer::rect m_bound;
+};
+
+// What the player asks of a sound output, as "[sound]" log lines (when
+// m_log is on). Sounds are numbered from 1 in the order they are made;
+// every sound reports the playback position m_position.
+class recording_sound_handler : public swfplayer::sound_handler {
+public:
+    bool m_log = true;
+    int m_position = 0;
+
+    int create_sound(void* data, int data_bytes, int sample_count, format_type format, int sample_rate, bool stereo,
+                     swfplayer::movie_definition_sub* def) override;
+    void append_sound(int handle, void* data, int data_bytes) override;
+    void play_sound(swfplayer::as_object* listener, int handle, int loop_count, int sound_type, int start,
+                    int end) override;
+    void stop_sound(int handle) override;
+    void delete_sound(int) override {}
+    int get_data_size(int handle) override;
+    int get_play_position(int) override { return m_position; }
+
+private:
+    std::vector<int> m_sizes;
 };
 
 class movie_host {

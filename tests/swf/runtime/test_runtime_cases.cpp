@@ -1,7 +1,7 @@
 // The data-driven runtime cases: each folder under tests/swf/runtime/cases
 // holds a timeline movie (movie.txt, made into a SWF at build time by
 // tools/swf-writer/timeline.py), the transcript it must give over its
-// stepped frames (expected.txt: the "[trace]", "[host]" and "[render]"
+// stepped frames (expected.txt: the "[trace]", "[host]", "[render]" and "[sound]"
 // lines in order), optionally pieces of log lines that must appear
 // (expected-log.txt) and a few lines of settings (settings.txt):
 //   frames N             frames to step (default 3)
@@ -18,6 +18,13 @@
 //   fscommand            the host hears fscommands ("[host] fscommand C A")
 //   box ID X0 Y0 X1 Y1   a stand-in shape under that id: a rectangle in
 //                        pixels that answers hit tests and draws one strip
+//   coordinates          "[render]" strips and lines carry their points
+//   renderer             the recording renderer is installed for the whole
+//                        run (bitmaps made while loading are its own)
+//   sound                a recording sound handler is installed for the
+//                        whole run; its calls become "[sound]" lines
+//   sound-position F P   before frame F, the handler reports playback
+//                        position P for every sound
 
 #include <gtest/gtest.h>
 
@@ -77,6 +84,9 @@ TEST_P(runtime_case, TranscriptMatches) {
         float x0, y0, x1, y1;
     };
     std::vector<box> boxes;
+    bool coordinates = false;
+    bool renderer = false;
+    bool sound = false;
     swftest::log_capture log;
     for (const std::string& line : text_lines(runtimetest::read_file(dir + "/settings.txt"))) {
         std::istringstream words(line);
@@ -105,7 +115,13 @@ TEST_P(runtime_case, TranscriptMatches) {
             set_verbose_action(true);
         } else if (key == "fscommand") {
             register_fscommand_callback(host_fscommand);
-        } else if (key == "mouse" || key == "key" || key == "cancel") {
+        } else if (key == "coordinates") {
+            coordinates = true;
+        } else if (key == "renderer") {
+            renderer = true;
+        } else if (key == "sound") {
+            sound = true;
+        } else if (key == "mouse" || key == "key" || key == "cancel" || key == "sound-position") {
             input_step step;
             words >> step.frame;
             step.words.push_back(key);
@@ -118,6 +134,10 @@ TEST_P(runtime_case, TranscriptMatches) {
     }
     set_load_roots(roots);
     recording_render_handler recorder;
+    recorder.m_with_coordinates = coordinates;
+    runtimetest::recording_sound_handler sounds;
+    if (renderer) set_render_handler(&recorder);
+    if (sound) set_sound_handler(&sounds);
     {
         runtimetest::movie_host host;
         ASSERT_TRUE(host.load(movie, [&](movie_def_impl* def) {
@@ -135,6 +155,8 @@ TEST_P(runtime_case, TranscriptMatches) {
                     r->notify_mouse_state(std::stoi(in.words[1]), std::stoi(in.words[2]), std::stoi(in.words[3]));
                 } else if (in.words[0] == "key") {
                     r->notify_key_event(std::stoi(in.words[1]), in.words[2] == "down");
+                } else if (in.words[0] == "sound-position") {
+                    sounds.m_position = std::stoi(in.words[1]);
                 } else {
                     r->ccTouchCancelled();
                 }
@@ -145,11 +167,13 @@ TEST_P(runtime_case, TranscriptMatches) {
                 recorder.m_calls.clear();
                 set_render_handler(&recorder);
                 host.get_root()->display(nullptr);
-                set_render_handler(nullptr);
+                if (!renderer) set_render_handler(nullptr);
                 for (const std::string& call : recorder.m_calls) log_msg("[render] %s\n", call.c_str());
             }
         }
     }
+    set_render_handler(nullptr);
+    set_sound_handler(nullptr);
     set_verbose_action(false);
     register_fscommand_callback(nullptr);
     set_load_roots(array<tu_string>());
@@ -159,7 +183,8 @@ TEST_P(runtime_case, TranscriptMatches) {
     for (const swftest::log_line& l : log.lines()) {
         std::string text = l.text;
         while (!text.empty() && text.back() == '\n') text.pop_back();
-        if (text.rfind("[trace] ", 0) == 0 || text.rfind("[host] ", 0) == 0 || text.rfind("[render] ", 0) == 0) {
+        if (text.rfind("[trace] ", 0) == 0 || text.rfind("[host] ", 0) == 0 || text.rfind("[render] ", 0) == 0 ||
+            text.rfind("[sound] ", 0) == 0) {
             outputs.push_back(text);
         } else {
             all_log += text + "\n";

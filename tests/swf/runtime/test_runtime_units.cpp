@@ -1,14 +1,21 @@
 // The root's clock and frame rates, flash variables, the standard
 // properties of characters and the display list's depth search, on a
-// small movie (tests/swf/runtime/files/units.txt).
+// small movie (tests/swf/runtime/files/units.txt); the movie of one
+// bitmap that loaded images become; the runtime's tag loaders.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
+#include "base/image.h"
+#include "reader/swfplayer_impl.h"
+#include "reader/swfplayer_render_recording.h"
 #include "runtime_test_support.h"
+#include "shapes/swfplayer_shape.h"
+#include "swfplayer/runtime/swfplayer_button.h"
 #include "swfplayer/runtime/swfplayer_display_list.h"
+#include "swfplayer/runtime/swfplayer_loading.h"
 #include "swfplayer/runtime/swfplayer_sprite.h"
 
 using namespace swfplayer;
@@ -196,6 +203,50 @@ TEST_F(runtime_units, DepthSearchFindsTheLowerBound) {
     EXPECT_EQ(16384, list.get_highest_depth());
     list.clear();
     EXPECT_EQ(16384, list.get_highest_depth());
+}
+
+TEST_F(runtime_units, ABitmapMovieIsOneFrameShowingTheBitmapAtDepthOne) {
+    recording_render_handler recorder;
+    set_render_handler(&recorder);
+    image::rgb im(64, 32);
+    gc_ptr<bitmap_info> bi = render::create_bitmap_info_rgb(&im);
+    set_render_handler(nullptr);
+    gc_ptr<movie_def_impl> def = create_bitmap_movie(host.get_player(), bi.get());
+    ASSERT_NE(nullptr, def.get());
+    EXPECT_EQ(1, def->get_frame_count());
+    ASSERT_NE(nullptr, def->get_bitmap_character(1));
+    EXPECT_EQ(bi.get(), def->get_bitmap_character(1)->get_bitmap_info());
+    shape_character_def* shape = dynamic_cast<shape_character_def*>(def->get_character_def(2));
+    ASSERT_NE(nullptr, shape) << "character 2 is the shape filled with the bitmap";
+    rect b;
+    shape->get_bound(&b);
+    EXPECT_EQ(64 * 20, b.x_max);
+    EXPECT_EQ(32 * 20, b.y_max);
+    const array<execute_tag*>* tags = def->get_playlist(0);
+    ASSERT_TRUE(tags && tags->size() == 1);
+    const place_object_2* place = dynamic_cast<const place_object_2*>((*tags)[0]);
+    ASSERT_NE(nullptr, place);
+    EXPECT_EQ(1, place->m_depth);
+    EXPECT_EQ(2, place->m_character_id);
+    EXPECT_TRUE(place->m_has_matrix);
+    const matrix& m = place->m_matrix;
+    EXPECT_TRUE(m.m[0][0] == 1 && m.m[0][1] == 0 && m.m[0][2] == 0 && m.m[1][0] == 0 && m.m[1][1] == 1 &&
+                m.m[1][2] == 0)
+        << "the identity matrix";
+}
+
+// A host that only reads movies, and even one that empties the tag
+// table, reads buttons: the runtime's loaders join the table whenever it
+// is filled, without the host asking.
+TEST_F(runtime_units, TheRuntimeTagLoadersJoinEveryFilledTable) {
+    clears_tag_loaders();
+    set_s_registered(false);
+    loader_function lf = nullptr;
+    EXPECT_FALSE(get_tag_loader(34, &lf));
+    ensure_loaders_registered();
+    for (int tag : {7, 17, 34}) EXPECT_TRUE(get_tag_loader(tag, &lf)) << "tag " << tag;
+    register_runtime_loaders();  // again: nothing more, nothing asserted twice
+    EXPECT_TRUE(get_tag_loader(7, &lf));
 }
 
 }  // namespace

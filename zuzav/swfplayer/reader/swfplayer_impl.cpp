@@ -34,6 +34,11 @@ array<tu_string>& loading_paths() {
     return paths;
 }
 
+array<loader_registrar>& loader_registrars() {
+    static array<loader_registrar> registrars;
+    return registrars;
+}
+
 bool have(stream* in, int n) { return in->get_position() + static_cast<long long>(n) <= in->get_tag_end_position(); }
 
 // Movie-level tags inside a DefineSprite: logged and skipped.
@@ -381,6 +386,17 @@ void ensure_loaders_registered() {
     register_tag_loader(86, define_scene_loader);
     register_tag_loader(99, define_bits_etc_loader);
     register_content_loaders();
+    for (int i = 0; i < loader_registrars().size(); i++) loader_registrars()[i]();
+}
+
+void add_loader_registrar(loader_registrar registrar) {
+    if (registrar == nullptr) return;
+    array<loader_registrar>& registrars = loader_registrars();
+    for (int i = 0; i < registrars.size(); i++) {
+        if (registrars[i] == registrar) return;
+    }
+    registrars.push_back(registrar);
+    if (s_registered) registrar();
 }
 
 void execute_actions(as_environment* env, const array<action_buffer*>& actions) {

@@ -22,6 +22,11 @@ class as_environment;
 
 void ensure_loaders_registered();
 void set_s_registered(bool registered);
+// Tag loaders that live above the reader (the runtime's buttons) join
+// the table through a registrar: run now when the table is filled,
+// and again every time it is filled anew. Adding one twice adds it once.
+typedef void (*loader_registrar)();
+void add_loader_registrar(loader_registrar registrar);
 void execute_actions(as_environment* env, const array<action_buffer*>& actions);
 
 // The movie definition of a file through the player's library: the same

@@ -427,9 +427,11 @@ void shape_character_def::tesselate(float error_tolerance, tesselate::trapezoid_
             accepter->end_shapeRecorder();
             accepter->begin_shapeRecorder();
             tesselate::begin_shape(accepter, error_tolerance);
-        } else {
-            m_paths[i].tesselate();
         }
+        // Marker paths read from files have no edges; a drawing canvas
+        // starts a new shape with the path it draws into (beginFill then
+        // lineTo), whose edges belong to that shape.
+        if (!m_paths[i].m_new_shape || !m_paths[i].is_empty()) m_paths[i].tesselate();
     }
     tesselate::end_shape();
     accepter->end_shapeRecorder();
@@ -445,7 +447,8 @@ void shape_character_def::tesselate_new(float error_tolerance, tesselate_new::me
             accepter->end_shape_record();
             accepter->begin_shape_record();
             tesselate_new::begin_shape(accepter, error_tolerance);
-            continue;
+            // A canvas's marker path carries the edges of the new shape.
+            if (p.is_empty()) continue;
         }
         tesselate_new::begin_path(p.m_fill0 - 1, p.m_fill1 - 1, p.m_line - 1, p.m_ax, p.m_ay);
         for (int j = 0; j < p.m_edges.size(); j++) {

@@ -56,14 +56,24 @@ void button_loader(stream* in, int tag_type, movie_definition_sub* m) {
     m->add_character(id, def.get());
 }
 
-}  // namespace
-
-void register_runtime_loaders() {
-    ensure_loaders_registered();
+void register_button_loaders() {
     for (int tag : {7, 17, 34}) {
         loader_function lf = nullptr;
         if (!get_tag_loader(tag, &lf)) register_tag_loader(tag, button_loader);
     }
+}
+
+// Before main: the reader learns of the button loaders as soon as the
+// process links the runtime, so a host that reads a movie before it has
+// made its first root still reads the buttons. Only the registrar is
+// added here; the table itself is filled on first use.
+const bool s_button_registrar_added = (add_loader_registrar(register_button_loaders), true);
+
+}  // namespace
+
+void register_runtime_loaders() {
+    add_loader_registrar(register_button_loaders);
+    ensure_loaders_registered();
 }
 
 // Reading.
@@ -161,8 +171,9 @@ void button_character_definition::read(stream* in, int tag_type, movie_definitio
             button_sound_info& info = m_sound->m_button_sounds[i];
             info.m_sound_id = in->read_u16();
             if (info.m_sound_id == 0) continue;
-            // No sound samples are kept in this player: the id stays, the
-            // sample is unknown and nothing plays.
+            // Samples exist only while a sound handler is installed; without
+            // one the id stays, the sample is unknown and nothing plays.
+            info.m_sam = m->get_sound_sample(info.m_sound_id);
             if (get_verbose_parse()) log_msg("\n\tsound_id = %d\n", info.m_sound_id);
             info.m_sound_style.read(in);
         }
@@ -310,9 +321,36 @@ bool button_character_instance::on_event(const event_id& id) {
         default:
             return false;
     }
-    // No sound handler is installed in this system: button sounds stay
-    // silent.
+    play_transition_sound(id.m_id);
     return run_actions(condition_flag(id.m_id));
+}
+
+void button_character_instance::play_transition_sound(int event_code) {
+    // The device installs no sound handler: then buttons stay silent.
+    sound_handler* handler = get_sound_handler();
+    if (handler == nullptr || m_def->m_sound == nullptr) return;
+    int bi = -1;
+    switch (event_code) {
+        case event_id::ROLL_OUT: bi = 0; break;
+        case event_id::ROLL_OVER: bi = 1; break;
+        case event_id::PRESS: bi = 2; break;
+        case event_id::RELEASE: bi = 3; break;
+        default: return;
+    }
+    const button_character_definition::button_sound_info& info = m_def->m_sound->m_button_sounds[bi];
+    if (info.m_sound_id == 0) return;
+    // A damaged file may name a sound it never defined.
+    sound_sample* sam = info.m_sam.get_ptr();
+    if (sam == nullptr) {
+        log_error("button: sound %d of a transition is not defined; not played\n", info.m_sound_id);
+        return;
+    }
+    const int handle = sam->m_sound_handler_id;
+    if (info.m_sound_style.m_stop_playback) {
+        handler->stop_sound(handle);
+    } else {
+        handler->play_sound(nullptr, handle, info.m_sound_style.m_loop_count, 0, -1, -1);
+    }
 }
 
 void button_character_instance::advance(float delta_time) {

@@ -6,8 +6,10 @@
 // mouse state and runs its condition actions in the clip that holds it.
 
 #include "base/container.h"
+#include "base/weak_ptr.h"
 #include "reader/swfplayer_character_def.h"
 #include "reader/swfplayer_types.h"
+#include "shapes/swfplayer_sound.h"
 #include "swfplayer/runtime/swfplayer_display_character.h"
 
 namespace swfplayer {
@@ -15,7 +17,6 @@ namespace swfplayer {
 class stream;
 class movie_definition_sub;
 class action_buffer;
-class sound_sample;
 
 enum { AS_BUTTON_DEF = 51, AS_BUTTON = 52 };
 
@@ -51,12 +52,6 @@ struct button_action {
     void read(stream* in, int tag_type);
 };
 
-struct sound_envelope {
-    unsigned int m_mark44;
-    unsigned short m_level0;
-    unsigned short m_level1;
-};
-
 class button_character_definition : public character_def {
 public:
     enum { class_id = AS_BUTTON_DEF };
@@ -79,9 +74,10 @@ public:
     };
     struct button_sound_info {
         unsigned short m_sound_id;
-        sound_sample* m_sam;
+        // Weak: the sample belongs to the movie, which may go first.
+        tu_weak_ptr<sound_sample> m_sam;
         sound_info m_sound_style;
-        button_sound_info() : m_sound_id(0), m_sam(nullptr) {}
+        button_sound_info() : m_sound_id(0) {}
     };
     struct button_sound_def {
         button_sound_info m_button_sounds[4];
@@ -128,6 +124,7 @@ public:
 
 private:
     bool is_active(const button_record& rec) const;
+    void play_transition_sound(int event_code);
     bool run_actions(int flag);
 
     gc_ptr<button_character_definition> m_def;
@@ -136,8 +133,10 @@ private:
     bool m_enabled;
 };
 
-// Adds the button tags (7, 17, 34) to the movie reader's tag loaders;
-// hosts call it before they read movies.
+// Adds the button tags (7, 17, 34) to the movie reader's tag loaders.
+// The runtime does it itself when a process links it (before main), so
+// hosts that make players and roots cannot forget it; calling it again
+// does nothing more.
 void register_runtime_loaders();
 
 }  // namespace swfplayer

@@ -79,6 +79,11 @@ cxform display_character::get_world_cxform() const {
     return cx;
 }
 
+float display_character::get_parent_pixel_scale() const {
+    const display_character* parent = get_display_parent();
+    return parent ? parent->get_pixel_scale() : 1.0f;
+}
+
 bool display_character::get_topmost_mouse_entity(character*&, float, float) { return false; }
 
 void display_character::get_mouse_state(int* x, int* y, int* buttons) {

@@ -8,6 +8,7 @@
 // movie clips, buttons, shapes and the other kinds the runtime places.
 
 #include "reader/swfplayer_types.h"
+#include "shapes/swfplayer_shape.h"
 #include "swfplayer/swfplayer_character.h"
 
 namespace swfplayer {
@@ -28,7 +29,9 @@ enum runtime_class_ids {
 // Depths a script names are shifted by this much above the file's.
 const int SCRIPT_DEPTH_OFFSET = 16384;
 
-class display_character : public character {
+// Shapes, morphs and bitmaps draw at the instance's world transforms
+// through instance_geometry.
+class display_character : public character, public instance_geometry {
 public:
     enum { class_id = AS_DISPLAY_CHARACTER };
 
@@ -93,7 +96,6 @@ public:
     // set either transform; from then on the script owns both.
     void set_cxform(const cxform& cx, bool set_by_script);
     void set_matrix(const matrix& m, bool set_by_script);
-    float get_ratio() const { return m_ratio; }
     void set_ratio(float ratio) { m_ratio = ratio; }
     unsigned short get_clip_depth() const { return m_clip_depth; }
     void set_clip_depth(unsigned short d) { m_clip_depth = d; }
@@ -107,11 +109,15 @@ public:
     }
     void do_display_callback();
 
-    matrix get_world_matrix() const;
-    virtual cxform get_world_cxform() const;
+    matrix get_world_matrix() const override;
+    cxform get_world_cxform() const override;
+    float get_ratio() const override { return m_ratio; }
+    float get_parent_pixel_scale() const override;
     display_character* get_display_parent() const;
 
-    // The display-list side.
+    // The display-list side. Kinds without a timeline (shapes, the
+    // canvas) have nothing to advance.
+    void advance(float) override {}
     virtual void display() {}
     virtual bool get_topmost_mouse_entity(character*& te, float x, float y);
     virtual void get_mouse_state(int* x, int* y, int* buttons);

@@ -4,10 +4,14 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/image.h"
 #include "base/tu_file.h"
 #include "base/utf8.h"
+#include "reader/swfplayer_bitmaps.h"
 #include "reader/swfplayer_impl.h"
 #include "reader/swfplayer_movie_def.h"
+#include "reader/swfplayer_render.h"
+#include "shapes/swfplayer_shape.h"
 #include "swfplayer/runtime/swfplayer_display_character.h"
 #include "swfplayer/runtime/swfplayer_sprite.h"
 #include "swfplayer/swfplayer_log.h"
@@ -150,9 +154,39 @@ character* display_character::load_file(const char* url, int /*method*/) {
         if (total > 0) log_error("Compile swfplayer with TU_ENABLE_NETWORK=1 to use loadVariable() function");
         return nullptr;
     }
-    // Images: a movie of one bitmap is not built by this player.
-    log_msg("load_file: target %s failed[2]\n", full.c_str());
-    return nullptr;
+    // Anything else is read as an image (JPEG), and only from the file
+    // the lookup found.
+    image::rgb* im = image::read_image(path.c_str());
+    if (im == nullptr) {
+        log_msg("load_file: target %s failed[2]\n", full.c_str());
+        return nullptr;
+    }
+    gc_ptr<bitmap_info> bi = render::create_bitmap_info_rgb(im);
+    delete im;
+    if (bi.get() == nullptr) {
+        log_msg("load_file: target %s failed[1]\n", full.c_str());
+        return nullptr;
+    }
+    gc_ptr<movie_def_impl> def = create_bitmap_movie(p, bi.get());
+    p->add_chardef(path.c_str(), def.get());
+    return replace_me(def.get());
+}
+
+gc_ptr<movie_def_impl> create_bitmap_movie(player* p, bitmap_info* bi) {
+    gc_ptr<movie_def_impl> def = TU_GC_NEW(movie_def_impl, (p));
+    def->set_frame_count(1);
+    gc_ptr<bitmap_character> bitmap = TU_GC_NEW(bitmap_character, (def.get(), bi));
+    def->add_bitmap_character(1, bitmap.get());
+    gc_ptr<shape_character_def> shape = TU_GC_NEW(shape_character_def, (p, bitmap.get()));
+    def->add_character(2, shape.get());
+    place_object_2* place = new place_object_2;
+    place->m_place_type = place_object_2::PLACE;
+    place->m_depth = 1;
+    place->m_character_id = 2;
+    place->m_tag_type = 0;
+    place->m_has_matrix = true;
+    def->add_execute_tag(place);
+    return def;
 }
 
 }  // namespace swfplayer

@@ -9,8 +9,13 @@
 // and URLs are never fetched.
 
 #include "base/container.h"
+#include "base/ref_counted.h"
 
 namespace swfplayer {
+
+class player;
+class bitmap_info;
+class movie_def_impl;
 
 // 0 not recognised, 1 SWF movie, 2 JPEG image, 3 3DS model, 4 text, 5 URL.
 int get_file_type(const char* name);
@@ -27,6 +32,11 @@ const array<tu_string>& get_load_roots();
 // False (nothing written) when the file is outside every root or found
 // in none.
 bool resolve_load_path(const char* name, tu_string* resolved);
+
+// A one-frame movie that shows one bitmap: bitmap character 1, a shape
+// filled with it as character 2, placed at depth 1 with the identity
+// matrix. Images loaded into clips become such movies.
+gc_ptr<movie_def_impl> create_bitmap_movie(player* p, bitmap_info* bi);
 
 }  // namespace swfplayer
 

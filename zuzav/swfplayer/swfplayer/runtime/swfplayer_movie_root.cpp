@@ -7,6 +7,8 @@
 #include "reader/swfplayer_avm2.h"
 #include "reader/swfplayer_movie_def.h"
 #include "reader/swfplayer_render.h"
+#include "shapes/swfplayer_sound.h"
+#include "swfplayer/runtime/swfplayer_button.h"
 #include "swfplayer/runtime/swfplayer_sprite.h"
 #include "swfplayer/swfplayer_action.h"
 #include "swfplayer/swfplayer_log.h"
@@ -67,9 +69,47 @@ void movie_root::advance(float delta_time) {
     m_listener.advance(delta_time);
     m_time_remainder += delta_time;
     if (m_time_remainder >= m_frame_time) {
-        // No sound handler plays streams in this system: the movie keeps
-        // its own clock.
-        advanceMovie(static_cast<int>(delta_time));
+        // The device installs no sound handler: the movie keeps its own
+        // clock. With one, a stream sound leads the frames.
+        if (get_sound_handler() && m_stream.m_id != -1) {
+            sync_stream_sound(delta_time);
+        } else {
+            advanceMovie(static_cast<int>(delta_time));
+        }
+    }
+}
+
+void movie_root::sync_stream_sound(float delta_time) {
+    int frames = 0;
+    while (m_stream.m_id != -1) {
+        sound_handler* handler = get_sound_handler();
+        if (handler == nullptr) return;
+        const int start = m_stream.m_start;
+        const int end = start + m_stream.m_length;
+        const int pos = handler->get_play_position(m_stream.m_id);
+        if (pos >= start && pos <= end) {
+            advanceMovie(static_cast<int>(delta_time));
+            return;
+        }
+        if (pos > end) {
+            frames++;
+            advanceMovie(static_cast<int>(delta_time));
+            log_msg("sound_sync[sound ahead][%d][pos=%d,start=%d,end=%d]", frames, pos, start, end);
+            if (frames > 5) {
+                log_msg("sound_sync[give up sync sound]");
+                stop_stream(m_stream.m_id);
+                return;
+            }
+            continue;
+        }
+        m_advance_wait_count++;
+        log_msg("sound_sync[sound behind][0][pos=%d,start=%d,end=%d][advance_wait_count=%d]", pos, start, end,
+                m_advance_wait_count);
+        if (m_advance_wait_count > 1) {
+            log_msg("sound_sync[sound error][give up sync sound]");
+            stop_stream(m_stream.m_id);
+        }
+        return;
     }
 }
 
@@ -267,6 +307,9 @@ void movie_root::set_flash_vars(const tu_string& text) {
 // Creation.
 
 gc_ptr<movie_root> create_root(movie_def_impl* def) {
+    // Also links the button loaders' registration into every host that
+    // makes roots (it happens before main; see register_runtime_loaders).
+    register_runtime_loaders();
     if (def == nullptr) return nullptr;
     player* p = def->get_player();
     if (p == nullptr) return nullptr;

@@ -57,6 +57,12 @@ public:
     void set_stream_sound_id(int id);
     void set_stream_block(int id, int start, int length);
     void stop_stream(int id);
+    int get_stream_sound_id() const { return m_stream.m_id; }
+    // With a sound handler and a stream playing: frames follow the
+    // stream's position (up to 6 in one tick to catch up, none while the
+    // sound is behind); gives up and plays on its own clock when the two
+    // drift apart.
+    void sync_stream_sound(float delta_time);
 
     // Drawing.
     void display(float* mvp);

@@ -523,6 +523,8 @@ void sprite_instance::this_alive() {
         display_character* ch = m_display_list.get_character(i);
         if (ch) ch->this_alive();
     }
+    // A canvas that a script replaced off the list still belongs to the clip.
+    if (m_canvas.get()) m_canvas->this_alive();
     if (m_frame_script.get()) m_frame_script->this_alive();
     if (m_frame_scripts) {
         for (auto it = m_frame_scripts->begin(); it != m_frame_scripts->end(); ++it) {
@@ -680,6 +682,10 @@ void sprite_instance::set_mask(sprite_instance* mask) {
 
 void sprite_instance::stop_stream_sound() {
     if (m_sound_stream_id == -1) return;
+    if (sound_handler* handler = get_sound_handler()) {
+        log_msg("stop_stream_sound(%d)", m_sound_stream_id);
+        handler->stop_sound(m_sound_stream_id);
+    }
     movie_root* r = get_movie_root();
     if (r) r->stop_stream(m_sound_stream_id);
     m_sound_stream_id = -1;
@@ -689,6 +695,16 @@ void sprite_instance::set_stream_sound_id(int id) {
     log_msg("set_stream_sound_id[%d][%d]", m_sound_stream_id, id);
     if (m_sound_stream_id != -1 && m_sound_stream_id != id) stop_stream_sound();
     m_sound_stream_id = id;
+}
+
+void sprite_instance::root_set_stream_sound_id(int id) {
+    movie_root* r = get_movie_root();
+    if (r) r->set_stream_sound_id(id);
+}
+
+void sprite_instance::root_set_stream_block(int id, int start, int size) {
+    movie_root* r = get_movie_root();
+    if (r) r->set_stream_block(id, start, size);
 }
 
 }  // namespace swfplayer

@@ -7,6 +7,7 @@
 #include <cstdarg>
 
 #include "base/container.h"
+#include "shapes/swfplayer_sound.h"
 #include "swfplayer/runtime/swfplayer_display_character.h"
 #include "swfplayer/runtime/swfplayer_display_list.h"
 #include "swfplayer/runtime/swfplayer_movie_root.h"
@@ -21,7 +22,9 @@ class canvas;
 class action_buffer;
 struct fn_call;
 
-class sprite_instance : public display_character {
+// Stream-sound blocks of the clip's frames reach it (and its root)
+// through sound_stream_target.
+class sprite_instance : public display_character, public sound_stream_target {
 public:
     enum { class_id = AS_SPRITE };
 
@@ -93,6 +96,11 @@ public:
     sprite_instance* attach_movie(const tu_string& export_name, const tu_string& new_name, int depth);
     character* add_empty_movieclip(const char* name, int depth);
     character* create_extension_node(int depth, int x, int y, const char* name);
+    // The drawing canvas, made on first use and placed above every child
+    // present then; clear_canvas takes it off so the next drawing call
+    // starts a new one on top.
+    canvas* get_canvas();
+    void clear_canvas();
     character_def* find_exported_resource(const tu_string& name) override;
 
     // The mouse and bounds.
@@ -132,8 +140,10 @@ public:
     tu_string call_method(const char* name, as_value* args, int count);
     void attach_display_callback(const char* path, void (*callback)(void*), void* user_data);
 
-    void stop_stream_sound();
-    void set_stream_sound_id(int id);
+    void stop_stream_sound() override;
+    void set_stream_sound_id(int id) override;
+    void root_set_stream_sound_id(int id) override;
+    void root_set_stream_block(int id, int start, int size) override;
 
 private:
     // The frame a call_frame_actions value names, or -1.

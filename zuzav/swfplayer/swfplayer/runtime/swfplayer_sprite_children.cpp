@@ -7,6 +7,7 @@
 #include "reader/swfplayer_movie_def.h"
 #include "reader/swfplayer_render.h"
 #include "reader/swfplayer_sprite_def.h"
+#include "swfplayer/runtime/swfplayer_canvas.h"
 #include "swfplayer/runtime/swfplayer_extension.h"
 #include "swfplayer/runtime/swfplayer_movie_root.h"
 #include "swfplayer/runtime/swfplayer_runtime_limits.h"
@@ -75,6 +76,11 @@ character* sprite_instance::clone_display_object(const tu_string& newname, int d
     gc_ptr<sprite_instance> hold(this);
     const int id = get_id() == -1 ? -1 : 0;
     gc_ptr<sprite_instance> clone = TU_GC_NEW(sprite_instance, (get_player(), m_def.get(), get_movie_root(), parent, id));
+    // The root clip of a loaded movie and attached clips (id -1) are
+    // cloned without their drawing.
+    canvas* source = id == 0 && m_canvas.get() ? cast_to<canvas>(m_canvas->get_character_def()) : nullptr;
+    canvas* copy = source ? clone->get_canvas() : nullptr;
+    if (copy) *copy = *source;
     clone->set_name(newname);
     parent->get_display_list().add_display_object(clone.get(), depth, true, get_cxform(), get_matrix(), get_ratio(),
                                                   get_clip_depth(), get_blend_mode());
@@ -113,6 +119,24 @@ character* sprite_instance::add_empty_movieclip(const char* name, int depth) {
     clip->set_name(name);
     m_display_list.add_display_object(clip.get(), depth, true, cxform(), matrix(), 0, 0, 0);
     return clip.get();
+}
+
+canvas* sprite_instance::get_canvas() {
+    if (m_canvas.get() == nullptr) {
+        gc_ptr<canvas> def = TU_GC_NEW(canvas, (get_player()));
+        gc_ptr<display_character> ch = create_instance_of(def.get(), this, -1);
+        if (ch.get() == nullptr) return nullptr;
+        m_canvas = ch;
+        m_display_list.add_display_object(ch.get(), get_highest_depth(), true, get_cxform(), matrix(), 0, 0, 0);
+    }
+    return cast_to<canvas>(m_canvas->get_character_def());
+}
+
+void sprite_instance::clear_canvas() {
+    if (m_canvas.get() == nullptr) return;
+    gc_ptr<display_character> ch = m_canvas;
+    m_canvas = nullptr;
+    m_display_list.remove_display_object(ch.get());
 }
 
 character* sprite_instance::create_extension_node(int depth, int x, int y, const char* name) {

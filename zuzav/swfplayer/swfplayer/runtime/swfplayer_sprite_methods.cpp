@@ -6,6 +6,7 @@
 
 #include "reader/swfplayer_character_def.h"
 #include "reader/swfplayer_sprite_def.h"
+#include "swfplayer/runtime/swfplayer_canvas.h"
 #include "swfplayer/runtime/swfplayer_movie_root.h"
 #include "swfplayer/runtime/swfplayer_sprite.h"
 #include "swfplayer/swfplayer_environment.h"
@@ -294,6 +295,71 @@ void sprite_set_mask(const fn_call& fn) {
     s->set_mask(cast_to<sprite_instance>(fn.arg(0).to_object()));
 }
 
+// The drawing methods. Each fetches the canvas first, so a call with too
+// few arguments still creates it (on top of the children present).
+
+canvas* canvas_of(const fn_call& fn) {
+    sprite_instance* s = sprite_getptr(fn);
+    return s ? s->get_canvas() : nullptr;
+}
+
+// Pixels to twips.
+float twips_arg(const fn_call& fn, int i) { return static_cast<float>(fn.arg(i).to_number() * 20.0); }
+
+double clamped(double v, double lo, double hi) {
+    if (!(v >= lo)) return lo;  // NaN included
+    return v > hi ? hi : v;
+}
+
+void sprite_begin_fill(const fn_call& fn) {
+    canvas* c = canvas_of(fn);
+    if (c == nullptr) return;
+    // A second argument (alpha) is not used: fills are opaque.
+    rgba color(0, 0, 0, 255);
+    if (fn.nargs > 0) color.set(fn.arg(0).to_number());
+    c->begin_fill(color);
+}
+
+void sprite_end_fill(const fn_call& fn) {
+    canvas* c = canvas_of(fn);
+    if (c) c->end_fill();
+}
+
+void sprite_line_to(const fn_call& fn) {
+    canvas* c = canvas_of(fn);
+    if (c && fn.nargs >= 2) c->line_to(twips_arg(fn, 0), twips_arg(fn, 1));
+}
+
+void sprite_move_to(const fn_call& fn) {
+    canvas* c = canvas_of(fn);
+    if (c && fn.nargs >= 2) c->move_to(twips_arg(fn, 0), twips_arg(fn, 1));
+}
+
+void sprite_curve_to(const fn_call& fn) {
+    canvas* c = canvas_of(fn);
+    if (c && fn.nargs >= 4) c->curve_to(twips_arg(fn, 0), twips_arg(fn, 1), twips_arg(fn, 2), twips_arg(fn, 3));
+}
+
+void sprite_clear(const fn_call& fn) {
+    sprite_instance* s = sprite_getptr(fn);
+    if (s) s->clear_canvas();
+}
+
+void sprite_line_style(const fn_call& fn) {
+    canvas* c = canvas_of(fn);
+    if (c == nullptr) return;
+    if (fn.nargs == 0) {
+        c->m_current_line = 0;
+        c->add_path(false);
+        return;
+    }
+    const unsigned short width = static_cast<unsigned short>(clamped(fn.arg(0).to_number(), 0, 255) * 20);
+    rgba color(0, 0, 0, 255);
+    if (fn.nargs >= 2) color.set(fn.arg(1).to_number());
+    if (fn.nargs >= 3) color.a = static_cast<unsigned char>(clamped(fn.arg(2).to_number(), 0, 100) / 100 * 255);
+    c->set_line_style(width, color);
+}
+
 void sprite_set_fps(const fn_call& fn) {
     sprite_instance* s = sprite_getptr(fn);
     if (s && fn.nargs == 1) s->set_fps(fn.arg(0).to_float());
@@ -372,6 +438,13 @@ void sprite_builtins_init() {
     map->set("getRect", as_value(sprite_get_bounds));
     map->set("getBounds", as_value(sprite_get_bounds));
     map->set("setMask", as_value(sprite_set_mask));
+    map->set("beginFill", as_value(sprite_begin_fill));
+    map->set("endFill", as_value(sprite_end_fill));
+    map->set("lineTo", as_value(sprite_line_to));
+    map->set("moveTo", as_value(sprite_move_to));
+    map->set("curveTo", as_value(sprite_curve_to));
+    map->set("clear", as_value(sprite_clear));
+    map->set("lineStyle", as_value(sprite_line_style));
     map->set("setFPS", as_value(sprite_set_fps));
     map->set("getPlayState", as_value(sprite_get_play_state));
     map->set("addFrameScript", as_value(sprite_add_frame_script));
