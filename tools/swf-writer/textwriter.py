@@ -26,7 +26,6 @@ statements that write fonts and texts, for the text tests.
 Every other line goes to timeline.py unchanged.
 """
 
-import argparse
 import os
 import shlex
 import sys
@@ -175,22 +174,5 @@ def expand(source):
     return "\n".join(out) + "\n"
 
 
-def main(argv):
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("source")
-    parser.add_argument("-o", "--output", required=True)
-    args = parser.parse_args(argv)
-    with open(args.source, encoding="utf-8") as f:
-        text = f.read()
-    try:
-        data = timeline.build(expand(text), args.source)
-    except (timeline.TimelineError, KeyError, ValueError, IndexError) as e:
-        sys.stderr.write("%s: %s\n" % (args.source, e))
-        return 1
-    with open(args.output, "wb") as f:
-        f.write(data)
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1:]))
+    sys.exit(timeline.main(sys.argv[1:], expand))

@@ -12,8 +12,6 @@ namespace swfplayer {
 
 namespace {
 
-bool have(stream* in, int n) { return in->get_position() + static_cast<long long>(n) <= in->get_tag_end_position(); }
-
 unsigned int rgb_of(const rgba& c) {
     return (static_cast<unsigned int>(c.r) << 16) | (static_cast<unsigned int>(c.g) << 8) | c.b;
 }
@@ -73,7 +71,7 @@ bool edit_text_character_def::read(stream* in, int tag_type, movie_definition_su
     }
     m_rect.read(in);
     in->align();
-    if (!have(in, 2)) {
+    if (!text_tag_has(in, 2)) {
         log_error("edit_text_character_def: the tag ends before its flags\n");
         return false;
     }
@@ -94,7 +92,7 @@ bool edit_text_character_def::read(stream* in, int tag_type, movie_definition_su
     m_html = in->read_bool();
     m_use_outlines = in->read_bool();
     const int needed = (has_font ? 4 : 0) + (has_color ? 4 : 0) + (has_max_length ? 2 : 0) + (has_layout ? 9 : 0);
-    if (!have(in, needed)) {
+    if (!text_tag_has(in, needed)) {
         log_error("edit_text_character_def: the tag ends inside its fields\n");
         return false;
     }
@@ -140,7 +138,7 @@ character* edit_text_character_def::create_character_instance(character* parent,
 void edit_text_character_def::csm_textsetting(stream* in, int tag_type) { read_csm_textsetting(in, tag_type, &m_csm); }
 
 void define_edit_text_loader(stream* in, int tag_type, movie_definition_sub* m) {
-    if (tag_type != 37 || !have(in, 2)) return;
+    if (tag_type != 37 || !text_tag_has(in, 2)) return;
     const int id = in->read_u16();
     gc_ptr<edit_text_character_def> def = TU_GC_NEW(edit_text_character_def, (m->get_player(), m));
     if (get_verbose_parse()) log_msg("edit_text_char, id = %d\n", id);
@@ -172,7 +170,7 @@ edit_text_character::edit_text_character(player* p, character* parent, edit_text
       m_line_start(0),
       m_glyph_count(0) {
     initialize_key_to_ascii();
-    builtin_member("setTextFormat", as_value(edit_text_set_textformat));
+    builtin_member("setTextFormat", as_value(set_textformat));
     set_text(def->m_default_text);
     set_text_value(to_string());
     reset_bounding_box(0, 0);

@@ -163,7 +163,7 @@ int key_to_ascii(int key_code, bool shifted);
 // The TextField constructor, the setTextFormat method, and
 // MovieClip.createTextField(name, depth, x, y, width, height).
 void as_global_textfield_ctor(const fn_call& fn);
-void edit_text_set_textformat(const fn_call& fn);
+void set_textformat(const fn_call& fn);
 void sprite_create_text_field(const fn_call& fn);
 
 }  // namespace swfplayer

@@ -54,7 +54,7 @@ float font_scale(font* f, float height) {
     return scale;
 }
 
-font* find_font_by_name(movie_definition_sub* movie, const tu_string& name) {
+font* find_font(movie_definition_sub* movie, const tu_string& name) {
     if (movie == nullptr || !movie->is(AS_MOVIE_DEF)) return nullptr;
     font* found = nullptr;
     static_cast<movie_def_impl*>(movie)->for_each_font([&](int, character_def* def) {
@@ -308,7 +308,7 @@ const char* edit_text_character::html_font(const char* p, text_glyph_record& rec
         } else if (starts(p, "face=")) {
             tu_string name;
             p = read_value(p + 5, &name);
-            font* found = find_font_by_name(m_def->m_root_def, name);
+            font* found = find_font(m_def->m_root_def, name);
             if (found) {
                 rec.m_style.m_saved_font = rec.m_style.m_font;
                 rec.m_style.m_font = found;
@@ -442,7 +442,7 @@ void edit_text_character::reset_format(as_object* tf) {
     format_text();
 }
 
-void edit_text_set_textformat(const fn_call& fn) {
+void set_textformat(const fn_call& fn) {
     edit_text_character* et = cast_to<edit_text_character>(fn.this_ptr);
     if (et == nullptr) {
         log_error("setTextFormat: not called on a text field; ignored\n");

@@ -13,12 +13,14 @@ namespace swfplayer {
 
 namespace {
 
-bool have(stream* in, int n) { return in->get_position() + static_cast<long long>(n) <= in->get_tag_end_position(); }
-
 // The empty box drawn for a character the font lacks, in font units.
 const short k_empty_box[10] = {32, 32, 480, 32, 480, -656, 32, -656, 32, 32};
 
 }  // namespace
+
+bool text_tag_has(stream* in, int n) {
+    return in->get_position() + static_cast<long long>(n) <= in->get_tag_end_position();
+}
 
 text_style::text_style()
     : m_font_id(-1),
@@ -43,7 +45,7 @@ void text_style::resolve_font(movie_definition_sub* m) {
 
 bool text_glyph_record::read(stream* in, int glyph_count, int glyph_bits, int advance_bits) {
     const long long bits = static_cast<long long>(glyph_count) * (glyph_bits + advance_bits);
-    if (!have(in, static_cast<int>((bits + 7) / 8))) return false;
+    if (!text_tag_has(in, static_cast<int>((bits + 7) / 8))) return false;
     m_glyphs.resize(glyph_count);
     for (int i = 0; i < glyph_count; i++) {
         m_glyphs[i].m_glyph_index = static_cast<int>(in->read_uint(glyph_bits));
@@ -77,7 +79,7 @@ bool text_character_def::read(stream* in, int tag_type, movie_definition_sub* m)
     }
     m_rect.read(in);
     m_matrix.read(in);
-    if (!have(in, 2)) return false;
+    if (!text_tag_has(in, 2)) return false;
     const int glyph_bits = in->read_u8();
     const int advance_bits = in->read_u8();
     // Wider fields than an index or advance can be are damaged data.
@@ -90,7 +92,7 @@ bool text_character_def::read(stream* in, int tag_type, movie_definition_sub* m)
     text_style style;
     bool last_was_style_change = false;
     for (;;) {
-        if (!have(in, 1)) {
+        if (!text_tag_has(in, 1)) {
             log_error("text_character_def: records run past the tag; the rest is ignored\n");
             return false;
         }
@@ -177,7 +179,7 @@ void text_character_def::display(character* instance) {
 
 bool read_csm_textsetting(stream* in, int tag_type, csm_settings* out) {
     if (tag_type != 74) return false;
-    if (!have(in, 10)) {
+    if (!text_tag_has(in, 10)) {
         log_error("CSMTextSetting: the tag is too short; skipped\n");
         return false;
     }
@@ -280,7 +282,7 @@ void display_glyph_records(const matrix& placement, display_character* instance,
 
 void define_text_loader(stream* in, int tag_type, movie_definition_sub* m) {
     if (tag_type != 11 && tag_type != 33) return;
-    if (!have(in, 2)) return;
+    if (!text_tag_has(in, 2)) return;
     const int id = in->read_u16();
     gc_ptr<text_character_def> def = TU_GC_NEW(text_character_def, (m->get_player(), m));
     if (get_verbose_parse()) log_msg("text_character, id = %d\n", id);

@@ -107,6 +107,9 @@ bool read_csm_textsetting(stream* in, int tag_type, csm_settings* out);
 void display_glyph_records(const matrix& placement, display_character* instance,
                            const array<text_glyph_record>& records, movie_definition_sub* movie);
 
+// Whether the open tag holds n more bytes.
+bool text_tag_has(stream* in, int n);
+
 // The loaders of tags 11 and 33 (static text) and 37 (edit text), and
 // their registration in the tag-loader table.
 void define_text_loader(stream* in, int tag_type, movie_definition_sub* m);
