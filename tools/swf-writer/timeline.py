@@ -299,7 +299,9 @@ def build(text, name="movie"):
                    frames=max(main.frames, 1))
 
 
-def main(argv):
+def main(argv, expand=None):
+    """expand: a function that rewrites the source first (the text writer
+    turns its own statements into raw tags)."""
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("source")
     parser.add_argument("-o", "--output", required=True)
@@ -307,7 +309,7 @@ def main(argv):
     with open(args.source, encoding="utf-8") as f:
         text = f.read()
     try:
-        data = build(text, args.source)
+        data = build(expand(text) if expand else text, args.source)
     except (TimelineError, KeyError, ValueError, IndexError) as e:
         sys.stderr.write("%s: %s\n" % (args.source, e))
         return 1

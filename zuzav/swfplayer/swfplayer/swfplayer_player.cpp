@@ -14,6 +14,7 @@
 #include "swfplayer/swfplayer_as_classes/as_math.h"
 #include "swfplayer/swfplayer_as_classes/as_number.h"
 #include "swfplayer/swfplayer_as_classes/as_string.h"
+#include "swfplayer/swfplayer_as_classes/as_textformat.h"
 #include "swfplayer/swfplayer_as_classes/as_timer.h"
 #include "swfplayer/swfplayer_character.h"
 #include "swfplayer/swfplayer_environment.h"
@@ -342,6 +343,7 @@ void player::action_init() {
     g->builtin_member("Number", as_value(as_global_number_ctor));
     g->builtin_member("Boolean", as_value(as_global_boolean_ctor));
     g->builtin_member("Date", as_value(as_global_date_ctor));
+    g->builtin_member("TextFormat", as_value(as_global_textformat_ctor));
     {
         gc_ptr<as_object> capabilities = TU_GC_NEW(as_object, (this));
         capabilities->set_member("version", as_value("WIN 9,0,45,0"));

@@ -6,6 +6,7 @@
 #include "reader/swfplayer_impl.h"
 #include "reader/swfplayer_movie_def.h"
 #include "swfplayer/runtime/swfplayer_sprite.h"
+#include "swfplayer/runtime/swfplayer_text.h"
 #include "swfplayer/swfplayer_action.h"
 #include "swfplayer/swfplayer_log.h"
 #include "swfplayer/swfplayer_player.h"
@@ -57,6 +58,8 @@ void button_loader(stream* in, int tag_type, movie_definition_sub* m) {
 }
 
 void register_button_loaders() {
+    // Texts join with the buttons: both are definitions of the runtime.
+    register_text_loaders();
     for (int tag : {7, 17, 34}) {
         loader_function lf = nullptr;
         if (!get_tag_loader(tag, &lf)) register_tag_loader(tag, button_loader);

@@ -9,6 +9,7 @@
 #include "reader/swfplayer_render.h"
 #include "shapes/swfplayer_sound.h"
 #include "swfplayer/runtime/swfplayer_button.h"
+#include "swfplayer/runtime/swfplayer_edit_text.h"
 #include "swfplayer/runtime/swfplayer_sprite.h"
 #include "swfplayer/swfplayer_action.h"
 #include "swfplayer/swfplayer_log.h"
@@ -317,6 +318,9 @@ gc_ptr<movie_root> create_root(movie_def_impl* def) {
     as_value existing;
     if (!p->get_global()->get_member("MovieClip", &existing)) {
         p->register_builtin_member("MovieClip", as_value(as_global_movieclip_ctor));
+    }
+    if (!p->get_global()->get_member("TextField", &existing)) {
+        p->register_builtin_member("TextField", as_value(as_global_textfield_ctor));
     }
     gc_ptr<movie_root> r = TU_GC_NEW(movie_root, (p, def));
     gc_ptr<sprite_instance> movie = TU_GC_NEW(sprite_instance, (p, def, r.get(), nullptr, -1));

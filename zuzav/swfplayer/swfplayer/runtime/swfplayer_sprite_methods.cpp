@@ -7,6 +7,7 @@
 #include "reader/swfplayer_character_def.h"
 #include "reader/swfplayer_sprite_def.h"
 #include "swfplayer/runtime/swfplayer_canvas.h"
+#include "swfplayer/runtime/swfplayer_edit_text.h"
 #include "swfplayer/runtime/swfplayer_movie_root.h"
 #include "swfplayer/runtime/swfplayer_sprite.h"
 #include "swfplayer/swfplayer_environment.h"
@@ -432,6 +433,7 @@ void sprite_builtins_init() {
     map->set("loadMovie", as_value(sprite_load_movie));
     map->set("unloadMovie", as_value(sprite_unload_movie));
     map->set("getNextHighestDepth", as_value(sprite_get_next_highest_depth));
+    map->set("createTextField", as_value(sprite_create_text_field));
     map->set("attachMovie", as_value(sprite_attach_movie));
     map->set("localToGlobal", as_value(sprite_local_to_global));
     map->set("globalToLocal", as_value(sprite_global_to_local));
