@@ -14,7 +14,9 @@ display_character* color_target(const fn_call& fn, as_color** color) {
     as_color* c = cast_to<as_color>(fn.this_ptr);
     if (c == nullptr) return nullptr;
     *color = c;
-    return c->get_target();
+    display_character* target = c->get_target();
+    // A character taken off the display list is gone for its Colors too.
+    return target && target->is_alive() ? target : nullptr;
 }
 
 void as_color_getRGB(const fn_call& fn) {
@@ -78,7 +80,9 @@ void as_color_settransform(const fn_call& fn) {
 }  // namespace
 
 int multiplier_byte(float multiplier) {
-    return double_to_int(std::ceil(static_cast<double>(multiplier) * 255.0)) & 0xFF;
+    // In single precision, as the transform is kept: a byte stored as
+    // byte / 255 then reads back as that byte.
+    return double_to_int(std::ceil(multiplier * 255.0f)) & 0xFF;
 }
 
 as_color::as_color(player* p, display_character* target) : as_object(p), m_target(target) {
