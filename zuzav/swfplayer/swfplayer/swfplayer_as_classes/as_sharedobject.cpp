@@ -24,78 +24,68 @@ public:
     }
 };
 
-struct shared_store {
-    tu_weak_ptr<player> m_owner;
-    tu_string m_package_root;
-    string_hash<gc_ptr<as_object> > m_objects;
-};
-
-array<shared_store*>& stores() {
-    static array<shared_store*> s_stores;
-    return s_stores;
-}
-
-// The store of the player's current package: stores of players that are
-// gone are dropped, and a store whose player moved to another package
-// starts again empty.
-shared_store* store_of(player* p, bool create) {
-    array<shared_store*>& all = stores();
-    shared_store* found = nullptr;
-    for (int i = all.size() - 1; i >= 0; i--) {
-        if (all[i]->m_owner.get_ptr() == nullptr) {
-            delete all[i];
-            all.remove(i);
-        } else if (all[i]->m_owner.get_ptr() == p) {
-            found = all[i];
-        }
-    }
-    if (found == nullptr && create) {
-        found = new shared_store;
-        found->m_owner = p;
-        found->m_package_root = p->get_workdir();
-        all.push_back(found);
-    }
-    if (found && !(found->m_package_root == p->get_workdir())) {
-        found->m_objects.clear();
-        found->m_package_root = p->get_workdir();
-    }
-    return found;
-}
-
 void sharedobject_get_local(const fn_call& fn) {
-    player* p = fn.get_player();
-    if (p == nullptr || fn.this_ptr == nullptr || fn.nargs < 1) return;
-    const tu_string name = fn.arg(0).to_tu_string();
-    shared_store* store = store_of(p, true);
-    gc_ptr<as_object> obj;
-    if (!store->m_objects.get(name, &obj)) {
-        if (store->m_objects.size() >= as_sharedobject::max_names) {
-            log_error("SharedObject.getLocal: more than %d names; '%s' refused\n",
-                      static_cast<int>(as_sharedobject::max_names), name.c_str());
-            return;
-        }
-        obj = TU_GC_NEW(as_sharedobject, (p));
-        gc_ptr<as_object> data = TU_GC_NEW(as_shared_data, (p));
-        obj->set_member("data", as_value(data.get()));
-        store->m_objects.set(name, obj);
-    }
-    if (fn.result) fn.result->set_as_object(obj.get());
+    as_sharedobject* so = dynamic_cast<as_sharedobject*>(fn.this_ptr);
+    if (so == nullptr || fn.nargs < 1) return;
+    as_object* obj = so->get_registry()->get_local(fn.arg(0).to_tu_string());
+    if (obj && fn.result) fn.result->set_as_object(obj);
 }
 
 void sharedobject_flush(const fn_call&) {}
 
 }  // namespace
 
-as_sharedobject::as_sharedobject(player* p) : as_object(p) {
+as_sharedobject::as_sharedobject(player* p, as_sharedobject* registry) : as_object(p), m_registry(registry) {
     builtin_member("getLocal", as_value(sharedobject_get_local));
     builtin_member("flush", as_value(sharedobject_flush));
 }
 
-as_object* sharedobject_init(player* p) { return TU_GC_NEW(as_sharedobject, (p)); }
-
-int sharedobject_count(player* p) {
-    shared_store* store = store_of(p, false);
-    return store ? store->m_objects.size() : 0;
+void as_sharedobject::check_package() {
+    player* p = get_player();
+    const tu_string root = p ? p->get_workdir() : tu_string();
+    if (m_package_root == root) return;
+    m_objects.clear();
+    m_package_root = root;
 }
+
+as_object* as_sharedobject::get_local(const tu_string& name) {
+    check_package();
+    gc_ptr<as_object> obj;
+    if (m_objects.get(name, &obj)) return obj.get();
+    if (m_objects.size() >= max_names) {
+        log_error("SharedObject.getLocal: more than %d names; '%s' refused\n", static_cast<int>(max_names),
+                  name.c_str());
+        return nullptr;
+    }
+    obj = TU_GC_NEW(as_sharedobject, (get_player(), this));
+    gc_ptr<as_object> data = TU_GC_NEW(as_shared_data, (get_player()));
+    obj->set_member("data", as_value(data.get()));
+    m_objects.set(name, obj);
+    return obj.get();
+}
+
+int as_sharedobject::count() {
+    check_package();
+    return m_objects.size();
+}
+
+void as_sharedobject::clear_refs(tu_hash<as_object*, bool>* visited, as_object* target) {
+    if (!begin_clear_refs(visited)) return;
+    clear_member_refs(visited, target);
+    // The named objects are references like members (a script may store
+    // this very object in one of them).
+    for (string_hash<gc_ptr<as_object> >::iterator it = m_objects.begin(); it != m_objects.end(); ++it) {
+        as_object* obj = it->second.get();
+        if (obj == nullptr) continue;
+        if (target == nullptr || obj == target) {
+            it->second = nullptr;
+        } else {
+            obj->clear_refs(visited, target);
+        }
+    }
+    end_clear_refs();
+}
+
+as_object* sharedobject_init(player* p) { return TU_GC_NEW(as_sharedobject, (p, nullptr)); }
 
 }  // namespace swfplayer

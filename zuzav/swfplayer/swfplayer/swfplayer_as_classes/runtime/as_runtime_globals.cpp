@@ -1,7 +1,7 @@
 #include "swfplayer/swfplayer_as_classes/runtime/as_runtime_globals.h"
 
 #include "swfplayer/swfplayer_as_classes/runtime/as_color.h"
-#include "swfplayer/swfplayer_as_classes/as_flash.h"
+#include "swfplayer/swfplayer_as_classes/as_geom.h"
 #include "swfplayer/swfplayer_as_classes/runtime/as_mcloader.h"
 #include "swfplayer/swfplayer_as_classes/runtime/as_mouse.h"
 #include "swfplayer/swfplayer_as_classes/runtime/as_sound.h"
