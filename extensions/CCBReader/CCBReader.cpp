@@ -302,7 +302,7 @@ void CCBReader::cleanUpNodeGraph(CCNode* pNode)
     }
 }
 
-CCNode* CCBReader::readFileWithCleanUp(bool bCleanUp, CCDictionary* am)
+CCNode* CCBReader::readFileWithCleanUp(bool cleanUp, CCDictionary* am)
 {
     if (!readHeader()) return nullptr;
     if (!readStringCache()) return nullptr;
@@ -312,7 +312,7 @@ CCNode* CCBReader::readFileWithCleanUp(bool bCleanUp, CCDictionary* am)
     CCNode* pNode = readNodeGraph(nullptr);
     if (mFailed || !pNode) return nullptr;
     if (animationManagers) animationManagers->setObject(animationManager, reinterpret_cast<intptr_t>(pNode));
-    if (bCleanUp) cleanUpNodeGraph(pNode);
+    if (cleanUp) cleanUpNodeGraph(pNode);
     return pNode;
 }
 

@@ -123,7 +123,7 @@ public:
     CCScene* createSceneWithNodeGraphFromFile(const char* pCCBFileName);
     CCScene* createSceneWithNodeGraphFromFile(const char* pCCBFileName, CCObject* pOwner);
     CCScene* createSceneWithNodeGraphFromFile(const char* pCCBFileName, CCObject* pOwner, const CCSize& parentSize);
-    CCNode* readFileWithCleanUp(bool bCleanUp, CCDictionary* am);
+    CCNode* readFileWithCleanUp(bool cleanUp, CCDictionary* am);
 
     void setCCBRootPath(const char* pCCBRootPath);
     const std::string& getCCBRootPath() const { return ccbRootPath; }

@@ -1,6 +1,7 @@
 #include "CCBReader/CCNodeLoaderLibrary.h"
 
 #include "CCBReader/CCBFileLoader.h"
+#include "CCBReader/CCControlButtonLoader.h"
 #include "CCBReader/CCLabelBMFontLoader.h"
 #include "CCBReader/CCLabelTTFLoader.h"
 #include "CCBReader/CCLayerColorLoader.h"
@@ -9,6 +10,8 @@
 #include "CCBReader/CCMenuItemImageLoader.h"
 #include "CCBReader/CCMenuLoader.h"
 #include "CCBReader/CCParticleSystemQuadLoader.h"
+#include "CCBReader/CCScale9SpriteLoader.h"
+#include "CCBReader/CCScrollViewLoader.h"
 #include "CCBReader/CCSpriteLoader.h"
 #include "platform/CCCommon.h"
 
@@ -50,8 +53,6 @@ void CCNodeLoaderLibrary::purgeSharedCCNodeLoaderLibrary()
     sSharedCCNodeLoaderLibrary = nullptr;
 }
 
-// The control button, nine-slice sprite and scroll view register here
-// once those node classes exist.
 void CCNodeLoaderLibrary::registerDefaultCCNodeLoaders()
 {
     registerCCNodeLoader("CCNode", CCNodeLoader::loader());
@@ -61,9 +62,12 @@ void CCNodeLoaderLibrary::registerDefaultCCNodeLoaders()
     registerCCNodeLoader("CCSprite", CCSpriteLoader::loader());
     registerCCNodeLoader("CCLabelBMFont", CCLabelBMFontLoader::loader());
     registerCCNodeLoader("CCLabelTTF", CCLabelTTFLoader::loader());
+    registerCCNodeLoader("CCScale9Sprite", CCScale9SpriteLoader::loader());
+    registerCCNodeLoader("CCScrollView", CCScrollViewLoader::loader());
     registerCCNodeLoader("CCBFile", CCBFileLoader::loader());
     registerCCNodeLoader("CCMenu", CCMenuLoader::loader());
     registerCCNodeLoader("CCMenuItemImage", CCMenuItemImageLoader::loader());
+    registerCCNodeLoader("CCControlButton", CCControlButtonLoader::loader());
     registerCCNodeLoader("CCParticleSystemQuad", CCParticleSystemQuadLoader::loader());
 }
 

@@ -1,6 +1,7 @@
 // The program TalvoPapers-iPhone driven by scenario files against the
 // local catalogue server: the browse scenario's tree dumps and shots
 // against goldens, failed expectations, and the window.
+#include "ArchiveWriter.h"
 #include "CatalogueServer.h"
 #include "Golden.h"
 #include "ProgramRun.h"
@@ -29,6 +30,7 @@ protected:
         options.packagesFolder = std::string(TALVO_SOURCE_DIR) + "/packages";
         options.clientText = "0123456789abcdef";
         server.reset(new catalogueserver::CatalogueServer(options));
+        addArchives(*server);
         ASSERT_TRUE(server->start());
         sdk::Settings settings;
         settings.setStringForKey(server->discoveryHostPattern(), "catalogue.discovery_host");
@@ -41,6 +43,8 @@ protected:
     void TearDown() override {
         if (server) server->stop();
     }
+    // Packages served in place of the project's, before the server starts.
+    virtual void addArchives(catalogueserver::CatalogueServer&) {}
     talvotest::Run app(const std::string& scenario, const std::string& extra = "", const std::string& prefix = "") {
         return talvotest::runProgram("TALVO_SETTINGS=" + quoted(base + "/catalogue.conf") + " " + prefix +
                                          quoted(TALVO_APP) + " --device-root " + quoted(base + "/device") +
@@ -141,6 +145,75 @@ TEST_F(Browse, TheWindowShowsTheGridAndATapOpensTheDrawer) {
         << run.log;
     EXPECT_NE(run.log.find("CategoryViewController viewDidAppear"), std::string::npos) << run.log;
     EXPECT_NE(run.log.find("window picture written"), std::string::npos) << run.log;
+}
+
+// A package whose script puts an edit box on its layer, opens the
+// keyboard when the wallpaper is tapped and tells what its handler hears.
+class BrowseNotes : public Browse {
+protected:
+    void addArchives(catalogueserver::CatalogueServer& s) override {
+        catalogueserver::ArchiveEntry script;
+        script.name = "4525/notes.qjm";
+        script.data =
+            "return function(entry, header)\n"
+            "  local layer = sceneControllerLayer()\n"
+            "  layer:addChild(CCLayerColor:create(ccc4(30, 40, 90, 255)))\n"
+            "  local box = CCEditBox:create(CCSize(400, 80))\n"
+            "  box:setPosition(ccp(320, 800))\n"
+            "  layer:addChild(box)\n"
+            "  box:registerScriptEditBoxHandler(function(event, sender)\n"
+            "    print('notes: ' .. event .. ' \"' .. tolua.cast(sender, 'CCEditBox'):getText() .. '\"')\n"
+            "  end)\n"
+            "  sceneControllerOnTouch(function(event)\n"
+            "    if event == 'ended' then box:openKeyboard() end\n"
+            "  end)\n"
+            "  print('notes: ready')\n"
+            "end\n";
+        catalogueserver::ArchiveEntry config;
+        config.name = "software/wallpaper/wallpaper_item_4525_zh_CN.xml";
+        config.data =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<beans>\n  <bean name=\"wallpaper_source\">\n"
+            "    <property name=\"id\" value=\"4525\"/>\n    <property name=\"resourceList\">\n      <list>\n"
+            "        <bean name=\"wallpaper_resource\">\n"
+            "          <property name=\"type\" value=\"dynamic\"/>\n"
+            "          <property name=\"id\" value=\"1\"/>\n"
+            "          <property name=\"layer\" value=\"1\"/>\n"
+            "          <property name=\"image\">\n"
+            "            <bean><property name=\"path\" value=\"4525/notes.lua.lua\"/></bean>\n"
+            "          </property>\n"
+            "          <property name=\"script_file\">\n"
+            "            <bean><property name=\"path\" value=\"4525/notes.lua.lua\"/></bean>\n"
+            "          </property>\n        </bean>\n      </list>\n    </property>\n  </bean>\n</beans>\n";
+        s.addArchive("4525", catalogueserver::archiveBytes({script, config}));
+    }
+};
+
+TEST_F(BrowseNotes, TextTypedIntoAPackagesEditBoxReachesItsScriptsHandler) {
+    // The live category, the package downloaded with a tap and previewed
+    // with a second; a tap on the wallpaper has the script open the
+    // keyboard, and the scenario types into it.
+    talvotest::writeAll(base + "/notes.txt",
+                        "wait-idle\n"
+                        "tap 28 42\nwait 0.5\ntap-text \"Live\"\nwait-idle\nwait 0.6\n"
+                        "tap 53 140\nwait-idle\n"
+                        "tap 53 140\nwait 0.5\nwait 1.0\n"
+                        "tap 160 300\nwait 0.2\n"
+                        "type Hello from the scenario\nwait 0.2\n"
+                        "type !\nwait 0.2\n"
+                        "expect-text \"Hello from the scenario!\"\n");
+    talvotest::Run run = app(base + "/notes.txt");
+    EXPECT_TRUE(run.exitedWith(0)) << run.log;
+    const size_t ready = run.log.find("notes: ready");
+    const size_t began = run.log.find("notes: began \"\"");
+    const size_t first = run.log.find("notes: changed \"Hello from the scenario\"");
+    const size_t second = run.log.find("notes: changed \"Hello from the scenario!\"");
+    ASSERT_NE(ready, std::string::npos) << run.log;
+    ASSERT_NE(began, std::string::npos) << run.log;
+    ASSERT_NE(first, std::string::npos) << run.log;
+    ASSERT_NE(second, std::string::npos) << run.log;
+    EXPECT_LT(ready, began);
+    EXPECT_LT(began, first);
+    EXPECT_LT(first, second);
 }
 
 }  // namespace

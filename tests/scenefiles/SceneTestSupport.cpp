@@ -6,7 +6,11 @@
 #include "CCDirector.h"
 #include "CCScheduler.h"
 #include "FileIO/PathPolicy.h"
+#include "GUI/CCControlExtension/CCControlButton.h"
+#include "GUI/CCControlExtension/CCScale9Sprite.h"
+#include "GUI/CCScrollView/CCScrollView.h"
 #include "cocoa/CCPoolManager.h"
+#include "cocoa/CCString.h"
 #include "label_nodes/CCLabelBMFont.h"
 #include "label_nodes/CCLabelTTF.h"
 #include "layers_scenes_transitions_nodes/CCLayerGradient.h"
@@ -15,6 +19,8 @@
 #include "particle_nodes/CCParticleSystemQuad.h"
 #include "platform/CCFileUtils.h"
 #include "sprite_nodes/CCSprite.h"
+
+#include <GLES2/gl2.h>
 
 #include <cstdio>
 #include <fstream>
@@ -52,6 +58,9 @@ std::string kindOf(CCNode* n) {
     if (dynamic_cast<CCSprite*>(n)) return "CCSprite";
     if (dynamic_cast<CCMenuItemImage*>(n)) return "CCMenuItemImage";
     if (dynamic_cast<CCMenu*>(n)) return "CCMenu";
+    if (dynamic_cast<CCControlButton*>(n)) return "CCControlButton";
+    if (dynamic_cast<CCScrollView*>(n)) return "CCScrollView";
+    if (dynamic_cast<CCScale9Sprite*>(n)) return "CCScale9Sprite";
     if (dynamic_cast<CCLayerGradient*>(n)) return "CCLayerGradient";
     if (dynamic_cast<CCLayerColor*>(n)) return "CCLayerColor";
     if (dynamic_cast<CCLayer*>(n)) return "CCLayer";
@@ -96,6 +105,25 @@ void dump(CCNode* n, int depth, std::ostringstream& out) {
             << fmt(v.r) << "," << fmt(v.g) << "," << fmt(v.b) << "," << fmt(v.a) << ")"
             << " texture=" << (p->getTexture() ? 1 : 0);
     }
+    if (CCControlButton* b = dynamic_cast<CCControlButton*>(n)) {
+        out << " enabled=" << (b->isEnabled() ? 1 : 0) << " zoom=" << (b->getZoomOnTouchDown() ? 1 : 0)
+            << " preferred=" << pair(b->getPreferredSize().width, b->getPreferredSize().height)
+            << " labelAnchor=" << pair(b->getLabelAnchorPoint().x, b->getLabelAnchorPoint().y);
+        for (CCControlState state : {CCControlStateNormal, CCControlStateHighlighted, CCControlStateDisabled}) {
+            CCString* title = b->getTitleForState(state);
+            out << " state" << state << "=(\"" << (title ? title->getCString() : "") << "\" "
+                << b->getTitleTTFForState(state) << " " << fmt(b->getTitleTTFSizeForState(state)) << " "
+                << colour(b->getTitleColorForState(state)) << ")";
+        }
+    }
+    if (CCScale9Sprite* nine = dynamic_cast<CCScale9Sprite*>(n))
+        out << " preferred=" << pair(nine->getPreferredSize().width, nine->getPreferredSize().height) << " insets=("
+            << fmt(nine->getInsetLeft()) << "," << fmt(nine->getInsetTop()) << "," << fmt(nine->getInsetRight()) << ","
+            << fmt(nine->getInsetBottom()) << ")";
+    if (CCScrollView* v = dynamic_cast<CCScrollView*>(n))
+        out << " view=" << pair(v->getViewSize().width, v->getViewSize().height) << " direction=" << int(v->getDirection())
+            << " clip=" << (v->isClippingToBounds() ? 1 : 0) << " bounce=" << (v->isBounceable() ? 1 : 0)
+            << " container=" << (v->getContainer() ? kindOf(v->getContainer()) : "none");
     if (CCBAnimationManager* m = dynamic_cast<CCBAnimationManager*>(n->getUserObject()))
         out << " timeline=" << m->getSequences()->count();
     else if (n->getUserObject())
@@ -138,6 +166,13 @@ std::string dumpTree(CCNode* node) {
     std::ostringstream out;
     if (node) dump(node, 0, out);
     return out.str();
+}
+
+talvotest::Image drawFrame(CCNode* node) {
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    talvotest::drawNode(node);
+    return target().read();
 }
 
 CCBReader* newReader() {

@@ -8,6 +8,7 @@
 
 #include "CCBReader/CCBReader.h"
 #include "EngineGL.h"
+#include "Image.h"
 #include "LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,9 @@ std::vector<unsigned char> fixtureBytes(const std::string& name);
 // One line per node, children indented: kind, tag, position, size,
 // anchor, scale, rotation, skew, visibility and what the kind adds.
 std::string dumpTree(talvo2d::CCNode* node);
+
+// The node drawn over a cleared black frame of the 128 x 128 target.
+talvotest::Image drawFrame(talvo2d::CCNode* node);
 
 // A reader over a fresh default loader library.
 talvo2d::extension::CCBReader* newReader();

@@ -65,7 +65,8 @@ TEST_F(SceneMalformed, AReaderWithoutALoaderLibraryRefusesToBuild) {
 TEST_F(SceneMalformed, MutationReplayOverTheValidFixtures) {
     const char* sources[] = {"minimal.ccbi", "nested.ccbi", "easings.ccbi", "channels.ccbi", "channels_js.ccbi",
                              "loaders.ccbi", "demo.ccbi", "prop_00_Position.ccbi", "prop_10_SpriteFrame.ccbi",
-                             "prop_14_Color4FVar.ccbi", "prop_23_CCBFile.ccbi", "prop_25_BlockCCControl.ccbi"};
+                             "prop_14_Color4FVar.ccbi", "prop_23_CCBFile.ccbi", "prop_25_BlockCCControl.ccbi",
+                             "controls.ccbi", "demo_script.ccbi", "owner_outer.ccbi"};
     uint32_t state = 12345;
     auto next = [&state]() {
         state ^= state << 13;
@@ -105,6 +106,6 @@ TEST_F(SceneMalformed, MutationReplayOverTheValidFixtures) {
             log.clear();
         }
     }
-    EXPECT_EQ(3600, inputs);
+    EXPECT_EQ(int(sizeof sources / sizeof *sources) * 300, inputs);
     EXPECT_GT(loaded, 0);
 }

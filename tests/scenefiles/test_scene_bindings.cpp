@@ -6,6 +6,7 @@
 #include "CCLuaEngine.h"
 #include "cocoa/CCPoolManager.h"
 #include "lua.hpp"
+#include "GUI/CCControlExtension/CCControlButton.h"
 #include "menu_nodes/CCMenuItem.h"
 #include "script_support/CCScriptSupport.h"
 #include "tolua++.h"
@@ -85,7 +86,8 @@ TEST_F(SceneBindings, ProxyReadsAFileAndNamesItsNodes)
         int index;
         const char* kind;
     } children[] = {{0, "CCSprite"}, {1, "CCLabelTTF"}, {2, "CCLabelBMFont"}, {3, "CCMenu"},
-                    {4, "CCParticleSystemQuad"}, {5, "CCLayerColor"}};
+                    {4, "CCParticleSystemQuad"}, {5, "CCLayerColor"}, {6, "CCControlButton"},
+                    {7, "CCScale9Sprite"}, {8, "CCLayer"}};
     for (const auto& c : children)
         EXPECT_EQ(c.kind, eval("proxy:getNodeTypeName(tolua.cast(root:getChildren():objectAtIndex(" +
                                std::to_string(c.index) + "), 'CCNode'))"));
@@ -140,6 +142,30 @@ TEST_F(SceneBindings, SetCallbackTakesOnlyTheScriptsOwnHandlerIds)
     EXPECT_EQ("", errorOf("proxy:setCallback(nil, 1) proxy:setCallback(layer, " + std::to_string(second) + ")"));
     EXPECT_NE(std::string::npos, errorOf("proxy:setCallback(item, onTap)").find("function 'setCallback'"));
     run("proxy:release()");
+}
+
+TEST_F(SceneBindings, SetCallbackKeysAButtonsHandlerUnderTouchUpInside)
+{
+    run("presses = 0 function onPress() presses = presses + 1 end");
+    const int first = handlerFor("onPress");
+    const int second = handlerFor("onPress");
+    run("proxy = CCBProxy:create() proxy:retain() reader = proxy:createCCBreader()"
+        "root = proxy:readCCBFromFile('demo', reader)"
+        "button = tolua.cast(root:getChildren():objectAtIndex(6), 'CCNode')");
+    run("proxy:setCallback(button, " + std::to_string(first) + ")");
+    run("proxy:setCallback(button, " + std::to_string(second) + ")");
+    lua_getglobal(L, "button");
+    auto* button = dynamic_cast<extension::CCControlButton*>(static_cast<CCNode*>(tolua_tousertype(L, -1, nullptr)));
+    lua_settop(L, 0);
+    ASSERT_NE(nullptr, button);
+    EXPECT_EQ(second, button->getHandleOfControlEvent(extension::CCControlEventTouchUpInside));
+    button->sendActionsForControlEvents(extension::CCControlEventTouchUpOutside);
+    EXPECT_EQ("0", eval("presses"));
+    button->sendActionsForControlEvents(extension::CCControlEventTouchUpInside);
+    EXPECT_EQ("1", eval("presses"));
+    EXPECT_NE(std::string::npos, errorOf("proxy:setCallback(button, 999999)").find("names no function of this script"));
+    EXPECT_EQ(second, button->getHandleOfControlEvent(extension::CCControlEventTouchUpInside));
+    run("proxy:release() button = nil");
 }
 
 TEST_F(SceneBindings, PlayerRunsByNameOrIdAndRefusesWhatItLacks)

@@ -17,7 +17,8 @@ using namespace talvo2d::extension;
 namespace {
 
 std::vector<std::string> treeFixtures() {
-    std::vector<std::string> names = {"minimal", "nested", "easings", "channels", "channels_js", "loaders", "demo"};
+    std::vector<std::string> names = {"minimal", "nested",      "easings",     "channels",   "channels_js", "loaders",
+                                      "demo",    "demo_script", "controls", "owner_outer"};
     DIR* dir = opendir(SCENE_FIXTURES);
     if (!dir) return names;
     while (dirent* e = readdir(dir)) {
@@ -102,4 +103,47 @@ TEST_F(SceneTrees, CustomPropertiesCarryFromOneNodeToTheNext) {
     ASSERT_NE(nullptr, dynamic_cast<CCBValue*>(custom->objectForKey("power")));
     EXPECT_EQ(1.25f, static_cast<CCBValue*>(custom->objectForKey("power"))->getFloatValue());
     EXPECT_STREQ("text", static_cast<CCBValue*>(custom->objectForKey("note"))->getStringValue());
+}
+
+namespace {
+
+std::vector<std::string> texts(CCArray* strings) {
+    std::vector<std::string> out;
+    CCObject* s = nullptr;
+    CCARRAY_FOREACH(strings, s) { out.push_back(static_cast<CCString*>(s)->getCString()); }
+    return out;
+}
+
+CCNode* childAt(CCNode* parent, unsigned int index) {
+    return static_cast<CCNode*>(parent->getChildren()->objectAtIndex(index));
+}
+
+}  // namespace
+
+// A nested script-controlled file records the owner's outlets and
+// callbacks in the outer reader's node arrays; its names join the outer
+// reader's lists once each, beside their nodes and in reading order.
+TEST_F(SceneTrees, NestedScriptFileHandsItsOwnerNamesOverOnce) {
+    CCObject* owner = new CCObject();
+    CCNode* root = load("owner_outer", owner);
+    owner->release();
+    ASSERT_NE(nullptr, root);
+    ASSERT_EQ(4u, root->getChildrenCount());
+    CCNode* outerSprite = childAt(root, 0);
+    CCNode* outerItem = childAt(childAt(root, 1), 0);
+    CCNode* nested = childAt(root, 2);
+    CCNode* innerSprite = childAt(nested, 0);
+    CCNode* innerItem = childAt(childAt(nested, 1), 0);
+    CCNode* last = childAt(root, 3);
+
+    EXPECT_EQ((std::vector<std::string>{"onOuter", "onInner"}), texts(reader->getOwnerCallbackNames()));
+    ASSERT_EQ(2u, reader->getOwnerCallbackNodes()->count());
+    EXPECT_EQ(outerItem, reader->getOwnerCallbackNodes()->objectAtIndex(0));
+    EXPECT_EQ(innerItem, reader->getOwnerCallbackNodes()->objectAtIndex(1));
+
+    EXPECT_EQ((std::vector<std::string>{"outerOutlet", "innerOutlet", "lastOutlet"}), texts(reader->getOwnerOutletNames()));
+    ASSERT_EQ(3u, reader->getOwnerOutletNodes()->count());
+    EXPECT_EQ(outerSprite, reader->getOwnerOutletNodes()->objectAtIndex(0));
+    EXPECT_EQ(innerSprite, reader->getOwnerOutletNodes()->objectAtIndex(1));
+    EXPECT_EQ(last, reader->getOwnerOutletNodes()->objectAtIndex(2));
 }

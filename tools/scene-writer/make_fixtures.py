@@ -183,10 +183,72 @@ def loaders():
     return s
 
 
-def demo():
-    """The demo scene scripts load: a layer with sprites, labels, a menu, a
-    particle system and an auto-play timeline with a callback and a sound."""
+def controls():
+    """A button, a nine-slice sprite and a scroll view whose container is a
+    nested file, with the names their loaders take and a few they refuse."""
     s = Scene()
+    root = s.root = sized(Node("CCLayer"), 320, 480)
+    button = root.child(Node("CCControlButton"))
+    for state, title in ((1, "Go"), (2, "Pressed"), (3, "Off")):
+        button.prop(STRING, "title|%d" % state, title)
+    button.prop(FONT_TTF, "titleTTF|1", "DejaVu Sans").prop(FLOAT_SCALE, "titleTTFSize|1", (14, 0)).prop(
+        FONT_TTF, "titleTTF|3", "DejaVu Sans Mono").prop(FLOAT_SCALE, "titleTTFSize|2", (18, 0))
+    button.prop(COLOR3, "titleColor|1", (255, 255, 0)).prop(COLOR3, "titleColor|3", (90, 90, 90))
+    button.prop(SPRITE_FRAME, "backgroundSpriteFrame|1", ("sheet.plist", "blue.png")).prop(
+        SPRITE_FRAME, "backgroundSpriteFrame|2", ("sheet.plist", "missing.png"))
+    button.prop(CHECK, "zoomOnTouchDown", False).prop(POINT, "labelAnchorPoint", (0.5, 0.25)).prop(
+        SIZE, "preferedSize", (60, 30, 0)).prop(CHECK, "enabled", False).prop(FONT_TTF, "titleTTF|4", "none")
+    button.prop(POSITION, "position", (60, 400, 0))
+    pressed = root.child(Node("CCControlButton")).prop(STRING, "title|1", "Press").prop(CHECK, "selected", True)
+    pressed.prop(BLOCK_CCCONTROL, "ccControl", ("onPress", TARGET_OWNER, 32)).prop(POSITION, "position", (60, 300, 0))
+    nine = root.child(Node("CCScale9Sprite"))
+    nine.prop(SPRITE_FRAME, "spriteFrame", ("sheet.plist", "red.png")).prop(SIZE, "contentSize", (10, 10, 0)).prop(
+        SIZE, "preferedSize", (40, 24, 0)).prop(SIZE, "preferredSize", (99, 99, 0))
+    for side in ("Left", "Top", "Right", "Bottom"):
+        nine.prop(FLOAT, "inset" + side, 2)
+    nine.prop(COLOR3, "color", (200, 100, 50)).prop(BYTE, "opacity", 180).prop(BLENDMODE, "blendFunc", (1, 1))
+    nine.prop(POSITION, "position", (160, 400, 0))
+    view = root.child(Node("CCScrollView"))
+    view.prop(SIZE, "contentSize", (100, 50, 0)).prop(CCB_FILE, "container", "part").prop(
+        CHECK, "clipsToBounds", True).prop(CHECK, "bounces", False).prop(FLOAT, "scale", 1.5).prop(
+        INTEGER_LABELED, "direction", 1).prop(POSITION, "position", (100, 100, 0))
+    return s
+
+
+def owner_members(root, outlet, callback):
+    """A sprite that is the owner's outlet and a menu item whose callback
+    is the owner's, under root."""
+    root.child(Node("CCSprite", TARGET_OWNER, outlet)).prop(SPRITE_FRAME, "displayFrame", ("", "dot.png"))
+    menu = root.child(Node("CCMenu"))
+    menu.child(Node("CCMenuItemImage")).prop(SPRITE_FRAME, "normalSpriteFrame", ("", "dot.png")).prop(
+        BLOCK, "block", (callback, TARGET_OWNER))
+    return root
+
+
+def owner_part():
+    """A script-controlled nested file whose outlet and callback are the owner's."""
+    s = Scene(js_controlled=True)
+    s.root = owner_members(sized(Node("CCNode"), 20, 20), "innerOutlet", "onInner")
+    return s
+
+
+def owner_outer():
+    """A script-controlled file with owner outlets and callbacks before and
+    after a nested script-controlled file that has its own."""
+    s = Scene(js_controlled=True)
+    root = s.root = owner_members(sized(Node("CCLayer"), 64, 64), "outerOutlet", "onOuter")
+    root.child(Node("CCBFile")).prop(CCB_FILE, "ccbFile", "owner_part")
+    root.child(Node("CCLayerColor", TARGET_OWNER, "lastOutlet"))
+    return s
+
+
+def demo(js=False):
+    """The demo scene: a layer with sprites, labels, a menu, a button, a
+    nine-slice sprite, a scroll view whose container is a nested file, a
+    particle system and an auto-play timeline with a callback and a sound.
+    Scripts load the script-controlled form and wire its callback
+    themselves."""
+    s = Scene(js_controlled=js)
     seq = s.sequence("show", 0, 2.0)
     seq.callback(1.0, "onClick", TARGET_DOCUMENT_ROOT)
     seq.sound(1.0, "click.wav")
@@ -210,6 +272,14 @@ def demo():
         POSITION, "position", (64, 64, 0))
     p.prop(FLOAT, "duration", -1)
     f = root.child(Node("CCBFile")).prop(CCB_FILE, "ccbFile", "part").prop(POSITION, "position", (10, 10, 0))
+    root.child(Node("CCControlButton", TARGET_DOCUMENT_ROOT, "push")).prop(STRING, "title|1", "ok").prop(
+        FONT_TTF, "titleTTF|1", "DejaVu Sans").prop(FLOAT_SCALE, "titleTTFSize|1", (10, 0)).prop(
+        SPRITE_FRAME, "backgroundSpriteFrame|1", ("sheet.plist", "blue.png")).prop(
+        SIZE, "preferedSize", (32, 16, 0)).prop(POSITION, "position", (100, 40, 0))
+    root.child(Node("CCScale9Sprite")).prop(SPRITE_FRAME, "spriteFrame", ("sheet.plist", "red.png")).prop(
+        SIZE, "preferedSize", (24, 12, 0)).prop(POSITION, "position", (28, 100, 0))
+    root.child(Node("CCScrollView")).prop(SIZE, "contentSize", (48, 24, 0)).prop(CCB_FILE, "container", "part").prop(
+        CHECK, "clipsToBounds", True).prop(POSITION, "position", (70, 60, 0))
     return s
 
 
@@ -293,6 +363,10 @@ def main():
     write("channels_js.ccbi", channels(js=True))
     write("loaders.ccbi", loaders())
     write("demo.ccbi", demo())
+    write("demo_script.ccbi", demo(js=True))
+    write("controls.ccbi", controls())
+    write("owner_part.ccbi", owner_part())
+    write("owner_outer.ccbi", owner_outer())
     write("big1000.ccbi", big(1000))
     write("dot.png", png(4, 4, (255, 255, 255, 255)))
     write("sheet.png", sheet_png())

@@ -1,6 +1,8 @@
 #include "CCBProxy.h"
 
 #include "CCBReader/CCNodeLoaderLibrary.h"
+#include "GUI/CCControlExtension/CCControlButton.h"
+#include "GUI/CCControlExtension/CCScale9Sprite.h"
 #include "label_nodes/CCLabelBMFont.h"
 #include "label_nodes/CCLabelTTF.h"
 #include "layers_scenes_transitions_nodes/CCLayerGradient.h"
@@ -39,17 +41,17 @@ CCNode* CCBProxy::readCCBFromFile(const char* pszFileName, CCBReader* pCCBReader
     return pCCBReader->readNodeGraphFromFile(pszFileName);
 }
 
-// Most specific class first: every class stands before its bases. The
-// control button and the nine-slice sprite take their places here once
-// those node classes exist.
+// Most specific class first: every class stands before its bases.
 const char* CCBProxy::getNodeTypeName(CCNode* pNode)
 {
     if (!pNode) return nullptr;
     if (dynamic_cast<CCLabelTTF*>(pNode)) return "CCLabelTTF";
     if (dynamic_cast<CCLabelBMFont*>(pNode)) return "CCLabelBMFont";
     if (dynamic_cast<CCSprite*>(pNode)) return "CCSprite";
+    if (dynamic_cast<CCControlButton*>(pNode)) return "CCControlButton";
     if (dynamic_cast<CCLayerGradient*>(pNode)) return "CCLayerGradient";
     if (dynamic_cast<CCLayerColor*>(pNode)) return "CCLayerColor";
+    if (dynamic_cast<CCScale9Sprite*>(pNode)) return "CCScale9Sprite";
     if (dynamic_cast<CCMenu*>(pNode)) return "CCMenu";
     if (dynamic_cast<CCMenuItemAtlasFont*>(pNode)) return "CCMenuItemAtlasFont";
     if (dynamic_cast<CCMenuItemFont*>(pNode)) return "CCMenuItemFont";
@@ -67,4 +69,6 @@ void CCBProxy::setCallback(CCNode* node, int handle)
 {
     if (!node) return;
     if (CCMenuItem* item = dynamic_cast<CCMenuItem*>(node)) item->registerScriptTapHandler(handle);
+    else if (CCControlButton* button = dynamic_cast<CCControlButton*>(node))
+        button->addHandleOfControlEvent(handle, CCControlEventTouchUpInside);
 }

@@ -5,7 +5,7 @@
 // over the shared loader library (with the script side's layer loader
 // under the empty class name), reads a file with itself as the owner when
 // asked, names the kind of a node, and attaches script handler ids to
-// menu items.
+// menu items and to buttons (on a touch that ends inside).
 
 #include "CCBReader/CCBReader.h"
 #include "CCBReader/CCLayerLoader.h"
