@@ -151,7 +151,7 @@ TEST_F(SceneLoaders, ControlLoadersSetTheirClassesPropertiesAndPassTheRestOn) {
     // The scroll view's "contentSize" is its view; its container is the
     // nested file's root, with that file's own timeline playing.
     const std::vector<CCScrollView*> views = childrenOf<CCScrollView>(root);
-    ASSERT_EQ(1u, views.size());
+    ASSERT_EQ(2u, views.size());
     CCScrollView* view = views[0];
     EXPECT_TRUE(view->getViewSize().equals(CCSize(100, 50)));
     EXPECT_EQ(1.5f, view->getScale());
@@ -162,6 +162,10 @@ TEST_F(SceneLoaders, ControlLoadersSetTheirClassesPropertiesAndPassTheRestOn) {
     ASSERT_NE(nullptr, inner);
     EXPECT_STREQ("spin", inner->getRunningSequenceName());
     EXPECT_FALSE(log.contains("Unexpected property: 'scale'!"));
+    // A container file that is not there leaves the view's own container.
+    ASSERT_NE(nullptr, views[1]->getContainer());
+    EXPECT_EQ(nullptr, views[1]->getContainer()->getUserObject());
+    EXPECT_TRUE(views[1]->getViewSize().equals(CCSize(30, 30)));
 
     // The second button's control callback went to the owner's handler,
     // for touches that end inside.

@@ -4,6 +4,8 @@
 
 #include <GLES2/gl2ext.h>
 
+#include <cstring>
+
 namespace talvotest {
 
 bool OffscreenTarget::open(int width, int height, std::string* why) {
@@ -25,6 +27,8 @@ bool OffscreenTarget::open(int width, int height, std::string* why) {
         if (m_uFramebuffer) {
             glDeleteFramebuffers(1, &m_uFramebuffer);
             glDeleteRenderbuffers(1, &m_uColour);
+            if (m_uDepthStencil) glDeleteRenderbuffers(1, &m_uDepthStencil);
+            m_uDepthStencil = 0;
         }
         glGenFramebuffers(1, &m_uFramebuffer);
         glBindFramebuffer(GL_FRAMEBUFFER, m_uFramebuffer);
@@ -32,16 +36,52 @@ bool OffscreenTarget::open(int width, int height, std::string* why) {
         glBindRenderbuffer(GL_RENDERBUFFER, m_uColour);
         glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, width, height);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_uColour);
+        m_nWidth = width;
+        m_nHeight = height;
+        if (m_bDepthStencil && !attachDepthStencil(why)) {
+            close();
+            return false;
+        }
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
             *why = "incomplete frame buffer";
             close();
             return false;
         }
-        m_nWidth = width;
-        m_nHeight = height;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, m_uFramebuffer);
     glViewport(0, 0, width, height);
+    return true;
+}
+
+bool OffscreenTarget::addDepthStencil(std::string* why) {
+    std::string reason;
+    if (!why) why = &reason;
+    if (!m_uFramebuffer) {
+        *why = "the target is not open";
+        return false;
+    }
+    m_bDepthStencil = true;
+    if (m_uDepthStencil) return true;
+    glBindFramebuffer(GL_FRAMEBUFFER, m_uFramebuffer);
+    if (!attachDepthStencil(why) || glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        if (why->empty()) *why = "incomplete frame buffer with a depth-stencil attachment";
+        m_bDepthStencil = false;
+        return false;
+    }
+    return true;
+}
+
+bool OffscreenTarget::attachDepthStencil(std::string* why) {
+    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    if (!extensions || !std::strstr(extensions, "GL_OES_packed_depth_stencil")) {
+        *why = "no packed depth-stencil format";
+        return false;
+    }
+    glGenRenderbuffers(1, &m_uDepthStencil);
+    glBindRenderbuffer(GL_RENDERBUFFER, m_uDepthStencil);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8_OES, m_nWidth, m_nHeight);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_uDepthStencil);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_uDepthStencil);
     return true;
 }
 
@@ -49,9 +89,11 @@ void OffscreenTarget::close() {
     if (!m_pContext) return;
     if (m_uFramebuffer) {
         glDeleteRenderbuffers(1, &m_uColour);
+        if (m_uDepthStencil) glDeleteRenderbuffers(1, &m_uDepthStencil);
         glDeleteFramebuffers(1, &m_uFramebuffer);
     }
-    m_uFramebuffer = m_uColour = 0;
+    m_uFramebuffer = m_uColour = m_uDepthStencil = 0;
+    m_bDepthStencil = false;
     m_nWidth = m_nHeight = 0;
     EAGLContext::setCurrentContext(nullptr);
     m_pContext->release();

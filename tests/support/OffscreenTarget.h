@@ -28,6 +28,11 @@ public:
     // False, with the reason, when there is no headless GL.
     bool open(int width, int height, std::string* why);
     void close();
+    // Gives the frame buffer a depth-stencil attachment (24-bit depth,
+    // 8-bit stencil), kept when the target is opened again at another
+    // size, for drawing that masks with the stencil buffer. False, with
+    // the reason, when the context offers none.
+    bool addDepthStencil(std::string* why);
     bool isOpen() const { return m_pContext != nullptr; }
     int width() const { return m_nWidth; }
     int height() const { return m_nHeight; }
@@ -40,9 +45,13 @@ public:
     Rgba pixelAt(int x, int y) const;
 
 private:
+    bool attachDepthStencil(std::string* why);
+
     EAGLContext* m_pContext = nullptr;
     GLuint m_uFramebuffer = 0;
     GLuint m_uColour = 0;
+    GLuint m_uDepthStencil = 0;
+    bool m_bDepthStencil = false;
     int m_nWidth = 0;
     int m_nHeight = 0;
 };

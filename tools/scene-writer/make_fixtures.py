@@ -212,6 +212,8 @@ def controls():
     view.prop(SIZE, "contentSize", (100, 50, 0)).prop(CCB_FILE, "container", "part").prop(
         CHECK, "clipsToBounds", True).prop(CHECK, "bounces", False).prop(FLOAT, "scale", 1.5).prop(
         INTEGER_LABELED, "direction", 1).prop(POSITION, "position", (100, 100, 0))
+    # A container file that is not there leaves the view's own container.
+    root.child(Node("CCScrollView")).prop(SIZE, "contentSize", (30, 30, 0)).prop(CCB_FILE, "container", "nowhere")
     return s
 
 

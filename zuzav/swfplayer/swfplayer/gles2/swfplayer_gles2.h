@@ -1,0 +1,50 @@
+#ifndef ZUZAV_SWFPLAYER_GLES2_SWFPLAYER_GLES2_H
+#define ZUZAV_SWFPLAYER_GLES2_SWFPLAYER_GLES2_H
+
+// The SWF player's OpenGL ES 2.0 renderer, as its host sees it.
+//
+// The host (the SWF manager) makes one handler with the GL context
+// current, installs it with swfplayer::set_render_handler before the
+// first movie loads, and deletes it after uninstalling it at teardown.
+//
+// When the GL context goes away and comes back, the host calls, on the
+// installed handler (swfplayer::get_render_handler()):
+//   clear_shader()  while the old context is still current, or right
+//                   after it is lost: drops the programs and every
+//                   texture the handler made (their names are forgotten);
+//   reload_shader() with the new context current: builds the programs
+//                   again. Bitmaps upload their pixels again when next
+//                   drawn; a bitmap whose pixels were already uploaded
+//                   answers need_reload() until the movie definition
+//                   hands them back (the node's shader reload).
+// Deleting the handler runs clear_shader(), and a handler made while no
+// programs exist builds them, so ending the manager and starting it
+// again in a new context rebuilds everything.
+//
+// Drawing a frame (between begin_display and end_display) changes GL
+// state behind any cache the host keeps: the current program, textures
+// bound on units 0 and 1 and the active unit, the blend function (left
+// at GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA), vertex attribute arrays 0 to
+// 2 (disabled again by end_display), the stencil test and its function,
+// the unpack alignment and the line width. The host enables blending
+// before the frame and forgets its cached state after it. Masks need a
+// stencil buffer in the frame buffer; without one they do nothing.
+//
+// A shader that fails to compile or link is logged through the player's
+// log and leaves drawing off (every draw call does nothing) until a
+// later reload_shader() succeeds; the process goes on.
+
+namespace swfplayer {
+
+class render_handler;
+
+// A new handler, owned by the caller (delete it through the interface).
+render_handler* create_render_handler_ogles();
+
+// False while the handler's programs are missing (not built yet, cleared,
+// or a shader failed): nothing is drawn then.
+bool render_handler_ogles_can_draw();
+
+}  // namespace swfplayer
+
+#endif
