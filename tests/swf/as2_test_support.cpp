@@ -41,6 +41,11 @@ stage::~stage() {
     m_movie->m_env.set_target(nullptr);
     tu_hash<as_object*, bool> visited;
     m_movie->clear_refs(&visited, nullptr);
+    for (size_t i = 0; i < m_clips.size(); i++) {
+        m_clips[i]->m_env.set_target(nullptr);
+        m_clips[i]->clear_refs(&visited, nullptr);
+    }
+    m_clips.clear();
     m_movie = nullptr;
     m_root = nullptr;
     m_player = nullptr;
@@ -50,6 +55,7 @@ test_clip* stage::add_clip(const char* name) {
     gc_ptr<test_clip> clip = TU_GC_NEW(test_clip, (m_player.get(), m_movie.get()));
     clip->set_name(name);
     m_movie->set_member(name, as_value(clip.get()));
+    m_clips.push_back(clip);
     return clip.get();
 }
 

@@ -48,6 +48,9 @@ private:
     swfplayer::gc_ptr<swfplayer::player> m_player;
     swfplayer::gc_ptr<swfplayer::root> m_root;
     swfplayer::gc_ptr<test_clip> m_movie;
+    // Every clip added: each environment targets its own clip, a cycle
+    // the teardown cuts even when a script deleted the clip's member.
+    std::vector<swfplayer::gc_ptr<test_clip> > m_clips;
 };
 
 // Reads a whole file; empty when it cannot be read.

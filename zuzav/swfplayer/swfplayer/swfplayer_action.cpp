@@ -1258,6 +1258,10 @@ void action_buffer::do_extends(as_environment* env) {
     new_prototype->set_proto(super_prototype.to_object());
     new_prototype->set_ctor(as_value(super));
     sub->set_member("prototype", as_value(new_prototype.get()));
+    // A class that extends itself closes a cycle through this prototype:
+    // on the heap, the collector and the player's teardown can cut it.
+    player* p = env->get_player();
+    if (p) p->set_alive(new_prototype.get());
     env->drop(2);
 }
 

@@ -11,6 +11,8 @@
 #include "swfplayer/swfplayer_as_classes/as_boolean.h"
 #include "swfplayer/swfplayer_as_classes/as_date.h"
 #include "swfplayer/swfplayer_as_classes/as_global.h"
+#include "swfplayer/swfplayer_as_classes/as_key.h"
+#include "swfplayer/swfplayer_as_classes/as_library.h"
 #include "swfplayer/swfplayer_as_classes/as_math.h"
 #include "swfplayer/swfplayer_as_classes/as_number.h"
 #include "swfplayer/swfplayer_as_classes/as_string.h"
@@ -369,6 +371,7 @@ void player::action_init() {
     g->builtin_member("registerCallBackFunction", as_value(as_global_register_as_func));
     g->builtin_member("callLua", as_value(as_global_talvo_callLua));
     g->builtin_member("setParam", as_value(as_global_set_param));
+    library_globals_init(this);
 }
 
 void player::action_clear() {
@@ -412,12 +415,16 @@ void player::notify_key_object(int code, bool down) {
     as_object* obj = key.to_object();
     // The Key built-in arrives with the built-in classes; until then
     // there is nothing to tell.
-    if (obj == nullptr || !obj->is(AS_KEY)) {
+    as_key* k = cast_to<as_key>(obj);
+    if (k == nullptr) {
         log_error("swfplayer::notify_key_event(): no Key built-in\n");
         return;
     }
-    (void)code;
-    (void)down;
+    if (down) {
+        k->set_key_down(code);
+    } else {
+        k->set_key_up(code);
+    }
 }
 void player::verbose_parse(bool on) { set_verbose_parse(on); }
 

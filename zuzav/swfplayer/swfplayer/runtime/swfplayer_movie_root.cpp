@@ -11,6 +11,7 @@
 #include "swfplayer/runtime/swfplayer_button.h"
 #include "swfplayer/runtime/swfplayer_edit_text.h"
 #include "swfplayer/runtime/swfplayer_sprite.h"
+#include "swfplayer/swfplayer_as_classes/runtime/as_runtime_globals.h"
 #include "swfplayer/swfplayer_action.h"
 #include "swfplayer/swfplayer_log.h"
 #include "swfplayer/swfplayer_mutex.h"
@@ -322,6 +323,7 @@ gc_ptr<movie_root> create_root(movie_def_impl* def) {
     if (!p->get_global()->get_member("TextField", &existing)) {
         p->register_builtin_member("TextField", as_value(as_global_textfield_ctor));
     }
+    runtime_globals_init(p);
     gc_ptr<movie_root> r = TU_GC_NEW(movie_root, (p, def));
     gc_ptr<sprite_instance> movie = TU_GC_NEW(sprite_instance, (p, def, r.get(), nullptr, -1));
     movie->set_member("$version", as_value(get_swfplayer_version()));
