@@ -46,22 +46,32 @@ struct class_fixture {
     }
 };
 
-TEST(ClassObjects, StaticSlotIsMadeOnceAndThenAMember) {
+// The lookup answers the holder of the name, as every object's does: a
+// script that finds a static slot and stores through what it found must
+// reach the class, not the slot's placeholder object.
+TEST(ClassObjects, StaticSlotIsMadeOnceAndTheClassHoldsIt) {
     class_fixture f;
+    as_value owner;
+    ASSERT_TRUE(f.cls->find_property("count", &owner));
+    EXPECT_EQ(f.cls.get(), owner.to_object());
     as_value first;
-    ASSERT_TRUE(f.cls->find_property("count", &first));
+    ASSERT_TRUE(f.cls->members().get("count", &first));
     ASSERT_NE(nullptr, first.to_object());
-    EXPECT_TRUE(first.is_enum());
-    as_value member;
-    ASSERT_TRUE(f.cls->members().get("count", &member));
-    EXPECT_EQ(first.to_object(), member.to_object());
     // Later lookups, in any letter case, find the member: the same object.
     const char* spellings[] = {"count", "COUNT", "Count"};
     for (const char* name : spellings) {
         as_value again;
         ASSERT_TRUE(f.cls->find_property(name, &again)) << name;
-        EXPECT_EQ(first.to_object(), again.to_object()) << name;
+        EXPECT_EQ(f.cls.get(), again.to_object()) << name;
+        as_value member;
+        ASSERT_TRUE(f.cls->get_member(name, &member)) << name;
+        EXPECT_EQ(first.to_object(), member.to_object()) << name;
     }
+    // A store through the found holder replaces the placeholder.
+    owner.to_object()->set_member("count", as_value(3));
+    as_value stored;
+    ASSERT_TRUE(f.cls->get_member("count", &stored));
+    EXPECT_EQ(3, stored.to_int());
 }
 
 TEST(ClassObjects, LookupsByTraitKindAndMembers) {
@@ -70,32 +80,24 @@ TEST(ClassObjects, LookupsByTraitKindAndMembers) {
     struct row {
         const char* name;
         bool found;
-        const char* value;  // the found value as text; "object" for a new slot object
     } rows[] = {
-        {"plain", true, "7"},         // an own member: its value, not the holder
-        {"make", false, ""},          // a static method not stored yet
-        {"MAKE", false, ""},          // likewise in another case
-        {"other", true, "object"},    // a slot, matched regardless of case
-        {"missing", false, ""},       // no member, no trait
-        {"hasOwnProperty", true, ""}, // a built-in method of every object
+        {"plain", true},          // an own member
+        {"make", false},          // a static method not stored yet
+        {"MAKE", false},          // likewise in another case
+        {"other", true},          // a slot, matched regardless of case
+        {"missing", false},       // no member, no trait
+        {"hasOwnProperty", true}, // a built-in method of every object
     };
     for (const row& r : rows) {
         as_value v;
         EXPECT_EQ(r.found, f.cls->find_property(r.name, &v)) << r.name;
-        if (!r.found) continue;
-        if (std::string(r.value) == "object") {
-            EXPECT_NE(nullptr, v.to_object()) << r.name;
-        } else if (*r.value) {
-            EXPECT_EQ(std::string(r.value), v.to_string()) << r.name;
-        } else {
-            EXPECT_TRUE(v.is_function()) << r.name;
-        }
+        if (r.found) EXPECT_EQ(f.cls.get(), v.to_object()) << r.name;
     }
-    // Once the static initialiser stored the method, its value is given.
+    // Once the static initialiser stored the method, the class holds it.
     f.cls->set_member("make", as_value(42));
-    as_value made;
-    ASSERT_TRUE(f.cls->find_property("make", &made));
-    EXPECT_EQ(42, made.to_int());
+    as_value holder;
+    ASSERT_TRUE(f.cls->find_property("make", &holder));
+    EXPECT_EQ(f.cls.get(), holder.to_object());
 }
 
 TEST(ClassObjects, UnboundOrOrphanedClassAnswersLikeAnObject) {
@@ -105,7 +107,7 @@ TEST(ClassObjects, UnboundOrOrphanedClassAnswersLikeAnObject) {
     EXPECT_FALSE(unbound->find_property("count", &v));
     unbound->set_member("count", as_value(3));
     ASSERT_TRUE(unbound->find_property("count", &v));
-    EXPECT_EQ(3, v.to_int());
+    EXPECT_EQ(unbound.get(), v.to_object());
     // The block gone (the class description refers to it weakly): no
     // trait can be named, and nothing is read from freed memory.
     f.abc = nullptr;

@@ -11,9 +11,12 @@ as_class::~as_class() {}
 void as_class::set_class(class_info* info) { m_class = info; }
 
 bool as_class::find_property(const tu_stringi& name, as_value* val) {
+    // Like every object's lookup, this answers the object that holds the
+    // name: the interpreter stores through what it finds, so a static
+    // slot's value set by a script must land on the class.
     as_value member;
     if (get_member(name, &member)) {
-        *val = member;
+        val->set_as_object(this);
         return true;
     }
     class_info* info = m_class.get();
@@ -27,7 +30,7 @@ bool as_class::find_property(const tu_stringi& name, as_value* val) {
             if (trait->m_kind != 0) return false;
             gc_ptr<as_object> slot = TU_GC_NEW(as_object, (get_player()));
             set_member(name, as_value(slot.get()));
-            val->set_as_object(slot.get());
+            val->set_as_object(this);
             return true;
         }
     }

@@ -17,8 +17,8 @@ public:
     explicit as_class(player* player);
     ~as_class() override;
 
-    // The member's value itself (not the object holding it), or the
-    // object made for a static slot of that name.
+    // The object holding the name (the class itself for its members and
+    // its static slots, whose object is made on first lookup).
     bool find_property(const tu_stringi& name, as_value* val) override;
 
     void set_class(class_info* info);
