@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "Image.h"
 #include "ProgramRun.h"
 
 TEST(SwfDemoPackage, TheTapOnTheButtonReachesTheLuaHandlerAndItsAnswerTheMovie)
@@ -13,7 +14,7 @@ TEST(SwfDemoPackage, TheTapOnTheButtonReachesTheLuaHandlerAndItsAnswerTheMovie)
     const std::string dir = talvotest::freshFolder("swf-demo-package");
     const talvotest::Run run = talvotest::runProgram(
         talvotest::shellQuoted(TALVO_SPRINGBOARD) + " --device-root " + talvotest::shellQuoted(dir + "/device") +
-            " --frames 40 --scenario " + talvotest::shellQuoted(TALVO_TEST_DIR "/data/demo.scenario"),
+            " --frames 40 --out " + talvotest::shellQuoted(dir + "/frames") + " --scenario " + talvotest::shellQuoted(TALVO_TEST_DIR "/data/demo.scenario"),
         dir + "/log.txt");
     if (run.exitedWith(3)) GTEST_SKIP() << "no headless GL";
     ASSERT_TRUE(run.exitedWith(0)) << run.log;
@@ -31,4 +32,14 @@ TEST(SwfDemoPackage, TheTapOnTheButtonReachesTheLuaHandlerAndItsAnswerTheMovie)
     ASSERT_NE(std::string::npos, answer) << log;
     ASSERT_NE(std::string::npos, traced) << log;
     EXPECT_EQ(std::string::npos, log.find("script error")) << log;
+
+    // The swatch (its middle at (320, 899) in the 640 x 1136 frames) is
+    // red before the tap and the answered green after it.
+    talvotest::Image before, after;
+    ASSERT_TRUE(talvotest::readPng(dir + "/frames/frame-0002.png", &before));
+    ASSERT_TRUE(talvotest::readPng(dir + "/frames/frame-0039.png", &after));
+    const talvotest::Rgba red = before.at(320, 899), green = after.at(320, 899);
+    EXPECT_TRUE(red.r > 200 && red.g < 80 && red.b < 80) << int(red.r) << "," << int(red.g) << "," << int(red.b);
+    EXPECT_TRUE(green.g > 160 && green.r < 80 && green.b < 100)
+        << int(green.r) << "," << int(green.g) << "," << int(green.b);
 }
