@@ -1,6 +1,7 @@
 // Movies from the project's writer (tools/swf-writer/render_movies.py),
 // played by the runtime and drawn by the GLES2 handler: solid, gradient
-// and bitmap fills and a line over two frames, nested masks, and the same
+// and bitmap fills and a line over two frames, nested masks, text in the
+// device font and in outlines, and the same
 // picture again after a lost GL context. The handler leaves the movie's
 // background colour to its host: the target is cleared to light grey.
 
@@ -9,6 +10,7 @@
 
 #include "render_fixture.h"
 #include "runtime/runtime_test_support.h"
+#include "shapes/swfplayer_freetype.h"
 #include "swfplayer/gles2/swfplayer_bitmap_info_ogl.h"
 
 using namespace swfplayer;
@@ -27,6 +29,10 @@ protected:
     // handler's) and plays `frames` frames.
     void play(const std::string& name, int frames) {
         open(kStageWidth, kStageHeight);
+        // Device-font text draws glyph images from FreeType, as the host's
+        // manager provides them.
+        m_glyphs = create_glyph_provider_freetype();
+        set_glyph_provider(m_glyphs.get());
         m_host.reset(new runtimetest::movie_host());
         ASSERT_TRUE(m_host->load(movie_path(name))) << name;
         for (int i = 0; i < frames; i++) m_host->step();
@@ -44,10 +50,13 @@ protected:
     void TearDown() override {
         // The movie's bitmaps delete their textures while the context is current.
         m_host.reset();
+        set_glyph_provider(nullptr);
+        m_glyphs = nullptr;
         HandlerTest::TearDown();
     }
 
     std::unique_ptr<runtimetest::movie_host> m_host;
+    gc_ptr<glyph_provider> m_glyphs;
 };
 
 struct MovieCase {
@@ -60,6 +69,8 @@ const MovieCase kMovies[] = {
     {"fills", 1, "movie_fills.png"},
     {"fills", 2, "movie_fills_frame2.png"},
     {"masks", 1, "movie_masks.png"},
+    // Device-font glyphs (alpha images of odd widths) and outline glyphs.
+    {"text", 1, "movie_text.png"},
 };
 
 class MovieGoldens : public MovieTest, public ::testing::WithParamInterface<MovieCase> {};
