@@ -26,6 +26,7 @@
 #include "UIKit/UIWindow.h"
 
 #include <chrono>
+#include <poll.h>
 #include <filesystem>
 #include <sstream>
 #include <thread>
@@ -118,13 +119,20 @@ bool PagesTest::settle(double deadlineSeconds) {
     int quiet = 0;
     while (quiet < 3) {
         if (std::chrono::steady_clock::now() > deadline) return false;
-        bool busy = session->operationCount() > 0;
+        // The network runs on real threads. While it works the stepped
+        // clock stands still and the loop only delivers what arrived, so
+        // that how much of the pages' time (a toast's life, an animation)
+        // passes meanwhile never depends on how fast the replies come.
+        if (session->operationCount() > 0) {
+            if (!NSRunLoop::mainRunLoop()->runModeBeforeDate(NSDefaultRunLoopMode, sdk::Clock::now()))
+                poll(nullptr, 0, 1);
+            quiet = 0;
+            continue;
+        }
         bool ran = NSRunLoop::mainRunLoop()->runModeBeforeDate(NSDefaultRunLoopMode,
                                                               sdk::Clock::now() + sdk::Animator::kFrameInterval);
-        // The network runs on real threads while the clock stands still.
-        if (busy) std::this_thread::sleep_for(std::chrono::milliseconds(2));
         if (sdk::Animator::shared().activeCount() > 0) advance(sdk::Animator::kFrameInterval);
-        quiet = ran || busy || sdk::Animator::shared().activeCount() > 0 ? 0 : quiet + 1;
+        quiet = ran || sdk::Animator::shared().activeCount() > 0 ? 0 : quiet + 1;
     }
     return true;
 }

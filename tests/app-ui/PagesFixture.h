@@ -25,7 +25,7 @@ protected:
     void launch();
     // Runs the main run loop until the session and the animations are
     // quiet; false past the deadline (a bound against hangs, not a measure).
-    bool settle(double deadlineSeconds = 60);
+    bool settle(double deadlineSeconds = 300);
     // Lets seconds of the stepped clock pass, firing what falls due.
     void advance(double seconds);
     UIWindow* window() const;

@@ -37,7 +37,7 @@ protected:
         settings.setStringForKey("http://127.0.0.1:" + std::to_string(server->port()) + "/files",
                                  "catalogue.staging_url");
         settings.setStringForKey(options.clientText, "catalogue.client_text");
-        settings.setStringForKey("30", "catalogue.request_timeout");
+        settings.setStringForKey("120", "catalogue.request_timeout");
         ASSERT_TRUE(settings.saveFile(base + "/catalogue.conf"));
     }
     void TearDown() override {

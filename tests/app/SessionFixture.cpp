@@ -20,7 +20,10 @@ void SessionTest::SetUp() {
     options.packagesFolder = std::string(TALVO_SOURCE_DIR) + "/packages";
     options.clientText = "0123456789abcdef";
     options.domain = "im.talvo.test";
-    options.delaySeconds = 3;
+    // A delayed reply never comes while the test runs (the server lets
+    // it go when it stops): the client's time-out is the only way such a
+    // request ends, however late a busy machine runs the client's thread.
+    options.delaySeconds = 3600;
     server.reset(new catalogueserver::CatalogueServer(options));
     ASSERT_TRUE(server->start());
     sdk::Settings& s = sdk::Settings::shared();

@@ -32,15 +32,15 @@ protected:
     // Runs the main run loop until the session has nothing queued or
     // running and nothing is left to deliver; false when the deadline
     // (a bound against hangs, not a measure) passed first.
-    bool settle(double deadlineSeconds = 60);
+    bool settle(double deadlineSeconds = 300);
     // Runs the main run loop until done() holds or the deadline passes.
-    bool runUntil(const std::function<bool()>& done, double deadlineSeconds = 60);
+    bool runUntil(const std::function<bool()>& done, double deadlineSeconds = 300);
     // A first launch's category request and the item request of the live
     // category, finished.
     void loadCatalogue();
     std::vector<std::string> takeLog();
     // Requests from now on give up after a second (the server's delayed
-    // replies come after three).
+    // replies never come).
     void shortenTimeouts();
 
     std::unique_ptr<catalogueserver::CatalogueServer> server;

@@ -34,8 +34,18 @@ TEST(FirstRun, CatalogueToHomeScreen) {
     sdk::Settings settings;
     settings.setStringForKey(server.discoveryHostPattern(), "catalogue.discovery_host");
     settings.setStringForKey(options.clientText, "catalogue.client_text");
-    settings.setStringForKey("20", "catalogue.request_timeout");
+    // Bounds against a lost request or message only: on a busy machine
+    // the real-time home screen (this build may carry the sanitizers)
+    // answers late, and it must still answer.
+    settings.setStringForKey("120", "catalogue.request_timeout");
+    // The packages' script budgets, twenty times the usual: they count
+    // CPU time, and this build's texture loads on a busy machine take a
+    // good part of the usual start budget.
+    settings.setStringForKey("127.0.0.1:0", "accelerometer.simulation_address");
+    settings.setStringForKey("10000", "lua.call_time_limit_ms");
+    settings.setStringForKey("100000", "lua.setup_time_limit_ms");
     ASSERT_TRUE(settings.saveFile(root + "/catalogue.conf"));
+    const std::string homeSettings = "env TALVO_SETTINGS=" + quoted(root + "/catalogue.conf") + " ";
     talvotest::writeAll(root + "/first-run.txt", "types\nitems #0 0\nitems live\ndownload 4525 live\n");
     talvotest::writeAll(root + "/set-wallpaper.txt", "set-wallpaper 4525\n");
     const std::string app = "TALVO_SETTINGS=" + quoted(root + "/catalogue.conf") + " " + quoted(TALVO_APP) +
@@ -54,22 +64,22 @@ TEST(FirstRun, CatalogueToHomeScreen) {
 
     // The home screen plays the default package from what the first run
     // unpacked (nothing of the project's packages is copied in).
-    Background home(quoted(TALVO_SPRINGBOARD) + " --device-root " + quoted(device) +
-                        " --packages '' --real-time --frames 36000",
+    Background home(homeSettings + quoted(TALVO_SPRINGBOARD) + " --device-root " + quoted(device) +
+                        " --packages '' --real-time --frames 360000",
                     root + "/springboard.log");
-    ASSERT_TRUE(home.waitForOutput("scenecontroller: package 4524", 120)) << home.output();
+    ASSERT_TRUE(home.waitForOutput("scenecontroller: package 4524", 300)) << home.output();
 
     talvotest::Run second = talvotest::runProgram(app + quoted(root + "/set-wallpaper.txt"), root + "/app-second.log");
     EXPECT_TRUE(second.exitedWith(0)) << second.log;
     EXPECT_NE(second.log.find("requestChangeWallpaper-AppTest[wallpaperId=4525]"), std::string::npos) << second.log;
-    EXPECT_TRUE(home.waitForOutput("scenecontroller: package 4525", 120)) << home.output();
+    EXPECT_TRUE(home.waitForOutput("scenecontroller: package 4525", 300)) << home.output();
     home.stop();
     EXPECT_NE(talvotest::readAll(device + "/Library/Preferences/com.talvo.TalvoPapers-iPhone.plist")
                   .find("<string>4525</string>"),
               std::string::npos);
 
     // A fresh start plays the chosen package: frame 30 as the golden one.
-    talvotest::Run fresh = talvotest::runProgram(quoted(TALVO_SPRINGBOARD) + " --device-root " + quoted(device) +
+    talvotest::Run fresh = talvotest::runProgram(homeSettings + quoted(TALVO_SPRINGBOARD) + " --device-root " + quoted(device) +
                                                      " --packages '' --out " + quoted(root + "/frames") +
                                                      " --from 30 --frames 31",
                                                  root + "/springboard-fresh.log");

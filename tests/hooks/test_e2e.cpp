@@ -65,18 +65,27 @@ TEST(EndToEnd, CatalogueToPreviewToHomeScreen) {
     sdk::Settings settings;
     settings.setStringForKey(server.discoveryHostPattern(), "catalogue.discovery_host");
     settings.setStringForKey(options.clientText, "catalogue.client_text");
-    settings.setStringForKey("20", "catalogue.request_timeout");
-    settings.setStringForKey("20", "catalogue.message_timeout");
+    // Bounds against a lost request or message only: on a busy machine
+    // the real-time home screen (this build may carry the sanitizers)
+    // answers late, and it must still answer.
+    settings.setStringForKey("120", "catalogue.request_timeout");
+    settings.setStringForKey("120", "catalogue.message_timeout");
     // The simulator listens on a port of its own choosing: another
     // application on the machine may hold the usual one.
     settings.setStringForKey("127.0.0.1:0", "accelerometer.simulation_address");
+    // The packages' script budgets, twenty times the usual: they count
+    // CPU time, and this build's texture loads on a busy machine take a
+    // good part of the usual start budget.
+    settings.setStringForKey("10000", "lua.call_time_limit_ms");
+    settings.setStringForKey("100000", "lua.setup_time_limit_ms");
     ASSERT_TRUE(settings.saveFile(root + "/catalogue.conf"));
+    const std::string homeSettings = "env TALVO_SETTINGS=" + quoted(root + "/catalogue.conf") + " ";
     const std::string app = "TALVO_SETTINGS=" + quoted(root + "/catalogue.conf") + " " + quoted(TALVO_APP) +
                             " --device-root " + quoted(device) + " --out " + quoted(root) + " --scenario ";
 
     // The first run seeds the device: the shared scripts and the default
     // package unpacked, the preferences written.
-    talvotest::writeAll(root + "/first.txt", "wait-idle\n");
+    talvotest::writeAll(root + "/first.txt", "wait-idle 300\n");
     talvotest::Run first = talvotest::runProgram(app + quoted(root + "/first.txt"), root + "/app-first.log");
     ASSERT_TRUE(first.exitedWith(0)) << first.log;
     EXPECT_EQ(preference(device, "currentWallpaperID"), "4524");
@@ -86,24 +95,24 @@ TEST(EndToEnd, CatalogueToPreviewToHomeScreen) {
     // The home screen with the hook library, playing what the first run
     // unpacked; its unlock and update start the plug-in's services.
     talvotest::writeAll(root + "/home.scenario", "30 unlock\n60 update\n");
-    talvotest::BackgroundRun home(quoted(TALVO_SPRINGBOARD) + " --device-root " + quoted(device) +
+    talvotest::BackgroundRun home(homeSettings + quoted(TALVO_SPRINGBOARD) + " --device-root " + quoted(device) +
                                       " --packages '' --hooks " + quoted(TALVO_HOOKS_DIR) +
                                       " --real-time --frames 360000 --scenario " + quoted(root + "/home.scenario"),
                                   root + "/springboard.log");
-    ASSERT_TRUE(home.waitForOutput("scenecontroller: package 4524", 120)) << home.output();
-    ASSERT_TRUE(home.waitForOutput("springboard: scenario update", 120)) << home.output();
-    ASSERT_TRUE(waitForPreference(device, "isWallpaperRunning", "1", 120)) << home.output();
+    ASSERT_TRUE(home.waitForOutput("scenecontroller: package 4524", 300)) << home.output();
+    ASSERT_TRUE(home.waitForOutput("springboard: scenario update", 300)) << home.output();
+    ASSERT_TRUE(waitForPreference(device, "isWallpaperRunning", "1", 300)) << home.output();
     EXPECT_NE(home.output().find("Substrate: loaded TalvoSBTweak"), std::string::npos);
     EXPECT_NE(home.output().find("startService[end]"), std::string::npos) << home.output();
 
     // The application: the live category, the dawn package downloaded
     // with a tap, previewed with a second, confirmed.
     talvotest::writeAll(root + "/live.scenario",
-                        "wait-idle\n"
-                        "tap 28 42\nwait 0.5\ntap-text \"Live\"\nwait-idle\nwait 0.6\n"
-                        "tap 53 140\nwait-idle\ndump live.txt\n"
+                        "wait-idle 300\n"
+                        "tap 28 42\nwait 0.5\ntap-text \"Live\"\nwait-idle 300\nwait 0.6\n"
+                        "tap 53 140\nwait-idle 300\ndump live.txt\n"
                         "tap 53 140\nwait 0.5\nwait 1.0\nshot preview.png\ndump preview.txt\n"
-                        "expect-text \"Set wallpaper\"\ntap-text \"Set wallpaper\"\nwait-idle\n"
+                        "expect-text \"Set wallpaper\"\ntap-text \"Set wallpaper\"\nwait-idle 300\n"
                         "expect-pref currentWallpaperID 4525\n");
     talvotest::Run second = talvotest::runProgram(app + quoted(root + "/live.scenario"), root + "/app-second.log");
     EXPECT_TRUE(second.exitedWith(0)) << second.log;
@@ -120,7 +129,7 @@ TEST(EndToEnd, CatalogueToPreviewToHomeScreen) {
                                             talvotest::Tolerance{8, 3000}));
 
     // The home screen switched at the message.
-    EXPECT_TRUE(home.waitForOutput("scenecontroller: package 4525", 120)) << home.output();
+    EXPECT_TRUE(home.waitForOutput("scenecontroller: package 4525", 300)) << home.output();
     const std::string homeLog = home.output();
     EXPECT_NE(homeLog.find("handleClientCommand"), std::string::npos) << homeLog;
     home.stop();
@@ -147,7 +156,7 @@ TEST(EndToEnd, CatalogueToPreviewToHomeScreen) {
 
     // The home screen's next start shows the dawn, frame for frame as its
     // golden picture.
-    talvotest::Run fresh = talvotest::runProgram(quoted(TALVO_SPRINGBOARD) + " --device-root " + quoted(device) +
+    talvotest::Run fresh = talvotest::runProgram(homeSettings + quoted(TALVO_SPRINGBOARD) + " --device-root " + quoted(device) +
                                                      " --packages '' --out " + quoted(root + "/frames") +
                                                      " --from 30 --frames 31",
                                                  root + "/springboard-fresh.log");

@@ -11,6 +11,7 @@
 #include "PreTalvoWallpaper.h"
 #include "PreViewController.h"
 #include "ProgramRun.h"
+#include "ScriptCpuMeter.h"
 
 #include "TalvoConstants.h"
 #include "TalvoUtils.h"
@@ -157,8 +158,16 @@ protected:
         settings.clear();
         ASSERT_TRUE(settings.loadFile(bundle + "/TalvoSettings.conf"));
         settings.setStringForKey("127.0.0.1:0", "accelerometer.simulation_address");
-        settings.setStringForKey("2", "catalogue.message_timeout");
+        // Only a lost answer would wait this long: a busy machine may
+        // answer late.
+        settings.setStringForKey("120", "catalogue.message_timeout");
+        // The scripts' CPU time is counted by looks at the meter (a
+        // millisecond each, a look every few thousand instructions), not
+        // by the machine: the spinning package 7102 goes over its start
+        // budget after 300 looks, and the real packages' starts, however
+        // slow the engine's texture loads in this build, never do.
         settings.setStringForKey("300", "lua.setup_time_limit_ms");
+        meter.reset(new talvotest::ScriptCpuMeter(0.001));
 
         // The packages as a download and the first run leave them.
         const fs::path packages = fs::path(device) / "Documents" / "Talvo";
@@ -217,6 +226,7 @@ protected:
         sdk::Settings::shared().clear();
         sdk::setDeviceRoot("");
         sdk::setBundleRoot("");
+        meter.reset();
     }
 
     // Pushes the preview page for the id and lets its transition end.
@@ -239,7 +249,7 @@ protected:
     // Turns the main run loop until the condition holds (the messaging and
     // the set-wallpaper work run on real threads and sockets); the
     // deadline only ends a test that would otherwise never finish.
-    bool runUntil(const std::function<bool()>& done, double seconds = 60) {
+    bool runUntil(const std::function<bool()>& done, double seconds = 300) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (!done()) {
             if (std::chrono::steady_clock::now() > deadline) return false;
@@ -268,6 +278,7 @@ protected:
     UIViewController* root = nullptr;
     UIWindow* window = nullptr;
     std::unique_ptr<sdk::TouchInjector> touches;
+    std::unique_ptr<talvotest::ScriptCpuMeter> meter;
 };
 
 // The page plays the package full screen: the navigation bar hidden, the

@@ -119,9 +119,10 @@ TEST(SpringboardHooks, TheApplicationsRestartRequestRestartsTheHomeScreen) {
               "--real-time", "--frames", "1000000", static_cast<char*>(nullptr));
         _exit(127);
     }
-    // Waits (bounded) until the log holds the text count times.
+    // Waits until the log holds the text count times; the bound only ends
+    // a hang (the host carries the sanitizers and the machine may be busy).
     auto waitFor = [&](const std::string& text, int count) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
         for (;;) {
             const std::string log = talvotest::readAll(logPath);
             int n = 0;
@@ -137,7 +138,7 @@ TEST(SpringboardHooks, TheApplicationsRestartRequestRestartsTheHomeScreen) {
     NSDictionary reply;
     std::string error;
     const bool answered = CPDistributedMessagingCenter::centerNamed("com.talvo.springboard")
-                              ->sendMessageAndReceiveReplyName("RestartHomeScreen", NSDictionary(), 30.0, &reply, &error);
+                              ->sendMessageAndReceiveReplyName("RestartHomeScreen", NSDictionary(), 120.0, &reply, &error);
     EXPECT_TRUE(answered) << error;
     EXPECT_EQ(reply["Status"].integerValue(), 1);
     EXPECT_TRUE(waitFor("Substrate: loaded TalvoSBTweak", 2)) << talvotest::readAll(logPath);

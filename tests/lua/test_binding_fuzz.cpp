@@ -23,6 +23,7 @@
 #include "Foundation/NSLog.h"
 #include "Foundation/SDKClock.h"
 #include "LuaTestDirs.h"
+#include "ScriptCpuMeter.h"
 #include "UIKit/UIAlertView.h"
 #include "UIKit/UIScreen.h"
 #include "cocoa/CCPoolManager.h"
@@ -78,11 +79,12 @@ bool callScript(lua_State* L, const char* name, int nargs, int nresults, std::st
 
 TEST(BindingFuzz, EveryRegisteredFunctionSurvivesHostileArguments)
 {
-    // The bounded run is the same run every time (seed 1, at most 100,000
-    // calls, at most 60 s), so that it passes or fails for a reason; a
-    // longer or different run: TALVO_FUZZ_CALLS, TALVO_FUZZ_SECONDS,
-    // TALVO_FUZZ_SEED (0: the clock), TALVO_FUZZ_TRACE.
-    const double seconds = envNumber("TALVO_FUZZ_SECONDS", 60);
+    // The bounded run is the same run every time (seed 1, 100,000 calls),
+    // however fast the machine, so that it passes or fails for a reason;
+    // a longer or different run: TALVO_FUZZ_CALLS, TALVO_FUZZ_SECONDS (a
+    // bound in wall-clock seconds, none by default), TALVO_FUZZ_SEED (0:
+    // the clock), TALVO_FUZZ_TRACE.
+    const double seconds = envNumber("TALVO_FUZZ_SECONDS", 0);
     const double maxCalls = envNumber("TALVO_FUZZ_CALLS", 100000);
     double seed = envNumber("TALVO_FUZZ_SEED", 1);
     if (seed == 0) seed = static_cast<double>(std::time(nullptr));
@@ -125,6 +127,10 @@ TEST(BindingFuzz, EveryRegisteredFunctionSurvivesHostileArguments)
     CCFileUtilsIOS::setApplicationRoots(files->getBundleRoot(), writable);
     files->addSearchPath(TALVO_TEST_DIR "/bindings/data");
 
+    // A frame of calls is never stopped for its CPU time (the meter stands
+    // still): how many calls the run makes must not depend on how slow
+    // this build's calls are on a busy machine.
+    talvotest::ScriptCpuMeter meter;
     CCLuaEngine* engine = CCLuaEngine::defaultEngine();
     CCScriptEngineManager::sharedManager()->setScriptEngine(engine);
     lua_State* L = engine->getLuaStack()->getLuaState();
@@ -160,7 +166,7 @@ TEST(BindingFuzz, EveryRegisteredFunctionSurvivesHostileArguments)
     const auto start = std::chrono::steady_clock::now();
     const auto deadline = start + std::chrono::duration<double>(seconds);
     int frames = 0;
-    while (std::chrono::steady_clock::now() < deadline && frames * callsPerFrame < maxCalls) {
+    while ((seconds <= 0 || std::chrono::steady_clock::now() < deadline) && frames * callsPerFrame < maxCalls) {
         // Through the engine's own call, as package code runs: refusals
         // in the engine then raise Lua errors through the engine's frames.
         lua_getglobal(L, "fuzz_frame");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -10,16 +11,21 @@
 #include "LuaBudget.h"
 #include "LuaErrorLog.h"
 #include "LuaTestLog.h"
+#include "ScriptCpuMeter.h"
 #include "lua.hpp"
 #include "script_support/CCScriptSupport.h"
 #include "tolua_fix.h"
 
 using namespace talvo2d;
 using talvo_lua::LuaBudget;
+using talvotest::ScriptCpuMeter;
 
 // A package's interpreter with small budgets: 60 ms of CPU per call,
 // 8 MiB of Lua memory. Hostile scripts must come back within them, with
 // the package stopped and a log line, and the host (this test) goes on.
+// The CPU time is the test's own meter: it stands still unless a test
+// makes every look at it cost time or spends time itself, so that no
+// verdict here depends on the machine (one test uses the real clock).
 class BudgetTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -28,11 +34,13 @@ protected:
         settings.setStringForKey("60", "lua.call_time_limit_ms");
         settings.setStringForKey("200", "lua.setup_time_limit_ms");
         settings.setStringForKey(std::to_string(8 << 20), "lua.memory_limit");
+        useMeter(0);
         fresh();
     }
     void TearDown() override
     {
         CCScriptEngineManager::sharedManager()->removeScriptEngine();
+        meter.reset();
         for (const char* key : {"lua.call_time_limit_ms", "lua.setup_time_limit_ms", "lua.memory_limit"})
             sdk::Settings::shared().removeKey(key);
     }
@@ -43,6 +51,26 @@ protected:
         CCScriptEngineManager::sharedManager()->setScriptEngine(engine);
         stack = engine->getLuaStack();
         L = stack->getLuaState();
+        // spend(ms): the script's call has cost that much CPU time (as a
+        // slow engine call would).
+        lua_pushcfunction(L, [](lua_State* S) -> int {
+            if (s_meter) s_meter->advance(luaL_checknumber(S, 1) / 1000.0);
+            return 0;
+        });
+        lua_setglobal(L, "spend");
+    }
+    // A meter of which every look costs stepPerLook seconds; none: the
+    // thread's real CPU clock.
+    void useMeter(double stepPerLook)
+    {
+        meter.reset();  // the old one unsets itself first
+        meter.reset(new ScriptCpuMeter(stepPerLook));
+        s_meter = meter.get();
+    }
+    void useRealClock()
+    {
+        meter.reset();
+        s_meter = nullptr;
     }
     // The value of a global after the code ran, as text.
     std::string global(const char* name)
@@ -53,13 +81,20 @@ protected:
         lua_pop(L, 1);
         return v;
     }
+    static ScriptCpuMeter* s_meter;
+    std::unique_ptr<ScriptCpuMeter> meter;
     CCLuaEngine* engine = nullptr;
     CCLuaStack* stack = nullptr;
     lua_State* L = nullptr;
 };
 
+ScriptCpuMeter* BudgetTest::s_meter = nullptr;
+
 // Each of these costs the host forever (or minutes) without the budget;
-// each ends within it, and the package is stopped with a log line.
+// each ends within it, and the package is stopped with a log line. Every
+// look at the clock counts a millisecond for the cases about time; for
+// the memory cases time stands still, so that only the memory cap can
+// stop them.
 TEST_F(BudgetTest, RunawayScriptsAreStopped)
 {
     const struct {
@@ -76,16 +111,15 @@ TEST_F(BudgetTest, RunawayScriptsAreStopped)
         {"gmatch bomb", "for m in (('a'):rep(22)):gmatch(('a-'):rep(22) .. 'b') do end", "time budget"},
         {"memory hog", "local t = {} for i = 1, 1e9 do t[i] = ('x'):rep(1000000) .. i end", "Lua memory over"},
         {"memory hog behind pcall",
-         "local keep = {} while true do pcall(function() keep[#keep + 1] = ('y'):rep(1000000) .. #keep end) end",
+         "local keep = {} while true do pcall(function() keep[#keep + 1] = ('y'):rep(100000) .. #keep end) end",
          "Lua memory over"},
         {"endless string.rep of an empty string in a loop", "while true do local s = ('') :rep(2^31) end",
          "time budget"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        // The memory cases get time enough to reach the memory cap.
         const bool memory = std::string(c.reason).find("memory") != std::string::npos;
-        sdk::Settings::shared().setStringForKey(memory ? "3000" : "60", "lua.call_time_limit_ms");
+        useMeter(memory ? 0 : 0.001);
         fresh();
         LuaTestLog log;
         engine->executeString(c.code);
@@ -233,12 +267,14 @@ TEST_F(BudgetTest, BoundedFunctionsAnswerAsTheStandardOnes)
 TEST_F(BudgetTest, SetupHasItsOwnLimitAndFrameCallsTheCallLimit)
 {
     LuaTestLog log;
-    // 120 ms of work: within the set-up limit (200), over the call limit (60).
-    const char* work = "local t0 = os.clock() while os.clock() - t0 < 0.12 do end";
+    // 120 ms of work: within the set-up limit (200), over the call limit
+    // (60). The loop after it gives the hook its looks at the clock.
+    const char* work = "spend(120) for i = 1, 100000 do end";
     lua_State* state = L;
     {
         LuaBudget::CallScope setup(state, LuaBudget::of(state)->limits().setupSeconds, false);
         engine->executeString(work);
+        EXPECT_FALSE(stack->isStopped());
         engine->executeString(work);  // together 240 ms: past the set-up deadline
     }
     EXPECT_TRUE(stack->isStopped()) << "two calls share one set-up deadline";
@@ -258,9 +294,8 @@ TEST_F(BudgetTest, SetupHasItsOwnLimitAndFrameCallsTheCallLimit)
 TEST_F(BudgetTest, MemoryIsCountedPerPackage)
 {
     // 4 MB kept, about as much again made and dropped on the way: the
-    // garbage is collected before the 8 MiB cap refuses anything.
-    sdk::Settings::shared().setStringForKey("5000", "lua.call_time_limit_ms");
-    fresh();
+    // garbage is collected before the 8 MiB cap refuses anything (time
+    // stands still here).
     const char* keep = "hold = {} for i = 1, 4000 do hold[i] = ('z'):rep(1000) .. i end";
     const size_t base = LuaBudget::of(L)->memoryUsed();
     engine->executeString(keep);
@@ -276,14 +311,15 @@ TEST_F(BudgetTest, MemoryIsCountedPerPackage)
 // Time spent inside one C function is out of the instruction hook's
 // reach: the watchdog notices the call past twice its limit, and the
 // script is stopped the moment the function returns to Lua. The function
-// here stands for any long engine call; it returns once the watchdog has
-// fired (or after ten seconds, failing the test).
+// here stands for any long engine call: it spends 130 ms and returns once
+// the watchdog has fired (the wait only ends a test that would hang).
 TEST_F(BudgetTest, WatchdogStopsACallStuckInOneCFunction)
 {
     lua_pushcfunction(L, [](lua_State* S) -> int {
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        s_meter->advance(0.130);
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         while (!LuaBudget::of(S)->watchdogHasFired() && std::chrono::steady_clock::now() < giveUp)
-            std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return 0;
     });
     lua_setglobal(L, "stuckInC");
@@ -293,6 +329,35 @@ TEST_F(BudgetTest, WatchdogStopsACallStuckInOneCFunction)
     EXPECT_TRUE(stack->isStopped());
     EXPECT_EQ(global("afterwards"), "nil");
     EXPECT_TRUE(log.contains("[LUA BUDGET] a script call has run 120 ms of CPU inside one C function")) << log.all();
+}
+
+// The same budget on the thread's real CPU clock, with margins no machine
+// comes near: a little work (well under a millisecond) stays within 60 ms,
+// an endless loop is stopped, and so is a C function that spins until
+// the watchdog, looking at the real clock, fires (the wait only ends a
+// test that would hang).
+TEST_F(BudgetTest, TheRealCpuClockStopsRunawaysOnly)
+{
+    useRealClock();
+    fresh();
+    engine->executeString("local n = 0 for i = 1, 1000 do n = n + i end light = n");
+    EXPECT_EQ(global("light"), "500500");
+    EXPECT_FALSE(stack->isStopped());
+    engine->executeString("while true do end");
+    EXPECT_TRUE(stack->isStopped());
+
+    fresh();
+    lua_pushcfunction(L, [](lua_State* S) -> int {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!LuaBudget::of(S)->watchdogHasFired() && std::chrono::steady_clock::now() < giveUp) {
+        }
+        return 0;
+    });
+    lua_setglobal(L, "stuckInC");
+    engine->executeString("stuckInC() afterwards = true");
+    EXPECT_TRUE(LuaBudget::of(L)->watchdogHasFired());
+    EXPECT_TRUE(stack->isStopped());
+    EXPECT_EQ(global("afterwards"), "nil");
 }
 
 // An error every frame writes at most the allowed lines per second of the

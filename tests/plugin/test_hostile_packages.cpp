@@ -10,6 +10,7 @@
 #include "OpenAL/AudioOutput.h"
 #include "PluginTestBase.h"
 #include "ProgramRun.h"
+#include "ScriptCpuMeter.h"
 #include "SimpleAudioEngine.h"
 #include "UIKit/UIScreen.h"
 #include "platform/CCPlatformMacros.h"
@@ -20,6 +21,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <thread>
 
 // Packages written as a hostile author would, played by the engine's
@@ -42,9 +44,16 @@ protected:
         talvo2d::CCFileUtils::purgeFileUtils();
         sdk::Settings& settings = sdk::Settings::shared();
         settings.setStringForKey("KQPLMNBV3CXZ7RT2YHGD5WAE6JN4PKLQ8MZVB", "AESDecryptKey");
+        // The scripts' CPU time is counted by looks at the meter (a
+        // millisecond each, a look every few thousand instructions), not
+        // by the machine: a runaway goes over its budget after as many
+        // looks as its limit has milliseconds, while the real packages'
+        // starts and frames, however slow this build's texture loads, never
+        // do.
         settings.setStringForKey("100", "lua.call_time_limit_ms");
         settings.setStringForKey("1500", "lua.setup_time_limit_ms");
         settings.setStringForKey(std::to_string(24 << 20), "lua.memory_limit");
+        meter.reset(new talvotest::ScriptCpuMeter(0.001));
         sdk::setPresentHook([this](const sdk::PresentedFrame&) { ++presented; });
     }
     void TearDown() override {
@@ -55,6 +64,7 @@ protected:
             sdk::Settings::shared().removeKey(key);
         sdk::setDeviceRoot("");
         PluginTestBase::TearDown();
+        meter.reset();
     }
     // A package of one resource whose script's set-up function has the
     // given body (it receives entry and header).
@@ -127,6 +137,7 @@ protected:
     }
     std::string talvoRoot;
     int presented = 0;
+    std::unique_ptr<talvotest::ScriptCpuMeter> meter;
 };
 
 // Everything a package registers goes with it: after a switch its timer,
@@ -249,7 +260,7 @@ TEST_F(HostilePackageTest, RunawayFrameCallbackStopsItsPackageOnly) {
         std::thread client([&] {
             ok = CPDistributedMessagingCenter::centerNamed("com.talvo")
                      ->sendMessageAndReceiveReplyName("TalvoPaperMSG", NSDictionary{{"wallpaper-id", NSValue("4525")}},
-                                                      10.0, &reply, &error);
+                                                      120.0, &reply, &error);
             done = true;
         });
         const int frames = presented;

@@ -52,7 +52,7 @@ protected:
         bool ok = false;
         std::thread client([&] {
             ok = CPDistributedMessagingCenter::centerNamed("com.talvo.test")
-                     ->sendMessageAndReceiveReplyName(name, info, 5.0, reply, error);
+                     ->sendMessageAndReceiveReplyName(name, info, 120.0, reply, error);
             done = true;
         });
         NSRunLoop* loop = NSRunLoop::currentRunLoop();
@@ -205,7 +205,7 @@ TEST_F(MessagingTest, FortyConcurrentClientsAreAllAnswered) {
             NSDictionary info, reply;
             info["wallpaper-id"] = NSValue("4525");
             std::string error;
-            if (client->sendMessageAndReceiveReplyName("Echo", info, 30.0, &reply, &error) &&
+            if (client->sendMessageAndReceiveReplyName("Echo", info, 120.0, &reply, &error) &&
                 reply["Status"].integerValue() == 1)
                 ++answered;
             ++finished;

@@ -117,7 +117,7 @@ TEST_F(WallpaperViewTest, ChangeWallpaperMessageSwitchesToTheEncryptedPackage) {
     std::string error;
     std::thread client([&] {
         ok = CPDistributedMessagingCenter::centerNamed("com.talvo")
-                 ->sendMessageAndReceiveReplyName("TalvoPaperMSG", info, 5.0, &reply, &error);
+                 ->sendMessageAndReceiveReplyName("TalvoPaperMSG", info, 120.0, &reply, &error);
         done = true;
     });
     // Served until the client has its answer (or gives up after its own

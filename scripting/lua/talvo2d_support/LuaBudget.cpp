@@ -30,10 +30,13 @@ LuaBudget::StopHandler& stopHandler()
     return handler;
 }
 
+std::atomic<LuaBudget::CpuMeter*> s_meter{nullptr};
+
 // The time a script costs is the CPU time of the thread running it: a
 // busy machine does not push a well-behaved package over its budget.
 double threadSeconds()
 {
+    if (LuaBudget::CpuMeter* meter = s_meter.load(std::memory_order_acquire)) return meter->now();
     timespec ts;
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
@@ -61,7 +64,8 @@ public:
     void arm(LuaBudget* budget, lua_State* L, double cpuDeadline)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (pthread_getcpuclockid(pthread_self(), &m_clock) != 0) return;
+        m_meter = s_meter.load(std::memory_order_acquire);
+        if (!m_meter && pthread_getcpuclockid(pthread_self(), &m_clock) != 0) return;
         m_budget = budget;
         m_state = L;
         m_deadline = cpuDeadline;
@@ -76,6 +80,7 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         m_budget = nullptr;
         m_state = nullptr;
+        m_meter = nullptr;
     }
 
 private:
@@ -85,9 +90,15 @@ private:
         for (;;) {
             m_wake.wait_for(lock, std::chrono::milliseconds(kPollMs));
             if (!m_budget || m_fired) continue;
-            timespec ts;
-            if (clock_gettime(m_clock, &ts) != 0) continue;
-            if (double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9 < m_deadline) continue;
+            double spent = 0;
+            if (m_meter) {
+                spent = m_meter->peek();
+            } else {
+                timespec ts;
+                if (clock_gettime(m_clock, &ts) != 0) continue;
+                spent = double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+            }
+            if (spent < m_deadline) continue;
             m_fired = true;
             LuaBudget::watchdogFired(m_budget, m_state);
         }
@@ -97,6 +108,7 @@ private:
     std::condition_variable m_wake;
     LuaBudget* m_budget = nullptr;
     lua_State* m_state = nullptr;
+    LuaBudget::CpuMeter* m_meter = nullptr;  // null: m_clock
     clockid_t m_clock = CLOCK_THREAD_CPUTIME_ID;
     double m_deadline = 0;
     bool m_fired = false;
@@ -128,6 +140,11 @@ LuaBudgetLimits LuaBudget::limitsFromSettings()
     limits.callSeconds = double(settingOr("lua.call_time_limit_ms", kDefaultCallMs)) / 1000.0;
     limits.setupSeconds = double(settingOr("lua.setup_time_limit_ms", kDefaultSetupMs)) / 1000.0;
     return limits;
+}
+
+void LuaBudget::setCpuMeter(CpuMeter* meter)
+{
+    s_meter.store(meter, std::memory_order_release);
 }
 
 LuaBudget::LuaBudget(const LuaBudgetLimits& limits)

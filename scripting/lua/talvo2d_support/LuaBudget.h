@@ -18,6 +18,11 @@
 //                             file and entry function together (5000 ms)
 // A watchdog thread catches a call that stays inside one C function past
 // twice its limit of CPU time.
+//
+// The CPU time counted is the running thread's own, unless a meter was
+// set (setCpuMeter): the tests set one that they move themselves, so that
+// whether a call goes over its budget depends on the work the script did
+// and never on how fast or how busy the machine is.
 
 #include <atomic>
 #include <cstddef>
@@ -42,6 +47,21 @@ public:
     static const int kDefaultSetupMs = 5000;
 
     static LuaBudgetLimits limitsFromSettings();
+
+    // Where the budget reads the CPU time a script has spent.
+    class CpuMeter {
+    public:
+        virtual ~CpuMeter() = default;
+        // Seconds spent, read on the thread running the script (at a
+        // call's start, by the hook and the bounded library functions).
+        virtual double now() = 0;
+        // The same count read by the watchdog from its own thread; it
+        // must not move the meter.
+        virtual double peek() = 0;
+    };
+    // Null: each thread's own CPU clock again. Set it between calls, and
+    // keep the meter alive until it is unset.
+    static void setCpuMeter(CpuMeter* meter);
 
     // A new interpreter over the counting allocator, with the hook set.
     static lua_State* newState(const LuaBudgetLimits& limits);
