@@ -46,6 +46,12 @@ function(_talvo_read_module_table)
       message(FATAL_ERROR "modules.txt: a row needs folder, target, root and what it may include: ${line}")
     endif()
     list(GET fields 0 folder)
+    # A module is a folder: a file's folder tells its module, so a row
+    # never names a single file.
+    string(REGEX REPLACE "/\\*$" "" dir "${folder}")
+    if(NOT IS_DIRECTORY ${CMAKE_SOURCE_DIR}/${dir})
+      message(FATAL_ERROR "modules.txt: a row names a folder of the tree; ${folder} is not one")
+    endif()
     list(GET fields 1 target)
     list(GET fields 2 root)
     list(SUBLIST fields 3 -1 allows)

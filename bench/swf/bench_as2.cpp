@@ -15,10 +15,10 @@
 
 #include <lua.hpp>
 
-#include "swfplayer/swfplayer_action.h"
-#include "swfplayer/swfplayer_character.h"
-#include "swfplayer/swfplayer_player.h"
-#include "swfplayer/swfplayer_root.h"
+#include "script/swfplayer_action.h"
+#include "script/swfplayer_character.h"
+#include "script/swfplayer_player.h"
+#include "script/swfplayer_root.h"
 
 using namespace swfplayer;
 

@@ -14,12 +14,12 @@
 
 #include <zlib.h>
 
+#include "base/swfplayer_log.h"
 #include "base/tu_file.h"
 #include "reader/swfplayer_impl.h"
 #include "reader/swfplayer_movie_def.h"
-#include "swfplayer/swfplayer_log.h"
-#include "swfplayer/swfplayer_object.h"
-#include "swfplayer/swfplayer_player.h"
+#include "script/swfplayer_object.h"
+#include "script/swfplayer_player.h"
 
 namespace {
 

@@ -19,13 +19,13 @@
 
 #include "OffscreenTarget.h"
 #include "base/tu_file.h"
+#include "gles2/swfplayer_gles2.h"
 #include "reader/swfplayer_impl.h"
 #include "reader/swfplayer_movie_def.h"
 #include "reader/swfplayer_render.h"
-#include "swfplayer/gles2/swfplayer_gles2.h"
-#include "swfplayer/runtime/swfplayer_button.h"
-#include "swfplayer/runtime/swfplayer_movie_root.h"
-#include "swfplayer/swfplayer_player.h"
+#include "runtime/swfplayer_button.h"
+#include "runtime/swfplayer_movie_root.h"
+#include "script/swfplayer_player.h"
 
 using namespace swfplayer;
 

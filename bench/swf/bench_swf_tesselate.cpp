@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "shapes/swfplayer_shape.h"
-#include "swfplayer/swfplayer_object.h"
-#include "swfplayer/swfplayer_player.h"
+#include "reader/shapes/swfplayer_shape.h"
+#include "script/swfplayer_object.h"
+#include "script/swfplayer_player.h"
 
 using namespace swfplayer;
 

@@ -6,15 +6,15 @@
 #include <string>
 
 #include "base/base_limits.h"
+#include "base/swfplayer_log.h"
 #include "base/tu_file.h"
-#include "reader/swfplayer_abc.h"
 #include "reader/swfplayer_impl.h"
 #include "reader/swfplayer_movie_def.h"
 #include "reader/swfplayer_reader_limits.h"
-#include "swfplayer/swfplayer_log.h"
-#include "swfplayer/swfplayer_object.h"
-#include "swfplayer/swfplayer_player.h"
-#include "swfplayer/swfplayer_stream.h"
+#include "script/swfplayer_abc.h"
+#include "script/swfplayer_object.h"
+#include "script/swfplayer_player.h"
+#include "script/swfplayer_stream.h"
 
 namespace {
 
@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     in.open_tag();
     swfplayer::gc_ptr<swfplayer::movie_def_impl> m = TU_GC_NEW(swfplayer::movie_def_impl, (p.get()));
     swfplayer::gc_ptr<swfplayer::abc_def> abc = TU_GC_NEW(swfplayer::abc_def, (p.get()));
-    if (abc->read(&in, m.get())) {
+    if (abc->read(&in, m->get_player())) {
         abc->get_script_function("");
         abc->get_instance_info("a.b");
     }

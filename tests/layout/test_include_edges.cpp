@@ -45,9 +45,9 @@ std::vector<Row> readTable() {
     return rows;
 }
 
+// Whether path lies below folder; a module is a folder, never a file.
 bool isPathPrefix(const std::string& folder, const std::string& path) {
-    return path == folder || (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
-                              path[folder.size()] == '/');
+    return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/';
 }
 
 class ModuleTable {
@@ -72,7 +72,7 @@ public:
             std::string module;
             if (r.folder.size() > 2 && r.folder.compare(r.folder.size() - 2, 2, "/*") == 0) {
                 const std::string parent = r.folder.substr(0, r.folder.size() - 2);
-                if (!isPathPrefix(parent, path) || path == parent) continue;
+                if (!isPathPrefix(parent, path)) continue;
                 const size_t end = path.find('/', parent.size() + 1);
                 if (end == std::string::npos) continue;  // a file directly in the parent
                 module = path.substr(0, end);
@@ -159,7 +159,7 @@ TEST(IncludeEdges, TableNamesOnlyModulesItHas) {
     ModuleTable table(readTable());
     ASSERT_FALSE(table.rows().empty());
     for (const Row& r : table.rows()) {
-        EXPECT_TRUE(fs::exists(kTop / r.folder) || r.folder.back() == '*') << r.folder << " is not in the tree";
+        EXPECT_TRUE(fs::is_directory(kTop / r.folder) || r.folder.back() == '*') << r.folder << " is not a folder";
         if (r.root != "-") EXPECT_TRUE(fs::is_directory(kTop / r.root)) << r.root << " is not a folder";
         for (const std::string& allowed : r.allows) {
             EXPECT_TRUE(table.isModuleName(allowed)) << r.folder << " may include " << allowed << ", which has no row";
@@ -222,8 +222,10 @@ TEST(IncludeEdges, FilesBelongToTheirModules) {
         {"sdk/Foundation/NSLog.h", "sdk"},
         {"tests/plugin/test_scenario.cpp", "tests/plugin"},
         {"tests/wrappers/test_render.cpp", "tests/wrappers"},
-        {"scripting/lua/talvo2d_support/CCLuaObjcBridge.cpp", "scripting/lua/talvo2d_support/CCLuaObjcBridge.cpp"},
+        {"scripting/lua/talvo2d_support/objc/CCLuaObjcBridge.cpp", "scripting/lua/talvo2d_support/objc"},
         {"scripting/lua/talvo2d_support/CCLuaEngine.cpp", "scripting/lua"},
+        {"zuzav/swfplayer/reader/shapes/swfplayer_shape.h", "zuzav/swfplayer/reader"},
+        {"zuzav/swfplayer/runtime/builtins/as_color.h", "zuzav/swfplayer/runtime"},
     };
     for (const auto& c : cases) EXPECT_EQ(table.moduleOf(c.path), c.module) << c.path;
     const Row* engine = nullptr;

@@ -2,10 +2,10 @@
 
 #include <stdexcept>
 
-#include "CCLuaObjcBridge.h"
-#include "ObjCRuntime/ObjCClassRegistry.h"
 #include "LuaTestLog.h"
+#include "ObjCRuntime/ObjCClassRegistry.h"
 #include "lua.hpp"
+#include "objc/CCLuaObjcBridge.h"
 
 using namespace talvo2d;
 

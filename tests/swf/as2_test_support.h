@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "swfplayer/swfplayer_action.h"
-#include "swfplayer/swfplayer_character.h"
-#include "swfplayer/swfplayer_environment.h"
-#include "swfplayer/swfplayer_player.h"
-#include "swfplayer/swfplayer_root.h"
+#include "script/swfplayer_action.h"
+#include "script/swfplayer_character.h"
+#include "script/swfplayer_environment.h"
+#include "script/swfplayer_player.h"
+#include "script/swfplayer_root.h"
 
 namespace swftest {
 

@@ -12,8 +12,8 @@ extern "C" {
 }
 
 #include "base/image.h"
+#include "base/swfplayer_log.h"
 #include "base/tu_file.h"
-#include "swfplayer/swfplayer_log.h"
 
 namespace swftest {
 

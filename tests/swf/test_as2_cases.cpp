@@ -28,10 +28,10 @@
 #include <vector>
 
 #include "as2_test_support.h"
+#include "base/swfplayer_log.h"
 #include "base/tu_timer.h"
+#include "script/swfplayer_object.h"
 #include "swf_test_support.h"
-#include "swfplayer/swfplayer_log.h"
-#include "swfplayer/swfplayer_object.h"
 
 namespace fs = std::filesystem;
 using namespace swfplayer;

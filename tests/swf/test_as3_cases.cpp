@@ -20,13 +20,13 @@
 #include <string>
 #include <vector>
 
-#include "reader/swfplayer_abc.h"
-#include "reader/swfplayer_avm2.h"
+#include "base/swfplayer_log.h"
 #include "runtime/runtime_test_support.h"
+#include "runtime/swfplayer_sprite.h"
+#include "script/swfplayer_abc.h"
+#include "script/swfplayer_avm2.h"
+#include "script/swfplayer_player.h"
 #include "swf_test_support.h"
-#include "swfplayer/runtime/swfplayer_sprite.h"
-#include "swfplayer/swfplayer_log.h"
-#include "swfplayer/swfplayer_player.h"
 
 namespace fs = std::filesystem;
 using namespace swfplayer;

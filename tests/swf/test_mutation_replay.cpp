@@ -13,10 +13,10 @@
 #include "base/image.h"
 #include "base/jpeg.h"
 #include "base/membuf.h"
+#include "base/swfplayer_log.h"
 #include "base/tu_file.h"
 #include "base/zlib_adapter.h"
 #include "swf_test_support.h"
-#include "swfplayer/swfplayer_log.h"
 
 namespace {
 

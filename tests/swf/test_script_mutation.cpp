@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "as2_test_support.h"
+#include "base/swfplayer_log.h"
+#include "script/swfplayer_player.h"
 #include "swf_test_support.h"
-#include "swfplayer/swfplayer_log.h"
-#include "swfplayer/swfplayer_player.h"
 
 namespace fs = std::filesystem;
 using namespace swfplayer;

@@ -10,16 +10,16 @@
 #include <string>
 
 #include "as2_test_support.h"
+#include "base/swfplayer_log.h"
 #include "base/tu_file.h"
+#include "script/builtins/as_array.h"
+#include "script/swfplayer_action.h"
+#include "script/swfplayer_function.h"
+#include "script/swfplayer_listener.h"
+#include "script/swfplayer_mutex.h"
+#include "script/swfplayer_player.h"
+#include "script/swfplayer_stream.h"
 #include "swf_test_support.h"
-#include "swfplayer/swfplayer_action.h"
-#include "swfplayer/swfplayer_as_classes/as_array.h"
-#include "swfplayer/swfplayer_function.h"
-#include "swfplayer/swfplayer_listener.h"
-#include "swfplayer/swfplayer_log.h"
-#include "swfplayer/swfplayer_mutex.h"
-#include "swfplayer/swfplayer_player.h"
-#include "swfplayer/swfplayer_stream.h"
 
 using namespace swfplayer;
 

@@ -7,11 +7,11 @@
 #include <ctime>
 #include <string>
 
+#include "base/swfplayer_log.h"
 #include "base/tu_loadlib.h"
 #include "base/tu_random.h"
 #include "base/tu_timer.h"
 #include "swf_test_support.h"
-#include "swfplayer/swfplayer_log.h"
 
 namespace {
 

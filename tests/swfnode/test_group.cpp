@@ -5,10 +5,10 @@
 
 #include "DeviceRoots.h"
 #include "LogCapture.h"
-#include "ZEZavoDAV.h"
-#include "ZUZAVNode.h"
-#include "ZUZAVNodeGroup.h"
 #include "cocoa/CCPoolManager.h"
+#include "node/ZEZavoDAV.h"
+#include "node/ZUZAVNode.h"
+#include "node/ZUZAVNodeGroup.h"
 
 using namespace talvo2d;
 

@@ -7,16 +7,16 @@
 #include "DeviceRoots.h"
 #include "EngineGL.h"
 #include "LogCapture.h"
-#include "ZEZavoDAV.h"
-#include "ZUZAVNode.h"
+#include "base/swfplayer_log.h"
 #include "cocoa/CCPoolManager.h"
 #include "lua.hpp"
+#include "node/ZEZavoDAV.h"
+#include "node/ZUZAVNode.h"
+#include "runtime/swfplayer_movie_root.h"
+#include "script/swfplayer_object.h"
+#include "script/swfplayer_player.h"
 #include "script_support/CCScriptSupport.h"
-#include "swfplayer/swfplayer_object.h"
 #include "tolua_fix.h"
-#include "swfplayer/runtime/swfplayer_movie_root.h"
-#include "swfplayer/swfplayer_log.h"
-#include "swfplayer/swfplayer_player.h"
 
 using namespace talvo2d;
 

@@ -11,12 +11,12 @@
 
 #include "Foundation/SDKSettings.h"
 #include "base/ref_counted.h"
+#include "base/swfplayer_log.h"
 #include "base/tu_file.h"
 #include "reader/swfplayer_dump.h"
 #include "reader/swfplayer_reader_limits.h"
-#include "swfplayer/swfplayer_log.h"
-#include "swfplayer/swfplayer_object.h"
-#include "swfplayer/swfplayer_player.h"
+#include "script/swfplayer_object.h"
+#include "script/swfplayer_player.h"
 
 namespace {
 

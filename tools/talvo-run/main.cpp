@@ -2,29 +2,28 @@
 // gets a headless GL surface, the script is found through the search
 // paths, the frame loop runs for a fixed number of frames on a stepped
 // clock, frames can be written as PNG, and the engine log is printed.
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
-#include "FileIO/PathPolicy.h"
 #include "CCDirector.h"
 #include "CCDisplayLinkDirector.h"
 #include "CCLuaEngine.h"
 #include "EAGL/EAGLContext.h"
 #include "EAGL/EAGLDrawable.h"
+#include "FileIO/PathPolicy.h"
 #include "Foundation/NSLog.h"
 #include "Foundation/SDKClock.h"
 #include "LuaSandbox.h"
 #include "LuaTalvo2d.h"
-#include "ZEZavoDAV.h"
-#include "talvo2dIOS/LuaTalvo2dIOS.h"
 #include "UIKit/SDKTouchInjector.h"
 #include "UIKit/UIScreen.h"
 #include "cocoa/CCPoolManager.h"
+#include "node/ZEZavoDAV.h"
 #include "platform/CCFileUtils.h"
 #include "platform/ios/CCApplication.h"
 #include "platform/ios/CCEGLView.h"
@@ -32,6 +31,7 @@
 #include "platform/ios/EAGLView.h"
 #include "script_support/CCScriptSupport.h"
 #include "talvo/Lua_talvo.h"
+#include "talvo2dIOS/LuaTalvo2dIOS.h"
 
 using namespace talvo2d;
 

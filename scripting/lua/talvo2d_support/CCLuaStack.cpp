@@ -5,7 +5,6 @@
 #include "lua.hpp"
 #include "tolua++.h"
 
-#include "CCLuaObjcBridge.h"
 #include "LuaBoundedLibrary.h"
 #include "LuaBudget.h"
 #include "LuaErrorLog.h"
@@ -13,9 +12,10 @@
 #include "LuaSandbox.h"
 #include "LuaTalvo2d.h"
 #include "Talvo2dLuaLoader.h"
+#include "objc/CCLuaObjcBridge.h"
+#include "platform/CCCommon.h"
 #include "tolua_fix.h"
 #include "wrappers/ToluaBase.h"
-#include "platform/CCCommon.h"
 
 // Without the script value tree in the build, value trees are neither
 // pushed nor read.

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "reader/swfplayer_abc.h"
-#include "swfplayer/swfplayer_as_classes/as_class.h"
-#include "swfplayer/swfplayer_player.h"
+#include "script/as_class.h"
+#include "script/swfplayer_abc.h"
+#include "script/swfplayer_player.h"
 
 using namespace swfplayer;
 

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "as2_test_support.h"
-#include "shapes/swfplayer_sound.h"
+#include "reader/shapes/swfplayer_sound.h"
+#include "runtime/builtins/as_runtime_globals.h"
+#include "runtime/swfplayer_loading.h"
+#include "script/swfplayer_action.h"
+#include "script/swfplayer_function.h"
 #include "swf_test_support.h"
-#include "swfplayer/runtime/swfplayer_loading.h"
-#include "swfplayer/swfplayer_action.h"
-#include "swfplayer/swfplayer_as_classes/runtime/as_runtime_globals.h"
-#include "swfplayer/swfplayer_function.h"
 
 namespace fs = std::filesystem;
 using namespace swfplayer;

@@ -9,9 +9,9 @@
 
 #include "base/ref_counted.h"
 #include "reader/swfplayer_movie_def.h"
-#include "swfplayer/swfplayer_object.h"
-#include "swfplayer/swfplayer_player.h"
-#include "swfplayer/swfplayer_stream.h"
+#include "script/swfplayer_object.h"
+#include "script/swfplayer_player.h"
+#include "script/swfplayer_stream.h"
 
 namespace readertest {
 

@@ -8,11 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include "../swf_test_support.h"
 #include "base/image.h"
+#include "base/swfplayer_log.h"
 #include "base/tu_file.h"
-#include "reader/swfplayer_abc.h"
 #include "reader/swfplayer_bitmaps.h"
-#include "reader/swfplayer_disasm.h"
 #include "reader/swfplayer_filters.h"
 #include "reader/swfplayer_impl.h"
 #include "reader/swfplayer_reader_limits.h"
@@ -21,9 +21,9 @@
 #include "reader/swfplayer_sprite_def.h"
 #include "reader/swfplayer_types.h"
 #include "reader_test_support.h"
-#include "../swf_test_support.h"
-#include "swfplayer/swfplayer_log.h"
-#include "swfplayer/swfplayer_stream.h"
+#include "script/swfplayer_abc.h"
+#include "script/swfplayer_disasm.h"
+#include "script/swfplayer_stream.h"
 
 using namespace swfplayer;
 
@@ -244,7 +244,7 @@ TEST(ReaderAbc, MultinamesShareTheScratchRecord) {
     gc_ptr<movie_def_impl> m = TU_GC_NEW(movie_def_impl, (env.get()));
     tag_stream t(block);
     gc_ptr<abc_def> abc = TU_GC_NEW(abc_def, (env.get()));
-    ASSERT_TRUE(abc->read(&t.in, m.get()));
+    ASSERT_TRUE(abc->read(&t.in, m->get_player()));
     EXPECT_EQ(-1, abc->get_integer(1));
     EXPECT_EQ(1, abc->m_multiname[2].m_ns);
     EXPECT_EQ(2, abc->m_multiname[2].m_name);

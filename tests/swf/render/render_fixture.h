@@ -7,8 +7,8 @@
 
 #include <string>
 
+#include "gles2/swfplayer_render_handler_ogles.h"
 #include "render_test_support.h"
-#include "swfplayer/gles2/swfplayer_render_handler_ogles.h"
 
 namespace rendertest {
 

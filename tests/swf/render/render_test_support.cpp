@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "swfplayer/swfplayer_log.h"
+#include "base/swfplayer_log.h"
 
 namespace rendertest {
 

@@ -9,9 +9,9 @@
 #include <memory>
 
 #include "base/image.h"
+#include "gles2/swfplayer_bitmap_info_ogl.h"
 #include "reader/swfplayer_render_recording.h"
 #include "render_fixture.h"
-#include "swfplayer/gles2/swfplayer_bitmap_info_ogl.h"
 
 using namespace swfplayer;
 

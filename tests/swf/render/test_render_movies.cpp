@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
+#include "gles2/swfplayer_bitmap_info_ogl.h"
+#include "reader/shapes/swfplayer_freetype.h"
 #include "render_fixture.h"
 #include "runtime/runtime_test_support.h"
-#include "shapes/swfplayer_freetype.h"
-#include "swfplayer/gles2/swfplayer_bitmap_info_ogl.h"
 
 using namespace swfplayer;
 

@@ -6,12 +6,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/swfplayer_log.h"
 #include "base/tu_file.h"
 #include "reader/swfplayer_impl.h"
 #include "reader/swfplayer_render.h"
-#include "swfplayer/runtime/swfplayer_button.h"
-#include "swfplayer/runtime/swfplayer_sprite.h"
-#include "swfplayer/swfplayer_log.h"
+#include "runtime/swfplayer_button.h"
+#include "runtime/swfplayer_sprite.h"
 
 namespace runtimetest {
 

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "base/ref_counted.h"
+#include "reader/shapes/swfplayer_sound.h"
 #include "reader/swfplayer_movie_def.h"
-#include "shapes/swfplayer_sound.h"
-#include "swfplayer/runtime/swfplayer_movie_root.h"
-#include "swfplayer/swfplayer_player.h"
+#include "runtime/swfplayer_movie_root.h"
+#include "script/swfplayer_player.h"
 
 namespace runtimetest {
 

@@ -8,9 +8,9 @@
 #include <sstream>
 #include <string>
 
+#include "runtime/swfplayer_canvas.h"
+#include "runtime/swfplayer_sprite.h"
 #include "runtime_test_support.h"
-#include "swfplayer/runtime/swfplayer_canvas.h"
-#include "swfplayer/runtime/swfplayer_sprite.h"
 
 using namespace swfplayer;
 

@@ -34,12 +34,12 @@
 #include <string>
 #include <vector>
 
+#include "base/swfplayer_log.h"
 #include "reader/swfplayer_render.h"
 #include "reader/swfplayer_render_recording.h"
+#include "runtime/swfplayer_loading.h"
 #include "runtime_test_support.h"
 #include "swf_test_support.h"
-#include "swfplayer/runtime/swfplayer_loading.h"
-#include "swfplayer/swfplayer_log.h"
 
 namespace fs = std::filesystem;
 using namespace swfplayer;

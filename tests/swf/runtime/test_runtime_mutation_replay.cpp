@@ -18,9 +18,9 @@
 
 #include "reader/swfplayer_render.h"
 #include "reader/swfplayer_render_recording.h"
+#include "runtime/swfplayer_loading.h"
 #include "runtime_test_support.h"
 #include "swf_test_support.h"
-#include "swfplayer/runtime/swfplayer_loading.h"
 
 namespace fs = std::filesystem;
 using namespace swfplayer;

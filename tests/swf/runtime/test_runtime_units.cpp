@@ -9,14 +9,14 @@
 #include <string>
 
 #include "base/image.h"
+#include "reader/shapes/swfplayer_shape.h"
 #include "reader/swfplayer_impl.h"
 #include "reader/swfplayer_render_recording.h"
+#include "runtime/swfplayer_button.h"
+#include "runtime/swfplayer_display_list.h"
+#include "runtime/swfplayer_loading.h"
+#include "runtime/swfplayer_sprite.h"
 #include "runtime_test_support.h"
-#include "shapes/swfplayer_shape.h"
-#include "swfplayer/runtime/swfplayer_button.h"
-#include "swfplayer/runtime/swfplayer_display_list.h"
-#include "swfplayer/runtime/swfplayer_loading.h"
-#include "swfplayer/runtime/swfplayer_sprite.h"
 
 using namespace swfplayer;
 

@@ -16,16 +16,16 @@
 
 #include "Foundation/SDKSettings.h"
 #include "base/image.h"
+#include "base/swfplayer_log.h"
 #include "base/tu_file.h"
+#include "reader/shapes/swfplayer_font.h"
+#include "reader/shapes/swfplayer_freetype.h"
+#include "reader/shapes/swfplayer_morph2.h"
+#include "reader/shapes/swfplayer_sound.h"
 #include "reader/swfplayer_movie_def.h"
 #include "reader/swfplayer_render_recording.h"
 #include "reader_test_support.h"
-#include "shapes/swfplayer_font.h"
-#include "shapes/swfplayer_freetype.h"
-#include "shapes/swfplayer_morph2.h"
-#include "shapes/swfplayer_sound.h"
-#include "swfplayer/swfplayer_log.h"
-#include "swfplayer/swfplayer_stream.h"
+#include "script/swfplayer_stream.h"
 
 using namespace swfplayer;
 

@@ -12,12 +12,12 @@
 #include "base/ear_clip_triangulate_float.h"
 #include "base/image.h"
 #include "base/tu_file.h"
+#include "reader/shapes/swfplayer_shape.h"
+#include "reader/shapes/swfplayer_tesselate.h"
 #include "reader/swfplayer_bitmaps.h"
 #include "reader/swfplayer_render_recording.h"
 #include "reader_test_support.h"
-#include "shapes/swfplayer_shape.h"
-#include "shapes/swfplayer_tesselate.h"
-#include "swfplayer/swfplayer_stream.h"
+#include "script/swfplayer_stream.h"
 
 using namespace swfplayer;
 

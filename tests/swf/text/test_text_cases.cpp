@@ -28,13 +28,13 @@
 #include <string>
 #include <vector>
 
+#include "base/swfplayer_log.h"
 #include "reader/swfplayer_render.h"
 #include "reader/swfplayer_render_recording.h"
 #include "runtime/runtime_test_support.h"
+#include "runtime/swfplayer_edit_text.h"
+#include "runtime/swfplayer_sprite.h"
 #include "swf_test_support.h"
-#include "swfplayer/runtime/swfplayer_edit_text.h"
-#include "swfplayer/runtime/swfplayer_sprite.h"
-#include "swfplayer/swfplayer_log.h"
 
 namespace fs = std::filesystem;
 using namespace swfplayer;

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "reader/shapes/swfplayer_freetype.h"
 #include "reader/swfplayer_render.h"
 #include "reader/swfplayer_render_recording.h"
 #include "runtime/runtime_test_support.h"
-#include "shapes/swfplayer_freetype.h"
+#include "runtime/swfplayer_edit_text.h"
+#include "runtime/swfplayer_sprite.h"
 #include "swf_test_support.h"
-#include "swfplayer/runtime/swfplayer_edit_text.h"
-#include "swfplayer/runtime/swfplayer_sprite.h"
 
 using namespace swfplayer;
 

@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "swfplayer/swfplayer_log.h"
+#include "base/swfplayer_log.h"
 
 namespace swfplayer {
 

@@ -5,9 +5,9 @@
 #include "base/base_limits.h"
 #include "base/container.h"
 #include "base/jpeg.h"
+#include "base/swfplayer_log.h"
 #include "base/tu_file.h"
 #include "base/utility.h"
-#include "swfplayer/swfplayer_log.h"
 
 namespace image {
 

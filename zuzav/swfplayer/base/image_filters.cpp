@@ -6,8 +6,8 @@
 
 #include "base/container.h"
 #include "base/image.h"
+#include "base/swfplayer_log.h"
 #include "base/utility.h"
-#include "swfplayer/swfplayer_log.h"
 
 int frnd(float x) { return fchop(x + 0.5f); }
 

@@ -9,9 +9,9 @@ extern "C" {
 }
 
 #include "base/base_limits.h"
+#include "base/swfplayer_log.h"
 #include "base/tu_file.h"
 #include "base/utility.h"
-#include "swfplayer/swfplayer_log.h"
 
 namespace jpeg {
 

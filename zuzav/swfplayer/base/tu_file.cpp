@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "base/container.h"
-#include "swfplayer/swfplayer_log.h"
+#include "base/swfplayer_log.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
-#include "swfplayer/swfplayer_log.h"
+#include "base/swfplayer_log.h"
 
 namespace tu_timer {
 

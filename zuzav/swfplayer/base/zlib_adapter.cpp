@@ -3,9 +3,9 @@
 #include <zlib.h>
 
 #include "base/base_limits.h"
+#include "base/swfplayer_log.h"
 #include "base/tu_file.h"
 #include "base/utility.h"
-#include "swfplayer/swfplayer_log.h"
 
 namespace zlib_adapter {
 

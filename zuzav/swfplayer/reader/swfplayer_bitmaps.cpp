@@ -7,13 +7,13 @@
 
 #include "base/base_limits.h"
 #include "base/image.h"
+#include "base/swfplayer_log.h"
 #include "base/tu_file.h"
 #include "reader/swfplayer_movie_def.h"
 #include "reader/swfplayer_render.h"
-#include "swfplayer/swfplayer_log.h"
-#include "swfplayer/swfplayer_object.h"
-#include "swfplayer/swfplayer_player.h"
-#include "swfplayer/swfplayer_stream.h"
+#include "script/swfplayer_object.h"
+#include "script/swfplayer_player.h"
+#include "script/swfplayer_stream.h"
 
 namespace swfplayer {
 

@@ -1,8 +1,8 @@
 #include "reader/swfplayer_character_def.h"
 
-#include "swfplayer/swfplayer_function.h"
-#include "swfplayer/swfplayer_object.h"
-#include "swfplayer/swfplayer_player.h"
+#include "script/swfplayer_function.h"
+#include "script/swfplayer_object.h"
+#include "script/swfplayer_player.h"
 
 namespace swfplayer {
 

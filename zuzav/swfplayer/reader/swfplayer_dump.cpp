@@ -8,17 +8,17 @@
 #include <cstdio>
 #include <vector>
 
-#include "reader/swfplayer_abc.h"
+#include "base/swfplayer_log.h"
+#include "reader/shapes/swfplayer_shape_dump.h"
 #include "reader/swfplayer_bitmaps.h"
 #include "reader/swfplayer_impl.h"
 #include "reader/swfplayer_movie_def.h"
 #include "reader/swfplayer_render_recording.h"
 #include "reader/swfplayer_sprite_def.h"
 #include "reader/swfplayer_video_impl.h"
-#include "shapes/swfplayer_shape_dump.h"
-#include "swfplayer/swfplayer_log.h"
-#include "swfplayer/swfplayer_object.h"
-#include "swfplayer/swfplayer_player.h"
+#include "script/swfplayer_abc.h"
+#include "script/swfplayer_object.h"
+#include "script/swfplayer_player.h"
 
 namespace swfplayer {
 

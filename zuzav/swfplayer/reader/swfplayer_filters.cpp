@@ -1,7 +1,7 @@
 #include "reader/swfplayer_filters.h"
 
-#include "swfplayer/swfplayer_log.h"
-#include "swfplayer/swfplayer_stream.h"
+#include "base/swfplayer_log.h"
+#include "script/swfplayer_stream.h"
 
 namespace swfplayer {
 

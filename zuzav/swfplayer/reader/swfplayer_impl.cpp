@@ -3,22 +3,22 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/swfplayer_log.h"
 #include "base/tu_file.h"
 #include "base/utility.h"
-#include "reader/swfplayer_abc.h"
+#include "reader/shapes/swfplayer_shape_loaders.h"
 #include "reader/swfplayer_bitmaps.h"
 #include "reader/swfplayer_filters.h"
 #include "reader/swfplayer_movie_def.h"
 #include "reader/swfplayer_reader_limits.h"
 #include "reader/swfplayer_sprite_def.h"
 #include "reader/swfplayer_video_impl.h"
-#include "shapes/swfplayer_shape_loaders.h"
-#include "swfplayer/swfplayer_character.h"
-#include "swfplayer/swfplayer_function.h"
-#include "swfplayer/swfplayer_log.h"
-#include "swfplayer/swfplayer_object.h"
-#include "swfplayer/swfplayer_player.h"
-#include "swfplayer/swfplayer_stream.h"
+#include "script/swfplayer_abc.h"
+#include "script/swfplayer_character.h"
+#include "script/swfplayer_function.h"
+#include "script/swfplayer_object.h"
+#include "script/swfplayer_player.h"
+#include "script/swfplayer_stream.h"
 
 namespace swfplayer {
 
@@ -240,7 +240,7 @@ void define_abc_loader(stream* in, int tag_type, movie_definition_sub* m) {
     read_tag_string(in, &name);
     if (get_verbose_parse()) log_msg("\n doABC tag loader, abc_name = '%s'\n", name.c_str());
     gc_ptr<abc_def> abc = TU_GC_NEW(abc_def, (m->get_player()));
-    if (!abc->read(in, m)) {
+    if (!abc->read(in, m->get_player())) {
         log_error("define_abc_loader: the ActionScript 3 block '%s' is refused; the movie goes on without it\n",
                   name.c_str());
         return;

@@ -10,8 +10,8 @@
 #include "base/container.h"
 #include "base/ref_counted.h"
 #include "reader/swfplayer_character_def.h"
-#include "swfplayer/swfplayer_action.h"
-#include "swfplayer/swfplayer_value.h"
+#include "script/swfplayer_action.h"
+#include "script/swfplayer_value.h"
 
 namespace swfplayer {
 

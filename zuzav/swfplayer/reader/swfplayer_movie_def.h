@@ -290,6 +290,12 @@ private:
     bool m_inflate_failed;
 };
 
+// The movie's entry script, run once on the root's first advance: the
+// initialiser of the block's last script with this = the root movie clip.
+// Nothing happens unless the movie says it is ActionScript 3 and holds a
+// block.
+void run_as3_entry_script(movie_def_impl* def, character* root_movie);
+
 }  // namespace swfplayer
 
 #endif

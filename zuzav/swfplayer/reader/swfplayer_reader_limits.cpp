@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "swfplayer/swfplayer_log.h"
+#include "base/swfplayer_log.h"
 
 namespace swfplayer {
 

@@ -1,6 +1,6 @@
 #include "reader/swfplayer_render.h"
 
-#include "swfplayer/swfplayer_log.h"
+#include "base/swfplayer_log.h"
 
 namespace swfplayer {
 

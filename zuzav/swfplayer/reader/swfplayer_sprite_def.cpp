@@ -2,12 +2,12 @@
 
 #include <cstdio>
 
-#include "reader/swfplayer_abc.h"
+#include "base/swfplayer_log.h"
+#include "reader/shapes/swfplayer_font.h"
+#include "reader/shapes/swfplayer_sound.h"
 #include "reader/swfplayer_bitmaps.h"
-#include "shapes/swfplayer_font.h"
-#include "shapes/swfplayer_sound.h"
-#include "swfplayer/swfplayer_log.h"
-#include "swfplayer/swfplayer_stream.h"
+#include "script/swfplayer_abc.h"
+#include "script/swfplayer_stream.h"
 
 namespace swfplayer {
 

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/swfplayer_log.h"
 #include "base/utility.h"
-#include "swfplayer/swfplayer_log.h"
-#include "swfplayer/swfplayer_stream.h"
+#include "script/swfplayer_stream.h"
 
 namespace swfplayer {
 

@@ -11,7 +11,7 @@
 #include "QuartzCore/CGImage.h"
 #include "UIKit/UIColor.h"
 #include "UIKit/UIScreen.h"
-#include "ZEZavoDAV.h"
+#include "node/ZEZavoDAV.h"
 #include "platform/CCCommon.h"
 #include "platform/ios/EAGLView.h"
 #include "script_support/CCScriptEngineManager.h"

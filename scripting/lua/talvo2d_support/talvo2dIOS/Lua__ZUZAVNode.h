@@ -4,7 +4,7 @@
 // method of the same name on the bound script value first. An override
 // that raises while the engine calls it (the frame loop asking for the
 // rate) is logged and the node's own operation answers instead.
-#include "ZUZAVNode.h"
+#include "node/ZUZAVNode.h"
 #include "wrappers/ToluaBase.h"
 
 class Lua__ZUZAVNode : public ZUZAVNode, public ToluaBase {

@@ -1,0 +1,592 @@
+#include "gles2/swfplayer_render_handler_ogles.h"
+
+#include <GLES2/gl2.h>
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "base/image.h"
+#include "base/swfplayer_log.h"
+#include "base/utility.h"
+#include "gles2/swfplayer_bitmap_info_ogl.h"
+
+namespace swfplayer {
+
+unsigned int render_handler_ogles::m_ColorProgram = 0;
+unsigned int render_handler_ogles::m_TextureProgram = 0;
+int render_handler_ogles::m_currentProgram = render_handler_ogles::PROGRAM_NONE;
+int render_handler_ogles::uColorSlot = -1;
+int render_handler_ogles::projectionUniformC = -1;
+int render_handler_ogles::modelviewUniformC = -1;
+int render_handler_ogles::uTextureSlot = -1;
+int render_handler_ogles::uAlphaTextureSlot = -1;
+int render_handler_ogles::uHasAlphaTexture = -1;
+int render_handler_ogles::projectionUniformT = -1;
+int render_handler_ogles::modelviewUniformT = -1;
+int render_handler_ogles::uTextureCxform = -1;
+int render_handler_ogles::uTextureScale = -1;
+float* render_handler_ogles::matrixProject = nullptr;
+int render_handler_ogles::s_mask_level = 0;
+int render_handler_ogles::m_mask_level = 0;
+
+// clang-format off
+const char* render_handler_ogles::ColorVertexShader =
+    "attribute vec4 a_position; uniform mat4 Projection; uniform mat4 u_MVPMatrix; void main(void) { gl_Position = Projection * u_MVPMatrix * a_position; }";
+// clang-format on
+const char* render_handler_ogles::ColorFragmentShader =
+    "uniform lowp vec4 u_color; void main(void) { gl_FragColor = u_color; }";
+const char* render_handler_ogles::TextureVertexShader =
+    "attribute vec4 a_position; attribute vec2 a_texCoord; uniform mat4 Projection; uniform mat4 u_MVPMatrix; "
+    "varying highp vec2 v_texCoord; uniform highp vec4 u_tex_scale; void main(void) { highp vec2 coord = "
+    "a_texCoord*vec2(u_tex_scale.xy); highp float x_inac = 0.5/u_tex_scale.b; highp float y_inac = "
+    "0.5/u_tex_scale.a; if(coord.x>0.5) { x_inac = -x_inac; } if(coord.y>0.5) { y_inac = -y_inac; } coord.x += "
+    "x_inac; coord.y += y_inac; v_texCoord = coord; gl_Position = Projection * u_MVPMatrix * a_position; }";
+const char* render_handler_ogles::TextureFragmentShader =
+    "varying highp vec2 v_texCoord; uniform sampler2D u_texture; uniform sampler2D u_alpha_texture; uniform int "
+    "u_has_alpha; uniform highp mat3 u_color; highp vec4 textureColor() { highp vec4 ret = texture2D(u_texture, "
+    "v_texCoord); if(u_has_alpha==0) return ret; highp vec4 alpha = texture2D(u_alpha_texture,v_texCoord); ret.a= "
+    "alpha.a; return ret; } void main(void) { if(u_color[2][2]==0.0) { gl_FragColor =textureColor(); }else{ highp "
+    "vec4 color = textureColor(); highp float alpha = color.a; color.a = "
+    "clamp(color.a*u_color[1][0]+u_color[2][1],0.0,1.0); color.r = "
+    "clamp(color.r*u_color[0][0]/alpha+u_color[1][1],0.0,1.0)*color.a; color.g = "
+    "clamp(color.g*u_color[0][1]/alpha+u_color[1][2],0.0,1.0)*color.a; color.b = "
+    "clamp(color.b*u_color[0][2]/alpha+u_color[2][0],0.0,1.0)*color.a; gl_FragColor = color; } }";
+
+namespace {
+
+enum { ATTRIB_POSITION = 0, ATTRIB_UNUSED = 1, ATTRIB_TEXCOORD = 2 };
+enum { PROGRAM_COLOR = 1, PROGRAM_TEXTURE = 2 };
+
+const short pos_coords[8] = {-1, -1, 1, -1, -1, 1, 1, 1};
+
+// The bitmap behind a style or a draw, when this handler made it.
+bitmap_info_ogl* own_bitmap(bitmap_info* bi) { return dynamic_cast<bitmap_info_ogl*>(bi); }
+
+bool programs_exist() {
+    return render_handler_ogles::m_ColorProgram != 0 && render_handler_ogles::m_TextureProgram != 0;
+}
+
+void set_tex_scale(const bitmap_info_ogl* bi) {
+    glUniform4f(render_handler_ogles::uTextureScale, bi->m_u_scale, bi->m_v_scale,
+                static_cast<float>(bi->m_texture_width), static_cast<float>(bi->m_texture_height));
+}
+
+// Binds the bitmap's textures (uploading pending pixels) with the
+// texture program current; false when it has no texture to draw with
+// (dropped and waiting for its pixels, or empty).
+bool bind_bitmap(bitmap_info_ogl* bi) {
+    bi->layout(static_cast<unsigned int>(render_handler_ogles::m_currentProgram));
+    if (bi->m_texture_id == 0) return false;
+    set_tex_scale(bi);
+    return true;
+}
+
+void corner_vertices(const rect& r, short out[8]) {
+    const short x0 = static_cast<short>(fchop(r.x_min));
+    const short x1 = static_cast<short>(fchop(r.x_max));
+    const short y0 = static_cast<short>(fchop(r.y_min));
+    const short y1 = static_cast<short>(fchop(r.y_max));
+    const short v[8] = {x0, y0, x1, y0, x0, y1, x1, y1};
+    for (int i = 0; i < 8; i++) out[i] = v[i];
+}
+
+}  // namespace
+
+render_handler* create_render_handler_ogles() { return new render_handler_ogles(); }
+
+bool render_handler_ogles_can_draw() { return programs_exist(); }
+
+void render_handler_ogles::check_gl_error(const char* where, int line) {
+    const GLenum error = glGetError();
+    if (error != GL_NO_ERROR) {
+        std::printf("OpenGL error 0x%04X in %s %d\n", error, where, line);
+        std::fflush(stdout);
+    }
+}
+
+// Styles.
+
+render_handler_ogles::fill_style::fill_style()
+    : m_mode(INVALID)
+    , m_color(255, 255, 255, 255)
+    , m_bitmap_info(nullptr)
+    , m_has_nonzero_bitmap_additive_color(false)
+    , m_width(0)
+    , m_pS{0, 0, 0, 0}
+    , m_pT{0, 0, 0, 0} {}
+
+void render_handler_ogles::fill_style::set_color(rgba color) {
+    m_mode = COLOR;
+    m_color = color;
+}
+
+void render_handler_ogles::fill_style::set_bitmap(bitmap_info* bi, const matrix& m, bitmap_wrap_mode wm,
+                                                  const cxform& cx) {
+    m_mode = wm != WRAP_REPEAT ? BITMAP_CLAMP : BITMAP_WRAP;
+    m_bitmap_info = bi;
+    m_bitmap_matrix = m;
+    m_bitmap_color_transform = cx;
+    m_bitmap_color_transform.clamp();
+    const cxform& c = m_bitmap_color_transform;
+    m_color = rgba(static_cast<unsigned char>(c.m[0][0] * 255.0f), static_cast<unsigned char>(c.m[1][0] * 255.0f),
+                   static_cast<unsigned char>(c.m[2][0] * 255.0f), static_cast<unsigned char>(c.m[3][0] * 255.0f));
+    m_has_nonzero_bitmap_additive_color = !(c.m[0][0] == 1 && c.m[1][0] == 1 && c.m[2][0] == 1 && c.m[3][0] == 1 &&
+                                            c.m[0][1] == 0 && c.m[1][1] == 0 && c.m[2][1] == 0 && c.m[3][1] == 0);
+}
+
+bool render_handler_ogles::fill_style::apply() {
+    if (m_mode == INVALID) return false;
+    if (m_mode == COLOR || m_bitmap_info == nullptr) {
+        useProgram(m_ColorProgram);
+        ApplyColor(m_color);
+        return true;
+    }
+    bitmap_info_ogl* bi = own_bitmap(m_bitmap_info);
+    if (bi == nullptr) return false;
+    useProgram(m_TextureProgram);
+    if (!bind_bitmap(bi)) return false;
+    const GLint wrap = m_mode == BITMAP_CLAMP ? GL_CLAMP_TO_EDGE : GL_REPEAT;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    const float w = static_cast<float>(bi->get_width());
+    const float h = static_cast<float>(bi->get_height());
+    const matrix& m = m_bitmap_matrix;
+    float* s = m_pS;
+    float* t = m_pT;
+    s[0] = m.m[0][0] / w;
+    s[1] = m.m[0][1] / w;
+    s[2] = 0;
+    s[3] = m.m[0][2] / w;
+    t[0] = m.m[1][0] / h;
+    t[1] = m.m[1][1] / h;
+    t[2] = 0;
+    t[3] = m.m[1][2] / h;
+    return true;
+}
+
+void render_handler_ogles::fill_style::applyTexture(const short* coords, float* buffer, int count) const {
+    for (int i = 0; i < count; i++) {
+        const float x = coords[i * 2];
+        const float y = coords[i * 2 + 1];
+        buffer[i * 2] = m_pS[0] * x + m_pS[1] * y + m_pS[3];
+        buffer[i * 2 + 1] = m_pT[0] * x + m_pT[1] * y + m_pT[3];
+    }
+    glVertexAttribPointer(ATTRIB_TEXCOORD, 2, GL_FLOAT, GL_FALSE, 0, buffer);
+    check_gl_error("applyTexture", __LINE__);
+}
+
+bool render_handler_ogles::fill_style::needs_second_pass() const {
+    return (m_mode == BITMAP_WRAP || m_mode == BITMAP_CLAMP) && m_has_nonzero_bitmap_additive_color;
+}
+
+void render_handler_ogles::fill_style::apply_first_pass() const {
+    const float plain[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
+    glUniformMatrix3fv(uTextureCxform, 1, GL_FALSE, plain);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void render_handler_ogles::fill_style::apply_second_pass() const {
+    const cxform& c = m_bitmap_color_transform;
+    const float transform[9] = {c.m[0][0],          c.m[1][0],          c.m[2][0],
+                                c.m[3][0],          c.m[0][1] / 255.0f, c.m[1][1] / 255.0f,
+                                c.m[2][1] / 255.0f, c.m[3][1] / 255.0f, 1};
+    glUniformMatrix3fv(uTextureCxform, 1, GL_FALSE, transform);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    check_gl_error("apply_second_pass", __LINE__);
+}
+
+void render_handler_ogles::fill_style::apply_thrid_pass(rgba color) const {
+    const float tint[9] = {0, 0, 0, color.a / 255.0f, color.r / 255.0f, color.g / 255.0f, color.b / 255.0f, 0, 1};
+    glUniformMatrix3fv(uTextureCxform, 1, GL_FALSE, tint);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void render_handler_ogles::fill_style::cleanup_pass() const { glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA); }
+
+// Construction and programs.
+
+render_handler_ogles::render_handler_ogles()
+    : m_gl_line_width(0), m_enable_antialias(false), m_ccScale(1), m_display_width(0), m_display_height(0) {
+    if (m_ColorProgram == 0) reload_shader();
+}
+
+render_handler_ogles::~render_handler_ogles() { clear_shader(); }
+
+unsigned int render_handler_ogles::BuildShader(const char* source, unsigned int type) {
+    const GLuint shader = glCreateShader(type);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint compiled = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+    if (compiled == GL_FALSE) {
+        char info[256] = {0};
+        glGetShaderInfoLog(shader, sizeof info, nullptr, info);
+        log_error("%s", info);
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+unsigned int render_handler_ogles::BuildProgram(int kind) {
+    const bool texture = kind == PROGRAM_TEXTURE;
+    const GLuint vertex = BuildShader(texture ? TextureVertexShader : ColorVertexShader, GL_VERTEX_SHADER);
+    const GLuint fragment = BuildShader(texture ? TextureFragmentShader : ColorFragmentShader, GL_FRAGMENT_SHADER);
+    if (vertex == 0 || fragment == 0) {
+        // The specified end of the process would take the home screen
+        // with it: drawing stays off instead.
+        if (vertex) glDeleteShader(vertex);
+        if (fragment) glDeleteShader(fragment);
+        return 0;
+    }
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vertex);
+    glAttachShader(program, fragment);
+    glBindAttribLocation(program, ATTRIB_POSITION, "a_position");
+    if (texture) glBindAttribLocation(program, ATTRIB_TEXCOORD, "a_texCoord");
+    glLinkProgram(program);
+    GLint linked = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+    if (linked == GL_FALSE) {
+        char info[256] = {0};
+        glGetProgramInfoLog(program, sizeof info, nullptr, info);
+        log_error("%s", info);
+        glDeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
+
+void render_handler_ogles::reload_shader() {
+    log_msg("reload_shader");
+    m_ColorProgram = BuildProgram(PROGRAM_COLOR);
+    if (m_ColorProgram != 0) {
+        uColorSlot = glGetUniformLocation(m_ColorProgram, "u_color");
+        projectionUniformC = glGetUniformLocation(m_ColorProgram, "Projection");
+        modelviewUniformC = glGetUniformLocation(m_ColorProgram, "u_MVPMatrix");
+    }
+    log_msg("reload_shader[m_ColorProgram=%d]", m_ColorProgram);
+    check_gl_error("reload_shader", __LINE__);
+    m_TextureProgram = BuildProgram(PROGRAM_TEXTURE);
+    if (m_TextureProgram != 0) {
+        uTextureSlot = glGetUniformLocation(m_TextureProgram, "u_texture");
+        uAlphaTextureSlot = glGetUniformLocation(m_TextureProgram, "u_alpha_texture");
+        uHasAlphaTexture = glGetUniformLocation(m_TextureProgram, "u_has_alpha");
+        projectionUniformT = glGetUniformLocation(m_TextureProgram, "Projection");
+        modelviewUniformT = glGetUniformLocation(m_TextureProgram, "u_MVPMatrix");
+        uTextureCxform = glGetUniformLocation(m_TextureProgram, "u_color");
+        uTextureScale = glGetUniformLocation(m_TextureProgram, "u_tex_scale");
+    }
+    check_gl_error("reload_shader", __LINE__);
+    if (!programs_exist()) {
+        // Half a pair draws nothing either: keep none, so that a later
+        // handler or reload tries again.
+        if (m_ColorProgram) glDeleteProgram(m_ColorProgram);
+        if (m_TextureProgram) glDeleteProgram(m_TextureProgram);
+        m_ColorProgram = m_TextureProgram = 0;
+        log_error("render_handler_ogles: shaders unusable, drawing is off\n");
+    }
+    m_currentProgram = PROGRAM_NONE;
+}
+
+void render_handler_ogles::clear_shader() {
+    _bitmap_info_cache.clear_shader();
+    if (m_ColorProgram != 0) {
+        glDeleteProgram(m_TextureProgram);
+        glDeleteProgram(m_ColorProgram);
+        m_TextureProgram = 0;
+        m_ColorProgram = 0;
+    }
+    m_currentProgram = PROGRAM_NONE;
+}
+
+// Bitmaps.
+
+bitmap_info* render_handler_ogles::create_bitmap_info_empty() { return TU_GC_NEW(bitmap_info_ogl, ()); }
+
+bitmap_info* render_handler_ogles::create_bitmap_info_alpha(int width, int height, unsigned char* data) {
+    return TU_GC_NEW(bitmap_info_ogl, (width, height, data));
+}
+
+bitmap_info* render_handler_ogles::create_bitmap_info_rgb(image::rgb* im) { return TU_GC_NEW(bitmap_info_ogl, (im)); }
+
+bitmap_info* render_handler_ogles::create_bitmap_info_rgba(image::rgba* im) { return TU_GC_NEW(bitmap_info_ogl, (im)); }
+
+bitmap_info* render_handler_ogles::create_bitmap_info_etc(image::etc* im) { return TU_GC_NEW(bitmap_info_ogl, (im)); }
+
+void render_handler_ogles::update_bitmap_info(bitmap_info* bi, image::image_base* im) {
+    bitmap_info_ogl* own = own_bitmap(bi);
+    if (own == nullptr) {
+        // Not one of ours: the image was handed over all the same.
+        delete im;
+        return;
+    }
+    own->set_data(im);
+}
+
+// Frame, programs and matrices.
+
+void render_handler_ogles::begin_display(float* mvp, rgba /*background*/, int /*viewport_x0*/, int /*viewport_y0*/,
+                                         int /*viewport_width*/, int /*viewport_height*/, float x0, float x1, float y0,
+                                         float y1) {
+    m_display_width = std::fabs(x1 - x0);
+    m_display_height = std::fabs(y1 - y0);
+    matrixProject = mvp;
+    m_currentProgram = PROGRAM_NONE;
+    // Not 0: a hairline (width 0) is then the first request of the frame
+    // and must still reach GL instead of keeping another frame's width.
+    m_gl_line_width = -1;
+    glEnableVertexAttribArray(ATTRIB_UNUSED);
+    glEnableVertexAttribArray(ATTRIB_POSITION);
+    glEnableVertexAttribArray(ATTRIB_TEXCOORD);
+}
+
+void render_handler_ogles::end_display() {
+    glDisableVertexAttribArray(ATTRIB_UNUSED);
+    glDisableVertexAttribArray(ATTRIB_POSITION);
+    glDisableVertexAttribArray(ATTRIB_TEXCOORD);
+}
+
+void render_handler_ogles::useProgram(unsigned int program) {
+    if (static_cast<int>(program) == m_currentProgram) return;
+    m_currentProgram = static_cast<int>(program);
+    glUseProgram(program);
+    ApplyOrtho(matrixProject);
+    check_gl_error("useProgram", __LINE__);
+}
+
+void render_handler_ogles::ApplyOrtho(const float* m) {
+    static const float flip_z[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1};
+    const int slot =
+        static_cast<unsigned int>(m_currentProgram) == m_ColorProgram ? projectionUniformC : projectionUniformT;
+    glUniformMatrix4fv(slot, 1, GL_FALSE, m ? m : flip_z);
+    check_gl_error("ApplyOrtho", __LINE__);
+}
+
+void render_handler_ogles::ApplyMatrix(const matrix& m) {
+    const float mat[16] = {m.m[0][0], m.m[1][0], 0, 0, m.m[0][1], m.m[1][1], 0, 0,
+                           0,         0,         1, 0, m.m[0][2], m.m[1][2], 0, 1};
+    const int slot =
+        static_cast<unsigned int>(m_currentProgram) == m_ColorProgram ? modelviewUniformC : modelviewUniformT;
+    glUniformMatrix4fv(slot, 1, GL_FALSE, mat);
+    check_gl_error("ApplyMatrix", __LINE__);
+}
+
+void render_handler_ogles::ApplyColor(const rgba& c) {
+    if (s_mask_level != 0) {
+        glUniform4f(uColorSlot, 1, 1, 1, 1);
+    } else {
+        glUniform4f(uColorSlot, c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f);
+    }
+    check_gl_error("ApplyColor", __LINE__);
+}
+
+// Styles as the player sets them.
+
+void render_handler_ogles::fill_style_disable(int fill_side) {
+    if (fill_side != LEFT_STYLE && fill_side != RIGHT_STYLE) return;
+    m_current_styles[fill_side].disable();
+}
+
+void render_handler_ogles::fill_style_color(int fill_side, const rgba& color) {
+    if (fill_side != LEFT_STYLE && fill_side != RIGHT_STYLE) return;
+    m_current_styles[fill_side].set_color(m_current_cxform.transform(color));
+}
+
+void render_handler_ogles::fill_style_bitmap(int fill_side, bitmap_info* bi, const matrix& m, bitmap_wrap_mode wm,
+                                             bitmap_blend_mode /*bm*/) {
+    if (fill_side != LEFT_STYLE && fill_side != RIGHT_STYLE) return;
+    m_current_styles[fill_side].set_bitmap(bi, m, wm, m_current_cxform);
+}
+
+void render_handler_ogles::line_style_disable() { m_current_styles[LINE_STYLE].disable(); }
+
+void render_handler_ogles::line_style_color(rgba color) {
+    m_current_styles[LINE_STYLE].set_color(m_current_cxform.transform(color));
+}
+
+void render_handler_ogles::line_style_width(float width) { m_current_styles[LINE_STYLE].m_width = width; }
+
+// Drawing.
+
+void render_handler_ogles::draw_mesh_strip(const void* coords, int vertex_count) {
+    draw_mesh_primitive(GL_TRIANGLE_STRIP, coords, vertex_count);
+}
+
+void render_handler_ogles::draw_triangle_list(const void* coords, int vertex_count) {
+    draw_mesh_primitive(GL_TRIANGLES, coords, vertex_count);
+}
+
+void render_handler_ogles::draw_mesh_primitive(unsigned int primitive, const void* coords, int vertex_count) {
+    if (!programs_exist() || coords == nullptr || vertex_count <= 0) return;
+    fill_style& style = m_current_styles[LEFT_STYLE];
+    if (!style.apply()) return;
+    ApplyMatrix(m_current_matrix);
+    glVertexAttribPointer(ATTRIB_POSITION, 2, GL_SHORT, GL_FALSE, 0, coords);
+    check_gl_error("draw_mesh_primitive", __LINE__);
+    if (static_cast<unsigned int>(m_currentProgram) == m_ColorProgram) {
+        glDrawArrays(primitive, 0, vertex_count);
+        check_gl_error("draw_mesh_primitive", __LINE__);
+        return;
+    }
+    std::vector<float> texcoords(static_cast<size_t>(vertex_count) * 2);
+    style.applyTexture(static_cast<const short*>(coords), texcoords.data(), vertex_count);
+    if (style.needs_second_pass()) {
+        style.apply_second_pass();
+    } else {
+        style.apply_first_pass();
+    }
+    glDrawArrays(primitive, 0, vertex_count);
+    style.cleanup_pass();
+    check_gl_error("draw_mesh_primitive", __LINE__);
+}
+
+void render_handler_ogles::setGlLineWidth(float width) {
+    if (width == m_gl_line_width) return;
+    m_gl_line_width = width;
+    glLineWidth(static_cast<float>(fchop(width < 1 ? 1 : width)));
+}
+
+void render_handler_ogles::draw_line_strip(const void* coords, int vertex_count) {
+    if (!programs_exist() || coords == nullptr || vertex_count <= 0) return;
+    fill_style& style = m_current_styles[LINE_STYLE];
+    if (style.m_mode != fill_style::COLOR || !style.apply()) return;
+    const float scale = std::fabs(m_current_matrix.get_x_scale()) + std::fabs(m_current_matrix.get_y_scale());
+    setGlLineWidth(style.m_width * scale / 2.0f / 20.0f * m_ccScale);
+    check_gl_error("draw_line_strip", __LINE__);
+    ApplyMatrix(m_current_matrix);
+    glVertexAttribPointer(ATTRIB_POSITION, 2, GL_SHORT, GL_FALSE, 0, coords);
+    glDrawArrays(GL_LINE_STRIP, 0, vertex_count);
+    check_gl_error("draw_line_strip", __LINE__);
+}
+
+void render_handler_ogles::draw_bitmap(const matrix& /*m*/, bitmap_info* bi, const rect& coords, const rect& uv,
+                                       rgba color) {
+    bitmap_info_ogl* own = own_bitmap(bi);
+    if (!programs_exist() || own == nullptr) return;
+    useProgram(m_TextureProgram);
+    if (!bind_bitmap(own)) return;
+    ApplyMatrix(m_current_matrix);
+    short vertices[8];
+    corner_vertices(coords, vertices);
+    glVertexAttribPointer(ATTRIB_POSITION, 2, GL_SHORT, GL_FALSE, 0, vertices);
+    check_gl_error("draw_bitmap", __LINE__);
+    const float texcoords[8] = {uv.x_min, uv.y_min, uv.x_max, uv.y_min, uv.x_min, uv.y_max, uv.x_max, uv.y_max};
+    glVertexAttribPointer(ATTRIB_TEXCOORD, 2, GL_FLOAT, GL_FALSE, 0, texcoords);
+    check_gl_error("draw_bitmap", __LINE__);
+    const fill_style& style = m_current_styles[LEFT_STYLE];
+    if (own->m_format == GL_ALPHA) {
+        style.apply_thrid_pass(color);
+    } else if (style.needs_second_pass()) {
+        style.apply_second_pass();
+    } else {
+        style.apply_first_pass();
+    }
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    style.cleanup_pass();
+}
+
+void render_handler_ogles::draw_video(unsigned char* pixels, int width, int height, const matrix* m, const rect* bounds,
+                                      const rgba& /*color*/) {
+    if (width < 1 || height < 1 || !programs_exist() || m == nullptr || bounds == nullptr) return;
+    glActiveTexture(GL_TEXTURE0);
+    if (m_video_texture == 0) {
+        glGenTextures(1, &m_video_texture);
+        glBindTexture(GL_TEXTURE_2D, m_video_texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    } else {
+        glBindTexture(GL_TEXTURE_2D, m_video_texture);
+    }
+    if (pixels != nullptr) {
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    }
+    useProgram(m_TextureProgram);
+    glUniform4f(uTextureScale, 1, 1, static_cast<float>(width), static_cast<float>(height));
+    glUniform1i(uHasAlphaTexture, 0);
+    glUniform1i(uTextureSlot, 0);
+    ApplyMatrix(*m);
+    short vertices[8];
+    corner_vertices(*bounds, vertices);
+    glVertexAttribPointer(ATTRIB_POSITION, 2, GL_SHORT, GL_FALSE, 0, vertices);
+    check_gl_error("draw_video", __LINE__);
+    static const float texcoords[8] = {0, 0, 1, 0, 0, 1, 1, 1};
+    glVertexAttribPointer(ATTRIB_TEXCOORD, 2, GL_FLOAT, GL_FALSE, 0, texcoords);
+    check_gl_error("draw_video", __LINE__);
+    const fill_style& style = m_current_styles[LEFT_STYLE];
+    style.apply_first_pass();
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    style.cleanup_pass();
+}
+
+// Masks.
+
+bool render_handler_ogles::test_stencil_buffer(const rect& /*bound*/, unsigned char /*value*/) { return false; }
+
+void render_handler_ogles::begin_submit_mask() {
+    s_mask_level++;
+    glEnable(GL_STENCIL_TEST);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glDepthMask(GL_FALSE);
+    m_mask_level++;
+    glStencilFunc(GL_EQUAL, m_mask_level - 1, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+}
+
+void render_handler_ogles::end_submit_mask() {
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glStencilFunc(GL_EQUAL, m_mask_level, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    s_mask_level--;
+}
+
+void render_handler_ogles::disable_mask() {
+    m_mask_level--;
+    if (m_mask_level <= 0) {
+        // An unmatched disable (a caller's slip) must not leave the level
+        // negative, which would hide everything drawn afterwards.
+        m_mask_level = 0;
+        s_mask_level = 0;
+        glClear(GL_STENCIL_BUFFER_BIT);
+        glDisable(GL_STENCIL_TEST);
+        return;
+    }
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glDepthMask(GL_FALSE);
+    glStencilFunc(GL_LEQUAL, m_mask_level, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+    redrawStencil();
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glStencilFunc(GL_EQUAL, m_mask_level, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+}
+
+void render_handler_ogles::redrawStencil() {
+    if (!programs_exist()) return;
+    static const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    glUseProgram(m_ColorProgram);
+    glUniformMatrix4fv(modelviewUniformC, 1, GL_FALSE, identity);
+    glUniformMatrix4fv(projectionUniformC, 1, GL_FALSE, identity);
+    glUniform4f(uColorSlot, 0.5f, 0.5f, 0.5f, 0.5f);
+    glVertexAttribPointer(ATTRIB_POSITION, 2, GL_SHORT, GL_FALSE, 0, pos_coords);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    m_currentProgram = 0;
+}
+
+bool render_handler_ogles::is_visible(const rect& bound) {
+    rect display;
+    display.x_max = m_display_width;
+    display.y_max = m_display_height;
+    return display.bound_test(bound);
+}
+
+}  // namespace swfplayer

@@ -1,0 +1,220 @@
+#include "node/ZEZavoDAV.h"
+
+#include <string>
+
+#include "CCDirector.h"
+#include "base/base_limits.h"
+#include "base/swfplayer_log.h"
+#include "base/tu_file.h"
+#include "gles2/swfplayer_gles2.h"
+#include "node/ZUZAVNode.h"
+#include "platform/CCCommon.h"
+#include "platform/CCFileUtils.h"
+#include "platform/PlatformServices.h"
+#include "reader/shapes/swfplayer_freetype.h"
+#include "reader/shapes/swfplayer_sound.h"
+#include "reader/swfplayer_reader_limits.h"
+#include "reader/swfplayer_render.h"
+#include "script/swfplayer_object.h"
+#include "script/swfplayer_player.h"
+
+using namespace talvo2d;
+
+ZEZavoDAV* ZEZavoDAV::s_zeZavoDAV_sharedInstance = nullptr;
+
+namespace {
+
+// Movies draw through the GLES2 handler; tests without a GL context set
+// no factory.
+ZEZavoDAV::render_handler_factory s_renderHandlerFactory = swfplayer::create_render_handler_ogles;
+// The glyph provider is a counted object; the manager holds the reference.
+swfplayer::gc_ptr<swfplayer::glyph_provider> s_glyphProvider;
+
+std::string fullPathOf(const char* name)
+{
+    if (name == nullptr || name[0] == '\0') return std::string();
+    return CCFileUtils::sharedFileUtils()->fullPathForFilename(name);
+}
+
+}  // namespace
+
+// The only way the player opens files: through the engine's search, so a
+// movie reaches nothing outside the roots the host fixed.
+tu_file* ZEZavoDAV_file_opener(const char* name)
+{
+    if (name == nullptr) return nullptr;
+    const std::string path = fullPathOf(name);
+    if (path.empty()) return nullptr;
+    return new tu_file(path.c_str(), "rb");
+}
+
+void ZEZavoDAV_fscommand_handler(swfplayer::character*, const char*, const char*) {}
+
+void ZEZavoDAV_update_fps(float fps)
+{
+    CCDirector::sharedDirector()->updateFPS(fps);
+    CCLog("[DYNAMIC FPS] Flash update talvo2d fps: %f", fps);
+}
+
+const char* getFileFullPath_handler(const char* name)
+{
+    // Valid until the next call.
+    static std::string s_lastPath;
+    s_lastPath = fullPathOf(name);
+    return s_lastPath.empty() ? nullptr : s_lastPath.c_str();
+}
+
+void ZEZavoDAV_log_handler(bool error, const char* text)
+{
+    if (error)
+        CCLogError("[Flash] %s", text ? text : "");
+    else
+        CCLog("[Flash] %s", text ? text : "");
+}
+
+ZEZavoDAV::ZEZavoDAV() : m_pSWFNodes(nullptr), m_pCache(nullptr) {}
+
+ZEZavoDAV::~ZEZavoDAV()
+{
+    CCLog("ZEZavoDAV::~ZEZavoDAV()");
+    // Nodes freed by this still find the manager and the live list.
+    CC_SAFE_RELEASE_NULL(m_pSWFNodes);
+    if (m_pCache) {
+        // The live list holds no references: take the nodes out before the
+        // array's own release would give back references it never had.
+        while (m_pCache->count() > 0) m_pCache->removeLastObject(false);
+        m_pCache->release();
+        m_pCache = nullptr;
+    }
+    s_zeZavoDAV_sharedInstance = nullptr;
+}
+
+void ZEZavoDAV::setRenderHandlerFactory(render_handler_factory factory) { s_renderHandlerFactory = factory; }
+
+ZEZavoDAV* ZEZavoDAV::sharedInstance()
+{
+    if (s_zeZavoDAV_sharedInstance) return s_zeZavoDAV_sharedInstance;
+    ZEZavoDAV* manager = new ZEZavoDAV();
+    s_zeZavoDAV_sharedInstance = manager;
+    manager->init();
+    return manager;
+}
+
+bool ZEZavoDAV::init()
+{
+    CCLog("ZEZavoDAV::init(begin)");
+    m_pSWFNodes = new CCArray();
+    m_pSWFNodes->init();
+    m_pCache = new CCArray();
+    m_pCache->init();
+
+    // The budgets of downloaded movies come from the host's settings file.
+    const auto lookup = [](const char* key) { return talvo2d::platform::setting(key); };
+    swfplayer::apply_base_settings(lookup);
+    swfplayer::apply_reader_settings(lookup);
+    swfplayer::apply_script_settings(lookup);
+    swfplayer::apply_glyph_settings(lookup);
+
+    swfplayer::register_file_opener_callback(ZEZavoDAV_file_opener);
+    swfplayer::register_fscommand_callback(ZEZavoDAV_fscommand_handler);
+    swfplayer::register_update_fps_callback(ZEZavoDAV_update_fps);
+    swfplayer::register_get_fullpath_callback(getFileFullPath_handler);
+    swfplayer::register_log_callback(ZEZavoDAV_log_handler);
+
+    swfplayer::set_sound_handler(nullptr);
+    swfplayer::set_render_handler(s_renderHandlerFactory ? s_renderHandlerFactory() : nullptr);
+    s_glyphProvider = swfplayer::create_glyph_provider_freetype();
+    swfplayer::set_glyph_provider(s_glyphProvider.get());
+    CCLog("ZEZavoDAV::init(end)");
+    return true;
+}
+
+void ZEZavoDAV::end()
+{
+    CCLog("ZEZavoDAV::end()");
+    if (s_zeZavoDAV_sharedInstance) s_zeZavoDAV_sharedInstance->purgeSwfPlayer();
+}
+
+void ZEZavoDAV::purgeSwfPlayer()
+{
+    CCLog("ZEZavoDAV::purgeSwfPlayer");
+    swfplayer::register_file_opener_callback(nullptr);
+    swfplayer::register_fscommand_callback(nullptr);
+    swfplayer::register_update_fps_callback(nullptr);
+    swfplayer::register_get_fullpath_callback(nullptr);
+    swfplayer::register_log_callback(nullptr);
+
+    swfplayer::render_handler* handler = swfplayer::get_render_handler();
+    swfplayer::set_render_handler(nullptr);
+    delete handler;
+    swfplayer::set_glyph_provider(nullptr);
+    s_glyphProvider = nullptr;
+
+    release();
+}
+
+bool ZEZavoDAV::reloadShader()
+{
+    if (swfplayer::render_handler* handler = swfplayer::get_render_handler()) handler->reload_shader();
+    CCLog("[reload swfplayer count = %d]", static_cast<int>(m_pCache->count()));
+    for (unsigned int i = m_pCache->count(); i > 0; --i) {
+        static_cast<ZUZAVNode*>(m_pCache->objectAtIndex(i - 1))->reloadShader();
+    }
+    CCLog("[reload swfplayer][end]");
+    return true;
+}
+
+void ZEZavoDAV::clearShader()
+{
+    CCLog("ZEZavoDAV::clearShader");
+    if (swfplayer::render_handler* handler = swfplayer::get_render_handler()) handler->clear_shader();
+    CCLog("ZEZavoDAV::clearShader[glyphs]");
+    if (swfplayer::glyph_provider* glyphs = swfplayer::get_glyph_provider()) glyphs->clear_provider();
+    CCLog("ZEZavoDAV::clearShader[end]");
+}
+
+void ZEZavoDAV::addCache(ZUZAVNode* node)
+{
+    if (!node) return;
+    m_pCache->addObject(node);
+    node->release();
+}
+
+void ZEZavoDAV::removeCache(ZUZAVNode* node)
+{
+    if (!node || !m_pCache) return;
+    const unsigned int index = m_pCache->indexOfObject(node);
+    if (index == CC_INVALID_INDEX) return;
+    // The list's reference was given back when the node was entered.
+    m_pCache->removeObjectAtIndex(index, false);
+}
+
+void ZEZavoDAV::addSWFNode(ZUZAVNode* node)
+{
+    if (node) m_pSWFNodes->addObject(node);
+}
+
+void ZEZavoDAV::removeSWFNode(ZUZAVNode* node)
+{
+    CCLog("[PROGRAMMER MESSAGE] SWFNode removed");
+    if (!node || !m_pSWFNodes) return;
+    const unsigned int index = m_pSWFNodes->indexOfObject(node);
+    if (index != CC_INVALID_INDEX) m_pSWFNodes->removeObjectAtIndex(index, true);
+}
+
+bool ZEZavoDAV::callback(const char* name, const swfplayer::as_value& value)
+{
+    bool any = false;
+    // A callback may take nodes off the stage: walk a snapshot that keeps
+    // every node alive to the end.
+    CCArray* snapshot = CCArray::createWithArray(m_pSWFNodes);
+    CCObjectKeptAlive keep(snapshot);
+    for (unsigned int i = 0; i < snapshot->count(); ++i) {
+        swfplayer::as_value copy(value);
+        if (static_cast<ZUZAVNode*>(snapshot->objectAtIndex(i))->callback(name, copy)) any = true;
+    }
+    return any;
+}
+
+unsigned int ZEZavoDAV::liveNodeCount() const { return m_pCache ? m_pCache->count() : 0; }
+unsigned int ZEZavoDAV::stageNodeCount() const { return m_pSWFNodes ? m_pSWFNodes->count() : 0; }

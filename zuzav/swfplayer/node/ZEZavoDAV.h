@@ -1,0 +1,56 @@
+#ifndef ZUZAV_SWFPLAYER_NODE_ZEZAVODAV_H
+#define ZUZAV_SWFPLAYER_NODE_ZEZAVODAV_H
+
+// The engine-wide manager of the SWF player: brought up by the first SWF
+// node, it connects the player to the engine (file opener through the
+// engine's file search, frame-rate changes to the director, the log, the
+// renderer and the device-font glyphs) and keeps the lists of live and
+// on-stage nodes. The plug-in's engine teardown ends it.
+
+#include "base_nodes/CCNode.h"
+#include "script/swfplayer_value.h"
+
+namespace swfplayer {
+class render_handler;
+}
+
+class ZUZAVNode;
+
+class ZEZavoDAV : public talvo2d::CCNode {
+public:
+    ~ZEZavoDAV() override;
+    bool init() override;
+
+    static ZEZavoDAV* sharedInstance();
+    // The instance, or null; never brings one up.
+    static ZEZavoDAV* existingInstance() { return s_zeZavoDAV_sharedInstance; }
+    static void end();
+
+    // Bring-up makes its render handler through this; null installs none
+    // (movies load and advance, nothing is drawn).
+    typedef swfplayer::render_handler* (*render_handler_factory)();
+    static void setRenderHandlerFactory(render_handler_factory factory);
+
+    void purgeSwfPlayer();
+    bool reloadShader();
+    void clearShader();
+
+    void addCache(ZUZAVNode* node);
+    void removeCache(ZUZAVNode* node);
+    void addSWFNode(ZUZAVNode* node);
+    void removeSWFNode(ZUZAVNode* node);
+    bool callback(const char* name, const swfplayer::as_value& value);
+
+    unsigned int liveNodeCount() const;
+    unsigned int stageNodeCount() const;
+
+private:
+    ZEZavoDAV();
+
+    talvo2d::CCArray* m_pSWFNodes;
+    talvo2d::CCArray* m_pCache;
+
+    static ZEZavoDAV* s_zeZavoDAV_sharedInstance;
+};
+
+#endif

@@ -1,0 +1,46 @@
+#include "node/ZUZAVNode_imp.h"
+
+#include <string>
+
+#include "node/ZEZavoDAV.h"
+#include "platform/CCCommon.h"
+#include "platform/CCFileUtils.h"
+#include "reader/swfplayer_impl.h"
+#include "reader/swfplayer_movie_def.h"
+#include "runtime/swfplayer_button.h"
+
+using namespace talvo2d;
+
+ZUZAVNode_imp::~ZUZAVNode_imp()
+{
+    m_root = nullptr;
+    m_player = nullptr;
+}
+
+bool ZUZAVNode_imp::initWithSWFFile(const char* file)
+{
+    if (file == nullptr || file[0] == '\0') return false;
+    const std::string path = CCFileUtils::sharedFileUtils()->fullPathForFilename(file);
+    if (path.empty()) return false;
+    // The host callbacks (file opener first of all) must be in place
+    // before anything loads.
+    ZEZavoDAV::sharedInstance();
+    swfplayer::register_runtime_loaders();
+    m_player = TU_GC_NEW(swfplayer::player, ());
+    m_player->set_separate_thread(false);
+    swfplayer::gc_ptr<swfplayer::movie_definition> def = swfplayer::create_movie(m_player.get(), path.c_str());
+    if (def.get() != nullptr && def->is(swfplayer::AS_MOVIE_DEF)) {
+        m_root = swfplayer::create_instance(static_cast<swfplayer::movie_def_impl*>(def.get()));
+    }
+    if (m_root.get() == nullptr) {
+        CCLog("ERROR: Cannot open input file %s", file);
+        return false;
+    }
+    return true;
+}
+
+ZUZAVNode_touchContainer::ZUZAVNode_touchContainer(const CCPoint& point, int state)
+    : m_obPoint(point), m_nState(state)
+{
+    autorelease();
+}
