@@ -1,9 +1,9 @@
-#ifndef TESTS_SUPPORT_OFFSCREENTARGET_H
-#define TESTS_SUPPORT_OFFSCREENTARGET_H
+#ifndef TOOLS_GLTARGET_OFFSCREENTARGET_H
+#define TOOLS_GLTARGET_OFFSCREENTARGET_H
 
-// The one headless GL target of the tests: an ES 2 context over EGL on a
-// surfaceless display (Mesa's llvmpipe here) drawing into an RGBA frame
-// buffer of its own, whose pixels are read back.
+// The one headless GL target of the tests and benchmarks: an ES 2 context
+// over EGL on a surfaceless display (Mesa's llvmpipe here) drawing into an
+// RGBA frame buffer of its own, whose pixels are read back.
 
 #include "Image.h"
 
@@ -13,7 +13,7 @@
 
 class EAGLContext;
 
-namespace talvotest {
+namespace talvogl {
 
 class OffscreenTarget {
 public:
@@ -56,6 +56,6 @@ private:
     int m_nHeight = 0;
 };
 
-}  // namespace talvotest
+}  // namespace talvogl
 
 #endif

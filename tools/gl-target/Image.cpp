@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-namespace talvotest {
+namespace talvogl {
 
 Rgba Image::at(int x, int y) const {
     const uint8_t* p = &pixels[(static_cast<size_t>(y) * width + x) * 4];
@@ -33,4 +33,4 @@ bool writePng(const std::string& path, const Image& image) {
     return sdk::writeRGBAPNG(path, image.width, image.height, image.pixels);
 }
 
-}  // namespace talvotest
+}  // namespace talvogl

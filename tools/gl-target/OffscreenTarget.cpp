@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-namespace talvotest {
+namespace talvogl {
 
 bool OffscreenTarget::open(int width, int height, std::string* why) {
     std::string reason;
@@ -120,4 +120,4 @@ Rgba OffscreenTarget::pixelAt(int x, int y) const {
     return Rgba{p[0], p[1], p[2], p[3]};
 }
 
-}  // namespace talvotest
+}  // namespace talvogl

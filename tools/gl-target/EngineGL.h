@@ -1,5 +1,5 @@
-#ifndef TESTS_SUPPORT_ENGINEGL_H
-#define TESTS_SUPPORT_ENGINEGL_H
+#ifndef TOOLS_GLTARGET_ENGINEGL_H
+#define TOOLS_GLTARGET_ENGINEGL_H
 
 // The offscreen target made ready for the engine to draw into: the
 // engine's GL state cache started afresh, its GL limits read from the
@@ -14,9 +14,13 @@ namespace talvo2d {
 class CCNode;
 }
 
-namespace talvotest {
+namespace talvogl {
 
 bool openEngineTarget(OffscreenTarget& target, int width, int height, std::string* why);
+
+// Makes the director's window width x height points at content scale 1,
+// with the viewport over the whole target.
+void makeDirectorWindow(int width, int height);
 
 // Draws the node (its visit()) from an identity model-view matrix and
 // waits for the drawing to finish.
@@ -26,6 +30,6 @@ void drawNode(talvo2d::CCNode* node);
 // limits, bound state) before the context goes.
 void purgeEngineGL();
 
-}  // namespace talvotest
+}  // namespace talvogl
 
 #endif

@@ -1,14 +1,15 @@
-#ifndef TESTS_SUPPORT_IMAGE_H
-#define TESTS_SUPPORT_IMAGE_H
+#ifndef TOOLS_GLTARGET_IMAGE_H
+#define TOOLS_GLTARGET_IMAGE_H
 
-// Pictures as the tests hold them: 8-bit RGBA, top row first, as PNG
-// files store them.
+// Pictures as the offscreen target reads them back and the tests and
+// benchmarks hold them: 8-bit RGBA, top row first, as PNG files store
+// them.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace talvotest {
+namespace talvogl {
 
 struct Rgba {
     uint8_t r, g, b, a;
@@ -35,6 +36,6 @@ Image fromBottomUp(int width, int height, const std::vector<uint8_t>& rgba);
 bool readPng(const std::string& path, Image* out);
 bool writePng(const std::string& path, const Image& image);
 
-}  // namespace talvotest
+}  // namespace talvogl
 
 #endif

@@ -1,6 +1,7 @@
 #include "EngineGL.h"
 
 #include "CCConfiguration.h"
+#include "CCDirector.h"
 #include "base_nodes/CCNode.h"
 #include "kmath/GL/kmGL.h"
 #include "kmath/kmMat4.h"
@@ -8,7 +9,7 @@
 #include "shaders/ccGLStateCache.h"
 #include "textures/CCTextureCache.h"
 
-namespace talvotest {
+namespace talvogl {
 
 bool openEngineTarget(OffscreenTarget& target, int width, int height, std::string* why) {
     if (!target.open(width, height, why)) return false;
@@ -25,6 +26,13 @@ bool openEngineTarget(OffscreenTarget& target, int width, int height, std::strin
     return true;
 }
 
+void makeDirectorWindow(int width, int height) {
+    talvo2d::CCDirector* director = talvo2d::CCDirector::sharedDirector();
+    director->setContentScaleFactor(1);
+    director->setWinSizeInPoints(talvo2d::CCSize(static_cast<float>(width), static_cast<float>(height)));
+    glViewport(0, 0, width, height);
+}
+
 void drawNode(talvo2d::CCNode* node) {
     kmGLMatrixMode(KM_GL_MODELVIEW);
     kmGLLoadIdentity();
@@ -39,4 +47,4 @@ void purgeEngineGL() {
     talvo2d::ccGLInvalidateStateCache();
 }
 
-}  // namespace talvotest
+}  // namespace talvogl
