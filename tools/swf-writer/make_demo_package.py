@@ -7,13 +7,15 @@ whose colour the Lua side chooses when the button is released (callLua
 "tap"), and a "slide_screen" function that jumps the movie to the frame
 labelled "slid".
 
-    python3 packages/make-swf.py      (rewrites packages/4527/demo.qjf)
+    python3 tools/swf-writer/make_demo_package.py [FOLDER]
+                (rewrites packages/4527/demo.qjf, or FOLDER/4527/demo.qjf;
+                the SWF node tests rerun it and compare)
 """
 
 import os
 import sys
 
-top = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+top = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(top, "tools", "swf-writer"))
 
 import shapewriter as s  # noqa: E402
@@ -213,7 +215,9 @@ def main():
         "frames": "\n".join(frames),
     }
     data = timeline.build(text, "demo")
-    out = os.path.join(top, "packages", "4527", "demo.qjf")
+    folder = os.path.join(sys.argv[1] if len(sys.argv) > 1 else os.path.join(top, "packages"), "4527")
+    os.makedirs(folder, exist_ok=True)
+    out = os.path.join(folder, "demo.qjf")
     with open(out, "wb") as f:
         f.write(data)
     print("wrote %s (%d bytes)" % (out, len(data)))

@@ -1,18 +1,22 @@
 #!/usr/bin/python3
-"""Writes the fireworks wallpaper's two images into this folder:
+"""Writes the fireworks wallpaper's two images into TalvoWallpaper/Resources:
 spark.png, the particle (a soft round white spark, 32 x 32), and
 magic_bg.png, the background (a dusk sky over a dark skyline, 640 x 1136,
 the pixel size of the default device's screen).
 
-    /usr/bin/python3 TalvoWallpaper/Resources/make_resources.py  (Debian python3-pil)
+    /usr/bin/python3 tools/resources/make-wallpaper-resources.py [OUTDIR]
+        (TalvoWallpaper/Resources by default; Debian python3-pil); the
+        plug-in tests rerun it and compare.
 """
 import math
 import os
 import random
+import sys
 
 from PIL import Image
 
-HERE = os.path.dirname(os.path.abspath(__file__))
+TOP = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+HERE = sys.argv[1] if len(sys.argv) > 1 else os.path.join(TOP, "TalvoWallpaper", "Resources")
 
 
 def spark():

@@ -9,11 +9,15 @@
 # guide's six pictures per language and screen ("guidecn0-568@2x.jpg" …);
 # the feedback page's avatars "feedback_official_icon" and
 # "feedback_user_icon".
-# Run from anywhere: /usr/bin/python3 TalvoPapers-iPhone/Resources/make-resources.py
+# Run from anywhere: /usr/bin/python3 tools/resources/make-app-resources.py
+# [OUTDIR] (TalvoPapers-iPhone/Resources by default); the application's
+# tests rerun it and compare.
 import os
+import sys
 from PIL import Image, ImageDraw, ImageFont
 
-HERE = os.path.dirname(os.path.abspath(__file__))
+TOP = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+HERE = sys.argv[1] if len(sys.argv) > 1 else os.path.join(TOP, "TalvoPapers-iPhone", "Resources")
 
 
 def save(img, name):
