@@ -18,6 +18,7 @@
 #include "cocoa/CCPoolManager.h"
 #include "sprite_nodes/CCSprite.h"
 #include "sprite_nodes/CCSpriteBatchNode.h"
+#include "textures/CCTexture2D.h"
 
 #include <GLES2/gl2.h>
 
