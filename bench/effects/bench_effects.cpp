@@ -2,7 +2,8 @@
 // and through full-screen grid effects of several grid sizes, and of
 // render-texture passes (begin, visit, end) and read-backs (newCCImage).
 
-#include "EffectsTestSupport.h"
+#include "EngineGL.h"
+#include "PatternTextures.h"
 
 #include "actions/CCActionGrid3D.h"
 #include "actions/CCActionTiledGrid.h"
@@ -40,11 +41,16 @@ double msPerRun(int runs, const std::function<void()>& body)
 
 int main()
 {
-    if (!effectstest::startGL(kWidth, kHeight)) {
+    // Never closed: the engine's caches keep what was made in its context.
+    static talvogl::OffscreenTarget* target = new talvogl::OffscreenTarget();
+    if (!talvogl::openEngineTarget(*target, kWidth, kHeight, nullptr)) {
         std::printf("bench_effects: no headless GL\n");
         return 1;
     }
-    CCTexture2D* picture = effectstest::newTestTexture(512);
+    talvogl::makeDirectorWindow(kWidth, kHeight);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    CCTexture2D* picture = talvogl::newCheckerTexture(512);
     const int runs = 30;
 
     auto scene = [&]() {
@@ -58,7 +64,7 @@ int main()
 
     std::printf("bench_effects: %d x %d, ms per frame (mean of %d)\n", kWidth, kHeight, runs);
     CCSprite* plain = scene();
-    const double plainMs = msPerRun(runs, [&] { talvotest::drawNode(plain); });
+    const double plainMs = msPerRun(runs, [&] { talvogl::drawNode(plain); });
     std::printf("  no grid              %8.3f\n", plainMs);
     plain->release();
 
@@ -71,7 +77,7 @@ int main()
         const double wavesMs = msPerRun(runs, [&] {
             waves->update(t);
             t += 1.0f / runs;
-            talvotest::drawNode(waved);
+            talvogl::drawNode(waved);
         });
         CCSprite* tiledNode = scene();
         CCWavesTiles3D* tiles = CCWavesTiles3D::create(1, size, 2, 0.5f);
@@ -80,7 +86,7 @@ int main()
         const double tilesMs = msPerRun(runs, [&] {
             tiles->update(t);
             t += 1.0f / runs;
-            talvotest::drawNode(tiledNode);
+            talvogl::drawNode(tiledNode);
         });
         std::printf("  waves %3.0f x %-3.0f      %8.3f   (%.2f x plain)\n", size.width, size.height, wavesMs,
                     wavesMs / plainMs);

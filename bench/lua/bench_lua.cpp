@@ -169,9 +169,9 @@ int main(int argc, char** argv)
     const int rounds = benchrounds::takeRounds(&argc, argv, 3);
     benchmark::Initialize(&argc, argv);
     // Sprites need a GL context for their shader; the figures draw nothing.
-    talvotest::OffscreenTarget target;
+    talvogl::OffscreenTarget target;
     std::string why;
-    if (!talvotest::openEngineTarget(target, 64, 64, &why)) {
+    if (!talvogl::openEngineTarget(target, 64, 64, &why)) {
         fprintf(stderr, "no headless GL (%s): the sprite figure is skipped\n", why.c_str());
     }
     for (const Figure& f : kFigures) {

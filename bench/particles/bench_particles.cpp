@@ -84,7 +84,7 @@ double selfDrawn(CCParticleSystemQuad* s)
     const unsigned int live = s->getParticleCount();
     return nsPerParticle(live, [s] {
         s->update(1.0f / 60);
-        talvotest::drawNode(s);
+        talvogl::drawNode(s);
     });
 }
 
@@ -153,9 +153,9 @@ int main()
         std::printf("%u live particles\n", n);
         standIn(n);
 
-        talvotest::OffscreenTarget target;
+        talvogl::OffscreenTarget target;
         std::string why;
-        if (!talvotest::openEngineTarget(target, 320, 320, &why)) {
+        if (!talvogl::openEngineTarget(target, 320, 320, &why)) {
             std::printf("no headless GL: %s\n", why.c_str());
             return 0;
         }
@@ -173,7 +173,7 @@ int main()
         batch->addChild(batched);
         const double nsBatched = nsPerParticle(n, [&] {
             batched->update(1.0f / 60);
-            talvotest::drawNode(batch);
+            talvogl::drawNode(batch);
         });
         std::printf("  batched quad system:    %.1f ns per particle per frame\n", nsBatched);
 
@@ -203,7 +203,7 @@ int main()
         batch->release();
         tex->release();
         CCPoolManager::sharedPoolManager()->pop();
-        talvotest::purgeEngineGL();
+        talvogl::purgeEngineGL();
         target.close();
     }
     return 0;

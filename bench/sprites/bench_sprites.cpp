@@ -11,18 +11,28 @@
 #include <cstdlib>
 #include <vector>
 
-#include "SpriteTestSupport.h"
-#include "SpriteTestTextures.h"
+#include "EngineGL.h"
+#include "PatternTextures.h"
 #include "base_nodes/CCNode.h"
 #include "ccMacros.h"
 #include "cocoa/CCPoolManager.h"
 #include "sprite_nodes/CCSprite.h"
 #include "sprite_nodes/CCSpriteBatchNode.h"
+#include "textures/CCTexture2D.h"
+
+#include <GLES2/gl2.h>
 
 using namespace talvo2d;
-using namespace spritetest;
+using namespace talvogl;
 
 namespace {
+
+OffscreenTarget& target()
+{
+    // Never closed: the engine's caches keep what was made in its context.
+    static OffscreenTarget* shared = new OffscreenTarget();
+    return *shared;
+}
 
 struct Result {
     double msPerFrame;
@@ -48,7 +58,7 @@ Result run(int count, bool batched, int frames, CCTexture2D* tex)
             float t = frame * 0.05f + i;
             sprites[i]->setPosition(CCPoint(320 + 300 * std::sin(t), 480 + 450 * std::cos(t * 0.7f)));
         }
-        clearTo(kBlack);
+        target().clear({0, 0, 0, 255});
         g_uNumberOfDraws = 0;
         drawNode(root);
     };
@@ -71,11 +81,13 @@ Result run(int count, bool batched, int frames, CCTexture2D* tex)
 int main(int argc, char** argv)
 {
     int frames = argc > 1 ? atoi(argv[1]) : 20;
-    if (!startGL(640, 960)) {
+    if (!openEngineTarget(target(), 640, 960, nullptr)) {
         fprintf(stderr, "bench_sprites: no GL context\n");
         return 1;
     }
-    CCTexture2D* tex = makeQuadrantTexture(32, 32);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    CCTexture2D* tex = newQuadrantTexture(32, 32);
     printf("%8s %10s %14s %16s\n", "sprites", "mode", "ms per frame", "draws per frame");
     for (int count : {100, 1000, 10000}) {
         for (bool batched : {false, true}) {

@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
     const std::string path = argc > 1 ? argv[1] : BENCH_SWF_RENDER_MOVIE;
     const int frames = argc > 2 ? std::atoi(argv[2]) : 600;
 
-    talvotest::OffscreenTarget target;
+    talvogl::OffscreenTarget target;
     std::string why;
     if (!target.open(kWidth, kHeight, &why) || !target.addDepthStencil(&why)) {
         std::printf("bench_swf_render: no headless GL: %s\n", why.c_str());

@@ -9,7 +9,7 @@
 #include "ActionTestSupport.h"
 
 #include "CCDirector.h"
-#include "Image.h"
+#include "TestGL.h"
 #include "layers_scenes_transitions_nodes/CCScene.h"
 
 namespace talvo2d {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "LuaHarness.h"
 #include "CCLuaEngine.h"
 #include "Golden.h"
 #include "ProgramRun.h"
@@ -18,19 +19,8 @@ namespace {
 
 // Runs Lua scripts the way the engine runs a package's: inside the script
 // host's call, so that the engine's refusals become Lua errors.
-class LuaActions : public ::testing::Test {
+class LuaActions : public talvotest::LuaTest {
 protected:
-    void SetUp() override
-    {
-        engine = CCLuaEngine::defaultEngine();
-        CCScriptEngineManager::sharedManager()->setScriptEngine(engine);
-        L = engine->getLuaStack()->getLuaState();
-    }
-    void TearDown() override
-    {
-        CCPoolManager::sharedPoolManager()->pop();
-        CCScriptEngineManager::sharedManager()->removeScriptEngine();
-    }
     // The chunk's one result as text.
     std::string run(const std::string& chunk, bool isFile)
     {
@@ -60,8 +50,6 @@ protected:
         CCPoolManager::sharedPoolManager()->pop();
         lua_gc(L, LUA_GCCOLLECT, 0);
     }
-    CCLuaEngine* engine = nullptr;
-    lua_State* L = nullptr;
 };
 
 std::string program(const std::string& args, const std::string& logName, int* status)

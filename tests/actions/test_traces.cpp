@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "EngineGL.h"
+#include "TestGL.h"
 #include "Golden.h"
 #include "actions/CCActionCatmullRom.h"
 #include "actions/CCActionEase.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "Image.h"
+#include "TestGL.h"
 #include "ProgramRun.h"
 
 namespace {

@@ -2,6 +2,7 @@
 // play, pause and stop effects and music, and wrong calls raise the
 // binding's errors.
 
+#include "LuaHarness.h"
 #include "AudioTestSupport.h"
 
 #include "AVFoundation/AVAudioSession.h"
@@ -21,7 +22,7 @@ using namespace talvo2d;
 
 namespace {
 
-class LuaAudioTest : public talvotest::DeviceRootsTest {
+class LuaAudioTest : public talvotest::DeviceRootsTest, protected talvotest::LuaHarness {
 protected:
     LuaAudioTest() : DeviceRootsTest("lua-audio") {}
     void SetUp() override {
@@ -31,32 +32,17 @@ protected:
         CDAudioManager::configure(ModeEffectsAndMusic);
         for (const char* f : {"tone1k_mono16.wav", "bed440.wav"})
             ASSERT_TRUE(talvotest::writeAll(bundle + f, talvotest::readAll(fixture(f))));
-        engine = CCLuaEngine::defaultEngine();
-        CCScriptEngineManager::sharedManager()->setScriptEngine(engine);
-        L = engine->getLuaStack()->getLuaState();
+        start();
     }
     void TearDown() override {
-        CCScriptEngineManager::sharedManager()->removeScriptEngine();
+        stop();
         TalvoAudio::SimpleAudioEngine::end();
         CDAudioManager::configure(ModeMusicIfNoOtherAudio);
         DeviceRootsTest::TearDown();
     }
     // Runs a chunk; returns "" or the error message.
-    std::string run(const std::string& code) {
-        if (luaL_dostring(L, code.c_str()) == 0) return "";
-        std::string message = lua_tostring(L, -1) ? lua_tostring(L, -1) : "?";
-        lua_pop(L, 1);
-        return message;
-    }
-    double number(const char* global) {
-        lua_getglobal(L, global);
-        const double v = lua_tonumber(L, -1);
-        lua_pop(L, 1);
-        return v;
-    }
+    std::string run(const std::string& code) { return tryRun(code); }
     static double level(int frames = 4410) { return render(frames).rms(0); }
-    CCLuaEngine* engine = nullptr;
-    lua_State* L = nullptr;
 };
 
 TEST_F(LuaAudioTest, AScriptPlaysPausesAndStopsEffectsAndMusic) {

@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(AudioReadersRefuse, CraftedAndUnsupportedFilesLoadNothing) {
     // Both readers refuse each of them, whatever the name says.
     for (const char* file : {"three_channels.wav", "pcm24.wav", "big_endian.wav", "truncated.wav", "claims_4gib.wav",
-                             "no_such_file.wav", "make_wavs.py"}) {
+                             "no_such_file.wav", "lock-unlock.scenario"}) {
         Decoded wave, converted;
         wave.data = CDloadWaveAudioData(fixture(file), &wave.size, &wave.format, &wave.rate);
         EXPECT_EQ(wave.data, nullptr) << file;

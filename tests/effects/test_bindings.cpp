@@ -3,6 +3,7 @@
 // the global table `results`; every line must end in "ok".
 
 #include "EffectsTestSupport.h"
+#include "LuaHarness.h"
 
 #include "CCLuaEngine.h"
 #include "FileIO/PathPolicy.h"
@@ -19,28 +20,24 @@ using namespace effectstest;
 namespace {
 
 // The engine's Lua host over the shared GL target, reading data/.
-class Bindings : public EffectsTest {
+class Bindings : public EffectsTest, protected talvotest::LuaHarness {
 protected:
     void SetUp() override
     {
         EffectsTest::SetUp();
         sdk::setReadRoots({data});
         CCFileUtils::sharedFileUtils()->addSearchPath(data.c_str());
-        engine = CCLuaEngine::defaultEngine();
-        CCScriptEngineManager::sharedManager()->setScriptEngine(engine);
-        L = engine->getLuaStack()->getLuaState();
+        start();
     }
     void TearDown() override
     {
         CCPoolManager::sharedPoolManager()->pop();
         lua_gc(L, LUA_GCCOLLECT, 0);
-        CCScriptEngineManager::sharedManager()->removeScriptEngine();
+        stop();
         sdk::setReadRoots({});
         EffectsTest::TearDown();
     }
     const std::string data = std::string(TALVO_TEST_DIR) + "/data/";
-    CCLuaEngine* engine = nullptr;
-    lua_State* L = nullptr;
 };
 
 TEST_F(Bindings, ScriptDrivesTheEffectClasses)

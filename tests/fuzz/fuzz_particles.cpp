@@ -4,10 +4,9 @@
 // few frames so that whatever values it let through meet the simulation,
 // the quad writer and the upload. Drawing goes to a small headless GL
 // target; without GL the reader still runs (the texture then fails).
-#include "EngineGL.h"
+#include "TestGL.h"
 #include "FileIO/PathPolicy.h"
 #include "Foundation/NSLog.h"
-#include "OffscreenTarget.h"
 #include "cocoa/CCPoolManager.h"
 #include "particle_nodes/CCParticleSystemQuad.h"
 #include "platform/CCFileUtils.h"
@@ -45,8 +44,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
                         .c_str()) != 0)
         std::abort();
     new FuzzApplication();
-    static talvotest::OffscreenTarget* target = new talvotest::OffscreenTarget();
-    g_gl = talvotest::openEngineTarget(*target, 64, 64, nullptr);
+    g_gl = talvotest::openEngineTarget(talvotest::sharedTarget(), 64, 64, nullptr);
     sdk::setReadRoots({g_root});
     talvo2d::CCFileUtils::sharedFileUtils()->addSearchPath(g_root.c_str());
     talvo2d::CCPoolManager::sharedPoolManager()->push();

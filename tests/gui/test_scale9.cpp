@@ -6,10 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "EngineGL.h"
+#include "TestGL.h"
 #include "GUI/CCControlExtension/CCScale9Sprite.h"
-#include "Image.h"
-#include "OffscreenTarget.h"
 #include "cocoa/CCPoolManager.h"
 #include "sprite_nodes/CCSprite.h"
 #include "sprite_nodes/CCSpriteBatchNode.h"
@@ -23,12 +21,7 @@ using talvotest::Rgba;
 
 namespace {
 
-talvotest::OffscreenTarget& target()
-{
-    // Never closed: the engine's caches hold what was made in its context.
-    static talvotest::OffscreenTarget* shared = new talvotest::OffscreenTarget();
-    return *shared;
-}
+talvotest::OffscreenTarget& target() { return talvotest::sharedTarget(); }
 
 // Nine colours, one per 10 x 10 block of the 30 x 30 test picture, row
 // by row from the top.

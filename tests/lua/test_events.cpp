@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "LuaHarness.h"
 #include "CCLuaEngine.h"
 #include "LuaTestLog.h"
 #include "base_nodes/CCNode.h"
@@ -20,13 +21,11 @@ using namespace talvo2d;
 
 // Engine events reach script handlers with their fixed arguments; the
 // handler records them in the global "got" as one text.
-class EventTest : public ::testing::Test {
+class EventTest : public ::testing::Test, protected talvotest::LuaHarness {
 protected:
     void SetUp() override
     {
-        engine = CCLuaEngine::defaultEngine();
-        CCScriptEngineManager::sharedManager()->setScriptEngine(engine);
-        L = engine->getLuaStack()->getLuaState();
+        start();
         engine->executeString(
             "function flatten(v) if type(v) ~= 'table' then return tostring(v) end "
             "local keys = {} for k in pairs(v) do keys[#keys + 1] = k end "
@@ -42,7 +41,7 @@ protected:
     void TearDown() override
     {
         CCPoolManager::sharedPoolManager()->pop();
-        CCScriptEngineManager::sharedManager()->removeScriptEngine();
+        stop();
     }
     std::string got()
     {
@@ -53,8 +52,6 @@ protected:
         lua_setglobal(L, "got");
         return s;
     }
-    CCLuaEngine* engine = nullptr;
-    lua_State* L = nullptr;
     int handler = 0;
 };
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "LuaHarness.h"
 #include "FileIO/PathPolicy.h"
 #include "Foundation/SDKPaths.h"
 #include "CCLuaEngine.h"
@@ -13,7 +14,7 @@
 
 using namespace talvo2d;
 
-class LoaderTest : public ::testing::Test {
+class LoaderTest : public ::testing::Test, protected talvotest::LuaHarness {
 protected:
     void SetUp() override
     {
@@ -21,30 +22,16 @@ protected:
         sdk::setReadRoots({dir});
         talvo_lua::LuaSandbox::setRelativeResolver([this](const std::string& n) { return dir + "/" + n; });
         CCFileUtils::sharedFileUtils()->addSearchPath(dir.c_str());
-        engine = CCLuaEngine::defaultEngine();
-        CCScriptEngineManager::sharedManager()->setScriptEngine(engine);
-        L = engine->getLuaStack()->getLuaState();
+        start();
     }
     void TearDown() override
     {
-        CCScriptEngineManager::sharedManager()->removeScriptEngine();
+        stop();
         sdk::setReadRoots({});
         talvo_lua::LuaSandbox::setRelativeResolver(nullptr);
     }
-    std::string run(const std::string& code)
-    {
-        if (luaL_loadstring(L, code.c_str()) || lua_pcall(L, 0, 1, 0)) {
-            std::string e = std::string("ERROR: ") + lua_tostring(L, -1);
-            lua_settop(L, 0);
-            return e;
-        }
-        std::string r = lua_isstring(L, -1) ? lua_tostring(L, -1) : luaL_typename(L, -1);
-        lua_settop(L, 0);
-        return r;
-    }
+    std::string run(const std::string& code) { return talvotest::chunkResult(L, code); }
     std::string dir;
-    CCLuaEngine* engine = nullptr;
-    lua_State* L = nullptr;
 };
 
 TEST_F(LoaderTest, ModuleNamesBecomeFileNames)

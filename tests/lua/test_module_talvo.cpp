@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "LuaHarness.h"
 #include "LuaTestLog.h"
 #include "lua.hpp"
 #include "talvo/Lua_talvo.h"
@@ -13,17 +14,7 @@ protected:
         tolua_talvo_open(L);
     }
     void TearDown() override { lua_close(L); }
-    std::string run(const std::string& code)
-    {
-        if (luaL_loadstring(L, code.c_str()) || lua_pcall(L, 0, 1, 0)) {
-            std::string e = std::string("ERROR: ") + lua_tostring(L, -1);
-            lua_settop(L, 0);
-            return e;
-        }
-        std::string r = lua_isstring(L, -1) ? lua_tostring(L, -1) : luaL_typename(L, -1);
-        lua_settop(L, 0);
-        return r;
-    }
+    std::string run(const std::string& code) { return talvotest::chunkResult(L, code); }
     lua_State* L = nullptr;
 };
 

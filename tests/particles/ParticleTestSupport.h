@@ -1,23 +1,17 @@
 #ifndef TESTS_PARTICLES_PARTICLETESTSUPPORT_H
 #define TESTS_PARTICLES_PARTICLETESTSUPPORT_H
 
-// The particle tests draw into one offscreen target that lives as long as
-// the test program, read their definition files from data/ (a search
-// path, so inside the engine's roots) and keep their systems on a running
-// stage node, so that the scheduler updates them as in a frame and lets
-// them go at the end.
+// The particle tests draw on the tests' GL stage, read their definition
+// files from data/ (a search path, so inside the engine's roots) and keep
+// their systems on a running stage node, so that the scheduler updates
+// them as in a frame and lets them go at the end.
 
-#include "EngineGL.h"
+#include "GLStage.h"
 #include "Golden.h"
-#include "Image.h"
 #include "LogCapture.h"
 
 #include <gtest/gtest.h>
 #include <string>
-
-namespace talvo2d {
-class CCNode;
-}
 
 namespace particletest {
 
@@ -25,27 +19,19 @@ using talvotest::Image;
 using talvotest::LogCapture;
 using talvotest::Rgba;
 
-// Opens the shared target (points = pixels, origin bottom left, blending
-// on); false when no GL is available.
+// Opens the stage (points = pixels, origin bottom left, blending on) with
+// data/ among the engine's roots; false when no GL is available.
 bool startGL(int width, int height);
-void clearTo(Rgba colour);
-Image readFrame();
-Rgba pixelAt(int x, int y);
+inline void clearTo(Rgba colour) { talvotest::clearStage(colour); }
+inline Image readFrame() { return talvotest::readStage(); }
+inline Rgba pixelAt(int x, int y) { return talvotest::stagePixel(x, y); }
 std::string dataPath(const std::string& name);
 
-// A base for tests with a running stage: systems added to stage() are
-// updated by step() through the director's scheduler and cleaned up by
-// TearDown.
-class StageTest : public ::testing::Test {
+// A 128 x 128 stage whose variances draw from the same sequence in every
+// test.
+class StageTest : public talvotest::StageTest {
 protected:
-    void SetUp() override;
-    void TearDown() override;
-    // n scheduler ticks of dt seconds each.
-    void step(float dt, int n = 1);
-    talvo2d::CCNode* stage() { return m_pStage; }
-
-private:
-    talvo2d::CCNode* m_pStage = nullptr;
+    bool openSuiteStage() override;
 };
 
 }  // namespace particletest

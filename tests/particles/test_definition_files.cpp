@@ -1,6 +1,6 @@
 // Particle definition files: the table of fixtures in data/ (written by
-// data/make_definitions.py) either loads, drawing with the texture the
-// folder rules pick, or is refused with its own log line.
+// tools/fixtures/particles/make_definitions.py) either loads, drawing with
+// the texture the folder rules pick, or is refused with its own log line.
 
 #include "ParticleTestSupport.h"
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "CCLuaEngine.h"
+#include "LuaHarness.h"
 #include "ParticleTestSupport.h"
 #include "cocoa/CCPoolManager.h"
 #include "lua.hpp"
@@ -21,65 +22,28 @@ using namespace particletest;
 
 namespace {
 
-class ParticleBindings : public StageTest {
+class ParticleBindings : public StageTest, protected talvotest::LuaHarness {
 protected:
     void SetUp() override
     {
         StageTest::SetUp();
-        setPluginFlavour(true);
-        engine = CCLuaEngine::defaultEngine();
-        CCScriptEngineManager::sharedManager()->setScriptEngine(engine);
-        L = engine->getLuaStack()->getLuaState();
+        start(true);
     }
     void TearDown() override
     {
         run("collectgarbage()");
         StageTest::TearDown();
-        CCScriptEngineManager::sharedManager()->removeScriptEngine();
-    }
-    // Runs a chunk; a Lua error is a test failure with its message.
-    void run(const std::string& code)
-    {
-        if (luaL_dostring(L, code.c_str()) != 0) ADD_FAILURE() << lua_tostring(L, -1) << "\nin: " << code;
-        lua_settop(L, 0);
-    }
-    // The value of a Lua expression as text.
-    std::string eval(const std::string& expr)
-    {
-        if (luaL_dostring(L, ("return tostring(" + expr + ")").c_str()) != 0) {
-            std::string e = lua_tostring(L, -1);
-            lua_settop(L, 0);
-            return "error: " + e;
-        }
-        std::string v = lua_tostring(L, -1);
-        lua_settop(L, 0);
-        return v;
-    }
-    // The message of the error a chunk raises, or "" when it runs. The
-    // chunk runs inside a script call of the engine, where refusals are
-    // raised as script errors, and is caught there.
-    std::string errorOf(const std::string& code)
-    {
-        run("caught = nil");
-        engine->executeString(("local ok, e = pcall(function()\n" + code + "\nend)\ncaught = not ok and tostring(e) or ''").c_str());
-        lua_getglobal(L, "caught");
-        std::string message = lua_isstring(L, -1) ? lua_tostring(L, -1) : "chunk did not run";
-        lua_settop(L, 0);
-        return message;
+        stop();
     }
     // Puts a Lua global's engine object on the stage so that it is
     // cleaned up with it.
     template <class T>
-    T* staged(const char* global)
+    T* staged(const char* name)
     {
-        lua_getglobal(L, global);
-        T* p = static_cast<T*>(tolua_tousertype(L, -1, nullptr));
-        lua_pop(L, 1);
+        T* p = global<T>(name);
         if (p) stage()->addChild(p);
         return p;
     }
-    CCLuaEngine* engine = nullptr;
-    lua_State* L = nullptr;
 };
 
 }  // namespace

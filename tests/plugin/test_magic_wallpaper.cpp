@@ -1,7 +1,7 @@
 #include "MagicWallpaper.h"
 #include "EAGL/EAGLContext.h"
 #include "Golden.h"
-#include "OffscreenTarget.h"
+#include "TestGL.h"
 #include "ImageIO/SDKPNGWriter.h"
 #include "Foundation/NSBundle.h"
 #include "Foundation/SDKPaths.h"

@@ -1,7 +1,7 @@
 #ifndef TESTS_RESOURCES_GLTESTBASE_H
 #define TESTS_RESOURCES_GLTESTBASE_H
 
-#include "EngineGL.h"
+#include "TestGL.h"
 #include "FileTestBase.h"
 #include "Golden.h"
 #include "CCConfiguration.h"

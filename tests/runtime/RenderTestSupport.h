@@ -1,7 +1,7 @@
 #ifndef TESTS_RUNTIME_RENDERTESTSUPPORT_H
 #define TESTS_RUNTIME_RENDERTESTSUPPORT_H
 
-#include "EngineGL.h"
+#include "TestGL.h"
 #include "Golden.h"
 #include "InputTestSupport.h"
 #include "shaders/CCShaderCache.h"

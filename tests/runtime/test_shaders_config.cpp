@@ -8,7 +8,7 @@
 
 #include "CCConfiguration.h"
 #include "EAGL/EAGLContext.h"
-#include "OffscreenTarget.h"
+#include "TestGL.h"
 #include "RuntimeTestSupport.h"
 #include "cocoa/CCPoolManager.h"
 #include "cocoa/CCString.h"

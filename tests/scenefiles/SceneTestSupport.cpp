@@ -33,12 +33,6 @@ namespace scenetest {
 
 namespace {
 
-talvotest::OffscreenTarget& target() {
-    // Never closed: the engine's caches hold what was made in its context.
-    static talvotest::OffscreenTarget* shared = new talvotest::OffscreenTarget();
-    return *shared;
-}
-
 std::string fmt(float v) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v));
@@ -136,16 +130,12 @@ void dump(CCNode* n, int depth, std::ostringstream& out) {
 }  // namespace
 
 bool startGL() {
-    const bool first = !target().isOpen();
-    if (!talvotest::openEngineTarget(target(), 128, 128, nullptr)) return false;
-    if (first) {
-        sdk::setReadRoots({SCENE_FIXTURES, TALVO_TEST_DIR "/data"});
-        CCFileUtils* files = CCFileUtils::sharedFileUtils();
-        files->addSearchPath(SCENE_FIXTURES);
-        files->addSearchPath(SCENE_FIXTURES "/malformed");
-        files->addSearchPath(TALVO_TEST_DIR "/data");
-    }
-    return true;
+    talvotest::StageSetup setup;
+    setup.roots = {SCENE_FIXTURES, TALVO_TEST_DIR "/data"};
+    setup.searchPaths = {SCENE_FIXTURES, SCENE_FIXTURES "/malformed", TALVO_TEST_DIR "/data"};
+    // The files' own blending decides: the stage keeps the engine's state.
+    setup.blend = false;
+    return talvotest::openStage(128, 128, setup);
 }
 
 std::string fixture(const std::string& name) { return std::string(SCENE_FIXTURES) + "/" + name; }
@@ -172,7 +162,7 @@ talvotest::Image drawFrame(CCNode* node) {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     talvotest::drawNode(node);
-    return target().read();
+    return talvotest::readStage();
 }
 
 CCBReader* newReader() {
@@ -182,26 +172,13 @@ CCBReader* newReader() {
 }
 
 void StageTest::SetUp() {
-    ASSERT_TRUE(startGL());
-    m_pStage = new CCNode();
-    m_pStage->init();
-    m_pStage->setContentSize(CCSize(128, 128));
-    m_pStage->onEnter();
-    m_pStage->onEnterTransitionDidFinish();
+    talvotest::StageTest::SetUp();
+    if (stage()) stage()->setContentSize(CCSize(128, 128));
 }
 
-void StageTest::TearDown() {
-    m_pStage->onExit();
-    m_pStage->removeAllChildrenWithCleanup(true);
-    m_pStage->release();
+void StageTest::releaseSuiteObjects() {
     CC_SAFE_RELEASE(reader);
     reader = nullptr;
-    CCPoolManager::sharedPoolManager()->pop();
-}
-
-void StageTest::step(float dt, int n) {
-    CCScheduler* scheduler = CCDirector::sharedDirector()->getScheduler();
-    for (int i = 0; i < n; ++i) scheduler->update(dt);
 }
 
 CCNode* StageTest::load(const std::string& name, CCObject* owner) {

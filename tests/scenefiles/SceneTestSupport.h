@@ -7,8 +7,7 @@
 // compared as text dumps.
 
 #include "CCBReader/CCBReader.h"
-#include "EngineGL.h"
-#include "Image.h"
+#include "GLStage.h"
 #include "LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -34,20 +33,17 @@ talvotest::Image drawFrame(talvo2d::CCNode* node);
 // A reader over a fresh default loader library.
 talvo2d::extension::CCBReader* newReader();
 
-// A base for tests whose nodes run actions: the stage is running, step()
-// ticks the director's scheduler, TearDown lets everything go.
-class StageTest : public ::testing::Test {
+// A base for tests whose nodes run actions: the 128 x 128 stage is
+// running, step() ticks the director's scheduler, TearDown lets
+// everything go.
+class StageTest : public talvotest::StageTest {
 protected:
     void SetUp() override;
-    void TearDown() override;
-    void step(float dt, int n = 1);
-    talvo2d::CCNode* stage() { return m_pStage; }
+    bool openSuiteStage() override { return startGL(); }
+    void releaseSuiteObjects() override;
     // Reads the fixture with a reader of its own and puts the root on the stage.
     talvo2d::CCNode* load(const std::string& name, talvo2d::CCObject* owner = nullptr);
     talvo2d::extension::CCBReader* reader = nullptr;
-
-private:
-    talvo2d::CCNode* m_pStage = nullptr;
 };
 
 }  // namespace scenetest

@@ -2,6 +2,7 @@
 // its handlers with setCallback and setCallFunc and starts the auto-play
 // timeline; the stepped clock runs it at 60 frames a second while the
 // loopback device renders, frame by frame, what is heard.
+#include "LuaHarness.h"
 #include "SceneTestSupport.h"
 
 #include "AVFoundation/AVAudioSession.h"
@@ -67,40 +68,23 @@ talvotest::Image strip(const std::vector<talvotest::Image>& frames) {
     return out;
 }
 
-class DemoScript : public scenetest::StageTest {
+class DemoScript : public scenetest::StageTest, protected talvotest::LuaHarness {
 protected:
     void SetUp() override {
         StageTest::SetUp();
         sdk::AudioOutput::setDeviceKind("loopback");
         AVAudioSession::sharedInstance()->resetForTesting();
         CDAudioManager::configure(ModeEffectsAndMusic);
-        engine = CCLuaEngine::defaultEngine();
-        CCScriptEngineManager::sharedManager()->setScriptEngine(engine);
-        L = engine->getLuaStack()->getLuaState();
+        start();
         lua_register(L, "handlerId", handlerId);
     }
     void TearDown() override {
-        if (luaL_dostring(L, "if proxy then proxy:release() end if reader then reader:release() end "
-                             "proxy, reader, root, manager = nil collectgarbage()") != 0)
-            ADD_FAILURE() << lua_tostring(L, -1);
-        lua_settop(L, 0);
+        run("if proxy then proxy:release() end if reader then reader:release() end "
+            "proxy, reader, root, manager = nil collectgarbage()");
         StageTest::TearDown();
-        CCScriptEngineManager::sharedManager()->removeScriptEngine();
+        stop();
         TalvoAudio::SimpleAudioEngine::end();
         CDAudioManager::configure(ModeMusicIfNoOtherAudio);
-    }
-    template <class T>
-    T* global(const char* name) {
-        lua_getglobal(L, name);
-        T* value = static_cast<T*>(tolua_tousertype(L, -1, nullptr));
-        lua_settop(L, 0);
-        return value;
-    }
-    double number(const std::string& expression) {
-        if (luaL_dostring(L, ("return " + expression).c_str()) != 0) ADD_FAILURE() << lua_tostring(L, -1);
-        const double v = lua_tonumber(L, -1);
-        lua_settop(L, 0);
-        return v;
     }
     CCNode* outlet(CCBAnimationManager* manager, const char* name) {
         for (unsigned int i = 0; i < manager->getDocumentOutletNames()->count(); ++i)
@@ -108,9 +92,6 @@ protected:
                 return static_cast<CCNode*>(manager->getDocumentOutletNodes()->objectAtIndex(i));
         return nullptr;
     }
-
-    CCLuaEngine* engine = nullptr;
-    lua_State* L = nullptr;
 };
 
 }  // namespace

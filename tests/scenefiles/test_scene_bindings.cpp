@@ -1,6 +1,7 @@
 // The scene-file classes as scripts see them: the proxy's reader and
 // read, node kinds, handler ids on menu items, the player's runs and the
 // refusals raised inside a script call.
+#include "LuaHarness.h"
 #include "SceneTestSupport.h"
 
 #include "CCLuaEngine.h"
@@ -18,48 +19,18 @@ using namespace talvo2d;
 
 namespace {
 
-class SceneBindings : public scenetest::StageTest {
+class SceneBindings : public scenetest::StageTest, protected talvotest::LuaHarness {
 protected:
     void SetUp() override
     {
         StageTest::SetUp();
-        setPluginFlavour(true);
-        engine = CCLuaEngine::defaultEngine();
-        CCScriptEngineManager::sharedManager()->setScriptEngine(engine);
-        L = engine->getLuaStack()->getLuaState();
+        start(true);
     }
     void TearDown() override
     {
         run("proxy = nil reader = nil root = nil mgr = nil collectgarbage()");
         StageTest::TearDown();
-        CCScriptEngineManager::sharedManager()->removeScriptEngine();
-    }
-    void run(const std::string& code)
-    {
-        if (luaL_dostring(L, code.c_str()) != 0) ADD_FAILURE() << lua_tostring(L, -1) << "\nin: " << code;
-        lua_settop(L, 0);
-    }
-    std::string eval(const std::string& expr)
-    {
-        if (luaL_dostring(L, ("return tostring(" + expr + ")").c_str()) != 0) {
-            std::string e = lua_tostring(L, -1);
-            lua_settop(L, 0);
-            return "error: " + e;
-        }
-        std::string v = lua_tostring(L, -1);
-        lua_settop(L, 0);
-        return v;
-    }
-    // The message of the error a chunk raises inside a script call, or "".
-    std::string errorOf(const std::string& code)
-    {
-        run("caught = nil");
-        engine->executeString(
-            ("local ok, e = pcall(function()\n" + code + "\nend)\ncaught = not ok and tostring(e) or ''").c_str());
-        lua_getglobal(L, "caught");
-        std::string message = lua_isstring(L, -1) ? lua_tostring(L, -1) : "chunk did not run";
-        lua_settop(L, 0);
-        return message;
+        stop();
     }
     // A handler id for a script function held by the host's registry.
     int handlerFor(const std::string& function)
@@ -69,9 +40,6 @@ protected:
         lua_settop(L, 0);
         return id;
     }
-
-    CCLuaEngine* engine = nullptr;
-    lua_State* L = nullptr;
 };
 
 }  // namespace

@@ -1,5 +1,5 @@
 #include "EAGL/EAGLContext.h"
-#include "OffscreenTarget.h"
+#include "TestGL.h"
 #include "QuartzCore/CAEAGLLayer.h"
 #include "QuartzCore/CAEmitterCell.h"
 #include "QuartzCore/CAEmitterLayer.h"

@@ -5,7 +5,7 @@
 #include "Foundation/NSLog.h"
 #include "Golden.h"
 #include "LogCapture.h"
-#include "OffscreenTarget.h"
+#include "TestGL.h"
 #include "ProgramRun.h"
 
 #include <gtest/gtest.h>

@@ -1,14 +1,12 @@
 #ifndef TESTS_SPRITES_SPRITETESTSUPPORT_H
 #define TESTS_SPRITES_SPRITETESTSUPPORT_H
 
-// The sprite and label tests draw into one offscreen target that lives
-// as long as the test program (the engine's caches keep programs and
-// textures made in its context), find their fixtures in data/, and
-// compare frames with the golden pictures in golden/.
+// The sprite and label tests draw on the tests' GL stage, find their
+// fixtures in data/, and compare frames with the golden pictures in
+// golden/.
 
-#include "EngineGL.h"
+#include "GLStage.h"
 #include "Golden.h"
-#include "Image.h"
 #include "LogCapture.h"
 
 #include <string>
@@ -22,17 +20,18 @@ using talvotest::readPng;
 using talvotest::Rgba;
 using talvotest::writePng;
 
-// Makes the shared target width x height pixels (points = pixels, origin
-// bottom left) with blending on; false when no GL is available.
+// Opens the stage width x height pixels (points = pixels, origin bottom
+// left) with blending on, data/ and the test tmp folder among the
+// engine's roots; false when no GL is available.
 bool startGL(int width, int height);
-int viewWidth();
-int viewHeight();
+inline int viewWidth() { return talvotest::stageWidth(); }
+inline int viewHeight() { return talvotest::stageHeight(); }
 
-void clearTo(Rgba colour);
+inline void clearTo(Rgba colour) { talvotest::clearStage(colour); }
 // The frame buffer, top row first.
-Image readFrame();
+inline Image readFrame() { return talvotest::readStage(); }
 // Pixel at GL coordinates (x from the left, y from the bottom).
-Rgba pixelAt(int x, int y);
+inline Rgba pixelAt(int x, int y) { return talvotest::stagePixel(x, y); }
 
 // Compares with golden/NAME; each channel may differ by tolerance, no
 // pixel by more. On a mismatch the message says where the actual is.

@@ -11,7 +11,7 @@
 // With TALVO_UPDATE_GOLDEN=1 the picture is written as the golden instead
 // (after a deliberate change to what is drawn).
 
-#include "Image.h"
+#include "TestGL.h"
 
 #include <gtest/gtest.h>
 

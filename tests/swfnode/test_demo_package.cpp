@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "Image.h"
+#include "TestGL.h"
 #include "ProgramRun.h"
 
 TEST(SwfDemoPackage, TheTapOnTheButtonReachesTheLuaHandlerAndItsAnswerTheMovie)

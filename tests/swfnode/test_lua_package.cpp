@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "LuaHarness.h"
 #include "CCLuaEngine.h"
 #include "DeviceRoots.h"
 #include "LogCapture.h"
@@ -85,7 +86,7 @@ TEST(SwfLuaPackageManifest, TheGeneratedPackageRegistersThePackagesClassesAndEnt
 
 // The package on the engine's Lua state, after the engine's own, with a
 // movie in the bundle.
-class SwfLuaPackageTest : public talvotest::DeviceRootsTest {
+class SwfLuaPackageTest : public talvotest::DeviceRootsTest, protected talvotest::LuaHarness {
 protected:
     SwfLuaPackageTest() : DeviceRootsTest("swflua") {}
     void SetUp() override
@@ -94,9 +95,7 @@ protected:
         // These tests run without a GL context: the manager installs no renderer.
         ZEZavoDAV::setRenderHandlerFactory(nullptr);
         ASSERT_EQ(0, std::system(("cp " SWFNODE_MOVIE_DIR "/bridge.swf '" + bundle + "'").c_str()));
-        engine = CCLuaEngine::defaultEngine();
-        CCScriptEngineManager::sharedManager()->setScriptEngine(engine);
-        L = engine->getLuaStack()->getLuaState();
+        start();
         tolua_talvo2dIOS_open(L);
     }
     void TearDown() override
@@ -105,20 +104,11 @@ protected:
         ZUZAVNode::unregisterASCallLuaScriptHandler();
         CCPoolManager::sharedPoolManager()->pop();
         ZEZavoDAV::end();
-        CCScriptEngineManager::sharedManager()->removeScriptEngine();
+        stop();
         DeviceRootsTest::TearDown();
     }
     // Runs a chunk; its error text, or "" when it ran.
-    std::string run(const std::string& code)
-    {
-        if (luaL_dostring(L, code.c_str()) == 0) {
-            lua_settop(L, 0);
-            return "";
-        }
-        std::string error = lua_tostring(L, -1) ? lua_tostring(L, -1) : "?";
-        lua_settop(L, 0);
-        return error;
-    }
+    std::string run(const std::string& code) { return tryRun(code); }
     std::string global(const char* name)
     {
         lua_getglobal(L, name);
@@ -126,8 +116,6 @@ protected:
         lua_pop(L, 1);
         return s;
     }
-    CCLuaEngine* engine = nullptr;
-    lua_State* L = nullptr;
 };
 
 TEST_F(SwfLuaPackageTest, ScriptsCreateNodesAndCallTheirEntries)

@@ -3,9 +3,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "LuaHarness.h"
 #include "CCLuaEngine.h"
 #include "DeviceRoots.h"
-#include "EngineGL.h"
+#include "TestGL.h"
 #include "LogCapture.h"
 #include "base/swfplayer_log.h"
 #include "cocoa/CCPoolManager.h"
@@ -25,7 +26,7 @@ namespace {
 // A node over the bridge movie, on a parent, with the Lua engine in
 // place. The movie's first update runs its second frame (the call of
 // the Lua side), the next one its third (the request to be removed).
-class SwfNodeTest : public talvotest::DeviceRootsTest {
+class SwfNodeTest : public talvotest::DeviceRootsTest, protected talvotest::LuaHarness {
 protected:
     SwfNodeTest() : DeviceRootsTest("swfnode") {}
 
@@ -35,9 +36,7 @@ protected:
         // These tests run without a GL context: the manager installs no renderer.
         ZEZavoDAV::setRenderHandlerFactory(nullptr);
         ASSERT_EQ(0, std::system(("cp " SWFNODE_MOVIE_DIR "/bridge.swf '" + bundle + "'").c_str()));
-        engine = CCLuaEngine::defaultEngine();
-        CCScriptEngineManager::sharedManager()->setScriptEngine(engine);
-        L = engine->getLuaStack()->getLuaState();
+        start();
         parent = CCNode::create();
         parent->retain();
     }
@@ -48,7 +47,7 @@ protected:
         CC_SAFE_RELEASE_NULL(parent);
         CCPoolManager::sharedPoolManager()->pop();
         ZEZavoDAV::end();
-        CCScriptEngineManager::sharedManager()->removeScriptEngine();
+        stop();
         DeviceRootsTest::TearDown();
     }
 
@@ -87,8 +86,6 @@ protected:
         return log.contains(text);
     }
 
-    CCLuaEngine* engine = nullptr;
-    lua_State* L = nullptr;
     CCNode* parent = nullptr;
     static constexpr float kFrame = 0.1f;
 };

@@ -10,7 +10,7 @@
 
 #include "CCLuaEngine.h"
 #include "Golden.h"
-#include "Image.h"
+#include "TestGL.h"
 #include "ProgramRun.h"
 #include "cocoa/CCPoolManager.h"
 #include "lua.hpp"

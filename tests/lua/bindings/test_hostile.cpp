@@ -3,7 +3,7 @@
 #include <string>
 
 #include "CCLuaEngine.h"
-#include "EngineGL.h"
+#include "TestGL.h"
 #include "FileIO/PathPolicy.h"
 #include "cocoa/CCPoolManager.h"
 #include "layers_scenes_transitions_nodes/CCScene.h"

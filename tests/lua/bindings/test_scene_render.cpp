@@ -4,7 +4,7 @@
 #include <string>
 
 #include "CCLuaEngine.h"
-#include "EngineGL.h"
+#include "TestGL.h"
 #include "FileIO/PathPolicy.h"
 #include "Golden.h"
 #include "ProgramRun.h"

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "LuaHarness.h"
 #include "CCLuaEngine.h"
 #include "cocoa/CCPoolManager.h"
 #include "lua.hpp"
@@ -11,19 +12,8 @@ using namespace talvo2d;
 
 // The value, node and layer cases live in one Lua table; the script returns
 // the rows that failed, one per line.
-class BindingValuesTest : public ::testing::Test {
+class BindingValuesTest : public talvotest::LuaTest {
 protected:
-    void SetUp() override
-    {
-        engine = CCLuaEngine::defaultEngine();
-        CCScriptEngineManager::sharedManager()->setScriptEngine(engine);
-        L = engine->getLuaStack()->getLuaState();
-    }
-    void TearDown() override
-    {
-        CCPoolManager::sharedPoolManager()->pop();
-        CCScriptEngineManager::sharedManager()->removeScriptEngine();
-    }
     std::string run(const char* file)
     {
         if (luaL_dofile(L, TALVO_SOURCE_DIR "/tests/support/lua/case_table.lua") != 0) return lua_tostring(L, -1);
@@ -37,8 +27,6 @@ protected:
         lua_settop(L, 0);
         return out;
     }
-    CCLuaEngine* engine = nullptr;
-    lua_State* L = nullptr;
 };
 
 TEST_F(BindingValuesTest, ValueNodeAndLayerCases)

@@ -1,7 +1,7 @@
 // Script subclasses in a rendered frame: overrides of setPosition, visit
 // and draw on a node and a layer, their base calls reaching the engine,
 // and an erroring override that leaves the frame loop running.
-#include "EngineGL.h"
+#include "TestGL.h"
 #include "Golden.h"
 #include "WrapperTestSupport.h"
 

@@ -1,6 +1,6 @@
 // The sprite and sprite batch wrappers: which overloads reach the script,
 // the texture interface, and a script sprite in a rendered frame.
-#include "EngineGL.h"
+#include "TestGL.h"
 #include "Golden.h"
 #include "WrapperTestSupport.h"
 

@@ -10,11 +10,7 @@ namespace rendertest {
 
 namespace {
 
-talvotest::OffscreenTarget& target() {
-    // Never closed: the handler's programs and textures live in its context.
-    static talvotest::OffscreenTarget* shared = new talvotest::OffscreenTarget();
-    return *shared;
-}
+talvotest::OffscreenTarget& target() { return talvotest::sharedTarget(); }
 
 player_log* s_capture = nullptr;
 

@@ -10,8 +10,7 @@
 #include <vector>
 
 #include "Golden.h"
-#include "Image.h"
-#include "OffscreenTarget.h"
+#include "TestGL.h"
 #include "reader/swfplayer_render.h"
 #include "reader/swfplayer_types.h"
 
