@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "CCLuaEngine.h"
-#include "DeviceRoots.h"
 #include "LogCapture.h"
+#include "SwfNodeStage.h"
 #include "ZEZavoDAV.h"
 #include "ZUZAVNode.h"
 #include "cocoa/CCPoolManager.h"
@@ -85,28 +85,13 @@ TEST(SwfLuaPackageManifest, TheGeneratedPackageRegistersThePackagesClassesAndEnt
 
 // The package on the engine's Lua state, after the engine's own, with a
 // movie in the bundle.
-class SwfLuaPackageTest : public talvotest::DeviceRootsTest {
+class SwfLuaPackageTest : public SwfNodeStage {
 protected:
-    SwfLuaPackageTest() : DeviceRootsTest("swflua") {}
-    void SetUp() override
-    {
-        DeviceRootsTest::SetUp();
-        // These tests run without a GL context: the manager installs no renderer.
-        ZEZavoDAV::setRenderHandlerFactory(nullptr);
-        ASSERT_EQ(0, std::system(("cp " SWFNODE_MOVIE_DIR "/bridge.swf '" + bundle + "'").c_str()));
-        engine = CCLuaEngine::defaultEngine();
-        CCScriptEngineManager::sharedManager()->setScriptEngine(engine);
-        L = engine->getLuaStack()->getLuaState();
-        tolua_talvo2dIOS_open(L);
-    }
+    SwfLuaPackageTest() : SwfNodeStage("swflua") {}
     void TearDown() override
     {
         run("node = nil wrapper = nil collectgarbage()");
-        ZUZAVNode::unregisterASCallLuaScriptHandler();
-        CCPoolManager::sharedPoolManager()->pop();
-        ZEZavoDAV::end();
-        CCScriptEngineManager::sharedManager()->removeScriptEngine();
-        DeviceRootsTest::TearDown();
+        SwfNodeStage::TearDown();
     }
     // Runs a chunk; its error text, or "" when it ran.
     std::string run(const std::string& code)
@@ -126,8 +111,6 @@ protected:
         lua_pop(L, 1);
         return s;
     }
-    CCLuaEngine* engine = nullptr;
-    lua_State* L = nullptr;
 };
 
 TEST_F(SwfLuaPackageTest, ScriptsCreateNodesAndCallTheirEntries)

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "CCLuaEngine.h"
-#include "DeviceRoots.h"
 #include "EngineGL.h"
 #include "LogCapture.h"
+#include "SwfNodeStage.h"
 #include "ZEZavoDAV.h"
 #include "ZUZAVNode.h"
 #include "cocoa/CCPoolManager.h"
@@ -25,31 +25,21 @@ namespace {
 // A node over the bridge movie, on a parent, with the Lua engine in
 // place. The movie's first update runs its second frame (the call of
 // the Lua side), the next one its third (the request to be removed).
-class SwfNodeTest : public talvotest::DeviceRootsTest {
+class SwfNodeTest : public SwfNodeStage {
 protected:
-    SwfNodeTest() : DeviceRootsTest("swfnode") {}
+    SwfNodeTest() : SwfNodeStage("swfnode") {}
 
     void SetUp() override
     {
-        DeviceRootsTest::SetUp();
-        // These tests run without a GL context: the manager installs no renderer.
-        ZEZavoDAV::setRenderHandlerFactory(nullptr);
-        ASSERT_EQ(0, std::system(("cp " SWFNODE_MOVIE_DIR "/bridge.swf '" + bundle + "'").c_str()));
-        engine = CCLuaEngine::defaultEngine();
-        CCScriptEngineManager::sharedManager()->setScriptEngine(engine);
-        L = engine->getLuaStack()->getLuaState();
+        SwfNodeStage::SetUp();
         parent = CCNode::create();
         parent->retain();
     }
 
     void TearDown() override
     {
-        ZUZAVNode::unregisterASCallLuaScriptHandler();
         CC_SAFE_RELEASE_NULL(parent);
-        CCPoolManager::sharedPoolManager()->pop();
-        ZEZavoDAV::end();
-        CCScriptEngineManager::sharedManager()->removeScriptEngine();
-        DeviceRootsTest::TearDown();
+        SwfNodeStage::TearDown();
     }
 
     // The node, playing, held by the parent alone.
@@ -87,8 +77,6 @@ protected:
         return log.contains(text);
     }
 
-    CCLuaEngine* engine = nullptr;
-    lua_State* L = nullptr;
     CCNode* parent = nullptr;
     static constexpr float kFrame = 0.1f;
 };
