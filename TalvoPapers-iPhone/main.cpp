@@ -14,7 +14,7 @@
 //
 // Time runs on the stepped clock (animations and deceleration advance
 // exactly as the scenario waits) unless --real-time or --window is given.
-#include "AppWindow.h"
+#include "ScreenWindow.h"
 
 #include "GuideViewController.h"
 #include "TalvoAppDelegate.h"
@@ -154,7 +154,7 @@ private:
     TalvoAppDelegate* m_delegate = nullptr;
     sdk::TouchInjector* m_touches = nullptr;
     sdk::ViewCompositor m_compositor;
-    AppWindow m_window;
+    ScreenWindow m_window{[](const std::string& line) { NSLog("TalvoPapers: %s", line.c_str()); }};
     ScenarioPage* m_page = nullptr;
     int m_status = 0;
 };
@@ -170,7 +170,9 @@ Program::~Program() {
 void Program::frame() {
     if (!m_window.isOpen()) return;
     sdk::CompositedImage image;
-    if (m_compositor.render(m_delegate->window(), UIScreen::mainScreen()->scale(), &image)) m_window.show(image);
+    if (m_compositor.render(m_delegate->window(), UIScreen::mainScreen()->scale(), &image) &&
+        m_window.draw(image.pixels.data(), image.width, image.height, image.stride, ScreenWindow::Pixels::ArgbWords))
+        m_window.present();
     if (!m_window.pollEvents(m_touches)) NSLog("TalvoPapers: window closed");
 }
 
@@ -379,7 +381,7 @@ int Program::run() {
     if (!m_options.realTime && !m_options.window) sdk::Clock::useSteppedClock();
     if (!m_options.language.empty()) NSLocale::setPreferredLanguages({NSValue(m_options.language)});
     NSRunLoop::mainRunLoop();
-    if (m_options.window && !m_window.open()) return 2;
+    if (m_options.window && !m_window.open(true)) return 2;
 
     // The application's category replaces the shared accelerometer for
     // the whole process before anything asks for it.
@@ -422,7 +424,14 @@ int Program::run() {
     }
     // A window stays until it is closed (or at once with --quit).
     while (m_window.isOpen() && !m_options.quit) pump(0.25);
-    if (m_window.isOpen() && !m_options.windowShot.empty() && !m_window.writeShot(m_options.windowShot)) m_status = 1;
+    if (m_window.isOpen() && !m_options.windowShot.empty()) {
+        if (m_window.writeShot(m_options.windowShot, nullptr)) {
+            NSLog("TalvoPapers: window picture written to %s", m_options.windowShot.c_str());
+        } else {
+            NSLog("TalvoPapers: cannot write the window picture to %s", m_options.windowShot.c_str());
+            m_status = 1;
+        }
+    }
 
     if (m_options.dumpTree) std::cout << sdk::dumpViewTree(m_delegate->window()) << std::flush;
     for (const WallpaperType& t : TalvoCoreData::searchWallpaperTypeArray())

@@ -3,13 +3,13 @@
 #include "EAGL/EAGLContext.h"
 #include "Foundation/NSRunLoop.h"
 #include "HostLog.h"
-#include "HostWindow.h"
+#include "ScreenWindow.h"
 
 #include <cstdio>
 
 namespace host {
 
-FrameSink::FrameSink(const Options& options, HostWindow* window)
+FrameSink::FrameSink(const Options& options, ScreenWindow* window)
     : m_options(options), m_pWindow(window), m_last(std::chrono::steady_clock::now()) {}
 
 void FrameSink::present(const sdk::PresentedFrame& f) {
@@ -27,9 +27,28 @@ void FrameSink::present(const sdk::PresentedFrame& f) {
     }
     if (m_pWindow) {
         const bool lastFrame = opt.framesGiven && m_nPresented + 1 == opt.frames;
-        if (!m_pWindow->show(f, lastFrame ? opt.windowShot : std::string())) m_bFailed = true;
+        if (!showInWindow(f, lastFrame ? opt.windowShot : std::string())) m_bFailed = true;
     }
     if (++m_nPresented >= opt.frames && opt.realTime) NSRunLoop::mainRunLoop()->stop();
+}
+
+bool FrameSink::showInWindow(const sdk::PresentedFrame& f, const std::string& shotFile) {
+    const std::vector<uint8_t> pixels = f.readPixels();
+    if (pixels.empty() ||
+        !m_pWindow->draw(pixels.data(), f.width(), f.height(), f.width() * 4, ScreenWindow::Pixels::RgbaBytes))
+        return true;
+    bool ok = true;
+    if (!shotFile.empty()) {
+        std::string why;
+        if (m_pWindow->writeShot(shotFile, &why)) {
+            hostLog("window picture written to %s", shotFile.c_str());
+        } else {
+            hostLog("cannot write the window picture to %s (%s)", shotFile.c_str(), why.c_str());
+            ok = false;
+        }
+    }
+    m_pWindow->present();
+    return ok;
 }
 
 void FrameSink::report() const {

@@ -4,15 +4,15 @@
 #include "HostOptions.h"
 
 #include <chrono>
+#include <string>
 #include <vector>
 
+class ScreenWindow;
 namespace sdk {
 class PresentedFrame;
 }
 
 namespace host {
-
-class HostWindow;
 
 // Where presented frames go: PNG files (--out, --every, --from), the
 // window and its picture (--window, --window-shot), and the frame times.
@@ -20,7 +20,7 @@ class HostWindow;
 class FrameSink {
 public:
     // window may be null (no window).
-    FrameSink(const Options& options, HostWindow* window);
+    FrameSink(const Options& options, ScreenWindow* window);
 
     void present(const sdk::PresentedFrame& frame);
 
@@ -31,8 +31,13 @@ public:
     void report() const;
 
 private:
+    // Shows the frame as it is, scaled to the window; with a shot file,
+    // the window's own pixels are read back before they go to the screen
+    // and written there as PNG (false when that fails).
+    bool showInWindow(const sdk::PresentedFrame& frame, const std::string& shotFile);
+
     const Options& m_options;
-    HostWindow* m_pWindow;
+    ScreenWindow* m_pWindow;
     int m_nPresented = 0;
     int m_nWritten = 0;
     bool m_bFailed = false;

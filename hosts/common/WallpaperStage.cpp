@@ -7,7 +7,7 @@
 #include "QuartzCore/CADisplayLink.h"
 #include "HostLog.h"
 #include "HostOptions.h"
-#include "HostWindow.h"
+#include "ScreenWindow.h"
 #include "MessageClient.h"
 #include "SpringBoard/SBFProceduralWallpaper.h"
 #include "UIKit/SDKTouchInjector.h"
@@ -117,7 +117,7 @@ void WallpaperStage::requestStop() {
     NSRunLoop::mainRunLoop()->stop();
 }
 
-void WallpaperStage::run(const Options& opt, FrameSink& sink, HostWindow* window, const Scenario& steps) {
+void WallpaperStage::run(const Options& opt, FrameSink& sink, ScreenWindow* window, const Scenario& steps) {
     NSRunLoop* loop = NSRunLoop::mainRunLoop();
     if (window) {
         // Window events between run-loop passes; the mouse is one finger.

@@ -8,6 +8,7 @@
 #include <vector>
 
 class SBFProceduralWallpaper;
+class ScreenWindow;
 
 namespace sdk {
 class TouchInjector;
@@ -16,7 +17,6 @@ class TouchInjector;
 namespace host {
 
 class FrameSink;
-class HostWindow;
 struct Options;
 class WallpaperBundle;
 
@@ -68,7 +68,7 @@ public:
     // events between run-loop passes, until it is closed), on the real
     // clock, or on the stepped clock one display refresh at a time with
     // the scenario's steps.
-    void run(const Options& options, FrameSink& sink, HostWindow* window, const Scenario& steps);
+    void run(const Options& options, FrameSink& sink, ScreenWindow* window, const Scenario& steps);
     // Called after every display refresh of the stepped clock.
     void setAfterRefresh(std::function<void()> hook) { m_afterRefresh = std::move(hook); }
     // Makes run() return after the current pass, whatever its mode.

@@ -10,9 +10,9 @@
 #include "Foundation/NSObject.h"
 #include "HostLog.h"
 #include "HostOptions.h"
-#include "HostWindow.h"
 #include "LayerWallpaperPresenter.h"
 #include "Scenario.h"
+#include "ScreenWindow.h"
 #include "SpringBoardClasses.h"
 #include "SpringBoardHome.h"
 #include "Substrate/SubstrateLoader.h"
@@ -87,10 +87,10 @@ int main(int argc, char** argv) {
 
     host::WallpaperBundle bundle;
     if (!bundle.load(opt.plugin, opt.wallpaperClass)) return 1;
-    std::unique_ptr<host::HostWindow> window;
+    std::unique_ptr<ScreenWindow> window;
     if (opt.window) {
-        window.reset(new host::HostWindow());
-        if (!window->open()) return 1;
+        window.reset(new ScreenWindow([](const std::string& line) { host::hostLog("%s", line.c_str()); }));
+        if (!window->open(false)) return 1;
     }
     host::FrameSink sink(opt, window.get());
     sdk::setPresentHook([&](const sdk::PresentedFrame& f) { sink.present(f); });

@@ -19,19 +19,17 @@
 #include "CCDisplayLinkDirector.h"
 #include "CCLuaEngine.h"
 #include "EAGL/EAGLContext.h"
-#include "EAGL/EAGLDrawable.h"
+#include "EngineHost.h"
 #include "Foundation/NSLog.h"
 #include "Foundation/SDKClock.h"
 #include "LuaTestDirs.h"
 #include "ScriptCpuMeter.h"
 #include "UIKit/UIAlertView.h"
-#include "UIKit/UIScreen.h"
 #include "cocoa/CCPoolManager.h"
 #include "layers_scenes_transitions_nodes/CCScene.h"
 #include "lua.hpp"
 #include "platform/CCFileUtils.h"
 #include "platform/ios/CCApplication.h"
-#include "platform/ios/CCEGLView.h"
 #include "platform/ios/CCFileUtilsIOS.h"
 #include "platform/ios/EAGLView.h"
 #include "script_support/CCScriptSupport.h"
@@ -109,17 +107,10 @@ TEST(BindingFuzz, EveryRegisteredFunctionSurvivesHostileArguments)
     std::string reason;
     EAGLView* eagl = nullptr;
     CCDirector* director = CCDirector::sharedDirector();
-    if (sdk::glAvailable(&reason)) {
-        eagl = EAGLView::viewWithFramePixelFormatDepthFormatPreserveBackbufferSharegroupMultiSamplingNumberOfSamples(
-            UIScreen::mainScreen()->bounds(), kEAGLColorFormatRGBA8, 0x81A5, false, nullptr, false, 0);
-    }
+    // A 16-bit depth buffer: the fuzz draws no SWF masks.
+    if (sdk::glAvailable(&reason)) eagl = EngineHost::makeGLView(0x81A5);
     if (eagl) {
-        eagl->retain();
-        CCEGLView* view = CCEGLView::sharedOpenGLView();
-        view->refreshFrameSizeFromPlatformView();
-        director->setOpenGLView(view);
-        view->setDesignResolutionSize(640, 960, kResolutionNoBorder);
-        eagl->layoutSubviews();
+        EngineHost::connectHeadless(eagl);
     } else {
         std::printf("binding fuzzer: no headless GL (%s); calls run without drawing\n", reason.c_str());
     }
@@ -205,8 +196,6 @@ TEST(BindingFuzz, EveryRegisteredFunctionSurvivesHostileArguments)
     }
     // Message boxes the calls put up stay until someone answers them.
     sdk::dismissVisibleAlerts();
-    director->end();
-    CCDisplayLinkDirector::mainLoopOfSharedDirector();
-    CCScriptEngineManager::sharedManager()->removeScriptEngine();
-    if (eagl) eagl->release();
+    EngineHost::end();
+    EngineHost::releaseGLView(eagl);
 }

@@ -12,7 +12,37 @@
 #include "platform/ios/CCFileUtilsIOS.h"
 
 #include <atomic>
+#include <map>
 #include <thread>
+#include <vector>
+
+struct lua_State;
+namespace talvo_lua {
+struct LuaBudgetLimits;
+}
+
+// The interpreters the engine makes, in order, each with how often the
+// engine's Lua package was opened in it. The link (CMakeLists.txt) sends
+// both calls through the functions below before the real ones.
+static std::vector<int> s_packageOpens;
+static std::map<lua_State*, size_t> s_stateIndex;
+
+extern "C" lua_State* __real__ZN9talvo_lua9LuaBudget8newStateERKNS_15LuaBudgetLimitsE(const talvo_lua::LuaBudgetLimits&);
+extern "C" lua_State* __wrap__ZN9talvo_lua9LuaBudget8newStateERKNS_15LuaBudgetLimitsE(
+    const talvo_lua::LuaBudgetLimits& limits) {
+    lua_State* L = __real__ZN9talvo_lua9LuaBudget8newStateERKNS_15LuaBudgetLimitsE(limits);
+    // A closed interpreter's address may come back: the entry is the newest's.
+    s_stateIndex[L] = s_packageOpens.size();
+    s_packageOpens.push_back(0);
+    return L;
+}
+
+extern "C" int __real__Z18tolua_Talvo2d_openP9lua_State(lua_State*);
+extern "C" int __wrap__Z18tolua_Talvo2d_openP9lua_State(lua_State* L) {
+    auto it = s_stateIndex.find(L);
+    if (it != s_stateIndex.end()) ++s_packageOpens[it->second];
+    return __real__Z18tolua_Talvo2d_openP9lua_State(L);
+}
 
 // The engine's wallpaper view in this process, over a device root of the
 // test's own holding the project's packages.
@@ -141,5 +171,21 @@ TEST_F(WallpaperViewTest, ChangeWallpaperMessageSwitchesToTheEncryptedPackage) {
               0);
     EXPECT_FALSE(logged("showWallpaperWithID 4524 begin")) << all();
     EXPECT_EQ(scenePackage(), "4525");
+    view->release();
+}
+
+// Launching makes no interpreter; each package started (the default one,
+// then the one a message asks for) gets one of its own, in which the
+// engine's Lua package is opened once.
+TEST_F(WallpaperViewTest, EachPackageGetsOneInterpreterWithTheEnginePackageOpenedOnce) {
+    const size_t before = s_packageOpens.size();
+    TalvoWallpaperView* view = makeView();
+    EXPECT_EQ(scenePackage(), "4524") << all();
+    EXPECT_EQ(view->handleClientCommandWithUserInfo("TalvoPaperMSG", NSDictionary{{"wallpaper-id", NSValue("4525")}})["Status"]
+                  .integerValue(),
+              1);
+    EXPECT_EQ(scenePackage(), "4525") << all();
+    const std::vector<int> made(s_packageOpens.begin() + static_cast<long>(before), s_packageOpens.end());
+    EXPECT_EQ(made, std::vector<int>({1, 1}));
     view->release();
 }

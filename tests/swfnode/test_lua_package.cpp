@@ -9,8 +9,8 @@
 
 #include "LuaHarness.h"
 #include "CCLuaEngine.h"
-#include "DeviceRoots.h"
 #include "LogCapture.h"
+#include "SwfNodeStage.h"
 #include "cocoa/CCPoolManager.h"
 #include "lua.hpp"
 #include "node/ZEZavoDAV.h"
@@ -86,26 +86,13 @@ TEST(SwfLuaPackageManifest, TheGeneratedPackageRegistersThePackagesClassesAndEnt
 
 // The package on the engine's Lua state, after the engine's own, with a
 // movie in the bundle.
-class SwfLuaPackageTest : public talvotest::DeviceRootsTest, protected talvotest::LuaHarness {
+class SwfLuaPackageTest : public SwfNodeStage {
 protected:
-    SwfLuaPackageTest() : DeviceRootsTest("swflua") {}
-    void SetUp() override
-    {
-        DeviceRootsTest::SetUp();
-        // These tests run without a GL context: the manager installs no renderer.
-        ZEZavoDAV::setRenderHandlerFactory(nullptr);
-        ASSERT_EQ(0, std::system(("cp " SWFNODE_MOVIE_DIR "/bridge.swf '" + bundle + "'").c_str()));
-        start();
-        tolua_talvo2dIOS_open(L);
-    }
+    SwfLuaPackageTest() : SwfNodeStage("swflua") {}
     void TearDown() override
     {
         run("node = nil wrapper = nil collectgarbage()");
-        ZUZAVNode::unregisterASCallLuaScriptHandler();
-        CCPoolManager::sharedPoolManager()->pop();
-        ZEZavoDAV::end();
-        stop();
-        DeviceRootsTest::TearDown();
+        SwfNodeStage::TearDown();
     }
     // Runs a chunk; its error text, or "" when it ran.
     std::string run(const std::string& code) { return tryRun(code); }

@@ -5,9 +5,10 @@
 
 #include "LuaHarness.h"
 #include "CCLuaEngine.h"
-#include "DeviceRoots.h"
-#include "TestGL.h"
+#include "EngineGL.h"
 #include "LogCapture.h"
+#include "SwfNodeStage.h"
+#include "TestGL.h"
 #include "base/swfplayer_log.h"
 #include "cocoa/CCPoolManager.h"
 #include "lua.hpp"
@@ -26,29 +27,21 @@ namespace {
 // A node over the bridge movie, on a parent, with the Lua engine in
 // place. The movie's first update runs its second frame (the call of
 // the Lua side), the next one its third (the request to be removed).
-class SwfNodeTest : public talvotest::DeviceRootsTest, protected talvotest::LuaHarness {
+class SwfNodeTest : public SwfNodeStage {
 protected:
-    SwfNodeTest() : DeviceRootsTest("swfnode") {}
+    SwfNodeTest() : SwfNodeStage("swfnode") {}
 
     void SetUp() override
     {
-        DeviceRootsTest::SetUp();
-        // These tests run without a GL context: the manager installs no renderer.
-        ZEZavoDAV::setRenderHandlerFactory(nullptr);
-        ASSERT_EQ(0, std::system(("cp " SWFNODE_MOVIE_DIR "/bridge.swf '" + bundle + "'").c_str()));
-        start();
+        SwfNodeStage::SetUp();
         parent = CCNode::create();
         parent->retain();
     }
 
     void TearDown() override
     {
-        ZUZAVNode::unregisterASCallLuaScriptHandler();
         CC_SAFE_RELEASE_NULL(parent);
-        CCPoolManager::sharedPoolManager()->pop();
-        ZEZavoDAV::end();
-        stop();
-        DeviceRootsTest::TearDown();
+        SwfNodeStage::TearDown();
     }
 
     // The node, playing, held by the parent alone.

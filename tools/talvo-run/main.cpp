@@ -14,24 +14,14 @@
 #include "CCDisplayLinkDirector.h"
 #include "CCLuaEngine.h"
 #include "EAGL/EAGLContext.h"
-#include "EAGL/EAGLDrawable.h"
-#include "FileIO/PathPolicy.h"
+#include "EngineHost.h"
 #include "Foundation/NSLog.h"
 #include "Foundation/SDKClock.h"
-#include "LuaSandbox.h"
-#include "LuaTalvo2d.h"
 #include "UIKit/SDKTouchInjector.h"
-#include "UIKit/UIScreen.h"
-#include "cocoa/CCPoolManager.h"
-#include "node/ZEZavoDAV.h"
 #include "platform/CCFileUtils.h"
 #include "platform/ios/CCApplication.h"
-#include "platform/ios/CCEGLView.h"
 #include "platform/ios/CCFileUtilsIOS.h"
 #include "platform/ios/EAGLView.h"
-#include "script_support/CCScriptSupport.h"
-#include "talvo/Lua_talvo.h"
-#include "talvo2dIOS/LuaTalvo2dIOS.h"
 
 using namespace talvo2d;
 
@@ -181,18 +171,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "talvo-run: no headless GL (%s); running without a surface\n", reason.c_str());
         o.noGL = true;
     }
-    CCDirector* director = CCDirector::sharedDirector();
+    // The director exists before its view, as in the hosts.
+    CCDirector::sharedDirector();
     if (!o.noGL) {
-        eagl = EAGLView::viewWithFramePixelFormatDepthFormatPreserveBackbufferSharegroupMultiSamplingNumberOfSamples(
-            // Depth and stencil (GL_DEPTH24_STENCIL8_OES): SWF masks need it.
-            UIScreen::mainScreen()->bounds(), kEAGLColorFormatRGBA8, 0x88F0, false, nullptr, false, 0);
+        eagl = EngineHost::makeGLView();
         if (eagl) {
-            eagl->retain();
-            CCEGLView* view = CCEGLView::sharedOpenGLView();
-            view->refreshFrameSizeFromPlatformView();
-            director->setOpenGLView(view);
-            view->setDesignResolutionSize(640, 960, kResolutionNoBorder);
-            eagl->layoutSubviews();
+            EngineHost::connectHeadless(eagl);
         } else {
             std::fprintf(stderr, "talvo-run: the GL view could not be made; running without a surface\n");
             o.noGL = true;
@@ -224,12 +208,7 @@ int main(int argc, char** argv)
     for (const std::string& p : o.searchPaths) roots.push_back(absolute(p));
     sdk::setReadRoots(roots);
     for (const std::string& root : roots) files->addSearchPath(root.c_str());
-    CCLuaEngine* engine = CCLuaEngine::defaultEngine();
-    CCScriptEngineManager::sharedManager()->setScriptEngine(engine);
-    lua_State* L = engine->getLuaStack()->getLuaState();
-    tolua_Talvo2d_open(L);
-    tolua_talvo2dIOS_open(L);
-    tolua_talvo_open(L);
+    CCLuaEngine* engine = EngineHost::openPackageState();
 
     engine->executeScriptFile(scriptName.c_str());
     if (!o.taps.empty() && !eagl) std::printf("talvo-run: no GL view, taps are not played\n");
@@ -248,10 +227,7 @@ int main(int argc, char** argv)
 
     if (!o.outDir.empty()) sdk::setPresentHook(previous);
     std::printf("talvo-run: %d frames, %d written\n", o.frames, written);
-    CCDirector::sharedDirector()->end();
-    CCDisplayLinkDirector::mainLoopOfSharedDirector();
-    ZEZavoDAV::end();
-    CCScriptEngineManager::sharedManager()->removeScriptEngine();
-    if (eagl) eagl->release();
+    EngineHost::end();
+    EngineHost::releaseGLView(eagl);
     return 0;
 }

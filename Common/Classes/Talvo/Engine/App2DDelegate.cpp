@@ -3,23 +3,20 @@
 #include "CCDirector.h"
 #include "CCLuaEngine.h"
 #include "CCScheduler.h"
+#include "EngineHost.h"
 #include "Foundation/NSRunLoop.h"
 #include "LuaBudget.h"
 #include "FileIO/PathPolicy.h"
 #include "Foundation/SDKPaths.h"
 #include "TalvoXMLParser.h"
-#include "talvo2dIOS/LuaTalvo2dIOS.h"
-#include "LuaTalvo2d.h"
 #include "SimpleAudioEngine.h"
 #include "actions/CCActionManager.h"
 #include "layers_scenes_transitions_nodes/CCLayer.h"
 #include "layers_scenes_transitions_nodes/CCScene.h"
 #include "platform/CCFileUtils.h"
-#include "platform/ios/CCEGLView.h"
 #include "script_support/CCScriptEngineManager.h"
 #include "script_support/CCScriptValue.h"
 #include "support/CCNotificationCenter.h"
-#include "talvo/Lua_talvo.h"
 
 #include <algorithm>
 #include <string>
@@ -104,24 +101,18 @@ App2DDelegate::~App2DDelegate() {
 }
 
 bool App2DDelegate::applicationDidFinishLaunching() {
+    EngineHost::connectDirector();
     CCDirector* director = CCDirector::sharedDirector();
-    CCEGLView* view = CCEGLView::sharedOpenGLView();
-    director->setOpenGLView(view);
-    view->setDesignResolutionSize(640, 960, kResolutionNoBorder);
     director->setDisplayStats(true);
     director->setAnimationInterval(1.0 / 60);
     CCLog("----------------------------applicationDidFinishLaunching 3");
-    installScriptEngine();
+    // No interpreter yet: the first package starts in one of its own.
     return true;
 }
 
 void App2DDelegate::installScriptEngine() {
-    CCLuaEngine* engine = CCLuaEngine::defaultEngine();
-    CCScriptEngineManager::sharedManager()->setScriptEngine(engine);
+    CCLuaEngine* engine = EngineHost::openPackageState();
     lua_State* L = engine->getLuaStack()->getLuaState();
-    tolua_Talvo2d_open(L);
-    tolua_talvo2dIOS_open(L);
-    tolua_talvo_open(L);
     lua_getglobal(L, "CCDirector");
     if (lua_istable(L, -1)) {
         lua_pushstring(L, "endToLua");

@@ -2,20 +2,13 @@
 
 #include "App2DDelegate.h"
 #include "AppSupport/CPDistributedMessagingCenter.h"
-#include "CCDirector.h"
-#include "EAGL/EAGLContext.h"
-#include "EAGL/EAGLDrawable.h"
+#include "App2DDelegate.h"
 #include "Foundation/NSLog.h"
 #include "Foundation/SDKPaths.h"
 #include "Foundation/SDKSettings.h"
 #include "PropertyList/PropertyList.h"
-#include "UIKit/UIScreen.h"
-#include "node/ZEZavoDAV.h"
 #include "platform/CCCommon.h"
 #include "platform/ios/EAGLView.h"
-#include "script_support/CCScriptEngineManager.h"
-
-#include <cstdint>
 
 using namespace talvo2d;
 
@@ -27,10 +20,6 @@ const char* const dAnalyticsAppVersion = "1.0.0";
 const char* const dAnalyticsApiKey = "TalvoAnalyticsApiKey";
 
 namespace {
-
-// Set while an engine started by a wallpaper view exists, so that freeing
-// a view can ask for the director's owner without building a director.
-bool s_engineRunning = false;
 
 App2DDelegate& engineAppDelegate() {
     static App2DDelegate delegate;
@@ -46,26 +35,14 @@ NSArray TalvoWallpaperView::presetWallpaperOptions() {
     return NSArray{NSValue(options)};
 }
 
-TalvoWallpaperView::TalvoWallpaperView() : _glView(nullptr), _animating(false), _delegate(nullptr) {}
+TalvoWallpaperView::TalvoWallpaperView() : EngineView("TalvoWallpaper"), _delegate(nullptr) {}
 
 UIView* TalvoWallpaperView::initWithFrame(const CGRect& frame) {
     CCLog("------------------------------------TalvoWallpaper::initWithFrame[begin][%p]", static_cast<void*>(this));
     App2DDelegate& app = engineAppDelegate();
-    _animating = true;
-    destroyContext();
-    CCDirector::sharedDirector()->setOwner(reinterpret_cast<uintptr_t>(this));
-    s_engineRunning = true;
+    takeEngine();
     if (UIView::initWithFrame(frame)) {
-        // Depth and stencil (GL_DEPTH24_STENCIL8_OES): SWF masks draw into
-        // the stencil buffer and do nothing without one.
-        _glView = EAGLView::viewWithFramePixelFormatDepthFormatPreserveBackbufferSharegroupMultiSamplingNumberOfSamples(
-            UIScreen::mainScreen()->bounds(), kEAGLColorFormatRGBA8, 0x88F0, false, nullptr, false, 0);
-        if (_glView) {
-            _glView->retain();
-            addSubview(_glView);
-        } else {
-            CCLog("TalvoWallpaper: the GL view could not be made");
-        }
+        addGLView();
         app.run();
         std::string current;
         const std::string* wallpaperId = nullptr;
@@ -89,19 +66,8 @@ UIView* TalvoWallpaperView::initWithFrame(const CGRect& frame) {
 
 TalvoWallpaperView::~TalvoWallpaperView() {
     CCLog("---- TalvoWallpaper::dealloc[begin] %p", static_cast<void*>(this));
-    if (s_engineRunning && CCDirector::sharedDirector()->getOwner() == reinterpret_cast<uintptr_t>(this))
-        destroyContext();
+    if (ownsEngine()) destroyContext();
     CCLog("---- TalvoWallpaper::dealloc[end]");
-    if (_glView) {
-        _glView->setTouchView(nullptr);
-        _glView->removeFromSuperview();
-        _glView->release();
-        _glView = nullptr;
-        // Freeing a GL view may leave no context current; the engine of a
-        // newer view goes on drawing with its own.
-        EAGLView* running = s_engineRunning ? EAGLView::sharedEGLView() : nullptr;
-        if (running && running->context()) EAGLContext::setCurrentContext(running->context());
-    }
 }
 
 void TalvoWallpaperView::layoutSubviews() {
@@ -135,23 +101,14 @@ bool TalvoWallpaperView::showWallpaperWithID(const std::string* wallpaperId) {
 
 void TalvoWallpaperView::destroyContext() {
     CCLog("---- TalvoWallpaper::destroyContext[begin]");
-    CCDirector::sharedDirector()->syncEnd();
-    s_engineRunning = false;
-    ZEZavoDAV::end();
-    CCScriptEngineManager::purgeSharedManager();
+    EngineView::destroyContext();
     stopServer();
     CCLog("---- TalvoWallpaper::destroyContext[end]");
 }
 
 void TalvoWallpaperView::setAnimating(bool animating) {
     CCLog("---- TalvoWallpaper::setAnimating[animating=%d]", animating ? 1 : 0);
-    if (animating == _animating) return;
-    _animating = animating;
-    App2DDelegate* app = static_cast<App2DDelegate*>(CCApplication::sharedApplication());
-    if (animating)
-        app->applicationWillEnterForeground();
-    else
-        app->applicationDidEnterBackground();
+    if (!changeAnimating(animating)) return;
     CCLog("---- TalvoWallpaper::setAnimating[end]");
 }
 
@@ -166,20 +123,12 @@ void TalvoWallpaperView::setTouchView(UIView* view) {
 
 void TalvoWallpaperView::touchesBeganWithEvent(const UITouchSet& touches, UIEvent* event) {
     CCLog("================= TalvoWallpaper touchesBegan");
-    if (_glView) _glView->touchesBeganWithEvent(touches, event);
-}
-
-void TalvoWallpaperView::touchesMovedWithEvent(const UITouchSet& touches, UIEvent* event) {
-    if (_glView) _glView->touchesMovedWithEvent(touches, event);
-}
-
-void TalvoWallpaperView::touchesEndedWithEvent(const UITouchSet& touches, UIEvent* event) {
-    if (_glView) _glView->touchesEndedWithEvent(touches, event);
+    EngineView::touchesBeganWithEvent(touches, event);
 }
 
 void TalvoWallpaperView::touchesCancelledWithEvent(const UITouchSet& touches, UIEvent* event) {
     CCLog("================= TalvoWallpaper touchesCancelled");
-    if (_glView) _glView->touchesCancelledWithEvent(touches, event);
+    EngineView::touchesCancelledWithEvent(touches, event);
 }
 
 void TalvoWallpaperView::startAnalytics() {

@@ -1,15 +1,11 @@
 #ifndef TALVO_ENGINE_TALVOWALLPAPERVIEW_H
 #define TALVO_ENGINE_TALVOWALLPAPERVIEW_H
 
+#include "EngineView.h"
 #include "Foundation/NSValue.h"
 #include "SpringBoard/SBFProceduralWallpaper.h"
-#include "UIKit/UIView.h"
 
 #include <string>
-
-namespace talvo2d {
-class EAGLView;
-}
 
 extern const char* const dSettingsFilePath;
 extern const char* const dSettingsWallpaperID;
@@ -19,10 +15,10 @@ extern const char* const dAnalyticsAppVersion;
 // The name under which the settings file holds the analytics API key.
 extern const char* const dAnalyticsApiKey;
 
-// The procedural wallpaper that runs the engine: it starts the engine,
-// shows the package named in the shared preferences, forwards touches and
-// answers the change-wallpaper message.
-class TalvoWallpaperView : public UIView, public SBFProceduralWallpaper {
+// The procedural wallpaper that runs the engine: an engine view that
+// shows the package named in the shared preferences and answers the
+// change-wallpaper message.
+class TalvoWallpaperView : public EngineView, public SBFProceduralWallpaper {
 public:
     static const char* identifier() { return "TalvoWallpaperView"; }
     static bool colorChangesSignificantly() { return true; }
@@ -40,18 +36,15 @@ public:
     SBFProceduralWallpaperDelegate* delegate() const override { return _delegate; }
     void setDelegate(SBFProceduralWallpaperDelegate* delegate) override { _delegate = delegate; }
     void setAnimating(bool animating) override;
-    bool animating() const { return _animating; }
     UIView* view() override { return this; }
     void setWallpaperOptions(const NSDictionary& options) override {}
     void setWallpaperVariant(long variant) override;
 
     bool showWallpaperWithID(const std::string* wallpaperId);
-    void destroyContext();
+    void destroyContext() override;
     void setTouchView(UIView* view);
 
     void touchesBeganWithEvent(const UITouchSet& touches, UIEvent* event) override;
-    void touchesMovedWithEvent(const UITouchSet& touches, UIEvent* event) override;
-    void touchesEndedWithEvent(const UITouchSet& touches, UIEvent* event) override;
     void touchesCancelledWithEvent(const UITouchSet& touches, UIEvent* event) override;
 
     void startAnalytics();
@@ -59,11 +52,7 @@ public:
     void stopServer();
     NSDictionary handleClientCommandWithUserInfo(const std::string& name, const NSDictionary& userInfo);
 
-    talvo2d::EAGLView* glView() const { return _glView; }
-
 private:
-    talvo2d::EAGLView* _glView;
-    bool _animating;
     SBFProceduralWallpaperDelegate* _delegate;
 };
 

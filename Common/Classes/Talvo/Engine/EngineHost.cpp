@@ -1,0 +1,84 @@
+#include "EngineHost.h"
+
+#include "CCDirector.h"
+#include "CCLuaEngine.h"
+#include "EAGL/EAGLContext.h"
+#include "EAGL/EAGLDrawable.h"
+#include "UIKit/UIScreen.h"
+#include "ZEZavoDAV.h"
+#include "platform/ios/CCEGLView.h"
+#include "platform/ios/EAGLView.h"
+#include "script_support/CCScriptEngineManager.h"
+#include "talvo/Lua_talvo.h"
+#include "talvo2dIOS/LuaTalvo2dIOS.h"
+
+using namespace talvo2d;
+
+namespace {
+
+// Set while a claimed engine exists, so that asking for the owner does
+// not build a director after the engine ended.
+bool s_running = false;
+
+}  // namespace
+
+EAGLView* EngineHost::makeGLView(unsigned depthFormat) {
+    EAGLView* view = EAGLView::viewWithFramePixelFormatDepthFormatPreserveBackbufferSharegroupMultiSamplingNumberOfSamples(
+        UIScreen::mainScreen()->bounds(), kEAGLColorFormatRGBA8, depthFormat, false, nullptr, false, 0);
+    if (view) view->retain();
+    return view;
+}
+
+void EngineHost::releaseGLView(EAGLView*& view) {
+    if (!view) return;
+    view->removeFromSuperview();
+    view->release();
+    view = nullptr;
+    EAGLView* running = s_running ? EAGLView::sharedEGLView() : nullptr;
+    if (running && running->context()) EAGLContext::setCurrentContext(running->context());
+}
+
+void EngineHost::connectDirector() {
+    CCEGLView* view = CCEGLView::sharedOpenGLView();
+    CCDirector::sharedDirector()->setOpenGLView(view);
+    view->setDesignResolutionSize(640, 960, kResolutionNoBorder);
+}
+
+void EngineHost::connectHeadless(EAGLView* view) {
+    CCEGLView::sharedOpenGLView()->refreshFrameSizeFromPlatformView();
+    connectDirector();
+    view->layoutSubviews();
+}
+
+void EngineHost::claim(uintptr_t owner) {
+    CCDirector::sharedDirector()->setOwner(owner);
+    s_running = true;
+}
+
+bool EngineHost::running() { return s_running; }
+
+bool EngineHost::ownedBy(uintptr_t owner) { return s_running && CCDirector::sharedDirector()->getOwner() == owner; }
+
+void EngineHost::end() {
+    CCDirector::sharedDirector()->syncEnd();
+    s_running = false;
+    endScripts();
+}
+
+void EngineHost::endScripts() {
+    // The SWF player lets go of its callbacks and its renderer while the
+    // interpreter they may call is still there.
+    ZEZavoDAV::end();
+    CCScriptEngineManager::purgeSharedManager();
+}
+
+CCLuaEngine* EngineHost::openPackageState() {
+    CCScriptEngineManager* manager = CCScriptEngineManager::sharedManager();
+    if (manager->getScriptEngine()) manager->removeScriptEngine();
+    CCLuaEngine* engine = CCLuaEngine::defaultEngine();
+    manager->setScriptEngine(engine);
+    lua_State* L = engine->getLuaStack()->getLuaState();
+    tolua_talvo2dIOS_open(L);
+    tolua_talvo_open(L);
+    return engine;
+}

@@ -1,0 +1,63 @@
+#ifndef TALVO_ENGINE_ENGINEHOST_H
+#define TALVO_ENGINE_ENGINEHOST_H
+
+// The engine's life in a process, written once: the GL view it draws
+// into, the director on that view, the interpreter each package runs in
+// and the teardown. The home screen's wallpaper view, the application's
+// preview, talvo-run and the tests all start and end the engine here, so
+// that each does it in the same order.
+
+#include <cstdint>
+
+namespace talvo2d {
+class CCLuaEngine;
+class EAGLView;
+}  // namespace talvo2d
+
+class EngineHost {
+public:
+    // GL_DEPTH24_STENCIL8_OES: SWF masks draw into the stencil buffer and
+    // do nothing without one.
+    static const unsigned kDepthStencil = 0x88F0;
+
+    // The GL view the engine draws into: the screen's size, RGBA8, with
+    // the given depth buffer. Retained for the caller (releaseGLView
+    // frees it); null when no view could be made.
+    static talvo2d::EAGLView* makeGLView(unsigned depthFormat = kDepthStencil);
+    // Frees a view made by makeGLView and clears the pointer. Freeing a
+    // GL view may leave no context current: the engine that still runs
+    // (another view's) gets its own back.
+    static void releaseGLView(talvo2d::EAGLView*& view);
+
+    // The director on the engine's view, at the packages' design size
+    // (640 x 960 points, no border).
+    static void connectDirector();
+    // For programs without a window: the view sized from the platform
+    // view, the director on it, and the view laid out once.
+    static void connectHeadless(talvo2d::EAGLView* view);
+
+    // Makes the director's owner the given object and marks the engine
+    // running; whatever ran before was ended by the caller.
+    static void claim(uintptr_t owner);
+    // Whether an engine runs (claimed and not ended).
+    static bool running();
+    // Whether the running engine was claimed by that owner. Asked without
+    // building a director when none runs.
+    static bool ownedBy(uintptr_t owner);
+
+    // Ends the engine, in this order: the director at once (its scenes
+    // and caches), then the SWF manager, then the script engine manager
+    // with the interpreter.
+    static void end();
+    // The same without a director: the SWF manager, then the script
+    // engine manager with the interpreter.
+    static void endScripts();
+
+    // A new interpreter with the engine's Lua packages, each opened once
+    // (the interpreter opens the engine's own; the SWF node's and the
+    // system's are added here), installed as the script engine in place
+    // of the one before.
+    static talvo2d::CCLuaEngine* openPackageState();
+};
+
+#endif
