@@ -5,7 +5,7 @@
 #include "EAGL/EAGLContext.h"
 #include "EAGL/EAGLDrawable.h"
 #include "UIKit/UIScreen.h"
-#include "ZEZavoDAV.h"
+#include "node/ZEZavoDAV.h"
 #include "platform/ios/CCEGLView.h"
 #include "platform/ios/EAGLView.h"
 #include "script_support/CCScriptEngineManager.h"
