@@ -5,7 +5,7 @@
 #include "EffectsTestSupport.h"
 
 #include "CCLuaEngine.h"
-#include "FileIO/PathPolicy.h"
+#include "Foundation/PathPolicy.h"
 #include "cocoa/CCPoolManager.h"
 #include "lua.hpp"
 #include "platform/CCFileUtils.h"

@@ -1,6 +1,6 @@
 #include "SpriteTestSupport.h"
 
-#include "FileIO/PathPolicy.h"
+#include "Foundation/PathPolicy.h"
 #include "ProgramRun.h"
 #include "platform/CCFileUtils.h"
 

@@ -10,7 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "FileIO/PathPolicy.h"
+#include "Foundation/PathPolicy.h"
 #include "CCDirector.h"
 #include "CCDisplayLinkDirector.h"
 #include "CCLuaEngine.h"

@@ -5,7 +5,7 @@
 #include "CCScheduler.h"
 #include "Foundation/NSRunLoop.h"
 #include "LuaBudget.h"
-#include "FileIO/PathPolicy.h"
+#include "Foundation/PathPolicy.h"
 #include "Foundation/SDKPaths.h"
 #include "TalvoXMLParser.h"
 #include "talvo2dIOS/LuaTalvo2dIOS.h"

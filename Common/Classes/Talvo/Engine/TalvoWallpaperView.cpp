@@ -8,7 +8,7 @@
 #include "Foundation/NSLog.h"
 #include "Foundation/SDKPaths.h"
 #include "Foundation/SDKSettings.h"
-#include "PropertyList/PropertyList.h"
+#include "Foundation/PropertyList.h"
 #include "UIKit/UIScreen.h"
 #include "ZEZavoDAV.h"
 #include "platform/CCCommon.h"
