@@ -8,8 +8,8 @@
 #include "Foundation/SDKClock.h"
 #include "Foundation/SDKPaths.h"
 #include "ImageIO/ImageCodec.h"
-#include "PropertyList/PlistPrecheck.h"
-#include "PropertyList/PropertyList.h"
+#include "Foundation/PlistPrecheck.h"
+#include "Foundation/PropertyList.h"
 
 #include <atomic>
 #include <chrono>

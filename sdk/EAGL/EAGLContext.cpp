@@ -1,9 +1,9 @@
 #include "EAGL/EAGLContext.h"
 
+#include "EAGL/EAGLDrawable.h"
 #include "EAGL/SDKEGLDisplay.h"
 #include "ImageIO/SDKPNGWriter.h"
 #include "Foundation/NSLog.h"
-#include "QuartzCore/CAEAGLLayer.h"
 
 #include <EGL/eglext.h>
 #include <GLES2/gl2ext.h>
@@ -180,7 +180,7 @@ bool EAGLContext::setCurrentContext(EAGLContext* context) {
 
 EAGLContext* EAGLContext::currentContext() { return t_current; }
 
-bool EAGLContext::renderbufferStorageFromDrawable(GLenum target, CAEAGLLayer* drawable) {
+bool EAGLContext::renderbufferStorageFromDrawable(GLenum target, EAGLDrawable* drawable) {
     if (t_current != this) {
         NSLog("EAGLContext: renderbufferStorage with a context that is not current");
         return false;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-class CAEAGLLayer;
+class EAGLDrawable;
 class EAGLContext;
 
 enum EAGLRenderingAPI {
@@ -95,7 +95,7 @@ public:
 
     // Allocates the render buffer bound to target (GL_RENDERBUFFER) at the
     // drawable's pixel size and colour format. This context must be current.
-    bool renderbufferStorageFromDrawable(GLenum target, CAEAGLLayer* drawable);
+    bool renderbufferStorageFromDrawable(GLenum target, EAGLDrawable* drawable);
     // Finishes the frame in the render buffer bound to target and runs the
     // present hook. This context must be current.
     bool presentRenderbuffer(GLenum target);

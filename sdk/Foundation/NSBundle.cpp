@@ -1,6 +1,6 @@
 #include "Foundation/NSBundle.h"
 
-#include "FileIO/PathPolicy.h"
+#include "Foundation/PathPolicy.h"
 #include "Foundation/SDKPaths.h"
 #include "Foundation/NSLocale.h"
 #include "Foundation/NSLog.h"

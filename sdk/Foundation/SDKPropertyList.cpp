@@ -1,7 +1,7 @@
 #include "Foundation/SDKPropertyList.h"
 
 #include "FileIO/AtomicWrite.h"
-#include "PropertyList/PropertyList.h"
+#include "Foundation/PropertyList.h"
 
 #include <cctype>
 #include <cerrno>

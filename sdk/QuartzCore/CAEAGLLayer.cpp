@@ -2,11 +2,6 @@
 
 #include <cmath>
 
-const char* const kEAGLDrawablePropertyRetainedBacking = "kEAGLDrawablePropertyRetainedBacking";
-const char* const kEAGLDrawablePropertyColorFormat = "kEAGLDrawablePropertyColorFormat";
-const char* const kEAGLColorFormatRGBA8 = "EAGLColorFormatRGBA8";
-const char* const kEAGLColorFormatRGB565 = "EAGLColorFormat565";
-
 CAEAGLLayer::CAEAGLLayer() {
     m_drawableProperties[kEAGLDrawablePropertyRetainedBacking] = NSValue::numberWithBool(false);
     m_drawableProperties[kEAGLDrawablePropertyColorFormat] = NSValue(kEAGLColorFormatRGBA8);

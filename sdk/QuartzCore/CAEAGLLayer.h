@@ -5,30 +5,16 @@
 #include "Foundation/NSValue.h"
 #include "QuartzCore/CALayer.h"
 
-#include <string>
-
-namespace sdk {
-// What a GL layer's drawable is, read from the layer: pixel size
-// (bounds × contents scale, rounded), colour format, retained backing and
-// opacity.
-struct DrawableDescription {
-    int pixelWidth = 0;
-    int pixelHeight = 0;
-    std::string colorFormat;  // kEAGLColorFormatRGBA8 or kEAGLColorFormatRGB565
-    bool retainedBacking = false;
-    bool opaque = false;
-};
-}  // namespace sdk
-
-// The layer whose contents are a GL render buffer.
-class CAEAGLLayer : public CALayer {
+// The layer whose contents are a GL render buffer: the drawable a context
+// gives storage to.
+class CAEAGLLayer : public CALayer, public EAGLDrawable {
 public:
     CAEAGLLayer();
     const NSDictionary& drawableProperties() const { return m_drawableProperties; }
     void setDrawableProperties(const NSDictionary& p) { m_drawableProperties = p; }
-    // Missing or unknown colour formats read as RGBA8; a missing retained
-    // backing as false.
-    sdk::DrawableDescription drawableDescription() const;
+    // Pixel size is bounds × contents scale, rounded. Missing or unknown
+    // colour formats read as RGBA8; a missing retained backing as false.
+    sdk::DrawableDescription drawableDescription() const override;
     const char* className() const override { return "CAEAGLLayer"; }
 
 private:

@@ -6,7 +6,7 @@
 #include "platform/DebugTrace.h"
 #include "platform/ios/CCFileUtilsIOS.h"
 
-#include "FileIO/PathPolicy.h"
+#include "Foundation/PathPolicy.h"
 
 #include <unzip.h>
 

@@ -21,7 +21,7 @@ class CCString;
 // remembered; whole-file reads; the property-list hooks.
 //
 // Names that package data or scripts give resolve only inside the roots
-// the host fixed at start (sdk/FileIO/PathPolicy.h): the package's
+// the host fixed at start (sdk/Foundation/PathPolicy.h): the package's
 // folders, the application bundle less the settings file, and the
 // writable folder. Search paths never add a root: one outside them is
 // refused. Absolute names elsewhere and ".." leaving a root are refused

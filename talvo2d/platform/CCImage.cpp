@@ -1,7 +1,7 @@
 #include "platform/CCImage.h"
 
 #include "FileIO/AtomicWrite.h"
-#include "FileIO/PathPolicy.h"
+#include "Foundation/PathPolicy.h"
 #include "ImageIO/ImageCodec.h"
 #include "TextDrawing/TextDrawing.h"
 #include "platform/CCCommon.h"

@@ -3,7 +3,7 @@
 
 #include "platform/CCPlatformMacros.h"
 
-#include "PropertyList/PropertyList.h"
+#include "Foundation/PropertyList.h"
 
 #include <string>
 

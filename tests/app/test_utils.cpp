@@ -8,7 +8,7 @@
 #include "TalvoUtils.h"
 
 #include "Foundation/NSUserDefaults.h"
-#include "PropertyList/PropertyList.h"
+#include "Foundation/PropertyList.h"
 #include "UIKit/SDKDeviceProfile.h"
 #include "UIKit/UIDevice.h"
 

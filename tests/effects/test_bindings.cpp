@@ -6,7 +6,7 @@
 #include "LuaHarness.h"
 
 #include "CCLuaEngine.h"
-#include "FileIO/PathPolicy.h"
+#include "Foundation/PathPolicy.h"
 #include "cocoa/CCPoolManager.h"
 #include "lua.hpp"
 #include "platform/CCFileUtils.h"

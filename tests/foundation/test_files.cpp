@@ -1,6 +1,6 @@
 // Containers and strings from files, through the file utilities, and the
 // scheduler entry's timer hook.
-#include "FileIO/PathPolicy.h"
+#include "Foundation/PathPolicy.h"
 #include "test_support.h"
 
 #include "cocoa/CCArray.h"

@@ -5,7 +5,7 @@
 // the quad writer and the upload. Drawing goes to a small headless GL
 // target; without GL the reader still runs (the texture then fails).
 #include "TestGL.h"
-#include "FileIO/PathPolicy.h"
+#include "Foundation/PathPolicy.h"
 #include "Foundation/NSLog.h"
 #include "cocoa/CCPoolManager.h"
 #include "particle_nodes/CCParticleSystemQuad.h"

@@ -3,8 +3,8 @@
 // tries its own XML reader first) and the writers over what they read.
 #include "Foundation/NSLog.h"
 #include "Foundation/SDKPropertyList.h"
-#include "PropertyList/PlistPrecheck.h"
-#include "PropertyList/PropertyList.h"
+#include "Foundation/PlistPrecheck.h"
+#include "Foundation/PropertyList.h"
 
 #include <cstdint>
 #include <string>

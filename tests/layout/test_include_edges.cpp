@@ -56,6 +56,7 @@ public:
         for (const Row& r : rows_) {
             if (r.target != "-") libraries_.insert(r.folder);
             if (r.root != "-") roots_.insert(r.root);
+            folders_.insert(r.folder);
         }
     }
 
@@ -97,12 +98,33 @@ public:
         for (const std::string& allowed : from.allows) {
             if (allowed == toModule) return true;
             if (allowed == "@libraries" && libraries_.count(toModule)) return true;
+            if (isGroup(allowed) && isPathPrefix(allowed, toModule)) return true;
         }
         return false;
     }
 
+    // A folder without a row of its own that holds rows ("sdk"): it
+    // stands for every module below it.
+    bool isGroup(const std::string& name) const {
+        if (folders_.count(name)) return false;
+        for (const std::string& folder : folders_) {
+            if (folder.size() > name.size() && isPathPrefix(name, folder)) return true;
+        }
+        return false;
+    }
+
+    // The library modules a row may include, its groups and "@libraries"
+    // spelled out.
+    std::set<std::string> libraryEdges(const Row& from) const {
+        std::set<std::string> out;
+        for (const std::string& to : libraries_) {
+            if (to != from.folder && mayInclude(from, from.folder, to)) out.insert(to);
+        }
+        return out;
+    }
+
     bool isModuleName(const std::string& name) const {
-        if (name == "@libraries") return true;
+        if (name == "@libraries" || isGroup(name)) return true;
         for (const Row& r : rows_) {
             if (r.folder == name) return true;
         }
@@ -114,6 +136,7 @@ private:
     std::vector<Row> rows_;
     std::set<std::string> libraries_;
     std::set<std::string> roots_;
+    std::set<std::string> folders_;
 };
 
 bool isSourceFile(const fs::path& p) {
@@ -219,7 +242,8 @@ TEST(IncludeEdges, FilesBelongToTheirModules) {
     } cases[] = {
         {"talvo2d/platform/CCCommon.h", "talvo2d/platform"},
         {"talvo2d/cocoa/CCObject.h", "talvo2d"},
-        {"sdk/Foundation/NSLog.h", "sdk"},
+        {"sdk/Foundation/NSLog.h", "sdk/Foundation"},
+        {"sdk/QuartzCore/CAEAGLLayer.h", "sdk/QuartzCore"},
         {"tests/plugin/test_scenario.cpp", "tests/plugin"},
         {"tests/wrappers/test_render.cpp", "tests/wrappers"},
         {"scripting/lua/talvo2d_support/objc/CCLuaObjcBridge.cpp", "scripting/lua/talvo2d_support/objc"},
@@ -231,8 +255,54 @@ TEST(IncludeEdges, FilesBelongToTheirModules) {
     const Row* engine = nullptr;
     table.moduleOf("talvo2d/cocoa/CCObject.cpp", &engine);
     ASSERT_NE(engine, nullptr);
-    EXPECT_FALSE(table.mayInclude(*engine, "talvo2d", "sdk"));
+    EXPECT_FALSE(table.mayInclude(*engine, "talvo2d", "sdk/Foundation"));
     EXPECT_TRUE(table.mayInclude(*engine, "talvo2d", "talvo2d/platform"));
+    // "sdk" in a row stands for each of the sdk's folders.
+    const Row* platform = nullptr;
+    table.moduleOf("talvo2d/platform/CCCommon.h", &platform);
+    ASSERT_NE(platform, nullptr);
+    EXPECT_TRUE(table.mayInclude(*platform, "talvo2d/platform", "sdk/Foundation"));
+    EXPECT_TRUE(table.mayInclude(*platform, "talvo2d/platform", "sdk/EAGL"));
+    // The sdk's folders are layered: lower ones do not include upper ones.
+    const Row* fileIO = nullptr;
+    table.moduleOf("sdk/FileIO/AtomicWrite.h", &fileIO);
+    ASSERT_NE(fileIO, nullptr);
+    EXPECT_FALSE(table.mayInclude(*fileIO, "sdk/FileIO", "sdk/Foundation"));
+}
+
+// Modules include each other in one direction. Rows of one target that
+// include each other both ways build together and are let be; the sdk's
+// folders, one library too, are layered all the same.
+TEST(IncludeEdges, ModulesFormNoCycle) {
+    ModuleTable table(readTable());
+    std::map<std::string, const Row*> library;
+    for (const Row& r : table.rows()) {
+        if (r.target != "-") library[r.folder] = &r;
+    }
+    // What each library module reaches, following the table's edges.
+    std::map<std::string, std::set<std::string>> reach;
+    for (const auto& start : library) {
+        std::set<std::string>& seen = reach[start.first];
+        std::vector<std::string> pending = {start.first};
+        while (!pending.empty()) {
+            const std::string at = pending.back();
+            pending.pop_back();
+            for (const std::string& to : table.libraryEdges(*library[at])) {
+                if (seen.insert(to).second) pending.push_back(to);
+            }
+        }
+    }
+    std::vector<std::string> faults;
+    for (const auto& a : library) {
+        for (const auto& b : library) {
+            if (a.first >= b.first || !reach[a.first].count(b.first) || !reach[b.first].count(a.first)) continue;
+            const bool layered = isPathPrefix("sdk", a.first) || isPathPrefix("sdk", b.first);
+            if (a.second->target != b.second->target || layered) faults.push_back(a.first + " <-> " + b.first);
+        }
+    }
+    std::string all;
+    for (const std::string& f : faults) all += f + "\n";
+    EXPECT_TRUE(faults.empty()) << "modules that reach each other:\n" << all;
 }
 
 }  // namespace

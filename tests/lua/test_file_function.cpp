@@ -1,4 +1,4 @@
-#include "FileIO/PathPolicy.h"
+#include "Foundation/PathPolicy.h"
 #include <gtest/gtest.h>
 
 #include "CCLuaEngine.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "LuaHarness.h"
-#include "FileIO/PathPolicy.h"
+#include "Foundation/PathPolicy.h"
 #include "Foundation/SDKPaths.h"
 #include "CCLuaEngine.h"
 #include "LuaSandbox.h"

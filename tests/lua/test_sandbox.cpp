@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "FileIO/PathPolicy.h"
+#include "Foundation/PathPolicy.h"
 #include "Foundation/SDKPaths.h"
 #include "LuaSandbox.h"
 #include "LuaTestDirs.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "FileIO/PathPolicy.h"
+#include "Foundation/PathPolicy.h"
 #include "Foundation/SDKPaths.h"
 #include "CCLuaEngine.h"
 #include "Cases.h"

@@ -2,7 +2,7 @@
 #define TESTS_RESOURCES_FILETESTBASE_H
 
 #include "DeviceRoots.h"
-#include "FileIO/PathPolicy.h"
+#include "Foundation/PathPolicy.h"
 #include "ProgramRun.h"
 #include "TestSupport.h"
 #include "cocoa/CCPoolManager.h"

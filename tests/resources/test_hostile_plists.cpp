@@ -1,8 +1,8 @@
 #include "FileTestBase.h"
 
 #include "Foundation/SDKPropertyList.h"
-#include "PropertyList/PlistPrecheck.h"
-#include "PropertyList/PropertyList.h"
+#include "Foundation/PlistPrecheck.h"
+#include "Foundation/PropertyList.h"
 #include "cocoa/CCArray.h"
 #include "cocoa/CCDictionary.h"
 

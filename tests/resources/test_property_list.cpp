@@ -1,4 +1,4 @@
-#include "PropertyList/PropertyList.h"
+#include "Foundation/PropertyList.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

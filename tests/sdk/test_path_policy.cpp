@@ -1,6 +1,6 @@
 // The one path policy: normalising, following links as the system does,
 // fixed read roots, the one writable folder, the settings files hidden.
-#include "FileIO/PathPolicy.h"
+#include "Foundation/PathPolicy.h"
 #include "Foundation/SDKPaths.h"
 #include "Foundation/SDKSettings.h"
 

@@ -3,7 +3,7 @@
 // writer both layers share.
 #include "FileIO/AtomicWrite.h"
 #include "Foundation/SDKPropertyList.h"
-#include "PropertyList/PropertyList.h"
+#include "Foundation/PropertyList.h"
 
 #include <cerrno>
 #include <cstdlib>

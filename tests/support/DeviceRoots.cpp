@@ -1,6 +1,6 @@
 #include "DeviceRoots.h"
 
-#include "FileIO/PathPolicy.h"
+#include "Foundation/PathPolicy.h"
 #include "Golden.h"
 #include "ProgramRun.h"
 #include "cocoa/CCPoolManager.h"

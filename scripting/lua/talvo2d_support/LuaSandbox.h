@@ -4,7 +4,7 @@
 // Package scripts are downloaded input, not trusted code. The sandbox
 // trims the standard libraries down to the pure ones and makes every
 // library call that names a file go through the process's one path policy
-// (sdk/FileIO/PathPolicy.h): reads reach the roots the host fixed, writes
+// (sdk/Foundation/PathPolicy.h): reads reach the roots the host fixed, writes
 // only the package's writable folder.
 // Precompiled chunks (which Lua 5.1 loads without any check) are refused
 // unless a setting allows them.

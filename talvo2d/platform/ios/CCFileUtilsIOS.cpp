@@ -1,9 +1,9 @@
 #include "platform/ios/CCFileUtilsIOS.h"
 
-#include "FileIO/PathPolicy.h"
+#include "Foundation/PathPolicy.h"
 #include "Foundation/NSFileManager.h"
 #include "Foundation/SDKPaths.h"
-#include "PropertyList/PropertyList.h"
+#include "Foundation/PropertyList.h"
 #include "cocoa/CCArray.h"
 #include "cocoa/CCDictionary.h"
 #include "cocoa/CCString.h"

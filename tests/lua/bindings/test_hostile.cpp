@@ -4,7 +4,7 @@
 
 #include "CCLuaEngine.h"
 #include "TestGL.h"
-#include "FileIO/PathPolicy.h"
+#include "Foundation/PathPolicy.h"
 #include "cocoa/CCPoolManager.h"
 #include "layers_scenes_transitions_nodes/CCScene.h"
 #include "lua.hpp"

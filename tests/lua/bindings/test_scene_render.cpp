@@ -5,7 +5,7 @@
 
 #include "CCLuaEngine.h"
 #include "TestGL.h"
-#include "FileIO/PathPolicy.h"
+#include "Foundation/PathPolicy.h"
 #include "Golden.h"
 #include "ProgramRun.h"
 #include "cocoa/CCPoolManager.h"

@@ -2,7 +2,7 @@
 
 #include "AESCipher.h"
 #include "CipherLog.h"
-#include "FileIO/PathPolicy.h"
+#include "Foundation/PathPolicy.h"
 #include "ParserKeys.h"
 #include "Foundation/SDKSettings.h"
 #include "Foundation/SDKSettingsLimit.h"

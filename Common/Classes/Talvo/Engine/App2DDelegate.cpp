@@ -6,7 +6,7 @@
 #include "EngineHost.h"
 #include "Foundation/NSRunLoop.h"
 #include "LuaBudget.h"
-#include "FileIO/PathPolicy.h"
+#include "Foundation/PathPolicy.h"
 #include "Foundation/SDKPaths.h"
 #include "TalvoXMLParser.h"
 #include "SimpleAudioEngine.h"

@@ -6,7 +6,7 @@
 #include "Foundation/NSLog.h"
 #include "Foundation/SDKPaths.h"
 #include "Foundation/SDKSettings.h"
-#include "PropertyList/PropertyList.h"
+#include "Foundation/PropertyList.h"
 #include "platform/CCCommon.h"
 #include "platform/ios/EAGLView.h"
 

@@ -1,5 +1,5 @@
-#ifndef SDK_FILEIO_PATHPOLICY_H
-#define SDK_FILEIO_PATHPOLICY_H
+#ifndef SDK_FOUNDATION_PATHPOLICY_H
+#define SDK_FOUNDATION_PATHPOLICY_H
 
 #include <string>
 #include <vector>

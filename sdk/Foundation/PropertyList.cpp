@@ -1,8 +1,8 @@
-#include "PropertyList/PropertyList.h"
+#include "Foundation/PropertyList.h"
 
 #include "FileIO/AtomicWrite.h"
 #include "Foundation/NSLog.h"
-#include "PropertyList/PlistPrecheck.h"
+#include "Foundation/PlistPrecheck.h"
 
 #include <plist/plist.h>
 

@@ -1,4 +1,4 @@
-#include "PropertyList/PlistPrecheck.h"
+#include "Foundation/PlistPrecheck.h"
 
 #include <cstring>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "FileIO/PathPolicy.h"
+#include "Foundation/PathPolicy.h"
 
 #include "Foundation/SDKPaths.h"
 #include "Foundation/SDKSettings.h"
