@@ -2,7 +2,7 @@
 
 #include "CCDirector.h"
 #include "CCScheduler.h"
-#include "FileIO/PathPolicy.h"
+#include "Foundation/PathPolicy.h"
 #include "base_nodes/CCNode.h"
 #include "cocoa/CCPoolManager.h"
 #include "platform/CCFileUtils.h"
