@@ -16,6 +16,7 @@
 #include "EAGL/EAGLContext.h"
 #include "EngineHost.h"
 #include "Foundation/NSLog.h"
+#include "Foundation/PathPolicy.h"
 #include "Foundation/SDKClock.h"
 #include "UIKit/SDKTouchInjector.h"
 #include "platform/CCFileUtils.h"
