@@ -11,6 +11,10 @@ endfunction()
 function(talvo_add_test)
   cmake_parse_arguments(T "" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
+  # One translation unit per test program: the test framework's headers
+  # cost more to compile than most test files themselves, so they are
+  # compiled once per program instead of once per file.
+  set_target_properties(${T_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${T_NAME} PRIVATE
     TALVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"

@@ -1,3 +1,4 @@
+#include "TestAngles.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +10,6 @@
 USING_NS_CC;
 
 namespace {
-const float kPi = 3.14159265358979f;
 
 void expectPointNear(const CCPoint& p, float x, float y, float tol = 1e-5f) {
     EXPECT_NEAR(p.x, x, tol);

@@ -1,3 +1,4 @@
+#include "TestAngles.h"
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -11,7 +12,6 @@ USING_NS_CC;
 
 namespace {
 const float kEps = 1.1920928955078125e-07f;  // 2^-23
-const float kPi = 3.14159265358979f;
 }  // namespace
 
 TEST(Geometry, ValuesArePlainAndZeroConstantsAreZero) {

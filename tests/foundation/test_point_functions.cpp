@@ -1,3 +1,4 @@
+#include "TestAngles.h"
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -9,7 +10,6 @@
 USING_NS_CC;
 
 namespace {
-const float kPi = 3.14159265358979f;
 
 void expectSame(const CCPoint& got, const CCPoint& want, const std::string& what) {
     // Bitwise: the wrappers must give exactly the member's result.

@@ -19,6 +19,8 @@ using talvotest::Image;
 using talvotest::LogCapture;
 using talvotest::Rgba;
 
+inline const Rgba kBlack{0, 0, 0, 255};
+
 // Opens the stage (points = pixels, origin bottom left, blending on) with
 // data/ among the engine's roots; false when no GL is available.
 bool startGL(int width, int height);

@@ -16,7 +16,6 @@ using namespace particletest;
 
 namespace {
 
-const Rgba kBlack{0, 0, 0, 255};
 
 CCTexture2D* solidTexture(unsigned char r, unsigned char g, unsigned char b)
 {

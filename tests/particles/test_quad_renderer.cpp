@@ -16,7 +16,6 @@ using namespace particletest;
 
 namespace {
 
-const Rgba kBlack{0, 0, 0, 255};
 
 class QuadRenderer : public StageTest {
 protected:

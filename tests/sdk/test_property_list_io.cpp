@@ -23,7 +23,7 @@ std::string tmpDir(const char* name) {
     return dir;
 }
 
-std::string slurp(const std::string& path) {
+std::string readBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
@@ -143,7 +143,7 @@ TEST(PropertyListIO, AtomicWritesReplaceTheFileAndLeaveNothingBehind) {
         const std::string text = durable ? "durable" : "quick";
         std::string error;
         ASSERT_TRUE(sdk::writeFileAtomically(path, text, &error, durable)) << error;
-        EXPECT_EQ(slurp(path), text);
+        EXPECT_EQ(readBytes(path), text);
     }
     struct stat st;
     ASSERT_EQ(stat(path.c_str(), &st), 0);
@@ -156,11 +156,11 @@ TEST(PropertyListIO, AtomicWritesReplaceTheFileAndLeaveNothingBehind) {
     ASSERT_TRUE(sdk::writeFileAtomically(path, std::string("again"), &error, false)) << error;
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    EXPECT_EQ(slurp(path), "again");
+    EXPECT_EQ(readBytes(path), "again");
     // Only the file itself is left in the folder.
     std::string listing = dir + ".listing";
     std::system(("ls -A '" + dir + "' > '" + listing + "'").c_str());
-    EXPECT_EQ(slurp(listing), "settings.plist\n");
+    EXPECT_EQ(readBytes(listing), "settings.plist\n");
 
     error.clear();
     EXPECT_FALSE(sdk::writeFileAtomically(dir + "/no-folder/x.plist", "x", &error));
@@ -171,7 +171,7 @@ TEST(PropertyListIO, AtomicWritesReplaceTheFileAndLeaveNothingBehind) {
     ASSERT_TRUE(sdk::writeFileAtomically(dir + "/taken/inside", "kept"));
     EXPECT_FALSE(sdk::writeFileAtomically(dir + "/taken", "new", &error));
     EXPECT_EQ(error.rfind("cannot write " + dir + "/taken: ", 0), 0u) << error;
-    EXPECT_EQ(slurp(dir + "/taken/inside"), "kept");
+    EXPECT_EQ(readBytes(dir + "/taken/inside"), "kept");
     std::system(("ls -A '" + dir + "' > '" + listing + "'").c_str());
-    EXPECT_EQ(slurp(listing), "settings.plist\ntaken\n");
+    EXPECT_EQ(readBytes(listing), "settings.plist\ntaken\n");
 }
