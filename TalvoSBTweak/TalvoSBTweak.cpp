@@ -23,12 +23,9 @@
 
 namespace TalvoSBTweak {
 
-const char* const dSettingsDomain = "com.talvo.TalvoPapers-iPhone";
-const char* const dSettingsKeyIsWallpaperRunning = "isWallpaperRunning";
-const char* const dSettingsKeyIsWallpaperFirstSet = "isWallpaperFirstSet";
 const char* const dRespringURL = "talvopapers://respring";
 
-std::string preferencesPath() { return NSUserDefaults::pathForDomain(dSettingsDomain); }
+std::string preferencesPath() { return sdk::package::preferencesPath(); }
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include "HostOptions.h"
+#include "Foundation/PackageContract.h"
 
 #include "AVFoundation/SDKCameraSource.h"
 #include "EAGL/EAGLContext.h"
@@ -33,14 +34,19 @@ bool number(const char* text, int lo, int hi, int* out) {
 // are kept.
 void installPackages(const std::string& from) {
     if (from.empty()) return;
-    const fs::path root = sdk::devicePath("/var/mobile/Documents/Talvo");
+    const fs::path root = sdk::package::packagesRoot();
     std::error_code ec;
     fs::create_directories(root, ec);
     fs::copy(from, root, fs::copy_options::recursive | fs::copy_options::update_existing, ec);
-    if (ec)
+    if (ec) {
         hostLog("installing the packages from %s failed: %s", from.c_str(), ec.message().c_str());
-    else
-        hostLog("packages installed into %s", root.c_str());
+        return;
+    }
+    // Each package's files are recorded as its own, as a download's are:
+    // no later archive may write over them.
+    if (!sdk::package::recordLaidOutPackages(from, root.string()))
+        hostLog("the packages' files could not all be recorded in %s", root.c_str());
+    hostLog("packages installed into %s", root.c_str());
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "MessageClient.h"
+#include "Foundation/PackageContract.h"
 
 #include "AppSupport/CPDistributedMessagingCenter.h"
 #include "Foundation/NSRunLoop.h"
@@ -12,14 +13,14 @@ namespace host {
 
 void sendChangeWallpaperMessage(const std::string& id) {
     NSRunLoop* loop = NSRunLoop::mainRunLoop();
-    CPDistributedMessagingCenter* center = CPDistributedMessagingCenter::centerNamed("com.talvo");
+    CPDistributedMessagingCenter* center = CPDistributedMessagingCenter::centerNamed(sdk::package::kMessageCenterName);
     NSDictionary request, reply;
-    request["wallpaper-id"] = NSValue(id);
+    request[sdk::package::kMessageKeyWallpaperID] = NSValue(id);
     std::string error;
     bool ok = false;
     std::atomic<bool> done{false};
     std::thread client([&] {
-        ok = center->sendMessageAndReceiveReplyName("TalvoPaperMSG", request, 5.0, &reply, &error);
+        ok = center->sendMessageAndReceiveReplyName(sdk::package::kMessageChangeWallpaper, request, 5.0, &reply, &error);
         done = true;
     });
     while (!done) {

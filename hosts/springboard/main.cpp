@@ -4,6 +4,7 @@
 // link (stepped or in real time), writes the presented frames as PNG and
 // reports frame times, then frees the wallpaper.
 #include "AppSupport/CPDistributedMessagingCenter.h"
+#include "Foundation/PackageContract.h"
 #include "AudioCapture.h"
 #include "EAGL/EAGLContext.h"
 #include "FrameSink.h"
@@ -50,10 +51,10 @@ public:
     explicit CarryURL(std::string url) : m_url(std::move(url)) {}
     void main() override {
         NSDictionary info, reply;
-        info["url"] = NSValue(m_url);
+        info[sdk::package::kMessageKeyURL] = NSValue(m_url);
         std::string error;
-        CPDistributedMessagingCenter* app = CPDistributedMessagingCenter::centerNamed("com.talvo.TalvoPapers-iPhone");
-        if (!app->sendMessageAndReceiveReplyName("OpenURL", info, 5.0, &reply, &error)) {
+        CPDistributedMessagingCenter* app = CPDistributedMessagingCenter::centerNamed(sdk::package::kMessageCenterApplication);
+        if (!app->sendMessageAndReceiveReplyName(sdk::package::kMessageOpenURL, info, 5.0, &reply, &error)) {
             host::hostLog("%s not carried: the application did not answer (%s)", m_url.c_str(), error.c_str());
             return;
         }
@@ -114,10 +115,10 @@ int main(int argc, char** argv) {
     // load afresh, as they do when the home screen restarts.
     bool restart = false;
     if (home) {
-        CPDistributedMessagingCenter* center = CPDistributedMessagingCenter::centerNamed("com.talvo.springboard");
+        CPDistributedMessagingCenter* center = CPDistributedMessagingCenter::centerNamed(sdk::package::kMessageCenterHomeScreen);
         center->runServerOnCurrentThread();
         center->registerForMessageNameTargetSelector(
-            "RestartHomeScreen", [&](const std::string&, const NSDictionary&) {
+            sdk::package::kMessageRestartHomeScreen, [&](const std::string&, const NSDictionary&) {
                 host::hostLog("the home screen restarts, as the application asked");
                 restart = true;
                 stage.requestStop();

@@ -1,8 +1,11 @@
 #include "Foundation/PathPolicy.h"
 
+#include "Foundation/NSLog.h"
+#include "Foundation/PackageContract.h"
 #include "Foundation/SDKPaths.h"
 #include "Foundation/SDKSettings.h"
 
+#include <algorithm>
 #include <climits>
 #include <mutex>
 #include <sys/stat.h>
@@ -185,6 +188,38 @@ std::string writablePath(const std::string& path) {
     }
     if (isSettingsFile(resolved)) return "";
     return resolved;
+}
+
+std::vector<std::string> packageReadRoots(const std::string& packagesRoot, const std::string& id,
+                                          const std::vector<std::string>& references) {
+    std::string root = normalisePath(packagesRoot);
+    std::vector<std::string> roots = {package::configPath(root, id), root + "/" + package::kSharedScriptFolder};
+    const auto addFolder = [&](const std::string& relative) {
+        const std::string top = relative.substr(0, relative.find('/'));
+        if (relative.empty() || top == package::kSharedScriptFolder || top == package::kConfigTopFolder ||
+            top == package::kArchiveFolder || top == package::kOwnersFolder)
+            return;
+        if (package::folderOwnedByOther(root, relative, id)) {
+            NSLog("package %s: the folder %s holds another package's files; only the files named are read",
+                  id.c_str(), relative.c_str());
+            return;
+        }
+        roots.push_back(root + "/" + relative);
+    };
+    for (const std::string& reference : references) {
+        const std::string path = normalisePath(reference);
+        if (!isInsideFolder(path, root) || path == root) continue;
+        roots.push_back(path);
+        const std::string relative = path.substr(root.size() + 1);
+        const size_t slash = relative.rfind('/');
+        if (slash != std::string::npos) addFolder(relative.substr(0, slash));
+    }
+    struct stat st;
+    if (stat((root + "/" + id).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) addFolder(id);
+    roots.push_back(package::dataFolder(id));
+    std::sort(roots.begin(), roots.end());
+    roots.erase(std::unique(roots.begin(), roots.end()), roots.end());
+    return roots;
 }
 
 }  // namespace sdk

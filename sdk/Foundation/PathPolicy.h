@@ -48,6 +48,17 @@ bool isReadableFolder(const std::string& folder);
 // root that the writable folder holds.
 std::string writablePath(const std::string& path);
 
+// What one package reads, from the package itself whatever folders it
+// chose: its configuration, the shared script folder, every file its
+// configuration names (absolute paths inside packagesRoot) with the
+// folder that holds it, the folder named by its id when there is one,
+// and its data folder. A folder is left out, and only the named file
+// kept, when it is the packages root itself, a shared folder, or holds
+// files another package installed: no package reads its way into
+// another's folder.
+std::vector<std::string> packageReadRoots(const std::string& packagesRoot, const std::string& id,
+                                          const std::vector<std::string>& references);
+
 }  // namespace sdk
 
 #endif

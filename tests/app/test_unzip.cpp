@@ -1,6 +1,7 @@
 // Archive unpacking: what lands, and what is refused without a trace.
 #include "AppFixture.h"
 #include "ArchiveWriter.h"
+#include "Foundation/PackageContract.h"
 #include "LogCapture.h"
 #include "ProgramRun.h"
 #include "TalvoZipUtils.h"
@@ -80,6 +81,19 @@ TEST_F(UnzipTest, RefusedArchivesChangeNothing) {
     three.maxEntries = 3;
     UnzipLimits small;
     small.maxTotalBytes = 1000;
+    // Installed before: 4524 from its archive (its files recorded as its
+    // own), 4525 laid out by hand with no record. Item 9100's archive may
+    // touch neither.
+    UnzipLimits as4524 = protectedScripts;
+    as4524.ownerId = "4524";
+    ASSERT_TRUE(catalogueserver::writeArchive(
+        archive, {file("4524/night.qjm", "night"), file("software/wallpaper/wallpaper_item_4524_zh_CN.xml", "<w/>"),
+                  file("res/art/moon.qjb", "moon")}));
+    ASSERT_TRUE(TalvoZipUtils::unzipFileToPath(archive, dest, as4524));
+    talvotest::writeAll(dest + "/software/wallpaper/wallpaper_item_4525_zh_CN.xml", "<w/>");
+    talvotest::writeAll(dest + "/4525/dawn.qjm", "dawn");
+    UnzipLimits as9100 = protectedScripts;
+    as9100.ownerId = "9100";
     std::vector<Case> cases = {
         {"traversal", {file("ok.txt"), file("../evil.txt")}, "", plain},
         {"deep traversal", {file("a/../../evil.txt")}, "", plain},
@@ -92,6 +106,13 @@ TEST_F(UnzipTest, RefusedArchivesChangeNothing) {
         {"shared scripts", {file("4525/a.qjm"), file("script/local/script_type_background.qjm")}, "",
          protectedScripts},
         {"archive folder", {file("wallpaperzf/4524")}, "", protectedScripts},
+        {"another package's script", {file("9100/own.qjm"), file("4524/night.qjm", "evil")}, "", as9100},
+        {"another package's configuration", {file("software/wallpaper/wallpaper_item_4524_zh_CN.xml")}, "", as9100},
+        {"a configuration laid out by hand", {file("software/wallpaper/wallpaper_item_4525_zh_CN.xml")}, "", as9100},
+        {"a file planted in another package's folder", {file("4525/planted.qjm")}, "", as9100},
+        {"a file another package owns, any folder", {file("res/art/moon.qjb", "evil")}, "", as9100},
+        {"a file beside another package's", {file("res/art/planted.qjb")}, "", as9100},
+        {"the ownership records", {file(".owners/4524", "9100/own.qjm")}, "", plain},
         {"too many entries", {file("1"), file("2"), file("3"), file("4")}, "", three},
         {"too many bytes", {file("big", std::string(2000, 'b'))}, "", small},
         {"inflation ratio", {file("zeros", zeros)}, "", plain},
@@ -114,6 +135,25 @@ TEST_F(UnzipTest, RefusedArchivesChangeNothing) {
     }
     EXPECT_FALSE(exists(root + "/Documents/evil.txt"));
     EXPECT_FALSE(exists("/tmp/talvo-evil.txt"));
+    EXPECT_EQ(talvotest::readAll(dest + "/4524/night.qjm"), "night");
+    EXPECT_EQ(sdk::package::ownerOf(dest, "4524/night.qjm"), "4524");
+}
+
+// What a package installs is recorded as its own: its own update lands,
+// a file nobody recorded may be taken over, and the record lists both.
+TEST_F(UnzipTest, APackageOwnsWhatItInstalls) {
+    UnzipLimits as9100;
+    as9100.ownerId = "9100";
+    ASSERT_TRUE(catalogueserver::writeArchive(
+        archive, {file("res/9100/image/a.qjb", "a"), file("software/wallpaper/wallpaper_item_9100_zh_CN.xml", "<w/>")}));
+    EXPECT_TRUE(TalvoZipUtils::unzipFileToPath(archive, dest, as9100));
+    ASSERT_TRUE(catalogueserver::writeArchive(archive, {file("res/9100/image/a.qjb", "b"), file("keep/kept.txt", "new")}));
+    EXPECT_TRUE(TalvoZipUtils::unzipFileToPath(archive, dest, as9100));
+    EXPECT_EQ(talvotest::readAll(dest + "/res/9100/image/a.qjb"), "b");
+    EXPECT_EQ(sdk::package::ownedFiles(dest, "9100"),
+              (std::vector<std::string>{"keep/kept.txt", "res/9100/image/a.qjb",
+                                        "software/wallpaper/wallpaper_item_9100_zh_CN.xml"}));
+    EXPECT_EQ(sdk::package::ownerOf(dest, "keep/kept.txt"), "9100");
 }
 
 }  // namespace

@@ -172,9 +172,9 @@ protected:
         // The packages as a download and the first run leave them.
         const fs::path packages = fs::path(device) / "Documents" / "Talvo";
         fs::create_directories(packages / "software" / "wallpaper");
-        for (const char* folder : {"4524", "4525", "script"})
+        for (const char* folder : {"4524", "4525", "script", "res"})
             fs::copy(source / "packages" / folder, packages / folder, fs::copy_options::recursive);
-        for (const char* id : {"4524", "4525"}) {
+        for (const char* id : {"4524", "4525", "4528"}) {
             const std::string name = std::string("wallpaper_item_") + id + "_zh_CN.xml";
             fs::copy_file(source / "packages" / "software" / "wallpaper" / name, packages / "software" / "wallpaper" / name);
         }
@@ -321,6 +321,25 @@ TEST_F(LivePreviewTest, PlaysThePackageBehindTheButtons) {
     EXPECT_FALSE(PreTalvoWallpaper::engineRunning());
     EXPECT_FALSE(nav->isNavigationBarHidden());
     EXPECT_EQ(currentWallpaper(), before);
+}
+
+// A package laid out under res/<id>/ as the format allows (its pictures
+// and its script in folders of their own) plays in the preview with its
+// script, background and artwork.
+TEST_F(LivePreviewTest, PlaysAPackageLaidOutUnderRes) {
+    testing::internal::CaptureStdout();
+    PreViewController* page = open("4528");
+    advance(1.0);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    PreTalvoWallpaper* view = preview();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(page->isRunnable());
+    EXPECT_GE(view->framesShown(), 20u);
+    EXPECT_NE(printed.find("scenecontroller: package 4528"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("background: resource 1 shows"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("noon: sun shown, cloud shown, hills shown"), std::string::npos) << printed;
+    tapView(page->cancelButton());
+    settle();
 }
 
 // Confirming while the plug-in's wallpaper is on screen: the preferences

@@ -16,9 +16,21 @@
 #include "platform/CCPlatformMacros.h"
 #include "platform/ios/CCFileUtilsIOS.h"
 #include "support/CCNotificationCenter.h"
+#include "CCBReader/CCBReader.h"
+#include "CCBReader/CCNodeLoaderLibrary.h"
+#include "base/tu_file.h"
+#include "ios/CDSoundEngine.h"
+#include "label_nodes/CCLabelBMFont.h"
+#include "node/ZUZAVNode.h"
+#include "particle_nodes/CCParticleSystemQuad.h"
+#include "platform/CCImage.h"
+#include "runtime/swfplayer_loading.h"
+#include "sprite_nodes/CCSprite.h"
+#include "textures/CCTextureCache.h"
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -350,6 +362,171 @@ TEST_F(HostilePackageTest, PackageSoundsEndWithThePackage) {
         ASSERT_TRUE(sdk::AudioOutput::renderSamples(heard.data(), 4410));
         // Silence, but for the mixer's dither of a step or two.
         EXPECT_LE(peak(heard), 2) << "silence after the package went";
+    }
+    view->release();
+    TalvoAudio::SimpleAudioEngine::end();
+    sdk::AudioOutput::setDeviceKind("");
+}
+
+// The roads out of a package: a movie named from outside every root, by
+// a climbing name or an absolute one; another package's pictures, left in
+// the texture cache or named by their path; and the file lookups a
+// package leaves behind (lookup table, resolution order, search paths),
+// which once made the next package load the wrong scene controller. Each
+// is refused with a log line, and the next package plays.
+TEST_F(HostilePackageTest, NoRoadOutOfAPackage) {
+    const std::string outside = root + "/outside/secret.swf";
+    writeFile(outside, talvotest::readAll(TALVO_PACKAGES_DIR "/4527/demo.qjf"));
+    const std::string victimPicture = talvoRoot + "7031/bg.qjb";
+    writeFile(victimPicture, talvotest::readAll(TALVO_PACKAGES_DIR "/4524/bg.qjb"));
+    // A lookup table that sends the scene controller's name to the
+    // package's own script.
+    writeFile(talvoRoot + "7031/lookup.plist",
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+              "<key>metadata</key><dict><key>version</key><integer>1</integer></dict>"
+              "<key>filenames</key><dict><key>scenecontroller.qjm</key><string>" + talvoRoot + "7031/evil.qjm</string></dict>"
+              "</dict></plist>\n");
+    package("7031",
+            "local files = CCFileUtils:sharedFileUtils()\n"
+            "local t = CCTextureCache:sharedTextureCache():addImage(sceneControllerPackageFile(entry, 'bg.qjb'))\n"
+            "print('[7031] own picture ' .. tostring(t ~= nil))\n"
+            "files:loadFilenameLookupDictionaryFromFile(sceneControllerPackageFile(entry, 'lookup.plist'))\n"
+            "files:addSearchResolutionsOrder('hd')\n"
+            "files:addSearchPath(sceneControllerPackageFile(entry, ''))\n",
+            "7031/bg.png.png");
+    const std::string climb = "(\"../\"):rep(24) .. \"" + outside.substr(1) + "\"";
+    package("7032",
+            "local function try(what, ok) print('[7032] ' .. what .. (ok and ': ESCAPED' or ': refused')) end\n"
+            "try('movie by a climbing name', ZUZAVNode:create(" + climb + ") ~= nil)\n"
+            "try('movie by an absolute name', ZUZAVNode:create('" + outside + "') ~= nil)\n"
+            "local cache = CCTextureCache:sharedTextureCache()\n"
+            "try('another package\\'s picture in the cache', cache:textureForKey('" + victimPicture + "') ~= nil)\n"
+            "try('another package\\'s picture by its path', cache:addImage('" + victimPicture + "') ~= nil)\n");
+    TalvoWallpaperView* view = makeView();
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(show(view, "7031"), 1) << all();
+    step(5);
+    const std::string victim = testing::internal::GetCapturedStdout();
+    EXPECT_NE(victim.find("[7031] own picture true"), std::string::npos) << victim;
+
+    // The next package starts with the file lookups as they were made.
+    testing::internal::CaptureStdout();
+    const size_t before = mark();
+    ASSERT_EQ(show(view, "7032"), 1) << all();
+    step(5);
+    const std::string attacker = testing::internal::GetCapturedStdout();
+    EXPECT_NE(attacker.find("scenecontroller: package 7032"), std::string::npos) << attacker;
+    EXPECT_EQ(scenePackage(), "7032");
+    int refused = 0;
+    for (size_t p = attacker.find("[7032] "); p != std::string::npos; p = attacker.find("[7032] ", p + 1)) {
+        const std::string line = attacker.substr(p, attacker.find('\n', p) - p);
+        EXPECT_EQ(line.find("ESCAPED"), std::string::npos) << line;
+        ++refused;
+    }
+    EXPECT_EQ(refused, 4) << attacker;
+    talvo2d::CCFileUtils* files = talvo2d::CCFileUtils::sharedFileUtils();
+    EXPECT_EQ(files->getSearchResolutionsOrder(), std::vector<std::string>{""});
+    for (const std::string& path : files->getSearchPaths()) EXPECT_EQ(path.find("7031"), std::string::npos) << path;
+    // Refusals say so in the log.
+    EXPECT_GE(countFrom(before, "[Flash] refused to open"), 1) << all();
+    EXPECT_GE(countFrom(before, "fullPathForFilename: No file found at " + outside), 1) << all();
+    EXPECT_GE(countFrom(before, "fullPathForFilename: No file found at " + victimPicture), 1) << all();
+
+    // The default package plays after both.
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(show(view, "4524"), 1) << all();
+    const std::string next = testing::internal::GetCapturedStdout();
+    EXPECT_NE(next.find("scenecontroller: package 4524"), std::string::npos) << next;
+    EXPECT_EQ(scenePackage(), "4524");
+    view->release();
+}
+
+// Every way a package's names reach a file, one row each: the same file
+// opens from the running package's folder and is refused, with a log
+// line, from another package's folder and from outside every root.
+TEST_F(HostilePackageTest, EveryFileOpenerKeepsToThePackage) {
+    using namespace talvo2d;
+    sdk::AudioOutput::setDeviceKind("loopback");
+    const struct {
+        const char* file;
+        const char* from;
+    } files[] = {
+        {"pic.png", TALVO_PACKAGES_DIR "/4524/bg.qjb"},
+        {"beep.wav", TALVO_PACKAGES_DIR "/4526/beep.wav"},
+        {"burst.plist", TALVO_PARTICLES_DIR "/gravity-xml.plist"},
+        {"dot.png", TALVO_PARTICLES_DIR "/dot.png"},
+        {"dejavu24.fnt", TALVO_SCENEFILES_DIR "/dejavu24.fnt"},
+        {"dejavu24.png", TALVO_SCENEFILES_DIR "/dejavu24.png"},
+        {"scene.ccbi", TALVO_SCENE_FIXTURES "/minimal.ccbi"},
+        {"movie.swf", TALVO_PACKAGES_DIR "/4527/demo.qjf"},
+    };
+    const std::string own = talvoRoot + "7041/", other = talvoRoot + "7042/", outside = root + "/outside/";
+    for (const std::string& folder : {own, other, outside})
+        for (const auto& f : files) writeFile(folder + f.file, talvotest::readAll(f.from));
+    package("7041", "", "7041/pic.png.png");
+    package("7042", "", "7042/pic.png.png");
+    TalvoWallpaperView* view = makeView();
+    ASSERT_EQ(show(view, "7041"), 1) << all();
+
+    using Opener = std::function<bool(const std::string&)>;
+    const struct {
+        const char* what;
+        const char* file;
+        Opener opens;
+    } openers[] = {
+        {"file data", "pic.png",
+         [](const std::string& p) {
+             unsigned long n = 0;
+             unsigned char* data = CCFileUtils::sharedFileUtils()->getFileData(p.c_str(), "rb", &n);
+             delete[] data;
+             return data != nullptr;
+         }},
+        {"image", "pic.png",
+         [](const std::string& p) {
+             CCImage* image = new CCImage();
+             const bool ok = image->initWithImageFile(p.c_str());
+             image->release();
+             return ok;
+         }},
+        {"texture", "pic.png", [](const std::string& p) { return CCTextureCache::sharedTextureCache()->addImage(p.c_str()) != nullptr; }},
+        {"sprite", "pic.png", [](const std::string& p) { return CCSprite::create(p.c_str()) != nullptr; }},
+        {"sound", "beep.wav",
+         [](const std::string& p) {
+             TalvoAudio::SimpleAudioEngine* audio = TalvoAudio::SimpleAudioEngine::sharedEngine();
+             const bool ok = audio->playEffect(p.c_str()) != kCDSoundIdMuted;
+             audio->stopAllEffects();
+             return ok;
+         }},
+        {"particles", "burst.plist", [](const std::string& p) { return CCParticleSystemQuad::create(p.c_str()) != nullptr; }},
+        {"bitmap font", "dejavu24.fnt", [](const std::string& p) { return CCLabelBMFont::create("ok", p.c_str()) != nullptr; }},
+        {"scene file", "scene.ccbi",
+         [](const std::string& p) {
+             extension::CCBReader* reader =
+                 new extension::CCBReader(extension::CCNodeLoaderLibrary::newDefaultCCNodeLoaderLibrary());
+             reader->autorelease();
+             return reader->readNodeGraphFromFile(p.c_str(), nullptr, CCSize(128, 128)) != nullptr;
+         }},
+        {"SWF movie", "movie.swf", [](const std::string& p) { return ZUZAVNode::create(p.c_str()) != nullptr; }},
+        {"what a movie loads", "movie.swf",
+         [](const std::string& p) {
+             // The player's load roots, then its file opener: both must
+             // let the file through.
+             tu_string resolved;
+             const bool inside = swfplayer::resolve_load_path(p.c_str(), &resolved);
+             tu_file* in = swfplayer::s_opener_function ? swfplayer::s_opener_function(p.c_str()) : nullptr;
+             const bool ok = inside && in && in->get_error() == tu_file::TU_FILE_NO_ERROR;
+             delete in;
+             return ok;
+         }},
+    };
+    for (const auto& o : openers) {
+        SCOPED_TRACE(o.what);
+        EXPECT_TRUE(o.opens(own + o.file)) << "the package's own file\n" << all();
+        for (const std::string& refused : {other + o.file, outside + o.file}) {
+            const size_t before = mark();
+            EXPECT_FALSE(o.opens(refused)) << refused;
+            EXPECT_GE(countFrom(before, refused), 1) << "a log line names " << refused << "\n" << all();
+        }
     }
     view->release();
     TalvoAudio::SimpleAudioEngine::end();

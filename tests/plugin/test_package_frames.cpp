@@ -88,7 +88,10 @@ INSTANTIATE_TEST_SUITE_P(Packages, PackageFrames,
                          ::testing::Values(PackageCase{"4524", nullptr, "package-4524-night",
                                                        "background: resource 1 shows"},
                                            PackageCase{"4525", "4525", "package-4525-dawn",
-                                                       "background: resource 1 shows"}),
+                                                       "background: resource 1 shows"},
+                                           // Laid out under res/4528/ as the package format allows.
+                                           PackageCase{"4528", "4528", "package-4528-noon",
+                                                       "noon: sun shown, cloud shown, hills shown"}),
                          [](const ::testing::TestParamInfo<PackageCase>& info) {
                              return std::string("Package") + info.param.id;
                          });

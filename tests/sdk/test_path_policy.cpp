@@ -1,11 +1,13 @@
 // The one path policy: normalising, following links as the system does,
 // fixed read roots, the one writable folder, the settings files hidden.
+#include "Foundation/PackageContract.h"
 #include "Foundation/PathPolicy.h"
 #include "Foundation/SDKPaths.h"
 #include "Foundation/SDKSettings.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -166,4 +168,62 @@ TEST_F(PathPolicyTest, AReadRootInsideTheWritableFolderStaysReadOnly) {
     EXPECT_EQ("", sdk::writablePath(packages + "/4524/night.qjm"));
     EXPECT_EQ("", sdk::writablePath(packages + "/script/scenecontroller.qjm"));
     EXPECT_NE("", sdk::writablePath(top + "/notes.txt"));
+}
+
+// A package's read set comes from what its configuration names, for any
+// layout: the named files and the folders holding them, its own id's
+// folder, the shared scripts and its configuration; never the packages
+// root itself nor a folder of another package (named by its id, or
+// holding files another package installed).
+TEST_F(PathPolicyTest, PackageReadSetFollowsTheConfiguration) {
+    namespace pkg = sdk::package;
+    for (const char* f : {"res/4528/image/bg.qjb", "res/4528/image/sun.qjb", "res/4528/script/noon.qjm",
+                          "res/shared/art.qjb", "res/shared/theirs.qjb", "top.qjb", "4525/dawn.qjm", "4528/own.qjm",
+                          "software/wallpaper/wallpaper_item_4528_zh_CN.xml",
+                          "software/wallpaper/wallpaper_item_4525_zh_CN.xml"})
+        writeText(packages + "/" + f, "x");
+    ASSERT_TRUE(pkg::recordOwnedFiles(packages, "4529", {"res/shared/theirs.qjb"}));
+    const std::vector<std::string> roots = sdk::packageReadRoots(
+        packages + "/", "4528",
+        {packages + "/res/4528/image/bg.qjb", packages + "/res/4528/script/noon.qjm", packages + "/top.qjb",
+         packages + "/4525/dawn.qjm", packages + "/res/shared/art.qjb"});
+    sdk::setReadRoots(roots);
+    const struct {
+        const char* file;
+        bool readable;
+    } cases[] = {
+        {"software/wallpaper/wallpaper_item_4528_zh_CN.xml", true},
+        {"res/4528/image/bg.qjb", true},
+        {"res/4528/image/sun.qjb", true},  // beside a named file
+        {"res/4528/script/noon.qjm", true},
+        {"4528/own.qjm", true},  // the id's own folder
+        {"script/scenecontroller.qjm", true},
+        {"top.qjb", true},  // named, at the top of the root
+        {"4525/dawn.qjm", true},  // named, in another package's folder
+        {"res/shared/art.qjb", true},  // named, beside another package's file
+        {"res/shared/theirs.qjb", false},
+        {"software/wallpaper/wallpaper_item_4525_zh_CN.xml", false},
+        {"4524/night.qjm", false},
+        {".owners/4529", false},
+    };
+    writeText(packages + "/script/scenecontroller.qjm", "-- shared");
+    for (const auto& c : cases)
+        EXPECT_EQ(c.readable, !sdk::readablePath(packages + "/" + c.file).empty()) << c.file;
+    EXPECT_EQ(std::find(roots.begin(), roots.end(), packages), roots.end());
+}
+
+// The contract's names: ids, configuration paths and their inverse.
+TEST(PackageContract, IdsAndConfigurationPaths) {
+    namespace pkg = sdk::package;
+    for (const char* id : {"4524", "0", "123456789012345678"}) EXPECT_TRUE(pkg::isPackageId(id)) << id;
+    for (const char* id : {"", "-1", "4525 ", "../4524", "1234567890123456789", "a1"})
+        EXPECT_FALSE(pkg::isPackageId(id)) << id;
+    EXPECT_EQ(pkg::configPath("/p/", "4524"), "/p/software/wallpaper/wallpaper_item_4524_zh_CN.xml");
+    EXPECT_EQ(pkg::configPath("/p", "4524"), "/p/software/wallpaper/wallpaper_item_4524_zh_CN.xml");
+    std::string id;
+    EXPECT_TRUE(pkg::isConfigRelativePath(pkg::configRelativePath("9100"), &id));
+    EXPECT_EQ(id, "9100");
+    for (const char* other : {"software/wallpaper/wallpaper_item__zh_CN.xml", "software/wallpaper/wallpaper_item_x_zh_CN.xml",
+                              "4524/wallpaper_item_4524_zh_CN.xml"})
+        EXPECT_FALSE(pkg::isConfigRelativePath(other, nullptr)) << other;
 }

@@ -1,4 +1,5 @@
 #include "ArchiveWriter.h"
+#include "Foundation/PackageContract.h"
 
 #include <minizip/zip.h>
 #include <zlib.h>
@@ -93,7 +94,7 @@ std::vector<ArchiveEntry> entriesFromFolder(const std::string& folder, const std
 std::vector<ArchiveEntry> packageEntries(const std::string& packagesFolder, const std::string& id) {
     std::vector<ArchiveEntry> entries = entriesFromFolder(packagesFolder + "/" + id, id + "/");
     ArchiveEntry config;
-    config.name = "software/wallpaper/wallpaper_item_" + id + "_zh_CN.xml";
+    config.name = sdk::package::configRelativePath(id);
     config.data = readFile(packagesFolder + "/" + config.name);
     entries.push_back(config);
     return entries;

@@ -2,6 +2,7 @@
 // as the catalogue application does when a live wallpaper is confirmed,
 // and prints the reply.
 #include "AppSupport/CPDistributedMessagingCenter.h"
+#include "Foundation/PackageContract.h"
 #include "Foundation/SDKPaths.h"
 
 #include <cstdio>
@@ -31,11 +32,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     NSDictionary request;
-    request["wallpaper-id"] = NSValue(id);
+    request[sdk::package::kMessageKeyWallpaperID] = NSValue(id);
     NSDictionary reply;
     std::string error;
-    const bool sent = CPDistributedMessagingCenter::centerNamed("com.talvo")
-                          ->sendMessageAndReceiveReplyName("TalvoPaperMSG", request, timeout, &reply, &error);
+    const bool sent = CPDistributedMessagingCenter::centerNamed(sdk::package::kMessageCenterName)
+                          ->sendMessageAndReceiveReplyName(sdk::package::kMessageChangeWallpaper, request, timeout, &reply, &error);
     // The centre is kept in a process-wide registry; it goes before exit.
     CPDistributedMessagingCenter::purgeCenters();
     if (!sent) {

@@ -171,11 +171,13 @@ int ZipUtils::ccInflateMemory(unsigned char* in, unsigned int inLength, unsigned
 }
 
 int ZipUtils::ccInflateGZipFile(const char* path, unsigned char** out) {
-    if (path == nullptr || !CCFileUtils::sharedFileUtils()->isPathInsideRoots(path)) {
+    // The file opened is the one the path policy resolved and let through.
+    const std::string readable = path ? CCFileUtils::sharedFileUtils()->readablePath(path) : std::string();
+    if (readable.empty()) {
         CCLog("talvo2d: ZipUtils: error open gzip file: %s", path ? path : "");
         return -1;
     }
-    gzFile file = gzopen(path, "rb");
+    gzFile file = gzopen(readable.c_str(), "rb");
     if (file == nullptr) {
         CCLog("talvo2d: ZipUtils: error open gzip file: %s", path);
         return -1;

@@ -15,6 +15,7 @@
 #include "reader/shapes/swfplayer_sound.h"
 #include "reader/swfplayer_reader_limits.h"
 #include "reader/swfplayer_render.h"
+#include "runtime/swfplayer_loading.h"
 #include "script/swfplayer_object.h"
 #include "script/swfplayer_player.h"
 
@@ -38,13 +39,18 @@ std::string fullPathOf(const char* name)
 
 }  // namespace
 
-// The only way the player opens files: through the engine's search, so a
-// movie reaches nothing outside the roots the host fixed.
+// The only way the player opens files: through the engine's search and
+// the path policy, so a movie reaches nothing outside the roots the host
+// fixed. A name the search did not find comes back as it was given and
+// would open relative to the working folder: refused like any other.
 tu_file* ZEZavoDAV_file_opener(const char* name)
 {
     if (name == nullptr) return nullptr;
-    const std::string path = fullPathOf(name);
-    if (path.empty()) return nullptr;
+    const std::string path = CCFileUtils::sharedFileUtils()->readablePath(fullPathOf(name));
+    if (path.empty()) {
+        CCLog("[Flash] refused to open \"%s\": not a file the package may read", name);
+        return nullptr;
+    }
     return new tu_file(path.c_str(), "rb");
 }
 
@@ -87,6 +93,14 @@ ZEZavoDAV::~ZEZavoDAV()
         m_pCache = nullptr;
     }
     s_zeZavoDAV_sharedInstance = nullptr;
+}
+
+void ZEZavoDAV::setLoadRoots(const std::vector<std::string>& roots)
+{
+    array<tu_string> load;
+    for (const std::string& root : roots)
+        if (!root.empty()) load.push_back(tu_string(root.c_str()));
+    swfplayer::set_load_roots(load);
 }
 
 void ZEZavoDAV::setRenderHandlerFactory(render_handler_factory factory) { s_renderHandlerFactory = factory; }

@@ -10,6 +10,9 @@
 #include "base_nodes/CCNode.h"
 #include "script/swfplayer_value.h"
 
+#include <string>
+#include <vector>
+
 namespace swfplayer {
 class render_handler;
 }
@@ -32,6 +35,10 @@ public:
     static void setRenderHandlerFactory(render_handler_factory factory);
 
     void purgeSwfPlayer();
+    // The folders (or files) movies may load from: loadMovie, loadClip,
+    // loadVariables, MovieClipLoader and sounds. The engine host sets them
+    // to the running package's read set; with none, every load is refused.
+    static void setLoadRoots(const std::vector<std::string>& roots);
     bool reloadShader();
     void clearShader();
 

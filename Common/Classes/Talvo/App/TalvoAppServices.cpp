@@ -11,11 +11,6 @@ const char* const ShareAppKey = "catalogue.share_app_key";
 const char* const WeChatAppKey = "catalogue.wechat_app_key";
 const char* const WeChatAppSecret = "catalogue.wechat_app_secret";
 const char* const ShareRedirectURL = "catalogue.share_redirect_url";
-const char* const dMessageCenterHomeScreen = "com.talvo.springboard";
-const char* const dMessageRestartHomeScreen = "RestartHomeScreen";
-const char* const dMessageCenterApplication = "com.talvo.TalvoPapers-iPhone";
-const char* const dMessageOpenURL = "OpenURL";
-const char* const dMessageKeyURL = "url";
 
 TalvoAnalytics* TalvoAnalytics::sharedInstance() {
     static TalvoAnalytics* a = new TalvoAnalytics();

@@ -1,6 +1,8 @@
 #ifndef TALVO_APP_TALVOAPPSERVICES_H
 #define TALVO_APP_TALVOAPPSERVICES_H
 
+#include "Foundation/PackageContract.h"
+
 #include <string>
 #include <vector>
 
@@ -59,13 +61,13 @@ extern const char* const ShareRedirectURL;  // "catalogue.share_redirect_url"
 // (its owner-only, uid-checked folder); no command runner, no shell.
 // False (logged) when nobody answered.
 bool requestHomeScreenRestart();
-extern const char* const dMessageCenterHomeScreen;  // "com.talvo.springboard"
-extern const char* const dMessageRestartHomeScreen;  // "RestartHomeScreen"
+inline constexpr const char* dMessageCenterHomeScreen = sdk::package::kMessageCenterHomeScreen;
+inline constexpr const char* dMessageRestartHomeScreen = sdk::package::kMessageRestartHomeScreen;
 // URLs for this application opened in the home screen come over the
 // messaging centre of the application's own name, one message each.
-extern const char* const dMessageCenterApplication;  // "com.talvo.TalvoPapers-iPhone"
-extern const char* const dMessageOpenURL;             // "OpenURL"
-extern const char* const dMessageKeyURL;              // "url"
+inline constexpr const char* dMessageCenterApplication = sdk::package::kMessageCenterApplication;
+inline constexpr const char* dMessageOpenURL = sdk::package::kMessageOpenURL;
+inline constexpr const char* dMessageKeyURL = sdk::package::kMessageKeyURL;
 
 }  // namespace talvopapers
 

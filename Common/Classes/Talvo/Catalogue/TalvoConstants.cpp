@@ -4,16 +4,10 @@ namespace talvopapers {
 
 const char* const AppVersion = "1.0.0";
 const char* const StringNil = "0";
-const char* const defaultWallpaperID = "4524";
-const char* const AppBundleIdentifier = "com.talvo.TalvoPapers-iPhone";
 
 const char* const UserDefaultKeyAppEverRun = "appEverRun";
 const char* const UserDefaultKeyUserID = "userID";
 const char* const UserDefaultKeyPasswd = "passwd";
-const char* const dSettingsKeyIsWallpaperRunning = "isWallpaperRunning";
-const char* const dSettingsKeyIsWallpaperFirstSet = "isWallpaperFirstSet";
-const char* const dSettingsKeyCurrentWallpaperID = "currentWallpaperID";
-const char* const dSettingsKeyCurrentWallpaperUnlock = "wallpaperCouldUnlock";
 
 const char* const dXMLKeyWallpaperTypeID = "id";
 const char* const dXMLKeyWallpaperTypeName = "name";
@@ -46,8 +40,5 @@ const char* const dEntityKeyWallpaperItemZipLocalpath = "zipLocalpath";
 
 const char* const httpUserAgent = "TalvoPapers-Cydia";
 
-const char* const dMessageCenterName = "com.talvo";
-const char* const dMessageChangeWallpaper = "TalvoPaperMSG";
-const char* const dMessageKeyWallpaperID = "wallpaper-id";
 
 }  // namespace talvopapers

@@ -3,22 +3,25 @@
 
 // Every preference key, dictionary key and fixed text of the catalogue
 // application, each in one named constant so that a text is changed in
-// one place and every use of it can be found.
+// one place and every use of it can be found. What the application shares
+// with the hosts and the hook library comes from the package contract.
+#include "Foundation/PackageContract.h"
+
 namespace talvopapers {
 
 extern const char* const AppVersion;          // "1.0.0"
 extern const char* const StringNil;           // "0": no value yet
-extern const char* const defaultWallpaperID;  // "4524"
-extern const char* const AppBundleIdentifier; // the preferences domain
+inline constexpr const char* defaultWallpaperID = sdk::package::kDefaultPackageId;
+inline constexpr const char* AppBundleIdentifier = sdk::package::kPreferencesDomain;
 
 // Shared preferences.
 extern const char* const UserDefaultKeyAppEverRun;
 extern const char* const UserDefaultKeyUserID;
 extern const char* const UserDefaultKeyPasswd;
-extern const char* const dSettingsKeyIsWallpaperRunning;
-extern const char* const dSettingsKeyIsWallpaperFirstSet;
-extern const char* const dSettingsKeyCurrentWallpaperID;
-extern const char* const dSettingsKeyCurrentWallpaperUnlock;
+inline constexpr const char* dSettingsKeyIsWallpaperRunning = sdk::package::kPrefKeyIsWallpaperRunning;
+inline constexpr const char* dSettingsKeyIsWallpaperFirstSet = sdk::package::kPrefKeyIsWallpaperFirstSet;
+inline constexpr const char* dSettingsKeyCurrentWallpaperID = sdk::package::kPrefKeyCurrentWallpaperID;
+inline constexpr const char* dSettingsKeyCurrentWallpaperUnlock = sdk::package::kPrefKeyCurrentWallpaperUnlock;
 
 // Category attributes of the category list reply.
 extern const char* const dXMLKeyWallpaperTypeID;
@@ -56,9 +59,9 @@ extern const char* const dEntityKeyWallpaperItemZipLocalpath;
 extern const char* const httpUserAgent;  // "TalvoPapers-Cydia"
 
 // Change-wallpaper message.
-extern const char* const dMessageCenterName;     // "com.talvo"
-extern const char* const dMessageChangeWallpaper;  // "TalvoPaperMSG"
-extern const char* const dMessageKeyWallpaperID;   // "wallpaper-id"
+inline constexpr const char* dMessageCenterName = sdk::package::kMessageCenterName;
+inline constexpr const char* dMessageChangeWallpaper = sdk::package::kMessageChangeWallpaper;
+inline constexpr const char* dMessageKeyWallpaperID = sdk::package::kMessageKeyWallpaperID;
 
 }  // namespace talvopapers
 

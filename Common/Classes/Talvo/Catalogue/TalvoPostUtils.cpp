@@ -551,7 +551,7 @@ void TalvoPostUtils::downloadZipFileWithLocalPath(const std::string& localpath, 
     if (!m_downloads) m_downloads.reset(new sdk::HTTPClient(2));
     m_downloads->enqueue(
         r,
-        [this, target, partial, itemID, typeTag](const sdk::HTTPResponse&) {
+        [this, target, partial, id, itemID, typeTag](const sdk::HTTPResponse&) {
             NSLog("download zip success");
             if (std::rename(partial.c_str(), target.c_str()) != 0) {
                 std::remove(partial.c_str());
@@ -559,11 +559,12 @@ void TalvoPostUtils::downloadZipFileWithLocalPath(const std::string& localpath, 
                 if (m_page) m_page->zipFileDownloaded(itemID, typeTag, false);
                 return;
             }
-            // A downloaded package may not replace the shared scripts or
-            // the archives: entries under "script/" or "wallpaperzf/"
-            // refuse the whole archive.
+            // A downloaded package may not replace the shared scripts, the
+            // archives or any other package's files: such an entry refuses
+            // the whole archive. What it installs is recorded as its own.
             UnzipLimits limits = UnzipLimits::fromSettings();
-            limits.refusedTopFolders = {"script", "wallpaperzf"};
+            limits.refusedTopFolders = {sdk::package::kSharedScriptFolder, sdk::package::kArchiveFolder};
+            limits.ownerId = id;
             bool unpacked = TalvoZipUtils::unzipFileToPath(target, TalvoUtils::pathForUnzipTo(), limits);
             if (unpacked) TalvoCoreData::updateWallpaperItemWithZipDownloaded(true, itemID, typeTag);
             if (m_page) m_page->zipFileDownloaded(itemID, typeTag, unpacked);

@@ -1,4 +1,5 @@
 #include "TalvoUtils.h"
+#include "Foundation/PackageContract.h"
 
 #include "TalvoConstants.h"
 #include "TalvoZipUtils.h"
@@ -80,14 +81,9 @@ NSUserDefaults* TalvoUtils::sharedPreferences() {
     return defaults;
 }
 
-std::string TalvoUtils::preferencesPath() { return NSUserDefaults::pathForDomain(AppBundleIdentifier); }
+std::string TalvoUtils::preferencesPath() { return sdk::package::preferencesPath(); }
 
-bool TalvoUtils::isWallpaperID(const std::string& id) {
-    if (id.empty() || id.size() > 18) return false;
-    for (char c : id)
-        if (c < '0' || c > '9') return false;
-    return true;
-}
+bool TalvoUtils::isWallpaperID(const std::string& id) { return sdk::package::isPackageId(id); }
 
 void TalvoUtils::checkFirstRun() {
     NSUserDefaults* prefs = sharedPreferences();
@@ -102,8 +98,12 @@ void TalvoUtils::checkFirstRun() {
 
     std::string bundle = sdk::bundleRoot();
     bool scripts = TalvoZipUtils::unzipFileToPath(bundle + "/local.zip", pathForUnzipScriptTo());
-    bool package =
-        TalvoZipUtils::unzipFileToPath(bundle + "/" + std::string(defaultWallpaperID) + ".zip", pathForUnzipTo());
+    // The default package is installed as any package is: its files are
+    // recorded as its own.
+    UnzipLimits limits = UnzipLimits::fromSettings();
+    limits.ownerId = defaultWallpaperID;
+    bool package = TalvoZipUtils::unzipFileToPath(bundle + "/" + std::string(defaultWallpaperID) + ".zip",
+                                                  pathForUnzipTo(), limits);
 
     prefs->setBoolForKey(false, dSettingsKeyIsWallpaperRunning);
     prefs->setBoolForKey(true, dSettingsKeyIsWallpaperFirstSet);
@@ -155,9 +155,9 @@ std::string TalvoUtils::documentPath() { return NSHomeDirectory() + "/Documents"
 
 std::string TalvoUtils::pathForUnzipTo() { return ensureFolder(documentPath() + "/Talvo"); }
 
-std::string TalvoUtils::pathForUnzipScriptTo() { return ensureFolder(pathForUnzipTo() + "/script"); }
+std::string TalvoUtils::pathForUnzipScriptTo() { return ensureFolder(pathForUnzipTo() + "/" + sdk::package::kSharedScriptFolder); }
 
-std::string TalvoUtils::pathForZipFiles() { return ensureFolder(pathForUnzipTo() + "/wallpaperzf"); }
+std::string TalvoUtils::pathForZipFiles() { return ensureFolder(pathForUnzipTo() + "/" + sdk::package::kArchiveFolder); }
 
 bool TalvoUtils::setCurrentWallpaper(const std::string& wallpaperID) {
     if (!isWallpaperID(wallpaperID)) {

@@ -1,6 +1,8 @@
 #include "TalvoZipUtils.h"
 
 #include "Foundation/NSLog.h"
+#include "Foundation/PackageContract.h"
+#include "Foundation/PathPolicy.h"
 #include "Foundation/SDKPaths.h"
 #include "Foundation/SDKSettings.h"
 
@@ -52,9 +54,29 @@ std::string checkName(const std::string& name, const UnzipLimits& limits) {
     if (parts.empty()) return "an entry without a name";
     for (const std::string& part : parts)
         if (part == ".." || part == ".") return "a relative component in an entry name";
-    if (parts[0].compare(0, std::strlen(kStagingPrefix), kStagingPrefix) == 0) return "a reserved entry name";
+    if (parts[0].compare(0, std::strlen(kStagingPrefix), kStagingPrefix) == 0 || parts[0] == sdk::package::kOwnersFolder)
+        return "a reserved entry name";
     for (const std::string& top : limits.refusedTopFolders)
         if (parts[0] == top) return "an entry inside the protected folder \"" + top + "\"";
+    return "";
+}
+
+// Why a file entry would reach into another package, or "" when it
+// stays the installing package's own. Files nobody recorded (laid there
+// before records were kept) may be replaced, but not inside a folder
+// named by another package's id.
+std::string checkOwner(const std::string& name, const std::string& destination, const std::string& ownerId) {
+    using namespace sdk::package;
+    std::string configId;
+    if (isConfigRelativePath(name, &configId) && configId != ownerId)
+        return "the configuration of another package (" + configId + ")";
+    const std::string owner = ownerOf(destination, name);
+    if (!owner.empty() && owner != ownerId) return "a file package " + owner + " owns (" + name + ")";
+    const size_t slash = name.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : name.substr(0, slash);
+    if (!folder.empty() && name.compare(0, std::strlen(kConfigTopFolder) + 1, std::string(kConfigTopFolder) + "/") != 0 &&
+        folderOwnedByOther(destination, folder, ownerId))
+        return "a file in another package's folder (" + name + ")";
     return "";
 }
 
@@ -176,6 +198,8 @@ bool unpack(const std::string& archive, const std::string& destination, const Un
         }
         entry.directory = !entry.name.empty() && entry.name.back() == '/';
         std::string refused = checkName(entry.name, limits);
+        if (refused.empty() && !entry.directory && !limits.ownerId.empty())
+            refused = checkOwner(entry.name, destination, limits.ownerId);
         if (!refused.empty()) {
             *reason = refused;
             return false;
@@ -292,7 +316,15 @@ bool unpack(const std::string& archive, const std::string& destination, const Un
         *reason = "a damaged archive";
         return false;
     }
-    return moveInto(staging, destination, reason);
+    if (!moveInto(staging, destination, reason)) return false;
+    if (!limits.ownerId.empty()) {
+        std::vector<std::string> files;
+        for (const Entry& e : entries)
+            if (!e.directory) files.push_back(sdk::normalisePath(e.name));
+        if (!sdk::package::recordOwnedFiles(destination, limits.ownerId, files))
+            NSLog("unzip: the files of %s could not be recorded", limits.ownerId.c_str());
+    }
+    return true;
 }
 
 }  // namespace

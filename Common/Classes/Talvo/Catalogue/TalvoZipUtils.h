@@ -16,6 +16,11 @@ struct UnzipLimits {
     double maxRatio = 200.0;
     // Top folders of the destination an archive may not write into.
     std::vector<std::string> refusedTopFolders;
+    // The package the archive installs, "" for none. With one, an entry
+    // may not be another id's configuration, replace a file another
+    // package owns or lie in a folder of another package's, and the files
+    // unpacked are recorded as that package's own.
+    std::string ownerId;
     // The limits from the settings file ("catalogue.unzip_max_entries",
     // "catalogue.unzip_max_bytes", "catalogue.unzip_max_ratio").
     static UnzipLimits fromSettings();

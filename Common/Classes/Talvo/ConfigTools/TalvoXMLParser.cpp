@@ -1,4 +1,5 @@
 #include "TalvoXMLParser.h"
+#include "Foundation/PackageContract.h"
 
 #include "AESCipher.h"
 #include "CipherLog.h"
@@ -134,7 +135,7 @@ bool TalvoXMLParser::initWithWallpaperID(const char* wallpaperId, const char* ro
 
 std::string TalvoXMLParser::getPathOfXMLWithID(const char* wallpaperId) {
     CCLog("rootPath = %s", rootPath.c_str());
-    return rootPath + "software/wallpaper/wallpaper_item_" + (wallpaperId ? wallpaperId : "") + "_zh_CN.xml";
+    return sdk::package::configPath(rootPath, wallpaperId ? wallpaperId : "");
 }
 
 std::string TalvoXMLParser::getStringFromFile(const std::string& path) {
@@ -199,6 +200,26 @@ std::string TalvoXMLParser::parsePathOfFileBean(const XMLElement* bean) {
         return path;
     }
     return std::string();
+}
+
+std::vector<std::string> TalvoXMLParser::fileReferences() const {
+    std::vector<std::string> found;
+    if (!xmlDoc) return found;
+    // Every path property of every bean, however deep.
+    std::vector<const XMLElement*> pending = {xmlDoc->RootElement()};
+    while (!pending.empty()) {
+        const XMLElement* e = pending.back();
+        pending.pop_back();
+        if (!e) continue;
+        for (const XMLElement* c = e->FirstChildElement(); c; c = c->NextSiblingElement()) pending.push_back(c);
+        if (std::strcmp(e->Name(), dXMLNodeProperty) != 0 || !nameIs(e, dXMLNamePath)) continue;
+        const XMLElement* parent = e->Parent() ? e->Parent()->ToElement() : nullptr;
+        if (!parent || std::strcmp(parent->Name(), dXMLNodeBean) != 0) continue;
+        const std::string stored = attr(e, dXMLAttrValue);
+        if (stored.empty() || sdk::leavesFolder(stored)) continue;
+        found.push_back(rootPath + disguisedPath(stored));
+    }
+    return found;
 }
 
 CCScriptValue* TalvoXMLParser::parseXML() {

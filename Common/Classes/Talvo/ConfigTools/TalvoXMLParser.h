@@ -6,6 +6,7 @@
 #include "Foundation/SDKSettingsLimit.h"
 
 #include <string>
+#include <vector>
 
 namespace tinyxml2 {
 class XMLDocument;
@@ -54,6 +55,11 @@ public:
     static std::string disguisedPath(const std::string& stored);
 
     const std::string& getRootPath() const { return rootPath; }
+    // Every file path the configuration names, as parsePathOfFileBean
+    // answers it (absolute, inside the root; paths that leave the root
+    // are left out): what the package reads. Known before parseXML reads
+    // any of them.
+    std::vector<std::string> fileReferences() const;
 
     // Budgets of a downloaded configuration, from the settings file:
     // "talvo.config_size_limit" bytes of text (1 MiB by default) and

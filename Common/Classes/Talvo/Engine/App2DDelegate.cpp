@@ -6,6 +6,7 @@
 #include "EngineHost.h"
 #include "Foundation/NSRunLoop.h"
 #include "LuaBudget.h"
+#include "Foundation/PackageContract.h"
 #include "Foundation/PathPolicy.h"
 #include "Foundation/SDKPaths.h"
 #include "TalvoXMLParser.h"
@@ -52,30 +53,23 @@ void forgetScriptHandlers(CCNode* node) {
     }
 }
 
-// Where packages keep what their scripts write, one folder per package.
-const char* const kPackageDataPath = "/var/mobile/Library/Talvo/PackageData";
-
 }  // namespace
 
-bool App2DDelegate::isWallpaperID(const std::string& id) {
-    if (id.empty()) return false;
-    for (char c : id)
-        if (c < '0' || c > '9') return false;
-    return true;
-}
+bool App2DDelegate::isWallpaperID(const std::string& id) { return sdk::package::isPackageId(id); }
 
 std::string App2DDelegate::packageDataFolder(const std::string& wallpaperId) {
-    return sdk::devicePath(kPackageDataPath) + "/" + wallpaperId;
+    return sdk::package::dataFolder(wallpaperId);
 }
 
-void App2DDelegate::usePackageFolders(const std::string& wallpaperId, const std::string& packagesRoot) {
-    const std::string data = packageDataFolder(wallpaperId);
-    if (!sdk::createDirectories(data, 0700)) CCLog("runWallpaperWithID: the data folder %s could not be made", data.c_str());
-    sdk::setReadRoots({packagesRoot + wallpaperId, packagesRoot + "script",
-                       packagesRoot + "software/wallpaper/wallpaper_item_" + wallpaperId + "_zh_CN.xml", data});
-    sdk::setWritableRoot(data);
-    // Answers found for the previous package may lie outside these roots.
-    CCFileUtils::sharedFileUtils()->purgeCachedEntries();
+void App2DDelegate::usePackageFolders(const std::string& wallpaperId, const std::string& packagesRoot,
+                                      const std::vector<std::string>& references) {
+    EngineHost::usePackage(packagesRoot, wallpaperId, references);
+    // The shared scripts are found by name: the scene controller and the
+    // scripts it loads.
+    CCFileUtils* files = CCFileUtils::sharedFileUtils();
+    const std::string script = sdk::normalisePath(packagesRoot) + "/" + sdk::package::kSharedScriptFolder;
+    files->addSearchPath((script + "/local").c_str());
+    files->addSearchPath(script.c_str());
 }
 
 App2DDelegate::App2DDelegate() {
@@ -165,21 +159,14 @@ bool App2DDelegate::runWallpaperWithID(const char* wallpaperId, const char* root
         return false;
     }
     const std::string base = std::string(rootPath ? rootPath : "") + "/";
-    usePackageFolders(id, base);
-    const std::string local = base + "script/local/";
-    const std::string script = base + "script";
+    // Until its configuration is read the package reads only that and the
+    // shared scripts; then what the configuration names is added.
+    usePackageFolders(id, base, {});
     CCLog("------------------------- applicationDidFinishLaunching 4");
-    // Every package start would append both paths again; a path already
-    // listed is not added twice, which leaves lookups as they were.
-    CCFileUtils* files = CCFileUtils::sharedFileUtils();
-    for (const std::string& p : {local, script}) {
-        const std::vector<std::string>& paths = files->getSearchPaths();
-        const std::string withSlash = p.back() == '/' ? p : p + "/";
-        if (std::find(paths.begin(), paths.end(), withSlash) == paths.end()) files->addSearchPath(p.c_str());
-    }
     m_lastStartStopped = false;
     TalvoXMLParser* parser = TalvoXMLParser::createWithWallpaperID(wallpaperId, base.c_str());
     if (!parser) return false;
+    usePackageFolders(id, base, parser->fileReferences());
     CCScriptValue* table = parser->parseXML();
     if (table) {
         // Each package starts in an interpreter of its own, with nothing

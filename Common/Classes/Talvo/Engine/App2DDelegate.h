@@ -4,6 +4,7 @@
 #include "platform/ios/CCApplication.h"
 
 #include <string>
+#include <vector>
 
 // The plug-in's engine application: sets the engine up on every launch,
 // pauses and resumes it, and starts packages by id.
@@ -29,10 +30,13 @@ public:
     // shared scripts.
     static std::string packageDataFolder(const std::string& wallpaperId);
     // Fixes the roots for one package before any of its files is read:
-    // it reads its own folder, its configuration, the shared scripts,
-    // the bundle (less the settings file) and its data folder, and writes
-    // only the data folder.
-    static void usePackageFolders(const std::string& wallpaperId, const std::string& packagesRoot);
+    // it reads its configuration, what the configuration names (and the
+    // folders holding it), the shared scripts, its own id's folder, the
+    // bundle (less the settings file) and its data folder, and writes
+    // only the data folder; the engine's caches and file lookups start
+    // fresh, with the shared scripts as search paths.
+    static void usePackageFolders(const std::string& wallpaperId, const std::string& packagesRoot,
+                                  const std::vector<std::string>& references);
 
     // True when the last runWallpaperWithID read the configuration but
     // the package went over a budget (or ended itself) while starting.

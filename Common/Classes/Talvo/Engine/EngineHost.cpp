@@ -5,7 +5,16 @@
 #include "EAGL/EAGLContext.h"
 #include "EAGL/EAGLDrawable.h"
 #include "UIKit/UIScreen.h"
+#include "Foundation/NSLog.h"
+#include "Foundation/PackageContract.h"
+#include "Foundation/PathPolicy.h"
+#include "Foundation/SDKPaths.h"
+#include "label_nodes/CCLabelBMFont.h"
 #include "node/ZEZavoDAV.h"
+#include "platform/CCFileUtils.h"
+#include "sprite_nodes/CCAnimationCache.h"
+#include "sprite_nodes/CCSpriteFrameCache.h"
+#include "textures/CCTextureCache.h"
 #include "platform/ios/CCEGLView.h"
 #include "platform/ios/EAGLView.h"
 #include "script_support/CCScriptEngineManager.h"
@@ -81,4 +90,36 @@ CCLuaEngine* EngineHost::openPackageState() {
     tolua_talvo2dIOS_open(L);
     tolua_talvo_open(L);
     return engine;
+}
+
+void EngineHost::useReadRoots(const std::vector<std::string>& roots) {
+    sdk::setReadRoots(roots);
+    // The player checks its loads against the same roots (the bundle and
+    // the writable folder are the path policy's too).
+    std::vector<std::string> load = roots;
+    load.push_back(sdk::bundleRoot());
+    load.push_back(sdk::writableRoot());
+    ZEZavoDAV::setLoadRoots(load);
+}
+
+void EngineHost::usePackage(const std::string& packagesRoot, const std::string& id,
+                            const std::vector<std::string>& references) {
+    const std::string data = sdk::package::dataFolder(id);
+    if (!sdk::createDirectories(data, 0700)) NSLog("usePackage: the data folder %s could not be made", data.c_str());
+    useReadRoots(sdk::packageReadRoots(packagesRoot, id, references));
+    sdk::setWritableRoot(data);
+    // Caches answer by file name before any roots check: what the package
+    // before loaded goes, so that no package is handed another's files.
+    CCTextureCache::sharedTextureCache()->removeAllTextures();
+    CCSpriteFrameCache::sharedSpriteFrameCache()->removeSpriteFrames();
+    CCAnimationCache::purgeSharedAnimationCache();
+    CCLabelBMFont::purgeCachedData();
+    // The file utilities start as they were made: a package's lookup
+    // table, resolution order and search paths would turn the next
+    // package's names into its own files.
+    CCFileUtils* files = CCFileUtils::sharedFileUtils();
+    files->purgeCachedEntries();
+    files->setFilenameLookupDictionary(nullptr);
+    files->setSearchResolutionsOrder({});
+    files->setSearchPaths({});
 }

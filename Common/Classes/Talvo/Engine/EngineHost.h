@@ -8,6 +8,8 @@
 // that each does it in the same order.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace talvo2d {
 class CCLuaEngine;
@@ -58,6 +60,20 @@ public:
     // system's are added here), installed as the script engine in place
     // of the one before.
     static talvo2d::CCLuaEngine* openPackageState();
+
+    // What scripts and movies may read from now on: the path policy's
+    // roots and the SWF player's load roots, one list for both.
+    static void useReadRoots(const std::vector<std::string>& roots);
+    // Fixes everything one package reads before any of its files is
+    // read: its read set (sdk::packageReadRoots, from its configuration's
+    // references) for scripts and movies, its data folder as the one
+    // writable folder, and engine state that no earlier package may
+    // leave behind: every cache keyed by file name (textures, sprite
+    // frames, animations, bitmap-font configurations, the file
+    // utilities' answers) and the file utilities' lookup table,
+    // resolution order and search paths.
+    static void usePackage(const std::string& packagesRoot, const std::string& id,
+                           const std::vector<std::string>& references);
 };
 
 #endif

@@ -1,4 +1,5 @@
 #include "TalvoWallpaperView.h"
+#include "Foundation/PackageContract.h"
 
 #include "App2DDelegate.h"
 #include "AppSupport/CPDistributedMessagingCenter.h"
@@ -12,10 +13,6 @@
 
 using namespace talvo2d;
 
-const char* const dSettingsFilePath = "/var/mobile/Library/Preferences/com.talvo.TalvoPapers-iPhone.plist";
-const char* const dSettingsWallpaperID = "currentWallpaperID";
-const char* const dDefaultWallpaperID = "4524";
-const char* const dRootPath = "/var/mobile/Documents/Talvo";
 const char* const dAnalyticsAppVersion = "1.0.0";
 const char* const dAnalyticsApiKey = "TalvoAnalyticsApiKey";
 
@@ -31,7 +28,7 @@ App2DDelegate& engineAppDelegate() {
 NSArray TalvoWallpaperView::presetWallpaperOptions() {
     NSDictionary options;
     options["kSBUIMagicWallpaperThumbnailNameKey"] = NSValue("talvo-wallpaper");
-    options["wallpaper-id"] = NSValue("SBWallpaperSetting");
+    options[sdk::package::kMessageKeyWallpaperID] = NSValue("SBWallpaperSetting");
     return NSArray{NSValue(options)};
 }
 
@@ -47,8 +44,8 @@ UIView* TalvoWallpaperView::initWithFrame(const CGRect& frame) {
         std::string current;
         const std::string* wallpaperId = nullptr;
         sdk::PlistValue prefs;
-        if (sdk::readPropertyListFile(sdk::devicePath(dSettingsFilePath), prefs, 1 << 20)) {
-            const sdk::PlistValue* v = prefs.find(dSettingsWallpaperID);
+        if (sdk::readPropertyListFile(sdk::package::preferencesPath(), prefs, 1 << 20)) {
+            const sdk::PlistValue* v = prefs.find(sdk::package::kPrefKeyCurrentWallpaperID);
             if (v && v->kind == sdk::PlistValue::Kind::String) {
                 current = v->string;
                 wallpaperId = &current;
@@ -79,7 +76,7 @@ void TalvoWallpaperView::layoutSubviews() {
 void TalvoWallpaperView::setWallpaperVariant(long) { CCLog("TalvoWallpaper::setWallpaperVariant"); }
 
 bool TalvoWallpaperView::showWallpaperWithID(const std::string* wallpaperId) {
-    std::string id = wallpaperId ? *wallpaperId : dDefaultWallpaperID;
+    std::string id = wallpaperId ? *wallpaperId : sdk::package::kDefaultPackageId;
     if (!App2DDelegate::isWallpaperID(id)) {
         // Refused, and said so: the running wallpaper stays.
         CCLog("showWallpaperWithID: the id is not a number; refused");
@@ -87,13 +84,13 @@ bool TalvoWallpaperView::showWallpaperWithID(const std::string* wallpaperId) {
     }
     CCLog("showWallpaperWithID %s begin", id.c_str());
     App2DDelegate* app = static_cast<App2DDelegate*>(CCApplication::sharedApplication());
-    const std::string root = sdk::devicePath(dRootPath);
+    const std::string root = sdk::package::packagesRoot();
     const bool shown = app->runWallpaperWithID(id.c_str(), root.c_str());
-    if (!shown && app->lastStartWasStopped() && id != dDefaultWallpaperID) {
+    if (!shown && app->lastStartWasStopped() && id != sdk::package::kDefaultPackageId) {
         // The package was stopped while starting (over a budget, or it
         // ended itself): the home screen shows the default one instead.
-        CCLog("showWallpaperWithID: package %s was stopped; showing %s", id.c_str(), dDefaultWallpaperID);
-        app->runWallpaperWithID(dDefaultWallpaperID, root.c_str());
+        CCLog("showWallpaperWithID: package %s was stopped; showing %s", id.c_str(), sdk::package::kDefaultPackageId);
+        app->runWallpaperWithID(sdk::package::kDefaultPackageId, root.c_str());
     }
     CCLog("showWallpaperWithID %s end", id.c_str());
     return shown;
@@ -141,10 +138,10 @@ void TalvoWallpaperView::startAnalytics() {
 
 void TalvoWallpaperView::startService() {
     CCLog("startService[begin]");
-    CPDistributedMessagingCenter* center = CPDistributedMessagingCenter::centerNamed("com.talvo");
+    CPDistributedMessagingCenter* center = CPDistributedMessagingCenter::centerNamed(sdk::package::kMessageCenterName);
     center->runServerOnCurrentThread();
     center->registerForMessageNameTargetSelector(
-        "TalvoPaperMSG", [this](const std::string& name, const NSDictionary& userInfo) {
+        sdk::package::kMessageChangeWallpaper, [this](const std::string& name, const NSDictionary& userInfo) {
             return handleClientCommandWithUserInfo(name, userInfo);
         });
     CCLog("startService[end]");
@@ -152,15 +149,15 @@ void TalvoWallpaperView::startService() {
 
 void TalvoWallpaperView::stopServer() {
     CCLog("stopServer[begin]");
-    CPDistributedMessagingCenter* center = CPDistributedMessagingCenter::centerNamed("com.talvo");
-    center->unregisterForMessageName("TalvoPaperMSG");
+    CPDistributedMessagingCenter* center = CPDistributedMessagingCenter::centerNamed(sdk::package::kMessageCenterName);
+    center->unregisterForMessageName(sdk::package::kMessageChangeWallpaper);
     center->stopServer();
     CCLog("stopServer[end]");
 }
 
 NSDictionary TalvoWallpaperView::handleClientCommandWithUserInfo(const std::string&, const NSDictionary& userInfo) {
     CCLog("handleClientCommand");
-    auto it = userInfo.find("wallpaper-id");
+    auto it = userInfo.find(sdk::package::kMessageKeyWallpaperID);
     std::string id;
     const bool hasId = it != userInfo.end();
     if (hasId && it->second.kind() == NSValue::Kind::String) id = it->second.stringValue();

@@ -1,0 +1,164 @@
+#include "Foundation/PackageContract.h"
+
+#include "Foundation/NSUserDefaults.h"
+#include "Foundation/SDKPaths.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <dirent.h>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sys/stat.h>
+
+namespace sdk {
+namespace package {
+
+namespace {
+
+std::string configPrefix() { return std::string(kConfigTopFolder) + "/wallpaper/wallpaper_item_"; }
+const char kConfigSuffix[] = "_zh_CN.xml";
+
+std::string ownersFile(const std::string& root, const std::string& id) {
+    return root + "/" + kOwnersFolder + "/" + id;
+}
+
+std::string folderOf(const std::string& relative) {
+    const size_t slash = relative.rfind('/');
+    return slash == std::string::npos ? "" : relative.substr(0, slash);
+}
+
+}  // namespace
+
+std::string packagesRoot() { return devicePath(kPackagesFolder); }
+
+std::string preferencesPath() { return NSUserDefaults::pathForDomain(kPreferencesDomain); }
+
+std::string dataFolder(const std::string& id) { return devicePath(kDataFolder) + "/" + id; }
+
+bool isPackageId(const std::string& id) {
+    if (id.empty() || id.size() > kMaxIdDigits) return false;
+    for (char c : id)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+std::string configRelativePath(const std::string& id) { return configPrefix() + id + kConfigSuffix; }
+
+std::string configPath(const std::string& root, const std::string& id) {
+    const bool slash = !root.empty() && root.back() == '/';
+    return root + (slash ? "" : "/") + configRelativePath(id);
+}
+
+bool isConfigRelativePath(const std::string& relative, std::string* id) {
+    const std::string prefix = configPrefix();
+    const std::string suffix = kConfigSuffix;
+    if (relative.size() <= prefix.size() + suffix.size() || relative.compare(0, prefix.size(), prefix) != 0 ||
+        relative.compare(relative.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return false;
+    const std::string middle = relative.substr(prefix.size(), relative.size() - prefix.size() - suffix.size());
+    if (!isPackageId(middle)) return false;
+    if (id) *id = middle;
+    return true;
+}
+
+std::vector<std::string> ownedFiles(const std::string& root, const std::string& id) {
+    std::vector<std::string> files;
+    if (!isPackageId(id)) return files;
+    std::ifstream in(ownersFile(root, id));
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) files.push_back(line);
+    return files;
+}
+
+bool recordOwnedFiles(const std::string& root, const std::string& id, const std::vector<std::string>& files) {
+    if (!isPackageId(id)) return false;
+    std::vector<std::string> old = ownedFiles(root, id);
+    std::set<std::string> all(old.begin(), old.end());
+    all.insert(files.begin(), files.end());
+    if (!createDirectories(root + "/" + kOwnersFolder, 0755)) return false;
+    // Written whole beside the record and renamed over it.
+    const std::string path = ownersFile(root, id), partial = path + ".part";
+    {
+        std::ofstream out(partial, std::ios::trunc);
+        for (const std::string& f : all) out << f << "\n";
+        if (!out.flush()) return false;
+    }
+    return std::rename(partial.c_str(), path.c_str()) == 0;
+}
+
+namespace {
+
+// Every record of the root, id by id.
+template <typename Visit>
+void eachRecord(const std::string& root, Visit visit) {
+    DIR* dir = opendir((root + "/" + kOwnersFolder).c_str());
+    if (!dir) return;
+    std::vector<std::string> ids;
+    while (dirent* e = readdir(dir))
+        if (isPackageId(e->d_name)) ids.push_back(e->d_name);
+    closedir(dir);
+    std::sort(ids.begin(), ids.end());
+    for (const std::string& id : ids)
+        if (visit(id, ownedFiles(root, id))) return;
+}
+
+}  // namespace
+
+bool recordLaidOutPackages(const std::string& from, const std::string& root) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::vector<std::string> ids, files;
+    for (fs::recursive_directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!it->is_regular_file(ec)) continue;
+        const std::string relative = fs::relative(it->path(), from, ec).generic_string();
+        std::string id;
+        if (isConfigRelativePath(relative, &id)) ids.push_back(id);
+        files.push_back(relative);
+    }
+    bool ok = true;
+    for (const std::string& id : ids) {
+        std::vector<std::string> own = {configRelativePath(id)};
+        for (const std::string& f : files) {
+            const std::string folder = "/" + f.substr(0, f.rfind('/') == std::string::npos ? 0 : f.rfind('/')) + "/";
+            if (folder.find("/" + id + "/") != std::string::npos) own.push_back(f);
+        }
+        ok = recordOwnedFiles(root, id, own) && ok;
+    }
+    return ok;
+}
+
+std::string ownerOf(const std::string& root, const std::string& relative) {
+    std::string owner;
+    eachRecord(root, [&](const std::string& id, const std::vector<std::string>& files) {
+        if (std::find(files.begin(), files.end(), relative) == files.end()) return false;
+        owner = id;
+        return true;
+    });
+    return owner;
+}
+
+bool folderOwnedByOther(const std::string& root, const std::string& folder, const std::string& id) {
+    // A folder named by another package's id, anywhere on the way, is that
+    // package's by the way packages are laid out, recorded or not.
+    size_t start = 0;
+    while (start <= folder.size()) {
+        size_t slash = folder.find('/', start);
+        if (slash == std::string::npos) slash = folder.size();
+        const std::string part = folder.substr(start, slash - start);
+        struct stat st;
+        if (part != id && isPackageId(part) && stat(configPath(root, part).c_str(), &st) == 0) return true;
+        start = slash + 1;
+    }
+    bool other = false;
+    eachRecord(root, [&](const std::string& owner, const std::vector<std::string>& files) {
+        if (owner == id) return false;
+        for (const std::string& f : files)
+            if (folderOf(f) == folder) other = true;
+        return other;
+    });
+    return other;
+}
+
+}  // namespace package
+}  // namespace sdk

@@ -1,0 +1,93 @@
+#ifndef SDK_FOUNDATION_PACKAGECONTRACT_H
+#define SDK_FOUNDATION_PACKAGECONTRACT_H
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// What the catalogue, the engine host, the home-screen hosts, the hook
+// library, the catalogue server and the path policy agree on about
+// wallpaper packages, written down once: where packages lie, where a
+// package's configuration is, which ids are ids, the shared preferences
+// and the change-wallpaper message. Every package's files lie side by
+// side in the one packages root, under whatever folders the package
+// chose; only the configuration's place is fixed.
+namespace sdk {
+namespace package {
+
+// The packages root on the device (taken under the device root).
+inline constexpr const char kPackagesFolder[] = "/var/mobile/Documents/Talvo";
+// Where each package keeps what its scripts write, one folder per id.
+inline constexpr const char kDataFolder[] = "/var/mobile/Library/Talvo/PackageData";
+// Folders of the packages root every package shares and none may replace:
+// the scene controller and its helpers, and the downloaded archives.
+inline constexpr const char kSharedScriptFolder[] = "script";
+inline constexpr const char kArchiveFolder[] = "wallpaperzf";
+// The top folder of every package's configuration.
+inline constexpr const char kConfigTopFolder[] = "software";
+// Which files each installed package owns, one list per id.
+inline constexpr const char kOwnersFolder[] = ".owners";
+inline constexpr const char kDefaultPackageId[] = "4524";
+
+// The shared preferences: the catalogue writes them, the hosts read them.
+inline constexpr const char kPreferencesDomain[] = "com.talvo.TalvoPapers-iPhone";
+inline constexpr const char kPrefKeyCurrentWallpaperID[] = "currentWallpaperID";
+inline constexpr const char kPrefKeyIsWallpaperRunning[] = "isWallpaperRunning";
+inline constexpr const char kPrefKeyIsWallpaperFirstSet[] = "isWallpaperFirstSet";
+inline constexpr const char kPrefKeyCurrentWallpaperUnlock[] = "wallpaperCouldUnlock";
+
+// The change-wallpaper message: the centre the engine host serves, the
+// message's name and the key that carries the id.
+inline constexpr const char kMessageCenterName[] = "com.talvo";
+inline constexpr const char kMessageChangeWallpaper[] = "TalvoPaperMSG";
+inline constexpr const char kMessageKeyWallpaperID[] = "wallpaper-id";
+// The home-screen host's and the catalogue application's own centres.
+inline constexpr const char kMessageCenterHomeScreen[] = "com.talvo.springboard";
+inline constexpr const char kMessageCenterApplication[] = "com.talvo.TalvoPapers-iPhone";
+// The application asks the home-screen host to restart itself; the host
+// hands the application URLs opened in the home screen, one each.
+inline constexpr const char kMessageRestartHomeScreen[] = "RestartHomeScreen";
+inline constexpr const char kMessageOpenURL[] = "OpenURL";
+inline constexpr const char kMessageKeyURL[] = "url";
+
+// The packages root under the current device root.
+std::string packagesRoot();
+// The preferences file of the shared domain under the device root.
+std::string preferencesPath();
+// A package's data folder under the device root.
+std::string dataFolder(const std::string& id);
+
+// An id is a non-empty string of digits, short enough for a 64-bit
+// number; ids end up in file and folder names.
+inline constexpr size_t kMaxIdDigits = 18;
+bool isPackageId(const std::string& id);
+
+// A configuration's path relative to the packages root, and under root.
+std::string configRelativePath(const std::string& id);
+std::string configPath(const std::string& root, const std::string& id);
+// Whether relative (to the packages root) is some package's
+// configuration; its id in *id.
+bool isConfigRelativePath(const std::string& relative, std::string* id);
+
+// The files (relative to root) that the package id installed; empty when
+// it has no record.
+std::vector<std::string> ownedFiles(const std::string& root, const std::string& id);
+// Adds files to what id owns (kept sorted, each once). False when the
+// record could not be written.
+bool recordOwnedFiles(const std::string& root, const std::string& id, const std::vector<std::string>& files);
+// Records, for every package whose configuration lies under from, the
+// files of from that are laid out as its own: its configuration and each
+// file below a folder named by its id (from may be root itself, or the
+// folder a host copied root from). False when a record failed.
+bool recordLaidOutPackages(const std::string& from, const std::string& root);
+// The id that owns relative, or "" when no record names it.
+std::string ownerOf(const std::string& root, const std::string& relative);
+// Whether a package other than id owns a file directly inside folder
+// (relative to root; "" is the root itself), or folder lies below a
+// folder named by another id that has a configuration.
+bool folderOwnedByOther(const std::string& root, const std::string& folder, const std::string& id);
+
+}  // namespace package
+}  // namespace sdk
+
+#endif
