@@ -3,6 +3,7 @@
 // wallpaper by class, lays it out and animates it, drives the display
 // link (stepped or in real time), writes the presented frames as PNG and
 // reports frame times, then frees the wallpaper.
+#include "AllocatorSetting.h"
 #include "AppSupport/CPDistributedMessagingCenter.h"
 #include "AudioCapture.h"
 #include "EAGL/EAGLContext.h"
@@ -69,6 +70,7 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    host::useFrameAllocatorSetting();
     host::setHostName("springboard");
     host::Options opt;
     opt.plugin = TALVO_DEFAULT_PLUGIN;
