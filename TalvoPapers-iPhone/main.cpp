@@ -22,6 +22,7 @@
 #include "ThumbnailViewController.h"
 
 #include "AccelerometerSimulation.h"
+#include "AllocatorSetting.h"
 #include "LivePreview.h"
 #include "PreTalvoWallpaper.h"
 #include "PreViewController.h"
@@ -454,6 +455,7 @@ void usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    host::useFrameAllocatorSetting();
     Options o;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];

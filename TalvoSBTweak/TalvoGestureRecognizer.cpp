@@ -1,5 +1,6 @@
 #include "TalvoGestureRecognizer.h"
 
+#include "MessageCache.h"
 #include "TalvoSystemInfo.h"
 
 #include "ObjCRuntime/ObjCRuntime.h"
@@ -10,8 +11,10 @@ namespace TalvoSBTweak {
 
 UIView* TalvoGestureRecognizer::touchViewWithTouch(UITouch* touch) const {
     if (uiLockedState()) {
-        id manager = objc_msgSendClass<id>(objc_getClass("SBLockScreenManager"), "sharedInstance");
-        return dynamic_cast<UIView*>(objc_msgSend<id>(manager, "lockScreenView"));
+        static ClassSendCache manager("SBLockScreenManager");
+        static SendCache lockScreenView;
+        id shared = cachedClassSend<id>(manager, "sharedInstance");
+        return dynamic_cast<UIView*>(cachedSend<id>(lockScreenView, shared, "lockScreenView"));
     }
     return touch->view();
 }
@@ -22,31 +25,45 @@ bool TalvoGestureRecognizer::checkTouchLegalTouchView(UITouch* touch, UIView* to
     return y >= 40 && y <= bottom;
 }
 
-void TalvoGestureRecognizer::forward(const char* selector, const UITouchSet& touches, UIEvent* event) {
+void TalvoGestureRecognizer::forward(SendCache& send, const char* selector, const UITouchSet& touches,
+                                     UIEvent* event) {
+    static ClassSendCache wallpaperController("SBWallpaperController");
     UIView* touchView = touchViewWithTouch(touches[0]);
-    id controller = objc_msgSendClass<id>(objc_getClass("SBWallpaperController"), "sharedInstance");
-    objc_msgSend(controller, selector, &touches, static_cast<id>(event), static_cast<id>(touchView));
+    id controller = cachedClassSend<id>(wallpaperController, "sharedInstance");
+    cachedSend(send, controller, selector, &touches, static_cast<id>(event), static_cast<id>(touchView));
 }
 
 void TalvoGestureRecognizer::touchesBeganWithEvent(const UITouchSet& touches, UIEvent* event) {
     if (touches.empty()) return;
     touchShouldPass = checkTouchLegalTouchView(touches[0], touchViewWithTouch(touches[0]));
-    if (touchShouldPass) forward("handleTalvoTouchesBegan:withEvent:withTouchView:", touches, event);
+    if (touchShouldPass) {
+        static SendCache send;
+        forward(send, "handleTalvoTouchesBegan:withEvent:withTouchView:", touches, event);
+    }
 }
 
 void TalvoGestureRecognizer::touchesMovedWithEvent(const UITouchSet& touches, UIEvent* event) {
     if (state() != UIGestureRecognizerStatePossible || touches.empty()) return;
-    if (touchShouldPass) forward("handleTalvoTouchesMoved:withEvent:withTouchView:", touches, event);
+    if (touchShouldPass) {
+        static SendCache send;
+        forward(send, "handleTalvoTouchesMoved:withEvent:withTouchView:", touches, event);
+    }
 }
 
 void TalvoGestureRecognizer::touchesEndedWithEvent(const UITouchSet& touches, UIEvent* event) {
     if (touches.empty()) return;
-    if (touchShouldPass) forward("handleTalvoTouchesEnded:withEvent:withTouchView:", touches, event);
+    if (touchShouldPass) {
+        static SendCache send;
+        forward(send, "handleTalvoTouchesEnded:withEvent:withTouchView:", touches, event);
+    }
 }
 
 void TalvoGestureRecognizer::touchesCancelledWithEvent(const UITouchSet& touches, UIEvent* event) {
     if (touches.empty()) return;
-    if (touchShouldPass) forward("handleTalvoTouchesCancelled:withEvent:withTouchView:", touches, event);
+    if (touchShouldPass) {
+        static SendCache send;
+        forward(send, "handleTalvoTouchesCancelled:withEvent:withTouchView:", touches, event);
+    }
 }
 
 }  // namespace TalvoSBTweak

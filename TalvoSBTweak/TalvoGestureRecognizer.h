@@ -8,6 +8,8 @@ class UIView;
 
 namespace TalvoSBTweak {
 
+struct SendCache;
+
 // Put on every icon page and lock-screen view: hands the touch sequences
 // that begin at a legal height to the wallpaper controller, which passes
 // them to the plug-in's wallpaper view. It never changes its own state
@@ -33,7 +35,7 @@ public:
     const char* className() const override { return "TalvoGestureRecognizer"; }
 
 private:
-    void forward(const char* selector, const UITouchSet& touches, UIEvent* event);
+    void forward(SendCache& send, const char* selector, const UITouchSet& touches, UIEvent* event);
 
     bool touchShouldPass = false;
 };

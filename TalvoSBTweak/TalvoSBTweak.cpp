@@ -4,6 +4,7 @@
 // plug-in's wallpaper view, the plug-in's services start once the device
 // is unlocked and at every later full wallpaper update that shows it, and
 // the shared preferences record whether its wallpaper is on screen.
+#include "MessageCache.h"
 #include "TalvoGestureRecognizer.h"
 #include "TalvoSBTweakSettings.h"
 #include "TalvoSystemInfo.h"
@@ -58,13 +59,33 @@ Class wallpaperControllerClass() {
 
 // Added methods.
 
-id proceduralWallpaper(id self, SEL) { return object_getIvarObject(self, "_proceduralWallpaper"); }
+id proceduralWallpaper(id self, SEL) {
+    static IvarCache wallpaper("_proceduralWallpaper");
+    return cachedIvarObject(wallpaper, Receiver(self));
+}
 
+// Asked on every forwarded touch: the variables, the class test and the
+// message go through caches (MessageCache.h), and the wallpaper's
+// description, a string made anew per call, is compared once per object.
 id sharedWallpaperView(id self, SEL) {
-    id view = object_getIvarObject(self, "_sharedWallpaperView");
-    if (!view || !object_isMemberOfClass(view, wallpaperViewClass())) return nullptr;
-    id wallpaper = objc_msgSend<id>(view, "proceduralWallpaper");
-    return wallpaper && wallpaper->description() == "TalvoWallpaperView" ? wallpaper : nullptr;
+    static IvarCache sharedView("_sharedWallpaperView");
+    static IvarCache viewClass(nullptr);
+    static SendCache procedural;
+    static struct {
+        id wallpaper = nullptr;
+        const char* className = nullptr;
+        bool ours = false;
+    } tested;
+    const Receiver view(cachedIvarObject(sharedView, Receiver(self)));
+    if (!view.self || cachedClassOf(viewClass, view) != wallpaperViewClass()) return nullptr;
+    id wallpaper = cachedSend<id>(procedural, view, "proceduralWallpaper");
+    if (!wallpaper) return nullptr;
+    if (tested.wallpaper != wallpaper || tested.className != wallpaper->className()) {
+        tested.wallpaper = wallpaper;
+        tested.className = wallpaper->className();
+        tested.ours = wallpaper->description() == "TalvoWallpaperView";
+    }
+    return tested.ours ? wallpaper : nullptr;
 }
 
 // Writes the one key through the defaults' locked update of the file, so
@@ -103,23 +124,36 @@ void handleSettingsDealloc(id self, SEL) {
     if (readPreferences(&prefs)) recordWallpaperRunning(false);
 }
 
-void forwardTouches(id controller, SEL touchSelector, const UITouchSet* touches, id event, id touchView) {
-    id view = objc_msgSend<id>(controller, "sharedWallpaperView");
-    if (!view) return;
-    objc_msgSend(view, "setTouchView:", touchView);
-    objc_msgSend(view, touchSelector, touches, event);
+// One phase's messages to the wallpaper view.
+struct PhaseSends {
+    SEL touchSelector;
+    SendCache sharedView, setTouchView, touch;
+    explicit PhaseSends(SEL selector) : touchSelector(selector) {}
+};
+
+void forwardTouches(PhaseSends& sends, id controller, const UITouchSet* touches, id event, id touchView) {
+    const Receiver view(cachedSend<id>(sends.sharedView, controller, "sharedWallpaperView"));
+    if (!view.self) return;
+    cachedSend(sends.setTouchView, view, "setTouchView:", touchView);
+    // The view's class is read again: setTouchView: may have changed the
+    // runtime (a hook's own set-up).
+    cachedSend(sends.touch, Receiver(view.self), sends.touchSelector, touches, event);
 }
 void handleTouchesBegan(id self, SEL, const UITouchSet* touches, id event, id touchView) {
-    forwardTouches(self, "touchesBegan:withEvent:", touches, event, touchView);
+    static PhaseSends sends("touchesBegan:withEvent:");
+    forwardTouches(sends, self, touches, event, touchView);
 }
 void handleTouchesMoved(id self, SEL, const UITouchSet* touches, id event, id touchView) {
-    forwardTouches(self, "touchesMoved:withEvent:", touches, event, touchView);
+    static PhaseSends sends("touchesMoved:withEvent:");
+    forwardTouches(sends, self, touches, event, touchView);
 }
 void handleTouchesEnded(id self, SEL, const UITouchSet* touches, id event, id touchView) {
-    forwardTouches(self, "touchesEnded:withEvent:", touches, event, touchView);
+    static PhaseSends sends("touchesEnded:withEvent:");
+    forwardTouches(sends, self, touches, event, touchView);
 }
 void handleTouchesCancelled(id self, SEL, const UITouchSet* touches, id event, id touchView) {
-    forwardTouches(self, "touchesCancelled:withEvent:", touches, event, touchView);
+    static PhaseSends sends("touchesCancelled:withEvent:");
+    forwardTouches(sends, self, touches, event, touchView);
 }
 
 id lockScreenView(id self, SEL) {

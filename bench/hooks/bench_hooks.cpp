@@ -35,6 +35,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -62,11 +63,24 @@ void touchesMoved(id self, SEL, const UITouchSet* touches, id event) {
     static_cast<CountingWallpaper*>(self)->touchesMovedWithEvent(*touches, static_cast<UIEvent*>(event));
 }
 
+// Thread CPU time: on a shared machine wall time also counts whatever
+// else ran.
+double threadNs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e9 + t.tv_nsec;
+}
+
 template <class F>
 double nsPerCall(long n, F f) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = threadNs();
     for (long i = 0; i < n; ++i) f();
-    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / n;
+    return (threadNs() - start) / n;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
 
 }  // namespace
@@ -172,13 +186,22 @@ int main() {
     event->setTouches(touches, 0);
     recognizer->touchesBeganWithEvent(touches, event);
 
-    const long n = 1000000;
+    // Interleaved rounds, the median of each.
+    const long n = 200000;
+    const int rounds = 5;
     UIResponder* direct = wallpaper;
-    const double viaHook = nsPerCall(n, [&] { recognizer->touchesMovedWithEvent(touches, event); });
-    const double plain = nsPerCall(n, [&] { direct->touchesMovedWithEvent(touches, event); });
-    std::printf("touch forwarding: %.1f ns per moved touch through the recogniser and the runtime, "
-                "%.1f ns by a direct call (%ld of %ld reached the wallpaper)\n",
-                viaHook, plain, wallpaper->moved, 2 * n);
+    std::vector<double> hooked, direct_;
+    for (int r = 0; r < rounds; ++r) {
+        hooked.push_back(nsPerCall(n, [&] { recognizer->touchesMovedWithEvent(touches, event); }));
+        direct_.push_back(nsPerCall(n, [&] { direct->touchesMovedWithEvent(touches, event); }));
+    }
+    const double viaHook = median(hooked);
+    const double plain = median(direct_);
+    std::printf("touch forwarding (thread CPU, median of %d rounds): %.1f ns per moved touch through the "
+                "recogniser and the runtime, %.1f ns by a direct call (the floor), ratio %.1f, goal 20%s "
+                "(%ld of %ld reached the wallpaper)\n",
+                rounds, viaHook, plain, plain > 0 ? viaHook / plain : 0,
+                plain > 0 && viaHook <= 20 * plain ? "" : " !", wallpaper->moved, 2 * n * rounds);
 
     // The change-wallpaper message, from the application's side to a
     // server on this thread's run loop.

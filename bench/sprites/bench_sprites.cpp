@@ -2,6 +2,8 @@
 // 10,000) drawn into a 640 x 960 headless framebuffer, once as separate
 // sprites and once in a batch node, with the GL draw calls of the frame.
 // Every sprite moves every frame, so every batched quad is recomputed.
+// The figures are printed twice: with the allocator's defaults and with
+// the hosts' allocator setting.
 //
 //   build/release/bench/sprites/bench_sprites [frames]
 
@@ -11,6 +13,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "AllocatorRuns.h"
 #include "EngineGL.h"
 #include "PatternTextures.h"
 #include "base_nodes/CCNode.h"
@@ -81,6 +84,7 @@ Result run(int count, bool batched, int frames, CCTexture2D* tex)
 int main(int argc, char** argv)
 {
     int frames = argc > 1 ? atoi(argv[1]) : 20;
+    benchalloc::runWithAndWithoutSetting();
     if (!openEngineTarget(target(), 640, 960, nullptr)) {
         fprintf(stderr, "bench_sprites: no GL context\n");
         return 1;

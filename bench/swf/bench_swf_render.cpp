@@ -4,7 +4,8 @@
 // 640 x 1136 stage drawn into an offscreen target with a stencil. 600
 // stepped frames: each advances the root by exactly one frame time
 // (update) and draws it (draw, finished with glFinish so the figure
-// holds the rasteriser's work). Prints p50 and p95 of each in ms.
+// holds the rasteriser's work). Prints p50 and p95 of each in ms, with
+// the allocator's defaults and with the hosts' allocator setting.
 //
 //   bench_swf_render [movie.swf] [frames]
 
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "AllocatorRuns.h"
 #include "OffscreenTarget.h"
 #include "base/tu_file.h"
 #include "gles2/swfplayer_gles2.h"
@@ -51,6 +53,7 @@ double percentile(std::vector<double> v, double p) {
 int main(int argc, char** argv) {
     const std::string path = argc > 1 ? argv[1] : BENCH_SWF_RENDER_MOVIE;
     const int frames = argc > 2 ? std::atoi(argv[2]) : 600;
+    benchalloc::runWithAndWithoutSetting();
 
     talvogl::OffscreenTarget target;
     std::string why;

@@ -1,8 +1,16 @@
 // ns per forwarded call (getPositionX through a CCNode pointer, as the
 // engine makes it): a plain node, a bound wrapper without override, a
 // bound wrapper whose script overrides the operation, and the same for
-// a call with a structure argument (setPosition with a point).
+// a call with a structure argument (setPosition with a point). The
+// summary gives each wrapper figure beside the plain node's (the floor),
+// with the ratio; a call with nothing overridden has a goal of 3 times
+// the floor.
 #include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "CCLuaEngine.h"
 #include "lua.hpp"
@@ -81,6 +89,44 @@ BENCHMARK(BM_PlainObject_setPosition);
 BENCHMARK(BM_BoundWrapperNoOverride_setPosition);
 BENCHMARK(BM_BoundWrapperWithOverride_setPosition);
 
+// Keeps each run's CPU ns per call for the summary.
+class Capture : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (!run.error_occurred && run.iterations > 0)
+                ns[run.benchmark_name()] = run.cpu_accumulated_time * 1e9 / static_cast<double>(run.iterations);
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> ns;
+};
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    Capture capture;
+    benchmark::RunSpecifiedBenchmarks(&capture);
+    printf("\nCPU ns per call beside a plain node's (the floor):\n");
+    printf("%-42s %9s %9s %8s %6s\n", "figure", "ns", "floor ns", "ratio", "goal");
+    for (const char* call : {"getPositionX", "setPosition"}) {
+        const std::string floorName = std::string("BM_PlainObject_") + call;
+        if (!capture.ns.count(floorName)) continue;
+        const double floor = capture.ns[floorName];
+        for (const char* kind : {"BoundWrapperNoOverride_", "BoundWrapperWithOverride_"}) {
+            const std::string name = std::string("BM_") + kind + call;
+            if (!capture.ns.count(name)) continue;
+            const double ns = capture.ns[name];
+            const bool noOverride = std::string(kind) == "BoundWrapperNoOverride_";
+            const double ratio = floor > 0 ? ns / floor : 0;
+            printf("%-42s %9.2f %9.2f %8.2f %6s\n", name.c_str() + 3, ns, floor, ratio,
+                   noOverride ? (ratio <= 3 ? "3" : "3 !") : "-");
+        }
+    }
+    printf("(\"!\": above its goal)\n");
+    benchmark::Shutdown();
+    return 0;
+}

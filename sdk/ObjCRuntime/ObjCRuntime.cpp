@@ -2,6 +2,7 @@
 
 #include "Foundation/NSLog.h"
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -31,6 +32,9 @@ struct objc_class {
 };
 
 namespace {
+
+// See objc::generation(); moved on under the lock, after the change.
+void changed() { objc::changes.fetch_add(1, std::memory_order_release); }
 
 struct Runtime {
     std::mutex lock;
@@ -121,6 +125,7 @@ void objc_registerClassPair(Class cls) {
     if (!cls || cls->isMeta) return;
     std::lock_guard<std::mutex> g(runtime().lock);
     cls->registered = true;
+    changed();
 }
 
 const char* class_getName(Class cls) { return cls ? cls->name.c_str() : "nil"; }
@@ -143,7 +148,9 @@ bool object_isKindOfClass(id obj, Class cls) {
 bool class_addMethod(Class cls, SEL name, IMP imp, const char* types) {
     if (!cls || !name || !imp || !types) return false;
     std::lock_guard<std::mutex> g(runtime().lock);
-    return cls->methods.emplace(name, objc_method{name, imp, types}).second;
+    const bool added = cls->methods.emplace(name, objc_method{name, imp, types}).second;
+    if (added) changed();
+    return added;
 }
 
 Method class_getInstanceMethod(Class cls, SEL name) {
@@ -171,19 +178,24 @@ IMP method_setImplementation(Method m, IMP imp) {
     std::lock_guard<std::mutex> g(runtime().lock);
     IMP old = m->imp;
     m->imp = imp;
+    changed();
     return old;
 }
 
 bool class_addIvar(Class cls, const char* name, ObjCObjectIvarGetter getter) {
     if (!cls || cls->isMeta || !name || !getter) return false;
     std::lock_guard<std::mutex> g(runtime().lock);
-    return cls->ivars.emplace(name, objc_ivar{name, "@", getter, nullptr}).second;
+    const bool added = cls->ivars.emplace(name, objc_ivar{name, "@", getter, nullptr}).second;
+    if (added) changed();
+    return added;
 }
 
 bool class_addIntegerIvar(Class cls, const char* name, const char* type, ObjCIntegerIvarGetter getter) {
     if (!cls || cls->isMeta || !name || !getter || !isIntegerType(type)) return false;
     std::lock_guard<std::mutex> g(runtime().lock);
-    return cls->ivars.emplace(name, objc_ivar{name, type, nullptr, getter}).second;
+    const bool added = cls->ivars.emplace(name, objc_ivar{name, type, nullptr, getter}).second;
+    if (added) changed();
+    return added;
 }
 
 Ivar class_getInstanceVariable(Class cls, const char* name) {
@@ -201,6 +213,10 @@ id object_getIvarObject(id obj, const char* name) {
     return ivar && ivar->objectGetter ? ivar->objectGetter(obj) : nullptr;
 }
 
+id object_getIvar(id obj, Ivar ivar) {
+    return obj && ivar && ivar->objectGetter ? ivar->objectGetter(obj) : nullptr;
+}
+
 bool object_getIvarInteger(id obj, const char* name, long long* value) {
     Ivar ivar = class_getInstanceVariable(object_getClass(obj), name);
     if (!ivar || !ivar->integerGetter || !value) return false;
@@ -209,6 +225,8 @@ bool object_getIvarInteger(id obj, const char* name, long long* value) {
 }
 
 namespace objc {
+
+std::atomic<unsigned long> changes{1};
 
 IMP lookUp(Class cls, SEL name, const char* types) {
     std::string refusal;
@@ -242,6 +260,7 @@ bool objcHookMethod(Class cls, SEL name, IMP hook, IMP* previous) {
         own->second.imp = hook;
     else
         cls->methods.emplace(name, objc_method{name, hook, m->types});
+    changed();
     if (previous) *previous = old;
     return true;
 }

@@ -19,6 +19,7 @@
 #include "Foundation/CGGeometry.h"
 #include "Foundation/NSObject.h"
 
+#include <atomic>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -79,6 +80,10 @@ const char* ivar_getName(Ivar ivar);
 const char* ivar_getTypeEncoding(Ivar ivar);
 id object_getIvarObject(id obj, const char* name);
 bool object_getIvarInteger(id obj, const char* name, long long* value);
+// Reads an object variable through the handle class_getInstanceVariable
+// gave for the object's class; null for nil, no handle, or a variable of
+// another type.
+id object_getIvar(id obj, Ivar ivar);
 
 namespace objc {
 
@@ -141,6 +146,13 @@ const char* signature() {
     }();
     return sig.c_str();
 }
+
+// Moves on whenever an answer of the runtime may have changed: a class
+// registered, a method or instance variable added, an implementation
+// replaced. Callers that keep a lookup's answer ask again when it moved.
+// Read without the lock, inline: a cache asks on every message.
+extern std::atomic<unsigned long> changes;
+inline unsigned long generation() { return changes.load(std::memory_order_acquire); }
 
 // The implementation of the selector for a receiver of the class (the
 // metaclass for class methods) when its tag matches; null otherwise,

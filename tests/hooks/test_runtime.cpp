@@ -108,7 +108,16 @@ TEST_F(RuntimeTest, MessagesFindTheirEntryUpTheChain) {
 // classes are known by name only once registered, and names are unique.
 TEST_F(RuntimeTest, AddingMethodsAndClasses) {
     Class animal = objc_getClass("TestAnimal");
+    // The generation moves on with every change and only then.
+    unsigned long generation = objc::generation();
+    auto moved = [&generation] {
+        const unsigned long now = objc::generation();
+        const bool changed = now != generation;
+        generation = now;
+        return changed;
+    };
     EXPECT_FALSE(class_addMethod(animal, "legs", reinterpret_cast<IMP>(&dogLegsPlusOne), "i@:"));
+    EXPECT_FALSE(moved());
     Animal* a = new Animal();
     EXPECT_EQ(objc_msgSend<int>(a, "legs"), 4);
 
@@ -117,9 +126,17 @@ TEST_F(RuntimeTest, AddingMethodsAndClasses) {
     ASSERT_NE(cat, nullptr);
     EXPECT_EQ(objc_getClass("TestCatNotYetRegistered"), nullptr);
     EXPECT_TRUE(objc::addMethod(cat, "legs", &dogLegsPlusOne));
+    EXPECT_TRUE(moved());
     EXPECT_FALSE(objc::addMethod(cat, "legs", &animalLegs));
+    EXPECT_FALSE(moved());
     objc_registerClassPair(cat);
+    EXPECT_TRUE(moved());
     EXPECT_EQ(objc_getClass("TestCatNotYetRegistered"), cat);
+    Method legs = class_getInstanceMethod(cat, "legs");
+    EXPECT_EQ(method_setImplementation(legs, reinterpret_cast<IMP>(&dogLegsPlusOne)),
+              reinterpret_cast<IMP>(&dogLegsPlusOne));
+    EXPECT_TRUE(moved());
+    EXPECT_FALSE(moved());
     EXPECT_EQ(method_getImplementation(class_getInstanceMethod(cat, "legs")), reinterpret_cast<IMP>(&dogLegsPlusOne));
     EXPECT_EQ(method_getImplementation(class_getInstanceMethod(animal, "legs")), reinterpret_cast<IMP>(&animalLegs));
     EXPECT_STREQ(method_getTypeEncoding(class_getInstanceMethod(cat, "sound")), "@\"NSString\"@:");
@@ -194,6 +211,9 @@ TEST_F(RuntimeTest, TypedInstanceVariableGetters) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.object ? c.object->className() : "nil") + " " + c.name);
         EXPECT_EQ(object_getIvarObject(c.object, c.name), c.object_answer);
+        // The same through the handle of the object's class.
+        EXPECT_EQ(object_getIvar(c.object, class_getInstanceVariable(object_getClass(c.object), c.name)),
+                  c.object_answer);
         long long v = -1;
         EXPECT_EQ(object_getIvarInteger(c.object, c.name, &v), c.integer_found);
         if (c.integer_found) {

@@ -245,6 +245,42 @@ TEST(SBTweak, TouchesBetweenTheBoundsAreForwarded) {
     sdk::setDeviceProfile(saved);
 }
 
+// What the forwarding found for one touch is not kept past a change: a
+// replaced implementation, a wallpaper that is not the plug-in's and the
+// plug-in's wallpaper back again each get the next touch as they should.
+TEST(SBTweak, ForwardingFollowsReplacedImplementationsAndWallpapers) {
+    Home& h = home();
+    unlockDevice();
+    sdk::TouchInjector* touches = h.home->touches();
+    auto gesture = [&] {
+        take(h.wallpaper);
+        touches->began({{1, CGPointMake(100, 300)}});
+        touches->moved({{1, CGPointMake(100, 310)}});
+        touches->ended({{1, CGPointMake(100, 320)}});
+        return take(h.wallpaper);
+    };
+    ASSERT_EQ(gesture().size(), 6u);
+
+    Method moved = class_getInstanceMethod(objc_getClass("TalvoWallpaperView"), "touchesMoved:withEvent:");
+    ASSERT_NE(moved, nullptr);
+    IMP original = method_setImplementation(
+        moved, reinterpret_cast<IMP>(+[](id self, SEL, const UITouchSet*, id) { record(self, "replaced"); }));
+    EXPECT_EQ(gesture()[3], "replaced");
+    method_setImplementation(moved, original);
+    EXPECT_EQ(gesture()[3], "touchesMoved:withEvent: 310");
+
+    RecordingWallpaper* other = new RecordingWallpaper("SomeOtherWallpaper");
+    other->initWithFrame(CGRectMake(0, 0, 320, 568));
+    h.home->wallpaperFreed(h.wallpaper);
+    h.home->wallpaperCreated(other);
+    EXPECT_TRUE(gesture().empty());
+    EXPECT_TRUE(take(other).empty());
+    h.home->wallpaperFreed(other);
+    h.home->wallpaperCreated(h.wallpaper);
+    other->release();
+    EXPECT_EQ(gesture().size(), 6u);
+}
+
 // While locked, touches are taken in the lock-screen view's coordinates;
 // a move while the recogniser is past its possible state is dropped.
 TEST(SBTweak, LockedTouchesUseTheLockScreenView) {

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include "AllocatorSetting.h"
 #include <vector>
 
 #include "CCDirector.h"
@@ -149,6 +151,7 @@ public:
 
 int main(int argc, char** argv)
 {
+    host::useFrameAllocatorSetting();
     Options o;
     if (!parse(argc, argv, o)) {
         usage();

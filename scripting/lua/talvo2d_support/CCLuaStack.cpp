@@ -116,6 +116,7 @@ bool CCLuaStack::init()
     luaL_register(m_luaState, "_G", kGlobalFunctions);
     lua_pop(m_luaState, 1);
     CCLuaObjcBridge::luaopen_luaoc(m_luaState);
+    ToluaBase::watchAssignments(m_luaState);
     addLuaLoader(talvo2d_lua_loader);
     return true;
 }

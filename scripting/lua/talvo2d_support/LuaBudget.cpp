@@ -164,10 +164,44 @@ LuaBudget::LuaBudget(const LuaBudgetLimits& limits)
 {
 }
 
+// The address sanitizer's build keeps every free a real free, so that a
+// use after free is still reported.
+#if defined(__SANITIZE_ADDRESS__)
+#define TALVO_LUA_POOL 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TALVO_LUA_POOL 0
+#endif
+#endif
+#ifndef TALVO_LUA_POOL
+#define TALVO_LUA_POOL 1
+#endif
+
+namespace {
+// The pool class of a size in (0, kPooledBytes], and that class's size.
+inline size_t poolClass(size_t size) { return (size - 1) / 16; }
+inline size_t classBytes(size_t poolClass) { return (poolClass + 1) * 16; }
+}  // namespace
+
+LuaBudget::~LuaBudget()
+{
+    for (std::vector<void*>& pool : m_pool) {
+        for (void* block : pool) std::free(block);
+    }
+}
+
 void* LuaBudget::allocate(void* ud, void* ptr, size_t osize, size_t nsize)
 {
     LuaBudget* budget = static_cast<LuaBudget*>(ud);
     if (nsize == 0) {
+        if (TALVO_LUA_POOL && ptr && osize > 0 && osize <= kPooledBytes) {
+            std::vector<void*>& pool = budget->m_pool[poolClass(osize)];
+            if (pool.size() < kPoolDepth) {
+                pool.push_back(ptr);
+                budget->m_used -= osize;
+                return nullptr;
+            }
+        }
         std::free(ptr);
         budget->m_used -= osize;
         return nullptr;
@@ -179,7 +213,23 @@ void* LuaBudget::allocate(void* ud, void* ptr, size_t osize, size_t nsize)
         budget->m_memoryRefused = true;
         return nullptr;
     }
-    void* block = std::realloc(ptr, nsize);
+    void* block = nullptr;
+    if (TALVO_LUA_POOL && nsize <= kPooledBytes) {
+        // A small block is always allocated with its class's whole size, so
+        // that it can serve any request of its class once freed.
+        const size_t c = poolClass(nsize);
+        std::vector<void*>& pool = budget->m_pool[c];
+        if (!ptr && !pool.empty()) {
+            block = pool.back();
+            pool.pop_back();
+        } else if (ptr && osize > 0 && osize <= kPooledBytes && poolClass(osize) == c) {
+            block = ptr;  // already that large
+        } else {
+            block = std::realloc(ptr, classBytes(c));
+        }
+    } else {
+        block = std::realloc(ptr, nsize);
+    }
     if (!block) return nullptr;
     ++budget->m_allocations;
     budget->m_used = budget->m_used - osize + nsize;

@@ -28,6 +28,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
 
 struct lua_State;
 struct lua_Debug;
@@ -122,6 +123,7 @@ public:
 
 private:
     explicit LuaBudget(const LuaBudgetLimits& limits);
+    ~LuaBudget();
     static void* allocate(void* ud, void* ptr, size_t osize, size_t nsize);
     static void hook(lua_State* L, lua_Debug* ar);
     bool pastDeadline() const;
@@ -149,6 +151,20 @@ private:
     std::atomic<bool> m_watchdogFired{false};  // set by the watchdog's thread
     bool m_stopped;
     std::string m_stopReason;
+
+    // Freed small blocks kept for the next allocation of their size class
+    // (16-byte steps up to kPooledBytes): the values scripts make and drop
+    // by the thousand per frame (points, sizes, handles) are freed in
+    // bursts by the collector's sweep, past what the C allocator's own
+    // per-thread cache holds, and each was then taken from its slow path.
+    // A pooled block was allocated with its class's whole size. The blocks
+    // are still counted as freed in m_used.
+    static const size_t kPooledBytes = 128;
+    static const size_t kPoolClasses = kPooledBytes / 16;
+    // A collection cycle frees the garbage of a whole cycle at once; the
+    // pool keeps up to this much of it (about 4 MiB a class at most).
+    static const size_t kPoolDepth = 65536;  // blocks kept per class at most
+    std::vector<void*> m_pool[kPoolClasses];
 };
 
 }  // namespace talvo_lua

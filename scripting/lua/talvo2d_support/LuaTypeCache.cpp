@@ -103,13 +103,9 @@ Slot& slotOf(const char* type)
     return t_slots[(a ^ (a >> 7)) % kSlots];
 }
 
-const void* registryOf(lua_State* L)
-{
-    lua_pushvalue(L, LUA_REGISTRYINDEX);
-    const void* registry = lua_topointer(L, -1);
-    lua_pop(L, 1);
-    return registry;
-}
+// The registry is read in place through its pseudo-index: the check runs
+// for every argument of every bound call.
+const void* registryOf(lua_State* L) { return lua_topointer(L, LUA_REGISTRYINDEX); }
 
 // A userdata in the registry whose collector runs when the interpreter
 // is closed; its byte is set then, and no slot is filled after that.

@@ -120,6 +120,30 @@ TEST_F(MechanismTest, CFunctionFieldIsNoOverrideAndNilRestores)
     EXPECT_EQ(3, node->getTag());
 }
 
+// The engine's calls find no override and run the engine's operation;
+// every way a script can then put one in place is seen by the next call.
+TEST_F(MechanismTest, AnOverrideAssignedAfterCallsWithoutOneIsCalled)
+{
+    const char* const cases[] = {
+        "w.getTag = function() return 77 end",
+        "function Lua__CCNode:getTag() return 77 end",
+        "tolua.setpeer(w, {getTag = function() return 77 end})",
+        "local p = tolua.getpeer(w) p.getTag = function() return 77 end",
+        "w:tolua__set_instance({getTag = function() return 77 end})",
+        "w.getTag = print w.getTag = function() return 77 end",
+    };
+    for (const char* assign : cases) {
+        // A field first, so that the handle has a peer of its own.
+        run("w = Lua__CCNode:new() w:tolua__set_instance(w) w.field = 1 w:CCNode__setTag(3)");
+        Lua__CCNode* w = global<Lua__CCNode>("w");
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(3, w->getTag()) << assign;
+        run(assign);
+        EXPECT_EQ(77, w->getTag()) << assign;
+        run("w.getTag = nil Lua__CCNode.getTag = nil w = nil");
+        w->release();
+    }
+}
+
 TEST_F(MechanismTest, ErrorFromTheFrameLoopIsLoggedAndTheEngineRuns)
 {
     run("function node:setTag(t) error('tag refused') end node.getTag = 12");

@@ -27,11 +27,134 @@ std::unordered_set<ToluaBase*>& boundWrappers()
     return set;
 }
 
-// The override lookup, run protected.
+// The override lookup, run protected; one closure per interpreter, kept
+// in the registry (a new one per call cost an allocation per call).
 int lookupMethod(lua_State* L)
 {
     lua_gettable(L, 1);
     return 1;
+}
+const char kLookupKey = 0;
+
+void pushLookup(lua_State* L)
+{
+    lua_pushlightuserdata(L, const_cast<char*>(&kLookupKey));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_isfunction(L, -1)) return;
+    lua_pop(L, 1);
+    lua_pushcfunction(L, lookupMethod);
+    lua_pushlightuserdata(L, const_cast<char*>(&kLookupKey));
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+// The watch on what could make a name's lookup find something new. A
+// field assigned on a handle lands in its peer table, one assigned on a
+// class table lands there: both go through the class metatables'
+// __newindex, which the watch wraps. A peer table a script holds itself
+// (given with tolua.setpeer, or fetched with tolua.getpeer) changes with
+// no event: such peers are remembered as handed out, and the lookups of
+// a value with one are never remembered.
+const char kHandedOutPeers = 0;
+
+int watchedNewindex(lua_State* L)
+{
+    ToluaBase::assignmentSeen();
+    if (lua_type(L, 1) == LUA_TTABLE) {
+        // A class table's field: its variable setter when the class has
+        // one, else the table's own field. The runtime's event is not
+        // called for it: it passes the assignment on to the __newindex of
+        // the next metatable up unless that is the event itself, and a
+        // wrapped one never is.
+        lua_settop(L, 3);
+        if (lua_getmetatable(L, 1)) {
+            lua_pushliteral(L, ".set");
+            lua_rawget(L, -2);
+            if (lua_istable(L, -1)) {
+                lua_pushvalue(L, 2);
+                lua_rawget(L, -2);
+                if (lua_iscfunction(L, -1)) {
+                    lua_pushvalue(L, 1);
+                    lua_pushvalue(L, 3);
+                    lua_call(L, 2, 0);
+                    return 0;
+                }
+            }
+            lua_settop(L, 3);
+        }
+        lua_rawset(L, 1);
+        return 0;
+    }
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, 0);
+    return 0;
+}
+
+void pushHandedOutPeers(lua_State* L)
+{
+    lua_pushlightuserdata(L, const_cast<char*>(&kHandedOutPeers));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1)) return;
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_newtable(L);
+    lua_pushliteral(L, "k");
+    lua_setfield(L, -2, "__mode");
+    lua_setmetatable(L, -2);
+    lua_pushlightuserdata(L, const_cast<char*>(&kHandedOutPeers));
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+// Remembers the table at index as handed out (anything else is ignored).
+void noteHandedOut(lua_State* L, int index)
+{
+    if (!lua_istable(L, index)) return;
+    index = index > 0 ? index : lua_gettop(L) + index + 1;
+    pushHandedOutPeers(L);
+    lua_pushvalue(L, index);
+    lua_pushboolean(L, 1);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+}
+
+// tolua.setpeer and tolua.getpeer, each the runtime's own function called
+// with the same arguments, with the peer noted on the way.
+int watchedSetpeer(lua_State* L)
+{
+    ToluaBase::assignmentSeen();
+    noteHandedOut(L, -1);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
+int watchedGetpeer(lua_State* L)
+{
+    // What the script now holds may change with no event.
+    ToluaBase::assignmentSeen();
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    for (int i = 1; i <= lua_gettop(L); ++i) noteHandedOut(L, i);
+    return lua_gettop(L);
+}
+
+// Wraps t[field] (t at index) when it is a C function not yet wrapped.
+void wrapField(lua_State* L, int t, const char* field, lua_CFunction watcher)
+{
+    lua_getfield(L, t, field);
+    const lua_CFunction f = lua_tocfunction(L, -1);
+    if (!f || f == watcher) {
+        lua_pop(L, 1);
+        return;
+    }
+    lua_pushcclosure(L, watcher, 1);
+    lua_pushstring(L, field);
+    lua_insert(L, -2);
+    lua_rawset(L, t);
 }
 
 }  // namespace
@@ -52,6 +175,7 @@ ToluaBase::~ToluaBase()
 
 void ToluaBase::detachState(lua_State* L)
 {
+    assignmentSeen();
     auto& bound = boundWrappers();
     for (auto it = bound.begin(); it != bound.end();) {
         ToluaBase* wrapper = *it;
@@ -78,9 +202,81 @@ int ToluaBase::forwardedBinding(lua_State* L)
     return 0;
 }
 
+void ToluaBase::watchAssignments(lua_State* L)
+{
+    const int top = lua_gettop(L);
+    // The class metatables: registry[name] = mt with registry[mt] = name.
+    lua_pushnil(L);
+    while (lua_next(L, LUA_REGISTRYINDEX) != 0) {
+        if (lua_type(L, -2) == LUA_TSTRING && lua_istable(L, -1)) {
+            lua_pushvalue(L, -1);
+            lua_rawget(L, LUA_REGISTRYINDEX);
+            const bool isClass = lua_type(L, -1) == LUA_TSTRING && lua_rawequal(L, -1, -3);
+            lua_pop(L, 1);
+            if (isClass) {
+                lua_pushliteral(L, "__newindex");
+                lua_rawget(L, -2);
+                const lua_CFunction f = lua_tocfunction(L, -1);
+                lua_pop(L, 1);
+                if (f && f != watchedNewindex) {
+                    // Replacing the value of an existing key keeps the
+                    // traversal valid.
+                    lua_pushliteral(L, "__newindex");
+                    lua_pushliteral(L, "__newindex");
+                    lua_rawget(L, -3);
+                    lua_pushcclosure(L, watchedNewindex, 1);
+                    lua_rawset(L, -3);
+                }
+            }
+        }
+        lua_pop(L, 1);
+    }
+    lua_getglobal(L, "tolua");
+    if (lua_istable(L, -1)) {
+        const int t = lua_gettop(L);
+        wrapField(L, t, "setpeer", watchedSetpeer);
+        wrapField(L, t, "getpeer", watchedGetpeer);
+    }
+    lua_settop(L, top);
+    assignmentSeen();
+}
+
+bool ToluaBase::lookupIsWatched(lua_State* L, int bound) const
+{
+    if (lua_type(L, bound) != LUA_TUSERDATA || !lua_getmetatable(L, bound)) return false;
+    lua_pushliteral(L, "__newindex");
+    lua_rawget(L, -2);
+    bool watched = lua_tocfunction(L, -1) == watchedNewindex;
+    lua_pop(L, 2);
+    if (!watched) {
+        // A class registered after the interpreter opened (a package's own
+        // bindings): watched from now on, remembered from the next lookup.
+        watchAssignments(L);
+        return false;
+    }
+    lua_getfenv(L, bound);
+    if (!lua_rawequal(L, -1, TOLUA_NOPEER)) {
+        // A peer made by field assignments, with no metatable and never
+        // handed to a script.
+        if (!lua_istable(L, -1) || lua_getmetatable(L, -1)) {
+            watched = false;
+            if (lua_istable(L, -1)) lua_pop(L, 1);
+        } else {
+            pushHandedOutPeers(L);
+            lua_pushvalue(L, -2);
+            lua_rawget(L, -2);
+            watched = lua_isnil(L, -1);
+            lua_pop(L, 2);
+        }
+    }
+    lua_pop(L, 1);
+    return watched;
+}
+
 void ToluaBase::tolua__set_instance(lua_State* L, int lo)
 {
     if (!L) return;
+    assignmentSeen();
     if (m_pLuaState) {
         luaL_unref(m_pLuaState, LUA_REGISTRYINDEX, m_nLuaRef);
     }
@@ -96,6 +292,7 @@ bool ToluaBase::push_method(const char* name, lua_CFunction binding) const
     // operation runs.
     if (!m_pLuaState || talvo_lua::LuaBudget::isStopped(m_pLuaState)) return false;
     lua_State* L = m_pLuaState;
+    const std::uint64_t epoch = s_assignmentEpoch;
     lua_rawgeti(L, LUA_REGISTRYINDEX, m_nLuaRef);
     const int type = lua_type(L, -1);
     if (type != LUA_TTABLE && type != LUA_TUSERDATA) {  // a script bound a plain value
@@ -109,7 +306,7 @@ bool ToluaBase::push_method(const char* name, lua_CFunction binding) const
     } else {
         // From the frame loop a script's __index that raises would reach
         // no handler and end the process: look the method up protected.
-        lua_pushcfunction(L, lookupMethod);
+        pushLookup(L);
         lua_insert(L, -3);
         if (lua_pcall(L, 2, 1, 0) != 0) {
             const char* msg = lua_tostring(L, -1);
@@ -120,11 +317,13 @@ bool ToluaBase::push_method(const char* name, lua_CFunction binding) const
         lua_rawgeti(L, LUA_REGISTRYINDEX, m_nLuaRef);
         lua_insert(L, -2);
     }
-    if (lua_isnil(L, -1)) {
-        lua_settop(L, -3);
-        return false;
-    }
-    if (binding && lua_iscfunction(L, -1)) {
+    if (lua_isnil(L, -1) || (binding && lua_iscfunction(L, -1))) {
+        // Nothing overrides the name. Remembered when the lookup ran no
+        // script code that assigned (the epoch is still the one read before
+        // it) and no later change can escape the watch.
+        if (s_assignmentEpoch == epoch && lookupIsWatched(L, lua_gettop(L) - 1)) {
+            m_noOverride[slotOf(name)] = NoOverride{name, epoch};
+        }
         lua_settop(L, -3);
         return false;
     }

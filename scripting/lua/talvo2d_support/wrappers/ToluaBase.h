@@ -4,6 +4,7 @@
 // wrapper class derives from the engine class and from this, and each of
 // its forwarded virtual operations first asks the bound value for a field
 // of the operation's name.
+#include <cstdint>
 #include <memory>
 #include <tuple>
 #include <type_traits>
@@ -29,6 +30,23 @@ public:
     // leaves the stack as it was.
     bool push_method(const char* name, lua_CFunction binding) const;
 
+    // Whether a lookup of the name since the last assignment a script
+    // could have made found nothing overriding it: the engine's operation
+    // then runs without asking the script. The answer is remembered per
+    // wrapper and name and forgotten as soon as a script assigns a field
+    // of any bound object or class, sets or hands out a peer table, or
+    // binds a value (see watchAssignments).
+    bool knownNotOverridden(const char* name) const
+    {
+        const NoOverride& slot = m_noOverride[slotOf(name)];
+        return slot.name == name && slot.epoch == s_assignmentEpoch;
+    }
+
+    // Puts the watch on L's class metatables' field assignments and on
+    // tolua.setpeer and tolua.getpeer. Classes registered later are
+    // watched when a wrapper first looks a name up on one of them.
+    static void watchAssignments(lua_State* L);
+
     // Calls the method pushed by push_method with nargs values (self
     // included) and nresults results. See callOverride for what happens
     // to an error.
@@ -50,7 +68,7 @@ protected:
     template <class R, class Fallback, class Tuple>
     R talvoForward(const char* name, Fallback&& fallback, Tuple&& args) const
     {
-        if (!push_method(name, &ToluaBase::forwardedBinding)) {
+        if (knownNotOverridden(name) || !push_method(name, &ToluaBase::forwardedBinding)) {
             return fallback();
         }
         lua_State* L = m_pLuaState;
@@ -94,6 +112,31 @@ private:
     // the engine's own operation runs instead.
     bool callOverride(lua_State* L, int nargs, int nresults, const char* name) const;
 
+    // The names a lookup found no override for, with the assignment epoch
+    // of that lookup. Keyed by the name's address: the forwarding code
+    // passes literals.
+    struct NoOverride {
+        const char* name = nullptr;
+        std::uint64_t epoch = 0;
+    };
+    static constexpr unsigned kNoOverrideSlots = 8;
+    static unsigned slotOf(const char* name)
+    {
+        const auto a = reinterpret_cast<uintptr_t>(name);
+        return static_cast<unsigned>((a ^ (a >> 5)) % kNoOverrideSlots);
+    }
+    // Whether the bound value's lookups can only change through assignments
+    // the watch sees; leaves the stack as it was.
+    bool lookupIsWatched(lua_State* L, int bound) const;
+
+public:
+    // Moves on at every watched assignment; starts above 0, so that an
+    // empty slot answers nothing. Main thread only, like every wrapper call.
+    static inline std::uint64_t s_assignmentEpoch = 1;
+    static void assignmentSeen() { ++s_assignmentEpoch; }
+
+private:
+    mutable NoOverride m_noOverride[kNoOverrideSlots];
     int m_nLuaRef;
     lua_State* m_pLuaState;
     // Copies of reference results handed back to the engine.
