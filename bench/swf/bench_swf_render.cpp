@@ -6,6 +6,14 @@
 // (update) and draws it (draw, finished with glFinish so the figure
 // holds the rasteriser's work). Prints p50 and p95 of each in ms.
 //
+// Then the same kind of movie with 10, 100, 300 and 1,000 shapes beside
+// its floor: the primitives the handler drew in each frame, captured
+// once (positions transformed and texture coordinates computed ahead),
+// drawn again from one vertex buffer by a minimal program that only
+// binds a texture or sets a colour when it changes. Draw frames of both
+// alternate, so a busy machine slows both alike; prints the medians and
+// their ratio (goal: 1.2 at 1,000 shapes).
+//
 //   bench_swf_render [movie.swf] [frames]
 
 #include <GLES2/gl2.h>
@@ -19,7 +27,9 @@
 
 #include "OffscreenTarget.h"
 #include "base/tu_file.h"
+#include "gles2/swfplayer_bitmap_info_ogl.h"
 #include "gles2/swfplayer_gles2.h"
+#include "gles2/swfplayer_render_handler_ogles.h"
 #include "reader/swfplayer_impl.h"
 #include "reader/swfplayer_movie_def.h"
 #include "reader/swfplayer_render.h"
@@ -46,6 +56,209 @@ double percentile(std::vector<double> v, double p) {
     return v[std::min(i, v.size() - 1)];
 }
 
+// Stage twips onto the target, y down.
+const float kStageMvp[16] = {2.0f / (kWidth * 20.0f), 0, 0, 0, 0, -2.0f / (kHeight * 20.0f), 0, 0, 0, 0, 1, 0,
+                             -1, 1, 0, 1};
+
+// One primitive as the floor draws it: a range of the frame's vertices
+// with its texture (0: a colour fill).
+struct floor_draw {
+    GLenum mode;
+    int first;
+    int count;
+    GLuint texture;
+    GLint wrap;
+    float color[4];
+};
+
+// x, y in stage twips, then s, t.
+struct floor_frame {
+    std::vector<float> vertices;
+    std::vector<floor_draw> draws;
+};
+
+// The GLES2 handler, also writing down what each fill draw drew while
+// capturing is on.
+class capturing_handler : public render_handler_ogles {
+public:
+    floor_frame* m_capture = nullptr;
+
+    void draw_mesh_strip(const void* coords, int vertex_count) override {
+        render_handler_ogles::draw_mesh_strip(coords, vertex_count);
+        capture(GL_TRIANGLE_STRIP, coords, vertex_count);
+    }
+    void draw_triangle_list(const void* coords, int vertex_count) override {
+        render_handler_ogles::draw_triangle_list(coords, vertex_count);
+        capture(GL_TRIANGLES, coords, vertex_count);
+    }
+
+private:
+    void capture(GLenum mode, const void* coords, int vertex_count) {
+        if (m_capture == nullptr || coords == nullptr || vertex_count <= 0) return;
+        const fill_style& style = m_current_styles[0];
+        if (style.m_mode == fill_style::INVALID) return;
+        floor_draw d{mode, static_cast<int>(m_capture->vertices.size() / 4), vertex_count, 0, GL_CLAMP_TO_EDGE,
+                     {1, 1, 1, 1}};
+        float us = 1, vs = 1;
+        const bitmap_info_ogl* bi = dynamic_cast<const bitmap_info_ogl*>(style.m_bitmap_info);
+        if (style.m_mode == fill_style::COLOR || bi == nullptr) {
+            const rgba& c = style.m_color;
+            const float color[4] = {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f};
+            std::copy(color, color + 4, d.color);
+        } else {
+            d.texture = bi->m_texture_id;
+            d.wrap = style.m_mode == fill_style::BITMAP_CLAMP ? GL_CLAMP_TO_EDGE : GL_REPEAT;
+            us = bi->m_u_scale;
+            vs = bi->m_v_scale;
+        }
+        const short* xy = static_cast<const short*>(coords);
+        const matrix& m = m_current_matrix;
+        for (int i = 0; i < vertex_count; i++) {
+            const float x = xy[i * 2];
+            const float y = xy[i * 2 + 1];
+            m_capture->vertices.push_back(m.m[0][0] * x + m.m[0][1] * y + m.m[0][2]);
+            m_capture->vertices.push_back(m.m[1][0] * x + m.m[1][1] * y + m.m[1][2]);
+            m_capture->vertices.push_back((style.m_pS[0] * x + style.m_pS[1] * y + style.m_pS[3]) * us);
+            m_capture->vertices.push_back((style.m_pT[0] * x + style.m_pT[1] * y + style.m_pT[3]) * vs);
+        }
+        m_capture->draws.push_back(d);
+    }
+};
+
+GLuint compile(GLenum type, const char* source) {
+    const GLuint shader = glCreateShader(type);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    return shader;
+}
+
+// The least a frame of these primitives needs: one buffer, one program,
+// a texture bind or a colour only where it changes.
+class floor_renderer {
+public:
+    bool open() {
+        const char* vs =
+            "attribute vec2 a_position; attribute vec2 a_texCoord; uniform mat4 u_projection; varying highp vec2 "
+            "v_texCoord; void main(void) { v_texCoord = a_texCoord; gl_Position = u_projection * "
+            "vec4(a_position, 0.0, 1.0); }";
+        const char* fs =
+            "varying highp vec2 v_texCoord; uniform sampler2D u_texture; uniform lowp vec4 u_color; void "
+            "main(void) { gl_FragColor = texture2D(u_texture, v_texCoord) * u_color; }";
+        m_program = glCreateProgram();
+        glAttachShader(m_program, compile(GL_VERTEX_SHADER, vs));
+        glAttachShader(m_program, compile(GL_FRAGMENT_SHADER, fs));
+        glBindAttribLocation(m_program, 0, "a_position");
+        glBindAttribLocation(m_program, 1, "a_texCoord");
+        glLinkProgram(m_program);
+        GLint linked = GL_FALSE;
+        glGetProgramiv(m_program, GL_LINK_STATUS, &linked);
+        if (linked == GL_FALSE) return false;
+        m_projection = glGetUniformLocation(m_program, "u_projection");
+        m_color = glGetUniformLocation(m_program, "u_color");
+        glGenBuffers(1, &m_buffer);
+        // Colour fills sample one white texel.
+        const unsigned char white[4] = {255, 255, 255, 255};
+        glGenTextures(1, &m_white);
+        glBindTexture(GL_TEXTURE_2D, m_white);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+        return true;
+    }
+    void close() {
+        glDeleteTextures(1, &m_white);
+        glDeleteBuffers(1, &m_buffer);
+        glDeleteProgram(m_program);
+    }
+    void draw(const floor_frame& f) {
+        glUseProgram(m_program);
+        glUniformMatrix4fv(m_projection, 1, GL_FALSE, kStageMvp);
+        glActiveTexture(GL_TEXTURE0);
+        glBindBuffer(GL_ARRAY_BUFFER, m_buffer);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(f.vertices.size() * sizeof(float)),
+                     f.vertices.data(), GL_STREAM_DRAW);
+        glEnableVertexAttribArray(0);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float),
+                              reinterpret_cast<const void*>(2 * sizeof(float)));
+        GLuint bound = ~0u;
+        float color[4] = {-1, -1, -1, -1};
+        for (const floor_draw& d : f.draws) {
+            const GLuint texture = d.texture != 0 ? d.texture : m_white;
+            if (texture != bound) {
+                glBindTexture(GL_TEXTURE_2D, texture);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, d.wrap);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, d.wrap);
+                bound = texture;
+            }
+            if (!std::equal(color, color + 4, d.color)) {
+                glUniform4fv(m_color, 1, d.color);
+                std::copy(d.color, d.color + 4, color);
+            }
+            glDrawArrays(d.mode, d.first, d.count);
+        }
+        glDisableVertexAttribArray(0);
+        glDisableVertexAttribArray(1);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+    }
+
+private:
+    GLuint m_program = 0;
+    GLuint m_buffer = 0;
+    GLuint m_white = 0;
+    GLint m_projection = -1;
+    GLint m_color = -1;
+};
+
+double median(std::vector<double> v) { return percentile(std::move(v), 0.5); }
+
+// The handler beside its floor on the movie at path; false when it does
+// not load.
+bool compare_with_floor(capturing_handler* handler, floor_renderer* floor, player* pl, const std::string& path,
+                        int shapes, int frames) {
+    gc_ptr<movie_definition> def = create_movie(pl, path.c_str());
+    if (def.get() == nullptr || !def->is(AS_MOVIE_DEF)) return false;
+    float mvp[16];
+    std::copy(kStageMvp, kStageMvp + 16, mvp);
+    std::vector<floor_frame> captured(static_cast<size_t>(frames));
+    {
+        gc_ptr<movie_root> root = create_instance(static_cast<movie_def_impl*>(def.get()));
+        for (int i = 0; i < frames; i++) {
+            root->advance(root->get_frame_time());
+            glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+            handler->m_capture = &captured[static_cast<size_t>(i)];
+            root->display(mvp);
+            handler->m_capture = nullptr;
+        }
+        glFinish();
+    }
+    // A new instance replays the same frames.
+    gc_ptr<movie_root> root = create_instance(static_cast<movie_def_impl*>(def.get()));
+    std::vector<double> drawn, floored;
+    size_t primitives = 0;
+    for (int i = 0; i < frames; i++) {
+        root->advance(root->get_frame_time());
+        glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        glFinish();
+        auto t0 = std::chrono::steady_clock::now();
+        root->display(mvp);
+        glFinish();
+        drawn.push_back(ms_since(t0));
+        glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        glFinish();
+        auto t1 = std::chrono::steady_clock::now();
+        floor->draw(captured[static_cast<size_t>(i)]);
+        glFinish();
+        floored.push_back(ms_since(t1));
+        primitives += captured[static_cast<size_t>(i)].draws.size();
+    }
+    const double d = median(drawn);
+    const double f = median(floored);
+    std::printf("  %6d %12zu %12.3f %12.3f %8.2f\n", shapes, primitives / static_cast<size_t>(frames), d, f, d / f);
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -58,7 +271,7 @@ int main(int argc, char** argv) {
         std::printf("bench_swf_render: no headless GL: %s\n", why.c_str());
         return 1;
     }
-    render_handler* handler = create_render_handler_ogles();
+    capturing_handler* handler = new capturing_handler();
     set_render_handler(handler);
     register_runtime_loaders();
     register_file_opener_callback(open_file);
@@ -72,9 +285,8 @@ int main(int argc, char** argv) {
             result = 1;
         } else {
             gc_ptr<movie_root> root = create_instance(static_cast<movie_def_impl*>(def.get()));
-            // Stage twips onto the target, y down.
-            float mvp[16] = {
-                2.0f / (kWidth * 20.0f), 0, 0, 0, 0, -2.0f / (kHeight * 20.0f), 0, 0, 0, 0, 1, 0, -1, 1, 0, 1};
+            float mvp[16];
+            std::copy(kStageMvp, kStageMvp + 16, mvp);
             glEnable(GL_BLEND);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             std::vector<double> update, draw;
@@ -96,6 +308,27 @@ int main(int argc, char** argv) {
             root = nullptr;
         }
         def = nullptr;
+        floor_renderer floor;
+        if (result == 0 && argc <= 1) {
+            if (!floor.open()) {
+                std::printf("bench_swf_render: the floor's program does not link\n");
+                result = 1;
+            } else {
+                const int floor_frames = frames < 120 ? frames : 120;
+                std::printf("draw ms against the floor (medians of %d frames; goal 1.2 at 1000 shapes)\n",
+                            floor_frames);
+                std::printf("  %6s %12s %12s %12s %8s\n", "shapes", "primitives", "handler", "floor", "ratio");
+                for (int shapes : {10, 100, 300, 1000}) {
+                    const std::string movie = std::string(BENCH_SWF_RENDER_DIR) + "/bench_render_" +
+                                              std::to_string(shapes) + ".swf";
+                    if (!compare_with_floor(handler, &floor, pl.get(), movie, shapes, floor_frames)) {
+                        std::printf("bench_swf_render: cannot load %s\n", movie.c_str());
+                        result = 1;
+                    }
+                }
+                floor.close();
+            }
+        }
         pl = nullptr;
     }
     register_file_opener_callback(nullptr);
