@@ -9,8 +9,9 @@
 // Then the same kind of movie with 10, 100, 300 and 1,000 shapes beside
 // its floor: the primitives the handler drew in each frame, captured
 // once (positions transformed and texture coordinates computed ahead),
-// drawn again from one vertex buffer by a minimal program that only
-// binds a texture or sets a colour when it changes. Draw frames of both
+// drawn again from one vertex buffer by the handler's own programs (the
+// same work a pixel), binding a texture or setting a colour only when it
+// changes. Draw frames of both
 // alternate, so a busy machine slows both alike; prints the medians and
 // their ratio (goal: 1.2 at 1,000 shapes).
 //
@@ -69,6 +70,7 @@ struct floor_draw {
     GLuint texture;
     GLint wrap;
     float color[4];
+    float tex_scale[4];
 };
 
 // x, y in stage twips, then s, t.
@@ -98,8 +100,7 @@ private:
         const fill_style& style = m_current_styles[0];
         if (style.m_mode == fill_style::INVALID) return;
         floor_draw d{mode, static_cast<int>(m_capture->vertices.size() / 4), vertex_count, 0, GL_CLAMP_TO_EDGE,
-                     {1, 1, 1, 1}};
-        float us = 1, vs = 1;
+                     {1, 1, 1, 1}, {1, 1, 1, 1}};
         const bitmap_info_ogl* bi = dynamic_cast<const bitmap_info_ogl*>(style.m_bitmap_info);
         if (style.m_mode == fill_style::COLOR || bi == nullptr) {
             const rgba& c = style.m_color;
@@ -108,8 +109,9 @@ private:
         } else {
             d.texture = bi->m_texture_id;
             d.wrap = style.m_mode == fill_style::BITMAP_CLAMP ? GL_CLAMP_TO_EDGE : GL_REPEAT;
-            us = bi->m_u_scale;
-            vs = bi->m_v_scale;
+            const float scale[4] = {bi->m_u_scale, bi->m_v_scale, static_cast<float>(bi->m_texture_width),
+                                    static_cast<float>(bi->m_texture_height)};
+            std::copy(scale, scale + 4, d.tex_scale);
         }
         const short* xy = static_cast<const short*>(coords);
         const matrix& m = m_current_matrix;
@@ -118,97 +120,74 @@ private:
             const float y = xy[i * 2 + 1];
             m_capture->vertices.push_back(m.m[0][0] * x + m.m[0][1] * y + m.m[0][2]);
             m_capture->vertices.push_back(m.m[1][0] * x + m.m[1][1] * y + m.m[1][2]);
-            m_capture->vertices.push_back((style.m_pS[0] * x + style.m_pS[1] * y + style.m_pS[3]) * us);
-            m_capture->vertices.push_back((style.m_pT[0] * x + style.m_pT[1] * y + style.m_pT[3]) * vs);
+            m_capture->vertices.push_back(style.m_pS[0] * x + style.m_pS[1] * y + style.m_pS[3]);
+            m_capture->vertices.push_back(style.m_pT[0] * x + style.m_pT[1] * y + style.m_pT[3]);
         }
         m_capture->draws.push_back(d);
     }
 };
 
-GLuint compile(GLenum type, const char* source) {
-    const GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    return shader;
-}
-
-// The least a frame of these primitives needs: one buffer, one program,
-// a texture bind or a colour only where it changes.
+// The least a frame of these primitives needs: one buffer, the
+// handler's programs, a texture bind or a colour only where it changes.
 class floor_renderer {
 public:
-    bool open() {
-        const char* vs =
-            "attribute vec2 a_position; attribute vec2 a_texCoord; uniform mat4 u_projection; varying highp vec2 "
-            "v_texCoord; void main(void) { v_texCoord = a_texCoord; gl_Position = u_projection * "
-            "vec4(a_position, 0.0, 1.0); }";
-        const char* fs =
-            "varying highp vec2 v_texCoord; uniform sampler2D u_texture; uniform lowp vec4 u_color; void "
-            "main(void) { gl_FragColor = texture2D(u_texture, v_texCoord) * u_color; }";
-        m_program = glCreateProgram();
-        glAttachShader(m_program, compile(GL_VERTEX_SHADER, vs));
-        glAttachShader(m_program, compile(GL_FRAGMENT_SHADER, fs));
-        glBindAttribLocation(m_program, 0, "a_position");
-        glBindAttribLocation(m_program, 1, "a_texCoord");
-        glLinkProgram(m_program);
-        GLint linked = GL_FALSE;
-        glGetProgramiv(m_program, GL_LINK_STATUS, &linked);
-        if (linked == GL_FALSE) return false;
-        m_projection = glGetUniformLocation(m_program, "u_projection");
-        m_color = glGetUniformLocation(m_program, "u_color");
-        glGenBuffers(1, &m_buffer);
-        // Colour fills sample one white texel.
-        const unsigned char white[4] = {255, 255, 255, 255};
-        glGenTextures(1, &m_white);
-        glBindTexture(GL_TEXTURE_2D, m_white);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-        return true;
-    }
-    void close() {
-        glDeleteTextures(1, &m_white);
-        glDeleteBuffers(1, &m_buffer);
-        glDeleteProgram(m_program);
-    }
+    void open() { glGenBuffers(1, &m_buffer); }
+    void close() { glDeleteBuffers(1, &m_buffer); }
     void draw(const floor_frame& f) {
-        glUseProgram(m_program);
-        glUniformMatrix4fv(m_projection, 1, GL_FALSE, kStageMvp);
+        using h = render_handler_ogles;
+        static const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        static const float plain[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
+        glUseProgram(h::m_ColorProgram);
+        glUniformMatrix4fv(h::projectionUniformC, 1, GL_FALSE, kStageMvp);
+        glUniformMatrix4fv(h::modelviewUniformC, 1, GL_FALSE, identity);
+        glUseProgram(h::m_TextureProgram);
+        glUniformMatrix4fv(h::projectionUniformT, 1, GL_FALSE, kStageMvp);
+        glUniformMatrix4fv(h::modelviewUniformT, 1, GL_FALSE, identity);
+        glUniformMatrix3fv(h::uTextureCxform, 1, GL_FALSE, plain);
+        glUniform1f(h::uTexgen, 0);
+        glUniform1i(h::uHasAlphaTexture, 0);
+        glUniform1i(h::uTextureSlot, 0);
         glActiveTexture(GL_TEXTURE0);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        GLuint program = h::m_TextureProgram;
         glBindBuffer(GL_ARRAY_BUFFER, m_buffer);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(f.vertices.size() * sizeof(float)),
                      f.vertices.data(), GL_STREAM_DRAW);
         glEnableVertexAttribArray(0);
-        glEnableVertexAttribArray(1);
+        glEnableVertexAttribArray(2);
         glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
-        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float),
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float),
                               reinterpret_cast<const void*>(2 * sizeof(float)));
         GLuint bound = ~0u;
         float color[4] = {-1, -1, -1, -1};
         for (const floor_draw& d : f.draws) {
-            const GLuint texture = d.texture != 0 ? d.texture : m_white;
-            if (texture != bound) {
-                glBindTexture(GL_TEXTURE_2D, texture);
+            const GLuint wanted = d.texture != 0 ? h::m_TextureProgram : h::m_ColorProgram;
+            if (wanted != program) {
+                glUseProgram(wanted);
+                glBlendFunc(d.texture != 0 ? GL_ONE : GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+                program = wanted;
+            }
+            if (d.texture != 0 && d.texture != bound) {
+                glBindTexture(GL_TEXTURE_2D, d.texture);
                 glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, d.wrap);
                 glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, d.wrap);
-                bound = texture;
+                glUniform4fv(h::uTextureScale, 1, d.tex_scale);
+                bound = d.texture;
             }
-            if (!std::equal(color, color + 4, d.color)) {
-                glUniform4fv(m_color, 1, d.color);
+            if (d.texture == 0 && !std::equal(color, color + 4, d.color)) {
+                glUniform4fv(h::uColorSlot, 1, d.color);
                 std::copy(d.color, d.color + 4, color);
             }
             glDrawArrays(d.mode, d.first, d.count);
         }
         glDisableVertexAttribArray(0);
-        glDisableVertexAttribArray(1);
+        glDisableVertexAttribArray(2);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     }
 
 private:
-    GLuint m_program = 0;
     GLuint m_buffer = 0;
-    GLuint m_white = 0;
-    GLint m_projection = -1;
-    GLint m_color = -1;
 };
 
 double median(std::vector<double> v) { return percentile(std::move(v), 0.5); }
@@ -310,10 +289,8 @@ int main(int argc, char** argv) {
         def = nullptr;
         floor_renderer floor;
         if (result == 0 && argc <= 1) {
-            if (!floor.open()) {
-                std::printf("bench_swf_render: the floor's program does not link\n");
-                result = 1;
-            } else {
+            floor.open();
+            {
                 const int floor_frames = frames < 120 ? frames : 120;
                 std::printf("draw ms against the floor (medians of %d frames; goal 1.2 at 1000 shapes)\n",
                             floor_frames);
