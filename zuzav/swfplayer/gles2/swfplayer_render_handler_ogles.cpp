@@ -156,9 +156,9 @@ void set_texgen(const float* s, const float* t, bool on) {
     if (s_state.texcoord_array == !on) return;
     s_state.texcoord_array = !on;
     if (on) {
-        glDisableVertexAttribArray(2);
+        glDisableVertexAttribArray(ATTRIB_TEXCOORD);
     } else {
-        glEnableVertexAttribArray(2);
+        glEnableVertexAttribArray(ATTRIB_TEXCOORD);
     }
 }
 
