@@ -1,7 +1,10 @@
 // ActionScript 2 loops on the player's interpreter beside the same loops
 // in plain Lua 5.1: nanoseconds per iteration, best of a few runs.
 //
-//   bench_as2 [iterations]
+//   bench_as2 [iterations] [loop]
+//
+// A loop argument runs only the loops whose name contains it (for a
+// profiler).
 //
 // Loops: s += i * 2 with locals by name and with registers, one function
 // call per iteration, one member read and write per iteration.
@@ -9,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -121,6 +125,7 @@ int main(int argc, char** argv) {
     std::printf("%d iterations, best of 3\n", n);
     std::printf("%-30s %14s %14s %8s\n", "loop", "AS2 ns/iter", "Lua ns/iter", "ratio");
     for (const row& r : rows) {
+        if (argc > 2 && std::strstr(r.name, argv[2]) == nullptr) continue;
         std::string as2_result;
         std::string lua_result;
         const double as2 = time_as2(r.program, n, &as2_result);

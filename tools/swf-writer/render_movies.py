@@ -11,6 +11,8 @@ the project's own writer and shape builders:
     render_movies.py bench  -o bench.swf    300 curved gradient shapes in
                                             nested clips that scale and
                                             rotate, on a 640 x 1136 stage
+                                            (--shapes N for another count,
+                                            a multiple of 10)
 
 Stages of the first two are 160 x 120 pixels. Standard library only.
 """
@@ -230,8 +232,11 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("name", choices=sorted(MOVIES))
     ap.add_argument("-o", "--output", required=True)
+    ap.add_argument("--shapes", type=int, help="shapes of the bench movie")
     args = ap.parse_args()
-    data = MOVIES[args.name]()
+    if args.shapes is not None and (args.name != "bench" or args.shapes < 10 or args.shapes % 10):
+        ap.error("--shapes takes a multiple of 10 and the bench movie")
+    data = MOVIES[args.name](args.shapes) if args.shapes else MOVIES[args.name]()
     with open(args.output, "wb") as f:
         f.write(data)
 

@@ -139,6 +139,8 @@ void bitmap_info_ogl::set_data(image::image_base* im) {
 }
 
 void bitmap_info_ogl::clear() {
+    // A new texture may get the same name: the handler binds afresh.
+    if (m_texture_id != 0) render_handler_ogles::forget_bound_bitmap();
     if (m_texture_id != 0) glDeleteTextures(1, &m_texture_id);
     if (m_alpha_texture_id != 0) glDeleteTextures(1, &m_alpha_texture_id);
     m_texture_id = 0;

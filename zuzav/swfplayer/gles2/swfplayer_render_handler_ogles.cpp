@@ -4,7 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
-#include <vector>
+#include <cstring>
 
 #include "base/image.h"
 #include "base/swfplayer_log.h"
@@ -26,6 +26,9 @@ int render_handler_ogles::projectionUniformT = -1;
 int render_handler_ogles::modelviewUniformT = -1;
 int render_handler_ogles::uTextureCxform = -1;
 int render_handler_ogles::uTextureScale = -1;
+int render_handler_ogles::uTexgenS = -1;
+int render_handler_ogles::uTexgenT = -1;
+int render_handler_ogles::uTexgen = -1;
 float* render_handler_ogles::matrixProject = nullptr;
 int render_handler_ogles::s_mask_level = 0;
 int render_handler_ogles::m_mask_level = 0;
@@ -38,8 +41,10 @@ const char* render_handler_ogles::ColorFragmentShader =
     "uniform lowp vec4 u_color; void main(void) { gl_FragColor = u_color; }";
 const char* render_handler_ogles::TextureVertexShader =
     "attribute vec4 a_position; attribute vec2 a_texCoord; uniform mat4 Projection; uniform mat4 u_MVPMatrix; "
-    "varying highp vec2 v_texCoord; uniform highp vec4 u_tex_scale; void main(void) { highp vec2 coord = "
-    "a_texCoord*vec2(u_tex_scale.xy); highp float x_inac = 0.5/u_tex_scale.b; highp float y_inac = "
+    "varying highp vec2 v_texCoord; uniform highp vec4 u_tex_scale; uniform highp vec4 u_texgen_s; uniform highp "
+    "vec4 u_texgen_t; uniform highp float u_texgen; void main(void) { highp vec2 uv = u_texgen > 0.5 ? "
+    "vec2(dot(u_texgen_s, a_position), dot(u_texgen_t, a_position)) : a_texCoord; highp vec2 coord = "
+    "uv*vec2(u_tex_scale.xy); highp float x_inac = 0.5/u_tex_scale.b; highp float y_inac = "
     "0.5/u_tex_scale.a; if(coord.x>0.5) { x_inac = -x_inac; } if(coord.y>0.5) { y_inac = -y_inac; } coord.x += "
     "x_inac; coord.y += y_inac; v_texCoord = coord; gl_Position = Projection * u_MVPMatrix * a_position; }";
 const char* render_handler_ogles::TextureFragmentShader =
@@ -60,6 +65,103 @@ enum { PROGRAM_COLOR = 1, PROGRAM_TEXTURE = 2 };
 
 const short pos_coords[8] = {-1, -1, 1, -1, -1, 1, 1, 1};
 
+// What the handler last gave GL within a frame, so that a draw sends
+// only what differs from the draw before it: hundreds of shapes a frame
+// otherwise repeat the same uploads, binds and blend changes. Forgotten
+// at every frame's start, on a program reload, after the stencil redraw
+// and when the host says it changed GL state (resetProgram).
+struct draw_state {
+    enum { COLOR_SLOT = 0, TEXTURE_SLOT = 1 };
+    enum blend_mode { BLEND_HOST = 0, BLEND_STRAIGHT = 1, BLEND_PREMULTIPLIED = 2 };
+
+    bool matrix_known[2];
+    float matrix[2][6];
+    bool projection_known[2];
+    float projection[2][16];
+    bool color_known;
+    float color[4];
+    bool cxform_known;
+    float cxform[9];
+    bool texgen_known;
+    float texgen[9];  // s, t, then on (1) or off (0)
+    // The texture program's bitmap (its textures bound, its scale set).
+    const bitmap_info_ogl* bitmap;
+    unsigned int bitmap_texture;
+    int bitmap_wrap;
+    bool texcoord_array;
+    // The blend function the last draw left: the host's until a bitmap
+    // draw needs its own.
+    int blend;
+
+    void forget() {
+        matrix_known[0] = matrix_known[1] = false;
+        projection_known[0] = projection_known[1] = false;
+        color_known = false;
+        cxform_known = false;
+        texgen_known = false;
+        forget_bitmap();
+    }
+    void forget_bitmap() {
+        bitmap = nullptr;
+        bitmap_texture = 0;
+        bitmap_wrap = 0;
+    }
+};
+
+draw_state s_state = {};
+
+// Sends v to a uniform through upload unless the cache already holds it.
+template <int N, class Upload>
+void upload_if_changed(bool* known, float* cached, const float* v, Upload upload) {
+    if (*known && std::memcmp(cached, v, sizeof(float) * N) == 0) return;
+    std::memcpy(cached, v, sizeof(float) * N);
+    *known = true;
+    upload();
+}
+
+void set_blend(int mode) {
+    if (s_state.blend == mode) return;
+    s_state.blend = mode;
+    if (mode == draw_state::BLEND_PREMULTIPLIED) {
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    } else {
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    }
+}
+
+// Solid draws blend as the host set it up, or straight alpha once a
+// bitmap draw changed it.
+void use_straight_blend() {
+    if (s_state.blend == draw_state::BLEND_PREMULTIPLIED) set_blend(draw_state::BLEND_STRAIGHT);
+}
+
+void set_cxform_uniform(const float v[9]) {
+    upload_if_changed<9>(&s_state.cxform_known, s_state.cxform, v,
+                         [&] { glUniformMatrix3fv(render_handler_ogles::uTextureCxform, 1, GL_FALSE, v); });
+}
+
+// Texture coordinates of the next texture-program draw: computed from
+// the position by (s, t) when generated, else read from the coordinate
+// array.
+void set_texgen(const float* s, const float* t, bool on) {
+    const float v[9] = {s ? s[0] : 0, s ? s[1] : 0, s ? s[2] : 0, s ? s[3] : 0, t ? t[0] : 0,
+                        t ? t[1] : 0, t ? t[2] : 0, t ? t[3] : 0, on ? 1.0f : 0.0f};
+    upload_if_changed<9>(&s_state.texgen_known, s_state.texgen, v, [&] {
+        if (on) {
+            glUniform4fv(render_handler_ogles::uTexgenS, 1, v);
+            glUniform4fv(render_handler_ogles::uTexgenT, 1, v + 4);
+        }
+        glUniform1f(render_handler_ogles::uTexgen, v[8]);
+    });
+    if (s_state.texcoord_array == !on) return;
+    s_state.texcoord_array = !on;
+    if (on) {
+        glDisableVertexAttribArray(ATTRIB_TEXCOORD);
+    } else {
+        glEnableVertexAttribArray(ATTRIB_TEXCOORD);
+    }
+}
+
 // The bitmap behind a style or a draw, when this handler made it.
 bitmap_info_ogl* own_bitmap(bitmap_info* bi) { return dynamic_cast<bitmap_info_ogl*>(bi); }
 
@@ -68,6 +170,7 @@ bool programs_exist() {
 }
 
 void set_tex_scale(const bitmap_info_ogl* bi) {
+    // Set for each bitmap bound, which binding caches.
     glUniform4f(render_handler_ogles::uTextureScale, bi->m_u_scale, bi->m_v_scale,
                 static_cast<float>(bi->m_texture_width), static_cast<float>(bi->m_texture_height));
 }
@@ -76,9 +179,13 @@ void set_tex_scale(const bitmap_info_ogl* bi) {
 // texture program current; false when it has no texture to draw with
 // (dropped and waiting for its pixels, or empty).
 bool bind_bitmap(bitmap_info_ogl* bi) {
+    if (s_state.bitmap == bi && bi->m_texture_id != 0 && s_state.bitmap_texture == bi->m_texture_id) return true;
+    s_state.forget_bitmap();
     bi->layout(static_cast<unsigned int>(render_handler_ogles::m_currentProgram));
     if (bi->m_texture_id == 0) return false;
     set_tex_scale(bi);
+    s_state.bitmap = bi;
+    s_state.bitmap_texture = bi->m_texture_id;
     return true;
 }
 
@@ -140,6 +247,7 @@ bool render_handler_ogles::fill_style::apply() {
     if (m_mode == COLOR || m_bitmap_info == nullptr) {
         useProgram(m_ColorProgram);
         ApplyColor(m_color);
+        use_straight_blend();
         return true;
     }
     bitmap_info_ogl* bi = own_bitmap(m_bitmap_info);
@@ -147,8 +255,11 @@ bool render_handler_ogles::fill_style::apply() {
     useProgram(m_TextureProgram);
     if (!bind_bitmap(bi)) return false;
     const GLint wrap = m_mode == BITMAP_CLAMP ? GL_CLAMP_TO_EDGE : GL_REPEAT;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    if (s_state.bitmap_wrap != wrap) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+        s_state.bitmap_wrap = wrap;
+    }
     const float w = static_cast<float>(bi->get_width());
     const float h = static_cast<float>(bi->get_height());
     const matrix& m = m_bitmap_matrix;
@@ -165,14 +276,8 @@ bool render_handler_ogles::fill_style::apply() {
     return true;
 }
 
-void render_handler_ogles::fill_style::applyTexture(const short* coords, float* buffer, int count) const {
-    for (int i = 0; i < count; i++) {
-        const float x = coords[i * 2];
-        const float y = coords[i * 2 + 1];
-        buffer[i * 2] = m_pS[0] * x + m_pS[1] * y + m_pS[3];
-        buffer[i * 2 + 1] = m_pT[0] * x + m_pT[1] * y + m_pT[3];
-    }
-    glVertexAttribPointer(ATTRIB_TEXCOORD, 2, GL_FLOAT, GL_FALSE, 0, buffer);
+void render_handler_ogles::fill_style::applyTexture() const {
+    set_texgen(m_pS, m_pT, true);
     check_gl_error("applyTexture", __LINE__);
 }
 
@@ -182,8 +287,8 @@ bool render_handler_ogles::fill_style::needs_second_pass() const {
 
 void render_handler_ogles::fill_style::apply_first_pass() const {
     const float plain[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
-    glUniformMatrix3fv(uTextureCxform, 1, GL_FALSE, plain);
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    set_cxform_uniform(plain);
+    set_blend(draw_state::BLEND_PREMULTIPLIED);
 }
 
 void render_handler_ogles::fill_style::apply_second_pass() const {
@@ -191,18 +296,20 @@ void render_handler_ogles::fill_style::apply_second_pass() const {
     const float transform[9] = {c.m[0][0],          c.m[1][0],          c.m[2][0],
                                 c.m[3][0],          c.m[0][1] / 255.0f, c.m[1][1] / 255.0f,
                                 c.m[2][1] / 255.0f, c.m[3][1] / 255.0f, 1};
-    glUniformMatrix3fv(uTextureCxform, 1, GL_FALSE, transform);
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    set_cxform_uniform(transform);
+    set_blend(draw_state::BLEND_PREMULTIPLIED);
     check_gl_error("apply_second_pass", __LINE__);
 }
 
 void render_handler_ogles::fill_style::apply_thrid_pass(rgba color) const {
     const float tint[9] = {0, 0, 0, color.a / 255.0f, color.r / 255.0f, color.g / 255.0f, color.b / 255.0f, 0, 1};
-    glUniformMatrix3fv(uTextureCxform, 1, GL_FALSE, tint);
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    set_cxform_uniform(tint);
+    set_blend(draw_state::BLEND_PREMULTIPLIED);
 }
 
-void render_handler_ogles::fill_style::cleanup_pass() const { glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA); }
+// The straight blend comes back with the next solid draw or at the
+// frame's end, not after each bitmap draw.
+void render_handler_ogles::fill_style::cleanup_pass() const {}
 
 // Construction and programs.
 
@@ -279,6 +386,9 @@ void render_handler_ogles::reload_shader() {
         modelviewUniformT = glGetUniformLocation(m_TextureProgram, "u_MVPMatrix");
         uTextureCxform = glGetUniformLocation(m_TextureProgram, "u_color");
         uTextureScale = glGetUniformLocation(m_TextureProgram, "u_tex_scale");
+        uTexgenS = glGetUniformLocation(m_TextureProgram, "u_texgen_s");
+        uTexgenT = glGetUniformLocation(m_TextureProgram, "u_texgen_t");
+        uTexgen = glGetUniformLocation(m_TextureProgram, "u_texgen");
     }
     check_gl_error("reload_shader", __LINE__);
     if (!programs_exist()) {
@@ -290,6 +400,7 @@ void render_handler_ogles::reload_shader() {
         log_error("render_handler_ogles: shaders unusable, drawing is off\n");
     }
     m_currentProgram = PROGRAM_NONE;
+    s_state.forget();
 }
 
 void render_handler_ogles::clear_shader() {
@@ -301,6 +412,7 @@ void render_handler_ogles::clear_shader() {
         m_ColorProgram = 0;
     }
     m_currentProgram = PROGRAM_NONE;
+    s_state.forget();
 }
 
 // Bitmaps.
@@ -339,16 +451,33 @@ void render_handler_ogles::begin_display(float* mvp, rgba /*background*/, int /*
     // Not 0: a hairline (width 0) is then the first request of the frame
     // and must still reach GL instead of keeping another frame's width.
     m_gl_line_width = -1;
+    s_state.forget();
+    s_state.blend = draw_state::BLEND_HOST;
     glEnableVertexAttribArray(ATTRIB_UNUSED);
     glEnableVertexAttribArray(ATTRIB_POSITION);
     glEnableVertexAttribArray(ATTRIB_TEXCOORD);
+    s_state.texcoord_array = true;
 }
 
 void render_handler_ogles::end_display() {
+    // The host finds the blend function as the frame's documented end.
+    if (s_state.blend == draw_state::BLEND_PREMULTIPLIED) set_blend(draw_state::BLEND_STRAIGHT);
     glDisableVertexAttribArray(ATTRIB_UNUSED);
     glDisableVertexAttribArray(ATTRIB_POSITION);
     glDisableVertexAttribArray(ATTRIB_TEXCOORD);
+    s_state.texcoord_array = false;
 }
+
+void render_handler_ogles::resetProgram() {
+    // Whoever draws next finds the blend function a bitmap draw leaves
+    // behind it, as before the draws were cached.
+    if (s_state.blend == draw_state::BLEND_PREMULTIPLIED) set_blend(draw_state::BLEND_STRAIGHT);
+    m_currentProgram = PROGRAM_NONE;
+    s_state.forget();
+    s_state.blend = draw_state::BLEND_HOST;
+}
+
+void render_handler_ogles::forget_bound_bitmap() { s_state.forget_bitmap(); }
 
 void render_handler_ogles::useProgram(unsigned int program) {
     if (static_cast<int>(program) == m_currentProgram) return;
@@ -360,27 +489,36 @@ void render_handler_ogles::useProgram(unsigned int program) {
 
 void render_handler_ogles::ApplyOrtho(const float* m) {
     static const float flip_z[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1};
-    const int slot =
-        static_cast<unsigned int>(m_currentProgram) == m_ColorProgram ? projectionUniformC : projectionUniformT;
-    glUniformMatrix4fv(slot, 1, GL_FALSE, m ? m : flip_z);
+    const bool color = static_cast<unsigned int>(m_currentProgram) == m_ColorProgram;
+    const int slot = color ? projectionUniformC : projectionUniformT;
+    const float* v = m ? m : flip_z;
+    const int k = color ? draw_state::COLOR_SLOT : draw_state::TEXTURE_SLOT;
+    upload_if_changed<16>(&s_state.projection_known[k], s_state.projection[k], v,
+                          [&] { glUniformMatrix4fv(slot, 1, GL_FALSE, v); });
     check_gl_error("ApplyOrtho", __LINE__);
 }
 
 void render_handler_ogles::ApplyMatrix(const matrix& m) {
-    const float mat[16] = {m.m[0][0], m.m[1][0], 0, 0, m.m[0][1], m.m[1][1], 0, 0,
-                           0,         0,         1, 0, m.m[0][2], m.m[1][2], 0, 1};
-    const int slot =
-        static_cast<unsigned int>(m_currentProgram) == m_ColorProgram ? modelviewUniformC : modelviewUniformT;
-    glUniformMatrix4fv(slot, 1, GL_FALSE, mat);
+    const bool color = static_cast<unsigned int>(m_currentProgram) == m_ColorProgram;
+    const int k = color ? draw_state::COLOR_SLOT : draw_state::TEXTURE_SLOT;
+    const float key[6] = {m.m[0][0], m.m[1][0], m.m[0][1], m.m[1][1], m.m[0][2], m.m[1][2]};
+    upload_if_changed<6>(&s_state.matrix_known[k], s_state.matrix[k], key, [&] {
+        const float mat[16] = {m.m[0][0], m.m[1][0], 0, 0, m.m[0][1], m.m[1][1], 0, 0,
+                               0,         0,         1, 0, m.m[0][2], m.m[1][2], 0, 1};
+        glUniformMatrix4fv(color ? modelviewUniformC : modelviewUniformT, 1, GL_FALSE, mat);
+    });
     check_gl_error("ApplyMatrix", __LINE__);
 }
 
 void render_handler_ogles::ApplyColor(const rgba& c) {
-    if (s_mask_level != 0) {
-        glUniform4f(uColorSlot, 1, 1, 1, 1);
-    } else {
-        glUniform4f(uColorSlot, c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f);
+    float v[4] = {1, 1, 1, 1};
+    if (s_mask_level == 0) {
+        v[0] = c.r / 255.0f;
+        v[1] = c.g / 255.0f;
+        v[2] = c.b / 255.0f;
+        v[3] = c.a / 255.0f;
     }
+    upload_if_changed<4>(&s_state.color_known, s_state.color, v, [&] { glUniform4fv(uColorSlot, 1, v); });
     check_gl_error("ApplyColor", __LINE__);
 }
 
@@ -432,8 +570,7 @@ void render_handler_ogles::draw_mesh_primitive(unsigned int primitive, const voi
         check_gl_error("draw_mesh_primitive", __LINE__);
         return;
     }
-    std::vector<float> texcoords(static_cast<size_t>(vertex_count) * 2);
-    style.applyTexture(static_cast<const short*>(coords), texcoords.data(), vertex_count);
+    style.applyTexture();
     if (style.needs_second_pass()) {
         style.apply_second_pass();
     } else {
@@ -475,6 +612,7 @@ void render_handler_ogles::draw_bitmap(const matrix& /*m*/, bitmap_info* bi, con
     glVertexAttribPointer(ATTRIB_POSITION, 2, GL_SHORT, GL_FALSE, 0, vertices);
     check_gl_error("draw_bitmap", __LINE__);
     const float texcoords[8] = {uv.x_min, uv.y_min, uv.x_max, uv.y_min, uv.x_min, uv.y_max, uv.x_max, uv.y_max};
+    set_texgen(nullptr, nullptr, false);
     glVertexAttribPointer(ATTRIB_TEXCOORD, 2, GL_FLOAT, GL_FALSE, 0, texcoords);
     check_gl_error("draw_bitmap", __LINE__);
     const fill_style& style = m_current_styles[LEFT_STYLE];
@@ -492,6 +630,8 @@ void render_handler_ogles::draw_bitmap(const matrix& /*m*/, bitmap_info* bi, con
 void render_handler_ogles::draw_video(unsigned char* pixels, int width, int height, const matrix* m, const rect* bounds,
                                       const rgba& /*color*/) {
     if (width < 1 || height < 1 || !programs_exist() || m == nullptr || bounds == nullptr) return;
+    // The video texture takes unit 0 from whatever bitmap was bound.
+    s_state.forget_bitmap();
     glActiveTexture(GL_TEXTURE0);
     if (m_video_texture == 0) {
         glGenTextures(1, &m_video_texture);
@@ -518,6 +658,7 @@ void render_handler_ogles::draw_video(unsigned char* pixels, int width, int heig
     glVertexAttribPointer(ATTRIB_POSITION, 2, GL_SHORT, GL_FALSE, 0, vertices);
     check_gl_error("draw_video", __LINE__);
     static const float texcoords[8] = {0, 0, 1, 0, 0, 1, 1, 1};
+    set_texgen(nullptr, nullptr, false);
     glVertexAttribPointer(ATTRIB_TEXCOORD, 2, GL_FLOAT, GL_FALSE, 0, texcoords);
     check_gl_error("draw_video", __LINE__);
     const fill_style& style = m_current_styles[LEFT_STYLE];
@@ -580,6 +721,10 @@ void render_handler_ogles::redrawStencil() {
     glVertexAttribPointer(ATTRIB_POSITION, 2, GL_SHORT, GL_FALSE, 0, pos_coords);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     m_currentProgram = 0;
+    // The colour program's matrices and colour were overwritten.
+    s_state.projection_known[draw_state::COLOR_SLOT] = false;
+    s_state.matrix_known[draw_state::COLOR_SLOT] = false;
+    s_state.color_known = false;
 }
 
 bool render_handler_ogles::is_visible(const rect& bound) {

@@ -9,7 +9,10 @@
 //
 // Coordinates arrive in twips as signed 16-bit pairs and are transformed
 // on the GPU by the current SWF matrix ("u_MVPMatrix") and then by the
-// matrix given to begin_display ("Projection").
+// matrix given to begin_display ("Projection"). Bitmap and gradient
+// fills get their texture coordinates on the GPU too, from the position
+// by the fill's matrix. Uniforms, bound textures and the blend function
+// are sent only when they differ from the previous draw of the frame.
 //
 // Hosts use gles2/swfplayer_gles2.h; this header is the
 // handler's own and its tests'.
@@ -34,7 +37,9 @@ public:
         // Makes the style's program current and sets its colour or texture.
         // False when nothing can be drawn with it.
         bool apply();
-        void applyTexture(const short* coords, float* buffer, int count) const;
+        // Texture coordinates from the position by the style's matrix
+        // (m_pS, m_pT, set by apply), computed by the texture program.
+        void applyTexture() const;
         bool needs_second_pass() const;
         void apply_first_pass() const;
         void apply_second_pass() const;
@@ -89,7 +94,12 @@ public:
     void clear_shader() override;
     bool is_visible(const rect& bound) override;
     void open() override {}
-    void resetProgram() override { m_currentProgram = PROGRAM_NONE; }
+    // Around GL drawing by others within a frame: restores the blend
+    // function its draws leave, and sends everything again on the next
+    // draw.
+    void resetProgram() override;
+    // A bitmap's textures are going: the next bitmap draw binds again.
+    static void forget_bound_bitmap();
 
     // Prints "OpenGL error 0x%04X in %s %d\n" to standard output when GL
     // has an error to report.
@@ -109,6 +119,9 @@ public:
     static int modelviewUniformT;
     static int uTextureCxform;
     static int uTextureScale;
+    static int uTexgenS;
+    static int uTexgenT;
+    static int uTexgen;
     static float* matrixProject;
     static int s_mask_level;
     static int m_mask_level;

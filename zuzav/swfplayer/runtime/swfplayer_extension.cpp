@@ -57,8 +57,12 @@ extension_instance::~extension_instance() { log_msg("~extension_instance"); }
 void extension_instance::display() {
     extension_plugin* plugin = m_def->getPlugin();
     if (plugin == nullptr) return;
-    plugin->display(get_world_matrix());
+    // The plug-in draws with GL between the handler's draws: the handler
+    // hands GL over as its draws leave it and takes nothing it cached
+    // for granted afterwards.
     render_handler* handler = get_render_handler();
+    if (handler) handler->resetProgram();
+    plugin->display(get_world_matrix());
     if (handler) handler->resetProgram();
 }
 

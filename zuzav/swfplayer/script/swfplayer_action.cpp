@@ -419,11 +419,14 @@ void action_buffer::execute(as_environment* env, int start_pc, int exec_bytes, a
                     env->top(0).set_int(double_to_int(std::floor(env->top(0).to_number())));
                     break;
                 case 0x1C: {  // get var
-                    tu_string varname(env->top(0).to_tu_string());
-                    last_name = varname;
+                    // The name is kept for call errors; it is also the
+                    // copy the lookup reads, since a getter reached from
+                    // the lookup may run script on this stack.
+                    last_name = env->top(0).to_tu_string();
+                    const tu_string& varname = last_name;
                     as_value val = env->get_variable(varname, with_stack);
                     env->top(0) = val;
-                    if (get_verbose_action()) {
+                    if (verbose) {
                         if (val.to_object())
                             log_msg("-------------- get var: %s=%s at %p\n", varname.c_str(), val.to_string(),
                                     static_cast<void*>(val.to_object()));
@@ -583,9 +586,15 @@ void action_buffer::execute(as_environment* env, int start_pc, int exec_bytes, a
                     break;
                 }
                 case 0x3C: {  // set local
-                    tu_string name(env->top(1).to_tu_string());
-                    as_value val(env->top(0));
-                    env->set_local(name, val, false);
+                    if (env->isFunction()) {
+                        // Only the frame's slots change: no script runs,
+                        // so the stack's values are read in place.
+                        env->set_local(env->top(1).to_tu_string(), env->top(0), false);
+                    } else {
+                        tu_string name(env->top(1).to_tu_string());
+                        as_value val(env->top(0));
+                        env->set_local(name, val, false);
+                    }
                     env->drop(2);
                     break;
                 }
@@ -845,12 +854,14 @@ void action_buffer::execute(as_environment* env, int start_pc, int exec_bytes, a
                 const int reg = r.u8();
                 if (!r.m_ok) break;
                 if (is_function2) {
-                    if (env->local_register_ptr(reg) == nullptr) {
+                    as_value* slot = env->local_register_ptr(reg);
+                    if (slot == nullptr) {
                         log_error("store_register[%d] -- register out of bounds!", reg);
+                    } else if (verbose) {
+                        env->set_register(reg, env->top(0));  // logs the write
+                        log_msg("-------------- local register[%d] = '%s'\n", reg, env->top(0).to_string());
                     } else {
-                        env->set_register(reg, env->top(0));
-                        if (get_verbose_action())
-                            log_msg("-------------- local register[%d] = '%s'\n", reg, env->top(0).to_string());
+                        *slot = env->top(0);
                     }
                 } else if (reg >= 0 && reg < 4) {
                     *env->global_register(reg) = env->top(0);
@@ -978,6 +989,7 @@ void action_buffer::execute(as_environment* env, int start_pc, int exec_bytes, a
 }
 
 void action_buffer::do_push_data(as_environment* env, int data_start, int data_end, bool is_function2) const {
+    const bool verbose = get_verbose_action();
     record_reader r(data(), data_start, data_end);
     while (r.m_pos < data_end) {
         const int type = r.u8();
@@ -986,24 +998,24 @@ void action_buffer::do_push_data(as_environment* env, int data_start, int data_e
                 const char* s = r.str();
                 if (!r.m_ok) break;
                 env->push(s);
-                if (get_verbose_action()) log_msg("-------------- pushed '%s'\n", s);
+                if (verbose) log_msg("-------------- pushed '%s'\n", s);
                 break;
             }
             case 1: {
                 const float f = r.f32();
                 if (!r.m_ok) break;
                 env->push(static_cast<double>(f));
-                if (get_verbose_action()) log_msg("-------------- pushed '%f'\n", f);
+                if (verbose) log_msg("-------------- pushed '%f'\n", f);
                 break;
             }
             case 2:
                 env->push(as_value());
                 env->top(0).set_null();
-                if (get_verbose_action()) log_msg("-------------- pushed NULL\n");
+                if (verbose) log_msg("-------------- pushed NULL\n");
                 break;
             case 3:
                 env->push(as_value());
-                if (get_verbose_action()) log_msg("-------------- pushed UNDEFINED\n");
+                if (verbose) log_msg("-------------- pushed UNDEFINED\n");
                 break;
             case 4: {
                 const int reg = r.u8();
@@ -1014,17 +1026,17 @@ void action_buffer::do_push_data(as_environment* env, int data_start, int data_e
                         log_error("push register[%d] -- register out of bounds!\n", reg);
                         env->push(as_value());
                     } else {
-                        if (get_verbose_action()) {
+                        if (verbose) {
                             env->push(env->get_register(reg));  // logs the read
                         } else {
                             env->push(*slot);
                         }
-                        if (get_verbose_action())
+                        if (verbose)
                             log_msg("-------------- pushed local register[%d] = '%s'\n", reg, env->top(0).to_string());
                     }
                 } else if (reg < 4) {
                     env->push(*env->global_register(reg));
-                    if (get_verbose_action())
+                    if (verbose)
                         log_msg("-------------- pushed global register[%d], '%s', 0x%p\n", reg,
                                 env->top(0).to_string(), static_cast<void*>(env->top(0).to_object()));
                 } else {
@@ -1037,21 +1049,21 @@ void action_buffer::do_push_data(as_environment* env, int data_start, int data_e
                 const int v = r.u8();
                 if (!r.m_ok) break;
                 env->push(v != 0);
-                if (get_verbose_action()) log_msg("-------------- pushed %s\n", v ? "true" : "false");
+                if (verbose) log_msg("-------------- pushed %s\n", v ? "true" : "false");
                 break;
             }
             case 6: {
                 const double d = r.f64();
                 if (!r.m_ok) break;
                 env->push(d);
-                if (get_verbose_action()) log_msg("-------------- pushed double %f\n", d);
+                if (verbose) log_msg("-------------- pushed double %f\n", d);
                 break;
             }
             case 7: {
                 const int i = r.s32();
                 if (!r.m_ok) break;
                 env->push(i);
-                if (get_verbose_action()) log_msg("-------------- pushed int32 %d\n", i);
+                if (verbose) log_msg("-------------- pushed int32 %d\n", i);
                 break;
             }
             case 8:
@@ -1060,11 +1072,11 @@ void action_buffer::do_push_data(as_environment* env, int data_start, int data_e
                 if (!r.m_ok) break;
                 if (index < m_dictionary.size()) {
                     env->push(m_dictionary[index]);
-                    if (get_verbose_action()) log_msg("-------------- pushed '%s'\n", m_dictionary[index].c_str());
+                    if (verbose) log_msg("-------------- pushed '%s'\n", m_dictionary[index].c_str());
                 } else {
                     log_error("error: dict_lookup(%d) is out of bounds!\n", index);
                     env->push(0);
-                    if (get_verbose_action()) log_msg(type == 8 ? "-------------- pushed 0\n" : "-------------- pushed 0");
+                    if (verbose) log_msg(type == 8 ? "-------------- pushed 0\n" : "-------------- pushed 0");
                 }
                 break;
             }

@@ -50,7 +50,7 @@ void vm_stack::grow() { m_chunks.push_back(new as_value[chunk_size]); }
 
 as_value& vm_stack::scratch_slot() { return scratch_undefined(); }
 
-void vm_stack::drop(int count) {
+void vm_stack::drop_many(int count) {
     if (count <= 0) return;
     int new_size = m_stack_size - count;
     if (new_size < 0) new_size = 0;
@@ -162,7 +162,21 @@ bool as_environment::parse_path(const tu_string& var_path, tu_string* path, tu_s
     return false;
 }
 
+namespace {
+
+// A plain name (no path to split): the common case, answered without
+// building the path and name parse_path would make.
+bool is_plain_name(const tu_string& name) {
+    for (const char* c = name.c_str(); *c != 0; c++) {
+        if (*c == ':' || *c == '.') return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 as_value as_environment::get_variable(const tu_string& varname, const array<with_stack_entry>& with_stack) const {
+    if (is_plain_name(varname)) return get_variable_raw(varname, with_stack);
     tu_string path;
     tu_string var;
     if (parse_path(varname, &path, &var)) {
@@ -220,6 +234,10 @@ as_value as_environment::get_variable_raw(const tu_string& varname,
 void as_environment::set_variable(const tu_string& varname, const as_value& val,
                                   const array<with_stack_entry>& with_stack) {
     if (get_verbose_action()) log_msg("-------------- %s = %s\n", varname.c_str(), val.to_string());
+    if (is_plain_name(varname)) {
+        set_variable_raw(varname, val, with_stack);
+        return;
+    }
     tu_string path;
     tu_string var;
     if (parse_path(varname, &path, &var)) {
@@ -258,12 +276,18 @@ void as_environment::set_variable_raw(const tu_string& varname, const as_value& 
 }
 
 int as_environment::find_local(const tu_string& varname, bool ignore_barrier) const {
+    // Lengths and first bytes turn most names away before a compare.
+    const int length = varname.length();
+    const char* name = varname.c_str();
+    const frame_slot* frames = m_local_frames.data();
     for (int i = m_local_frames.size() - 1; i >= 0; i--) {
-        const frame_slot& slot = m_local_frames[i];
-        if (slot.m_name.length() == 0) {
+        const tu_string& slot_name = frames[i].m_name;
+        const int slot_length = slot_name.length();
+        if (slot_length == 0) {
             if (!ignore_barrier) return -1;
-        } else if (slot.m_name == varname) {
-            return i;
+        } else if (slot_length == length) {
+            const char* text = slot_name.c_str();
+            if (text[0] == name[0] && std::memcmp(text, name, static_cast<size_t>(length)) == 0) return i;
         }
     }
     return -1;
@@ -304,11 +328,6 @@ void as_environment::drop_local_registers(int register_count) {
     int new_size = m_local_register.size() - (register_count + 1);
     if (new_size < 0) new_size = 0;
     m_local_register.resize(new_size);
-}
-
-as_value* as_environment::local_register_ptr(int reg) {
-    if (reg < 0 || reg >= m_local_register.size()) return nullptr;
-    return &m_local_register[m_local_register.size() - reg - 1];
 }
 
 as_value as_environment::get_register(int reg) {

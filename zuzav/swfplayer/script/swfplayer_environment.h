@@ -34,6 +34,10 @@ struct fn_call {
     root* get_root() const;
 };
 
+// The interpreter's loop is too large for the compiler to inline the
+// stack's one-line accessors on its own judgement.
+#define SWF_STACK_INLINE inline __attribute__((always_inline))
+
 // The operand stack. Its slots live in fixed chunks that never move: a
 // reference to a slot stays valid while scripts reached from a
 // conversion or a call push more values (a plain growing array would
@@ -55,7 +59,7 @@ public:
     // The common kinds are written straight into the slot, without a
     // temporary value. A property is read into a copy first: its getter
     // may run script on this very stack.
-    void push(const as_value& val) {
+    SWF_STACK_INLINE void push(const as_value& val) {
         if (val.is_property()) {
             as_value copy(val);
             slot_for_push() = copy;
@@ -64,15 +68,15 @@ public:
         }
         m_stack_size++;
     }
-    void push(double val) {
+    SWF_STACK_INLINE void push(double val) {
         slot_for_push().set_double(val);
         m_stack_size++;
     }
-    void push(int val) {
+    SWF_STACK_INLINE void push(int val) {
         slot_for_push().set_double(val);
         m_stack_size++;
     }
-    void push(bool val) {
+    SWF_STACK_INLINE void push(bool val) {
         slot_for_push().set_bool(val);
         m_stack_size++;
     }
@@ -90,15 +94,24 @@ public:
     }
 
     // Every action reads the stack: the in-range paths stay inline.
-    as_value& pop() {
+    SWF_STACK_INLINE as_value& pop() {
         if (m_stack_size <= 0) return scratch_slot();
         m_stack_size--;
         return slot(m_stack_size);
     }
-    void drop(int count);
+    // Most actions drop one value that holds no references: that stays
+    // inline.
+    SWF_STACK_INLINE void drop(int count) {
+        if (count == 1 && m_stack_size > 0) {
+            m_stack_size--;
+            slot(m_stack_size).set_undefined();
+            return;
+        }
+        drop_many(count);
+    }
     // n below the top; reads below the bottom give a shared scratch
     // value (checked, since byte code decides how deep it reads).
-    as_value& top(int dist) {
+    SWF_STACK_INLINE as_value& top(int dist) {
         const int index = m_stack_size - 1 - dist;
         if (dist < 0 || index < 0) return scratch_slot();
         return slot(index);
@@ -114,18 +127,23 @@ public:
 
     // Every allocated slot, also those above the top.
     int allocated() const { return m_chunks.size() * chunk_size; }
-    as_value& slot(int index) { return m_chunks[index / chunk_size][index % chunk_size]; }
+    // index is below allocated(): every caller checks, so the chunk
+    // table is read without a second check.
+    SWF_STACK_INLINE as_value& slot(int index) {
+        return m_chunks.data()[static_cast<unsigned>(index) / chunk_size][static_cast<unsigned>(index) % chunk_size];
+    }
 
     as_object* find_property(const char* name);
     bool get_property(const char* name, as_value* val);
     void clear_refs(tu_hash<as_object*, bool>* visited, as_object* target);
 
 private:
-    as_value& slot_for_push() {
+    SWF_STACK_INLINE as_value& slot_for_push() {
         if (m_stack_size >= allocated()) grow();
         return slot(m_stack_size);
     }
     void grow();
+    void drop_many(int count);
     // The undefined value reads out of range see.
     static as_value& scratch_slot();
 
@@ -184,7 +202,11 @@ public:
     int local_register_count() const { return m_local_register.size(); }
     // Register r of the innermost function2; null when r is not one of
     // its registers.
-    as_value* local_register_ptr(int reg);
+    as_value* local_register_ptr(int reg) {
+        const int count = m_local_register.size();
+        if (reg < 0 || reg >= count) return nullptr;
+        return &m_local_register[count - reg - 1];
+    }
     as_value get_register(int reg);
     void set_register(int reg, const as_value& val);
 
@@ -192,13 +214,13 @@ public:
 
     // Operand stack shortcuts.
     template <class T>
-    void push(const T& val) {
+    SWF_STACK_INLINE void push(const T& val) {
         m_stack.push(val);
     }
-    as_value& pop() { return m_stack.pop(); }
-    as_value& top(int dist) { return m_stack.top(dist); }
+    SWF_STACK_INLINE as_value& pop() { return m_stack.pop(); }
+    SWF_STACK_INLINE as_value& top(int dist) { return m_stack.top(dist); }
     as_value& bottom(int index) { return m_stack.bottom(index); }
-    void drop(int count) { m_stack.drop(count); }
+    SWF_STACK_INLINE void drop(int count) { m_stack.drop(count); }
     int get_top_index() const { return m_stack.get_top_index(); }
     int get_stack_size() const { return m_stack.size(); }
     void set_stack_size(int n) { m_stack.resize(n); }

@@ -163,7 +163,7 @@ void as_value::set_as_c_function(as_c_function_ptr func) {
     set_as_object(f.get());
 }
 
-const tu_string& as_value::to_tu_string() const {
+const tu_string& as_value::converted_tu_string() const {
     switch (m_type) {
         case UNDEFINED:
             m_string = "undefined";
@@ -213,7 +213,7 @@ const char* as_value::to_xstring() const {
     return to_string();
 }
 
-double as_value::to_number() const {
+double as_value::converted_number() const {
     switch (m_type) {
         case UNDEFINED:
             return get_nan();
@@ -240,7 +240,7 @@ double as_value::to_number() const {
 
 int as_value::to_int() const { return double_to_int(to_number()); }
 
-bool as_value::to_bool() const {
+bool as_value::converted_bool() const {
     switch (m_type) {
         case UNDEFINED:
             return false;

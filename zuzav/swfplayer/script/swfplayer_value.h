@@ -85,13 +85,15 @@ public:
     int get_flags() const { return m_flags; }
 
     const char* to_string() const { return to_tu_string().c_str(); }
-    const tu_string& to_tu_string() const;
+    // Strings, numbers and booleans read as themselves inline: the
+    // interpreter converts on most actions.
+    const tu_string& to_tu_string() const { return m_type == STRING ? m_string : converted_tu_string(); }
     const tu_stringi& to_tu_stringi() const { return to_tu_string().to_tu_stringi(); }
     const char* to_xstring() const;
-    double to_number() const;
+    double to_number() const { return m_type == NUMBER ? m_number : converted_number(); }
     int to_int() const;
     float to_float() const { return static_cast<float>(to_number()); }
-    bool to_bool() const;
+    bool to_bool() const { return m_type == BOOLEAN ? m_bool : converted_bool(); }
     as_object* to_object() const;
     as_function* to_function() const;
     as_property* to_property() const;
@@ -156,6 +158,9 @@ private:
     }
     void drop_object_refs();
     void assign(const as_value& v);
+    const tu_string& converted_tu_string() const;
+    double converted_number() const;
+    bool converted_bool() const;
 
     mutable tu_string m_string;
     union {
