@@ -103,6 +103,7 @@ int main(int argc, char** argv) {
     const int n = argc > 1 ? std::atoi(argv[1]) : 1000000;
     script_limits limits = get_script_limits();
     limits.action_budget = 1LL << 40;
+    limits.frame_time_ms = 3600 * 1000;
     set_script_limits(limits);
 
     struct row {

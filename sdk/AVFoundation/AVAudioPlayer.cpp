@@ -1,5 +1,6 @@
 #include "AVFoundation/AVAudioPlayer.h"
 
+#include "Foundation/NSLog.h"
 #include "Foundation/NSRunLoop.h"
 #include "OpenAL/AudioOutput.h"
 
@@ -86,6 +87,14 @@ void AVAudioPlayer::fillLocked(ALuint buffer, bool* queued) {
         total += frames;
         m_decodeFrame += frames;
         if (frames > 0) continue;
+        // Nothing decoded since the start of the file: a damaged file
+        // whose header promises frames its data never gives. Going round
+        // again would give nothing again, for ever.
+        if (m_decodeFrame == 0) {
+            NSLog("AVAudioPlayer: %s gives no sound from its start; decoding ends", m_sPath.c_str());
+            m_bEnd = true;
+            break;
+        }
         // End of the file: loop again or stop decoding.
         if ((m_nLoopsLeft != 0) && m_nFrames > 0 && ExtAudioFileSeek(m_file, 0) == noErr) {
             if (m_nLoopsLeft > 0) --m_nLoopsLeft;

@@ -1,5 +1,7 @@
 #include "ImageIO/ImageDecoders.h"
 
+#include "Foundation/NSLog.h"
+
 #include <cstdio>
 #include <csetjmp>
 #include <jpeglib.h>
@@ -23,13 +25,34 @@ void errorExit(j_common_ptr cinfo) {
 
 void outputNothing(j_common_ptr) {}
 
-bool readJpeg(jpeg_decompress_struct* cinfo, ErrorManager* err, const uint8_t* data, size_t length,
-              DecodedImage& out, std::vector<uint8_t>& row, int maxSide, std::string& error) {
+// A progressive file may hold any number of scans, each a pass over the
+// whole image: a few kilobytes of tiny scans over a large picture take
+// seconds. Real encoders write about ten.
+const int kMaxScans = 100;
+
+struct ScanLimit {
+    jpeg_progress_mgr base;
+    ErrorManager* err;
+};
+
+void checkScans(j_common_ptr cinfo) {
+    if (!cinfo->is_decompressor) return;
+    if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number <= kMaxScans) return;
+    ErrorManager* err = reinterpret_cast<ScanLimit*>(cinfo->progress)->err;
+    snprintf(err->message, sizeof err->message, "a progressive JPEG of more than %d scans", kMaxScans);
+    // The budget's own line, as for an image over the pixel limit.
+    NSLog("image refused: %s", err->message);
+    longjmp(err->jump, 1);
+}
+
+bool readJpeg(jpeg_decompress_struct* cinfo, ErrorManager* err, ScanLimit* scans, const uint8_t* data,
+              size_t length, DecodedImage& out, std::vector<uint8_t>& row, int maxSide, std::string& error) {
     if (setjmp(err->jump)) {
         error = err->message;
         return false;
     }
     jpeg_create_decompress(cinfo);
+    cinfo->progress = &scans->base;
     jpeg_mem_src(cinfo, data, static_cast<unsigned long>(length));
     jpeg_read_header(cinfo, TRUE);
     const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
@@ -107,10 +130,13 @@ bool decodeJPEG(const uint8_t* data, size_t length, DecodedImage& out, std::stri
     err.base.error_exit = errorExit;
     err.base.output_message = outputNothing;
     err.message[0] = '\0';
+    ScanLimit scans{};
+    scans.base.progress_monitor = checkScans;
+    scans.err = &err;
     std::vector<uint8_t> row;
     bool ok = false;
     try {
-        ok = readJpeg(&cinfo, &err, data, length, out, row, maxSide, error);
+        ok = readJpeg(&cinfo, &err, &scans, data, length, out, row, maxSide, error);
     } catch (const std::bad_alloc&) {
         error = "out of memory";
     }

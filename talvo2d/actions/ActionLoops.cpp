@@ -6,7 +6,9 @@
 #include "actions/CCActionInterval.h"
 #include "support/InputCheck.h"
 
+#include <atomic>
 #include <cstddef>
+#include <unordered_set>
 #include <vector>
 
 NS_CC_BEGIN
@@ -45,16 +47,27 @@ void partsOf(CCAction* action, std::vector<CCAction*>& out)
 
 }  // namespace
 
+namespace {
+std::atomic<unsigned long long> s_visits{0};
+}  // namespace
+
+unsigned long long actionLoopVisits()
+{
+    return s_visits.load();
+}
+
 bool closesActionLoop(CCAction* candidate, CCAction* self, const char* who)
 {
-    // Bounded, so that a tree shared many times over cannot stall the
-    // check itself.
+    // Bounded, so that a tree too large cannot stall the check itself; a
+    // part shared many times over is walked once.
     const std::size_t kMaxVisits = 100000;
     std::vector<CCAction*> todo{candidate};
+    std::unordered_set<CCAction*> seen;
     for (std::size_t visits = 0; !todo.empty() && visits < kMaxVisits; ++visits) {
         CCAction* a = todo.back();
         todo.pop_back();
-        if (!a) continue;
+        if (!a || !seen.insert(a).second) continue;
+        s_visits.fetch_add(1, std::memory_order_relaxed);
         if (a == self) {
             refuseInputFormat("%s: the action given already runs this one; refused", who);
             return true;

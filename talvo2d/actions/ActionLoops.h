@@ -15,6 +15,10 @@ class CCAction;
 // self or runs it at any depth, and refuses (a script error inside a
 // script call, a log line elsewhere) when it does; who names the caller.
 bool closesActionLoop(CCAction* candidate, CCAction* self, const char* who);
+// Actions the check has looked at since the process started: a count
+// the tests read to see that building a long chain does not walk it
+// again at every link.
+unsigned long long actionLoopVisits();
 
 NS_CC_END
 

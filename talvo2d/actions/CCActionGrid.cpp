@@ -2,8 +2,10 @@
 
 #include "actions/ActionCopy.h"
 #include "actions/ActionLoops.h"
+#include "CCDirector.h"
 #include "base_nodes/CCNode.h"
 #include "effects/CCGrid.h"
+#include "textures/CCTexture2D.h"
 #include "support/InputCheck.h"
 
 #include <climits>
@@ -32,6 +34,26 @@ bool CCGridAction::initWithDuration(float duration, const CCSize& gridSize) {
     if (!CCActionInterval::initWithDuration(duration)) return false;
     m_sGridSize = gridSize;
     return true;
+}
+
+CCGridAction::~CCGridAction() { CC_SAFE_RELEASE(m_pGridTexture); }
+
+CCTexture2D* CCGridAction::reusableGridTexture() {
+    if (!m_pGridTexture) return nullptr;
+    const CCSize window = CCDirector::sharedDirector()->getWinSizeInPixels();
+    const CCSize& made = m_pGridTexture->getContentSizeInPixels();
+    if (made.width == window.width && made.height == window.height) return m_pGridTexture;
+    CC_SAFE_RELEASE_NULL(m_pGridTexture);
+    return nullptr;
+}
+
+CCGridBase* CCGridAction::keepGridTexture(CCGridBase* grid) {
+    if (grid && grid->getTexture() && !grid->isTextureFlipped()) {
+        grid->getTexture()->retain();
+        CC_SAFE_RELEASE(m_pGridTexture);
+        m_pGridTexture = grid->getTexture();
+    }
+    return grid;
 }
 
 CCObject* CCGridAction::copyWithZone(CCZone* pZone) {
@@ -103,7 +125,10 @@ CCGrid3DAction* CCGrid3DAction::create(float duration, const CCSize& gridSize) {
         [&](CCGrid3DAction* action) { return action->initWithDuration(duration, gridSize); });
 }
 
-CCGridBase* CCGrid3DAction::getGrid(void) { return CCGrid3D::create(m_sGridSize); }
+CCGridBase* CCGrid3DAction::getGrid(void) {
+    if (CCTexture2D* texture = reusableGridTexture()) return CCGrid3D::create(m_sGridSize, texture, false);
+    return keepGridTexture(CCGrid3D::create(m_sGridSize));
+}
 
 bool CCGrid3DAction::acceptsGrid(CCGridBase* grid) {
     return grid && !grid->isTiled() && dynamic_cast<CCGrid3D*>(grid) != nullptr;
@@ -138,7 +163,10 @@ CCTiledGrid3DAction* CCTiledGrid3DAction::create(float duration, const CCSize& g
         [&](CCTiledGrid3DAction* action) { return action->initWithDuration(duration, gridSize); });
 }
 
-CCGridBase* CCTiledGrid3DAction::getGrid(void) { return CCTiledGrid3D::create(m_sGridSize); }
+CCGridBase* CCTiledGrid3DAction::getGrid(void) {
+    if (CCTexture2D* texture = reusableGridTexture()) return CCTiledGrid3D::create(m_sGridSize, texture, false);
+    return keepGridTexture(CCTiledGrid3D::create(m_sGridSize));
+}
 
 bool CCTiledGrid3DAction::acceptsGrid(CCGridBase* grid) {
     return grid && grid->isTiled() && dynamic_cast<CCTiledGrid3D*>(grid) != nullptr;

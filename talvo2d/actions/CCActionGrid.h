@@ -10,6 +10,7 @@ NS_CC_BEGIN
 class CCGridBase;
 class CCGrid3D;
 class CCTiledGrid3D;
+class CCTexture2D;
 
 // An interval action whose target is drawn through a grid. Starting one
 // installs a fresh active grid of the action's size on the target, or
@@ -19,7 +20,8 @@ class CCTiledGrid3D;
 class CC_DLL CCGridAction : public CCActionInterval
 {
 public:
-    CCGridAction() : m_bGridReady(false) {}
+    CCGridAction() : m_bGridReady(false), m_pGridTexture(nullptr) {}
+    ~CCGridAction();
 
     virtual CCObject* copyWithZone(CCZone* pZone) override;
     virtual void startWithTarget(CCNode* pTarget) override;
@@ -42,10 +44,17 @@ protected:
     // The target's grid when this action started on it successfully and
     // the grid is still the right kind and size with a mesh; else null.
     CCGridBase* readyGrid();
+    // The texture of this action's first grid while the window keeps its
+    // size, else null: every later grid draws into it instead of making a
+    // window-sized texture of its own at each call.
+    CCTexture2D* reusableGridTexture();
+    // Keeps the texture of a grid just made for the next ones.
+    CCGridBase* keepGridTexture(CCGridBase* grid);
 
     CCSize m_sGridSize;
     // Set when the start installed or reused a grid this action can drive.
     bool m_bGridReady;
+    CCTexture2D* m_pGridTexture;
 };
 
 // A grid action over a CCGrid3D: one shared vertex per crossing.

@@ -173,8 +173,11 @@ void ExtraAction::step(float dt)
 
 CCSequence* CCSequence::createWithTwoActions(CCFiniteTimeAction* pActionOne, CCFiniteTimeAction* pActionTwo)
 {
+    // Nothing holds a sequence made here, so no part can run it: checking
+    // for loops would only walk the parts again, at every link of a long
+    // chain (quadratic in its length).
     CCSequence* pSequence = new CCSequence();
-    return autoreleasedOrNull(pSequence, pSequence->initWithTwoActions(pActionOne, pActionTwo));
+    return autoreleasedOrNull(pSequence, pSequence->setParts(pActionOne, pActionTwo, false));
 }
 
 CCSequence* CCSequence::create(CCFiniteTimeAction* pAction1, ...)
@@ -198,11 +201,17 @@ CCSequence* CCSequence::create(CCArray* arrayOfActions)
 
 bool CCSequence::initWithTwoActions(CCFiniteTimeAction* pActionOne, CCFiniteTimeAction* pActionTwo)
 {
+    return setParts(pActionOne, pActionTwo, true);
+}
+
+bool CCSequence::setParts(CCFiniteTimeAction* pActionOne, CCFiniteTimeAction* pActionTwo, bool checkLoops)
+{
     if (!pActionOne || !pActionTwo) {
         refuseInput("CCSequence: an action of the sequence is null");
         return false;
     }
-    if (closesActionLoop(pActionOne, this, "CCSequence") || closesActionLoop(pActionTwo, this, "CCSequence"))
+    if (checkLoops &&
+        (closesActionLoop(pActionOne, this, "CCSequence") || closesActionLoop(pActionTwo, this, "CCSequence")))
         return false;
     CCActionInterval::initWithDuration(pActionOne->getDuration() + pActionTwo->getDuration());
     pActionOne->retain();
@@ -507,17 +516,24 @@ CCSpawn* CCSpawn::create(CCArray* arrayOfActions)
 
 CCSpawn* CCSpawn::createWithTwoActions(CCFiniteTimeAction* pAction1, CCFiniteTimeAction* pAction2)
 {
+    // As for a sequence: nothing holds a spawn made here.
     CCSpawn* pSpawn = new CCSpawn();
-    return autoreleasedOrNull(pSpawn, pSpawn->initWithTwoActions(pAction1, pAction2));
+    return autoreleasedOrNull(pSpawn, pSpawn->setParts(pAction1, pAction2, false));
 }
 
 bool CCSpawn::initWithTwoActions(CCFiniteTimeAction* pAction1, CCFiniteTimeAction* pAction2)
+{
+    return setParts(pAction1, pAction2, true);
+}
+
+bool CCSpawn::setParts(CCFiniteTimeAction* pAction1, CCFiniteTimeAction* pAction2, bool checkLoops)
 {
     if (!pAction1 || !pAction2) {
         refuseInput("CCSpawn: an action of the spawn is null");
         return false;
     }
-    if (closesActionLoop(pAction1, this, "CCSpawn") || closesActionLoop(pAction2, this, "CCSpawn")) return false;
+    if (checkLoops && (closesActionLoop(pAction1, this, "CCSpawn") || closesActionLoop(pAction2, this, "CCSpawn")))
+        return false;
     float d1 = pAction1->getDuration();
     float d2 = pAction2->getDuration();
     if (!CCActionInterval::initWithDuration(d1 > d2 ? d1 : d2)) return false;

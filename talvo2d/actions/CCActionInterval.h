@@ -79,6 +79,10 @@ public:
     inline CCFiniteTimeAction* getSecondAction() { return m_pActions[1]; }
 
 protected:
+    // The parts, with the loop check when a script may hold this action
+    // already (initWithTwoActions) and without it for one just made.
+    bool setParts(CCFiniteTimeAction* pActionOne, CCFiniteTimeAction* pActionTwo, bool checkLoops);
+
     CCFiniteTimeAction* m_pActions[2];
     float m_split;
     int m_last;
@@ -164,6 +168,8 @@ public:
     inline CCFiniteTimeAction* getSecondAction() { return m_pTwo; }
 
 protected:
+    bool setParts(CCFiniteTimeAction* pAction1, CCFiniteTimeAction* pAction2, bool checkLoops);
+
     CCFiniteTimeAction* m_pOne;
     CCFiniteTimeAction* m_pTwo;
 };

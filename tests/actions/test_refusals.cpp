@@ -1,5 +1,6 @@
 #include "ActionTestSupport.h"
 
+#include "actions/ActionLoops.h"
 #include "actions/CCActionCamera.h"
 #include "actions/CCActionCatmullRom.h"
 #include "actions/CCActionEase.h"
@@ -243,6 +244,31 @@ TEST_F(ActionTest, ActionsForgetNodesThatDie)
     kept->release();
     sequence->release();
     again->release();
+}
+
+// A sequence or spawn built from a list chains its parts from the left:
+// the chain is looked at a bounded number of times, not once at every
+// link (which made a thousand parts cost half a million looks), while a
+// script giving an existing sequence a part that runs it is still refused.
+TEST_F(ActionTest, LongChainsAreBuiltWithoutWalkingThemAtEveryLink)
+{
+    const int kParts = 1000;
+    CCArray* parts = CCArray::createWithCapacity(kParts);
+    for (int i = 0; i < kParts; ++i) parts->addObject(CCDelayTime::create(0.001f * float(i % 3 + 1)));
+    const unsigned long long before = actionLoopVisits();
+    CCSequence* sequence = CCSequence::create(parts);
+    CCSpawn* spawn = CCSpawn::create(parts);
+    ASSERT_NE(nullptr, sequence);
+    ASSERT_NE(nullptr, spawn);
+    EXPECT_LE(actionLoopVisits() - before, static_cast<unsigned long long>(2 * kParts));
+    EXPECT_NEAR(2.0, sequence->getDuration(), 0.01);
+    EXPECT_NEAR(0.003, spawn->getDuration(), 1e-5);
+
+    talvotest::LogCapture log;
+    CCSequence* first = CCSequence::createWithTwoActions(CCDelayTime::create(1), CCDelayTime::create(1));
+    EXPECT_FALSE(first->initWithTwoActions(CCRepeat::create(first, 2), CCDelayTime::create(1)));
+    EXPECT_TRUE(log.contains("CCSequence: the action given already runs this one; refused")) << log.all();
+    CCPoolManager::sharedPoolManager()->pop();
 }
 
 INSTANTIATE_TEST_SUITE_P(BothFlavours, RefusalTest, ::testing::Values(true, false),

@@ -5,6 +5,7 @@
 
 #include "AVFoundation/AVAudioSession.h"
 #include "DeviceRoots.h"
+#include "Foundation/NSRunLoop.h"
 #include "LogCapture.h"
 #include "OpenAL/AudioOutput.h"
 #include "ProgramRun.h"
@@ -123,6 +124,25 @@ TEST_F(AudioFacadeTest, StoppedMusicDoesNotResumeAndPlaysAgainFromTheStart) {
     EXPECT_TRUE(audible());
     audio()->rewindBackgroundMusic();
     EXPECT_TRUE(audio()->willPlayBackgroundMusic());
+}
+
+// Looping music from a damaged file whose header promises frames its data
+// never gives (the start of a real Ogg file): the start of playing
+// returns, decoding ends with a log line instead of going round the empty
+// file for ever, and other music plays afterwards.
+TEST_F(AudioFacadeTest, LoopingMusicThatDecodesToNothingEndsWithALogLine) {
+    const std::string whole = talvotest::readAll(fixture("tone1k.ogg"));
+    ASSERT_GT(whole.size(), 5223u);
+    ASSERT_TRUE(talvotest::writeAll(bundle + "damaged.ogg", whole.substr(0, 5223)));
+    talvotest::LogCapture log;
+    audio()->playBackgroundMusic("damaged.ogg", true);
+    render(4410);
+    EXPECT_TRUE(log.contains("damaged.ogg gives no sound from its start; decoding ends")) << log.all();
+    // The player's end is told on the main thread.
+    NSRunLoop::mainRunLoop()->runModeBeforeDate(NSDefaultRunLoopMode, 0);
+    EXPECT_FALSE(audio()->isBackgroundMusicPlaying());
+    audio()->playBackgroundMusic("bed440.wav", true);
+    EXPECT_TRUE(audible());
 }
 
 TEST_F(AudioFacadeTest, EndTearsEverythingDownAndTheNextCallRebuildsIt) {

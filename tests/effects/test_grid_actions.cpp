@@ -63,6 +63,34 @@ TEST_F(GridActions, EffectInstallsAnActiveGridThatOutlivesIt)
     EXPECT_TRUE(grid->isActive());
 }
 
+// A script may ask a grid action for a grid again and again: each call
+// gives a new grid, but all of them draw into the texture of the first
+// instead of making a window-sized texture each.
+TEST_F(GridActions, GridsOfOneActionShareOneTexture)
+{
+    CCGridAction* actions[] = {CCWaves3D::create(1, CCSize(4, 3), 1, 5), CCShuffleTiles::create(1, CCSize(4, 3), 7)};
+    for (CCGridAction* action : actions) {
+        CCGridBase* first = action->getGrid();
+        ASSERT_NE(nullptr, first);
+        ASSERT_NE(nullptr, first->getTexture());
+        for (int i = 0; i < 20; ++i) {
+            CCGridBase* again = action->getGrid();
+            ASSERT_NE(nullptr, again);
+            EXPECT_NE(first, again);
+            EXPECT_EQ(first->getTexture(), again->getTexture());
+            EXPECT_EQ(first->isTiled(), again->isTiled());
+        }
+    }
+    // A grid from the shared texture still drives the effect.
+    CCNode* n = node();
+    CCWaves3D* waves = CCWaves3D::create(1, CCSize(4, 3), 1, 5);
+    waves->getGrid();
+    n->runAction(waves);
+    step(0);
+    ASSERT_NE(nullptr, n->getGrid());
+    EXPECT_TRUE(n->getGrid()->isActive());
+}
+
 TEST_F(GridActions, ReuseCountDecidesBetweenKeepingAndReplacing)
 {
     CCNode* n = node();

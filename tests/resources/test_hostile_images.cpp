@@ -84,6 +84,25 @@ TEST_F(HostileImageTest, EngineImageRefusesWithALogLineForEveryFormatPath) {
     }
 }
 
+// Every scan of a progressive JPEG is a pass over the whole picture: a
+// small file of more scans than any encoder writes is refused when they
+// pass the limit, by the decoder and by the engine's image.
+TEST_F(HostileImageTest, ProgressiveJpegOfTooManyScansIsRefused) {
+    const std::vector<unsigned char> bytes = readFile(dataPath("hostile/scans-130.jpg"));
+    ASSERT_FALSE(bytes.empty());
+    sdk::DecodedImage decoded;
+    std::string error;
+    EXPECT_FALSE(sdk::decodeImage(bytes.data(), bytes.size(), decoded, &error));
+    EXPECT_EQ(error, "a progressive JPEG of more than 100 scans");
+    EXPECT_TRUE(decoded.rgba.empty());
+
+    copyFile(dataPath("hostile/scans-130.jpg"), bundle + "scans-130.jpg");
+    LogCapture log;
+    CCImage image;
+    EXPECT_FALSE(image.initWithImageFile("scans-130.jpg"));
+    EXPECT_TRUE(log.contains("image refused: a progressive JPEG of more than 100 scans")) << log.all();
+}
+
 TEST_F(HostileImageTest, TextImageBoxOverTheLimitIsRefused) {
     LogCapture log;
     CCImage image;

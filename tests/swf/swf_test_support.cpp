@@ -151,6 +151,48 @@ void make_abbreviated_jpeg(int width, int height, std::string* tables, std::stri
     jpeg_destroy_compress(&cinfo);
 }
 
+std::string make_progressive_jpeg(int width, int height, bool refined) {
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr jerr;
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_compress(&cinfo);
+    cinfo.image_width = width;
+    cinfo.image_height = height;
+    cinfo.input_components = 1;
+    cinfo.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&cinfo);
+    // The DC scan, then each AC coefficient in a scan of its own (in two
+    // when refined: its high bits, then its low bit).
+    std::vector<jpeg_scan_info> scans;
+    scans.push_back(jpeg_scan_info{1, {0, 0, 0, 0}, 0, 0, 0, 0});
+    for (int k = 1; k < 64; k++) {
+        if (refined) {
+            scans.push_back(jpeg_scan_info{1, {0, 0, 0, 0}, k, k, 0, 1});
+            scans.push_back(jpeg_scan_info{1, {0, 0, 0, 0}, k, k, 1, 0});
+        } else {
+            scans.push_back(jpeg_scan_info{1, {0, 0, 0, 0}, k, k, 0, 0});
+        }
+    }
+    cinfo.scan_info = scans.data();
+    cinfo.num_scans = static_cast<int>(scans.size());
+
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<unsigned char> row(width);
+    for (int y = 0; y < height; y++) {
+        for (int x = 0; x < width; x++) row[x] = static_cast<unsigned char>((x * 7 + y * 13) & 0xFF);
+        JSAMPROW p = row.data();
+        jpeg_write_scanlines(&cinfo, &p, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    std::string out(reinterpret_cast<char*>(buffer), size);
+    std::free(buffer);
+    jpeg_destroy_compress(&cinfo);
+    return out;
+}
+
 std::string zlib_compress(const std::string& data, int level) {
     uLongf size = compressBound(data.size());
     std::string out(size, '\0');

@@ -42,6 +42,8 @@ std::string hex(const std::string& bytes);
 std::string make_jpeg(int width, int height, int quality = 90, unsigned seed = 1);
 // A tables-only datastream and an image that uses those tables.
 void make_abbreviated_jpeg(int width, int height, std::string* tables, std::string* image);
+// A grey progressive JPEG of 64 scans, or of 127 when refined.
+std::string make_progressive_jpeg(int width, int height, bool refined);
 std::string zlib_compress(const std::string& data, int level = 6);
 std::string pattern_bytes(int size, unsigned seed);
 

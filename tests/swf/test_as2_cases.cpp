@@ -5,7 +5,9 @@
 // a few lines of settings (settings.txt):
 //   clip NAME            a child clip of the root movie
 //   lua-return TEXT      what the host's Lua handler answers
-//   limit KEY N          a script limit (call_depth, budget, walk, path)
+//   limit KEY N          a script limit (call_depth, budget, walk, path,
+//                        string, array, time_ms)
+//   script-clock MS      the frame budget's clock moves MS at every look
 //   run-again            runs the buffer a second time
 //   host-call NAME ARG   after the run, the host calls a registered function
 //   collect              after the run, one collection cycle; logs the heap size
@@ -23,6 +25,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,6 +34,7 @@
 #include "base/swfplayer_log.h"
 #include "base/tu_timer.h"
 #include "script/swfplayer_object.h"
+#include "stepped_script_clock.h"
 #include "swf_test_support.h"
 
 namespace fs = std::filesystem;
@@ -134,6 +138,7 @@ TEST_P(as2_case, TraceMatches) {
         host_state host;
         stage.get_player()->register_lua_callback(host_lua, &host);
         bool run_again = false;
+        std::unique_ptr<swftest::stepped_script_clock> script_clock;
         std::vector<std::vector<std::string> > after;
         for (const std::string& line : lines_of(swftest::read_file(dir + "/settings.txt"))) {
             std::istringstream words(line);
@@ -153,6 +158,9 @@ TEST_P(as2_case, TraceMatches) {
                 script_limits limits = get_script_limits();
                 if (which == "call_depth") limits.call_depth_limit = static_cast<int>(n);
                 if (which == "budget") limits.action_budget = n;
+                if (which == "string") limits.string_limit = n;
+                if (which == "array") limits.array_limit = n;
+                if (which == "time_ms") limits.frame_time_ms = n;
                 if (which == "walk") limits.walk_depth_limit = static_cast<int>(n);
                 if (which == "path") limits.target_path_limit = static_cast<int>(n);
                 set_script_limits(limits);
@@ -167,6 +175,10 @@ TEST_P(as2_case, TraceMatches) {
                 zone.set(name);
             } else if (key == "fscommand") {
                 register_fscommand_callback(host_fscommand);
+            } else if (key == "script-clock") {
+                double step_ms = 0;
+                words >> step_ms;
+                script_clock.reset(new swftest::stepped_script_clock(step_ms));
             } else if (key == "run-again") {
                 run_again = true;
             } else {

@@ -5,7 +5,9 @@
 // of settings (settings.txt):
 //   frames N        frames the host plays (default 1)
 //   verbose         the action trace is on while the movie plays
-//   limit KEY N     a script limit (call_depth, budget)
+//   limit KEY N     a script limit (call_depth, budget, string, array,
+//                   time_ms)
+//   script-clock MS the frame budget's clock moves MS at every look
 //   root-member N   after playing, traces the root clip's member N
 //
 // Beside them: the movies the haxe compiler wrote for the reader run until
@@ -16,6 +18,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,6 +29,7 @@
 #include "script/swfplayer_abc.h"
 #include "script/swfplayer_avm2.h"
 #include "script/swfplayer_player.h"
+#include "stepped_script_clock.h"
 #include "swf_test_support.h"
 
 namespace fs = std::filesystem;
@@ -53,6 +57,7 @@ TEST_P(as3_case, TraceMatches) {
     int frames = 1;
     bool verbose = false;
     std::vector<std::string> root_members;
+    std::unique_ptr<swftest::stepped_script_clock> script_clock;
     for (const std::string& line : swftest::text_lines(runtimetest::read_file(dir + "/settings.txt"))) {
         std::istringstream words(line);
         std::string key;
@@ -61,6 +66,10 @@ TEST_P(as3_case, TraceMatches) {
             words >> frames;
         } else if (key == "verbose") {
             verbose = true;
+        } else if (key == "script-clock") {
+            double step_ms = 0;
+            words >> step_ms;
+            script_clock.reset(new swftest::stepped_script_clock(step_ms));
         } else if (key == "root-member") {
             std::string member;
             words >> member;
@@ -72,6 +81,9 @@ TEST_P(as3_case, TraceMatches) {
             script_limits limits = get_script_limits();
             if (which == "call_depth") limits.call_depth_limit = static_cast<int>(n);
             if (which == "budget") limits.action_budget = n;
+            if (which == "string") limits.string_limit = n;
+            if (which == "array") limits.array_limit = n;
+            if (which == "time_ms") limits.frame_time_ms = n;
             set_script_limits(limits);
         } else {
             FAIL() << "unknown setting " << line;
@@ -92,6 +104,7 @@ TEST_P(as3_case, TraceMatches) {
         }
     }
     set_script_limits(saved);
+    script_clock.reset();
 
     std::vector<std::string> traces;
     std::string all_log;

@@ -248,6 +248,29 @@ TEST(Jpeg, BadDataIsRefusedWithALogLine) {
     }
 }
 
+// Every scan of a progressive image is a pass over the whole picture: an
+// image of more scans than any encoder writes is refused before they are
+// all read; one of a usual number decodes.
+TEST(Jpeg, ProgressiveImageOfTooManyScansIsRefused) {
+    swftest::log_capture log;
+    for (bool refined : {false, true}) {
+        SCOPED_TRACE(refined ? "127 scans" : "64 scans");
+        log.clear();
+        const std::string data = swftest::make_progressive_jpeg(48, 32, refined);
+        tu_file* in = memory_of(data);
+        image::rgb* im = image::read_jpeg(in);
+        delete in;
+        EXPECT_EQ(refined, im == nullptr);
+        EXPECT_EQ(refined, log.contains("jpeg: a progressive image of more than 100 scans; refused"));
+        delete im;
+        in = memory_of(data);
+        image::rgba* im3 = image::read_swf_jpeg3(in);
+        delete in;
+        EXPECT_EQ(refined, im3 == nullptr);
+        delete im3;
+    }
+}
+
 TEST(Jpeg, CutImageDataStillYieldsEveryRow) {
     swftest::log_capture log;
     // Cut well inside the entropy-coded data, past the header and tables.

@@ -360,8 +360,15 @@ TEST(ScriptSettings, KeysApplyAndBadValuesAreLogged) {
         if (std::string(key) == k_call_depth_limit_key) return "50";
         if (std::string(key) == k_action_budget_key) return "-3";
         if (std::string(key) == k_walk_depth_limit_key) return "abc";
+        if (std::string(key) == k_string_limit_key) return "4096";
+        if (std::string(key) == k_array_limit_key) return "300";
+        if (std::string(key) == k_frame_time_key) return "0";
         return "";
     });
+    EXPECT_EQ(4096, get_script_limits().string_limit);
+    EXPECT_EQ(300, get_script_limits().array_limit);
+    EXPECT_EQ(default_script_limits().frame_time_ms, get_script_limits().frame_time_ms);
+    EXPECT_TRUE(log.contains("swfplayer.frame_time_limit_ms = '0'"));
     EXPECT_EQ(50, get_script_limits().call_depth_limit);
     EXPECT_EQ(default_script_limits().action_budget, get_script_limits().action_budget);
     EXPECT_EQ(default_script_limits().walk_depth_limit, get_script_limits().walk_depth_limit);

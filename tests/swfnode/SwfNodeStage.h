@@ -27,7 +27,7 @@ protected:
     {
         DeviceRootsTest::SetUp();
         ZEZavoDAV::setRenderHandlerFactory(nullptr);
-        ASSERT_EQ(0, std::system(("cp " SWFNODE_MOVIE_DIR "/bridge.swf '" + bundle + "'").c_str()));
+        ASSERT_EQ(0, std::system(("cp " SWFNODE_MOVIE_DIR "/*.swf '" + bundle + "'").c_str()));
         engine = EngineHost::openPackageState();
         L = engine->getLuaStack()->getLuaState();
     }

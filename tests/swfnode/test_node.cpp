@@ -97,6 +97,43 @@ TEST_F(SwfNodeTest, TheMovieCallsLuaAndUsesTheAnswer)
     lua_pop(L, 1);
 }
 
+// A downloaded movie whose script doubles a string without end: the
+// movie is stopped at the string cap with one log line, its node goes on
+// updating without running its scripts again, and a movie beside it
+// plays on.
+TEST_F(SwfNodeTest, ARunawayMovieIsStoppedAndTheMoviesBesideItPlayOn)
+{
+    talvotest::LogCapture log;
+    ZUZAVNode* runaway = ZUZAVNode::create("runaway.swf");
+    ASSERT_NE(nullptr, runaway);
+    // Once the manager has read the settings: a small cap, and no time
+    // budget to race it, so that the verdict does not depend on how fast
+    // this build copies strings.
+    const swfplayer::script_limits saved = swfplayer::get_script_limits();
+    swfplayer::script_limits limits = saved;
+    limits.string_limit = 1 << 20;
+    limits.frame_time_ms = 3600 * 1000;
+    swfplayer::set_script_limits(limits);
+    parent->addChild(runaway);
+    runaway->runAction();
+    CCPoolManager::sharedPoolManager()->pop();
+    // The player's error lines go to standard output.
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < 8; ++i) runaway->update(kFrame);
+    const std::string errors = testing::internal::GetCapturedStdout();
+    EXPECT_NE(std::string::npos,
+              errors.find("movie stopped: add would make a string of 2097152 bytes, over the limit of 1048576"))
+        << errors;
+    EXPECT_EQ(errors.find("movie stopped:"), errors.rfind("movie stopped:")) << "logged once";
+    EXPECT_TRUE(log.contains("[trace] first frame")) << log.all();
+    EXPECT_FALSE(log.contains("[trace] third frame")) << log.all();
+
+    ZUZAVNode* other = playingNode();
+    ASSERT_NE(nullptr, other);
+    EXPECT_TRUE(updateUntil(other, log, "[trace] after the call")) << log.all();
+    swfplayer::set_script_limits(saved);
+}
+
 TEST_F(SwfNodeTest, AHandlerThatRaisesGivesTheMovieUndefinedAndTheMovieGoesOn)
 {
     talvotest::LogCapture log;

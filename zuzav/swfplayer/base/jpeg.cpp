@@ -63,6 +63,19 @@ long memory_limit() {
     return limit > 0x7FFFFFFFLL ? 0x7FFFFFFFL : static_cast<long>(limit);
 }
 
+// A progressive image may hold any number of scans, each a pass over the
+// whole picture: a few kilobytes of tiny scans over a large one take
+// seconds. Encoders write about ten.
+const int kMaxScans = 100;
+
+void check_scans(j_common_ptr cinfo) {
+    if (!cinfo->is_decompressor) return;
+    if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number <= kMaxScans) return;
+    char text[96];
+    snprintf(text, sizeof(text), "a progressive image of more than %d scans; refused", kMaxScans);
+    fail_with(cinfo, text);
+}
+
 // --- source manager over a tu_file ---
 
 struct rw_source {
@@ -297,12 +310,16 @@ private:
         if (setjmp(m_err.jump)) return false;
         jpeg_CreateDecompress(&m_cinfo, JPEG_LIB_VERSION, sizeof(m_cinfo));
         m_cinfo.mem->max_memory_to_use = memory_limit();
+        std::memset(&m_progress, 0, sizeof(m_progress));
+        m_progress.progress_monitor = check_scans;
+        m_cinfo.progress = &m_progress;
         setup_rw_source(&m_cinfo, in);
         return true;
     }
 
     jpeg_decompress_struct m_cinfo;
     error_mgr m_err;
+    jpeg_progress_mgr m_progress;
     bool m_compressor_opened;
     bool m_ready;
 };

@@ -304,6 +304,7 @@ void action_buffer::execute(as_environment* env, int start_pc, int exec_bytes, a
     gc_ptr<as_object> entry_target(env->get_target_object());
     character* original_target = env->get_target();
     player* p = player_hold.get();
+    player::run_scope run(p);
 
     array<with_stack_entry> with_stack(initial_with_stack);
     const int buffer_size = get_length();
@@ -451,7 +452,12 @@ void action_buffer::execute(as_environment* env, int start_pc, int exec_bytes, a
                 }
                 case 0x21: {
                     tu_string s(env->top(1).to_tu_string());
-                    s += env->top(0).to_tu_string();
+                    const tu_string& tail = env->top(0).to_tu_string();
+                    if (!script_string_fits(p, static_cast<long long>(s.size()) + tail.size(), "string add")) {
+                        env->drop(1);
+                        break;
+                    }
+                    s += tail;
                     env->top(1).set_tu_string(s);
                     env->drop(1);
                     break;
@@ -679,8 +685,11 @@ void action_buffer::execute(as_environment* env, int start_pc, int exec_bytes, a
                 case 0x47: {  // add_t
                     if (env->top(0).is_string() || env->top(1).is_string()) {
                         tu_string s(env->top(1).to_tu_string());
-                        s += env->top(0).to_tu_string();
-                        env->top(1).set_tu_string(s);
+                        const tu_string& tail = env->top(0).to_tu_string();
+                        if (script_string_fits(p, static_cast<long long>(s.size()) + tail.size(), "add")) {
+                            s += tail;
+                            env->top(1).set_tu_string(s);
+                        }
                     } else {
                         env->top(1).set_double(env->top(1).to_number() + env->top(0).to_number());
                     }

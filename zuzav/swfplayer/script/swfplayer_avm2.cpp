@@ -181,6 +181,7 @@ void as_3_function::execute(array<as_value>& registers, as_environment* env, as_
     }
     if (m_code.size() == 0) return;
     player* p = env->get_player();
+    player::run_scope run(p);
     frame f = {registers, env, result, abc.get(), p, get_verbose_action()};
     const bool verbose = f.verbose;
     vm_stack& stack = env->m_stack;
@@ -495,8 +496,13 @@ void as_3_function::execute(array<as_value>& registers, as_environment* env, as_
                 if (!a.is_string() && !b.is_string()) {
                     a += b.to_number();
                 } else {
+                    const tu_string& tail = b.to_tu_string();
+                    if (!script_string_fits(p, static_cast<long long>(a.to_tu_string().size()) + tail.size(), "add")) {
+                        stack.drop(1);
+                        break;
+                    }
                     tu_string text = a.to_tu_string();
-                    text += b.to_tu_string();
+                    text += tail;
                     a.set_tu_string(text);
                 }
                 stack.drop(1);

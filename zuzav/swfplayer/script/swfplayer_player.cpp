@@ -1,6 +1,7 @@
 #include "script/swfplayer_player.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
@@ -35,9 +36,20 @@ const char* const k_call_depth_limit_key = "swfplayer.call_depth_limit";
 const char* const k_action_budget_key = "swfplayer.action_budget";
 const char* const k_walk_depth_limit_key = "swfplayer.walk_depth_limit";
 const char* const k_target_path_limit_key = "swfplayer.target_path_limit";
+const char* const k_string_limit_key = "swfplayer.string_limit";
+const char* const k_array_limit_key = "swfplayer.array_limit";
+const char* const k_frame_time_key = "swfplayer.frame_time_limit_ms";
 
 namespace {
 script_limits s_limits = default_script_limits();
+script_clock_source s_clock_source = nullptr;
+
+// Actions between two looks at the clock: a look costs about as much as
+// a few hundred actions.
+const int k_actions_per_look = 2048;
+// A string this long costs enough to build that the clock is looked at
+// after the action that built it.
+const long long k_large_build = 64 * 1024;
 
 bool parse_positive(const std::string& text, long long* out) {
     if (text.empty()) return false;
@@ -60,6 +72,12 @@ script_limits default_script_limits() {
     limits.action_budget = 5000000;
     limits.walk_depth_limit = 200;
     limits.target_path_limit = 1024;
+    // Far above any text a movie shows or any list it keeps; far below
+    // what would exhaust the host when a script doubles one in a loop.
+    limits.string_limit = 16LL << 20;
+    limits.array_limit = 1 << 20;
+    // Of the host's CPU, per frame: a movie that needs more is stuck.
+    limits.frame_time_ms = 1000;
     return limits;
 }
 
@@ -80,7 +98,10 @@ void apply_script_settings(const std::function<std::string(const char* key)>& lo
     } rows[] = {{k_call_depth_limit_key, 10000, limits.call_depth_limit},
                 {k_action_budget_key, 1LL << 40, limits.action_budget},
                 {k_walk_depth_limit_key, 10000, limits.walk_depth_limit},
-                {k_target_path_limit_key, 1 << 20, limits.target_path_limit}};
+                {k_target_path_limit_key, 1 << 20, limits.target_path_limit},
+                {k_string_limit_key, 1LL << 30, limits.string_limit},
+                {k_array_limit_key, 1LL << 30, limits.array_limit},
+                {k_frame_time_key, 3600 * 1000, limits.frame_time_ms}};
     for (auto& row : rows) {
         const std::string text = lookup(row.key);
         if (text.empty()) continue;
@@ -96,7 +117,19 @@ void apply_script_settings(const std::function<std::string(const char* key)>& lo
     limits.action_budget = rows[1].value;
     limits.walk_depth_limit = static_cast<int>(rows[2].value);
     limits.target_path_limit = static_cast<int>(rows[3].value);
+    limits.string_limit = rows[4].value;
+    limits.array_limit = rows[5].value;
+    limits.frame_time_ms = rows[6].value;
     set_script_limits(limits);
+}
+
+void set_script_clock(script_clock_source source) { s_clock_source = source; }
+
+double script_clock_seconds() {
+    if (s_clock_source) return s_clock_source();
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
 // Built-in method tables.
@@ -300,7 +333,12 @@ player::player()
       m_walk_depth(0),
       m_call_depth(0),
       m_actions_this_frame(0),
-      m_budget_exhausted(false) {
+      m_budget_exhausted(false),
+      m_scripts_stopped(false),
+      m_until_look(k_actions_per_look),
+      m_run_depth(0),
+      m_run_started(0),
+      m_time_this_frame(0) {
     m_global = TU_GC_NEW(as_object, (this));
     if (s_player_count == 0) {
         tu_timer::init_timer();
@@ -495,13 +533,72 @@ void player::clear_heap() {
 
 void player::begin_frame_budget() {
     m_actions_this_frame = 0;
-    m_budget_exhausted = false;
+    m_budget_exhausted = m_scripts_stopped;
+    m_until_look = k_actions_per_look;
+    m_time_this_frame = 0;
+    if (m_run_depth > 0) m_run_started = script_clock_seconds();
 }
 
 bool player::budget_spent() {
     if (m_budget_exhausted) return false;
+    if (m_actions_this_frame > script_action_budget()) {
+        m_budget_exhausted = true;
+        log_error("script stopped: more than %lld actions in one frame\n", get_script_limits().action_budget);
+        return false;
+    }
+    m_until_look = k_actions_per_look;
+    double spent = m_time_this_frame;
+    if (m_run_depth > 0) spent += script_clock_seconds() - m_run_started;
+    const long long limit_ms = get_script_limits().frame_time_ms;
+    if (spent * 1000.0 <= static_cast<double>(limit_ms)) return true;
+    char why[128];
+    snprintf(why, sizeof(why), "more than %lld ms of script time in one frame", limit_ms);
+    stop_scripts(why);
+    return false;
+}
+
+void player::stop_scripts(const char* why) {
     m_budget_exhausted = true;
-    log_error("script stopped: more than %lld actions in one frame\n", get_script_limits().action_budget);
+    if (m_scripts_stopped) return;
+    m_scripts_stopped = true;
+    log_error("movie stopped: %s; its scripts no longer run\n", why);
+}
+
+bool player::string_fits(long long bytes, const char* what) {
+    const long long limit = get_script_limits().string_limit;
+    if (bytes <= limit) {
+        if (bytes >= k_large_build) m_until_look = 1;
+        return true;
+    }
+    char why[160];
+    snprintf(why, sizeof(why), "%s would make a string of %lld bytes, over the limit of %lld", what, bytes, limit);
+    stop_scripts(why);
+    return false;
+}
+
+bool player::array_fits(long long elements, const char* what) {
+    const long long limit = get_script_limits().array_limit;
+    if (elements <= limit) return true;
+    char why[160];
+    snprintf(why, sizeof(why), "%s would make an array of %lld elements, over the limit of %lld", what, elements,
+             limit);
+    stop_scripts(why);
+    return false;
+}
+
+bool script_string_fits(player* p, long long bytes, const char* what) {
+    if (p) return p->string_fits(bytes, what);
+    if (bytes <= get_script_limits().string_limit) return true;
+    log_error("%s would make a string of %lld bytes, over the limit of %lld; refused\n", what, bytes,
+              get_script_limits().string_limit);
+    return false;
+}
+
+bool script_array_fits(player* p, long long elements, const char* what) {
+    if (p) return p->array_fits(elements, what);
+    if (elements <= get_script_limits().array_limit) return true;
+    log_error("%s would make an array of %lld elements, over the limit of %lld; refused\n", what, elements,
+              get_script_limits().array_limit);
     return false;
 }
 

@@ -33,12 +33,18 @@ struct script_limits {
     long long action_budget;     // actions one player runs between two frames
     int walk_depth_limit;        // recursion of object-graph walks (marking, cutting cycles, dumps)
     int target_path_limit;       // characters in one target path
+    long long string_limit;      // bytes of one string a script builds
+    long long array_limit;       // elements of one array a script builds
+    long long frame_time_ms;     // CPU time of one player's scripts in one frame
 };
 
 extern const char* const k_call_depth_limit_key;   // "swfplayer.call_depth_limit"
 extern const char* const k_action_budget_key;      // "swfplayer.action_budget"
 extern const char* const k_walk_depth_limit_key;   // "swfplayer.walk_depth_limit"
 extern const char* const k_target_path_limit_key;  // "swfplayer.target_path_limit"
+extern const char* const k_string_limit_key;       // "swfplayer.string_limit"
+extern const char* const k_array_limit_key;        // "swfplayer.array_limit"
+extern const char* const k_frame_time_key;         // "swfplayer.frame_time_limit_ms"
 
 script_limits default_script_limits();
 script_limits get_script_limits();
@@ -46,6 +52,14 @@ script_limits get_script_limits();
 extern long long s_action_budget;
 inline long long script_action_budget() { return s_action_budget; }
 void set_script_limits(const script_limits& limits);
+// Where the frame's time budget reads the seconds scripts have spent:
+// the running thread's CPU time unless a source is set. Tests set one
+// they move themselves (a step per look), so that whether a movie goes
+// over its budget depends on the work its scripts did, never on the
+// machine. Null returns to the thread's clock.
+typedef double (*script_clock_source)();
+void set_script_clock(script_clock_source source);
+double script_clock_seconds();
 // Reads the keys through lookup; an empty answer keeps the default, a
 // value that is not a positive count keeps it and is logged.
 void apply_script_settings(const std::function<std::string(const char* key)>& lookup);
@@ -191,15 +205,47 @@ public:
     void leave_walk() { m_walk_depth--; }
     void defer_mark(as_object* obj);
 
-    // Script budget: actions counted since the last begin_frame_budget.
+    // Script budget: actions and script time counted since the last
+    // begin_frame_budget.
     void begin_frame_budget();
     // Counts one action; false (logged once per frame) when the frame's
-    // budget is spent and every running script must stop.
+    // budget is spent and every running script must stop. The clock is
+    // looked at every few thousand actions, and after any action that
+    // built something large.
     bool count_action() {
-        if (!m_budget_exhausted && ++m_actions_this_frame <= script_action_budget()) return true;
+        if (!m_budget_exhausted && ++m_actions_this_frame <= script_action_budget() && --m_until_look > 0) return true;
         return budget_spent();
     }
     bool budget_exhausted() const { return m_budget_exhausted; }
+    // A movie over its frame time or its string or array caps is a
+    // runaway: its scripts are stopped for good (logged once) while it
+    // goes on being drawn.
+    bool scripts_stopped() const { return m_scripts_stopped; }
+    void stop_scripts(const char* why);
+    // True when a script may build a string of that many bytes (an array
+    // of that many elements); otherwise the movie's scripts are stopped,
+    // naming what was being built.
+    bool string_fits(long long bytes, const char* what);
+    bool array_fits(long long elements, const char* what);
+
+    // One script run from the host (a frame's actions, a handler, a
+    // callback); nested runs count once. Their time is what the frame's
+    // time budget counts, not the host's own work between them.
+    class run_scope {
+    public:
+        explicit run_scope(player* p) : m_player(p) {
+            if (p && p->m_run_depth++ == 0) p->m_run_started = script_clock_seconds();
+        }
+        ~run_scope() {
+            if (m_player && --m_player->m_run_depth == 0)
+                m_player->m_time_this_frame += script_clock_seconds() - m_player->m_run_started;
+        }
+        run_scope(const run_scope&) = delete;
+        run_scope& operator=(const run_scope&) = delete;
+
+    private:
+        player* m_player;
+    };
     // Call depth of script functions and watches.
     bool enter_call();
     void leave_call() { m_call_depth--; }
@@ -248,7 +294,17 @@ private:
     int m_call_depth;
     long long m_actions_this_frame;
     bool m_budget_exhausted;
+    bool m_scripts_stopped;
+    int m_until_look;
+    int m_run_depth;
+    double m_run_started;
+    double m_time_this_frame;
 };
+
+// The caps of player::string_fits and array_fits, for code that may run
+// without a player: then the build is refused with a log line.
+bool script_string_fits(player* p, long long bytes, const char* what);
+bool script_array_fits(player* p, long long elements, const char* what);
 
 }  // namespace swfplayer
 

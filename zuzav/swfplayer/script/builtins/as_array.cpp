@@ -23,10 +23,13 @@ void as_array_join(const fn_call& fn) {
     tu_string result;
     const int n = a->size();
     for (int i = 0; i < n; i++) {
-        if (i > 0) result += separator;
         as_value val;
         a->get_member(index_name(i), &val);
-        result += val.to_tu_string();
+        const tu_string& part = val.to_tu_string();
+        const long long grown = static_cast<long long>(result.size()) + (i > 0 ? separator.size() : 0) + part.size();
+        if (!script_string_fits(fn.get_player(), grown, "Array.join")) return;
+        if (i > 0) result += separator;
+        result += part;
     }
     if (fn.result) fn.result->set_tu_string(result);
 }
@@ -229,9 +232,11 @@ int as_array::size() const {
 }
 
 void as_array::push(const as_value& val) {
+    const int n = size();
+    if (!script_array_fits(get_player(), n + 1LL, "adding to an array")) return;
     as_value v(val);
     v.set_flags(0);
-    m_members.set(index_name(size()), v);
+    m_members.set(index_name(n), v);
 }
 
 void as_array::pop(as_value* val) {
@@ -270,6 +275,7 @@ void as_array::remove(int index, as_value* val) {
 void as_array::insert(int index, const as_value& val) {
     array<int> indices = element_indices();
     if (index < 0 || index > indices.size()) return;
+    if (!script_array_fits(get_player(), indices.size() + 1LL, "adding to an array")) return;
     indices.push_back(indices.size());
     for (int i = 0; i < indices.size(); i++) {
         for (int j = i + 1; j < indices.size(); j++) {
@@ -345,7 +351,9 @@ const char* as_array::to_string() {
         if (val.to_object() == this) {
             text += "[array]";
         } else {
-            text += val.to_tu_string();
+            const tu_string& part = val.to_tu_string();
+            if (!script_string_fits(p, static_cast<long long>(text.size()) + part.size(), "Array.toString")) break;
+            text += part;
         }
     }
     m_string_value = text;
@@ -386,8 +394,8 @@ void as_global_array_ctor(const fn_call& fn) {
     } else if (fn.nargs == 1) {
         const int n = fn.arg(0).to_int();
         // The size comes from the script: cap it like any allocation it asks for.
-        const int limit = 1 << 20;
-        if (n > limit) log_error("Array(%d): more than %d elements refused\n", n, limit);
+        const long long limit = get_script_limits().array_limit;
+        if (n > limit) log_error("Array(%d): more than %lld elements refused\n", n, limit);
         for (int i = 0; i < n && i < limit; i++) a->members().set(index_name(i), as_value());
     } else {
         for (int i = 0; i < fn.nargs; i++) a->push(fn.arg(i));

@@ -119,7 +119,13 @@ void string_char_at(const fn_call& fn) {
 
 void string_concat(const fn_call& fn) {
     tu_string result = fn.this_value.to_tu_string();
-    for (int i = 0; i < fn.nargs; i++) result += fn.arg(i).to_tu_string();
+    for (int i = 0; i < fn.nargs; i++) {
+        const tu_string& part = fn.arg(i).to_tu_string();
+        if (!script_string_fits(fn.get_player(), static_cast<long long>(result.size()) + part.size(),
+                                "String.concat"))
+            return;
+        result += part;
+    }
     set_result(fn, result);
 }
 
@@ -236,6 +242,7 @@ void string_split(const fn_call& fn) {
     int piece_start = 0;
     int scan = 0;
     for (int i = 0; i < limit; i++) {
+        if (!script_array_fits(fn.get_player(), i + 1LL, "String.split")) break;
         if (m == 0) {
             if (scan >= n) break;
             const int bytes = char_bytes_at(s, scan);
