@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <limits.h>
 #include <mutex>
 #include <sys/stat.h>
@@ -23,6 +24,19 @@ std::string stripTrailingSlash(std::string p) {
     while (p.size() > 1 && p.back() == '/') p.pop_back();
     return p;
 }
+
+// A root as a host or the environment gives it. One given relative to the
+// working folder ("--device-root ../dev") is made absolute, with its "."
+// and ".." steps taken, the moment it is read: the path policy compares
+// roots with resolved paths, which a relative root never matches, and
+// the working folder is the one the root was given in.
+std::string rootPath(const std::string& p) {
+    if (p.empty()) return p;
+    if (p[0] == '/') return stripTrailingSlash(p);
+    char cwd[PATH_MAX];
+    if (!getcwd(cwd, sizeof cwd)) return stripTrailingSlash(p);
+    return stripTrailingSlash((std::filesystem::path(cwd) / p).lexically_normal().string());
+}
 }  // namespace
 
 std::string deviceRoot() {
@@ -31,18 +45,18 @@ std::string deviceRoot() {
         if (!g_deviceRoot.empty()) return g_deviceRoot;
     }
     std::string e = env("TALVO_DEVICE_ROOT");
-    if (!e.empty()) return stripTrailingSlash(e);
+    if (!e.empty()) return rootPath(e);
     std::string data = env("XDG_DATA_HOME");
     if (data.empty()) {
         std::string home = env("HOME");
         data = (home.empty() ? std::string("/tmp") : home) + "/.local/share";
     }
-    return stripTrailingSlash(data) + "/TalvoPapers/device";
+    return rootPath(stripTrailingSlash(data) + "/TalvoPapers/device");
 }
 
 void setDeviceRoot(const std::string& path) {
     std::lock_guard<std::mutex> lock(g_mutex);
-    g_deviceRoot = path.empty() ? path : stripTrailingSlash(path);
+    g_deviceRoot = rootPath(path);
 }
 
 std::string bundleRoot() {
@@ -51,7 +65,7 @@ std::string bundleRoot() {
         if (!g_bundleRoot.empty()) return g_bundleRoot;
     }
     std::string e = env("TALVO_BUNDLE_ROOT");
-    if (!e.empty()) return stripTrailingSlash(e);
+    if (!e.empty()) return rootPath(e);
     char buf[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
     if (n <= 0) return ".";
@@ -61,7 +75,7 @@ std::string bundleRoot() {
 
 void setBundleRoot(const std::string& path) {
     std::lock_guard<std::mutex> lock(g_mutex);
-    g_bundleRoot = path.empty() ? path : stripTrailingSlash(path);
+    g_bundleRoot = rootPath(path);
 }
 
 std::string writableRoot() {
@@ -70,7 +84,7 @@ std::string writableRoot() {
         if (!g_writableRoot.empty()) return g_writableRoot;
     }
     std::string e = env("TALVO_WRITABLE_ROOT");
-    if (!e.empty()) return stripTrailingSlash(e);
+    if (!e.empty()) return rootPath(e);
     // Not the Documents folder: that one holds the packages, which no
     // script may change. Hosts that start a package set its own folder.
     return deviceRoot() + "/Library/Talvo/PackageData/host";
@@ -78,7 +92,7 @@ std::string writableRoot() {
 
 void setWritableRoot(const std::string& path) {
     std::lock_guard<std::mutex> lock(g_mutex);
-    g_writableRoot = path.empty() ? path : stripTrailingSlash(path);
+    g_writableRoot = rootPath(path);
 }
 
 std::string devicePath(const std::string& phonePath) {

@@ -15,7 +15,8 @@
 // the engine's writable folder, the one folder scripts write into
 // (setWritableRoot(), TALVO_WRITABLE_ROOT, else
 // <device root>/Library/Talvo/PackageData/host; a running package has
-// its own, <device root>/Library/Talvo/PackageData/<id>).
+// its own, <device root>/Library/Talvo/PackageData/<id>). A root given
+// relative to the working folder is made absolute where it is given.
 namespace sdk {
 std::string deviceRoot();
 void setDeviceRoot(const std::string& path);  // "" returns to the default

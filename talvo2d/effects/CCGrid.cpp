@@ -69,9 +69,12 @@ CCGridBase::CCGridBase()
     , m_pGrabber(nullptr)
     , m_bIsTextureFlipped(false)
     , m_pShaderProgram(nullptr)
-    , m_directorProjection(kCCDirectorProjection2D)
     , m_uMeshColumns(0)
-    , m_uMeshRows(0) {}
+    , m_uMeshRows(0) {
+    kmMat4Identity(&m_savedProjection);
+    std::memset(m_savedViewport, 0, sizeof m_savedViewport);
+    m_bSaved = false;
+}
 
 CCGridBase::~CCGridBase() {
     CC_SAFE_RELEASE(m_pTexture);
@@ -175,7 +178,9 @@ void CCGridBase::set2DProjection() {
 }
 
 void CCGridBase::beforeDraw(void) {
-    m_directorProjection = CCDirector::sharedDirector()->getProjection();
+    kmGLGetMatrix(KM_GL_PROJECTION, &m_savedProjection);
+    glGetIntegerv(GL_VIEWPORT, m_savedViewport);
+    m_bSaved = true;
     set2DProjection();
     if (m_pGrabber) m_pGrabber->beforeRender(m_pTexture);
 }
@@ -184,6 +189,7 @@ void CCGridBase::afterDraw(CCNode* pTarget) {
     if (m_pGrabber) m_pGrabber->afterRender(m_pTexture);
     if (!pTarget) {
         refuseInput("CCGridBase::afterDraw: no target node; refused");
+        restoreProjection();
         return;
     }
     // The node skips its camera while the grid is active: it is applied
@@ -197,6 +203,19 @@ void CCGridBase::afterDraw(CCNode* pTarget) {
     }
     if (m_pTexture) ccGLBindTexture2D(m_pTexture->getName());
     blit();
+    restoreProjection();
+}
+
+void CCGridBase::restoreProjection() {
+    // A grid switched on while its node was drawing ends without having
+    // begun: there is nothing of its own to undo.
+    if (!m_bSaved) return;
+    m_bSaved = false;
+    glViewport(m_savedViewport[0], m_savedViewport[1], m_savedViewport[2], m_savedViewport[3]);
+    kmGLMatrixMode(KM_GL_PROJECTION);
+    kmGLLoadMatrix(&m_savedProjection);
+    kmGLMatrixMode(KM_GL_MODELVIEW);
+    ccSetProjectionMatrixDirty();
 }
 
 void CCGridBase::blit(void) {}

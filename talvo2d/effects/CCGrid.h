@@ -5,6 +5,7 @@
 #include "cocoa/CCGeometry.h"
 #include "cocoa/CCObject.h"
 #include "ccTypes.h"
+#include "kmath/kmMat4.h"
 
 #include <GLES2/gl2.h>
 
@@ -81,6 +82,8 @@ protected:
     unsigned int rows() const { return m_uMeshRows; }
     // Records the grid size as the mesh's own (after its arrays are built).
     void adoptMeshSize();
+    // Puts back the projection and viewport that beforeDraw found.
+    void restoreProjection();
 
     bool m_bActive;
     int m_nReuseGrid;
@@ -90,7 +93,12 @@ protected:
     CCGrabber* m_pGrabber;
     bool m_bIsTextureFlipped;
     CCGLProgram* m_pShaderProgram;
-    ccDirectorProjection m_directorProjection;
+    // What was in force when the grid began, put back where it ends: the
+    // nodes drawn after the grid (or around it, when grids nest) draw as
+    // they would without it.
+    kmMat4 m_savedProjection;
+    GLint m_savedViewport[4];
+    bool m_bSaved;
     unsigned int m_uMeshColumns;
     unsigned int m_uMeshRows;
 };

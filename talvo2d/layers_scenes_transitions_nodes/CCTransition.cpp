@@ -103,17 +103,9 @@ void CCTransitionScene::draw()
 
 void CCTransitionScene::visitScene(CCScene* scene)
 {
+    // A scene drawn through a grid puts back, where its grid ends, the
+    // projection it found: the other scene draws under the same one.
     scene->visit();
-    // A grid leaves its 2D projection in force. Under the director's
-    // projection the other scene, drawn first in the next frame, would
-    // then fall outside the view: the director's projection is put back
-    // (the transition node itself sits at the origin, unscaled), unless
-    // the transition draws into a grid of its own.
-    CCGridBase* grid = scene->getGrid();
-    if (grid && grid->isActive() && !(m_pGrid && m_pGrid->isActive())) {
-        CCDirector* director = CCDirector::sharedDirector();
-        director->setProjection(director->getProjection());
-    }
 }
 
 namespace {

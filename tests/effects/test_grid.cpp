@@ -5,6 +5,8 @@
 
 #include "CCDirector.h"
 #include "effects/CCGrid.h"
+#include "kmath/GL/kmGL.h"
+#include "kmath/kmMat4.h"
 #include "sprite_nodes/CCSprite.h"
 #include "support/CCPointExtension.h"
 #include "textures/CCTexture2D.h"
@@ -130,6 +132,48 @@ TEST_F(Grids, InactiveGridLeavesTheNodeDrawingNormally)
     talvotest::drawNode(sprite);
     EXPECT_EQ((Rgba{255, 0, 0, 255}), pixelAt(64, 64));
     sprite->setGrid(nullptr);
+}
+
+// A node drawn after a grid node draws under the projection it would
+// have had without the grid: the grid's flat projection (depth -1 to 1)
+// ends with the grid, so a sprite lifted to z = 10 and drawn next is
+// still on screen.
+TEST_F(Grids, NodesDrawnAfterAGridKeepTheProjection)
+{
+    struct Case {
+        const char* name;
+        bool tiled;
+    };
+    const Case cases[] = {{"shared vertices", false}, {"tiles", true}};
+    for (const Case& c : cases) {
+        CCNode* parent = CCNode::create();
+        // The grid covers the stage (a grid draws the window it captured).
+        CCTexture2D* red = newPlainTexture(128, 128, Rgba{255, 0, 0, 255});
+        CCTexture2D* green = newPlainTexture(8, 8, Rgba{0, 255, 0, 255});
+        CCSprite* gridded = CCSprite::createWithTexture(red);
+        CCSprite* after = CCSprite::createWithTexture(green);
+        red->release();
+        green->release();
+        gridded->setPosition(ccp(64, 64));
+        after->setPosition(ccp(96, 64));
+        after->setVertexZ(10);
+        CCGridBase* grid = c.tiled ? static_cast<CCGridBase*>(CCTiledGrid3D::create(CCSize(2, 2)))
+                                   : static_cast<CCGridBase*>(CCGrid3D::create(CCSize(2, 2)));
+        grid->setActive(true);
+        gridded->setGrid(grid);
+        parent->addChild(gridded, 0);
+        parent->addChild(after, 1);
+        kmMat4 before;
+        kmGLGetMatrix(KM_GL_PROJECTION, &before);
+        clearTo(Rgba{0, 0, 0, 255});
+        talvotest::drawNode(parent);
+        EXPECT_EQ((Rgba{255, 0, 0, 255}), pixelAt(32, 64)) << c.name << ": the grid node itself";
+        EXPECT_EQ((Rgba{0, 255, 0, 255}), pixelAt(96, 64)) << c.name << ": the node drawn after it";
+        kmMat4 now;
+        kmGLGetMatrix(KM_GL_PROJECTION, &now);
+        for (int i = 0; i < 16; i++) EXPECT_FLOAT_EQ(before.mat[i], now.mat[i]) << c.name << " element " << i;
+        gridded->setGrid(nullptr);
+    }
 }
 
 }  // namespace

@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <unistd.h>
 
 #include "CCLuaEngine.h"
+#include "Foundation/NSLog.h"
 #include "Foundation/SDKClock.h"
 #include "Foundation/SDKSettings.h"
 #include "LuaBudget.h"
@@ -13,6 +19,7 @@
 #include "LuaTestLog.h"
 #include "ScriptCpuMeter.h"
 #include "lua.hpp"
+#include "platform/CCCommon.h"
 #include "script_support/CCScriptSupport.h"
 #include "tolua_fix.h"
 
@@ -362,6 +369,44 @@ TEST_F(BudgetTest, TheRealCpuClockStopsRunawaysOnly)
 
 // An error every frame writes at most the allowed lines per second of the
 // engine's clock; the next line written says how many were dropped.
+// A script error line is written when the error happens, not when the
+// frame's log batch ends: a frame that dies after the error (here it
+// simply has not ended yet) still leaves it, and the lines held before
+// it, in the log, in their order.
+TEST_F(BudgetTest, ScriptErrorLinesLeaveAtOnceInsideAFrame)
+{
+    talvo_lua::LuaErrorLog::reset();
+    char path[] = "/tmp/talvo-lua-errors-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    const int saved = dup(2);
+    const sdk::LogSink sink = sdk::setLogSink(nullptr);
+    std::string written;
+    {
+        CCLogLineBatch frame;
+        dup2(fd, 2);
+        CCLog("held before the error");
+        engine->executeString("error('failed inside the frame')");
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        written = text.str();
+        CCLog("held after the error");
+        CCFlushLogLines();
+        dup2(saved, 2);
+    }
+    sdk::setLogSink(sink);
+    close(saved);
+    close(fd);
+    std::remove(path);
+    const size_t held = written.find("held before the error");
+    const size_t error = written.find("failed inside the frame");
+    ASSERT_NE(std::string::npos, error) << written;
+    ASSERT_NE(std::string::npos, held) << written;
+    EXPECT_LT(held, error);
+    EXPECT_EQ(std::string::npos, written.find("held after the error")) << "other lines still wait for the frame";
+}
+
 TEST_F(BudgetTest, ScriptErrorLinesAreRateLimited)
 {
     sdk::Clock::useSteppedClock();

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -238,6 +240,21 @@ TEST_F(TypeCacheTest, ValuesInsideTheirHandlesBehaveAsValuesOnTheHeap)
       check('cast survives', kept.x + kept.y, 19)
       -- Lua owns the value already.
       check('takeownership', tolua.takeownership(ccp(1, 2)), tolua.takeownership(CCPoint(1, 2)))
+      -- Taking a value back leaves the script owning it, as a copy on the
+      -- heap: true once, then false; the value keeps its fields and can be
+      -- handed to the collector again.
+      local released, heapCopy = ccp(1, 2), CCPoint(1, 2)
+      check('releaseownership', tolua.releaseownership(released), tolua.releaseownership(heapCopy))
+      check('released once', tolua.releaseownership(released), false)
+      check('released fields', released.x * 10 + released.y, 12)
+      check('released type', tolua.type(released), 'CCPoint')
+      check('released is a heap copy', isValueBox(released), false)
+      check('released cast', rawequal(tolua.cast(released, 'const CCPoint'), released), true)
+      check('given back', tolua.takeownership(released), tolua.takeownership(heapCopy))
+      local again = node:getPosition()
+      check('const released', tolua.releaseownership(again), true)
+      check('taken again', tolua.takeownership(again), true)
+      check('taken keeps its fields', again.x * 10 + again.y, 34)
       collectgarbage() collectgarbage()
       check('peer', tolua.getpeer(ccp(1, 2)), nil)
       result = table.concat(checks, '\n')
@@ -350,6 +367,123 @@ TEST_F(TypeCacheTest, ASecondPushOfAPointerLeavesItsClassIntact)
     EXPECT_TRUE(lua_isnil(L, -1));
     EXPECT_EQ(1, lua_gettop(L));
     lua_settop(L, 0);
+}
+
+// An interpreter whose allocator refuses every request to grow once told
+// to, as the package's memory cap does inside a script call.
+class RefusingStateTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        L = lua_newstate(allocate, this);
+        luaL_openlibs(L);
+        tolua_Talvo2d_open(L);
+        toluafix_open(L);
+        tolua_usertype(L, "Counted");
+        tolua_module(L, nullptr, 0);
+        tolua_beginmodule(L, nullptr);
+        tolua_cclass(L, "Counted", "Counted", "", collect);
+        tolua_endmodule(L);
+    }
+    void TearDown() override { lua_close(L); }
+
+    // A value with a destructor: kept on the heap, counted while alive.
+    struct Counted {
+        static int live;
+        Counted() { ++live; }
+        Counted(const Counted&) { ++live; }
+        ~Counted() { --live; }
+        double payload[3] = {1, 2, 3};
+    };
+
+    // Runs the push inside a protected call with every allocation refused;
+    // the call's result code.
+    int refusedDuring(const std::function<void(lua_State*)>& push)
+    {
+        lua_pushcfunction(L, [](lua_State* S) -> int {
+            (*static_cast<const std::function<void(lua_State*)>*>(lua_touserdata(S, 1)))(S);
+            return 1;
+        });
+        lua_pushlightuserdata(L, const_cast<std::function<void(lua_State*)>*>(&push));
+        refuse = true;
+        const int rc = lua_pcall(L, 1, 1, 0);
+        refuse = false;
+        lua_settop(L, 0);
+        return rc;
+    }
+
+    lua_State* L = nullptr;
+    bool refuse = false;
+
+private:
+    static void* allocate(void* self, void* block, size_t oldSize, size_t newSize)
+    {
+        if (newSize == 0) {
+            std::free(block);
+            return nullptr;
+        }
+        if (static_cast<RefusingStateTest*>(self)->refuse && newSize > oldSize) return nullptr;
+        return std::realloc(block, newSize);
+    }
+    static int collect(lua_State* S)
+    {
+        delete static_cast<Counted*>(tolua_tousertype(S, 1, 0));
+        return 0;
+    }
+};
+
+int RefusingStateTest::Counted::live = 0;
+
+// A heap object made for the script is the script's only once its handle
+// exists: when Lua refuses an allocation on the way, the object is
+// destroyed and the refusal goes on as the script's error; a name with no
+// class gets nil and no object is left either.
+TEST_F(RefusingStateTest, AnObjectWhosePushIsRefusedIsNotLost)
+{
+    struct Case {
+        const char* name;
+        std::function<void(lua_State*)> push;
+    };
+    const Counted original;
+    const Case cases[] = {
+        {"value copy", [&original](lua_State* S) { talvo_lua_push_value(S, original, "Counted"); }},
+        {"new, collected", [](lua_State* S) { talvo_lua_push_new(S, new Counted(), "Counted", true); }},
+        {"new, the script's to delete", [](lua_State* S) { talvo_lua_push_new(S, new Counted(), "Counted", false); }},
+    };
+    for (const Case& c : cases) {
+        const int before = Counted::live;
+        EXPECT_NE(0, refusedDuring(c.push)) << c.name;
+        EXPECT_EQ(before, Counted::live) << c.name;
+    }
+    // Without a refusal the handle owns the copy until it is collected.
+    const int before = Counted::live;
+    talvo_lua_push_value(L, original, "Counted");
+    EXPECT_EQ(before + 1, Counted::live);
+    lua_settop(L, 0);
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    EXPECT_EQ(before, Counted::live);
+    talvo_lua_push_new(L, new Counted(), "no such class", true);
+    EXPECT_TRUE(lua_isnil(L, -1));
+    EXPECT_EQ(before, Counted::live);
+    lua_settop(L, 0);
+}
+
+// The same for the values and facades scripts make with new (the leak
+// checker of the sanitizer build sees any object lost on the way).
+TEST_F(RefusingStateTest, ValuesMadeByAScriptUnderARefusalAreNotLost)
+{
+    for (const char* code : {"return CCPoint(1, 2)", "local c = ccColor3B:new() tolua.takeownership(c) return c", "return CCRect:new_local(1, 2, 3, 4)",
+                             "return CCSize(3, 4)"}) {
+        ASSERT_EQ(0, luaL_loadstring(L, code)) << code;
+        refuse = true;
+        const int rc = lua_pcall(L, 0, 1, 0);
+        refuse = false;
+        EXPECT_NE(0, rc) << code;
+        lua_settop(L, 0);
+        ASSERT_EQ(0, luaL_dostring(L, code)) << code << ": " << lua_tostring(L, -1);
+        EXPECT_TRUE(lua_isuserdata(L, -1)) << code;
+        lua_settop(L, 0);
+    }
 }
 
 }  // namespace

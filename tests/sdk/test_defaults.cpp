@@ -6,12 +6,14 @@
 #include "Foundation/SDKPropertyList.h"
 #include "Foundation/SDKSettings.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <unistd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -211,6 +213,50 @@ TEST_F(DeviceRoot, PathsAreBuiltOnTheDeviceRoot) {
     sdk::setWritableRoot("/w");
     EXPECT_EQ(sdk::writableRoot(), "/w");
     sdk::setWritableRoot("");
+}
+
+// Roots given relative to the working folder (a host started with
+// "--device-root ../dev" from another folder) are made absolute, with
+// their "." and ".." steps taken, where they are given: the path policy
+// compares roots with resolved paths.
+TEST_F(DeviceRoot, RelativeRootsAreMadeAbsoluteWhereTheyAreGiven) {
+    ASSERT_TRUE(sdk::createDirectories(root + "/work/here"));
+    char real[PATH_MAX];
+    ASSERT_NE(nullptr, realpath(root.c_str(), real));
+    const std::string base = real;
+    char saved[PATH_MAX];
+    ASSERT_NE(nullptr, getcwd(saved, sizeof saved));
+    ASSERT_EQ(0, chdir((root + "/work/here").c_str()));
+    struct Case {
+        const char* given;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"../dev", base + "/work/dev"},
+        {"dev/", base + "/work/here/dev"},
+        {".", base + "/work/here"},
+        {"./a/../b", base + "/work/here/b"},
+        {"/abs/olute/", "/abs/olute"},
+    };
+    for (const Case& c : cases) {
+        sdk::setDeviceRoot(c.given);
+        EXPECT_EQ(c.want, sdk::deviceRoot()) << c.given;
+        sdk::setWritableRoot(c.given);
+        EXPECT_EQ(c.want, sdk::writableRoot()) << c.given;
+        sdk::setBundleRoot(c.given);
+        EXPECT_EQ(c.want, sdk::bundleRoot()) << c.given;
+        sdk::setDeviceRoot("");
+        setenv("TALVO_DEVICE_ROOT", c.given, 1);
+        EXPECT_EQ(c.want, sdk::deviceRoot()) << "environment: " << c.given;
+        unsetenv("TALVO_DEVICE_ROOT");
+    }
+    // A root keeps the folder it was given in.
+    sdk::setDeviceRoot("../dev");
+    ASSERT_EQ(0, chdir(saved));
+    EXPECT_EQ(base + "/work/dev", sdk::deviceRoot());
+    EXPECT_EQ(base + "/work/dev/Documents/Talvo", sdk::devicePath("/var/mobile/Documents/Talvo"));
+    sdk::setWritableRoot("");
+    sdk::setBundleRoot("");
 }
 
 TEST_F(DeviceRoot, BundleResourcesStayInsideTheBundle) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "LuaHarness.h"
@@ -11,6 +12,7 @@
 #include "TestGL.h"
 #include "base/swfplayer_log.h"
 #include "cocoa/CCPoolManager.h"
+#include "cocoa/CCSet.h"
 #include "lua.hpp"
 #include "node/ZEZavoDAV.h"
 #include "node/ZUZAVNode.h"
@@ -19,6 +21,7 @@
 #include "script/swfplayer_player.h"
 #include "script_support/CCScriptSupport.h"
 #include "tolua_fix.h"
+#include "touch_dispatcher/CCTouch.h"
 
 using namespace talvo2d;
 
@@ -142,7 +145,7 @@ TEST_F(SwfNodeTest, AHandlerThatRaisesGivesTheMovieUndefinedAndTheMovieGoesOn)
     ASSERT_NE(nullptr, node);
     ASSERT_TRUE(updateUntil(node, log, "[trace] after the call")) << log.all();
     EXPECT_TRUE(log.contains("handler broke"));
-    EXPECT_TRUE(log.contains("ScriptValue2ASObject got NULL!!!"));
+    EXPECT_TRUE(log.contains("asCallLua[the Lua handler gave no answer]"));
     EXPECT_TRUE(log.contains("[trace] colour undefined"));
 }
 
@@ -212,6 +215,67 @@ TEST_F(SwfNodeTest, SlidesGesturesAndExitReachTheMoviesFunctions)
     EXPECT_EQ(0u, ZEZavoDAV::sharedInstance()->stageNodeCount());
 }
 
+// Values cross between Lua and the movie through one pair of converters:
+// a Lua list (keys 1..n) arrives as an Array and an Array leaves as a
+// list, so values make the round trip unchanged; other tables arrive as
+// plain objects whose member names come back as string keys.
+TEST_F(SwfNodeTest, ValuesMakeTheRoundTripWithListsAsArrays)
+{
+    ZUZAVNode* node = playingNode();
+    ASSERT_NE(nullptr, node);
+    ASSERT_EQ(0, luaL_dostring(L, R"(
+        function dump(v)
+          if type(v) ~= 'table' then return type(v) .. ':' .. tostring(v) end
+          local keys = {}
+          for k in pairs(v) do keys[#keys + 1] = k end
+          table.sort(keys, function(a, b) return type(a) .. tostring(a) < type(b) .. tostring(b) end)
+          local out = {}
+          for _, k in ipairs(keys) do out[#out + 1] = type(k) .. ':' .. tostring(k) .. '=' .. dump(v[k]) end
+          return '{' .. table.concat(out, ',') .. '}'
+        end)")) << lua_tostring(L, -1);
+    struct Case {
+        const char* lua;
+        bool array;          // arrives in the movie as an Array
+        const char* text;    // the value's text in the movie
+        const char* back;    // what returns to Lua when it is not the value itself
+    };
+    const Case cases[] = {
+        {"{7, 8}", true, "7,8", nullptr},
+        {"{'a', {'b', 'c'}}", true, "a,b,c", nullptr},
+        {"{ok = true, list = {7, 8}}", false, "[object Object]", nullptr},
+        {"{{x = 1}, {x = 2}}", true, "[object Object],[object Object]", nullptr},
+        {"{}", false, "[object Object]", nullptr},
+        {"{[1] = 1, [3] = 3}", false, "[object Object]", "{string:1=number:1,string:3=number:3}"},
+        {"{[1] = 'a', [2] = 'b', x = 'c'}", false, "[object Object]",
+         "{string:1=string:a,string:2=string:b,string:x=string:c}"},
+        {"42", false, "42", nullptr},
+        {"'text'", false, "text", nullptr},
+        {"true", false, "true", nullptr},
+    };
+    auto dump = [this](int index) {
+        lua_getglobal(L, "dump");
+        lua_pushvalue(L, index < 0 ? index - 1 : index);
+        EXPECT_EQ(0, lua_pcall(L, 1, 1, 0));
+        std::string out = lua_tostring(L, -1) ? lua_tostring(L, -1) : "?";
+        lua_pop(L, 1);
+        return out;
+    };
+    for (const Case& c : cases) {
+        lua_settop(L, 0);
+        ASSERT_EQ(0, luaL_dostring(L, (std::string("return ") + c.lua).c_str())) << c.lua;
+        const std::string original = dump(-1);
+        const swfplayer::as_value v = node->LuaValue2ASObject(L, -1);
+        EXPECT_EQ(1, lua_gettop(L)) << c.lua << ": the stack is as it was";
+        swfplayer::as_object* object = v.is_object() ? v.to_object() : nullptr;
+        EXPECT_EQ(c.array, object != nullptr && object->is(swfplayer::AS_ARRAY)) << c.lua;
+        EXPECT_EQ(std::string(c.text), std::string(v.to_tu_string().c_str())) << c.lua;
+        ZUZAVNode::ASObject2LuaValue(L, v);
+        ASSERT_EQ(2, lua_gettop(L)) << c.lua << ": one value pushed";
+        EXPECT_EQ(c.back ? std::string(c.back) : original, dump(-1)) << c.lua;
+    }
+    lua_settop(L, 0);
+}
+
 TEST_F(SwfNodeTest, TouchesAreQueuedAndDeliveredOnTheNextUpdate)
 {
     ZUZAVNode* node = playingNode();
@@ -225,6 +289,45 @@ TEST_F(SwfNodeTest, TouchesAreQueuedAndDeliveredOnTheNextUpdate)
     node->runAction();
     node->update(kFrame);
     EXPECT_EQ(0u, node->queuedTouchCount());
+}
+
+// Every way a touch reaches the node (the engine's dispatcher, a parent
+// layer's single and set forms, scripts) queues the same mouse records
+// for each phase: an arrival and a press, a drag, a release.
+TEST_F(SwfNodeTest, EveryTouchEntryQueuesTheSameRecords)
+{
+    ZUZAVNode* node = playingNode();
+    ASSERT_NE(nullptr, node);
+    node->stopAction();
+    CCTouch* touch = new CCTouch();
+    touch->setTouchInfo(0, 10, 10);
+    CCSet* touches = new CCSet();
+    touches->addObject(touch);
+    struct Entry {
+        const char* name;
+        std::function<void()> down, move, up;
+    };
+    const Entry entries[] = {
+        {"dispatcher", [&] { node->ccTouchBegan(touch, nullptr); }, [&] { node->ccTouchMoved(touch, nullptr); },
+         [&] { node->ccTouchEnded(touch, nullptr); }},
+        {"parent layer", [&] { node->nodeTouchBegan(touch); }, [&] { node->nodeTouchMoved(touch); },
+         [&] { node->nodeTouchEnded(touch); }},
+        {"parent layer, set", [&] { node->nodeTouchesBegan(touches); }, [&] { node->nodeTouchesMoved(touches); },
+         [&] { node->nodeTouchesEnded(touches); }},
+        {"script", [&] { node->luaTouchBegan(10, 10); }, [&] { node->luaTouchMoved(10, 10); },
+         [&] { node->luaTouchEnded(10, 10); }},
+    };
+    for (const Entry& e : entries) {
+        const unsigned int before = node->queuedTouchCount();
+        e.down();
+        EXPECT_EQ(before + 2, node->queuedTouchCount()) << e.name;
+        e.move();
+        EXPECT_EQ(before + 3, node->queuedTouchCount()) << e.name;
+        e.up();
+        EXPECT_EQ(before + 4, node->queuedTouchCount()) << e.name;
+    }
+    touches->release();
+    touch->release();
 }
 
 TEST_F(SwfNodeTest, AMissingMovieGivesNoNodeAndAnUnmappedManagerIsNotBroughtBackByANode)

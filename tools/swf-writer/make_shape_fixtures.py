@@ -50,6 +50,12 @@ def shapes():
         [line(40, (10, 20, 30, 40), join=2, miter=0x180, start_cap=1, end_cap=2),
          line(60, (0, 0, 0, 0), fill=solid((50, 60, 70, 80)))],
         s.end(), edge_bounds=(10, 990, 10, 390), flags=0x03)]
+    # The fill-winding flag (0x04) is a flag the authoring tool sets, not a
+    # reserved bit: the shape loads.
+    s = Shape(83)
+    s.polygon([(0, 0), (400, 0), (400, 400), (0, 400)], fill0=1)
+    f["shape4-fill-winding"] = [define_shape(1, 83, (0, 400, 0, 400), [solid((1, 2, 3))], [], s.end(),
+                                             edge_bounds=(0, 400, 0, 400), flags=0x05)]
 
     # Style groups: a new-styles record after three fills; fill0 = 1 in
     # the next group means fill 4, fill0 = 0 stays 0.
@@ -195,6 +201,11 @@ def fonts():
     # one: without layout its advances stay 512.
     f["font3-no-zones"] = [define_font2(1, "Three", g2[:2], [ord("A"), ord("V")], tag_type=75)]
     f["font2-empty-wide-offsets"] = [define_font2(1, "Empty", [], [], wide_offsets=True)]
+    # Device fonts as the authoring tool writes them: no glyphs, and the
+    # tag ends right after the glyph count (no code-table offset).
+    f["font2-device-no-glyphs"] = [define_font2(1, "_sans", [], [], ends_after_count=True)]
+    f["font3-device-no-glyphs"] = [define_font2(1, "_serif", [], [], tag_type=75, layout=(0, 0, 0, [], []),
+                                                ends_after_count=True)]
     f["font2-misaligned-offsets"] = [define_font2(1, "Skew", g2[:1], [ord("A")], code_table_offset=50)]
     f["font-side-tags"] = [define_font(1, [box]), define_font_name(1, "Renamed"),
                            define_font_info(7, "Nobody", [65]), define_font_align_zones(8, [[]]),

@@ -268,8 +268,12 @@ def define_font_info(font_id, name, codes, wide=False, bold=False, italic=False,
 
 
 def define_font2(char_id, name, glyphs, codes, tag_type=48, wide_offsets=False, wide_codes=True, bold=False,
-                 italic=False, layout=None, glyph_count=None, code_table_offset=None, kerning_count=None):
-    """layout: (ascent, descent, leading, advances, kerning [(c0, c1, adj)])."""
+                 italic=False, layout=None, glyph_count=None, code_table_offset=None, kerning_count=None,
+                 ends_after_count=False):
+    """layout: (ascent, descent, leading, advances, kerning [(c0, c1, adj)]).
+    ends_after_count: the tag stops right after the glyph count, as the
+    authoring tool writes a device font with no glyphs; the has-layout
+    flag follows `layout` all the same."""
     flags = Bits().ub(1, 1 if layout else 0).ub(1, 0).ub(1, 0).ub(1, 0).ub(1, 1 if wide_offsets else 0)
     flags.ub(1, 1 if wide_codes else 0).ub(1, 1 if italic else 0).ub(1, 1 if bold else 0)
     n = len(glyphs) if glyph_count is None else glyph_count
@@ -281,6 +285,8 @@ def define_font2(char_id, name, glyphs, codes, tag_type=48, wide_offsets=False, 
         offsets.append(at)
         at += len(g)
     body = u16(char_id) + flags.bytes() + u8(1) + u8(len(name)) + name.encode("latin-1") + u16(n)
+    if ends_after_count:
+        return tag(tag_type, body)
     body += b"".join(off(o) for o in offsets) + off(at if code_table_offset is None else code_table_offset)
     body += b"".join(glyphs)
     body += b"".join(u16(c) if wide_codes else u8(c) for c in codes)

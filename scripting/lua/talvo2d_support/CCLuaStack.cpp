@@ -387,6 +387,19 @@ CCScriptValue* CCLuaStack::executeFunctionByHandlerWithReturn(int nHandler, int 
     return ret;
 }
 
+bool CCLuaStack::executeFunctionByHandlerLeavingResult(int nHandler, int numArgs)
+{
+    if (!pushFunctionByHandler(nHandler)) {
+        lua_pop(m_luaState, numArgs);
+        return false;
+    }
+    if (numArgs > 0) lua_insert(m_luaState, -(numArgs + 1));
+    int handlerIndex = 0;
+    if (runProtected(numArgs, handlerIndex) != 0) return false;
+    if (handlerIndex) lua_remove(m_luaState, handlerIndex);
+    return true;
+}
+
 void CCLuaStack::pushCCScriptValue(CCScriptValue* value)
 {
     pushCCScriptValueAtDepth(value, 0);

@@ -53,6 +53,11 @@ public:
     virtual CCScriptValue* executeFunctionByHandlerWithReturn(int nHandler, int numArgs);
     virtual CCScriptValue* executeFunctionWithReturn(int numArgs);
     virtual int executeFunctionByHandler(int nHandler, int numArgs);
+    // Calls the handler with the numArgs values on top of the stack and
+    // leaves its first result in their place (the caller pops it); false,
+    // with the arguments gone and nothing left, when it cannot be called
+    // or raises an error. The rest of the stack is left alone.
+    virtual bool executeFunctionByHandlerLeavingResult(int nHandler, int numArgs);
     virtual bool handleAssert(const char* msg);
     virtual void getGlobal(const char* name);
 

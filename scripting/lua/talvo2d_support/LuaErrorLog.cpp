@@ -75,6 +75,10 @@ void LuaErrorLog::error(const char* text)
         s.dropped = 0;
     }
     talvo2d::CCLog("[LUA ERROR] %s", text ? text : "(no message)");
+    // A script error does not wait for the end of the frame's log batch:
+    // it leaves now, after the lines the frame held before it, so that a
+    // frame that dies later still leaves the error in the log.
+    talvo2d::CCFlushLogLines();
 }
 
 void LuaErrorLog::errorf(const char* format, ...)

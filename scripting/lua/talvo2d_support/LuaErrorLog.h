@@ -6,7 +6,7 @@
 // lua.error_lines_per_second lines (settings file, default 20) are
 // written per second of the engine's clock; the rest are counted, and
 // the first line written after a second with dropped lines says how many
-// went.
+// went. A line written leaves at once, also inside a frame's log batch.
 
 namespace talvo_lua {
 

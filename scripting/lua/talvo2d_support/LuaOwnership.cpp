@@ -2,6 +2,8 @@
 
 #include <cxxabi.h>
 #include <cstdlib>
+#include <cstring>
+#include <new>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -187,6 +189,72 @@ int checkedTakeOwnership(lua_State* L)
     return lua_gettop(L);
 }
 
+// tolua.releaseownership(handle): a value copy a binding returned is
+// Lua's, and taking it back answers true and leaves the script owning it
+// (it frees it with delete), as for a copy on the heap. A value kept
+// inside its handle is first moved to a block of its own, under its
+// class's own metatable, so that from then on its handle is exactly such
+// a copy; anything else goes to the runtime's own.
+struct MovedValue {
+    void* from;
+    void* to;
+};
+
+int rekeyMovedValue(lua_State* L)
+{
+    const MovedValue* move = static_cast<const MovedValue*>(lua_touserdata(L, 1));
+    lua_pushvalue(L, 2);  // the class metatable
+    if (talvo_lua_fast::pushHandleTable(L)) {
+        lua_pushlightuserdata(L, move->from);
+        lua_pushnil(L);
+        lua_rawset(L, -3);
+        lua_pushlightuserdata(L, move->to);
+        lua_pushvalue(L, 3);  // the handle
+        lua_rawset(L, -3);
+    }
+    return 0;
+}
+
+int checkedReleaseOwnership(lua_State* L)
+{
+    if (!talvo_lua_fast::isValueBox(L, 1)) {
+        lua_settop(L, 1);
+        lua_pushvalue(L, lua_upvalueindex(1));
+        lua_insert(L, 1);
+        lua_call(L, 1, 1);
+        return 1;
+    }
+    lua_settop(L, 1);
+    void** box = static_cast<void**>(lua_touserdata(L, 1));
+    const size_t size = lua_objlen(L, 1) - sizeof(void*);
+    // The handle's metatable is its class metatable's twin without a
+    // collector; the class metatable is the twin's own.
+    if (!lua_getmetatable(L, 1) || !lua_getmetatable(L, -1)) {
+        lua_pushboolean(L, 0);
+        return 1;
+    }
+    // The handle table finds the handle by its value's address: the new
+    // address replaces the old one. Everything Lua allocates for that is
+    // in the protected call: a refusal frees the block and goes on as the
+    // script's error.
+    MovedValue move{box + 1, nullptr};
+    lua_pushcfunction(L, rekeyMovedValue);
+    lua_pushlightuserdata(L, &move);
+    lua_pushvalue(L, 3);
+    lua_pushvalue(L, 1);
+    move.to = ::operator new(size);
+    std::memcpy(move.to, move.from, size);
+    if (lua_pcall(L, 3, 0, 0) != 0) {
+        ::operator delete(move.to);
+        return lua_error(L);
+    }
+    lua_pushvalue(L, 3);
+    lua_setmetatable(L, 1);
+    box[0] = move.to;
+    lua_pushboolean(L, 1);
+    return 1;
+}
+
 // tolua.setpeer(handle, table or nil) and tolua.getpeer(handle): the
 // runtime's own reads its arguments from the top of the stack and gives
 // whatever it finds there an environment; a number or an extra argument
@@ -250,6 +318,7 @@ void open(lua_State* L, const EngineClass* classes)
     lua_pop(L, 1);
     replaceModuleFunction(L, "cast", checkedCast);
     replaceModuleFunction(L, "takeownership", checkedTakeOwnership);
+    replaceModuleFunction(L, "releaseownership", checkedReleaseOwnership);
     replaceModuleFunction(L, "setpeer", checkedSetPeer);
     replaceModuleFunction(L, "getpeer", checkedGetPeer);
 }

@@ -58,8 +58,9 @@ void* fromObject(talvo2d::CCObject* o)
     }
 }
 
-// Installs the checked `tolua.cast` and `tolua.takeownership` and records
-// the package's engine classes (a table ending with a null name).
+// Installs the checked `tolua.cast`, `tolua.takeownership` and
+// `tolua.releaseownership` and records the package's engine classes (a
+// table ending with a null name).
 void open(lua_State* L, const EngineClass* classes);
 
 // The script made the object (new, copy): it holds that reference.

@@ -344,6 +344,51 @@ void talvo_tolua_pushusertype(lua_State* L, void* value, const char* type)
     tolua_pushusertype(L, value, type);
 }
 
+namespace {
+
+struct OwnedPush {
+    void* object;
+    const char* type;
+    bool collect;
+};
+
+// The registry key under which the protected push leaves the handle: a
+// protected C call returns no values.
+const char kOwnedHandle = 0;
+
+int pushOwnedProtected(lua_State* L)
+{
+    const OwnedPush* job = static_cast<const OwnedPush*>(lua_touserdata(L, 1));
+    talvo_tolua_pushusertype(L, job->object, job->type);
+    if (job->collect && !lua_isnil(L, -1)) tolua_register_gc(L, lua_gettop(L));
+    lua_pushlightuserdata(L, const_cast<char*>(&kOwnedHandle));
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+    return 0;
+}
+
+}  // namespace
+
+void talvo_lua_push_owned(lua_State* L, void* object, const char* type, bool collect, void (*destroy)(void*))
+{
+    if (!object) {
+        lua_pushnil(L);
+        return;
+    }
+    OwnedPush job{object, type, collect};
+    if (lua_cpcall(L, pushOwnedProtected, &job) != 0) {
+        destroy(object);
+        lua_error(L);  // the refusal goes on with its own message
+    }
+    // Reading the slot and clearing it allocate nothing.
+    lua_pushlightuserdata(L, const_cast<char*>(&kOwnedHandle));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    lua_pushlightuserdata(L, const_cast<char*>(&kOwnedHandle));
+    lua_pushnil(L);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+    if (lua_isnil(L, -1)) destroy(object);
+}
+
 int talvo_tolua_isusertype(lua_State* L, int lo, const char* type, int def, tolua_Error* err)
 {
     if (lua_type(L, lo) == LUA_TUSERDATA) {

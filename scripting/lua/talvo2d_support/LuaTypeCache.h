@@ -77,6 +77,21 @@ bool isValueBox(lua_State* L, int index);
 // Both cases are answered here; every other push is tolua++'s.
 void talvo_tolua_pushusertype(lua_State* L, void* value, const char* type);
 
+// Hands the script a heap object of its own: pushes its handle and, when
+// collect is set, registers it with the collector (the class's collector
+// deletes it then). Lua may refuse an allocation on the way (the
+// package's memory cap raises an error): the handle is made in a
+// protected call, and on a refusal the object is destroyed before the
+// error is raised again, instead of being lost with the unwound C frames.
+// A name with no class gets nil, and the object is destroyed as well.
+void talvo_lua_push_owned(lua_State* L, void* object, const char* type, bool collect, void (*destroy)(void*));
+
+template <class T>
+inline void talvo_lua_push_new(lua_State* L, T* object, const char* type, bool collect)
+{
+    talvo_lua_push_owned(L, object, type, collect, [](void* p) { delete static_cast<T*>(p); });
+}
+
 template <class T>
 inline void talvo_lua_push_value(lua_State* L, const T& value, const char* type)
 {
@@ -87,9 +102,7 @@ inline void talvo_lua_push_value(lua_State* L, const T& value, const char* type)
             return;
         }
     }
-    void* copy = new T(value);
-    talvo_tolua_pushusertype(L, copy, type);
-    tolua_register_gc(L, lua_gettop(L));
+    talvo_lua_push_new<T>(L, new T(value), type, true);
 }
 
 // The generated argument tests go through these: the same results as

@@ -4,9 +4,16 @@
 local function rgb(c) return {c.r, c.g, c.b} end
 
 local cases = {
-    -- Colours: 8-bit channels keep the low 8 bits of the number.
+    -- Colours: 8-bit channels keep the low 8 bits of the number, which is
+    -- first held to the 32-bit range.
     {'ccc3 plain', function() return rgb(ccc3(1, 2, 3)) end, {1, 2, 3}},
     {'ccc3 wraps 300 and -1', function() return rgb(ccc3(300, -1, 255)) end, {44, 255, 255}},
+    {'ccc3 holds numbers beyond 32 bits first', function() return rgb(ccc3(1e10, -1e10, 2^32 + 5)) end,
+     {255, 0, 255}},
+    {'ccc4 holds numbers beyond 32 bits first', function()
+        local c = ccc4(1e10, -1e10, 2^32 + 5, 2^31)
+        return {c.r, c.g, c.b, c.a}
+    end, {255, 0, 255, 255}},
     {'ccc3 truncates', function() return rgb(ccc3(1.9, 2.5, -0.5)) end, {1, 2, 0}},
     {'ccc4 alpha', function() return ccc4(1, 2, 3, 4).a end, 4},
     {'ccc3BEqual', function() return ccc3BEqual(ccc3(1, 2, 3), ccc3(1, 2, 3)) end, true},

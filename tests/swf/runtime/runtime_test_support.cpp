@@ -95,6 +95,10 @@ void recording_sound_handler::stop_sound(int handle) {
     if (m_log) log_msg("[sound] stop %d\n", handle);
 }
 
+void recording_sound_handler::stop_all_sounds() {
+    if (m_log) log_msg("[sound] stop all\n");
+}
+
 int recording_sound_handler::get_data_size(int handle) {
     return handle >= 1 && handle <= static_cast<int>(m_sizes.size()) ? m_sizes[handle - 1] : 0;
 }

@@ -49,6 +49,7 @@ public:
     void play_sound(swfplayer::as_object* listener, int handle, int loop_count, int sound_type, int start,
                     int end) override;
     void stop_sound(int handle) override;
+    void stop_all_sounds() override;
     void delete_sound(int) override {}
     int get_data_size(int handle) override;
     int get_play_position(int) override { return m_position; }

@@ -7,11 +7,14 @@
 
 #include <cmath>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 #include "base/image.h"
 #include "reader/shapes/swfplayer_shape.h"
 #include "reader/swfplayer_impl.h"
 #include "reader/swfplayer_render_recording.h"
+#include "reader/swfplayer_sprite_def.h"
 #include "runtime/swfplayer_button.h"
 #include "runtime/swfplayer_display_list.h"
 #include "runtime/swfplayer_loading.h"
@@ -203,6 +206,23 @@ TEST_F(runtime_units, DepthSearchFindsTheLowerBound) {
     EXPECT_EQ(16384, list.get_highest_depth());
     list.clear();
     EXPECT_EQ(16384, list.get_highest_depth());
+}
+
+// Whether a definition type offers a create_instance() of its own.
+template <class T, class = void>
+struct has_own_create_instance : std::false_type {};
+template <class T>
+struct has_own_create_instance<T, std::void_t<decltype(std::declval<T&>().create_instance())>> : std::true_type {};
+
+// A definition becomes a playing root one way only: the runtime's
+// create_instance(def), which also runs the top movie's frame 0. The
+// definitions offer no second way that could drift from it.
+TEST_F(runtime_units, OnlyTheRuntimeMakesARootFromADefinition) {
+    EXPECT_FALSE(has_own_create_instance<movie_definition>::value);
+    EXPECT_FALSE(has_own_create_instance<movie_def_impl>::value);
+    EXPECT_FALSE(has_own_create_instance<sprite_definition>::value);
+    ASSERT_NE(nullptr, movie());
+    EXPECT_EQ(root(), movie()->get_movie_root()) << "the top movie belongs to the root the runtime made";
 }
 
 TEST_F(runtime_units, ABitmapMovieIsOneFrameShowingTheBitmapAtDepthOne) {

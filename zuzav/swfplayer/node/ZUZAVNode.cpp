@@ -1,6 +1,7 @@
 #include "node/ZUZAVNode.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <set>
 
@@ -21,7 +22,6 @@
 #include "script/swfplayer_mutex.h"
 #include "script/swfplayer_object.h"
 #include "script/swfplayer_player.h"
-#include "script_support/CCScriptValue.h"
 #include "shaders/ccGLStateCache.h"
 #include "support/InputCheck.h"
 #include "touch_dispatcher/CCTouch.h"
@@ -47,6 +47,30 @@ const float kDegreesPerRadian = 57.3f;
 const int kConvertDepthLimit = 32;
 
 swfplayer::movie_root* rootOf(ZUZAVNode_imp* imp) { return imp ? imp->m_root.get() : nullptr; }
+
+// Whether the table at the absolute index is a list: its keys are
+// exactly the whole numbers 1 to n, n at least 1 (an empty table stays an
+// object). Leaves the stack as it was; needs two free slots.
+bool isLuaList(lua_State* L, int index, int* length)
+{
+    const size_t n = lua_objlen(L, index);
+    if (n == 0 || n > static_cast<size_t>(INT32_MAX)) return false;
+    size_t keys = 0;
+    lua_pushnil(L);
+    while (lua_next(L, index) != 0) {
+        lua_pop(L, 1);
+        const lua_Number k = lua_type(L, -1) == LUA_TNUMBER ? lua_tonumber(L, -1) : 0;
+        if (!(k >= 1 && k <= static_cast<lua_Number>(n) && std::floor(k) == k)) {
+            lua_pop(L, 1);
+            return false;
+        }
+        ++keys;
+    }
+    // Distinct whole keys within 1..n, n of them: every one is there.
+    if (keys != n) return false;
+    *length = static_cast<int>(n);
+    return true;
+}
 
 as_value::type kindOf(const as_value& v)
 {
@@ -516,39 +540,37 @@ bool ZUZAVNode::isTouchHandled(const CCPoint& p)
     return root ? root->isTouchHandled(p.x, p.y) : false;
 }
 
+bool ZUZAVNode::touchAt(const CCPoint& location, TouchPhase phase, CCPoint* moviePoint)
+{
+    const CCPoint p = getSwfCoord(location);
+    if (moviePoint) *moviePoint = p;
+    // A press is a release and a press at the point, so the movie's button
+    // logic sees the pointer arrive before it goes down.
+    if (phase == kTouchDown) queueTouch(p, 0);
+    queueTouch(p, phase == kTouchUp ? 0 : 1);
+    return phase == kTouchMove ? true : isTouchHandled(p);
+}
+
 bool ZUZAVNode::ccTouchBegan(CCTouch* touch, CCEvent*)
 {
-    const CCPoint p = getSwfCoord(touch->getLocation());
-    queueTouch(p, 0);
-    queueTouch(p, 1);
+    // The dispatcher's touch is always claimed.
+    touchAt(touch->getLocation(), kTouchDown);
     return true;
 }
 
-void ZUZAVNode::ccTouchMoved(CCTouch* touch, CCEvent*) { queueTouch(getSwfCoord(touch->getLocation()), 1); }
+void ZUZAVNode::ccTouchMoved(CCTouch* touch, CCEvent*) { touchAt(touch->getLocation(), kTouchMove); }
 
-void ZUZAVNode::ccTouchEnded(CCTouch* touch, CCEvent*) { queueTouch(getSwfCoord(touch->getLocation()), 0); }
+void ZUZAVNode::ccTouchEnded(CCTouch* touch, CCEvent*) { touchAt(touch->getLocation(), kTouchUp); }
 
 bool ZUZAVNode::nodeTouchBegan(CCTouch* touch)
 {
     CCLog("swf nodeTouchBegan");
-    const CCPoint p = getSwfCoord(touch->getLocation());
-    queueTouch(p, 0);
-    queueTouch(p, 1);
-    return isTouchHandled(p);
+    return touchAt(touch->getLocation(), kTouchDown);
 }
 
-bool ZUZAVNode::nodeTouchMoved(CCTouch* touch)
-{
-    queueTouch(getSwfCoord(touch->getLocation()), 1);
-    return true;
-}
+bool ZUZAVNode::nodeTouchMoved(CCTouch* touch) { return touchAt(touch->getLocation(), kTouchMove); }
 
-bool ZUZAVNode::nodeTouchEnded(CCTouch* touch)
-{
-    const CCPoint p = getSwfCoord(touch->getLocation());
-    queueTouch(p, 0);
-    return isTouchHandled(p);
-}
+bool ZUZAVNode::nodeTouchEnded(CCTouch* touch) { return touchAt(touch->getLocation(), kTouchUp); }
 
 namespace {
 
@@ -564,10 +586,8 @@ bool ZUZAVNode::nodeTouchesBegan(CCSet* touches)
 {
     CCTouch* touch = firstTouch(touches);
     if (!touch) return false;
-    const CCPoint p = getSwfCoord(touch->getLocation());
-    queueTouch(p, 0);
-    queueTouch(p, 1);
-    const bool handled = isTouchHandled(p);
+    CCPoint p;
+    const bool handled = touchAt(touch->getLocation(), kTouchDown, &p);
     CCLog("CCEditNode ZUZAVNode %s::luaTouchBegan (%0.2f, %0.2f) isClicked:%d", description(), p.x, p.y, handled ? 1 : 0);
     return handled;
 }
@@ -575,7 +595,7 @@ bool ZUZAVNode::nodeTouchesBegan(CCSet* touches)
 bool ZUZAVNode::nodeTouchesMoved(CCSet* touches)
 {
     CCTouch* touch = firstTouch(touches);
-    if (touch) queueTouch(getSwfCoord(touch->getLocation()), 1);
+    if (touch) touchAt(touch->getLocation(), kTouchMove);
     return true;
 }
 
@@ -583,34 +603,24 @@ bool ZUZAVNode::nodeTouchesEnded(CCSet* touches)
 {
     CCTouch* touch = firstTouch(touches);
     if (!touch) return false;
-    const CCPoint p = getSwfCoord(touch->getLocation());
-    queueTouch(p, 0);
-    const bool handled = isTouchHandled(p);
+    CCPoint p;
+    const bool handled = touchAt(touch->getLocation(), kTouchUp, &p);
     CCLog("CCEditNode ZUZAVNode %s::luaTouchEnded (%0.2f, %0.2f) isClicked:%d", description(), p.x, p.y, handled ? 1 : 0);
     return handled;
 }
 
 bool ZUZAVNode::luaTouchBegan(float x, float y)
 {
-    const CCPoint p = getSwfCoord(CCPoint(x, y));
-    queueTouch(p, 0);
-    queueTouch(p, 1);
-    const bool handled = isTouchHandled(p);
+    const bool handled = touchAt(CCPoint(x, y), kTouchDown);
     CCLog("ZUZAVNode %s::luaTouchBegan (%0.2f, %0.2f) isClicked:%d", description(), x, y, handled ? 1 : 0);
     return handled;
 }
 
-bool ZUZAVNode::luaTouchMoved(float x, float y)
-{
-    queueTouch(getSwfCoord(CCPoint(x, y)), 1);
-    return true;
-}
+bool ZUZAVNode::luaTouchMoved(float x, float y) { return touchAt(CCPoint(x, y), kTouchMove); }
 
 bool ZUZAVNode::luaTouchEnded(float x, float y)
 {
-    const CCPoint p = getSwfCoord(CCPoint(x, y));
-    queueTouch(p, 0);
-    const bool handled = isTouchHandled(p);
+    const bool handled = touchAt(CCPoint(x, y), kTouchUp);
     CCLog("ZUZAVNode %s::luaTouchEnded (%0.2f, %0.2f) isClicked:%d", description(), x, y, handled ? 1 : 0);
     return handled;
 }
@@ -766,62 +776,24 @@ as_value ZUZAVNode::asCallLua(void* data, const char* key, as_value value)
     } releaseLater{node};
     CCLuaStack* stack = engine->getLuaStack();
     lua_State* L = stack->getLuaState();
+    const int top = lua_gettop(L);
+    if (!lua_checkstack(L, 2)) return as_value();
     if (key)
         lua_pushstring(L, key);
     else
         lua_pushnil(L);
-    CCScriptValue* argument = ASObject2ScriptValue(value);
-    if (argument)
-        stack->pushCCScriptValue(argument);
-    else
-        lua_pushnil(L);
-    CCScriptValue* result = stack->executeFunctionByHandlerWithReturn(m_nASCallLuaHandler, 2);
-    return node->ScriptValue2ASObject(result);
+    ASObject2LuaValue(L, value);
+    as_value result;
+    if (stack->executeFunctionByHandlerLeavingResult(m_nASCallLuaHandler, 2)) {
+        result = node->LuaValue2ASObject(L, -1);
+    } else {
+        CCLog("asCallLua[the Lua handler gave no answer]");
+    }
+    lua_settop(L, top);
+    return result;
 }
 
 namespace {
-
-CCScriptValue* asToScript(const as_value& v, int depth, std::set<as_object*>& path)
-{
-    switch (kindOf(v)) {
-    case as_value::UNDEFINED:
-        CCLog("ASObject2ScriptValue undefined");
-        return CCScriptValue::createUndefined();
-    case as_value::BOOLEAN:
-        CCLog("ASObject2ScriptValue bool: %s", v.to_bool() ? "true" : "false");
-        return CCScriptValue::createBoolean(v.to_bool());
-    case as_value::NUMBER:
-        CCLog("ASObject2ScriptValue number: %f", v.to_number());
-        return CCScriptValue::createNumber(v.to_number());
-    case as_value::STRING:
-        CCLog("ASObject2ScriptValue string: %s", v.to_string());
-        return CCScriptValue::createString(v.to_string());
-    case as_value::OBJECT: {
-        as_object* obj = v.to_object();
-        if (!obj) {
-            CCLog("Error! Cannot convert as_value to object");
-            return nullptr;
-        }
-        CCLog("ASObject2ScriptValue object");
-        CCScriptValue* out = CCScriptValue::createObject();
-        if (depth >= kConvertDepthLimit || path.count(obj)) return out;
-        path.insert(obj);
-        for (auto it = obj->members().begin(); it != obj->members().end(); ++it) {
-            const char* name = it->first.c_str();
-            CCLog("ASObject2ScriptValue object key: %s", name);
-            // A member the script object cannot hold (the null object, an
-            // empty name) is left out.
-            if (!name || !*name) continue;
-            CCScriptValue* member = asToScript(it->second, depth + 1, path);
-            if (member) out->addObjectValue(name, member);
-        }
-        path.erase(obj);
-        return out;
-    }
-    default:
-        return CCScriptValue::createUndefined();
-    }
-}
 
 void asToLua(lua_State* L, const as_value& v, int depth, std::set<as_object*>& path)
 {
@@ -886,12 +858,6 @@ void asToLua(lua_State* L, const as_value& v, int depth, std::set<as_object*>& p
 
 }  // namespace
 
-CCScriptValue* ZUZAVNode::ASObject2ScriptValue(const as_value& value)
-{
-    std::set<as_object*> path;
-    return asToScript(value, 0, path);
-}
-
 void ZUZAVNode::ASObject2LuaValue(lua_State* L, const as_value& value)
 {
     std::set<as_object*> path;
@@ -945,11 +911,24 @@ as_value ZUZAVNode::luaToAS(lua_State* L, int index, int depth)
         CCLog("LuaValue2ASObject[VALUE_OBJECT]");
         swfplayer::player* p = getPlayer();
         if (!p) return as_value();
-        swfplayer::gc_ptr<as_object> obj = TU_GC_NEW(as_object, (p));
+        if (index < 0 && index > LUA_REGISTRYINDEX) index = lua_gettop(L) + index + 1;
         // Tables nested deeper than the limit (a table that holds itself)
         // arrive empty.
-        if (depth >= kConvertDepthLimit || !lua_checkstack(L, 4)) return as_value(obj.get());
-        if (index < 0 && index > LUA_REGISTRYINDEX) index = lua_gettop(L) + index + 1;
+        const bool followed = depth < kConvertDepthLimit && lua_checkstack(L, 4);
+        int length = 0;
+        if (followed && isLuaList(L, index, &length)) {
+            // A list arrives as an Array, as an Array leaves for Lua.
+            CCLog("LuaValue2ASObject[array] length %d", length);
+            swfplayer::gc_ptr<swfplayer::as_array> list = TU_GC_NEW(swfplayer::as_array, (p));
+            for (int i = 1; i <= length; ++i) {
+                lua_rawgeti(L, index, i);
+                list->push(luaToAS(L, lua_gettop(L), depth + 1));
+                lua_pop(L, 1);
+            }
+            return as_value(list.get());
+        }
+        swfplayer::gc_ptr<as_object> obj = TU_GC_NEW(as_object, (p));
+        if (!followed) return as_value(obj.get());
         lua_pushnil(L);
         while (lua_next(L, index) != 0) {
             // Keys without text (tables, booleans, functions) are skipped.
@@ -978,42 +957,3 @@ as_value ZUZAVNode::luaToAS(lua_State* L, int index, int depth)
     }
 }
 
-as_value ZUZAVNode::ScriptValue2ASObject(CCScriptValue* value) { return scriptToAS(value, 0); }
-
-as_value ZUZAVNode::scriptToAS(CCScriptValue* v, int depth)
-{
-    if (!v) {
-        CCLog("ScriptValue2ASObject got NULL!!!");
-        return as_value();
-    }
-    switch (v->getType()) {
-    case SCRIPT_UNDEFINED:
-        CCLog("ScriptValue2ASObject[SCRIPT_UNDEFINED]");
-        return as_value();
-    case SCRIPT_BOOLEAN:
-        CCLog("ScriptValue2ASObject[SCRIPT_BOOLEAN] %s", v->toBoolean() ? "true" : "false");
-        return as_value(v->toBoolean());
-    case SCRIPT_NUMBER:
-        CCLog("ScriptValue2ASObject[SCRIPT_NUMBER] %f", v->toNumber());
-        return as_value(v->toNumber());
-    case SCRIPT_STRING:
-        CCLog("ScriptValue2ASObject[SCRIPT_STRING] %s", v->toString());
-        return as_value(v->toString());
-    case SCRIPT_OBJECT: {
-        CCLog("ScriptValue2ASObject[SCRIPT_OBJECT]");
-        swfplayer::player* p = getPlayer();
-        if (!p) return as_value();
-        swfplayer::gc_ptr<as_object> obj = TU_GC_NEW(as_object, (p));
-        if (depth >= kConvertDepthLimit) return as_value(obj.get());
-        v->reset();
-        while (const char* key = v->getNextKeyInObject()) {
-            CCLog("ScriptValue2ASObject object key: %s", key);
-            const tu_string name(key);
-            obj->set_member(name, scriptToAS(v->getValueOfKey(name.c_str()), depth + 1));
-        }
-        return as_value(obj.get());
-    }
-    default:
-        return as_value();
-    }
-}

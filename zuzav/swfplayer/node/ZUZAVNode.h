@@ -15,7 +15,6 @@
 struct lua_State;
 
 namespace talvo2d {
-class CCScriptValue;
 class CCString;
 }
 
@@ -126,18 +125,22 @@ public:
     static void unregisterASCallLuaScriptHandler();
     static int getASCallLuaScriptHandler() { return m_nASCallLuaHandler; }
     static swfplayer::as_value asCallLua(void* node, const char* key, swfplayer::as_value value);
-    static talvo2d::CCScriptValue* ASObject2ScriptValue(const swfplayer::as_value& value);
     static void ASObject2LuaValue(lua_State* L, const swfplayer::as_value& value);
     bool callback(const char* name, const swfplayer::as_value& value);
     bool callback(const char* name, lua_State* L, int index);
     void transParam(lua_State* L, int index);
     swfplayer::as_value LuaValue2ASObject(lua_State* L, int index);
-    swfplayer::as_value ScriptValue2ASObject(talvo2d::CCScriptValue* value);
 
 protected:
     // A new plain object of the node's player (null without a player).
     swfplayer::as_object* newEventObject(const char* event);
     void queueTouch(const talvo2d::CCPoint& stagePoint, int state);
+    enum TouchPhase { kTouchDown, kTouchMove, kTouchUp };
+    // What every touch entry point does: the location mapped into the
+    // movie (written to moviePoint when given), the phase's mouse records
+    // queued, and whether the movie has an active target under the point
+    // (a move always claims).
+    bool touchAt(const talvo2d::CCPoint& location, TouchPhase phase, talvo2d::CCPoint* moviePoint = nullptr);
     bool isTouchHandled(const talvo2d::CCPoint& stagePoint);
     float contentWidth() const;
     float contentHeight() const;
@@ -173,7 +176,6 @@ protected:
 
 private:
     swfplayer::as_value luaToAS(lua_State* L, int index, int depth);
-    swfplayer::as_value scriptToAS(talvo2d::CCScriptValue* value, int depth);
     void runNextAction(talvo2d::CCObject* sender);
 };
 

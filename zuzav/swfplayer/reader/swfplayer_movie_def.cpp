@@ -340,11 +340,6 @@ float movie_def_impl::get_height_pixels() const {
     return static_cast<float>(static_cast<int>(std::ceil(m_frame_rect.height() / 20.0f)));
 }
 
-root* movie_def_impl::create_instance() {
-    log_error("movie_def_impl::create_instance(): no movie clip instance can play this movie yet\n");
-    return nullptr;
-}
-
 void movie_def_impl::visit_imported_movies(import_visitor* visitor) {
     stringi_hash<bool> visited;
     for (int i = 0; i < m_imports.size(); i++) {

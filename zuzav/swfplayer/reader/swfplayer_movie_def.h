@@ -24,7 +24,6 @@ class tu_file;
 namespace swfplayer {
 
 class stream;
-class root;
 class bitmap_info;
 class bitmap_character_def;
 class abc_def;
@@ -55,7 +54,6 @@ public:
     virtual float get_height_pixels() const = 0;
     virtual int get_frame_count() const = 0;
     virtual float get_frame_rate() const = 0;
-    virtual root* create_instance() = 0;
     class import_visitor {
     public:
         virtual ~import_visitor() {}
@@ -172,7 +170,6 @@ public:
     const rect& get_frame_rect() const { return m_frame_rect; }
     int get_file_bytes() const { return m_file_bytes; }
     int get_loaded_bytes() const { return m_loaded_bytes; }
-    root* create_instance() override;
     void visit_imported_movies(import_visitor* visitor) override;
     int get_bitmap_info_count() const override { return m_bitmap_list.size(); }
     bitmap_info* get_bitmap_info(int i) const override;

@@ -28,7 +28,6 @@ public:
     float get_width_pixels() const override { return 1; }
     float get_height_pixels() const override { return 1; }
     float get_frame_rate() const override { return -1; }
-    root* create_instance() override { return nullptr; }
     void visit_imported_movies(import_visitor* visitor) override;
     int get_bitmap_info_count() const override;
     bitmap_info* get_bitmap_info(int i) const override;

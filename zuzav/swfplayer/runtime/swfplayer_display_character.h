@@ -24,10 +24,19 @@ enum runtime_class_ids {
     // clips are characters but not this).
     AS_DISPLAY_CHARACTER = 49,
     AS_GENERIC_CHARACTER = 50,
+    AS_VIDEO_STREAM_INSTANCE = 13,
 };
 
 // Depths a script names are shifted by this much above the file's.
 const int SCRIPT_DEPTH_OFFSET = 16384;
+
+// The display depth for a depth a script names: the sum is taken wide and
+// saturates at the ends of the int range, as the script values' integer
+// conversions do (a script may name any int).
+inline int depth_from_script(int script_depth) {
+    const long long depth = static_cast<long long>(script_depth) + SCRIPT_DEPTH_OFFSET;
+    return depth > 2147483647LL ? 2147483647 : static_cast<int>(depth);
+}
 
 // Shapes, morphs and bitmaps draw at the instance's world transforms
 // through instance_geometry.

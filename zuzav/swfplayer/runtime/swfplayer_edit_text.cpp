@@ -396,7 +396,7 @@ void sprite_create_text_field(const fn_call& fn) {
     matrix m;
     m.m[0][2] = static_cast<float>(fn.arg(2).to_int()) * 20.0f;
     m.m[1][2] = static_cast<float>(fn.arg(3).to_int()) * 20.0f;
-    s->get_display_list().add_display_object(field.get(), fn.arg(1).to_int() + SCRIPT_DEPTH_OFFSET, true, cxform(), m,
+    s->get_display_list().add_display_object(field.get(), depth_from_script(fn.arg(1).to_int()), true, cxform(), m,
                                              0, 0, 0);
     if (fn.result) fn.result->set_as_object(field.get());
 }

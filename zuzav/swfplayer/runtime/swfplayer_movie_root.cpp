@@ -283,6 +283,10 @@ bool movie_root::get_visible() const {
 }
 
 int movie_root::get_movie_version() const { return m_def->get_version(); }
+
+void movie_root::stop_all_sounds() {
+    if (sound_handler* handler = get_sound_handler()) handler->stop_all_sounds();
+}
 int movie_root::get_movie_width() const { return static_cast<int>(m_def->get_width_pixels()); }
 int movie_root::get_movie_height() const { return static_cast<int>(m_def->get_height_pixels()); }
 float movie_root::get_movie_fps() const { return m_def->get_frame_rate(); }

@@ -85,6 +85,7 @@ public:
     void set_visible(bool visible);
     bool get_visible() const;
     int get_movie_version() const override;
+    void stop_all_sounds() override;
     int get_movie_width() const;
     int get_movie_height() const;
     float get_movie_fps() const;

@@ -11,6 +11,7 @@
 #include "runtime/swfplayer_generic_character.h"
 #include "runtime/swfplayer_movie_root.h"
 #include "runtime/swfplayer_runtime_limits.h"
+#include "runtime/swfplayer_video_instance.h"
 #include "script/swfplayer_action.h"
 #include "script/swfplayer_player.h"
 
@@ -57,6 +58,9 @@ display_character* create_instance_of(character_def* def, character* parent, int
         movie_root* r = sparent ? sparent->get_movie_root() : movie_root_of(p);
         (void)dparent;
         return TU_GC_NEW(sprite_instance, (p, sdef, r, parent, id));
+    }
+    if (def->is(AS_VIDEO_DEF)) {
+        return TU_GC_NEW(video_stream_instance, (p, static_cast<video_stream_definition*>(def), parent, id));
     }
     character* own = def->create_character_instance(parent, id);
     if (own) {
@@ -225,7 +229,9 @@ void sprite_instance::goto_frame(int target) {
 void sprite_instance::goto_frame(const tu_string& frame_spec) {
     double n = 0;
     if (string_to_number(&n, frame_spec.c_str())) {
-        goto_frame(double_to_int(n) - 1);
+        // Frame numbers count from 1; the step down is taken wide so that
+        // the lowest int stays the lowest index instead of wrapping.
+        goto_frame(double_to_int(static_cast<double>(double_to_int(n)) - 1));
     } else {
         goto_labeled_frame(frame_spec);
     }

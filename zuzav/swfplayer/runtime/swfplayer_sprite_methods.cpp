@@ -106,7 +106,7 @@ void sprite_swap_depths(const fn_call& fn) {
             log_error("can't do _root.swapDepths\n");
             return;
         }
-        const int depth = arg.to_int() + SCRIPT_DEPTH_OFFSET;
+        const int depth = depth_from_script(arg.to_int());
         other = parent->get_display_list().get_character_at_depth(depth);
         if (other == nullptr) {
             parent->get_display_list().change_character_depth(s, depth);
@@ -141,7 +141,7 @@ void sprite_duplicate_movieclip(const fn_call& fn) {
         log_error("duplicateMovieClip needs 2 or 3 args\n");
         return;
     }
-    character* clone = s->clone_display_object(fn.arg(0).to_tu_string(), fn.arg(1).to_int() + SCRIPT_DEPTH_OFFSET);
+    character* clone = s->clone_display_object(fn.arg(0).to_tu_string(), depth_from_script(fn.arg(1).to_int()));
     if (fn.nargs == 3 && clone) {
         as_object* init = fn.arg(2).to_object();
         if (init) init->copy_to(clone);
@@ -162,7 +162,7 @@ void sprite_create_empty_movieclip(const fn_call& fn) {
         return;
     }
     fn.result->set_as_object(
-        s->add_empty_movieclip(fn.arg(0).to_string(), fn.arg(1).to_int() + SCRIPT_DEPTH_OFFSET));
+        s->add_empty_movieclip(fn.arg(0).to_string(), depth_from_script(fn.arg(1).to_int())));
 }
 
 void sprite_remove_movieclip(const fn_call& fn) {
@@ -251,7 +251,7 @@ void sprite_attach_movie(const fn_call& fn) {
         return;
     }
     sprite_instance* clip = s->attach_movie(fn.arg(0).to_tu_string(), fn.arg(1).to_tu_string(),
-                                            fn.arg(2).to_int() + SCRIPT_DEPTH_OFFSET);
+                                            depth_from_script(fn.arg(2).to_int()));
     if (fn.nargs == 4 && clip) {
         as_object* init = fn.arg(3).to_object();
         if (init) init->copy_to(clip);
@@ -384,7 +384,7 @@ void sprite_add_extension_node(const fn_call& fn) {
         log_error("addExtensionNode needs 4 args (depth, x, y, plug-in name)\n");
         return;
     }
-    fn.result->set_as_object(s->create_extension_node(fn.arg(0).to_int() + SCRIPT_DEPTH_OFFSET, fn.arg(1).to_int(),
+    fn.result->set_as_object(s->create_extension_node(depth_from_script(fn.arg(0).to_int()), fn.arg(1).to_int(),
                                                       fn.arg(2).to_int(), fn.arg(3).to_string()));
 }
 

@@ -349,7 +349,8 @@ void action_buffer::execute(as_environment* env, int start_pc, int exec_bytes, a
                     if (target) target->set_play_state(action_id == 0x06 ? character::PLAY : character::STOP);
                     break;
                 }
-                case 0x09:  // stop sounds: no sound handler in this system
+                case 0x09:  // stop sounds
+                    if (root* r = env->get_root()) r->stop_all_sounds();
                     break;
                 case 0x0A:
                     env->top(1).set_double(env->top(1).to_number() + env->top(0).to_number());

@@ -32,6 +32,9 @@ public:
     virtual listener* get_listener() { return nullptr; }
     // The SWF version of the movie; 0 when the root plays no file.
     virtual int get_movie_version() const { return 0; }
+    // Silences every sound the movie plays; a root without sound output
+    // has nothing to stop.
+    virtual void stop_all_sounds() {}
 
 private:
     gc_ptr<character> m_movie;

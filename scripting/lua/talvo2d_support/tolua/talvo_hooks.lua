@@ -32,8 +32,14 @@ for _, t in ipairs({
 }) do integer_types[t] = true end
 
 local function saturate(cast, call)
-    local t = cast:gsub('^%s+', ''):gsub('%s+$', ''):gsub('%s+', ' ')
-    t = t:gsub('^const ', '')
+    -- The generator writes a const parameter's type with the qualifier
+    -- where the typedef put it ("unsigned const char" for const GLubyte):
+    -- it is dropped wherever it stands.
+    local words = {}
+    for w in cast:gmatch('%S+') do
+        if w ~= 'const' then words[#words + 1] = w end
+    end
+    local t = table.concat(words, ' ')
     if integer_types[t] then
         return '(talvo_lua_int(' .. t .. ', tolua_tonumber' .. call .. '))'
     end
@@ -175,6 +181,24 @@ local function rewrite_ownership(text, prefix, package)
         end)
         return head .. body
     end)
+
+    -- An object a script makes with new of a class that is no engine
+    -- object (a value, a facade) is handed over through the guarded push
+    -- (LuaTypeCache.h): when Lua refuses an allocation on the way (the
+    -- package's memory cap), the object is destroyed before the error
+    -- goes on instead of being lost. The collected form first: the plain
+    -- pattern is its beginning.
+    local function guarded_new(collect)
+        return function(indent, t, args, name)
+            if engine_class(t) then return nil end
+            return '\n' .. indent .. t .. '* tolua_ret = (' .. t .. '*)  Mtolua_new((' .. t .. ')' .. args .. ');\n' ..
+                indent .. ' talvo_lua_push_new<' .. t .. '>(tolua_S,tolua_ret,"' .. name .. '",' .. collect .. ');'
+        end
+    end
+    local made = '\n(%s*)([%w_:]+)%* tolua_ret = %(%2%*%)%s*Mtolua_new%(%(%2%)(%b())%);\n%s*' ..
+        'tolua_pushusertype%(tolua_S,%(void%*%)tolua_ret,"([^"]+)"%);'
+    text = text:gsub(made .. '\n%s*tolua_register_gc%(tolua_S,lua_gettop%(tolua_S%)%);', guarded_new('true'))
+    text = text:gsub(made, guarded_new('false'))
 
     -- A value returned by reference lives inside its engine object: a
     -- handle of its address would outlive the object. The script gets a

@@ -94,6 +94,12 @@ bool font::read(stream* in, int tag_type, movie_definition_sub* m) {
     const int glyph_count = in->read_u16();
     const int table_base = in->get_position();
     const int offset_size = wide_offsets ? 4 : 2;
+    // A device font with no glyphs may end right after its glyph count
+    // (the authoring tool writes it so): no code table, no layout.
+    if (glyph_count == 0 && bytes_left(in) == 0) {
+        m_glyphs.resize(0);
+        return true;
+    }
     if (static_cast<long long>(glyph_count + 1) * offset_size > bytes_left(in)) {
         log_error("font: %d glyph offsets do not fit the tag; the font is refused\n", glyph_count);
         return false;

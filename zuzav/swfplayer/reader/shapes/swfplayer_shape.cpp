@@ -197,9 +197,11 @@ bool shape_character_def::read(stream* in, int tag_type, bool with_style, movie_
         m_bound.read(in);
         if (tag_type == 83) {
             m_edge_bound.read(in);
+            // Bit 0x04 is the fill-winding rule the authoring tool writes:
+            // accepted, and the fills are drawn as they always are.
             const int flags = in->read_u8();
-            if (flags & 0xFC) {
-                log_error("shape: reserved flag bits 0x%X are set; the shape is refused\n", flags & 0xFC);
+            if (flags & 0xF8) {
+                log_error("shape: reserved flag bits 0x%X are set; the shape is refused\n", flags & 0xF8);
                 return false;
             }
             m_uses_nonscaling_strokes = (flags & 2) != 0;
