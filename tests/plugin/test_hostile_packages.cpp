@@ -401,6 +401,7 @@ TEST_F(HostilePackageTest, BudgetsHoldAcrossCallsFramesAndTheClose) {
     };
     sdk::Settings& settings = sdk::Settings::shared();
     settings.setStringForKey("300", "lua.frame_time_limit_ms");
+    settings.setStringForKey("20", "lua.error_lines_per_second");
     sdk::writableQuotaLimit().set(256 << 10);
     TalvoWallpaperView* view = makeView();
     view->startService();
@@ -461,5 +462,6 @@ TEST_F(HostilePackageTest, BudgetsHoldAcrossCallsFramesAndTheClose) {
     view->stopServer();
     view->release();
     settings.removeKey("lua.frame_time_limit_ms");
+    settings.removeKey("lua.error_lines_per_second");
     sdk::writableQuotaLimit().reset();
 }
