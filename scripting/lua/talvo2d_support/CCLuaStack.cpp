@@ -59,16 +59,23 @@ int lua_print(lua_State* L)
 }
 
 // The bound log functions, within the same rate as print.
+// A nil argument stands for no text, as it did through the binding.
+const char* optionalText(lua_State* L, int index)
+{
+    return lua_isnoneornil(L, index) ? nullptr : luaL_checkstring(L, index);
+}
+
 int lua_ccLuaLog(lua_State* L)
 {
-    talvo_lua::LuaErrorLog::print(luaL_checkstring(L, 1));
+    const char* text = optionalText(L, 1);
+    talvo_lua::LuaErrorLog::print(text ? text : "");
     return 0;
 }
 
 int lua_ccMessageBox(lua_State* L)
 {
-    const char* message = luaL_checkstring(L, 1);
-    const char* title = luaL_checkstring(L, 2);
+    const char* message = optionalText(L, 1);
+    const char* title = optionalText(L, 2);
     if (talvo_lua::LuaErrorLog::admitLine()) CCMessageBox(message, title);
     return 0;
 }
