@@ -26,6 +26,7 @@
 #include "LuaBudget.h"
 #include "UIKit/UIScreen.h"
 #include "cocoa/CCObject.h"
+#include "script_support/CCScriptEngineManager.h"
 #include "support/PackageMemory.h"
 #include "lua.hpp"
 #include "platform/CCPlatformMacros.h"
@@ -205,11 +206,22 @@ int main() {
     const long beforeMiB = residentMiB();
     long peakMiB = beforeMiB;
     const bool shown = show(view, "7901") == 1;
-    for (int i = 0; i < 120; ++i) {
+    // Its scene asks for a low frame rate: up to twenty seconds of the
+    // clock, until the budget stops it.
+    lua_State* hostile = talvo2d::CCLuaEngine::defaultEngine()->getLuaStack()->getLuaState();
+    bool stopped = false;
+    for (int i = 0; i < 1200 && !stopped; ++i) {
+        loop->advanceBy(1.0 / 60);
+        peakMiB = std::max(peakMiB, residentMiB());
+        // Once stopped, the package's interpreter is closed soon after.
+        auto* engine = dynamic_cast<talvo2d::CCLuaEngine*>(
+            talvo2d::CCScriptEngineManager::sharedManager()->getScriptEngine());
+        stopped = !engine || engine->getLuaStack()->getLuaState() != hostile || LuaBudget::isStopped(hostile);
+    }
+    for (int i = 0; i < 5; ++i) {
         loop->advanceBy(1.0 / 60);
         peakMiB = std::max(peakMiB, residentMiB());
     }
-    const bool stopped = LuaBudget::isStopped(talvo2d::CCLuaEngine::defaultEngine()->getLuaStack()->getLuaState());
     show(view, "4524");
     for (int i = 0; i < 60; ++i) loop->advanceBy(1.0 / 60);
     std::printf("host memory (resident): %ld MiB before package 7901, %ld MiB at its peak, %ld MiB after the switch "

@@ -387,10 +387,10 @@ TEST_F(HostilePackageTest, BudgetsHoldAcrossCallsFramesAndTheClose) {
          "ran over the frame budget of 300 ms", false},
         {"7034",
          std::string("local list = CCArray:create() list:retain()\n") + schedule +
-             "function() local s = CCString:create(('s'):rep(1048576)) list:addObject(s) end, 0, false)",
-         "engine memory over 4194304 bytes", false},
+             "function() local s = CCString:create(('s'):rep(262144)) list:addObject(s) end, 0, false)",
+         "engine memory over 1048576 bytes", false},
         {"7035",
-         std::string("local big = ('p'):rep(1048576)\n") + schedule +
+         std::string("local big = ('p'):rep(65536)\n") + schedule +
              "function() for i = 1, 30 do print(big) end end, 0, false)",
          "print line(s) dropped", false},
         {"7036",
@@ -409,7 +409,7 @@ TEST_F(HostilePackageTest, BudgetsHoldAcrossCallsFramesAndTheClose) {
         SCOPED_TRACE(c.id);
         package(c.id, c.setup);
         // The small engine budget is the hostile package's alone.
-        settings.setStringForKey(std::to_string(4 << 20), "lua.engine_memory_limit");
+        settings.setStringForKey(std::to_string(1 << 20), "lua.engine_memory_limit");
         testing::internal::CaptureStdout();
         ASSERT_EQ(show(view, c.id), 1) << all();
         settings.removeKey("lua.engine_memory_limit");
@@ -446,8 +446,8 @@ TEST_F(HostilePackageTest, BudgetsHoldAcrossCallsFramesAndTheClose) {
         EXPECT_EQ(scenePackage(), "4525");
         EXPECT_GT(presented, frames) << "frames go on after the message";
         if (c.atClose) EXPECT_EQ(countFrom(before, c.expect), 1) << all();
-        // Thirty megabytes printed every frame leave a few kilobytes a
-        // line, a few lines a second.
+        // Two megabytes printed every frame leave a few kilobytes a line,
+        // a few lines a second.
         EXPECT_LT(printed.size(), size_t(1) << 20);
         EXPECT_EQ(talvo2d::PackageMemory::used(account), 0u) << "what the package made is given back";
     }

@@ -87,24 +87,29 @@ bool LuaErrorLog::admit(bool isPrint)
     return true;
 }
 
+namespace {
+
+// A line of megabytes is a flood on its own: the start is enough to tell
+// what the script was doing.
+std::string cutLine(const std::string& line)
+{
+    if (line.size() <= LuaErrorLog::kMaxLineBytes) return line;
+    return line.substr(0, LuaErrorLog::kMaxLineBytes) + " [" +
+           std::to_string(line.size() - LuaErrorLog::kMaxLineBytes) + " more bytes cut]";
+}
+
+}  // namespace
+
 void LuaErrorLog::error(const char* text)
 {
     if (!admit(false)) return;
-    talvo2d::CCLog("[LUA ERROR] %s", text ? text : "(no message)");
+    talvo2d::CCLog("[LUA ERROR] %s", cutLine(text ? text : "(no message)").c_str());
 }
 
 void LuaErrorLog::print(const std::string& line)
 {
     if (!admit(true)) return;
-    if (line.size() <= kMaxLineBytes) {
-        talvo2d::CCLuaLog(line.c_str());
-        return;
-    }
-    // A line of megabytes is a flood on its own: the start is enough to
-    // tell what the script was doing.
-    std::string cut = line.substr(0, kMaxLineBytes);
-    cut += " [" + std::to_string(line.size() - kMaxLineBytes) + " more bytes cut]";
-    talvo2d::CCLuaLog(cut.c_str());
+    talvo2d::CCLuaLog(cutLine(line).c_str());
 }
 
 void LuaErrorLog::errorf(const char* format, ...)

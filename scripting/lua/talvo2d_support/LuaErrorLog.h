@@ -3,12 +3,12 @@
 
 // Script errors reach the log through here. A package that fails every
 // frame would otherwise write thousands of lines a minute: at most
-// lua.error_lines_per_second lines (settings file, default 100) are
+// lua.error_lines_per_second lines (settings file, default 500) are
 // written per second of the engine's clock; the rest are counted, and
 // the first line written after a second with dropped lines says how many
 // went. The scripts' print lines share the same allowance (a package
 // printing a large string every frame floods the log as surely), and a
-// printed line longer than kMaxLineBytes is cut there.
+// line longer than kMaxLineBytes (an error's or a print's) is cut there.
 
 #include <cstddef>
 #include <string>
@@ -17,7 +17,7 @@ namespace talvo_lua {
 
 class LuaErrorLog {
 public:
-    static const int kDefaultLinesPerSecond = 100;
+    static const int kDefaultLinesPerSecond = 500;
     static const size_t kMaxLineBytes = 4096;
 
     // Logs "[LUA ERROR] " + text, subject to the rate.
