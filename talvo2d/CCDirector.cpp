@@ -1,11 +1,13 @@
 #include "CCDirector.h"
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <typeinfo>
 
 #include "CCConfiguration.h"
 #include "CCDisplayLinkDirector.h"
+#include "CCFrameCount.h"
 #include "CCScheduler.h"
 #include "actions/CCActionManager.h"
 #include "ccMacros.h"
@@ -53,6 +55,19 @@ void ccCheckGLError(const char* file, const char* function, int line)
 }
 
 static CCDisplayLinkDirector* s_SharedDirector = nullptr;
+
+static std::atomic<unsigned long long> s_framesDrawn{0};
+static std::atomic<bool> s_drawingFrame{false};
+
+unsigned long long framesDrawn()
+{
+    return s_framesDrawn.load(std::memory_order_relaxed);
+}
+
+bool drawingFrame()
+{
+    return s_drawingFrame.load(std::memory_order_relaxed);
+}
 
 // Recursive so that the display-link caller can hold it around fetching the
 // director and running its pass, which takes it again.
@@ -262,6 +277,12 @@ void CCDirector::drawScene(void)
     // The trace lines of a frame (a node entering or leaving the stage
     // writes one in the plug-in's flavour) leave together at its end.
     CCLogLineBatch traceLines;
+    // Script calls made from here on (touches, timers, actions, movie
+    // callbacks) share the frame's script budget.
+    struct Drawing {
+        Drawing() { s_drawingFrame.store(true, std::memory_order_relaxed); }
+        ~Drawing() { s_drawingFrame.store(false, std::memory_order_relaxed); }
+    } drawing;
     calculateDeltaTime();
 
     if (m_pobOpenGLView) {
@@ -293,6 +314,7 @@ void CCDirector::drawScene(void)
     kmGLPopMatrix();
 
     m_uTotalFrames++;
+    s_framesDrawn.fetch_add(1, std::memory_order_relaxed);
 
     if (m_pobOpenGLView) {
         m_pobOpenGLView->swapBuffers();

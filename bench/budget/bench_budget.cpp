@@ -6,7 +6,12 @@
 // counting allocator than in a plain interpreter, and prints the bound
 // on the machinery's share of a frame:
 //   calls per frame x scope cost + frame time x relative slowdown
-// (the second term takes the whole frame as Lua work, which it is not).
+// (the second term takes the whole frame as Lua work, which it is not),
+// plus what counting the engine objects a package makes costs: objects
+// made per frame x (charge and release of one object).
+// Then it prints the host's resident memory before a hostile package (one
+// that keeps a 16 MiB engine string from every frame in a list it
+// retained), at its peak and after the switch back to 4524.
 #include "AppSupport/CPDistributedMessagingCenter.h"
 #include "BenchDevice.h"
 #include "CCLuaEngine.h"
@@ -20,6 +25,9 @@
 #include "LuaBoundedLibrary.h"
 #include "LuaBudget.h"
 #include "UIKit/UIScreen.h"
+#include "cocoa/CCObject.h"
+#include "script_support/CCScriptEngineManager.h"
+#include "support/PackageMemory.h"
 #include "lua.hpp"
 #include "platform/CCPlatformMacros.h"
 
@@ -27,6 +35,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 using talvo_lua::LuaBudget;
@@ -66,6 +75,63 @@ double timeWork(lua_State* L, bool budgeted) {
         best = std::min(best, secondsSince(t0));
     }
     return best;
+}
+
+// Seconds for one object made and freed, with an engine memory account
+// active or not.
+double objectSeconds(bool charged) {
+    const int kObjects = 200000;
+    const int account = talvo2d::PackageMemory::openAccount(size_t(1) << 40, [] {});
+    const int before = talvo2d::PackageMemory::setActive(charged ? account : 0);
+    double best = 1e9;
+    for (int run = 0; run < 5; ++run) {
+        const auto t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < kObjects; ++i) {
+            talvo2d::CCObject* object = new talvo2d::CCObject();
+            object->release();
+        }
+        best = std::min(best, secondsSince(t0) / kObjects);
+    }
+    talvo2d::PackageMemory::setActive(before);
+    talvo2d::PackageMemory::closeAccount(account);
+    return best;
+}
+
+// The process's resident memory, in MiB.
+long residentMiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.compare(0, 6, "VmRSS:") == 0) return std::atol(line.c_str() + 6) / 1024;
+    return -1;
+}
+
+// A package of one resource whose script keeps a 16 MiB engine string
+// from every frame in a list it retained.
+void writeHostilePackage(const std::string& packages, const std::string& id) {
+    const std::string xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<beans><bean name=\"wallpaper_source\">"
+        "<property name=\"id\" value=\"" + id + "\"/>"
+        "<property name=\"itemData\"><bean name=\"wallpaper_item\"><property name=\"slide\" value=\"1\"/></bean></property>"
+        "<property name=\"resourceList\"><list><bean name=\"wallpaper_resource\">"
+        "<property name=\"type\" value=\"dynamic\"/><property name=\"id\" value=\"1\"/>"
+        "<property name=\"layer\" value=\"1\"/>"
+        "<property name=\"image\"><bean><property name=\"path\" value=\"4524/bg.png.png\"/></bean></property>"
+        "<property name=\"script_file\"><bean><property name=\"path\" value=\"" + id + "/evil.lua.lua\"/></bean></property>"
+        "</bean></list></property></bean></beans>\n";
+    std::system(("mkdir -p '" + packages + id + "'").c_str());
+    std::ofstream(packages + "software/wallpaper/wallpaper_item_" + id + "_zh_CN.xml", std::ios::binary) << xml;
+    std::ofstream(packages + id + "/evil.qjm", std::ios::binary)
+        << "return function(entry, header)\n"
+           "local list = CCArray:create() list:retain()\n"
+           "CCDirector:sharedDirector():getScheduler():scheduleScriptFunc(function()\n"
+           "  local s = CCString:create(('s'):rep(16 * 1048576)) list:addObject(s)\n"
+           "end, 0, false)\nend\n";
+}
+
+long show(TalvoWallpaperView* view, const std::string& id) {
+    return view->handleClientCommandWithUserInfo("TalvoPaperMSG", NSDictionary{{"wallpaper-id", NSValue(id)}})["Status"]
+        .integerValue();
 }
 
 }  // namespace
@@ -111,6 +177,7 @@ int main() {
     const int before = presented;
     const unsigned long long calls0 = LuaBudget::callsEntered();
     const unsigned long long allocs0 = budget ? budget->allocations() : 0;
+    talvo2d::CCObject* firstProbe = new talvo2d::CCObject();
     const auto t0 = std::chrono::steady_clock::now();
     while (presented - before < kFrames) loop->advanceBy(1.0 / 60);
     const double frameMs = secondsSince(t0) / kFrames * 1e3;
@@ -119,9 +186,48 @@ int main() {
     std::printf("package 4524: %.3f ms per frame over %d frames; %.1f engine calls into Lua, %.1f Lua allocations, "
                 "%zu KiB of Lua memory\n",
                 frameMs, kFrames, callsPerFrame, allocsPerFrame, budget ? budget->memoryUsed() / 1024 : 0);
-    const double boundMs = callsPerFrame * scopeNs * 1e-6 + frameMs * slowdown;
+    talvo2d::CCObject* lastProbe = new talvo2d::CCObject();
+    const double objectsPerFrame = double(lastProbe->m_uID - firstProbe->m_uID - 1) / kFrames;
+    firstProbe->release();
+    lastProbe->release();
+    const double plainObjectNs = objectSeconds(false) * 1e9;
+    const double chargedObjectNs = objectSeconds(true) * 1e9;
+    const double accountingNs = std::max(0.0, chargedObjectNs - plainObjectNs);
+    std::printf("engine objects: %.1f made per frame; one made and freed %.1f ns, %.1f ns with the package's "
+                "account active\n",
+                objectsPerFrame, plainObjectNs, chargedObjectNs);
+    const double boundMs = callsPerFrame * scopeNs * 1e-6 + frameMs * slowdown + objectsPerFrame * accountingNs * 1e-6;
     std::printf("budget machinery: at most %.3f ms per frame = %.2f %% of a frame of package 4524\n", boundMs,
                 boundMs / frameMs * 100);
+
+    // The host's memory around a hostile package, which the engine memory
+    // budget stops.
+    writeHostilePackage(root + "/Documents/Talvo/", "7901");
+    const long beforeMiB = residentMiB();
+    long peakMiB = beforeMiB;
+    const bool shown = show(view, "7901") == 1;
+    // Its scene asks for a low frame rate: up to twenty seconds of the
+    // clock, until the budget stops it.
+    lua_State* hostile = talvo2d::CCLuaEngine::defaultEngine()->getLuaStack()->getLuaState();
+    bool stopped = false;
+    for (int i = 0; i < 1200 && !stopped; ++i) {
+        loop->advanceBy(1.0 / 60);
+        peakMiB = std::max(peakMiB, residentMiB());
+        // Once stopped, the package's interpreter is closed soon after.
+        auto* engine = dynamic_cast<talvo2d::CCLuaEngine*>(
+            talvo2d::CCScriptEngineManager::sharedManager()->getScriptEngine());
+        stopped = !engine || engine->getLuaStack()->getLuaState() != hostile || LuaBudget::isStopped(hostile);
+    }
+    for (int i = 0; i < 5; ++i) {
+        loop->advanceBy(1.0 / 60);
+        peakMiB = std::max(peakMiB, residentMiB());
+    }
+    show(view, "4524");
+    for (int i = 0; i < 60; ++i) loop->advanceBy(1.0 / 60);
+    std::printf("host memory (resident): %ld MiB before package 7901, %ld MiB at its peak, %ld MiB after the switch "
+                "to 4524 (7901 %s, %s; engine memory budget %zu MiB)\n",
+                beforeMiB, peakMiB, residentMiB(), shown ? "shown" : "not shown", stopped ? "stopped" : "not stopped",
+                LuaBudget::limitsFromSettings().engineMemoryBytes >> 20);
 
     sdk::setPresentHook(nullptr);
     view->release();

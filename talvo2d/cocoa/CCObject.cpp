@@ -6,6 +6,7 @@
 #include "script_support/CCScriptEngineManager.h"
 #include "script_support/CCScriptEngineProtocol.h"
 #include "support/InputCheck.h"
+#include "support/PackageMemory.h"
 
 #include <atomic>
 
@@ -38,9 +39,12 @@ CCObject::CCObject() : m_nLuaID(0), m_uReference(1), m_uAutoReleaseCount(0) {
     // wrap silently after 2^32 objects.
     static std::atomic<unsigned int> uObjectCount{0};
     m_uID = ++uObjectCount;
+    // An object a package's script makes counts against that package.
+    PackageMemory::charge(this, PackageMemory::kObjectBytes);
 }
 
 CCObject::~CCObject() {
+    PackageMemory::release(this);
     // An object released by hand while pools still list it must leave no
     // entry behind, whichever pool holds it.
     if (m_uAutoReleaseCount > 0) CCPoolManager::sharedPoolManager()->removeObject(this);

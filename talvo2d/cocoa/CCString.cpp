@@ -1,6 +1,7 @@
 #include "cocoa/CCString.h"
 
 #include "cocoa/CCDataVisitor.h"
+#include "support/PackageMemory.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,20 +10,31 @@
 
 NS_CC_BEGIN
 
+// The text counts against the package whose script made the string.
 CCString::CCString() : m_sString("") {}
 
-CCString::CCString(const char* str) : m_sString(str ? str : "") {}
+CCString::CCString(const char* str) : m_sString(str ? str : "")
+{
+    PackageMemory::charge(static_cast<CCObject*>(this), m_sString.capacity());
+}
 
-CCString::CCString(const std::string& str) : m_sString(str) {}
+CCString::CCString(const std::string& str) : m_sString(str)
+{
+    PackageMemory::charge(static_cast<CCObject*>(this), m_sString.capacity());
+}
 
 // The copying constructor goes through the zero-terminated text, so it
 // stops at the first zero byte (assignment copies the whole text).
-CCString::CCString(const CCString& str) : CCObject(), m_sString(str.getCString()) {}
+CCString::CCString(const CCString& str) : CCObject(), m_sString(str.getCString())
+{
+    PackageMemory::charge(static_cast<CCObject*>(this), m_sString.capacity());
+}
 
 CCString::~CCString() { m_sString.clear(); }
 
 CCString& CCString::operator=(const CCString& other) {
     m_sString = other.m_sString;
+    PackageMemory::charge(static_cast<CCObject*>(this), m_sString.size());
     return *this;
 }
 
@@ -32,6 +44,7 @@ bool CCString::initWithFormatAndValist(const char* format, va_list ap) {
     std::vsnprintf(pBuf, kMaxStringLen, format, ap);
     m_sString = pBuf;
     delete[] pBuf;
+    PackageMemory::charge(static_cast<CCObject*>(this), m_sString.size());
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/CCImage.h"
 
 #include "FileIO/AtomicWrite.h"
+#include "Foundation/DataQuota.h"
 #include "Foundation/PathPolicy.h"
 #include "ImageIO/ImageCodec.h"
 #include "TextDrawing/TextDrawing.h"
@@ -297,6 +298,8 @@ bool CCImage::saveToFile(const char* pszFilePath, bool bIsToRGB) {
         ok = png ? sdk::encodePNG(rgb.data(), m_nWidth, m_nHeight, 3, false, encoded)
                  : sdk::encodeJPEG(rgb.data(), m_nWidth, m_nHeight, 3, 100, encoded);
     }
+    // The data folder has a quota on disk (refused with a log line).
+    if (ok) ok = sdk::writableRoomFor(path, encoded.size());
     if (ok) ok = sdk::writeFileAtomically(path, encoded.data(), encoded.size());
     if (!ok) CCLog("talvo2d: CCImage: could not save %s", pszFilePath);
     return ok;

@@ -7,6 +7,7 @@
 // the rest of the engine reaches them through here.
 
 #include "FileIO/AtomicWrite.h"
+#include "Foundation/DataQuota.h"
 #include "Foundation/NSLog.h"
 #include "Foundation/SDKPaths.h"
 #include "Foundation/SDKSettings.h"
@@ -21,6 +22,10 @@ namespace platform {
 using sdk::logLine;
 using sdk::readWholeFile;
 using sdk::writeFileAtomically;
+// The writable folder's quota on disk.
+using sdk::writableFolderBytes;
+using sdk::writableQuota;
+using sdk::writableRoomFor;
 
 // The value of a key of the host's settings file; "" when it has none.
 inline std::string setting(const std::string& key) { return sdk::Settings::shared().stringForKey(key); }

@@ -9,6 +9,7 @@
 #include "shaders/CCShaderCache.h"
 #include "shaders/ccGLStateCache.h"
 #include "support/InputCheck.h"
+#include "support/PackageMemory.h"
 #include "support/ccUtils.h"
 #include "textures/CCTexturePVR.h"
 
@@ -108,6 +109,8 @@ bool CCTexture2D::initWithData(const void* data, CCTexture2DPixelFormat pixelFor
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), GLsizei(pixelsWide), GLsizei(pixelsHigh), 0, format, type, data);
+    // The pixels count against the package whose script made the texture.
+    PackageMemory::charge(static_cast<CCObject*>(this), size_t(bytesPerRow) * pixelsHigh);
 
     m_tContentSize = contentSize;
     m_uPixelsWide = pixelsWide;

@@ -1,6 +1,8 @@
 #include "CCLuaStack.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "lua.hpp"
 #include "tolua++.h"
@@ -9,6 +11,7 @@
 #include "LuaBudget.h"
 #include "LuaErrorLog.h"
 #include "LuaNumber.h"
+#include "LuaOwnership.h"
 #include "LuaSandbox.h"
 #include "LuaTalvo2d.h"
 #include "Talvo2dLuaLoader.h"
@@ -26,7 +29,8 @@ NS_CC_BEGIN
 
 namespace {
 
-// The scripts' print: one engine log line per call.
+// The scripts' print: one engine log line per call, within the script
+// log's rate.
 int lua_print(lua_State* L)
 {
     const int nargs = lua_gettop(L);
@@ -50,11 +54,36 @@ int lua_print(lua_State* L)
         }
         }
     }
-    CCLuaLog(line.c_str());
+    talvo_lua::LuaErrorLog::print(line);
     return 0;
 }
 
-const luaL_Reg kGlobalFunctions[] = {{"print", lua_print}, {nullptr, nullptr}};
+// The bound log functions, within the same rate as print.
+// A nil argument stands for no text, as it did through the binding.
+const char* optionalText(lua_State* L, int index)
+{
+    return lua_isnoneornil(L, index) ? nullptr : luaL_checkstring(L, index);
+}
+
+int lua_ccLuaLog(lua_State* L)
+{
+    const char* text = optionalText(L, 1);
+    talvo_lua::LuaErrorLog::print(text ? text : "");
+    return 0;
+}
+
+int lua_ccMessageBox(lua_State* L)
+{
+    const char* message = optionalText(L, 1);
+    const char* title = optionalText(L, 2);
+    if (talvo_lua::LuaErrorLog::admitLine()) CCMessageBox(message, title);
+    return 0;
+}
+
+const luaL_Reg kGlobalFunctions[] = {{"print", lua_print},
+                                     {"CCLuaLog", lua_ccLuaLog},
+                                     {"CCMessageBox", lua_ccMessageBox},
+                                     {nullptr, nullptr}};
 
 }  // namespace
 
@@ -78,7 +107,12 @@ CCLuaStack::~CCLuaStack()
         // stays on screen after the package stopped); they lose their
         // script side and behave as plain engine objects.
         ToluaBase::detachState(m_luaState);
+        // What the scripts kept with retain (or made with new) and never
+        // gave back goes with the package, once nothing can call it.
+        const std::vector<std::pair<CCObject*, int>> held = talvo_lua_own::heldObjects(m_luaState);
         talvo_lua::LuaBudget::closeState(m_luaState);
+        for (const auto& entry : held)
+            for (int i = 0; i < entry.second; ++i) entry.first->release();
     }
     m_luaState = nullptr;
 }
@@ -110,6 +144,7 @@ bool CCLuaStack::init()
     // A new package starts with the whole allowance of error lines.
     talvo_lua::LuaErrorLog::reset();
     talvo_lua::LuaSandbox::openLibraries(m_luaState);
+    talvo_lua::LuaBudget::watchFinalizers(m_luaState);
     talvo_lua::openBoundedLibraries(m_luaState);
     tolua_Talvo2d_open(m_luaState);
     toluafix_open(m_luaState);

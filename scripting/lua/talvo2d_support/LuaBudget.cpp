@@ -9,14 +9,17 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include <pthread.h>
 
 #include "lua.hpp"
 
+#include "CCFrameCount.h"
 #include "platform/PlatformServices.h"
 #include "platform/CCCommon.h"
+#include "support/PackageMemory.h"
 
 namespace talvo_lua {
 
@@ -131,7 +134,116 @@ unsigned long long settingOr(const char* key, unsigned long long fallback)
     return value;
 }
 
+std::string frameOverReason(const LuaBudget* budget)
+{
+    return "the package's script calls ran over the frame budget of " +
+           std::to_string(int(budget->limits().frameSeconds * 1000 + 0.5)) + " ms";
+}
+
+// Where newproxy's metatables are recorded (weak keys: a metatable goes
+// with its last proxy).
+const char* const kProxyMetatables = "talvo_proxy_metatables";
+
+// newproxy with its metatable recorded.
+int watchedNewproxy(lua_State* L)
+{
+    const int args = lua_gettop(L);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, args, 1);
+    if (lua_getmetatable(L, -1)) {
+        lua_getfield(L, LUA_REGISTRYINDEX, kProxyMetatables);
+        lua_insert(L, -2);
+        lua_pushboolean(L, 1);
+        lua_rawset(L, -3);
+        lua_pop(L, 1);
+    }
+    return 1;
+}
+
+// The fields of a metatable through which the runtime calls a function
+// when it frees a value.
+const char* const kFinalizerFields[] = {"__gc", ".collector"};
+
+// Replaces a script's finalizer in the metatable at the top of the stack
+// by the budgeted runner.
+void wrapFinalizers(lua_State* L, lua_CFunction runner)
+{
+    for (const char* field : kFinalizerFields) {
+        lua_pushstring(L, field);
+        lua_rawget(L, -2);
+        if (lua_isfunction(L, -1) && !lua_iscfunction(L, -1)) {
+            lua_pushcclosure(L, runner, 1);
+            lua_pushstring(L, field);
+            lua_insert(L, -2);
+            lua_rawset(L, -3);
+        } else {
+            lua_pop(L, 1);
+        }
+    }
+}
+
 }  // namespace
+
+void LuaBudget::watchFinalizers(lua_State* L)
+{
+    lua_newtable(L);
+    lua_newtable(L);
+    lua_pushstring(L, "k");
+    lua_setfield(L, -2, "__mode");
+    lua_setmetatable(L, -2);
+    lua_setfield(L, LUA_REGISTRYINDEX, kProxyMetatables);
+    lua_getglobal(L, "newproxy");
+    if (!lua_isfunction(L, -1)) {
+        lua_pop(L, 1);
+        return;
+    }
+    lua_pushcclosure(L, watchedNewproxy, 1);
+    lua_setglobal(L, "newproxy");
+}
+
+// The runtime turns hooks off while it calls a finalizer, and the hook is
+// what ends a loop: every finalizer a script set (on its proxies, or on a
+// bound class's metatable, all of which the registry holds) is wrapped to
+// run in a coroutine of its own, where hooks are on again.
+void LuaBudget::budgetFinalizers(lua_State* L)
+{
+    // No collection from here on: it could run a finalizer not yet
+    // wrapped. The close that follows collects everything anyway.
+    lua_gc(L, LUA_GCSTOP, 0);
+    lua_getfield(L, LUA_REGISTRYINDEX, kProxyMetatables);
+    if (lua_istable(L, -1)) {
+        lua_pushnil(L);
+        while (lua_next(L, -2) != 0) {
+            lua_pop(L, 1);
+            if (lua_istable(L, -1)) wrapFinalizers(L, runFinalizer);
+        }
+    }
+    lua_pop(L, 1);
+    lua_pushnil(L);
+    while (lua_next(L, LUA_REGISTRYINDEX) != 0) {
+        if (lua_istable(L, -1)) wrapFinalizers(L, runFinalizer);
+        lua_pop(L, 1);
+    }
+}
+
+int LuaBudget::runFinalizer(lua_State* L)
+{
+    LuaBudget* budget = of(L);
+    if (budget && budget->m_closing && (budget->m_timeExceeded || budget->m_memoryRefused)) {
+        ++budget->m_finalizersCut;
+        return 0;
+    }
+    lua_State* co = lua_newthread(L);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_pushvalue(L, 1);
+    lua_xmove(L, co, 2);
+    const int status = lua_resume(co, 1);
+    if (status != 0 && status != LUA_YIELD && budget && (budget->m_timeExceeded || budget->m_memoryRefused))
+        ++budget->m_finalizersCut;
+    lua_pop(L, 1);
+    return 0;
+}
 
 LuaBudgetLimits LuaBudget::limitsFromSettings()
 {
@@ -139,6 +251,8 @@ LuaBudgetLimits LuaBudget::limitsFromSettings()
     limits.memoryBytes = size_t(settingOr("lua.memory_limit", kDefaultMemoryBytes));
     limits.callSeconds = double(settingOr("lua.call_time_limit_ms", kDefaultCallMs)) / 1000.0;
     limits.setupSeconds = double(settingOr("lua.setup_time_limit_ms", kDefaultSetupMs)) / 1000.0;
+    limits.frameSeconds = double(settingOr("lua.frame_time_limit_ms", kDefaultFrameMs)) / 1000.0;
+    limits.engineMemoryBytes = size_t(settingOr("lua.engine_memory_limit", kDefaultEngineMemoryBytes));
     return limits;
 }
 
@@ -160,6 +274,14 @@ LuaBudget::LuaBudget(const LuaBudgetLimits& limits)
     , m_callSeconds(0)
     , m_memoryRefused(false)
     , m_timeExceeded(false)
+    , m_frameLimited(false)
+    , m_engineOver(false)
+    , m_closing(false)
+    , m_frame(0)
+    , m_frameSpent(0)
+    , m_callStart(0)
+    , m_engineAccount(0)
+    , m_finalizersCut(0)
     , m_stopped(false)
 {
 }
@@ -246,6 +368,12 @@ lua_State* LuaBudget::newState(const LuaBudgetLimits& limits)
         return nullptr;
     }
     budget->m_state = L;
+    // Charged on the main thread inside a call of this package; the hook
+    // raises at its next look, and the call's end stops the package.
+    budget->m_engineAccount = talvo2d::PackageMemory::openAccount(limits.engineMemoryBytes, [budget] {
+        budget->m_engineOver = true;
+        lua_sethook(budget->m_state, hook, LUA_MASKCOUNT, 1);
+    });
     lua_atpanic(L, [](lua_State* S) -> int {
         talvo2d::CCLog("[LUA ERROR] unprotected error: %s", lua_tostring(S, -1) ? lua_tostring(S, -1) : "?");
         return 0;
@@ -258,7 +386,29 @@ void LuaBudget::closeState(lua_State* L)
 {
     if (!L) return;
     LuaBudget* budget = of(L);
+    if (!budget) {
+        lua_close(L);
+        return;
+    }
+    budgetFinalizers(L);
+    // The close is one more call: one call's time and the memory cap for
+    // all the finalizers together.
+    budget->m_closing = true;
+    ++budget->m_depth;
+    ++budget->m_runDepth;
+    budget->m_memoryRefused = false;
+    budget->m_timeExceeded = false;
+    budget->m_engineOver = false;
+    budget->m_watchdogFired.store(false, std::memory_order_relaxed);
+    budget->m_callSeconds = budget->m_limits.callSeconds;
+    budget->m_deadline = threadSeconds() + budget->m_callSeconds;
+    lua_sethook(L, hook, LUA_MASKCOUNT, kHookInterval);
     lua_close(L);
+    if (budget->m_finalizersCut > 0) {
+        talvo2d::CCLog("[LUA BUDGET] finalizers of a closing package went over its %s budget; %d of them not run or cut short",
+                       budget->m_memoryRefused ? "memory" : "time", budget->m_finalizersCut);
+    }
+    talvo2d::PackageMemory::closeAccount(budget->m_engineAccount);
     delete budget;
 }
 
@@ -299,6 +449,10 @@ void LuaBudget::hook(lua_State* L, lua_Debug*)
         lua_sethook(L, hook, LUA_MASKCOUNT, 1);
         luaL_error(L, "not enough memory");
     }
+    if (budget->m_engineOver) {
+        lua_sethook(L, hook, LUA_MASKCOUNT, 1);
+        luaL_error(L, "engine memory budget exceeded");
+    }
     if (budget->m_timeExceeded || budget->m_watchdogFired.load(std::memory_order_relaxed) || budget->pastDeadline())
         raiseTimeError(L, budget);
     // The cap counts garbage too, and Lua 5.1 does not collect before it
@@ -306,8 +460,9 @@ void LuaBudget::hook(lua_State* L, lua_Debug*)
     // and again only once half of what is left has been taken.
     // Live data that fills most of the cap even after a collection is
     // what the cap is for: the package is out of memory (collecting at
-    // every hook from then on would only burn its time).
-    if (budget->m_used > budget->m_collectAbove) {
+    // every hook from then on would only burn its time). Not while the
+    // interpreter closes: it is then collecting everything already.
+    if (budget->m_used > budget->m_collectAbove && !budget->m_closing) {
         lua_gc(L, LUA_GCCOLLECT, 0);
         const size_t limit = budget->m_limits.memoryBytes;
         if (budget->m_used > limit / 8 * 7) {
@@ -354,23 +509,51 @@ LuaBudget::CallScope::CallScope(lua_State* L, double seconds, bool runsLua)
     , m_allowed(true)
     , m_outermost(false)
     , m_runsLua(runsLua)
+    , m_countsForFrame(seconds <= 0 && talvo2d::drawingFrame())
+    , m_previousAccount(0)
 {
     if (!m_budget) return;
     ++s_callsEntered;
-    if (m_budget->m_stopped) {
+    if (m_budget->m_stopped || m_budget->m_closing) {
         m_allowed = false;
         return;
     }
-    if (m_runsLua) ++m_budget->m_runDepth;
-    if (m_budget->m_depth++ == 0) {
+    if (m_budget->m_depth == 0) {
+        // A new frame gives the package its whole allowance again.
+        const unsigned long long frame = talvo2d::framesDrawn();
+        if (frame != m_budget->m_frame) {
+            m_budget->m_frame = frame;
+            m_budget->m_frameSpent = 0;
+        }
+        double limit = seconds > 0 ? seconds : m_budget->m_limits.callSeconds;
+        m_budget->m_frameLimited = false;
+        if (m_countsForFrame) {
+            const double left = m_budget->m_limits.frameSeconds - m_budget->m_frameSpent;
+            if (left <= 0) {
+                // The calls before took the frame's time in slices too short
+                // for the hook to see.
+                m_allowed = false;
+                m_budget->stop(frameOverReason(m_budget));
+                return;
+            }
+            if (left < limit) {
+                limit = left;
+                m_budget->m_frameLimited = true;
+            }
+        }
         m_outermost = true;
         m_budget->m_memoryRefused = false;
         m_budget->m_timeExceeded = false;
-        m_budget->m_callSeconds = seconds > 0 ? seconds : m_budget->m_limits.callSeconds;
-        m_budget->m_deadline = threadSeconds() + m_budget->m_callSeconds;
+        m_budget->m_engineOver = false;
+        m_budget->m_callSeconds = limit;
+        m_budget->m_callStart = threadSeconds();
+        m_budget->m_deadline = m_budget->m_callStart + limit;
         m_budget->m_watchdogFired.store(false, std::memory_order_relaxed);
-        Watchdog::shared().arm(m_budget, L, m_budget->m_deadline + m_budget->m_callSeconds);
+        Watchdog::shared().arm(m_budget, L, m_budget->m_deadline + limit);
+        m_previousAccount = talvo2d::PackageMemory::setActive(m_budget->m_engineAccount);
     }
+    if (m_runsLua) ++m_budget->m_runDepth;
+    ++m_budget->m_depth;
 }
 
 LuaBudget::CallScope::~CallScope()
@@ -380,9 +563,15 @@ LuaBudget::CallScope::~CallScope()
     if (m_runsLua) --m_budget->m_runDepth;
     if (!m_outermost) return;
     Watchdog::shared().disarm();
+    talvo2d::PackageMemory::setActive(m_previousAccount);
+    if (m_countsForFrame) m_budget->m_frameSpent += threadSeconds() - m_budget->m_callStart;
     lua_sethook(m_budget->m_state, hook, LUA_MASKCOUNT, kHookInterval);
     if (m_budget->m_memoryRefused) {
         m_budget->stop("Lua memory over " + std::to_string(m_budget->m_limits.memoryBytes) + " bytes");
+    } else if (m_budget->m_engineOver) {
+        m_budget->stop("engine memory over " + std::to_string(m_budget->m_limits.engineMemoryBytes) + " bytes");
+    } else if (m_budget->m_timeExceeded && m_budget->m_frameLimited) {
+        m_budget->stop(frameOverReason(m_budget));
     } else if (m_budget->m_timeExceeded) {
         m_budget->stop("a script call ran over its time budget of " +
                        std::to_string(int(m_budget->m_callSeconds * 1000 + 0.5)) + " ms");

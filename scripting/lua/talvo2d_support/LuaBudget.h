@@ -16,6 +16,15 @@
 //   lua.call_time_limit_ms    one engine call into a script (500 ms)
 //   lua.setup_time_limit_ms   a package's start: its scene controller
 //                             file and entry function together (5000 ms)
+//   lua.frame_time_limit_ms   all calls into one package while one frame
+//                             is drawn (touch handlers, timers, actions,
+//                             movie callbacks) together (1000 ms)
+//   lua.engine_memory_limit   bytes of engine objects, string contents and
+//                             texture pixels the package's scripts made
+//                             and still hold (256 MiB)
+// When an interpreter closes, the finalizers its scripts set run under
+// the same memory cap and one call's time: once over either, the rest
+// are not run, so that a close always ends.
 // A watchdog thread catches a call that stays inside one C function past
 // twice its limit of CPU time.
 //
@@ -39,6 +48,8 @@ struct LuaBudgetLimits {
     size_t memoryBytes;
     double callSeconds;
     double setupSeconds;
+    double frameSeconds = 1.0;
+    size_t engineMemoryBytes = size_t(256) << 20;
 };
 
 class LuaBudget {
@@ -46,6 +57,8 @@ public:
     static const size_t kDefaultMemoryBytes = size_t(64) << 20;
     static const int kDefaultCallMs = 500;
     static const int kDefaultSetupMs = 5000;
+    static const int kDefaultFrameMs = 1000;
+    static const size_t kDefaultEngineMemoryBytes = size_t(256) << 20;
 
     static LuaBudgetLimits limitsFromSettings();
 
@@ -66,8 +79,12 @@ public:
 
     // A new interpreter over the counting allocator, with the hook set.
     static lua_State* newState(const LuaBudgetLimits& limits);
-    // Closes an interpreter made by newState and frees its budget.
+    // Closes an interpreter made by newState and frees its budget. The
+    // scripts' finalizers run under the budget (see above).
     static void closeState(lua_State* L);
+    // Records the metatables that newproxy gives out, so that the close
+    // finds their finalizers (the libraries must be open).
+    static void watchFinalizers(lua_State* L);
     // The budget of an interpreter made by newState, else null.
     static LuaBudget* of(lua_State* L);
 
@@ -84,8 +101,12 @@ public:
     static void checkDeadline(lua_State* L);
 
     // One call from the engine into Lua. The outermost scope of an
-    // interpreter sets the deadline (seconds <= 0: the call limit);
-    // scopes nested in it share that deadline. When the outermost scope
+    // interpreter sets the deadline (seconds <= 0: the call limit, or,
+    // for a call made while a frame is drawn, what is left of the frame's
+    // budget when that is less; a limit given, as for a package's start,
+    // is a budget of its own outside the frame's);
+    // scopes nested in it share that deadline. While it lasts, what the
+    // engine makes is charged to the package. When the outermost scope
     // ends after the call went over a budget, the package is stopped.
     // The memory cap holds inside scopes that run Lua (a protected call
     // follows); a scope that only spans several calls (runsLua false)
@@ -103,6 +124,8 @@ public:
         bool m_allowed;
         bool m_outermost;
         bool m_runsLua;
+        bool m_countsForFrame;
+        int m_previousAccount;
     };
 
     void stop(const std::string& reason);
@@ -115,6 +138,10 @@ public:
     unsigned long long allocations() const { return m_allocations; }
     static unsigned long long callsEntered();
     const LuaBudgetLimits& limits() const { return m_limits; }
+    // The package's engine memory account (PackageMemory).
+    int engineAccount() const { return m_engineAccount; }
+    // CPU seconds the package's calls took in the current frame.
+    double frameSpent() const { return m_frameSpent; }
     bool watchdogHasFired() const { return m_watchdogFired.load(std::memory_order_acquire); }
 
     // Instructions between two looks at the clock (a few microseconds of
@@ -128,6 +155,8 @@ private:
     static void hook(lua_State* L, lua_Debug* ar);
     bool pastDeadline() const;
     [[noreturn]] static void raiseTimeError(lua_State* L, LuaBudget* budget);
+    static void budgetFinalizers(lua_State* L);
+    static int runFinalizer(lua_State* L);
 
 public:
     // The watchdog's thread: the running call of budget (interpreter L)
@@ -148,6 +177,14 @@ private:
     double m_callSeconds; // the running call's limit
     bool m_memoryRefused; // an allocation was refused in the running call
     bool m_timeExceeded;  // the running call passed its deadline
+    bool m_frameLimited;  // the running call's deadline is the frame's
+    bool m_engineOver;    // the package's engine memory went over its cap
+    bool m_closing;       // lua_close is running the finalizers
+    unsigned long long m_frame;  // the frame m_frameSpent counts
+    double m_frameSpent;  // CPU seconds of this frame's calls
+    double m_callStart;   // thread CPU seconds at the running call's start
+    int m_engineAccount;
+    int m_finalizersCut;  // finalizers the close did not run, or cut short
     std::atomic<bool> m_watchdogFired{false};  // set by the watchdog's thread
     bool m_stopped;
     std::string m_stopReason;

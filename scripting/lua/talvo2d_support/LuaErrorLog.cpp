@@ -21,7 +21,8 @@ struct RateState {
     int perSecond = LuaErrorLog::kDefaultLinesPerSecond;
     double second = -1;  // start of the second being counted
     int written = 0;
-    unsigned long dropped = 0;  // in the seconds since the last written line
+    unsigned long dropped = 0;  // error lines, in the seconds since the last written line
+    unsigned long droppedPrints = 0;  // print lines, likewise
     unsigned long droppedTotal = 0;
 };
 
@@ -49,7 +50,9 @@ int linesPerSecondFromSettings()
 
 }  // namespace
 
-void LuaErrorLog::error(const char* text)
+// Whether one more line fits in the current second; the first line
+// written after dropped ones says how many went.
+bool LuaErrorLog::admit(bool isPrint)
 {
     RateState& s = state();
     if (!s.known) {
@@ -65,20 +68,52 @@ void LuaErrorLog::error(const char* text)
         s.written = 0;
     }
     if (s.written >= s.perSecond) {
-        ++s.dropped;
+        ++(isPrint ? s.droppedPrints : s.dropped);
         ++s.droppedTotal;
-        return;
+        return false;
     }
     ++s.written;
-    if (s.dropped) {
+    if (s.dropped && s.droppedPrints) {
+        talvo2d::CCLog("[LUA ERROR] %lu script error line(s) and %lu print line(s) dropped (more than %d a second)",
+                       s.dropped, s.droppedPrints, s.perSecond);
+    } else if (s.dropped) {
         talvo2d::CCLog("[LUA ERROR] %lu script error line(s) dropped (more than %d a second)", s.dropped, s.perSecond);
-        s.dropped = 0;
+    } else if (s.droppedPrints) {
+        talvo2d::CCLog("[LUA ERROR] %lu script print line(s) dropped (more than %d a second)", s.droppedPrints,
+                       s.perSecond);
     }
-    talvo2d::CCLog("[LUA ERROR] %s", text ? text : "(no message)");
+    s.dropped = 0;
+    s.droppedPrints = 0;
+    return true;
+}
+
+namespace {
+
+// A line of megabytes is a flood on its own: the start is enough to tell
+// what the script was doing.
+std::string cutLine(const std::string& line)
+{
+    if (line.size() <= LuaErrorLog::kMaxLineBytes) return line;
+    return line.substr(0, LuaErrorLog::kMaxLineBytes) + " [" +
+           std::to_string(line.size() - LuaErrorLog::kMaxLineBytes) + " more bytes cut]";
+}
+
+}  // namespace
+
+void LuaErrorLog::error(const char* text)
+{
+    if (!admit(false)) return;
+    talvo2d::CCLog("[LUA ERROR] %s", cutLine(text ? text : "(no message)").c_str());
     // A script error does not wait for the end of the frame's log batch:
     // it leaves now, after the lines the frame held before it, so that a
     // frame that dies later still leaves the error in the log.
     talvo2d::CCFlushLogLines();
+}
+
+void LuaErrorLog::print(const std::string& line)
+{
+    if (!admit(true)) return;
+    talvo2d::CCLuaLog(cutLine(line).c_str());
 }
 
 void LuaErrorLog::errorf(const char* format, ...)

@@ -3,26 +3,41 @@
 
 // Script errors reach the log through here. A package that fails every
 // frame would otherwise write thousands of lines a minute: at most
-// lua.error_lines_per_second lines (settings file, default 20) are
+// lua.error_lines_per_second lines (settings file, default 500) are
 // written per second of the engine's clock; the rest are counted, and
 // the first line written after a second with dropped lines says how many
-// went. A line written leaves at once, also inside a frame's log batch.
+// went. The scripts' print lines share the same allowance (a package
+// printing a large string every frame floods the log as surely), and a
+// line longer than kMaxLineBytes (an error's or a print's) is cut there.
+// An error line written leaves at once, also inside a frame's log batch.
+
+#include <cstddef>
+#include <string>
 
 namespace talvo_lua {
 
 class LuaErrorLog {
 public:
-    static const int kDefaultLinesPerSecond = 20;
+    static const int kDefaultLinesPerSecond = 500;
+    static const size_t kMaxLineBytes = 4096;
 
     // Logs "[LUA ERROR] " + text, subject to the rate.
     static void error(const char* text);
     // Formats like printf, then as error().
     static void errorf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+    // Logs a script's print line (as CCLuaLog), subject to the same rate.
+    static void print(const std::string& line);
+    // Whether one more script-driven line of another kind (a message box)
+    // may be logged now; counted as a dropped print line when not.
+    static bool admitLine() { return admit(true); }
 
     // Lines dropped since the process started (tests, benches).
     static unsigned long droppedTotal();
     // Forgets the current second and rereads the setting (a new package).
     static void reset();
+
+private:
+    static bool admit(bool isPrint);
 };
 
 }  // namespace talvo_lua

@@ -22,6 +22,9 @@ namespace {
 // Registry tables of one interpreter: object id -> references the script
 // holds; class name -> its EngineClass row.
 const char* const kHeld = "talvo_script_references";
+// The objects of those references, by the same ids: what is given back
+// when the package's interpreter closes.
+const char* const kHeldObjects = "talvo_script_reference_objects";
 const char* const kClasses = "talvo_engine_classes";
 
 void pushTable(lua_State* L, const char* key)
@@ -34,12 +37,22 @@ void pushTable(lua_State* L, const char* key)
     lua_setfield(L, LUA_REGISTRYINDEX, key);
 }
 
-void setHeld(lua_State* L, unsigned int id, int count)
+void setHeld(lua_State* L, CCObject* object, int count)
 {
+    const unsigned int id = object->m_uID;
     pushTable(L, kHeld);
     lua_pushnumber(L, id);
     if (count > 0) {
         lua_pushinteger(L, count);
+    } else {
+        lua_pushnil(L);
+    }
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+    pushTable(L, kHeldObjects);
+    lua_pushnumber(L, id);
+    if (count > 0) {
+        lua_pushlightuserdata(L, object);
     } else {
         lua_pushnil(L);
     }
@@ -338,13 +351,13 @@ void adopt(lua_State* L, CCObject* object)
             lua_pop(L, 1);
         }
     }
-    setHeld(L, object->m_uID, heldCount(L, object->m_uID) + 1);
+    setHeld(L, object, heldCount(L, object->m_uID) + 1);
 }
 
 void retain(lua_State* L, CCObject* object)
 {
     object->retain();
-    setHeld(L, object->m_uID, heldCount(L, object->m_uID) + 1);
+    setHeld(L, object, heldCount(L, object->m_uID) + 1);
 }
 
 void release(lua_State* L, CCObject* object)
@@ -355,7 +368,7 @@ void release(lua_State* L, CCObject* object)
                       "can be given back)", realClass(object).c_str());
         return;
     }
-    setHeld(L, object->m_uID, held - 1);
+    setHeld(L, object, held - 1);
     object->release();
 }
 
@@ -367,7 +380,7 @@ CCObject* autorelease(lua_State* L, CCObject* object)
                       "can be given back)", realClass(object).c_str());
         return object;
     }
-    setHeld(L, object->m_uID, held - 1);
+    setHeld(L, object, held - 1);
     return object->autorelease();
 }
 
@@ -378,13 +391,35 @@ int heldReferences(lua_State* L, unsigned int id)
 
 void forget(lua_State* L, unsigned int id)
 {
-    lua_getfield(L, LUA_REGISTRYINDEX, kHeld);
-    if (lua_istable(L, -1)) {
-        lua_pushnumber(L, id);
-        lua_pushnil(L);
-        lua_rawset(L, -3);
+    for (const char* key : {kHeld, kHeldObjects}) {
+        lua_getfield(L, LUA_REGISTRYINDEX, key);
+        if (lua_istable(L, -1)) {
+            lua_pushnumber(L, id);
+            lua_pushnil(L);
+            lua_rawset(L, -3);
+        }
+        lua_pop(L, 1);
     }
-    lua_pop(L, 1);
+}
+
+std::vector<std::pair<CCObject*, int>> heldObjects(lua_State* L)
+{
+    std::vector<std::pair<CCObject*, int>> out;
+    lua_getfield(L, LUA_REGISTRYINDEX, kHeld);
+    lua_getfield(L, LUA_REGISTRYINDEX, kHeldObjects);
+    if (lua_istable(L, -2) && lua_istable(L, -1)) {
+        lua_pushnil(L);
+        while (lua_next(L, -3) != 0) {
+            const int count = static_cast<int>(lua_tointeger(L, -1));
+            lua_pushvalue(L, -2);
+            lua_rawget(L, -4);
+            CCObject* object = static_cast<CCObject*>(lua_touserdata(L, -1));
+            if (object && count > 0) out.emplace_back(object, count);
+            lua_pop(L, 2);
+        }
+    }
+    lua_pop(L, 2);
+    return out;
 }
 
 talvo2d::CCArray* listCopy(talvo2d::CCArray* list)

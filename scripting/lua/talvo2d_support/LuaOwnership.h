@@ -9,6 +9,8 @@
 // purge of a singleton that is no counted object cuts its handles loose.
 
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "lua.hpp"
 #include "tolua++.h"
@@ -73,6 +75,10 @@ talvo2d::CCObject* autorelease(lua_State* L, talvo2d::CCObject* object);
 int heldReferences(lua_State* L, unsigned int id);
 // The object with this id is gone.
 void forget(lua_State* L, unsigned int id);
+// Every object the script holds references on, with their number: the
+// interpreter's owner gives them back when the package ends, so that
+// what it kept with retain (a list growing every frame) goes with it.
+std::vector<std::pair<talvo2d::CCObject*, int>> heldObjects(lua_State* L);
 
 // The generated argument test for values and references: nil, and a
 // handle whose object is gone, are no object to read.

@@ -6,9 +6,13 @@
 #include <fstream>
 #include <iterator>
 
+#include <sys/stat.h>
+
+#include "LuaErrorLog.h"
 #include "lua.hpp"
 #include "platform/CCCommon.h"
 #include "platform/CCFileUtils.h"
+#include "platform/PlatformServices.h"
 
 namespace talvo_lua {
 
@@ -34,6 +38,97 @@ int refuse(lua_State* L, const char* what, const char* name)
     return 2;
 }
 
+// The bytes the data folder holds as far as this interpreter knows:
+// measured whenever a file is opened for writing, then counted up by
+// every write, so that a stream cannot grow the folder past its quota.
+const char* const kDataBytes = "talvo_data_folder_bytes";
+
+void measureDataFolder(lua_State* L, const std::string& path, bool truncates)
+{
+    double bytes = double(talvo2d::platform::writableFolderBytes());
+    struct stat st;
+    if (truncates && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) bytes -= double(st.st_size);
+    lua_pushnumber(L, bytes < 0 ? 0 : bytes);
+    lua_setfield(L, LUA_REGISTRYINDEX, kDataBytes);
+}
+
+bool isStandardStream(lua_State* L, int index)
+{
+    bool standard = false;
+    lua_getglobal(L, "io");
+    if (lua_istable(L, -1)) {
+        for (const char* name : {"stdout", "stderr"}) {
+            lua_getfield(L, -1, name);
+            standard = standard || lua_rawequal(L, -1, index);
+            lua_pop(L, 1);
+        }
+    }
+    lua_pop(L, 1);
+    return standard;
+}
+
+// Whether the values from index first on may be written to the file at
+// index file (0: the default output) within the quota; counts them when
+// they may.
+bool roomToWrite(lua_State* L, int file, int first)
+{
+    if (file == 0) {
+        lua_getglobal(L, "io");
+        lua_getfield(L, -1, "output");
+        lua_call(L, 0, 1);
+        const bool standard = isStandardStream(L, lua_gettop(L));
+        lua_pop(L, 2);
+        if (standard) return true;
+    } else if (isStandardStream(L, file)) {
+        return true;
+    }
+    double bytes = 0;
+    for (int i = first; i <= lua_gettop(L); ++i) {
+        if (lua_type(L, i) == LUA_TSTRING) bytes += double(lua_objlen(L, i));
+        else bytes += 32;  // a number's text at most
+    }
+    lua_getfield(L, LUA_REGISTRYINDEX, kDataBytes);
+    const double used = lua_tonumber(L, -1);
+    lua_pop(L, 1);
+    const double quota = double(talvo2d::platform::writableQuota());
+    if (used + bytes > quota) {
+        LuaErrorLog::errorf("the data folder's quota of %.0f bytes is reached; a write of %.0f bytes refused", quota,
+                            bytes);
+        return false;
+    }
+    lua_pushnumber(L, used + bytes);
+    lua_setfield(L, LUA_REGISTRYINDEX, kDataBytes);
+    return true;
+}
+
+int refuseWrite(lua_State* L)
+{
+    lua_pushnil(L);
+    lua_pushstring(L, "the data folder's quota is reached");
+    return 2;
+}
+
+// file:write(...) and io.write(...) within the quota.
+int sandbox_file_write(lua_State* L)
+{
+    if (!roomToWrite(L, 1, 2)) return refuseWrite(L);
+    const int n = lua_gettop(L);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, n, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
+int sandbox_io_write(lua_State* L)
+{
+    if (!roomToWrite(L, 0, 1)) return refuseWrite(L);
+    const int n = lua_gettop(L);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, n, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
 // io.open(name [, mode]) on a checked path.
 int sandbox_io_open(lua_State* L)
 {
@@ -41,6 +136,7 @@ int sandbox_io_open(lua_State* L)
     const char* mode = luaL_optstring(L, 2, "r");
     std::string path = LuaSandbox::checkPath(name, isWriteMode(mode));
     if (path.empty()) return refuse(L, "open", name);
+    if (isWriteMode(mode)) measureDataFolder(L, path, strchr(mode, 'w') != nullptr);
     const int base = lua_gettop(L);
     lua_pushvalue(L, lua_upvalueindex(1));
     lua_pushstring(L, path.c_str());
@@ -61,6 +157,7 @@ int sandbox_io_named(lua_State* L, bool forWriting)
             talvo2d::CCLog("[LUA SANDBOX] refused open of \"%s\"", name);
             return luaL_error(L, "%s: access outside the package refused", name);
         }
+        if (forWriting) measureDataFolder(L, path, true);
         lua_pushstring(L, path.c_str());
         lua_replace(L, 1);
     }
@@ -274,6 +371,15 @@ void LuaSandbox::openLibraries(lua_State* L)
     wrap(L, "io", "lines", sandbox_io_read_named);
     wrap(L, "io", "input", sandbox_io_read_named);
     wrap(L, "io", "output", sandbox_io_write_named);
+    wrap(L, "io", "write", sandbox_io_write);
+    // The files' own write method, on every handle io gives out.
+    luaL_getmetatable(L, "FILE*");
+    if (lua_istable(L, -1)) {
+        lua_getfield(L, -1, "write");
+        lua_pushcclosure(L, sandbox_file_write, 1);
+        lua_setfield(L, -2, "write");
+    }
+    lua_pop(L, 1);
 
     lua_register(L, "dofile", sandbox_dofile);
     lua_register(L, "loadfile", sandbox_loadfile);

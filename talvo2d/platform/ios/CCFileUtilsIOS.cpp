@@ -1,5 +1,6 @@
 #include "platform/ios/CCFileUtilsIOS.h"
 
+#include "Foundation/DataQuota.h"
 #include "Foundation/PathPolicy.h"
 #include "Foundation/NSFileManager.h"
 #include "Foundation/SDKPaths.h"
@@ -210,6 +211,8 @@ bool CCFileUtilsIOS::writeToFile(CCDictionary* dict, const std::string& fullPath
         CCLog("talvo2d: writeToFile: refused to write outside the writable folder: %s", fullPath.c_str());
         return false;
     }
+    // A folder already at its quota on disk takes no more files.
+    if (!sdk::writableRoomFor(target, 0)) return false;
     sdk::PlistValue root;
     dictToPlist(dict, root, 0);
     bool ok = sdk::writePropertyListFile(target, root);

@@ -1,0 +1,54 @@
+#include "Foundation/DataQuota.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "Foundation/NSLog.h"
+#include "Foundation/SDKPaths.h"
+#include "Foundation/SDKSettingsLimit.h"
+
+namespace sdk {
+
+SettingsLimit& writableQuotaLimit()
+{
+    static SettingsLimit limit("talvo.package_data_quota", uint64_t(64) << 20);
+    return limit;
+}
+
+uint64_t writableQuota() { return writableQuotaLimit().value(); }
+
+uint64_t writableFolderBytes()
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    uint64_t total = 0;
+    fs::recursive_directory_iterator it(writableRoot(), fs::directory_options::skip_permission_denied, ec);
+    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        std::error_code sizeError;
+        if (it->is_regular_file(sizeError) && !it->is_symlink(sizeError)) {
+            const uintmax_t size = it->file_size(sizeError);
+            if (!sizeError) total += size;
+        }
+    }
+    return total;
+}
+
+bool writableRoomFor(const std::string& path, uint64_t bytes)
+{
+    std::error_code ec;
+    uint64_t replaced = 0;
+    if (std::filesystem::is_regular_file(path, ec)) {
+        const uintmax_t size = std::filesystem::file_size(path, ec);
+        if (!ec) replaced = size;
+    }
+    const uint64_t quota = writableQuota();
+    const uint64_t used = writableFolderBytes();
+    const uint64_t after = used - std::min(used, replaced) + bytes;
+    if (after <= quota) return true;
+    NSLog("DataQuota: refused to write %s: the data folder would hold %llu bytes, over its quota of %llu",
+          path.c_str(), static_cast<unsigned long long>(after), static_cast<unsigned long long>(quota));
+    return false;
+}
+
+}  // namespace sdk

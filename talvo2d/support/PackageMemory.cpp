@@ -1,0 +1,145 @@
+#include "support/PackageMemory.h"
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <unordered_map>
+
+namespace talvo2d {
+
+namespace {
+
+struct Account {
+    size_t limit = 0;
+    size_t used = 0;
+    bool open = true;
+    bool reported = false;
+    std::function<void()> overBudget;
+};
+
+struct Charge {
+    int account;
+    size_t bytes;
+};
+
+struct Books {
+    std::mutex mutex;
+    std::unordered_map<int, Account> accounts;
+    std::unordered_map<const void*, Charge> charges;
+    int nextAccount = 1;
+};
+
+Books& books()
+{
+    // Never destroyed: objects may be freed during the process's exit.
+    static Books* b = new Books();
+    return *b;
+}
+
+// Lets every object's destructor skip the lock while nothing is charged.
+std::atomic<size_t> s_charges{0};
+thread_local int t_active = 0;
+
+void dropIfDone(Books& b, int id)
+{
+    auto it = b.accounts.find(id);
+    if (it != b.accounts.end() && !it->second.open && it->second.used == 0) b.accounts.erase(it);
+}
+
+}  // namespace
+
+int PackageMemory::openAccount(size_t limit, std::function<void()> overBudget)
+{
+    Books& b = books();
+    std::lock_guard<std::mutex> lock(b.mutex);
+    const int id = b.nextAccount++;
+    Account& a = b.accounts[id];
+    a.limit = limit;
+    a.overBudget = std::move(overBudget);
+    return id;
+}
+
+void PackageMemory::closeAccount(int account)
+{
+    Books& b = books();
+    std::function<void()> handler;
+    std::lock_guard<std::mutex> lock(b.mutex);
+    auto it = b.accounts.find(account);
+    if (it == b.accounts.end()) return;
+    it->second.open = false;
+    // The handler is destroyed after the lock is let go: what it captured
+    // may free objects, which give back their charges.
+    handler.swap(it->second.overBudget);
+    dropIfDone(b, account);
+}
+
+size_t PackageMemory::used(int account)
+{
+    Books& b = books();
+    std::lock_guard<std::mutex> lock(b.mutex);
+    auto it = b.accounts.find(account);
+    return it == b.accounts.end() ? 0 : it->second.used;
+}
+
+size_t PackageMemory::usedByAll()
+{
+    Books& b = books();
+    std::lock_guard<std::mutex> lock(b.mutex);
+    size_t total = 0;
+    for (const auto& entry : b.accounts) total += entry.second.used;
+    return total;
+}
+
+int PackageMemory::setActive(int account)
+{
+    const int before = t_active;
+    t_active = account;
+    return before;
+}
+
+void PackageMemory::charge(const void* holder, size_t bytes)
+{
+    const int id = t_active;
+    if (id == 0 || !holder) return;
+    std::function<void()> overBudget;
+    {
+        Books& b = books();
+        std::lock_guard<std::mutex> lock(b.mutex);
+        auto account = b.accounts.find(id);
+        if (account == b.accounts.end()) return;
+        auto found = b.charges.find(holder);
+        if (found == b.charges.end()) {
+            b.charges.emplace(holder, Charge{id, bytes});
+            s_charges.fetch_add(1, std::memory_order_relaxed);
+        } else if (found->second.account == id) {
+            found->second.bytes += bytes;
+        } else {
+            return;  // the holder is another package's
+        }
+        Account& a = account->second;
+        a.used += bytes;
+        if (a.used > a.limit && a.open && !a.reported) {
+            a.reported = true;
+            overBudget = a.overBudget;
+        }
+    }
+    if (overBudget) overBudget();
+}
+
+void PackageMemory::release(const void* holder)
+{
+    if (s_charges.load(std::memory_order_relaxed) == 0) return;
+    Books& b = books();
+    std::lock_guard<std::mutex> lock(b.mutex);
+    auto found = b.charges.find(holder);
+    if (found == b.charges.end()) return;
+    const Charge c = found->second;
+    b.charges.erase(found);
+    s_charges.fetch_sub(1, std::memory_order_relaxed);
+    auto account = b.accounts.find(c.account);
+    if (account == b.accounts.end()) return;
+    account->second.used -= std::min(account->second.used, c.bytes);
+    dropIfDone(b, c.account);
+}
+
+}  // namespace talvo2d

@@ -1,0 +1,49 @@
+#ifndef TALVO2D_SUPPORT_PACKAGEMEMORY_H
+#define TALVO2D_SUPPORT_PACKAGEMEMORY_H
+
+// What a package makes through the engine, counted against a budget of
+// its own. The script layer opens an account per package and makes it the
+// active one on the main thread while the package's code runs; the engine
+// charges what it allocates then (objects, string contents, texture
+// pixels) to the object that holds it, and the charge is given back when
+// that object goes, whichever package is running by then. Objects made
+// with no account active (the engine's own, the loader thread's) are not
+// counted.
+
+#include <cstddef>
+#include <functional>
+
+namespace talvo2d {
+
+class PackageMemory {
+public:
+    // What one engine object costs beyond its contents: an estimate, since
+    // the base class does not know the size of the object it is part of.
+    static const size_t kObjectBytes = 128;
+
+    // A new account of at most limit bytes. overBudget runs once, on the
+    // thread that charged past the limit, outside any lock.
+    static int openAccount(size_t limit, std::function<void()> overBudget);
+    // No more calls of overBudget; what the account still holds stays
+    // counted until it is given back.
+    static void closeAccount(int account);
+    // Bytes charged to the account and not yet given back (0 once it is
+    // closed and empty).
+    static size_t used(int account);
+    // All accounts together (benches).
+    static size_t usedByAll();
+
+    // The account charges on this thread go to (0: none); returns the one
+    // before, to be put back.
+    static int setActive(int account);
+
+    // Adds bytes to what the holder costs the active account (nothing
+    // when none is active on this thread).
+    static void charge(const void* holder, size_t bytes);
+    // Gives back everything charged for the holder (it is going).
+    static void release(const void* holder);
+};
+
+}  // namespace talvo2d
+
+#endif
