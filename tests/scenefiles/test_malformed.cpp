@@ -35,6 +35,8 @@ TEST_F(SceneMalformed, EachBrokenFileIsRefusedWithItsReason) {
         {"missing_loader", "no corresponding node loader for CCUnknownNode"},
         {"nested_malformed", "a nested scene file could not be read"},
         {"deep_nodes", "nodes are nested deeper than 256 levels"},
+        {"batch_child_node", "a CCLabelBMFont draws only sprites of its own texture"},
+        {"batch_child_texture", "a CCLabelBMFont draws only sprites of its own texture"},
     };
     for (const auto& c : cases) {
         scenetest::LogCapture log;

@@ -332,6 +332,18 @@ def malformed(out):
     s.root.child(Node("CCBFile")).prop(CCB_FILE, "ccbFile", "cut_inside_nodes")
     files["nested_malformed"] = s.to_bytes()
 
+    # A label of a bitmap font draws its children from its glyph texture:
+    # it takes sprites of that texture only.
+    s = minimal()
+    label = s.root.child(Node("CCLabelBMFont")).prop(FNT_FILE, "fntFile", "dejavu24.fnt").prop(TEXT, "string", "BM")
+    label.child(Node("CCNode"))
+    files["batch_child_node"] = s.to_bytes()
+
+    s = minimal()
+    label = s.root.child(Node("CCLabelBMFont")).prop(FNT_FILE, "fntFile", "dejavu24.fnt").prop(TEXT, "string", "BM")
+    label.child(Node("CCSprite")).prop(SPRITE_FRAME, "displayFrame", ("sheet.plist", "blue.png"))
+    files["batch_child_texture"] = s.to_bytes()
+
     s = minimal()
     node = s.root
     for _ in range(300):
