@@ -709,8 +709,15 @@ CCNode* CCBReader::readNodeGraph(CCNode* pParent)
                     memberVariableAssigner->assignMemberVariable(target, memberVarAssignmentName.c_str(), node);
             }
         } else if (memberVarAssignmentType == kCCBTargetTypeDocumentRoot) {
-            animationManager->addDocumentOutletName(memberVarAssignmentName);
-            animationManager->addDocumentOutletNode(node);
+            // The document's player becomes its root's user object: the root
+            // among the player's own outlets would keep both alive for ever.
+            if (node == animationManager->getRootNode()) {
+                CCLog("CCBReader: the root node is no outlet of its own document; %s is ignored",
+                      memberVarAssignmentName.c_str());
+            } else {
+                animationManager->addDocumentOutletName(memberVarAssignmentName);
+                animationManager->addDocumentOutletNode(node);
+            }
         } else {
             addOwnerOutletName(memberVarAssignmentName);
             addOwnerOutletNode(node);

@@ -378,6 +378,15 @@ def main():
     write("loaders.ccbi", loaders())
     write("demo.ccbi", demo())
     write("demo_script.ccbi", demo(js=True))
+    # Script-controlled files whose root names itself as an outlet or a
+    # callback of the document.
+    s = Scene(js_controlled=True)
+    s.root = sized(Node("CCNode", TARGET_DOCUMENT_ROOT, "self"), 16, 16)
+    write("root_outlet_js.ccbi", s)
+    s = Scene(js_controlled=True)
+    s.root = Node("CCMenuItemImage").prop(SPRITE_FRAME, "normalSpriteFrame", ("sheet.plist", "blue.png")).prop(
+        BLOCK, "block", ("onTap", TARGET_DOCUMENT_ROOT))
+    write("root_callback_js.ccbi", s)
     write("controls.ccbi", controls())
     write("owner_part.ccbi", owner_part())
     write("owner_outer.ccbi", owner_outer())
