@@ -35,6 +35,10 @@ std::string put(const std::string& name, const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     sdk::setLogSink([](const std::string&) {});
+    // Big enough for every seed; small enough that a mutated CCZ header
+    // that declares the most allowed costs milliseconds, not seconds, in
+    // the sanitizer build (whose calloc writes every byte).
+    talvo2d::ZipUtils::setInflateSizeLimit(4u << 20);
     const char* tmp = std::getenv("TALVO_TEST_TMP");
     g_root = std::string(tmp ? tmp : "/tmp") + "/fuzz-pvr-" + std::to_string(getpid()) + "/";
     if (std::system(("rm -rf '" + g_root + "' && mkdir -p '" + g_root + "'").c_str()) != 0) std::abort();

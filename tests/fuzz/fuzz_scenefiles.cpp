@@ -66,9 +66,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         g_stage->removeAllChildrenWithCleanup(true);
     }
-    reader->release();
     bytes->release();
     CCPoolManager::sharedPoolManager()->pop();
+    // Once its nodes are gone nothing may keep the reader (a cycle
+    // through it leaks the whole tree it read).
+    if (reader->retainCount() != 1) __builtin_trap();
+    reader->release();
     CCTextureCache::sharedTextureCache()->removeUnusedTextures();
     return 0;
 }
