@@ -10,6 +10,8 @@
 #include "cocoa/CCString.h"
 #include "platform/CCCommon.h"
 #include "platform/CCFileUtils.h"
+#include "sprite_nodes/CCSprite.h"
+#include "sprite_nodes/CCSpriteBatchNode.h"
 #include "sprite_nodes/CCSpriteFrameCache.h"
 #include "textures/CCTextureCache.h"
 
@@ -27,6 +29,20 @@ CCArray* newArray()
     CCArray* a = new CCArray();
     a->init();
     return a;
+}
+
+// A batch node (a label of a bitmap font, say) draws its children from
+// its own texture atlas: it holds sprites of that texture only, and the
+// engine stops on anything else, so a file asking for more is refused.
+bool batchTakes(CCNode* parent, CCNode* child)
+{
+    CCSpriteBatchNode* batch = dynamic_cast<CCSpriteBatchNode*>(parent);
+    if (!batch) return true;
+    CCSprite* sprite = dynamic_cast<CCSprite*>(child);
+    if (!sprite) return false;
+    CCTexture2D* mine = sprite->getTexture();
+    CCTexture2D* theirs = batch->getTexture();
+    return !mine || !theirs || mine->getName() == theirs->getName();
 }
 
 }  // namespace
@@ -693,8 +709,15 @@ CCNode* CCBReader::readNodeGraph(CCNode* pParent)
                     memberVariableAssigner->assignMemberVariable(target, memberVarAssignmentName.c_str(), node);
             }
         } else if (memberVarAssignmentType == kCCBTargetTypeDocumentRoot) {
-            animationManager->addDocumentOutletName(memberVarAssignmentName);
-            animationManager->addDocumentOutletNode(node);
+            // The document's player becomes its root's user object: the root
+            // among the player's own outlets would keep both alive for ever.
+            if (node == animationManager->getRootNode()) {
+                CCLog("CCBReader: the root node is no outlet of its own document; %s is ignored",
+                      memberVarAssignmentName.c_str());
+            } else {
+                animationManager->addDocumentOutletName(memberVarAssignmentName);
+                animationManager->addDocumentOutletNode(node);
+            }
         } else {
             addOwnerOutletName(memberVarAssignmentName);
             addOwnerOutletNode(node);
@@ -722,6 +745,10 @@ CCNode* CCBReader::readNodeGraph(CCNode* pParent)
     ++mNodeDepth;
     for (int i = 0; i < numChildren && !mFailed; i++) {
         CCNode* child = readNodeGraph(node);
+        if (child && !batchTakes(node, child)) {
+            fail("a " + className + " draws only sprites of its own texture");
+            break;
+        }
         if (child) node->addChild(child);
     }
     --mNodeDepth;

@@ -539,6 +539,13 @@ CCObject* callbackTarget(CCBReader* reader, int selectorTarget)
 void recordCallback(CCBReader* reader, CCNode* node, int selectorTarget, const std::string& selectorName)
 {
     if (selectorTarget == kCCBTargetTypeDocumentRoot) {
+        // As for outlets: the root among its own player's callback nodes
+        // would keep both alive for ever.
+        if (node == reader->getAnimationManager()->getRootNode()) {
+            CCLog("CCBReader: the root node is no callback node of its own document; %s is ignored",
+                  selectorName.c_str());
+            return;
+        }
         reader->addDocumentCallbackNode(node);
         reader->addDocumentCallbackName(selectorName);
     } else {

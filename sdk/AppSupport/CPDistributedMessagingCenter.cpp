@@ -33,13 +33,18 @@ CPDistributedMessagingCenter::PeerCredentials& peerCredentials() {
     return check;
 }
 
-bool defaultPeerCredentials(int fd, uid_t* uid) {
+bool defaultPeerCredentials(int fd, uid_t* uid, pid_t* pid) {
     struct ucred cred;
     socklen_t len = sizeof cred;
     if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return false;
     *uid = cred.uid;
+    *pid = cred.pid;
     return true;
 }
+
+// Lines about an attack that repeats are written at its 1st, 2nd, 4th,
+// 8th... occurrence, so it shows in the log without filling it.
+bool worthALine(uint64_t count) { return (count & (count - 1)) == 0; }
 
 double nowSeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -234,39 +239,92 @@ void CPDistributedMessagingCenter::registerForMessageNameTargetSelector(const st
 
 void CPDistributedMessagingCenter::unregisterForMessageName(const std::string& message) { m_handlers.erase(message); }
 
-bool CPDistributedMessagingCenter::peerAllowed(int fd) {
+bool CPDistributedMessagingCenter::peerAllowed(int fd, pid_t* pid) {
     uid_t uid = 0;
+    *pid = 0;
     const PeerCredentials& check = peerCredentials();
-    const bool known = check ? check(fd, &uid) : defaultPeerCredentials(fd, &uid);
+    const bool known = check ? check(fd, &uid, pid) : defaultPeerCredentials(fd, &uid, pid);
     if (known && uid == geteuid()) return true;
     NSLog("messaging centre %s: refused a message from uid %ld", m_name.c_str(), known ? long(uid) : -1L);
     return false;
 }
 
+size_t CPDistributedMessagingCenter::clientsOf(pid_t peer) const {
+    size_t n = 0;
+    for (const auto& entry : m_clients)
+        if (entry.second.peer == peer) ++n;
+    return n;
+}
+
+bool CPDistributedMessagingCenter::makeRoom() {
+    std::map<pid_t, size_t> held;
+    for (const auto& entry : m_clients) ++held[entry.second.peer];
+    const Client* victim = nullptr;
+    for (const auto& entry : m_clients) {
+        const Client& c = entry.second;
+        // A client taking its reply has had its turn; it leaves soon.
+        if (c.replying) continue;
+        if (!victim) {
+            victim = &c;
+            continue;
+        }
+        const size_t mine = held[c.peer], theirs = held[victim->peer];
+        if (mine != theirs) {
+            if (mine > theirs) victim = &c;
+        } else if (c.in.empty() != victim->in.empty()) {
+            if (c.in.empty()) victim = &c;
+        } else if (c.accepted < victim->accepted) {
+            victim = &c;
+        }
+    }
+    if (!victim) return false;
+    if (worthALine(++m_nMadeRoom))
+        NSLog("messaging centre %s: %zu clients are being served; dropped one that had not sent its message "
+              "to make room (%llu so far)",
+              m_name.c_str(), m_clients.size(), static_cast<unsigned long long>(m_nMadeRoom));
+    dropClient(victim->fd, nullptr);
+    return true;
+}
+
 void CPDistributedMessagingCenter::acceptClients() {
     dropExpiredClients();
     // Everything waiting in the backlog, so a burst is taken in one pass.
-    for (;;) {
+    while (m_nListenFd >= 0) {
         int fd = accept4(m_nListenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0) {
             if (errno == EINTR) continue;
             break;
         }
-        if (m_clients.size() >= kMaxClients) {
+        pid_t peer = 0;
+        if (!peerAllowed(fd, &peer)) {
+            close(fd);
+            continue;
+        }
+        const size_t held = clientsOf(peer);
+        if (held >= kMaxClientsPerPeer) {
+            if (worthALine(++m_nRefusedForPeer))
+                NSLog("messaging centre %s: refused a client: process %ld holds %zu connections (%llu refused so far)",
+                      m_name.c_str(), long(peer), held, static_cast<unsigned long long>(m_nRefusedForPeer));
+            close(fd);
+            continue;
+        }
+        if (m_clients.size() >= kMaxClients && !makeRoom()) {
             NSLog("messaging centre %s: refused a client: %zu clients are being served", m_name.c_str(),
                   m_clients.size());
             close(fd);
             continue;
         }
-        if (!peerAllowed(fd)) {
-            close(fd);
-            continue;
-        }
         Client& client = m_clients[fd];
         client.fd = fd;
-        client.deadline = nowSeconds() + double(clientTimeout().value()) / 1000.0;
+        client.peer = peer;
+        client.accepted = nowSeconds();
+        client.deadline = client.accepted + double(clientTimeout().value()) / 1000.0;
         client.token = static_cast<NSRunLoop*>(m_pRunLoop)
                            ->addFileDescriptor(fd, POLLIN, [this](int ready, short revents) { clientReady(ready, revents); });
+        // A client usually sends its message right after connecting, so
+        // it is often here already: answered now, it needs no slot for
+        // long (the handler may stop the server, which ends the loop).
+        receive(client);
     }
     armTimer();
 }

@@ -22,17 +22,24 @@
 // bytes are gathered as they come, and a client that has not sent its
 // whole message (or taken its whole reply) within clientTimeout()
 // milliseconds is dropped. Bursts of clients wait in a backlog of kListenBacklog and up
-// to kMaxClients are served at once; more are refused.
+// to kMaxClients are served at once. So that silent clients cannot keep
+// the others out, one process holds at most kMaxClientsPerPeer of them
+// (more from it are refused), a client's message is read as soon as it is
+// accepted, and a newcomer to a full table takes the place of a client
+// that has not sent its message: one of the process holding the most,
+// one that has sent nothing before one that has sent some, the longest
+// waiting first.
 class CPDistributedMessagingCenter : public NSObject {
 public:
     typedef std::function<NSDictionary(const std::string& name, const NSDictionary& userInfo)> Handler;
-    // How the server learns the uid of a connected peer (SO_PEERCRED by
-    // default). Returns false when it cannot be learnt.
-    typedef std::function<bool(int fd, uid_t* uid)> PeerCredentials;
+    // How the server learns the uid and the process of a connected peer
+    // (SO_PEERCRED by default). Returns false when they cannot be learnt.
+    typedef std::function<bool(int fd, uid_t* uid, pid_t* pid)> PeerCredentials;
 
     static const size_t kMaxMessageBytes = 64 * 1024;
     static const int kListenBacklog = 128;
     static const size_t kMaxClients = 64;
+    static const size_t kMaxClientsPerPeer = 48;
     // Settings key "talvo.message_client_timeout_ms", 1000 by default.
     static sdk::SettingsLimit& clientTimeout();
 
@@ -41,6 +48,8 @@ public:
     void runServerOnCurrentThread();
     void stopServer();
     bool isServerRunning() const { return m_nListenFd >= 0; }
+    // Clients connected and not yet done with (tests).
+    size_t clientCount() const { return m_clients.size(); }
     void registerForMessageNameTargetSelector(const std::string& message, Handler handler);
     void unregisterForMessageName(const std::string& message);
 
@@ -70,6 +79,8 @@ private:
     struct Client {
         int fd = -1;
         int token = -1;
+        pid_t peer = 0;
+        double accepted = 0;  // steady-clock seconds
         double deadline = 0;  // steady-clock seconds
         std::string in;       // the length prefix, then the message
         std::string out;      // the framed reply
@@ -78,7 +89,9 @@ private:
     };
 
     void acceptClients();
-    bool peerAllowed(int fd);
+    bool peerAllowed(int fd, pid_t* pid);
+    size_t clientsOf(pid_t peer) const;
+    bool makeRoom();
     void clientReady(int fd, short revents);
     void receive(Client& client);
     void answer(Client& client);
@@ -96,6 +109,8 @@ private:
     void* m_pRunLoop = nullptr;
     std::map<std::string, Handler> m_handlers;
     std::map<int, Client> m_clients;
+    uint64_t m_nRefusedForPeer = 0;
+    uint64_t m_nMadeRoom = 0;
 };
 
 #endif

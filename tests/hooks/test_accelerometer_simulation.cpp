@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -52,6 +53,11 @@ TEST(AccelerometerSimulation, DatagramTextsAndTheirSamples) {
         {"A,  7,+1.5e1,.5,-0", "7 15 0.5 -0"},
         {"A,3abc,2.,1e,0x10", "3 2 1 0"},
         {"A,nan,inf,1,1", "0 0 1 1"},
+        {"A,1,1e999,0,0", nullptr},
+        {"A,1e999,0,0,0", nullptr},
+        {"A,1,0,-1e999,0", nullptr},
+        {"A,1,0,0,9" + std::string(400, '9'), nullptr},
+        {"A,1,1e-999,0,0", "1 0 0 0"},
         {"1,2,3", nullptr},
         {"", nullptr},
         {"A,1,2,3", nullptr},
@@ -113,4 +119,82 @@ TEST(AccelerometerSimulation, SendersAreChecked) {
     EXPECT_EQ(r.samples, std::vector<std::string>{"2 2 2 2"});
     EXPECT_TRUE(log.contains("AccelerometerSimulation: datagrams from 127.0.0.1 refused")) << log.all();
     sim->release();
+}
+
+// Values that do not read as finite numbers are refused with a log line;
+// the line comes at the 1st, 2nd, 4th... refusal, so a flood of them
+// cannot fill the log.
+TEST(AccelerometerSimulation, NonFiniteSamplesAreRefusedWithACountedLine) {
+    talvotest::LogCapture log;
+    AccelerometerSimulation* sim = AccelerometerSimulation::createListening("off");
+    Recorder r;
+    sim->setDelegate(&r);
+    for (int i = 0; i < 100; ++i) sim->processNotification("A,1,1e999,0,0");
+    sim->processNotification("A,2,0.5,0,0");
+    EXPECT_EQ(r.samples, std::vector<std::string>{"2 0.5 0 0"});
+    EXPECT_EQ(sim->refusedSamples(), 100u);
+    EXPECT_TRUE(log.contains("AccelerometerSimulation: refused a sample with a value that is not a finite number: "
+                             "\"A,1,1e999,0,0\" (1 refused so far)"))
+        << log.all();
+    EXPECT_TRUE(log.contains("(64 refused so far)")) << log.all();
+    EXPECT_FALSE(log.contains("(100 refused so far)")) << log.all();
+    sim->setDelegate(nullptr);
+    sim->release();
+}
+
+// While the delivery thread is busy, datagrams wait in a bounded queue:
+// the oldest give way to the newest, each drop is counted, and the run
+// loop holds one wake-up for the lot. Rows: a queue filled directly, and
+// a flood of real datagrams.
+TEST(AccelerometerSimulation, AFloodWaitsInABoundedQueue) {
+    const size_t limit = AccelerometerSimulation::kQueueLimit;
+    {
+        talvotest::LogCapture log;
+        AccelerometerSimulation* sim = AccelerometerSimulation::createListening("off");
+        Recorder r;
+        sim->setDelegate(&r);
+        const size_t sent = limit * 4 + 7;
+        for (size_t i = 0; i < sent; ++i) sim->queueDatagram("A," + std::to_string(i) + ",0,0,0");
+        EXPECT_EQ(sim->queuedSamples(), limit);
+        EXPECT_EQ(sim->droppedSamples(), sent - limit);
+        EXPECT_TRUE(log.contains("AccelerometerSimulation: " + std::to_string(limit) +
+                                 " samples wait; dropped the oldest (1 dropped so far)"))
+            << log.all();
+        runUntil(r, limit);
+        ASSERT_EQ(r.samples.size(), limit);
+        // The newest survive, in order.
+        EXPECT_EQ(r.samples.front(), std::to_string(sent - limit) + " 0 0 0");
+        EXPECT_EQ(r.samples.back(), std::to_string(sent - 1) + " 0 0 0");
+        EXPECT_EQ(sim->queuedSamples(), 0u);
+        sim->setDelegate(nullptr);
+        sim->release();
+    }
+    {
+        AccelerometerSimulation* sim = AccelerometerSimulation::createListening("127.0.0.1:0");
+        ASSERT_TRUE(sim->isListening());
+        Recorder r;
+        sim->setDelegate(&r);
+        // Far more than the queue holds, with the run loop not turning;
+        // the receiving thread takes them as they come.
+        const size_t sent = limit * 8;
+        size_t peak = 0;
+        for (size_t i = 0; i < sent; ++i) {
+            sendDatagram(sim->boundPort(), "A," + std::to_string(i) + ",0,0,0");
+            peak = std::max(peak, sim->queuedSamples());
+        }
+        // Then a closing sample, sent again until it arrives (the kernel
+        // may drop datagrams of a flood before the thread reads them).
+        const std::string last = "999999 1 1 1";
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while ((r.samples.empty() || r.samples.back() != last) && std::chrono::steady_clock::now() < deadline) {
+            sendDatagram(sim->boundPort(), "A,999999,1,1,1");
+            NSRunLoop::currentRunLoop()->runModeBeforeDate(NSDefaultRunLoopMode, sdk::Clock::now() + 0.05);
+        }
+        ASSERT_FALSE(r.samples.empty());
+        EXPECT_EQ(r.samples.back(), last);
+        EXPECT_LE(peak, limit);
+        EXPECT_GT(r.samples.size(), 1u);
+        sim->setDelegate(nullptr);
+        sim->release();
+    }
 }

@@ -2,6 +2,7 @@
 #include "Foundation/NSRunLoop.h"
 #include "Foundation/SDKClock.h"
 #include "Foundation/SDKPaths.h"
+#include "LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +13,11 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -126,7 +129,7 @@ TEST_F(MessagingTest, MessageReachesTheHandlerAndTheReplyComesBack) {
 }
 
 TEST_F(MessagingTest, PeerOfAnotherUidIsRefused) {
-    CPDistributedMessagingCenter::setPeerCredentials([](int, uid_t* uid) {
+    CPDistributedMessagingCenter::setPeerCredentials([](int, uid_t* uid, pid_t*) {
         *uid = geteuid() + 1;
         return true;
     });
@@ -246,4 +249,110 @@ TEST_F(MessagingTest, HostileMessagesAreRefusedAndTheServerGoesOn) {
     std::string error;
     ASSERT_TRUE(send(info, &reply, &error)) << error;
     EXPECT_EQ(handled, 1);
+}
+
+namespace {
+
+// Processes that hold silent connections to the centre: each opens its
+// share, says nothing, and connects again whenever the server drops one,
+// until it is killed (or after a minute, should the test die first).
+class SilentProcesses {
+public:
+    SilentProcesses(const std::string& socketPath, int processes, int each) {
+        const size_t slash = socketPath.rfind('/');
+        const std::string folder = socketPath.substr(0, slash), name = socketPath.substr(slash);
+        for (int p = 0; p < processes; ++p) {
+            const pid_t pid = fork();
+            if (pid == 0) hold(folder, name, each);
+            if (pid > 0) m_pids.push_back(pid);
+        }
+    }
+    ~SilentProcesses() {
+        for (pid_t pid : m_pids) kill(pid, SIGKILL);
+        for (pid_t pid : m_pids) waitpid(pid, nullptr, 0);
+    }
+    size_t started() const { return m_pids.size(); }
+
+private:
+    // Only system calls from here on: this is a child of a test process.
+    [[noreturn]] static void hold(const std::string& folder, const std::string& name, int each) {
+        std::vector<int> fds(size_t(each), -1);
+        const int dir = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        sockaddr_un addr;
+        std::memset(&addr, 0, sizeof addr);
+        addr.sun_family = AF_UNIX;
+        const std::string path = "/proc/self/fd/" + std::to_string(dir) + name;
+        std::memcpy(addr.sun_path, path.c_str(), std::min(path.size(), sizeof addr.sun_path - 1));
+        for (int pass = 0; pass < 60000; ++pass) {
+            for (int& fd : fds) {
+                if (fd >= 0) {
+                    struct pollfd p = {fd, POLLIN, 0};
+                    char c;
+                    if (poll(&p, 1, 0) > 0 && recv(fd, &c, 1, MSG_DONTWAIT) <= 0) {
+                        close(fd);
+                        fd = -1;
+                    }
+                }
+                if (fd < 0) {
+                    fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                    if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+                        close(fd);
+                        fd = -1;
+                    }
+                }
+            }
+            usleep(1000);
+        }
+        _exit(0);
+    }
+    std::vector<pid_t> m_pids;
+};
+
+}  // namespace
+
+// Silent clients of this user, connecting again as soon as they are
+// dropped, held every slot and every change-wallpaper message was
+// refused. Rows: one process with more clients than the table holds (its
+// share is capped), a process per client filling the table (a newcomer
+// takes the place of a silent one), and the same with a short deadline,
+// the silent ones dropped and back all the time. Each time eight
+// messages in a row are answered, and every slot is free once the
+// silent processes are gone.
+TEST_F(MessagingTest, SilentClientsOfThisUserKeepNoMessageOut) {
+    const size_t table = CPDistributedMessagingCenter::kMaxClients;
+    struct Row {
+        int processes, each;
+        uint64_t timeoutMs;
+        size_t heldBefore;  // slots the silent ones hold before the messages
+        const char* line;
+    };
+    const Row rows[] = {
+        {1, int(table), 60000, CPDistributedMessagingCenter::kMaxClientsPerPeer, "connections (1 refused so far)"},
+        {int(table), 1, 60000, table, "to make room (1 so far)"},
+        {int(table), 1, 200, 0, "refused a message: no message in time"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.processes) + " x " + std::to_string(row.each));
+        talvotest::LogCapture log;
+        CPDistributedMessagingCenter::clientTimeout().set(row.timeoutMs);
+        handled = 0;
+        {
+            SilentProcesses silent(center->socketPath(), row.processes, row.each);
+            ASSERT_EQ(silent.started(), size_t(row.processes));
+            if (row.heldBefore) {
+                EXPECT_TRUE(serveUntil([&] { return center->clientCount() >= row.heldBefore; }));
+            }
+            for (int i = 0; i < 8; ++i) {
+                NSDictionary info, reply;
+                info["wallpaper-id"] = NSValue("4525");
+                std::string error;
+                EXPECT_TRUE(send(info, &reply, &error)) << "message " << i << ": " << error;
+                EXPECT_EQ(reply["Status"].integerValue(), 1);
+            }
+            EXPECT_EQ(handled, 8);
+            EXPECT_TRUE(serveUntil([&] { return log.contains(row.line); })) << log.all();
+            EXPECT_LE(center->clientCount(), table);
+        }
+        EXPECT_TRUE(serveUntil([&] { return center->clientCount() == 0; })) << center->clientCount();
+    }
 }

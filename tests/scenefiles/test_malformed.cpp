@@ -4,6 +4,7 @@
 #include "SceneTestSupport.h"
 
 #include "CCBReader/CCBAnimationManager.h"
+#include "cocoa/CCPoolManager.h"
 
 #include <cstdint>
 
@@ -35,6 +36,8 @@ TEST_F(SceneMalformed, EachBrokenFileIsRefusedWithItsReason) {
         {"missing_loader", "no corresponding node loader for CCUnknownNode"},
         {"nested_malformed", "a nested scene file could not be read"},
         {"deep_nodes", "nodes are nested deeper than 256 levels"},
+        {"batch_child_node", "a CCLabelBMFont draws only sprites of its own texture"},
+        {"batch_child_texture", "a CCLabelBMFont draws only sprites of its own texture"},
     };
     for (const auto& c : cases) {
         scenetest::LogCapture log;
@@ -49,6 +52,34 @@ TEST_F(SceneMalformed, EachBrokenFileIsRefusedWithItsReason) {
         r->release();
     }
     EXPECT_EQ(0u, stage()->getChildrenCount());
+}
+
+// A script-controlled file whose root is an outlet or a callback node of
+// its own document: the root's user object (the document's player) held
+// the root, and neither was ever freed. The root is left out of those
+// lists with a log line, and nothing but the caller holds it afterwards.
+TEST_F(SceneMalformed, ARootNamingItselfIsLetGo) {
+    const struct {
+        const char* file;
+        const char* logged;
+    } cases[] = {
+        {"root_outlet_js", "the root node is no outlet of its own document; self is ignored"},
+        {"root_callback_js", "the root node is no callback node of its own document; onTap is ignored"},
+    };
+    for (const auto& c : cases) {
+        scenetest::LogCapture log;
+        CCPoolManager::sharedPoolManager()->push();
+        CCBReader* r = scenetest::newReader();
+        CCNode* root = r->readNodeGraphFromFile(c.file, stage(), CCSize(128, 128));
+        ASSERT_NE(nullptr, root) << c.file;
+        root->retain();
+        EXPECT_EQ(0u, r->getAnimationManager()->getDocumentOutletNodes()->count()) << c.file;
+        EXPECT_EQ(0u, r->getAnimationManager()->getDocumentCallbackNodes()->count()) << c.file;
+        CCPoolManager::sharedPoolManager()->pop();
+        EXPECT_TRUE(log.contains(c.logged)) << c.file << "\n" << log.all();
+        EXPECT_EQ(1u, root->retainCount()) << c.file;
+        root->release();
+    }
 }
 
 TEST_F(SceneMalformed, AReaderWithoutALoaderLibraryRefusesToBuild) {

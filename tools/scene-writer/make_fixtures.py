@@ -332,6 +332,18 @@ def malformed(out):
     s.root.child(Node("CCBFile")).prop(CCB_FILE, "ccbFile", "cut_inside_nodes")
     files["nested_malformed"] = s.to_bytes()
 
+    # A label of a bitmap font draws its children from its glyph texture:
+    # it takes sprites of that texture only.
+    s = minimal()
+    label = s.root.child(Node("CCLabelBMFont")).prop(FNT_FILE, "fntFile", "dejavu24.fnt").prop(TEXT, "string", "BM")
+    label.child(Node("CCNode"))
+    files["batch_child_node"] = s.to_bytes()
+
+    s = minimal()
+    label = s.root.child(Node("CCLabelBMFont")).prop(FNT_FILE, "fntFile", "dejavu24.fnt").prop(TEXT, "string", "BM")
+    label.child(Node("CCSprite")).prop(SPRITE_FRAME, "displayFrame", ("sheet.plist", "blue.png"))
+    files["batch_child_texture"] = s.to_bytes()
+
     s = minimal()
     node = s.root
     for _ in range(300):
@@ -366,6 +378,15 @@ def main():
     write("loaders.ccbi", loaders())
     write("demo.ccbi", demo())
     write("demo_script.ccbi", demo(js=True))
+    # Script-controlled files whose root names itself as an outlet or a
+    # callback of the document.
+    s = Scene(js_controlled=True)
+    s.root = sized(Node("CCNode", TARGET_DOCUMENT_ROOT, "self"), 16, 16)
+    write("root_outlet_js.ccbi", s)
+    s = Scene(js_controlled=True)
+    s.root = Node("CCMenuItemImage").prop(SPRITE_FRAME, "normalSpriteFrame", ("sheet.plist", "blue.png")).prop(
+        BLOCK, "block", ("onTap", TARGET_DOCUMENT_ROOT))
+    write("root_callback_js.ccbi", s)
     write("controls.ccbi", controls())
     write("owner_part.ccbi", owner_part())
     write("owner_outer.ccbi", owner_outer())

@@ -9,6 +9,8 @@
 #include <arpa/inet.h>
 #include <cctype>
 #include <cerrno>
+#include <cinttypes>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -85,6 +87,10 @@ bool parseAddress(const std::string& text, sockaddr_in* out) {
     out->sin_port = htons(static_cast<uint16_t>(port));
     return inet_pton(AF_INET, text.substr(0, colon).c_str(), &out->sin_addr) == 1;
 }
+
+// A flood is logged as it grows (the 1st, 2nd, 4th, 8th... event), so
+// it shows in the log without filling it.
+bool worthALine(uint64_t count) { return (count & (count - 1)) == 0; }
 
 std::mutex g_sharedLock;
 AccelerometerSimulation* g_shared = nullptr;
@@ -209,22 +215,51 @@ void AccelerometerSimulation::threadLoop() {
             continue;
         }
         buffer[n] = '\0';
-        {
-            std::lock_guard<std::mutex> lock(m_queue->notificationLock);
-            m_queue->notifications.emplace_back(buffer, static_cast<size_t>(n));
-        }
-        std::shared_ptr<Queue> queue = m_queue;
-        notificationPort->performBlock([queue] {
-            std::unique_lock<std::mutex> lock(queue->notificationLock);
-            AccelerometerSimulation* owner = queue->owner;
-            lock.unlock();
-            if (owner) owner->handleMachMessage();
-        });
+        queueDatagram(std::string(buffer, static_cast<size_t>(n)));
     }
+}
+
+void AccelerometerSimulation::queueDatagram(const std::string& text) {
+    uint64_t dropped = 0;
+    bool wake = false;
+    {
+        std::lock_guard<std::mutex> lock(m_queue->notificationLock);
+        if (m_queue->notifications.size() >= kQueueLimit) {
+            m_queue->notifications.pop_front();
+            dropped = ++m_queue->dropped;
+        }
+        m_queue->notifications.push_back(text);
+        // One wake-up drains the whole queue, so a flood posts no more.
+        wake = !m_queue->wakePosted;
+        m_queue->wakePosted = true;
+    }
+    if (dropped && worthALine(dropped))
+        NSLog("AccelerometerSimulation: %zu samples wait; dropped the oldest (%" PRIu64 " dropped so far)", kQueueLimit,
+              dropped);
+    if (!wake) return;
+    std::shared_ptr<Queue> queue = m_queue;
+    notificationPort->performBlock([queue] {
+        std::unique_lock<std::mutex> lock(queue->notificationLock);
+        AccelerometerSimulation* owner = queue->owner;
+        lock.unlock();
+        if (owner) owner->handleMachMessage();
+    });
+}
+
+uint64_t AccelerometerSimulation::droppedSamples() const {
+    std::lock_guard<std::mutex> lock(m_queue->notificationLock);
+    return m_queue->dropped;
+}
+
+size_t AccelerometerSimulation::queuedSamples() const {
+    std::lock_guard<std::mutex> lock(m_queue->notificationLock);
+    return m_queue->notifications.size();
 }
 
 void AccelerometerSimulation::handleMachMessage() {
     std::unique_lock<std::mutex> lock(m_queue->notificationLock);
+    // From here on a new datagram needs a new wake-up.
+    m_queue->wakePosted = false;
     while (!m_queue->notifications.empty()) {
         const std::string text = std::move(m_queue->notifications.front());
         m_queue->notifications.pop_front();
@@ -246,7 +281,17 @@ void AccelerometerSimulation::processNotification(const std::string& text) {
         start = comma + 1;
     }
     if (fields.size() < 5) return;
-    accObject->initWithTimestampXYZ(doubleValue(fields[1]), doubleValue(fields[2]), doubleValue(fields[3]),
-                                    doubleValue(fields[4]));
+    const double values[4] = {doubleValue(fields[1]), doubleValue(fields[2]), doubleValue(fields[3]),
+                              doubleValue(fields[4])};
+    for (double v : values) {
+        // "1e999" reads as infinity, which scripts would then compute with.
+        if (std::isfinite(v)) continue;
+        if (worthALine(++m_refused))
+            NSLog("AccelerometerSimulation: refused a sample with a value that is not a finite number: \"%.64s\" "
+                  "(%" PRIu64 " refused so far)",
+                  text.c_str(), m_refused);
+        return;
+    }
+    accObject->initWithTimestampXYZ(values[0], values[1], values[2], values[3]);
     if (UIAccelerometerDelegate* d = delegate()) d->accelerometerDidAccelerate(this, accObject);
 }

@@ -26,6 +26,11 @@ class UIAccelerationSimulation;
 // loopback senders, unless "accelerometer.simulation_sender" names the one
 // IPv4 address to take them from, or says "any". A socket that cannot be made or bound is logged
 // and the simulator idles: no thread, no samples.
+//
+// A flood while the main thread is busy must not grow the process: at
+// most kQueueLimit datagrams wait, the oldest giving way to the newest
+// (counted), and one wake-up at most is posted to the run loop at a time.
+// A sample with a value that does not read as a finite number is refused.
 class AccelerometerSimulation : public UIAccelerometer {
 public:
     // The process's one simulator, made (under a lock) on the first call
@@ -40,6 +45,8 @@ public:
     // tests; it stops its thread and closes its socket when freed.
     static AccelerometerSimulation* createListening(const std::string& address, const std::string& sender = "");
 
+    static const size_t kQueueLimit = 256;
+
     ~AccelerometerSimulation() override;
 
     bool isListening() const { return udpSocket >= 0; }
@@ -49,6 +56,16 @@ public:
     // On the delivery thread: parses one datagram's text and hands the
     // sample to the delegate; text that is not a sample is dropped.
     void processNotification(const std::string& text);
+    // What the receiving thread does with an accepted datagram's text:
+    // queues it (dropping the oldest when kQueueLimit wait) and wakes the
+    // delivery thread. Any thread.
+    void queueDatagram(const std::string& text);
+
+    // Datagrams dropped from a full queue, and samples refused for a
+    // value that is not finite, since the simulator was made.
+    uint64_t droppedSamples() const;
+    uint64_t refusedSamples() const { return m_refused; }
+    size_t queuedSamples() const;
 
     const char* className() const override { return "AccelerometerSimulation"; }
 
@@ -64,6 +81,8 @@ private:
     struct Queue {
         std::mutex notificationLock;
         std::deque<std::string> notifications;
+        uint64_t dropped = 0;
+        bool wakePosted = false;
         AccelerometerSimulation* owner = nullptr;  // null once it is gone
     };
 
@@ -78,6 +97,7 @@ private:
     uint32_t m_allowedSender = 0;  // network order; 0: loopback senders
     bool m_anySender = false;
     uint16_t m_boundPort = 0;
+    uint64_t m_refused = 0;  // delivery thread only
 };
 
 #endif
