@@ -445,11 +445,27 @@ int Program::run() {
     return m_status;
 }
 
-void usage() {
-    std::fprintf(stderr,
-                 "usage: TalvoPapers-iPhone [--device-root DIR] [--settings FILE] [--scenario FILE] [--out DIR]\n"
-                 "                          [--window [--quit] [--window-shot FILE]] [--real-time] [--dump-tree]\n"
-                 "                          [--language LANG]\n");
+void usage(FILE* to) {
+    std::fprintf(to,
+                 "usage: TalvoPapers-iPhone [options]\n"
+                 "  --device-root DIR  the folder that stands for the phone's /var/mobile\n"
+                 "  --settings FILE    a settings file read after the bundle's and the device's\n"
+                 "  --scenario FILE    the steps to perform (see below)\n"
+                 "  --out DIR          where 'shot' and 'dump' write (default: the current folder)\n"
+                 "  --window           show the application in a window, in real time: the mouse is a finger,\n"
+                 "                     typed text goes to the field with the keyboard; stays until closed\n"
+                 "  --quit             with --window, close it when the scenario is done\n"
+                 "  --window-shot FILE with --window, write the window's pixels as PNG at the end\n"
+                 "  --real-time        the real clock instead of the stepped one\n"
+                 "  --dump-tree        print the view tree at the end\n"
+                 "  --language LANG    the preferred language (zh-Hans)\n"
+                 "  --help             this text\n"
+                 "Scenario lines (points of the 320 x 568 screen):\n"
+                 "  tap X Y | tap-text \"TEXT\" | drag X1 Y1 X2 Y2 [STEPS] | type TEXT | wait SECONDS |\n"
+                 "  wait-idle | shot FILE | dump FILE | press-alert N | background | foreground |\n"
+                 "  open-url URL | guide | expect-text \"TEXT\" | expect-pref KEY VALUE |\n"
+                 "  types | items TAG|#N [TIME] | download ID TAG|#N | set-wallpaper ID | feedback TEXT\n"
+                 "Exits 0 when every step did what it should, 1 when one failed, 2 on a bad argument.\n");
 }
 
 }  // namespace
@@ -459,24 +475,30 @@ int main(int argc, char** argv) {
     Options o;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        auto value = [&](std::string* into) {
-            if (i + 1 >= argc) return false;
-            *into = argv[++i];
-            return true;
-        };
-        std::string root;
-        if (a == "--device-root" && value(&root)) sdk::setDeviceRoot(root);
-        else if (a == "--settings" && value(&o.settingsFile)) {}
-        else if (a == "--scenario" && value(&o.scenario)) {}
-        else if (a == "--out" && value(&o.outDir)) {}
-        else if (a == "--window-shot" && value(&o.windowShot)) {}
-        else if (a == "--language" && value(&o.language)) {}
+        const bool valued = a == "--device-root" || a == "--settings" || a == "--scenario" || a == "--out" ||
+                            a == "--window-shot" || a == "--language";
+        if (a == "--help" || a == "-h") {
+            usage(stdout);
+            return 0;
+        }
+        if (valued && i + 1 >= argc) {
+            std::fprintf(stderr, "TalvoPapers-iPhone: %s needs a value\n", a.c_str());
+            usage(stderr);
+            return 2;
+        }
+        if (a == "--device-root") sdk::setDeviceRoot(argv[++i]);
+        else if (a == "--settings") o.settingsFile = argv[++i];
+        else if (a == "--scenario") o.scenario = argv[++i];
+        else if (a == "--out") o.outDir = argv[++i];
+        else if (a == "--window-shot") o.windowShot = argv[++i];
+        else if (a == "--language") o.language = argv[++i];
         else if (a == "--window") o.window = true;
         else if (a == "--quit") o.quit = true;
         else if (a == "--real-time") o.realTime = true;
         else if (a == "--dump-tree") o.dumpTree = true;
         else {
-            usage();
+            std::fprintf(stderr, "TalvoPapers-iPhone: unknown argument '%s'\n", a.c_str());
+            usage(stderr);
             return 2;
         }
     }

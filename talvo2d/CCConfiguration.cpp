@@ -1,4 +1,6 @@
 #include "CCConfiguration.h"
+
+#include "Foundation/SDKLogVerbosity.h"
 #include "platform/DebugTrace.h"
 
 #include <cstring>
@@ -64,6 +66,8 @@ void CCConfiguration::purgeConfiguration()
 
 void CCConfiguration::dumpInfo() const
 {
+    // Thirty lines at every start: asked for with the hosts' --verbose.
+    if (!sdk::verboseLog()) return;
     CCPrettyPrinter visitor(0);
     m_pValueDict->acceptVisitor(visitor);
     TALVO_TRACE("%s", visitor.getResult().c_str());

@@ -12,6 +12,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "Foundation/NSLog.h"
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -168,6 +170,10 @@ int main(int argc, char** argv)
 {
     const int rounds = benchrounds::takeRounds(&argc, argv, 3);
     benchmark::Initialize(&argc, argv);
+    // The engine's log is off: the plug-in flavour traces every frame rate
+    // change, millions of lines in a run, and writing them is no part of
+    // what is measured (formatting them still is, as in the plug-in).
+    sdk::setLogSink([](const std::string&) {});
     // Sprites need a GL context for their shader; the figures draw nothing.
     talvogl::OffscreenTarget target;
     std::string why;

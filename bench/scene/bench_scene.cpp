@@ -12,6 +12,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "Foundation/NSLog.h"
+
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -301,6 +303,10 @@ int main(int argc, char** argv)
 {
     const int rounds = benchrounds::takeRounds(&argc, argv, 3);
     benchmark::Initialize(&argc, argv);
+    // The engine's log is off: the plug-in flavour traces every frame rate
+    // change, millions of lines in a run, and writing them is no part of
+    // what is measured (formatting them still is, as in the plug-in).
+    sdk::setLogSink([](const std::string&) {});
     benchrounds::Capture capture(1);
     for (int r = 0; r < rounds; ++r) {
         benchmark::RunSpecifiedBenchmarks(&capture);

@@ -3,6 +3,7 @@
 #include "EAGL/EAGLContext.h"
 #include "Foundation/NSRunLoop.h"
 #include "HostLog.h"
+#include "ImageIO/SDKPNGWriter.h"
 #include "ScreenWindow.h"
 
 #include <cstdio>
@@ -20,7 +21,7 @@ void FrameSink::present(const sdk::PresentedFrame& f) {
     if (!opt.outDir.empty() && m_nPresented >= opt.from && m_nPresented < opt.frames && m_nPresented % opt.every == 0) {
         char name[32];
         std::snprintf(name, sizeof name, "/frame-%04d.png", m_nPresented);
-        if (f.writePNG(opt.outDir + name))
+        if (writeOpaque(f, opt.outDir + name))
             ++m_nWritten;
         else
             m_bFailed = true;
@@ -30,6 +31,19 @@ void FrameSink::present(const sdk::PresentedFrame& f) {
         if (!showInWindow(f, lastFrame ? opt.windowShot : std::string())) m_bFailed = true;
     }
     if (++m_nPresented >= opt.frames && opt.realTime) NSRunLoop::mainRunLoop()->stop();
+}
+
+// The surface's alpha is what the scene's blending left there, not what
+// the screen shows: the screen and the window draw the frame over black as
+// if it were opaque, so the pictures a person opens are written that way.
+bool FrameSink::writeOpaque(const sdk::PresentedFrame& f, const std::string& path) {
+    std::vector<uint8_t> pixels = f.readPixels();
+    if (pixels.empty()) {
+        hostLog("cannot read the presented frame for %s", path.c_str());
+        return false;
+    }
+    for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
+    return sdk::writeRGBAPNG(path, f.width(), f.height(), pixels);
 }
 
 bool FrameSink::showInWindow(const sdk::PresentedFrame& f, const std::string& shotFile) {

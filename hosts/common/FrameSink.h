@@ -31,6 +31,8 @@ public:
     void report() const;
 
 private:
+    // The frame as PNG with every pixel opaque, as the screen shows it.
+    static bool writeOpaque(const sdk::PresentedFrame& frame, const std::string& path);
     // Shows the frame as it is, scaled to the window; with a shot file,
     // the window's own pixels are read back before they go to the screen
     // and written there as PNG (false when that fails).

@@ -3,6 +3,7 @@
 
 #include "AVFoundation/SDKCameraSource.h"
 #include "EAGL/EAGLContext.h"
+#include "Foundation/SDKLogVerbosity.h"
 #include "Foundation/SDKClock.h"
 #include "Foundation/SDKPaths.h"
 #include "Foundation/SDKSettings.h"
@@ -52,42 +53,65 @@ void installPackages(const std::string& from) {
 }  // namespace
 
 bool parseOptions(int argc, char** argv, Options* o) {
+    auto refuse = [o](const std::string& why) {
+        o->error = why;
+        return false;
+    };
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
-        if (a == "--out" && hasValue) {
+        // An option that takes a value and has none left.
+        static const char* const kValued[] = {"--out",     "--frames", "--every",   "--from",       "--device-root",
+                                              "--plugin",  "--packages", "--class", "--scenario",   "--hooks",
+                                              "--camera", "--window-shot", "--audio-out"};
+        if (!hasValue)
+            for (const char* v : kValued)
+                if (a == v) return refuse(a + " needs a value");
+        auto count = [&](int lo, int* into) {
+            const std::string v = argv[++i];
+            if (number(v.c_str(), lo, 1000000, into)) return true;
+            o->error = a + " wants a whole number from " + std::to_string(lo) + " to 1000000, not '" + v + "'";
+            return false;
+        };
+        if (a == "--help" || a == "-h") {
+            o->help = true;
+            return false;
+        } else if (a == "--out") {
             o->outDir = argv[++i];
-        } else if (a == "--frames" && hasValue) {
-            if (!number(argv[++i], 1, 1000000, &o->frames)) return false;
+        } else if (a == "--frames") {
+            if (!count(1, &o->frames)) return false;
             o->framesGiven = true;
-        } else if (a == "--every" && hasValue) {
-            if (!number(argv[++i], 1, 1000000, &o->every)) return false;
-        } else if (a == "--from" && hasValue) {
-            if (!number(argv[++i], 0, 1000000, &o->from)) return false;
+        } else if (a == "--every") {
+            if (!count(1, &o->every)) return false;
+        } else if (a == "--from") {
+            if (!count(0, &o->from)) return false;
         } else if (a == "--real-time") {
             o->realTime = true;
-        } else if (a == "--device-root" && hasValue) {
+        } else if (a == "--verbose") {
+            o->verbose = true;
+            sdk::setVerboseLog(true);
+        } else if (a == "--device-root") {
             sdk::setDeviceRoot(argv[++i]);
-        } else if (a == "--plugin" && hasValue) {
+        } else if (a == "--plugin") {
             o->plugin = argv[++i];
-        } else if (a == "--packages" && hasValue) {
+        } else if (a == "--packages") {
             o->packages = argv[++i];
-        } else if (a == "--class" && hasValue) {
+        } else if (a == "--class") {
             o->wallpaperClass = argv[++i];
-        } else if (a == "--scenario" && hasValue) {
+        } else if (a == "--scenario") {
             o->scenario = argv[++i];
-        } else if (a == "--hooks" && hasValue) {
+        } else if (a == "--hooks") {
             o->hooks = argv[++i];
-        } else if (a == "--camera" && hasValue) {
+        } else if (a == "--camera") {
             sdk::setCameraSource(argv[++i]);
         } else if (a == "--window") {
             o->window = true;
-        } else if (a == "--window-shot" && hasValue) {
+        } else if (a == "--window-shot") {
             o->windowShot = argv[++i];
-        } else if (a == "--audio-out" && hasValue) {
+        } else if (a == "--audio-out") {
             o->audioOut = argv[++i];
         } else {
-            return false;
+            return refuse("unknown argument '" + a + "'");
         }
     }
     if (o->window) {
@@ -95,15 +119,22 @@ bool parseOptions(int argc, char** argv, Options* o) {
         if (!o->framesGiven) o->frames = 1000000;
     }
     // The sound is mixed refresh by refresh: only the stepped clock has them.
-    if (!o->audioOut.empty() && o->realTime) {
-        hostLog("--audio-out needs the stepped clock (no --window or --real-time)");
-        return false;
-    }
+    if (!o->audioOut.empty() && o->realTime) return refuse("--audio-out needs the stepped clock (no --window or --real-time)");
     return true;
 }
 
-void printUsage() {
-    std::fprintf(stderr,
+int refusedOptions(const Options& o) {
+    if (o.help) {
+        printUsage(stdout);
+        return 0;
+    }
+    std::fprintf(stderr, "%s: %s\n", hostName().c_str(), o.error.c_str());
+    printUsage(stderr);
+    return 2;
+}
+
+void printUsage(FILE* to) {
+    std::fprintf(to,
                  "usage: %s [options]\n"
                  "  --out DIR          write presented frames as DIR/frame-NNNN.png\n"
                  "  --frames N         run until N frames were presented (default 60)\n"
@@ -127,6 +158,8 @@ void printUsage() {
                  "  --audio-out FILE   write what the wallpaper plays to FILE as WAV (44.1 kHz stereo), mixed\n"
                  "                     refresh by refresh on the stepped clock, and a level plot beside it\n"
                  "                     (FILE with .png)\n"
+                 "  --verbose          also log the configuration read and the scripts' sources\n"
+                 "  --help             this text\n"
                  "Scenario lines: REFRESH COMMAND [ARGS], '#' starts a comment. Commands:\n"
                  "  lock | unlock | update | create | free N | layout |\n"
                  "  touch-began X Y | touch-moved X Y | touch-ended X Y | touch-cancelled X Y |\n"

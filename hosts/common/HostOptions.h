@@ -1,6 +1,7 @@
 #ifndef HOSTS_COMMON_HOSTOPTIONS_H
 #define HOSTS_COMMON_HOSTOPTIONS_H
 
+#include <cstdio>
 #include <string>
 
 namespace host {
@@ -21,15 +22,24 @@ struct Options {
     int from = 0;
     bool realTime = false;
     bool window = false;
+    bool verbose = false;  // also the configuration and the scripts' sources in the log
+    bool help = false;     // --help was asked for
+    std::string error;     // why the command line was refused
 };
 
-// Reads the options; false on one that is unknown, lacks its value or is
-// out of range. --device-root and --camera take effect at once. A window
-// runs in real time, and until it is closed unless --frames is given.
+// Reads the options; false on --help, or on one that is unknown, lacks
+// its value or is out of range (options->error then names it).
+// --device-root, --camera and --verbose take effect at once. A window runs in real
+// time, and until it is closed unless --frames is given.
 bool parseOptions(int argc, char** argv, Options* options);
 
-// The options and the scenario language, to standard error.
-void printUsage();
+// The options and the scenario language, to the stream given.
+void printUsage(FILE* to = stderr);
+
+// What a host ends with when parseOptions refused: the usage on standard
+// output and 0 for --help; otherwise the refused argument and the usage on
+// standard error, and 2.
+int refusedOptions(const Options& options);
 
 // What every run needs before the bundle is loaded: the frames' folder,
 // GL (kExitNoGL when there is none), the clock, the settings and the

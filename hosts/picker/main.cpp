@@ -53,12 +53,18 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         int index = 0;
-        if (a == "--hooks" && i + 1 < argc) {
+        if (a == "--help" || a == "-h") {
+            std::printf("usage: picker [--hooks DIR] BUTTON...\n"
+                        "  presses the action sheet's buttons by index, in order, and logs the index the picker takes\n"
+                        "  --hooks DIR  load the hook libraries of DIR whose filters name the picker\n");
+            return 0;
+        } else if (a == "--hooks" && i + 1 < argc) {
             hooks = argv[++i];
         } else if (parseIndex(argv[i], &index)) {
             buttons.push_back(index);
         } else {
-            std::fprintf(stderr, "usage: %s [--hooks DIR] BUTTON...\n", argv[0]);
+            std::fprintf(stderr, "picker: %s\nusage: picker [--hooks DIR] BUTTON...\n",
+                         a == "--hooks" ? "--hooks needs a value" : ("'" + a + "' is not a button index").c_str());
             return 2;
         }
     }

@@ -76,10 +76,7 @@ int main(int argc, char** argv) {
     host::Options opt;
     opt.plugin = TALVO_DEFAULT_PLUGIN;
     opt.packages = TALVO_DEFAULT_PACKAGES;
-    if (!host::parseOptions(argc, argv, &opt)) {
-        host::printUsage();
-        return 2;
-    }
+    if (!host::parseOptions(argc, argv, &opt)) return host::refusedOptions(opt);
     if (int code = host::prepareRun(opt)) return code;
     // Before the plug-in loads: its sound must go to the capture's device.
     std::unique_ptr<host::AudioCapture> audio;

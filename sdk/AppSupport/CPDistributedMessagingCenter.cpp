@@ -491,6 +491,9 @@ bool CPDistributedMessagingCenter::sendMessageAndReceiveReplyName(const std::str
         return false;
     };
     if (!validName(m_name)) return fail("bad centre name");
+    // No folder at all means that no server ever started here.
+    struct stat folder;
+    if (lstat(socketFolder().c_str(), &folder) != 0 && errno == ENOENT) return fail("no server");
     if (!ownerOnlyFolder(socketFolder(), false)) return fail("no owner-only messaging folder");
     NSDictionary request;
     request["name"] = NSValue(message);

@@ -4,6 +4,10 @@
 #include "Foundation/NSTimer.h"
 #include "QuartzCore/CALayer.h"
 #include "UIKit/UIColor.h"
+#include "UIKit/SDKViewCompositor.h"
+
+#include <algorithm>
+#include <cmath>
 
 #include <mutex>
 
@@ -57,7 +61,10 @@ SDKToastView* makeToast(UIView* view, const std::string& message, double duratio
     if (!view) return nullptr;
     SDKToastView* toast = new SDKToastView();
     CGSize b = view->bounds().size;
-    const CGFloat w = std::min<CGFloat>(b.width - 40, 260), h = title.empty() ? 50 : 70;
+    // As high as its lines need (the title on one, the message on up to
+    // three), so that no line is cut.
+    const CGFloat w = std::min<CGFloat>(b.width - 40, 260);
+    const CGFloat h = std::ceil(sdk::toastTextHeight(title, message, w) + 20);
     CGFloat y = position == "top" ? 40 : position == "bottom" ? b.height - 40 - h : (b.height - h) / 2;
     toast->initWithFrame(CGRectMake((b.width - w) / 2 + view->bounds().origin.x, y + view->bounds().origin.y, w, h));
     toast->setTexts(title, message);

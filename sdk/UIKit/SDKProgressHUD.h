@@ -48,6 +48,9 @@ namespace sdk {
 // duration seconds of the clock (then it fades out), and records it.
 SDKToastView* makeToast(UIView* view, const std::string& message, double duration, const std::string& position,
                         const std::string& title);
+// The height in points of a toast's title and message inside a box of the
+// width (10 points of margin each side), the gap between them included.
+double toastTextHeight(const std::string& title, const std::string& message, double width);
 struct ToastRecord {
     std::string title, message, position;
     double duration = 0;

@@ -28,6 +28,8 @@ namespace sdk {
 
 namespace {
 
+const double kToastTitleSize = 15, kToastMessageSize = 14, kToastGap = 2;
+
 void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
     r = std::max(0.0, std::min(r, std::min(w, h) / 2));
     if (r <= 0) {
@@ -239,12 +241,13 @@ struct Painter {
         } else if (auto* toast = dynamic_cast<SDKToastView*>(v)) {
             double top = 10;
             if (!toast->title().empty()) {
-                drawText(cr, toast->title(), 10, top, w - 20, 22, 15, true, CGColorMake(1, 1, 1, 1),
+                const double th = std::ceil(measureText(toast->title(), kToastTitleSize, true, 0).height);
+                drawText(cr, toast->title(), 10, top, w - 20, th, kToastTitleSize, true, CGColorMake(1, 1, 1, 1),
                          NSTextAlignmentCenter, 1);
-                top += 24;
+                top += th + kToastGap;
             }
-            drawText(cr, toast->message(), 10, top, w - 20, h - top - 10, 14, false, CGColorMake(1, 1, 1, 1),
-                     NSTextAlignmentCenter, 2);
+            drawText(cr, toast->message(), 10, top, w - 20, std::max(0.0, h - top - 10), kToastMessageSize, false,
+                     CGColorMake(1, 1, 1, 1), NSTextAlignmentCenter, 0);
         } else if (auto* refresh = dynamic_cast<UIRefreshControl*>(v)) {
             if (refresh->isRefreshing())
                 drawSpinner(cr, w / 2, h / 2, 12,
@@ -524,6 +527,14 @@ bool isShownInTree(const UIView* view, const UIView* root) {
         if (v == root) return true;
     }
     return false;
+}
+
+double toastTextHeight(const std::string& title, const std::string& message, double width) {
+    double h = 0;
+    if (!title.empty()) h += std::ceil(measureText(title, kToastTitleSize, true, 0).height) + kToastGap;
+    const double line = measureText("Xg", kToastMessageSize, false, 0).height;
+    const double text = message.empty() ? 0 : measureText(message, kToastMessageSize, false, width - 20).height;
+    return h + std::min(text, 3 * line);
 }
 
 CGSize measureText(const std::string& text, double size, bool bold, double width) {

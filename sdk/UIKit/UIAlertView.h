@@ -7,6 +7,7 @@
 #include <vector>
 
 class UIAlertView;
+class UIWindow;
 
 // Told which button closed the alert. Optional methods do nothing.
 class UIAlertViewDelegate {
@@ -16,8 +17,9 @@ public:
     virtual void alertViewDidDismissWithButtonIndex(UIAlertView* alertView, int buttonIndex) {}
 };
 
-// An alert box. There is no screen: show() logs the alert and records it
-// (sdk::shownAlerts()); a host or test presses a button with
+// An alert box. show() logs the alert, records it (sdk::shownAlerts())
+// and, when there is a key window, draws itself over it, where a tap on a
+// button presses it; a host or test presses one with
 // sdk::pressAlertButton(). The button indexes are the platform's: the
 // cancel button first, then the other buttons in order.
 class UIAlertView : public UIView {
@@ -39,10 +41,14 @@ public:
     // window keeps them.
     void show();
     void dismissWithClickedButtonIndexAnimated(int buttonIndex, bool animated);
+    // The delegate hears of the press, then the alert goes.
+    void pressButton(int buttonIndex);
 
     const char* className() const override { return "UIAlertView"; }
 
 private:
+    void buildOnScreen(UIWindow* window);
+
     std::string m_sTitle;
     std::string m_sMessage;
     UIAlertViewDelegate* m_pDelegate = nullptr;

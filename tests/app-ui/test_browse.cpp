@@ -106,12 +106,13 @@ bool decodeFile(const std::string& path, sdk::DecodedImage* out) {
 TEST_F(Browse, TheDetailScenarioSavesSharesAndDragsThroughTheGuide) {
     talvotest::Run run = app(std::string(TALVO_SOURCE_DIR) + "/TalvoPapers-iPhone/detail.txt");
     ASSERT_TRUE(run.exitedWith(0)) << run.log;
-    // The album holds the picture that was on screen: one of the pictures
-    // the catalogue served (kept in the image cache), not the placeholder.
+    // The album holds the picture that was on screen: the item's full-size
+    // picture the catalogue served (kept in the image cache), not the
+    // placeholder nor the grid's thumbnail.
     sdk::DecodedImage saved;
     ASSERT_TRUE(decodeFile(base + "/device/Media/DCIM/TalvoPapers/IMG_0001.PNG", &saved));
-    EXPECT_EQ(saved.width, 212);
-    EXPECT_EQ(saved.height, 318);
+    EXPECT_EQ(saved.width, 640);
+    EXPECT_EQ(saved.height, 1136);
     int matches = 0;
     for (const auto& e : std::filesystem::directory_iterator(base + "/device/Library/Caches/TalvoImages")) {
         sdk::DecodedImage cached;
@@ -120,7 +121,7 @@ TEST_F(Browse, TheDetailScenarioSavesSharesAndDragsThroughTheGuide) {
     EXPECT_GE(matches, 1);
     // The share client's record: one post per network, each answered 200.
     for (const char* target : {"tencent", "wxtimeline", "sina"})
-        EXPECT_NE(run.log.find(std::string("share: post to ") + target + " (212 x 318 picture), response 200"),
+        EXPECT_NE(run.log.find(std::string("share: post to ") + target + " (640 x 1136 picture), response 200"),
                   std::string::npos)
             << target;
     // The suggestion reached the server.
@@ -129,9 +130,56 @@ TEST_F(Browse, TheDetailScenarioSavesSharesAndDragsThroughTheGuide) {
     talvotest::Tolerance tolerance;
     tolerance.channel = 24;
     tolerance.pixels = 3000;  // of 726,000
-    for (const char* shot : {"detail.png", "lockscreen.png", "share-panel.png", "guide.png", "feedback.png"})
+    // Among them: the home-screen mock-up over the item's full-size picture
+    // (it covers the screen), and the save and share toasts with their
+    // lines whole.
+    for (const char* shot : {"detail.png", "lockscreen.png", "homescreen.png", "saved.png", "shared.png",
+                             "share-panel.png", "guide.png", "feedback.png"})
         EXPECT_TRUE(talvotest::pngMatchesGolden(base + "/out/" + shot, talvotest::goldenPath(shot), tolerance))
             << shot;
+}
+
+// Setting a live wallpaper while the home screen does not play the
+// plug-in: the preview's alert is drawn over the page (title, message,
+// buttons) and a tap on its "Settings" button answers it.
+TEST_F(Browse, TheNotRunningAlertIsDrawnAndATapOnAButtonAnswersIt) {
+    talvotest::writeAll(base + "/alert.txt",
+                        "wait-idle\n"
+                        "tap 28 42\nwait 0.5\ntap-text \"Live\"\nwait-idle\nwait 0.6\n"
+                        "tap 53 140\nwait-idle\n"
+                        "tap 53 140\nwait 1.5\n"
+                        "tap-text \"Set wallpaper\"\nwait-idle\nwait 0.5\n"
+                        "expect-text \"Notice\"\nshot alert.png\n"
+                        "tap-text \"Settings\"\nwait-idle\nshot answered.png\n"
+                        "expect-pref currentWallpaperID 4525\n");
+    talvotest::Run run = app(base + "/alert.txt");
+    ASSERT_TRUE(run.exitedWith(0)) << run.log;
+    EXPECT_NE(run.log.find("UIAlertView: \"Notice\""), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("SpringBoardServices: launch com.apple.Preferences"), std::string::npos) << run.log;
+    // The alert is gone once answered: only the dark preview is left, and
+    // no light box in the middle of the screen.
+    sdk::DecodedImage answered;
+    ASSERT_TRUE(decodeFile(base + "/out/answered.png", &answered));
+    const uint8_t* middle = &answered.rgba[(size_t(answered.height / 2) * answered.width + answered.width / 2) * 4];
+    EXPECT_LT(middle[0] + middle[1] + middle[2], 3 * 200);
+    talvotest::Tolerance tolerance;
+    tolerance.channel = 24;
+    tolerance.pixels = 3000;  // of 726,000
+    EXPECT_TRUE(talvotest::pngMatchesGolden(base + "/out/alert.png", talvotest::goldenPath("alert.png"), tolerance));
+}
+
+// With the catalogue gone, the grid says so in a toast whose title and
+// two lines of message are whole.
+TEST_F(Browse, TheNetworkToastShowsItsLinesWhole) {
+    server->stop();
+    talvotest::writeAll(base + "/offline.txt", "wait-idle\nexpect-text \"The network cannot be reached. Showing what is stored.\"\n"
+                                              "shot offline.png\n");
+    talvotest::Run run = app(base + "/offline.txt");
+    ASSERT_TRUE(run.exitedWith(0)) << run.log;
+    talvotest::Tolerance tolerance;
+    tolerance.channel = 24;
+    tolerance.pixels = 3000;  // of 726,000
+    EXPECT_TRUE(talvotest::pngMatchesGolden(base + "/out/offline.png", talvotest::goldenPath("offline.png"), tolerance));
 }
 
 TEST_F(Browse, TheWindowShowsTheGridAndATapOpensTheDrawer) {

@@ -82,6 +82,11 @@ TEST_P(PackageFrames, FrameMatchesTheGoldenPicture) {
     }
     EXPECT_GT(bright, 1000);
     EXPECT_GT(dark, 1000);
+    // Written opaque, as the screen shows it, whatever the scene's blending
+    // left in the surface's alpha.
+    size_t seeThrough = 0;
+    for (size_t i = 3; i < frame.size(); i += 4) seeThrough += frame[i] != 255;
+    EXPECT_EQ(seeThrough, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Packages, PackageFrames,

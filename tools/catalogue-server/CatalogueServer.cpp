@@ -12,6 +12,8 @@
 #include <chrono>
 #include <cstring>
 #include <ctime>
+#include <fstream>
+#include <iterator>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -242,6 +244,14 @@ CatalogueServer::CatalogueServer(const ServerOptions& options) : m_options(optio
     }
     for (const char* id : {"4524", "4525"})
         m_archives[id] = archiveBytes(packageEntries(m_options.packagesFolder, id));
+    // Each item's pictures in their sizes, as the packages' image script
+    // made them; an item without them gets its drawn thumbnail for all.
+    for (const Item& i : kItems)
+        for (const char* name : {"thumb.png", "full.png", "wide.png"}) {
+            std::ifstream in(m_options.packagesFolder + "/catalogue/" + i.id + "/" + name, std::ios::binary);
+            std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (in && !bytes.empty()) m_pictures[std::string("wallpaper/") + i.id + "/" + name] = bytes;
+        }
 }
 
 CatalogueServer::~CatalogueServer() { stop(); }
@@ -671,6 +681,11 @@ CatalogueServer::Reply CatalogueServer::handleFile(const std::string& path) {
     if (!isZip) {
         if (path.compare(0, 10, "wallpaper/") != 0) {
             reply.status = 404;
+            return reply;
+        }
+        auto picture = m_pictures.find(path);
+        if (picture != m_pictures.end()) {
+            reply.body = picture->second;
             return reply;
         }
         // The picture is the item's own (named by its id in the path).

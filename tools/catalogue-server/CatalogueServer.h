@@ -118,6 +118,7 @@ private:
     std::map<std::string, std::string> m_archives;  // id -> zip bytes
     std::string m_thumbnail;
     std::map<unsigned, std::string> m_thumbnails;  // by the seed of the item's folder
+    std::map<std::string, std::string> m_pictures;  // by path: the packages' catalogue pictures
 };
 
 }  // namespace catalogueserver

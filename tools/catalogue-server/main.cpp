@@ -26,6 +26,25 @@ volatile std::sig_atomic_t s_stop = 0;
 
 void onSignal(int) { s_stop = 1; }
 
+
+void usage(FILE* to) {
+    std::fprintf(to,
+                 "usage: catalogue-server --packages DIR [--client-text TEXT] [--settings-out FILE] "
+                 "[--serve-seconds N]\n"
+                 "       catalogue-server --write-archive local|ID PACKAGES OUT.zip\n"
+                 "  --packages DIR       the packages served as the catalogue's items\n"
+                 "  --client-text TEXT   the client text of the requests' signatures (default: the settings')\n"
+                 "  --settings-out FILE  write the settings that point the application at this server\n"
+                 "  --serve-seconds N    serve for N seconds, then stop (default 600)\n"
+                 "  --write-archive      write the bundle's archive of the scripts (local) or of package ID\n");
+}
+
+int refuse(const std::string& why) {
+    std::fprintf(stderr, "catalogue-server: %s\n", why.c_str());
+    usage(stderr);
+    return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -33,7 +52,12 @@ int main(int argc, char** argv) {
     double serveSeconds = 600;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--write-archive" && i + 3 < argc) {
+        const bool valued = a == "--packages" || a == "--client-text" || a == "--settings-out" || a == "--serve-seconds";
+        if (a == "--help" || a == "-h") {
+            usage(stdout);
+            return 0;
+        } else if (a == "--write-archive") {
+            if (i + 3 >= argc) return refuse("--write-archive needs local|ID, a packages folder and an output file");
             std::string what = argv[i + 1], folder = argv[i + 2], out = argv[i + 3];
             auto entries = what == "local" ? catalogueserver::scriptEntries(folder)
                                            : catalogueserver::packageEntries(folder, what);
@@ -42,25 +66,25 @@ int main(int argc, char** argv) {
                 return 1;
             }
             return 0;
-        } else if (a == "--packages" && i + 1 < argc) {
+        } else if (valued && i + 1 >= argc) {
+            return refuse(a + " needs a value");
+        } else if (a == "--packages") {
             packages = argv[++i];
-        } else if (a == "--client-text" && i + 1 < argc) {
+        } else if (a == "--client-text") {
             clientText = argv[++i];
-        } else if (a == "--settings-out" && i + 1 < argc) {
+        } else if (a == "--settings-out") {
             settingsOut = argv[++i];
-        } else if (a == "--serve-seconds" && i + 1 < argc) {
-            serveSeconds = std::atof(argv[++i]);
+        } else if (a == "--serve-seconds") {
+            const std::string v = argv[++i];
+            char* end = nullptr;
+            serveSeconds = std::strtod(v.c_str(), &end);
+            if (end == v.c_str() || *end || !(serveSeconds > 0 && serveSeconds <= 86400))
+                return refuse("--serve-seconds wants seconds above 0 and at most 86400, not '" + v + "'");
         } else {
-            std::fprintf(stderr,
-                         "usage: catalogue-server --packages DIR [--client-text TEXT] [--settings-out FILE] "
-                         "[--serve-seconds N]\n       catalogue-server --write-archive local|ID PACKAGES OUT.zip\n");
-            return 2;
+            return refuse("unknown argument '" + a + "'");
         }
     }
-    if (packages.empty()) {
-        std::fprintf(stderr, "catalogue-server: --packages is needed\n");
-        return 2;
-    }
+    if (packages.empty()) return refuse("--packages is needed");
     if (clientText.empty()) clientText = sdk::Settings::shared().stringForKey("catalogue.client_text");
     catalogueserver::ServerOptions options;
     options.packagesFolder = packages;

@@ -172,8 +172,15 @@ def guide(prefix, h, lang):
         num = str(i + 1)
         box = d.textbbox((0, 0), num, font=f)
         d.text(((w - (box[2] - box[0])) / 2 - box[0], h // 2 - 220), num, fill=hues[i], font=f)
-        f = font(32)
-        box = d.textbbox((0, 0), texts[i], font=f)
+        # The caption fits the card with a margin: the longest ones get a
+        # smaller size rather than run over its edges.
+        size = 32
+        while True:
+            f = font(size)
+            box = d.textbbox((0, 0), texts[i], font=f)
+            if box[2] - box[0] <= w - 2 * 80 - 2 * 28 or size <= 16:
+                break
+            size -= 1
         d.text(((w - (box[2] - box[0])) / 2 - box[0], h // 2 + 60), texts[i], fill=(40, 40, 40), font=f)
         img.save(os.path.join(HERE, "%s%d%s@2x.jpg" % (prefix, i, "-568" if h > 1000 else "")), quality=70)
 

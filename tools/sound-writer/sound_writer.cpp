@@ -16,8 +16,16 @@
 #include <vector>
 
 int main(int argc, char** argv) {
-    if (argc < 7) {
-        std::fprintf(stderr, "usage: sound-writer OUT FORMAT RATE CHANNELS FREQUENCY SECONDS [AMPLITUDE]\n");
+    const char* const kUsage =
+        "usage: sound-writer OUT FORMAT RATE CHANNELS FREQUENCY SECONDS [AMPLITUDE]\n"
+        "  writes a tone; FORMAT is wav16, wav8, aiff16, caf16, flac, ogg, opus or mp3\n";
+    if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (argc < 7 || argc > 8) {
+        std::fprintf(stderr, "sound-writer: %s arguments, not %d\n%s", argc < 7 ? "6 or 7" : "at most 7", argc - 1,
+                     kUsage);
         return 2;
     }
     const std::string out = argv[1], kind = argv[2];
@@ -37,7 +45,8 @@ int main(int argc, char** argv) {
     for (const Kind& k : kinds)
         if (kind == k.name) info.format = k.format;
     if (!info.format || rate <= 0 || channels <= 0 || seconds <= 0) {
-        std::fprintf(stderr, "sound-writer: bad arguments\n");
+        std::fprintf(stderr, "sound-writer: bad arguments (FORMAT '%s', RATE '%s', CHANNELS '%s', SECONDS '%s')\n",
+                     argv[2], argv[3], argv[4], argv[6]);
         return 2;
     }
     info.samplerate = rate;

@@ -29,24 +29,42 @@ int main(int argc, char** argv) {
     for (const std::string& path : sdk::Settings::sourceFiles()) settings.loadFile(path);
     int first = 1;
     bool verbose = false;
+    auto usage = [](FILE* to) {
+        std::fprintf(to,
+                     "usage: swf-dump [--settings FILE] [--verbose] MOVIE...\n"
+                     "  --settings FILE  a settings file read after the shared ones (the reader's key and depth)\n"
+                     "  --verbose        also the reader's log of every tag\n"
+                     "Exits 0 when every movie was read, 1 when one was refused, 2 on a bad argument.\n");
+    };
+    auto refuse = [&](const std::string& why) {
+        std::fprintf(stderr, "swf-dump: %s\n", why.c_str());
+        usage(stderr);
+        return 2;
+    };
     while (first < argc && argv[first][0] == '-') {
-        if (std::strcmp(argv[first], "--settings") == 0 && first + 1 < argc) {
+        const std::string a = argv[first];
+        if (a == "--help" || a == "-h") {
+            usage(stdout);
+            return 0;
+        } else if (a == "--settings" && first + 1 < argc) {
             if (!settings.loadFile(argv[first + 1])) {
                 std::fprintf(stderr, "swf-dump: can't read %s\n", argv[first + 1]);
                 return 2;
             }
             first += 2;
-        } else if (std::strcmp(argv[first], "--verbose") == 0) {
+        } else if (a == "--settings") {
+            return refuse("--settings needs a value");
+        } else if (a == "--verbose") {
             verbose = true;
             first++;
-        } else {
+        } else if (a == "--") {
+            first++;
             break;
+        } else {
+            return refuse("unknown option '" + a + "'");
         }
     }
-    if (first >= argc) {
-        std::fprintf(stderr, "usage: swf-dump [--settings FILE] [--verbose] MOVIE...\n");
-        return 2;
-    }
+    if (first >= argc) return refuse("no movie given");
     swfplayer::apply_reader_settings([&](const char* key) { return settings.stringForKey(key); });
     swfplayer::register_file_opener_callback(open_file);
     swfplayer::set_verbose_parse(verbose);

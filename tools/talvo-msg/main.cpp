@@ -9,28 +9,53 @@
 #include <cstdlib>
 #include <string>
 
+namespace {
+
+void usage(FILE* to) {
+    std::fprintf(to,
+                 "usage: talvo-msg [--device-root DIR] [--timeout SECONDS] WALLPAPER_ID\n"
+                 "  asks the running wallpaper to show the package WALLPAPER_ID\n"
+                 "  --device-root DIR  the folder that stands for the phone's /var/mobile\n"
+                 "  --timeout SECONDS  how long to wait for the reply (default 5)\n"
+                 "Prints \"Status 1\" and exits 0 when the package started; exits 1 when it did not\n"
+                 "or nothing answered, 2 on a bad argument.\n");
+}
+
+int refuse(const std::string& why) {
+    std::fprintf(stderr, "talvo-msg: %s\n", why.c_str());
+    usage(stderr);
+    return 2;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     std::string id;
     double timeout = 5;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--device-root" && i + 1 < argc) {
+        if (a == "--help" || a == "-h") {
+            usage(stdout);
+            return 0;
+        } else if ((a == "--device-root" || a == "--timeout") && i + 1 >= argc) {
+            return refuse(a + " needs a value");
+        } else if (a == "--device-root") {
             sdk::setDeviceRoot(argv[++i]);
-        } else if (a == "--timeout" && i + 1 < argc) {
-            timeout = std::atof(argv[++i]);
-        } else if (id.empty() && !a.empty() && a[0] != '-') {
+        } else if (a == "--timeout") {
+            const std::string v = argv[++i];
+            char* end = nullptr;
+            timeout = std::strtod(v.c_str(), &end);
+            if (end == v.c_str() || *end || !(timeout > 0 && timeout <= 3600))
+                return refuse("--timeout wants seconds above 0 and at most 3600, not '" + v + "'");
+        } else if (!a.empty() && a[0] == '-') {
+            return refuse("unknown option '" + a + "'");
+        } else if (id.empty()) {
             id = a;
         } else {
-            id.clear();
-            break;
+            return refuse("one wallpaper id only ('" + a + "' is a second)");
         }
     }
-    if (id.empty() || !(timeout > 0)) {
-        std::fprintf(stderr,
-                     "usage: talvo-msg [--device-root DIR] [--timeout SECONDS] WALLPAPER_ID\n"
-                     "  asks the running wallpaper to show the package WALLPAPER_ID\n");
-        return 2;
-    }
+    if (id.empty()) return refuse("no wallpaper id given");
     NSDictionary request;
     request[sdk::package::kMessageKeyWallpaperID] = NSValue(id);
     NSDictionary reply;

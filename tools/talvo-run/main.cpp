@@ -4,6 +4,7 @@
 // clock, frames can be written as PNG, and the engine log is printed.
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -50,9 +51,9 @@ struct Options {
     bool noGL = false;
 };
 
-void usage()
+void usage(FILE* to)
 {
-    std::fprintf(stderr,
+    std::fprintf(to,
                  "usage: talvo-run [options] SCRIPT\n"
                  "  --frames N        frames to run (default 60)\n"
                  "  --fps F           frames per second of the stepped clock (default 60)\n"
@@ -62,10 +63,27 @@ void usage()
                  "  --every K         with --out, write every K-th frame (default 1)\n"
                  "  --app-flavour     run the application's engine flavour (no assertions)\n"
                  "  --no-gl           no GL surface: run scripts and the scheduler only\n"
-                 "  --tap F:X,Y       a tap at view point (X, Y) before frame F (repeatable; needs GL)\n");
+                 "  --tap F:X,Y       a tap at view point (X, Y) before frame F (repeatable; needs GL)\n"
+                 "  --help            this text\n"
+                 "Exits 0 when the script ran, 1 when it could not be read or loaded, 2 on a bad argument.\n");
 }
 
-bool parse(int argc, char** argv, Options& o)
+// A whole number in [lo, hi], or a refusal that names the option and the text.
+bool wholeNumber(const char* option, const char* text, int lo, int hi, int* out)
+{
+    char* end = nullptr;
+    errno = 0;
+    const long n = std::strtol(text, &end, 10);
+    if (errno || end == text || *end || n < lo || n > hi) {
+        std::fprintf(stderr, "talvo-run: %s wants a whole number from %d to %d, not '%s'\n", option, lo, hi, text);
+        return false;
+    }
+    *out = static_cast<int>(n);
+    return true;
+}
+
+// False on a refused command line (said on standard error) and on --help.
+bool parse(int argc, char** argv, Options& o, bool* help)
 {
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -78,12 +96,16 @@ bool parse(int argc, char** argv, Options& o)
         };
         if (a == "--frames") {
             const char* v = next("--frames");
-            if (!v) return false;
-            o.frames = std::atoi(v);
+            if (!v || !wholeNumber("--frames", v, 0, 10000000, &o.frames)) return false;
         } else if (a == "--fps") {
             const char* v = next("--fps");
             if (!v) return false;
-            o.fps = std::atof(v);
+            char* end = nullptr;
+            o.fps = std::strtod(v, &end);
+            if (end == v || *end || !(o.fps > 0 && o.fps <= 1000)) {
+                std::fprintf(stderr, "talvo-run: --fps wants a number above 0 and at most 1000, not '%s'\n", v);
+                return false;
+            }
         } else if (a == "--search") {
             const char* v = next("--search");
             if (!v) return false;
@@ -98,8 +120,7 @@ bool parse(int argc, char** argv, Options& o)
             o.writable = v;
         } else if (a == "--every") {
             const char* v = next("--every");
-            if (!v) return false;
-            o.every = std::atoi(v);
+            if (!v || !wholeNumber("--every", v, 1, 10000000, &o.every)) return false;
         } else if (a == "--tap") {
             const char* v = next("--tap");
             if (!v) return false;
@@ -115,6 +136,7 @@ bool parse(int argc, char** argv, Options& o)
         } else if (a == "--no-gl") {
             o.noGL = true;
         } else if (a == "-h" || a == "--help") {
+            *help = true;
             return false;
         } else if (!a.empty() && a[0] == '-') {
             std::fprintf(stderr, "talvo-run: unknown option %s\n", a.c_str());
@@ -122,11 +144,14 @@ bool parse(int argc, char** argv, Options& o)
         } else if (o.script.empty()) {
             o.script = a;
         } else {
-            std::fprintf(stderr, "talvo-run: one script only\n");
+            std::fprintf(stderr, "talvo-run: one script only ('%s' is a second)\n", a.c_str());
             return false;
         }
     }
-    if (o.script.empty() || o.frames < 0 || o.fps <= 0 || o.every < 1) return false;
+    if (o.script.empty()) {
+        std::fprintf(stderr, "talvo-run: no script given\n");
+        return false;
+    }
     return true;
 }
 
@@ -153,9 +178,15 @@ int main(int argc, char** argv)
 {
     host::useFrameAllocatorSetting();
     Options o;
-    if (!parse(argc, argv, o)) {
-        usage();
-        return 2;
+    bool help = false;
+    if (!parse(argc, argv, o, &help)) {
+        usage(help ? stdout : stderr);
+        return help ? 0 : 2;
+    }
+    struct stat scriptStat;
+    if (stat(o.script.c_str(), &scriptStat) != 0 || !S_ISREG(scriptStat.st_mode)) {
+        std::fprintf(stderr, "talvo-run: no script at %s\n", o.script.c_str());
+        return 1;
     }
     // Log lines go to standard output without the time prefix, so that
     // runs can be compared.
@@ -214,7 +245,16 @@ int main(int argc, char** argv)
     for (const std::string& root : roots) files->addSearchPath(root.c_str());
     CCLuaEngine* engine = EngineHost::openPackageState();
 
-    engine->executeScriptFile(scriptName.c_str());
+    // A script that cannot be loaded (a syntax error) or fails before its
+    // first frame has nothing to run; errors in its callbacks later are
+    // logged and the frames go on.
+    if (engine->executeScriptFile(scriptName.c_str()) != 0) {
+        std::fprintf(stderr, "talvo-run: %s did not run (see the error above)\n", o.script.c_str());
+        if (!o.outDir.empty()) sdk::setPresentHook(previous);
+        EngineHost::end();
+        EngineHost::releaseGLView(eagl);
+        return 1;
+    }
     if (!o.taps.empty() && !eagl) std::printf("talvo-run: no GL view, taps are not played\n");
     for (frame = 0; frame < o.frames; ++frame) {
         for (const Tap& t : o.taps) {

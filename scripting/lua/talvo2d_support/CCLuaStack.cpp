@@ -22,6 +22,7 @@
 
 // Without the script value tree in the build, value trees are neither
 // pushed nor read.
+#include "Foundation/SDKLogVerbosity.h"
 #include "platform/CCFileUtils.h"
 #include "script_support/CCScriptValue.h"
 
@@ -469,7 +470,7 @@ void CCLuaStack::pushCCScriptValueAtDepth(CCScriptValue* value, int depth)
         break;
     case 3:
         lua_pushstring(m_luaState, value->toString());
-        CCLog("pushCCScriptValue[SCRIPT_STRING] %s", value->toString());
+        CCLog("pushCCScriptValue[SCRIPT_STRING] %s", sdk::logExcerpt(value->toString()).c_str());
         break;
     case 4: {
         value->reset();
@@ -521,7 +522,7 @@ CCScriptValue* CCLuaStack::popCCScriptValueAtDepth(int index, int depth)
     }
     case LUA_TSTRING: {
         const char* s = lua_tostring(m_luaState, index);
-        CCLog("popCCScriptValue[SCRIPT_STRING] %s", s);
+        CCLog("popCCScriptValue[SCRIPT_STRING] %s", sdk::logExcerpt(s ? s : "").c_str());
         return CCScriptValue::createString(s);
     }
     case LUA_TTABLE: {

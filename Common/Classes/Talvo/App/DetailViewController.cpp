@@ -201,7 +201,11 @@ UICollectionViewCell* DetailViewController::collectionViewCellForItemAtIndexPath
     auto* cell = static_cast<DetailViewCell*>(cv->dequeueReusableCellWithReuseIdentifierForIndexPath(kCellIdentifier, ip));
     if (!cell) return nullptr;
     cell->imageView()->setFrame(cell->bounds());
-    cell->imageView()->setContentMode(UIViewContentModeScaleAspectFit);
+    // The picture covers the screen as the home screen shows a wallpaper
+    // (a picture of another shape is cut at its edges, not boxed in white),
+    // so that the lock-screen and home-screen mock-ups over it match.
+    cell->imageView()->setContentMode(UIViewContentModeScaleAspectFill);
+    cell->imageView()->setClipsToBounds(true);
     cell->imageView()->downloadView()->setHidden(true);
     cell->imageView()->setImage(nullptr);
     cell->setHasPicture(false);

@@ -3,6 +3,7 @@
 
 #include "AESCipher.h"
 #include "CipherLog.h"
+#include "Foundation/SDKLogVerbosity.h"
 #include "Foundation/PathPolicy.h"
 #include "ParserKeys.h"
 #include "Foundation/SDKSettings.h"
@@ -143,8 +144,9 @@ std::string TalvoXMLParser::getStringFromFile(const std::string& path) {
     unsigned long size = 0;
     unsigned char* buffer = CCFileUtils::sharedFileUtils()->getFileData(path.c_str(), "rb", &size);
     // The bytes as text, never past the end of the buffer.
-    CCLog("fileString fileConst %.*s", buffer ? static_cast<int>(size > 256 ? 256 : size) : 0,
-          buffer ? reinterpret_cast<const char*>(buffer) : "");
+    const std::string head = buffer ? std::string(reinterpret_cast<const char*>(buffer), size > 256 ? 256 : size)
+                                    : std::string();
+    CCLog("fileString fileConst %s", sdk::logExcerpt(head).c_str());
     if (!buffer) return std::string();
     const size_t prefix = std::strlen(AESEncryptPrefix);
     if (size >= prefix && std::memcmp(buffer, AESEncryptPrefix, prefix) == 0) {

@@ -46,10 +46,13 @@ NSOperationQueue* settingQueue() {
     return queue;
 }
 
+// The buttons stand over the playing wallpaper, dark or bright: light
+// titles on a dark translucent bar read over any of them.
 UIButton* makeBarButton(const std::string& title) {
     UIButton* b = UIButton::buttonWithType(UIButtonTypeCustom);
     b->setTitleForState(title, UIControlStateNormal);
-    b->setTitleColorForState(UIColor::blackColor(), UIControlStateNormal);
+    b->setTitleColorForState(UIColor::whiteColor(), UIControlStateNormal);
+    b->setBackgroundColor(UIColor::colorWithWhiteAlpha(0, 0.6));
     return b;
 }
 
@@ -119,7 +122,7 @@ void PreViewController::initPreviewWallpaper() {
     m_bRunnable = preview->showWallpaperWithID(m_sWallpaperID);
     if (!m_bRunnable) showNotRunnable();
     m_pConfirm->setEnabled(m_bRunnable);
-    m_pConfirm->setTitleColorForState(m_bRunnable ? UIColor::blackColor() : UIColor::lightGrayColor(),
+    m_pConfirm->setTitleColorForState(m_bRunnable ? UIColor::whiteColor() : UIColor::grayColor(),
                                       UIControlStateNormal);
     if (UIView* hud = v->viewWithTag(kLoadingHUDTag)) hud->removeFromSuperview();
 }
