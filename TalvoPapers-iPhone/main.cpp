@@ -22,7 +22,7 @@
 #include "ThumbnailViewController.h"
 
 #include "AccelerometerSimulation.h"
-#include "AllocatorSetting.h"
+#include "Foundation/AllocatorSetting.h"
 #include "LivePreview.h"
 #include "PreTalvoWallpaper.h"
 #include "PreViewController.h"

@@ -1,6 +1,6 @@
 #include "CCConfiguration.h"
 
-#include "Foundation/SDKLogVerbosity.h"
+#include "platform/LogVerbosity.h"
 #include "platform/DebugTrace.h"
 
 #include <cstring>

@@ -3,7 +3,7 @@
 // wallpaper by class, lays it out and animates it, drives the display
 // link (stepped or in real time), writes the presented frames as PNG and
 // reports frame times, then frees the wallpaper.
-#include "AllocatorSetting.h"
+#include "Foundation/AllocatorSetting.h"
 #include "AppSupport/CPDistributedMessagingCenter.h"
 #include "Foundation/PackageContract.h"
 #include "AudioCapture.h"

@@ -372,6 +372,112 @@ TEST_F(HostilePackageTest, PackageSoundsEndWithThePackage) {
     sdk::AudioOutput::setDeviceKind("");
 }
 
+// Attacks on the budgets that hold across calls: finalizers run when the
+// interpreter closes, time spread over many calls of a frame, engine
+// objects kept from frame to frame, the log and the data folder. Each is
+// stopped or refused with a log line, the change-wallpaper message sent
+// over the socket is answered (the close of the package runs then), the
+// host draws on, and what the package made through the engine is all
+// given back once it is gone. Sizes are small, with settings to match.
+TEST_F(HostilePackageTest, BudgetsHoldAcrossCallsFramesAndTheClose) {
+    const char* const schedule = "CCDirector:sharedDirector():getScheduler():scheduleScriptFunc(";
+    const struct {
+        const char* id;
+        std::string setup;
+        const char* expect;  // a log line of the refusal or the stop
+        bool atClose;        // the attack runs when the package is closed
+    } cases[] = {
+        {"7031",
+         "keep = newproxy(true) getmetatable(keep).__gc = function() while true do end end",
+         "finalizers of a closing package went over its time budget", true},
+        {"7032",
+         "keep = newproxy(true) getmetatable(keep).__gc = function()\n"
+         "  local t = {} while true do t[#t + 1] = ('f'):rep(1000) .. #t end\nend",
+         "finalizers of a closing package went over its memory budget", true},
+        {"7033",
+         std::string("for i = 1, 40 do ") + schedule + "function() for j = 1, 450000 do end end, 0, false) end",
+         "ran over the frame budget of 300 ms", false},
+        {"7034",
+         std::string("local list = CCArray:create() list:retain()\n") + schedule +
+             "function() local s = CCString:create(('s'):rep(262144)) list:addObject(s) end, 0, false)",
+         "engine memory over 1048576 bytes", false},
+        {"7035",
+         std::string("local big = ('p'):rep(65536)\n") + schedule +
+             "function() for i = 1, 30 do print(big) end end, 0, false)",
+         "print line(s) dropped", false},
+        {"7036",
+         std::string("local n = 0\n") + schedule +
+             "function() n = n + 1 local f = io.open('fill' .. n .. '.bin', 'w')\n"
+             "  if f then f:write(('d'):rep(65536)) f:close() end end, 0, false)",
+         "quota of 262144 bytes is reached", false},
+    };
+    sdk::Settings& settings = sdk::Settings::shared();
+    settings.setStringForKey("300", "lua.frame_time_limit_ms");
+    settings.setStringForKey("20", "lua.error_lines_per_second");
+    sdk::writableQuotaLimit().set(256 << 10);
+    TalvoWallpaperView* view = makeView();
+    view->startService();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        package(c.id, c.setup);
+        // The small engine budget is the hostile package's alone.
+        settings.setStringForKey(std::to_string(1 << 20), "lua.engine_memory_limit");
+        testing::internal::CaptureStdout();
+        ASSERT_EQ(show(view, c.id), 1) << all();
+        settings.removeKey("lua.engine_memory_limit");
+        lua_State* L = talvo2d::CCLuaEngine::defaultEngine()->getLuaStack()->getLuaState();
+        const int account = talvo_lua::LuaBudget::of(L)->engineAccount();
+        const size_t before = mark();
+        // Up to four seconds of frames (the package's scene may ask for a
+        // low frame rate).
+        for (int i = 0; i < 240 && (c.atClose || countFrom(before, c.expect) == 0); ++i) step(1);
+        if (!c.atClose) EXPECT_GE(countFrom(before, c.expect), 1) << all();
+
+        // The change-wallpaper message is answered while frames go on.
+        NSDictionary reply;
+        std::string error;
+        std::atomic<bool> done{false};
+        bool ok = false;
+        std::thread client([&] {
+            ok = CPDistributedMessagingCenter::centerNamed("com.talvo")
+                     ->sendMessageAndReceiveReplyName("TalvoPaperMSG", NSDictionary{{"wallpaper-id", NSValue("4525")}},
+                                                      120.0, &reply, &error);
+            done = true;
+        });
+        int steps = 0;
+        while (!done) {
+            NSRunLoop::mainRunLoop()->advanceBy(1.0 / 60);
+            if (++steps % 60 == 0) std::this_thread::yield();
+        }
+        client.join();
+        const int frames = presented;
+        step(5);
+        const std::string printed = testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(ok) << error;
+        EXPECT_EQ(reply["Status"].integerValue(), 1);
+        EXPECT_EQ(scenePackage(), "4525");
+        EXPECT_GT(presented, frames) << "frames go on after the message";
+        if (c.atClose) EXPECT_EQ(countFrom(before, c.expect), 1) << all();
+        // Two megabytes printed every frame leave a few kilobytes a line,
+        // a few lines a second.
+        EXPECT_LT(printed.size(), size_t(1) << 20);
+        EXPECT_EQ(talvo2d::PackageMemory::used(account), 0u) << "what the package made is given back";
+    }
+    // The data folder filled up to its quota and no further.
+    uint64_t written = 0;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(
+             sdk::devicePath("/var/mobile/Library/Talvo/PackageData") + "/7036", ec))
+        written += entry.file_size(ec);
+    EXPECT_LE(written, uint64_t(256) << 10);
+    EXPECT_GE(written, uint64_t(192) << 10);
+    view->stopServer();
+    view->release();
+    settings.removeKey("lua.frame_time_limit_ms");
+    settings.removeKey("lua.error_lines_per_second");
+    sdk::writableQuotaLimit().reset();
+}
+
 // The roads out of a package: a movie named from outside every root, by
 // a climbing name or an absolute one; another package's pictures, left in
 // the texture cache or named by their path; and the file lookups a
@@ -535,110 +641,4 @@ TEST_F(HostilePackageTest, EveryFileOpenerKeepsToThePackage) {
     view->release();
     TalvoAudio::SimpleAudioEngine::end();
     sdk::AudioOutput::setDeviceKind("");
-}
-
-// Attacks on the budgets that hold across calls: finalizers run when the
-// interpreter closes, time spread over many calls of a frame, engine
-// objects kept from frame to frame, the log and the data folder. Each is
-// stopped or refused with a log line, the change-wallpaper message sent
-// over the socket is answered (the close of the package runs then), the
-// host draws on, and what the package made through the engine is all
-// given back once it is gone. Sizes are small, with settings to match.
-TEST_F(HostilePackageTest, BudgetsHoldAcrossCallsFramesAndTheClose) {
-    const char* const schedule = "CCDirector:sharedDirector():getScheduler():scheduleScriptFunc(";
-    const struct {
-        const char* id;
-        std::string setup;
-        const char* expect;  // a log line of the refusal or the stop
-        bool atClose;        // the attack runs when the package is closed
-    } cases[] = {
-        {"7031",
-         "keep = newproxy(true) getmetatable(keep).__gc = function() while true do end end",
-         "finalizers of a closing package went over its time budget", true},
-        {"7032",
-         "keep = newproxy(true) getmetatable(keep).__gc = function()\n"
-         "  local t = {} while true do t[#t + 1] = ('f'):rep(1000) .. #t end\nend",
-         "finalizers of a closing package went over its memory budget", true},
-        {"7033",
-         std::string("for i = 1, 40 do ") + schedule + "function() for j = 1, 450000 do end end, 0, false) end",
-         "ran over the frame budget of 300 ms", false},
-        {"7034",
-         std::string("local list = CCArray:create() list:retain()\n") + schedule +
-             "function() local s = CCString:create(('s'):rep(262144)) list:addObject(s) end, 0, false)",
-         "engine memory over 1048576 bytes", false},
-        {"7035",
-         std::string("local big = ('p'):rep(65536)\n") + schedule +
-             "function() for i = 1, 30 do print(big) end end, 0, false)",
-         "print line(s) dropped", false},
-        {"7036",
-         std::string("local n = 0\n") + schedule +
-             "function() n = n + 1 local f = io.open('fill' .. n .. '.bin', 'w')\n"
-             "  if f then f:write(('d'):rep(65536)) f:close() end end, 0, false)",
-         "quota of 262144 bytes is reached", false},
-    };
-    sdk::Settings& settings = sdk::Settings::shared();
-    settings.setStringForKey("300", "lua.frame_time_limit_ms");
-    settings.setStringForKey("20", "lua.error_lines_per_second");
-    sdk::writableQuotaLimit().set(256 << 10);
-    TalvoWallpaperView* view = makeView();
-    view->startService();
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.id);
-        package(c.id, c.setup);
-        // The small engine budget is the hostile package's alone.
-        settings.setStringForKey(std::to_string(1 << 20), "lua.engine_memory_limit");
-        testing::internal::CaptureStdout();
-        ASSERT_EQ(show(view, c.id), 1) << all();
-        settings.removeKey("lua.engine_memory_limit");
-        lua_State* L = talvo2d::CCLuaEngine::defaultEngine()->getLuaStack()->getLuaState();
-        const int account = talvo_lua::LuaBudget::of(L)->engineAccount();
-        const size_t before = mark();
-        // Up to four seconds of frames (the package's scene may ask for a
-        // low frame rate).
-        for (int i = 0; i < 240 && (c.atClose || countFrom(before, c.expect) == 0); ++i) step(1);
-        if (!c.atClose) EXPECT_GE(countFrom(before, c.expect), 1) << all();
-
-        // The change-wallpaper message is answered while frames go on.
-        NSDictionary reply;
-        std::string error;
-        std::atomic<bool> done{false};
-        bool ok = false;
-        std::thread client([&] {
-            ok = CPDistributedMessagingCenter::centerNamed("com.talvo")
-                     ->sendMessageAndReceiveReplyName("TalvoPaperMSG", NSDictionary{{"wallpaper-id", NSValue("4525")}},
-                                                      120.0, &reply, &error);
-            done = true;
-        });
-        int steps = 0;
-        while (!done) {
-            NSRunLoop::mainRunLoop()->advanceBy(1.0 / 60);
-            if (++steps % 60 == 0) std::this_thread::yield();
-        }
-        client.join();
-        const int frames = presented;
-        step(5);
-        const std::string printed = testing::internal::GetCapturedStdout();
-        ASSERT_TRUE(ok) << error;
-        EXPECT_EQ(reply["Status"].integerValue(), 1);
-        EXPECT_EQ(scenePackage(), "4525");
-        EXPECT_GT(presented, frames) << "frames go on after the message";
-        if (c.atClose) EXPECT_EQ(countFrom(before, c.expect), 1) << all();
-        // Two megabytes printed every frame leave a few kilobytes a line,
-        // a few lines a second.
-        EXPECT_LT(printed.size(), size_t(1) << 20);
-        EXPECT_EQ(talvo2d::PackageMemory::used(account), 0u) << "what the package made is given back";
-    }
-    // The data folder filled up to its quota and no further.
-    uint64_t written = 0;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(
-             sdk::devicePath("/var/mobile/Library/Talvo/PackageData") + "/7036", ec))
-        written += entry.file_size(ec);
-    EXPECT_LE(written, uint64_t(256) << 10);
-    EXPECT_GE(written, uint64_t(192) << 10);
-    view->stopServer();
-    view->release();
-    settings.removeKey("lua.frame_time_limit_ms");
-    settings.removeKey("lua.error_lines_per_second");
-    sdk::writableQuotaLimit().reset();
 }

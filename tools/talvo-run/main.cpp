@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "AllocatorSetting.h"
+#include "Foundation/AllocatorSetting.h"
 #include <vector>
 
 #include "CCDirector.h"

@@ -22,7 +22,7 @@
 
 // Without the script value tree in the build, value trees are neither
 // pushed nor read.
-#include "Foundation/SDKLogVerbosity.h"
+#include "platform/LogVerbosity.h"
 #include "platform/CCFileUtils.h"
 #include "script_support/CCScriptValue.h"
 

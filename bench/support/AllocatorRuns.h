@@ -3,7 +3,7 @@
 
 // Frame benchmarks print their figures twice: with the allocator's
 // defaults and with the setting the hosts make at start
-// (hosts/common/AllocatorSetting.h). The setting belongs at the start of
+// (sdk/Foundation/AllocatorSetting.h). The setting belongs at the start of
 // a process, so each figure set runs in a child process of its own.
 
 #include <sys/wait.h>
@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "AllocatorSetting.h"
+#include "Foundation/AllocatorSetting.h"
 
 namespace benchalloc {
 

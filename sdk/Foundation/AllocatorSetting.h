@@ -1,5 +1,5 @@
-#ifndef HOSTS_COMMON_ALLOCATORSETTING_H
-#define HOSTS_COMMON_ALLOCATORSETTING_H
+#ifndef SDK_FOUNDATION_ALLOCATORSETTING_H
+#define SDK_FOUNDATION_ALLOCATORSETTING_H
 
 // The allocator setting the programs that draw through the GL driver make
 // once at start. The software rasteriser maps and unmaps its large
