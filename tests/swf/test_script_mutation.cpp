@@ -32,6 +32,10 @@ TEST(ScriptMutationReplay, MutatedBuffersRunToAnEnd) {
     script_limits limits = saved;
     limits.action_budget = 20000;
     limits.call_depth_limit = 40;
+    // The runaway cases among the originals build strings and arrays up
+    // to the caps; small caps keep every run short.
+    limits.string_limit = 64 << 10;
+    limits.array_limit = 4096;
     set_script_limits(limits);
     register_log_callback(discard);
 

@@ -139,6 +139,16 @@ void as_array_concat(const fn_call& fn) {
     if (a == nullptr || fn.nargs < 1) return;
     gc_ptr<as_array> result = TU_GC_NEW(as_array, (fn.get_player()));
     a->copy_to(result.get());
+    // Appends at a running end: push() counts the elements on every call,
+    // which made joining two large arrays quadratic.
+    int end = result->size();
+    auto append = [&](const as_value& value) {
+        if (!script_array_fits(fn.get_player(), end + 1LL, "adding to an array")) return false;
+        as_value v(value);
+        v.set_flags(0);
+        result->members().set(index_name(end++), v);
+        return true;
+    };
     for (int i = 0; i < fn.nargs; i++) {
         as_value arg(fn.arg(i));
         as_array* source = cast_to<as_array>(arg.to_object());
@@ -147,10 +157,10 @@ void as_array_concat(const fn_call& fn) {
             for (int k = 0; k < n; k++) {
                 as_value element;
                 source->get_member(index_name(k), &element);
-                result->push(element);
+                if (!append(element)) break;
             }
-        } else {
-            result->push(arg);
+        } else if (!append(arg)) {
+            break;
         }
     }
     if (fn.result) fn.result->set_as_object(result.get());
