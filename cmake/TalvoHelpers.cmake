@@ -15,6 +15,13 @@ function(talvo_add_test)
   # cost more to compile than most test files themselves, so they are
   # compiled once per program instead of once per file.
   set_target_properties(${T_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+  # The unity source includes each test file, so the compiler takes test
+  # fixtures built on a file's own anonymous-namespace helpers for types
+  # declared in a header and warns about their linkage. Each file is still
+  # its own unit in meaning; the warning says nothing here.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${T_NAME} PRIVATE -Wno-subobject-linkage)
+  endif()
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${T_NAME} PRIVATE
     TALVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"

@@ -18,6 +18,14 @@ T* autoreleased(T* action)
     return action;
 }
 
+// Calls a target's selector when one was given. Taking the member pointer
+// by value keeps the call in one place for every callback shape.
+template <class Selector, class... Args>
+void callSelector(CCObject* target, Selector selector, Args... args)
+{
+    if (selector) (target->*selector)(args...);
+}
+
 CCScriptEngineProtocol* scriptEngine()
 {
     return CCScriptEngineManager::sharedManager()->getScriptEngine();
@@ -345,7 +353,7 @@ void CCCallFunc::update(float time)
 
 void CCCallFunc::execute()
 {
-    if (SEL_CallFunc callback = m_pCallFunc) (m_pSelectorTarget->*callback)();
+    callSelector(m_pSelectorTarget, m_pCallFunc);
     if (m_nScriptHandler) {
         if (CCScriptEngineProtocol* engine = scriptEngine()) engine->executeCallFuncActionEvent(this);
     }
@@ -392,7 +400,7 @@ CCObject* CCCallFuncN::copyWithZone(CCZone* pZone)
 
 void CCCallFuncN::execute()
 {
-    if (SEL_CallFuncN callback = m_pCallFuncN) (m_pSelectorTarget->*callback)(m_pTarget);
+    callSelector(m_pSelectorTarget, m_pCallFuncN, m_pTarget);
     if (m_nScriptHandler) {
         if (CCScriptEngineProtocol* engine = scriptEngine()) engine->executeCallFuncActionEvent(this, m_pTarget);
     }
@@ -431,7 +439,7 @@ CCObject* CCCallFuncND::copyWithZone(CCZone* pZone)
 
 void CCCallFuncND::execute()
 {
-    if (SEL_CallFuncND callback = m_pCallFuncND) (m_pSelectorTarget->*callback)(m_pTarget, m_pData);
+    callSelector(m_pSelectorTarget, m_pCallFuncND, m_pTarget, m_pData);
 }
 
 CCCallFuncO::CCCallFuncO()
@@ -479,7 +487,7 @@ CCObject* CCCallFuncO::copyWithZone(CCZone* pZone)
 
 void CCCallFuncO::execute()
 {
-    if (SEL_CallFuncO callback = m_pCallFuncO) (m_pSelectorTarget->*callback)(m_pObject);
+    callSelector(m_pSelectorTarget, m_pCallFuncO, m_pObject);
 }
 
 NS_CC_END

@@ -172,8 +172,8 @@ TEST_F(EaseTest, ReversesPairTheCurvesAndCopiesCarryTheirParameters)
         CCActionInterval* rev = ease->reverse();
         ASSERT_NE(nullptr, rev);
         EXPECT_EQ(c.reverseType, typeid(*rev));
-        if (auto* rate = dynamic_cast<CCEaseRateAction*>(rev)) EXPECT_FLOAT_EQ(c.parameter, rate->getRate());
-        if (auto* el = dynamic_cast<CCEaseElastic*>(rev)) EXPECT_FLOAT_EQ(c.parameter, el->getPeriod());
+        if (auto* rate = dynamic_cast<CCEaseRateAction*>(rev)) { EXPECT_FLOAT_EQ(c.parameter, rate->getRate()); }
+        if (auto* el = dynamic_cast<CCEaseElastic*>(rev)) { EXPECT_FLOAT_EQ(c.parameter, el->getPeriod()); }
 
         CCActionEase* copy = static_cast<CCActionEase*>(ease->copy()->autorelease());
         EXPECT_EQ(typeid(*ease), typeid(*copy));

@@ -36,7 +36,7 @@ TEST_F(IntervalTest, StepsTurnDeltasIntoNormalisedTimes)
     for (const StepCase& c : cases) {
         SCOPED_TRACE(c.name);
         Probe* p = Probe::create("p", c.duration, &out);
-        if (c.duration == 0) EXPECT_EQ(FLT_EPSILON, p->getDuration());
+        if (c.duration == 0) { EXPECT_EQ(FLT_EPSILON, p->getDuration()); }
         run(p, nullptr, c.deltas);
         EXPECT_EQ(c.expected, out.take());
         EXPECT_EQ(c.doneAfter, p->isDone());

@@ -235,7 +235,7 @@ TEST_F(AudioManagerTest, ResignBehavioursStopAndResumeMusic) {
         NSNotificationCenter::defaultCenter()->postNotificationNameObject("UIApplicationWillResignActiveNotification",
                                                                           nullptr);
         EXPECT_EQ(AVAudioSession::sharedInstance()->category(), AVAudioSessionCategoryAmbient);
-        if (c.behaviour != ResignDoNothing) EXPECT_FALSE(audible()) << c.behaviour;
+        if (c.behaviour != ResignDoNothing) { EXPECT_FALSE(audible()) << c.behaviour; }
         NSNotificationCenter::defaultCenter()->postNotificationNameObject("UIApplicationDidBecomeActiveNotification",
                                                                           nullptr);
         EXPECT_EQ(AVAudioSession::sharedInstance()->category(), AVAudioSessionCategorySoloAmbient);

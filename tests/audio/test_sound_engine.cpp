@@ -90,7 +90,7 @@ TEST_P(SoundCases, LevelPanPitchAndOnsetAreWhatWasAskedFor) {
     const size_t from = onset + 1000, to = onset + 5000;
     const double left = r.rms(0, from, to), right = r.rms(1, from, to);
     // The panning law is OpenAL's own: panned cases check the ratio only.
-    if (c.level > 0) EXPECT_NEAR(std::hypot(left, right) / reference, c.level, 0.05 * c.level);
+    if (c.level > 0) { EXPECT_NEAR(std::hypot(left, right) / reference, c.level, 0.05 * c.level); }
     if (c.leftRight > 100)
         EXPECT_GT(left / std::max(right, 1e-9), 10.0);
     else if (c.leftRight < 0.01)

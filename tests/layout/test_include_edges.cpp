@@ -183,7 +183,7 @@ TEST(IncludeEdges, TableNamesOnlyModulesItHas) {
     ASSERT_FALSE(table.rows().empty());
     for (const Row& r : table.rows()) {
         EXPECT_TRUE(fs::is_directory(kTop / r.folder) || r.folder.back() == '*') << r.folder << " is not a folder";
-        if (r.root != "-") EXPECT_TRUE(fs::is_directory(kTop / r.root)) << r.root << " is not a folder";
+        if (r.root != "-") { EXPECT_TRUE(fs::is_directory(kTop / r.root)) << r.root << " is not a folder"; }
         for (const std::string& allowed : r.allows) {
             EXPECT_TRUE(table.isModuleName(allowed)) << r.folder << " may include " << allowed << ", which has no row";
         }
