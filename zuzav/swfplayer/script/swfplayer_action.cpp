@@ -459,7 +459,13 @@ struct decoded_action {
     unsigned short m_count;
     int m_a;
     int m_b;
+    // What the decoded loop switches on, one switch for every kind: the
+    // action code, a code of the pairs below, or 0 for the byte loop.
+    unsigned char m_op;
 };
+
+// Pairs of actions the decoded loop runs as one (each still counts).
+enum { OP_PUSH_GET_VAR = 0xF0, OP_STORE_REGISTER_POP = 0xF1 };
 
 struct decoded_push {
     unsigned char m_kind;
@@ -629,6 +635,7 @@ std::shared_ptr<action_program> decode_actions(const unsigned char* b, int size)
     }
     decoded_action end;
     end.m_pc = size;
+    end.m_op = 0;
     end.m_kind = DK_BYTES;
     end.m_action_id = 0;
     end.m_count = 0;
@@ -648,6 +655,15 @@ std::shared_ptr<action_program> decode_actions(const unsigned char* b, int size)
                 is_plain_name(program->m_strings[last.m_index])) {
                 action.m_kind = DK_PUSH_GET_VAR;
             }
+        }
+    }
+    for (int i = 0; i < program->m_actions.size(); i++) {
+        decoded_action& action = program->m_actions[i];
+        action.m_op = action.m_kind == DK_BYTES ? 0 : action.m_action_id;
+        if (action.m_kind == DK_PUSH_GET_VAR) action.m_op = OP_PUSH_GET_VAR;
+        if (action.m_kind == DK_STORE_REGISTER && i + 1 < program->m_actions.size()) {
+            const decoded_action& next = program->m_actions[i + 1];
+            if (next.m_kind == DK_PLAIN && next.m_action_id == 0x17) action.m_op = OP_STORE_REGISTER_POP;
         }
     }
     return program;
@@ -734,152 +750,164 @@ bool action_buffer::run_decoded(const action_program& program, int* index_io, as
     for (;;) {
         const decoded_action& a = actions[index];
         if (a.m_pc >= stop_pc) break;
-        switch (a.m_kind) {
-            case DK_PLAIN:
+        const int op = a.m_op;
+        if (op == 0) break;
+        as_value* slot = nullptr;
+        if (op == 0x87 || op == OP_STORE_REGISTER_POP) {
+            if (is_function2) {
+                slot = env->local_register_ptr(a.m_a);
+            } else if (a.m_a < 4) {
+                slot = env->global_register(a.m_a);
+            }
+            if (slot == nullptr) break;  // out of range: the byte loop logs it
+        } else if (op == 0x99 || op == 0x9D) {
+            // Targets outside the decoded records or past the run are the
+            // byte loop's to log.
+            if (a.m_a < 0 || a.m_b >= stop_pc) break;
+        }
+        if (p && !p->count_action()) return false;
+        switch (op) {
+            case 0x0A:
+                env->top(1).set_double(env->top(1).to_number() + env->top(0).to_number());
+                env->drop(1);
+                break;
+            case 0x0B:
+                env->top(1).set_double(env->top(1).to_number() - env->top(0).to_number());
+                env->drop(1);
+                break;
+            case 0x0C:
+                env->top(1).set_double(env->top(1).to_number() * env->top(0).to_number());
+                env->drop(1);
+                break;
+            case 0x0D:
+                env->top(1).set_double(env->top(1).to_number() / env->top(0).to_number());
+                env->drop(1);
+                break;
+            case 0x0E:
+            case 0x49:
+            case 0x66:
+                env->top(1).set_bool(env->top(1) == env->top(0));
+                env->drop(1);
+                break;
+            case 0x0F:
+                env->top(1).set_bool(env->top(1).to_number() < env->top(0).to_number());
+                env->drop(1);
+                break;
+            case 0x10: {
+                const bool v = env->top(1).to_bool() && env->top(0).to_bool();
+                env->top(1).set_bool(v);
+                env->drop(1);
+                break;
+            }
+            case 0x11: {
+                const bool v = env->top(1).to_bool() || env->top(0).to_bool();
+                env->top(1).set_bool(v);
+                env->drop(1);
+                break;
+            }
+            case 0x12:
+                env->top(0).set_bool(!env->top(0).to_bool());
+                break;
+            case 0x17:
+                env->drop(1);
+                break;
+            case 0x1C:
+                op_get_var_no_with(env, with_stack, last_name);
+                break;
+            case 0x1D:
+                op_set_var(env, with_stack);
+                break;
+            case 0x3C:
+                op_set_local(env);
+                break;
+            case 0x3D:
+                op_call_function(env, with_stack);
+                break;
+            case 0x3E:  // return
+                if (retval) *retval = env->top(0);
+                env->drop(1);
+                *index_io = index;
+                *pc = stop_pc;
+                return true;
+            case 0x47:
+                op_add_t(env, p);
+                break;
+            case 0x48:
+                op_lt_t(env);
+                break;
+            case 0x4C: {
+                as_value v(env->top(0));
+                env->push(v);
+                break;
+            }
+            case 0x4D: {
+                as_value t(env->top(0));
+                env->top(0) = env->top(1);
+                env->top(1) = t;
+                break;
+            }
+            case 0x4E:
+                do_get_member(env, last_name);
+                break;
+            case 0x4F:
+                op_set_member(env);
+                break;
+            case 0x50:
+                env->top(0).set_double(env->top(0).to_number() + 1);
+                break;
+            case 0x51:
+                env->top(0).set_double(env->top(0).to_number() - 1);
+                break;
+            case 0x52:
+                do_call_method(env, *last_name);
+                break;
+            case 0x60:
+                env->top(1).set_int(env->top(1).to_int() & env->top(0).to_int());
+                env->drop(1);
+                break;
+            case 0x61:
+                env->top(1).set_int(env->top(1).to_int() | env->top(0).to_int());
+                env->drop(1);
+                break;
+            case 0x62:
+                env->top(1).set_int(env->top(1).to_int() ^ env->top(0).to_int());
+                env->drop(1);
+                break;
+            case 0x63:
+                env->top(1).shl(env->top(0).to_int());
+                env->drop(1);
+                break;
+            case 0x64:
+                env->top(1).asr(env->top(0).to_int());
+                env->drop(1);
+                break;
+            case 0x65:
+                env->top(1).lsr(env->top(0).to_int());
+                env->drop(1);
+                break;
+            case 0x67:
+                op_gt_t(env);
+                break;
+            case 0x87:
+                *slot = env->top(0);
+                break;
+            case OP_STORE_REGISTER_POP:
+                *slot = env->top(0);
+                if (actions[index + 1].m_pc >= stop_pc) break;  // the run ends between the two
                 if (p && !p->count_action()) return false;
-                switch (a.m_action_id) {
-                    case 0x0A:
-                        env->top(1).set_double(env->top(1).to_number() + env->top(0).to_number());
-                        env->drop(1);
-                        break;
-                    case 0x0B:
-                        env->top(1).set_double(env->top(1).to_number() - env->top(0).to_number());
-                        env->drop(1);
-                        break;
-                    case 0x0C:
-                        env->top(1).set_double(env->top(1).to_number() * env->top(0).to_number());
-                        env->drop(1);
-                        break;
-                    case 0x0D:
-                        env->top(1).set_double(env->top(1).to_number() / env->top(0).to_number());
-                        env->drop(1);
-                        break;
-                    case 0x0E:
-                    case 0x49:
-                    case 0x66:
-                        env->top(1).set_bool(env->top(1) == env->top(0));
-                        env->drop(1);
-                        break;
-                    case 0x0F:
-                        env->top(1).set_bool(env->top(1).to_number() < env->top(0).to_number());
-                        env->drop(1);
-                        break;
-                    case 0x10: {
-                        const bool v = env->top(1).to_bool() && env->top(0).to_bool();
-                        env->top(1).set_bool(v);
-                        env->drop(1);
-                        break;
-                    }
-                    case 0x11: {
-                        const bool v = env->top(1).to_bool() || env->top(0).to_bool();
-                        env->top(1).set_bool(v);
-                        env->drop(1);
-                        break;
-                    }
-                    case 0x12:
-                        env->top(0).set_bool(!env->top(0).to_bool());
-                        break;
-                    case 0x17:
-                        env->drop(1);
-                        break;
-                    case 0x1C:
-                        op_get_var_no_with(env, with_stack, last_name);
-                        break;
-                    case 0x1D:
-                        op_set_var(env, with_stack);
-                        break;
-                    case 0x3C:
-                        op_set_local(env);
-                        break;
-                    case 0x3D:
-                        op_call_function(env, with_stack);
-                        break;
-                    case 0x3E:  // return
-                        if (retval) *retval = env->top(0);
-                        env->drop(1);
-                        *index_io = index;
-                        *pc = stop_pc;
-                        return true;
-                    case 0x47:
-                        op_add_t(env, p);
-                        break;
-                    case 0x48:
-                        op_lt_t(env);
-                        break;
-                    case 0x4C: {
-                        as_value v(env->top(0));
-                        env->push(v);
-                        break;
-                    }
-                    case 0x4D: {
-                        as_value t(env->top(0));
-                        env->top(0) = env->top(1);
-                        env->top(1) = t;
-                        break;
-                    }
-                    case 0x4E:
-                        do_get_member(env, last_name);
-                        break;
-                    case 0x4F:
-                        op_set_member(env);
-                        break;
-                    case 0x50:
-                        env->top(0).set_double(env->top(0).to_number() + 1);
-                        break;
-                    case 0x51:
-                        env->top(0).set_double(env->top(0).to_number() - 1);
-                        break;
-                    case 0x52:
-                        do_call_method(env, *last_name);
-                        break;
-                    case 0x60:
-                        env->top(1).set_int(env->top(1).to_int() & env->top(0).to_int());
-                        env->drop(1);
-                        break;
-                    case 0x61:
-                        env->top(1).set_int(env->top(1).to_int() | env->top(0).to_int());
-                        env->drop(1);
-                        break;
-                    case 0x62:
-                        env->top(1).set_int(env->top(1).to_int() ^ env->top(0).to_int());
-                        env->drop(1);
-                        break;
-                    case 0x63:
-                        env->top(1).shl(env->top(0).to_int());
-                        env->drop(1);
-                        break;
-                    case 0x64:
-                        env->top(1).asr(env->top(0).to_int());
-                        env->drop(1);
-                        break;
-                    case 0x65:
-                        env->top(1).lsr(env->top(0).to_int());
-                        env->drop(1);
-                        break;
-                    case 0x67:
-                        op_gt_t(env);
-                        break;
-                    default:
-                        break;
-                }
+                env->drop(1);
                 index++;
-                continue;
-            case DK_PUSH:
-                if (p && !p->count_action()) return false;
+                break;
+            case 0x96:
                 push_decoded(program, a, env, is_function2, a.m_count);
-                index++;
-                continue;
-            case DK_PUSH_GET_VAR: {
-                if (actions[index + 1].m_pc >= stop_pc) {
-                    // The run ends between the two.
-                    if (p && !p->count_action()) return false;
-                    push_decoded(program, a, env, is_function2, a.m_count);
-                    index++;
-                    continue;
-                }
-                if (p && !p->count_action()) return false;
+                break;
+            case OP_PUSH_GET_VAR: {
                 push_decoded(program, a, env, is_function2, a.m_count - 1);
                 const tu_string& name = program.m_strings[program.m_pushes[a.m_a + a.m_count - 1].m_index];
+                if (actions[index + 1].m_pc >= stop_pc) {
+                    env->push(name);  // the run ends between the two
+                    break;
+                }
                 if (p && !p->count_action()) {
                     env->push(name);  // the push is whole; the get_var is refused
                     return false;
@@ -892,41 +920,25 @@ bool action_buffer::run_decoded(const action_program& program, int* index_io, as
                     env->push(name);
                     op_get_var(env, with_stack, last_name, false);
                 }
-                index += 2;
-                continue;
-            }
-            case DK_STORE_REGISTER: {
-                as_value* slot = nullptr;
-                if (is_function2) {
-                    slot = env->local_register_ptr(a.m_a);
-                } else if (a.m_a < 4) {
-                    slot = env->global_register(a.m_a);
-                }
-                if (slot == nullptr) break;  // out of range: the byte loop logs it
-                if (p && !p->count_action()) return false;
-                *slot = env->top(0);
                 index++;
-                continue;
+                break;
             }
-            case DK_BRANCH: {
-                // Targets outside the decoded records or past the run are
-                // the byte loop's to log.
-                if (a.m_a < 0 || a.m_b >= stop_pc) break;
-                if (p && !p->count_action()) return false;
-                const bool condition = env->top(0).to_bool();
-                env->drop(1);
-                index = condition ? a.m_a : index + 1;
-                continue;
-            }
-            case DK_JUMP:
-                if (a.m_a < 0 || a.m_b >= stop_pc) break;
-                if (p && !p->count_action()) return false;
+            case 0x99:
                 index = a.m_a;
                 continue;
+            case 0x9D: {
+                const bool condition = env->top(0).to_bool();
+                env->drop(1);
+                if (condition) {
+                    index = a.m_a;
+                    continue;
+                }
+                break;
+            }
             default:
                 break;
         }
-        break;
+        index++;
     }
     *index_io = index;
     *pc = actions[index].m_pc;
