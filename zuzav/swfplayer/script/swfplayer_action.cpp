@@ -742,6 +742,21 @@ SWF_STACK_INLINE void action_buffer::push_decoded(const action_program& program,
 // loop or the end of the run: *index and *pc are then that record. False
 // when the budget stopped the run. No with-block is open and the trace is
 // off (the switch is read once per run).
+namespace {
+
+// The two values on top when both are numbers: then no conversion can
+// run script, and each slot is found once.
+SWF_STACK_INLINE bool two_numbers(as_environment* env, as_value** x, as_value** y) {
+    as_value& b = env->top(0);
+    as_value& a = env->top(1);
+    if (a.value_type() != as_value::NUMBER || b.value_type() != as_value::NUMBER) return false;
+    *x = &a;
+    *y = &b;
+    return true;
+}
+
+}  // namespace
+
 bool action_buffer::run_decoded(const action_program& program, int* index_io, as_environment* env, int stop_pc,
                                 as_value* retval, bool is_function2, tu_string* last_name, player* p,
                                 const array<with_stack_entry>& with_stack, int* pc) const {
@@ -766,9 +781,15 @@ bool action_buffer::run_decoded(const action_program& program, int* index_io, as
             if (a.m_a < 0 || a.m_b >= stop_pc) break;
         }
         if (p && !p->count_action()) return false;
+        as_value* x;
+        as_value* y;
         switch (op) {
             case 0x0A:
-                env->top(1).set_double(env->top(1).to_number() + env->top(0).to_number());
+                if (two_numbers(env, &x, &y)) {
+                    x->set_double(x->to_number() + y->to_number());
+                } else {
+                    env->top(1).set_double(env->top(1).to_number() + env->top(0).to_number());
+                }
                 env->drop(1);
                 break;
             case 0x0B:
@@ -776,7 +797,11 @@ bool action_buffer::run_decoded(const action_program& program, int* index_io, as
                 env->drop(1);
                 break;
             case 0x0C:
-                env->top(1).set_double(env->top(1).to_number() * env->top(0).to_number());
+                if (two_numbers(env, &x, &y)) {
+                    x->set_double(x->to_number() * y->to_number());
+                } else {
+                    env->top(1).set_double(env->top(1).to_number() * env->top(0).to_number());
+                }
                 env->drop(1);
                 break;
             case 0x0D:
@@ -790,7 +815,11 @@ bool action_buffer::run_decoded(const action_program& program, int* index_io, as
                 env->drop(1);
                 break;
             case 0x0F:
-                env->top(1).set_bool(env->top(1).to_number() < env->top(0).to_number());
+                if (two_numbers(env, &x, &y)) {
+                    x->set_bool(x->to_number() < y->to_number());
+                } else {
+                    env->top(1).set_bool(env->top(1).to_number() < env->top(0).to_number());
+                }
                 env->drop(1);
                 break;
             case 0x10: {
@@ -830,10 +859,20 @@ bool action_buffer::run_decoded(const action_program& program, int* index_io, as
                 *pc = stop_pc;
                 return true;
             case 0x47:
-                op_add_t(env, p);
+                if (two_numbers(env, &x, &y)) {
+                    x->set_double(x->to_number() + y->to_number());
+                    env->drop(1);
+                } else {
+                    op_add_t(env, p);
+                }
                 break;
             case 0x48:
-                op_lt_t(env);
+                if (two_numbers(env, &x, &y)) {
+                    x->set_bool(x->to_number() < y->to_number());
+                    env->drop(1);
+                } else {
+                    op_lt_t(env);
+                }
                 break;
             case 0x4C: {
                 as_value v(env->top(0));
@@ -852,9 +891,11 @@ bool action_buffer::run_decoded(const action_program& program, int* index_io, as
             case 0x4F:
                 op_set_member(env);
                 break;
-            case 0x50:
-                env->top(0).set_double(env->top(0).to_number() + 1);
+            case 0x50: {
+                as_value& v = env->top(0);
+                v.set_double(v.to_number() + 1);
                 break;
+            }
             case 0x51:
                 env->top(0).set_double(env->top(0).to_number() - 1);
                 break;
