@@ -7,7 +7,8 @@
 // profiler).
 //
 // Loops: s += i * 2 with locals by name and with registers, one function
-// call per iteration, one member read and write per iteration.
+// call per iteration, one member read and write per iteration. The two
+// s += i * 2 loops have a goal: within 3x of Lua.
 
 #include <chrono>
 #include <cstdio>
@@ -110,28 +111,31 @@ int main(int argc, char** argv) {
         const char* name;
         const char* program;
         const char* lua;
+        double goal;  // the ratio to stay within; 0: none
     } rows[] = {
         {"s += i * 2, names", "as2_loop_locals",
-         "function run(n) s, i = 0, 0 while i < n do s = s + i * 2 i = i + 1 end return s end"},
+         "function run(n) s, i = 0, 0 while i < n do s = s + i * 2 i = i + 1 end return s end", 3},
         {"s += i * 2, registers", "as2_loop_registers",
-         "function run(n) local s, i = 0, 0 while i < n do s = s + i * 2 i = i + 1 end return s end"},
+         "function run(n) local s, i = 0, 0 while i < n do s = s + i * 2 i = i + 1 end return s end", 3},
         {"function call", "as2_loop_calls",
          "local function f(x) return x + 1 end "
-         "function run(n) local s, i = 0, 0 while i < n do s = f(i) i = i + 1 end return s end"},
+         "function run(n) local s, i = 0, 0 while i < n do s = f(i) i = i + 1 end return s end", 0},
         {"member access o.x += 1", "as2_loop_members",
-         "function run(n) local o, i = {x = 0}, 0 while i < n do o.x = o.x + 1 i = i + 1 end return o.x end"},
+         "function run(n) local o, i = {x = 0}, 0 while i < n do o.x = o.x + 1 i = i + 1 end return o.x end", 0},
     };
     // Names: ActionScript locals looked up by name beside Lua globals;
     // registers: ActionScript registers beside Lua locals.
     std::printf("%d iterations, best of 3\n", n);
-    std::printf("%-30s %14s %14s %8s\n", "loop", "AS2 ns/iter", "Lua ns/iter", "ratio");
+    std::printf("%-30s %14s %14s %8s %6s\n", "loop", "AS2 ns/iter", "Lua ns/iter", "ratio", "goal");
     for (const row& r : rows) {
         if (argc > 2 && std::strstr(r.name, argv[2]) == nullptr) continue;
         std::string as2_result;
         std::string lua_result;
         const double as2 = time_as2(r.program, n, &as2_result);
         const double lua = time_lua(r.lua, n, &lua_result);
-        std::printf("%-30s %14.1f %14.1f %8.1f   (results %s / %s)\n", r.name, as2, lua, as2 / lua,
+        char goal[16] = "-";
+        if (r.goal > 0) std::snprintf(goal, sizeof goal, "%.1f", r.goal);
+        std::printf("%-30s %14.1f %14.1f %8.1f %6s   (results %s / %s)\n", r.name, as2, lua, as2 / lua, goal,
                     as2_result.c_str(), lua_result.c_str());
     }
     return 0;

@@ -237,6 +237,77 @@ TEST_P(as2_case, TraceMatches) {
     }
 }
 
+// With the trace on, every run reads its byte code record by record: the
+// cases that need no host settings give the same output that way.
+TEST_P(as2_case, TraceMatchesWithTheActionTraceOn) {
+    const std::string name = GetParam();
+    const std::string dir = std::string(TALVO_TEST_DIR) + "/as2/" + name;
+    if (!swftest::read_file(dir + "/settings.txt").empty()) GTEST_SKIP() << "the case needs host settings";
+    const std::string bytes = swftest::read_file(std::string(AS2_BIN_DIR) + "/" + name + ".bin");
+    ASSERT_FALSE(bytes.empty()) << "the case was not assembled";
+    // The trace's lines take time: the frame's time budget is not what
+    // this compares.
+    const script_limits saved = get_script_limits();
+    script_limits limits = saved;
+    limits.frame_time_ms = 3600 * 1000;
+    set_script_limits(limits);
+    std::vector<std::string> outputs;
+    {
+        swftest::log_capture log;
+        set_verbose_action(true);
+        {
+            swftest::stage stage;
+            stage.run(bytes);
+        }
+        set_verbose_action(false);
+        for (const swftest::log_line& l : log.lines()) {
+            const std::string text = strip_newline(l.text);
+            if (text.rfind("[trace] ", 0) == 0) outputs.push_back(text);
+        }
+    }
+    set_script_limits(saved);
+    EXPECT_EQ(lines_of(swftest::read_file(dir + "/expected.txt")), outputs);
+}
+
+// A loop stopped by the frame's budget stops at the same action whether
+// its records are decoded or read from the bytes (the trace on).
+TEST(DecodedRuns, TheBudgetStopsAtTheSameAction) {
+    const std::string bytes = swftest::read_file(std::string(SCRIPT_FIXTURE_DIR) + "/spin-counter.bin");
+    ASSERT_FALSE(bytes.empty());
+    const script_limits saved = get_script_limits();
+    struct row {
+        bool trace;
+        long long budget;
+        double turns;  // two actions, then five per turn: the set of turn n+1 is refused
+    } rows[] = {{false, 1000, 199}, {true, 1000, 199}, {false, 1002, 200}, {true, 1002, 200},
+                {false, 7, 1}, {true, 7, 1}};
+    for (const row& r : rows) {
+        script_limits limits = saved;
+        limits.action_budget = r.budget;
+        set_script_limits(limits);
+        swftest::log_capture log;
+        set_verbose_action(r.trace);
+        double turns = -1;
+        {
+            swftest::stage stage;
+            // The same buffer twice: the second run starts decoded.
+            action_buffer ab;
+            ab.read_bytes(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+            for (int run = 0; run < 2; run++) {
+                stage.get_player()->begin_frame_budget();
+                ab.execute(stage.env());
+                as_value n;
+                stage.movie()->get_member("n", &n);
+                turns = n.to_number();
+                EXPECT_EQ(r.turns, turns) << "budget " << r.budget << (r.trace ? ", traced" : "") << ", run " << run;
+            }
+        }
+        set_verbose_action(false);
+        EXPECT_TRUE(log.contains("more than " + std::to_string(r.budget) + " actions in one frame"));
+    }
+    set_script_limits(saved);
+}
+
 INSTANTIATE_TEST_SUITE_P(cases, as2_case, ::testing::ValuesIn(case_names()),
                          [](const ::testing::TestParamInfo<std::string>& info) {
                              std::string n = info.param;

@@ -234,6 +234,146 @@ void load_url(as_environment* env, const char* url, const as_value& target, int 
     ch->load_file(url, method);
 }
 
+// Actions that both the byte loop and the decoded loop run.
+
+void op_get_var(as_environment* env, const array<with_stack_entry>& with_stack, tu_string* last_name, bool verbose) {
+    // The name is kept for call errors; it is also the copy the lookup
+    // reads, since a getter reached from the lookup may run script on
+    // this stack.
+    *last_name = env->top(0).to_tu_string();
+    const tu_string& varname = *last_name;
+    as_value val = env->get_variable(varname, with_stack);
+    env->top(0) = val;
+    if (verbose) {
+        if (val.to_object())
+            log_msg("-------------- get var: %s=%s at %p\n", varname.c_str(), val.to_string(),
+                    static_cast<void*>(val.to_object()));
+        else
+            log_msg("-------------- get var: %s=%s\n", varname.c_str(), val.to_string());
+    }
+}
+
+// A name without a path ('.' or ':'), which the lookup takes as is.
+bool is_plain_name(const tu_string& name) {
+    for (const char* c = name.c_str(); *c != 0; c++) {
+        if (*c == ':' || *c == '.') return false;
+    }
+    return true;
+}
+
+// get_var with no with-block open: a local of that plain name is what
+// the lookup finds first, and is copied straight from its slot.
+SWF_STACK_INLINE void op_get_var_no_with(as_environment* env, const array<with_stack_entry>& with_stack,
+                                         tu_string* last_name) {
+    as_value& top = env->top(0);
+    if (top.is_string()) {
+        *last_name = top.to_tu_string();
+        if (is_plain_name(*last_name)) {
+            const int index = env->find_local(*last_name, true);
+            if (index >= 0) {
+                const as_value& local = env->m_local_frames[index].m_value;
+                if (!local.is_property()) {
+                    top = local;
+                    return;
+                }
+            }
+        }
+    }
+    op_get_var(env, with_stack, last_name, false);
+}
+
+void op_set_var(as_environment* env, const array<with_stack_entry>& with_stack) {
+    tu_string name(env->top(1).to_tu_string());
+    as_value val(env->top(0));
+    env->set_variable(name, val, with_stack);
+    if (get_verbose_action()) log_msg("-------------- set var: %s \n", name.c_str());
+    env->drop(2);
+}
+
+SWF_STACK_INLINE void op_set_local(as_environment* env) {
+    if (env->isFunction()) {
+        // Only the frame's slots change: no script runs, so the stack's
+        // values are read in place.
+        env->set_local(env->top(1).to_tu_string(), env->top(0), false);
+    } else {
+        tu_string name(env->top(1).to_tu_string());
+        as_value val(env->top(0));
+        env->set_local(name, val, false);
+    }
+    env->drop(2);
+}
+
+void op_call_function(as_environment* env, const array<with_stack_entry>& with_stack) {
+    as_value function;
+    if (env->top(0).is_string()) {
+        tu_string name(env->top(0).to_tu_string());
+        function = env->get_variable(name, with_stack);
+        as_object* obj = function.to_object();
+        as_value ctor;
+        if (obj && obj->get_ctor(&ctor)) function = ctor;
+        if (!function.is_function()) log_error("error in call_function: '%s' is not a function\n", name.c_str());
+    } else {
+        function = env->top(0);
+    }
+    int nargs = env->top(1).to_int();
+    if (nargs < 0 || nargs > env->get_stack_size() - 2) {
+        log_error("call_function: %d arguments but %d values on the stack\n", nargs, env->get_stack_size() - 2);
+        nargs = nargs < 0 ? 0 : env->get_stack_size() - 2;
+        if (nargs < 0) nargs = 0;
+    }
+    as_value result = call_method(function, env, as_value(), nargs, env->get_top_index() - 2);
+    env->drop(nargs + 1);
+    env->top(0) = result;
+}
+
+SWF_STACK_INLINE void op_add_t(as_environment* env, player* p) {
+    if (env->top(0).is_string() || env->top(1).is_string()) {
+        tu_string s(env->top(1).to_tu_string());
+        const tu_string& tail = env->top(0).to_tu_string();
+        if (script_string_fits(p, static_cast<long long>(s.size()) + tail.size(), "add")) {
+            s += tail;
+            env->top(1).set_tu_string(s);
+        }
+    } else {
+        env->top(1).set_double(env->top(1).to_number() + env->top(0).to_number());
+    }
+    env->drop(1);
+}
+
+SWF_STACK_INLINE void op_lt_t(as_environment* env) {
+    if (env->top(1).is_string()) {
+        env->top(1).set_bool(compare_strings(env->top(1).to_tu_string(), env->top(0).to_tu_string()) < 0);
+    } else {
+        env->top(1).set_bool(env->top(1).to_number() < env->top(0).to_number());
+    }
+    env->drop(1);
+}
+
+SWF_STACK_INLINE void op_gt_t(as_environment* env) {
+    if (env->top(1).is_string()) {
+        env->top(1).set_bool(compare_strings(env->top(1).to_tu_string(), env->top(0).to_tu_string()) > 0);
+    } else {
+        env->top(1).set_bool(env->top(0).to_number() < env->top(1).to_number());
+    }
+    env->drop(1);
+}
+
+void op_set_member(as_environment* env) {
+    as_object* obj = env->top(2).to_object();
+    gc_ptr<as_object> hold(obj);
+    if (obj) {
+        tu_string name(env->top(1).to_tu_string());
+        as_value val(env->top(0));
+        obj->set_member(name, val);
+        if (get_verbose_action())
+            log_msg("-------------- set_member [%p].%s=%s\n", static_cast<void*>(obj), name.c_str(), val.to_string());
+    } else if (get_verbose_action()) {
+        log_msg("-------------- set_member %s.%s=%s on invalid object!\n", env->top(2).to_string(),
+                env->top(1).to_string(), env->top(0).to_string());
+    }
+    env->drop(3);
+}
+
 }  // namespace
 
 void action_buffer::do_function_definition(as_environment* env, int pc, int* next_pc, int action_id,
@@ -294,6 +434,558 @@ void action_buffer::do_function_definition(as_environment* env, int pc, int* nex
     }
 }
 
+// The decoded form of a buffer: every record read once, in order, with
+// its pushed constants built and its jump targets resolved to records.
+// The decoded loop runs the common actions from it; any other action,
+// a record it could not read, an open with-block or a trace run goes to
+// the byte loop, which is the reference.
+
+enum decoded_kind : unsigned char {
+    DK_BYTES = 0,        // run by the byte loop
+    DK_PLAIN,            // an action without data the decoded loop runs
+    DK_PUSH,             // m_count values from m_a on
+    DK_PUSH_GET_VAR,     // a push whose last value, a plain name, get_var reads next
+    DK_STORE_REGISTER,   // register m_a
+    DK_BRANCH,           // to record m_a at pc m_b (-1: not a record)
+    DK_JUMP,
+};
+
+enum pushed_kind : unsigned char { PV_STRING, PV_NUMBER, PV_BOOL, PV_NULL, PV_UNDEFINED, PV_REGISTER, PV_DICTIONARY };
+
+struct decoded_action {
+    int m_pc;
+    unsigned char m_kind;
+    unsigned char m_action_id;
+    unsigned short m_count;
+    int m_a;
+    int m_b;
+    // What the decoded loop switches on, one switch for every kind: the
+    // action code, a code of the pairs below, or 0 for the byte loop.
+    unsigned char m_op;
+};
+
+// Pairs of actions the decoded loop runs as one (each still counts).
+enum { OP_PUSH_GET_VAR = 0xF0, OP_STORE_REGISTER_POP = 0xF1 };
+
+struct decoded_push {
+    unsigned char m_kind;
+    int m_index;  // string, register or dictionary index; the boolean
+    double m_number;
+};
+
+struct action_program {
+    int m_size;                          // the buffer length decoded
+    array<decoded_action> m_actions;     // ascending pcs, then one at m_size
+    array<decoded_push> m_pushes;
+    array<tu_string> m_strings;
+
+    // The record starting at pc, or -1.
+    int find(int pc) const {
+        int lo = 0;
+        int hi = m_actions.size() - 1;
+        const decoded_action* actions = m_actions.data();
+        while (lo <= hi) {
+            const int mid = (lo + hi) / 2;
+            if (actions[mid].m_pc == pc) return mid;
+            if (actions[mid].m_pc < pc) {
+                lo = mid + 1;
+            } else {
+                hi = mid - 1;
+            }
+        }
+        return -1;
+    }
+};
+
+namespace {
+
+bool runs_decoded(int action_id) {
+    switch (action_id) {
+        case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x0E: case 0x0F:
+        case 0x10: case 0x11: case 0x12: case 0x17: case 0x1C: case 0x1D:
+        case 0x3C: case 0x3D: case 0x3E: case 0x47: case 0x48: case 0x49:
+        case 0x4C: case 0x4D: case 0x4E: case 0x4F: case 0x50: case 0x51:
+        case 0x52: case 0x60: case 0x61: case 0x62: case 0x63: case 0x64:
+        case 0x65: case 0x66: case 0x67:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The values of one push record; false when one runs past the record
+// (the byte loop then pushes what it can and logs the rest).
+bool decode_push(action_program* program, record_reader* r, decoded_action* action) {
+    const int first = program->m_pushes.size();
+    while (r->m_pos < r->m_end) {
+        decoded_push v;
+        v.m_kind = PV_UNDEFINED;
+        v.m_index = 0;
+        v.m_number = 0;
+        const int type = r->u8();
+        switch (type) {
+            case 0: {
+                const char* text = r->str();
+                v.m_kind = PV_STRING;
+                v.m_index = program->m_strings.size();
+                if (r->m_ok) program->m_strings.push_back(tu_string(text));
+                break;
+            }
+            case 1:
+                v.m_kind = PV_NUMBER;
+                v.m_number = static_cast<double>(r->f32());
+                break;
+            case 2:
+                v.m_kind = PV_NULL;
+                break;
+            case 3:
+                v.m_kind = PV_UNDEFINED;
+                break;
+            case 4:
+                v.m_kind = PV_REGISTER;
+                v.m_index = r->u8();
+                break;
+            case 5:
+                v.m_kind = PV_BOOL;
+                v.m_index = r->u8() != 0;
+                break;
+            case 6:
+                v.m_kind = PV_NUMBER;
+                v.m_number = r->f64();
+                break;
+            case 7:
+                v.m_kind = PV_NUMBER;
+                v.m_number = r->s32();
+                break;
+            case 8:
+            case 9:
+                v.m_kind = PV_DICTIONARY;
+                v.m_index = type == 8 ? r->u8() : r->u16();
+                break;
+            default:
+                continue;  // unknown types push nothing
+        }
+        if (!r->m_ok) return false;
+        program->m_pushes.push_back(v);
+    }
+    const int count = program->m_pushes.size() - first;
+    if (count > 0xFFFF) return false;
+    action->m_a = first;
+    action->m_count = static_cast<unsigned short>(count);
+    return true;
+}
+
+std::shared_ptr<action_program> decode_actions(const unsigned char* b, int size) {
+    std::shared_ptr<action_program> program = std::make_shared<action_program>();
+    program->m_size = size;
+    int pc = 0;
+    while (pc < size) {
+        decoded_action action;
+        action.m_pc = pc;
+        action.m_kind = DK_BYTES;
+        action.m_action_id = b[pc];
+        action.m_count = 0;
+        action.m_a = -1;
+        action.m_b = -1;
+        const int action_id = b[pc];
+        if ((action_id & 0x80) == 0) {
+            if (runs_decoded(action_id)) action.m_kind = DK_PLAIN;
+            program->m_actions.push_back(action);
+            pc++;
+            continue;
+        }
+        const int next_pc = pc + 3 + (pc + 3 <= size ? b[pc + 1] | (b[pc + 2] << 8) : 0);
+        if (pc + 3 > size || next_pc > size) {
+            program->m_actions.push_back(action);  // the byte loop logs it
+            break;
+        }
+        record_reader r(b, pc + 3, next_pc);
+        switch (action_id) {
+            case 0x96: {
+                const int pushes = program->m_pushes.size();
+                if (decode_push(program.get(), &r, &action)) {
+                    action.m_kind = DK_PUSH;
+                } else {
+                    program->m_pushes.resize(pushes);
+                }
+                break;
+            }
+            case 0x87: {
+                const int reg = r.u8();
+                if (r.m_ok) {
+                    action.m_kind = DK_STORE_REGISTER;
+                    action.m_a = reg;
+                }
+                break;
+            }
+            case 0x99:
+            case 0x9D: {
+                const int offset = r.s16();
+                if (r.m_ok) {
+                    action.m_kind = action_id == 0x99 ? DK_JUMP : DK_BRANCH;
+                    action.m_b = next_pc + offset;
+                }
+                break;
+            }
+            default:
+                break;
+        }
+        program->m_actions.push_back(action);
+        pc = next_pc;
+    }
+    decoded_action end;
+    end.m_pc = size;
+    end.m_op = 0;
+    end.m_kind = DK_BYTES;
+    end.m_action_id = 0;
+    end.m_count = 0;
+    end.m_a = -1;
+    end.m_b = -1;
+    program->m_actions.push_back(end);
+    for (int i = 0; i < program->m_actions.size(); i++) {
+        decoded_action& action = program->m_actions[i];
+        if (action.m_kind == DK_BRANCH || action.m_kind == DK_JUMP) action.m_a = program->find(action.m_b);
+        // A name pushed to be read at once (push "x"; get_var) is looked
+        // up without a copy of it on the stack. A jump may still land on
+        // the get_var: it stays a record of its own.
+        if (action.m_kind == DK_PUSH && action.m_count > 0 && i + 1 < program->m_actions.size()) {
+            const decoded_action& next = program->m_actions[i + 1];
+            const decoded_push& last = program->m_pushes[action.m_a + action.m_count - 1];
+            if (next.m_kind == DK_PLAIN && next.m_action_id == 0x1C && last.m_kind == PV_STRING &&
+                is_plain_name(program->m_strings[last.m_index])) {
+                action.m_kind = DK_PUSH_GET_VAR;
+            }
+        }
+    }
+    for (int i = 0; i < program->m_actions.size(); i++) {
+        decoded_action& action = program->m_actions[i];
+        action.m_op = action.m_kind == DK_BYTES ? 0 : action.m_action_id;
+        if (action.m_kind == DK_PUSH_GET_VAR) action.m_op = OP_PUSH_GET_VAR;
+        if (action.m_kind == DK_STORE_REGISTER && i + 1 < program->m_actions.size()) {
+            const decoded_action& next = program->m_actions[i + 1];
+            if (next.m_kind == DK_PLAIN && next.m_action_id == 0x17) action.m_op = OP_STORE_REGISTER_POP;
+        }
+    }
+    return program;
+}
+
+}  // namespace
+
+std::shared_ptr<action_program> action_buffer::decoded_program() const {
+    counted_buffer* bytes = m_buffer.get();
+    // Bytes appended since the last decoding make a new program; runs
+    // still on the old one keep it.
+    if (bytes->m_program == nullptr || bytes->m_program->m_size != get_length()) {
+        bytes->m_program = decode_actions(data(), get_length());
+    }
+    return bytes->m_program;
+}
+
+SWF_STACK_INLINE void action_buffer::push_decoded(const action_program& program, const decoded_action& action,
+                                                  as_environment* env, bool is_function2, int count) const {
+    const decoded_push* values = program.m_pushes.data() + action.m_a;
+    for (int i = 0; i < count; i++) {
+        const decoded_push& v = values[i];
+        switch (v.m_kind) {
+            case PV_STRING:
+                env->push(program.m_strings[v.m_index]);
+                break;
+            case PV_NUMBER:
+                env->push(v.m_number);
+                break;
+            case PV_BOOL:
+                env->push(v.m_index != 0);
+                break;
+            case PV_NULL:
+                env->push(as_value());
+                env->top(0).set_null();
+                break;
+            case PV_UNDEFINED:
+                env->push(as_value());
+                break;
+            case PV_REGISTER: {
+                const int reg = v.m_index;
+                if (is_function2) {
+                    as_value* slot = env->local_register_ptr(reg);
+                    if (slot == nullptr) {
+                        log_error("push register[%d] -- register out of bounds!\n", reg);
+                        env->push(as_value());
+                    } else {
+                        env->push(*slot);
+                    }
+                } else if (reg < 4) {
+                    env->push(*env->global_register(reg));
+                } else {
+                    env->push(as_value());
+                    log_error("push register[%d] -- register out of bounds!\n", reg);
+                }
+                break;
+            }
+            case PV_DICTIONARY: {
+                const int index = v.m_index;
+                if (index < m_dictionary.size()) {
+                    env->push(m_dictionary[index]);
+                } else {
+                    log_error("error: dict_lookup(%d) is out of bounds!\n", index);
+                    env->push(0);
+                }
+                break;
+            }
+            default:
+                break;
+        }
+    }
+}
+
+// Runs decoded records from *index on, counting each against the
+// frame's budget like the byte loop, until one it leaves to the byte
+// loop or the end of the run: *index and *pc are then that record. False
+// when the budget stopped the run. No with-block is open and the trace is
+// off (the switch is read once per run).
+namespace {
+
+// The two values on top when both are numbers: then no conversion can
+// run script, and each slot is found once.
+SWF_STACK_INLINE bool two_numbers(as_environment* env, as_value** x, as_value** y) {
+    as_value& b = env->top(0);
+    as_value& a = env->top(1);
+    if (a.value_type() != as_value::NUMBER || b.value_type() != as_value::NUMBER) return false;
+    *x = &a;
+    *y = &b;
+    return true;
+}
+
+}  // namespace
+
+bool action_buffer::run_decoded(const action_program& program, int* index_io, as_environment* env, int stop_pc,
+                                as_value* retval, bool is_function2, tu_string* last_name, player* p,
+                                const array<with_stack_entry>& with_stack, int* pc) const {
+    const decoded_action* actions = program.m_actions.data();
+    int index = *index_io;
+    for (;;) {
+        const decoded_action& a = actions[index];
+        if (a.m_pc >= stop_pc) break;
+        const int op = a.m_op;
+        if (op == 0) break;
+        as_value* slot = nullptr;
+        if (op == 0x87 || op == OP_STORE_REGISTER_POP) {
+            if (is_function2) {
+                slot = env->local_register_ptr(a.m_a);
+            } else if (a.m_a < 4) {
+                slot = env->global_register(a.m_a);
+            }
+            if (slot == nullptr) break;  // out of range: the byte loop logs it
+        } else if (op == 0x99 || op == 0x9D) {
+            // Targets outside the decoded records or past the run are the
+            // byte loop's to log.
+            if (a.m_a < 0 || a.m_b >= stop_pc) break;
+        }
+        if (p && !p->count_action()) return false;
+        as_value* x;
+        as_value* y;
+        switch (op) {
+            case 0x0A:
+                if (two_numbers(env, &x, &y)) {
+                    x->set_double(x->to_number() + y->to_number());
+                } else {
+                    env->top(1).set_double(env->top(1).to_number() + env->top(0).to_number());
+                }
+                env->drop(1);
+                break;
+            case 0x0B:
+                env->top(1).set_double(env->top(1).to_number() - env->top(0).to_number());
+                env->drop(1);
+                break;
+            case 0x0C:
+                if (two_numbers(env, &x, &y)) {
+                    x->set_double(x->to_number() * y->to_number());
+                } else {
+                    env->top(1).set_double(env->top(1).to_number() * env->top(0).to_number());
+                }
+                env->drop(1);
+                break;
+            case 0x0D:
+                env->top(1).set_double(env->top(1).to_number() / env->top(0).to_number());
+                env->drop(1);
+                break;
+            case 0x0E:
+            case 0x49:
+            case 0x66:
+                env->top(1).set_bool(env->top(1) == env->top(0));
+                env->drop(1);
+                break;
+            case 0x0F:
+                if (two_numbers(env, &x, &y)) {
+                    x->set_bool(x->to_number() < y->to_number());
+                } else {
+                    env->top(1).set_bool(env->top(1).to_number() < env->top(0).to_number());
+                }
+                env->drop(1);
+                break;
+            case 0x10: {
+                const bool v = env->top(1).to_bool() && env->top(0).to_bool();
+                env->top(1).set_bool(v);
+                env->drop(1);
+                break;
+            }
+            case 0x11: {
+                const bool v = env->top(1).to_bool() || env->top(0).to_bool();
+                env->top(1).set_bool(v);
+                env->drop(1);
+                break;
+            }
+            case 0x12:
+                env->top(0).set_bool(!env->top(0).to_bool());
+                break;
+            case 0x17:
+                env->drop(1);
+                break;
+            case 0x1C:
+                op_get_var_no_with(env, with_stack, last_name);
+                break;
+            case 0x1D:
+                op_set_var(env, with_stack);
+                break;
+            case 0x3C:
+                op_set_local(env);
+                break;
+            case 0x3D:
+                op_call_function(env, with_stack);
+                break;
+            case 0x3E:  // return
+                if (retval) *retval = env->top(0);
+                env->drop(1);
+                *index_io = index;
+                *pc = stop_pc;
+                return true;
+            case 0x47:
+                if (two_numbers(env, &x, &y)) {
+                    x->set_double(x->to_number() + y->to_number());
+                    env->drop(1);
+                } else {
+                    op_add_t(env, p);
+                }
+                break;
+            case 0x48:
+                if (two_numbers(env, &x, &y)) {
+                    x->set_bool(x->to_number() < y->to_number());
+                    env->drop(1);
+                } else {
+                    op_lt_t(env);
+                }
+                break;
+            case 0x4C: {
+                as_value v(env->top(0));
+                env->push(v);
+                break;
+            }
+            case 0x4D: {
+                as_value t(env->top(0));
+                env->top(0) = env->top(1);
+                env->top(1) = t;
+                break;
+            }
+            case 0x4E:
+                do_get_member(env, last_name);
+                break;
+            case 0x4F:
+                op_set_member(env);
+                break;
+            case 0x50: {
+                as_value& v = env->top(0);
+                v.set_double(v.to_number() + 1);
+                break;
+            }
+            case 0x51:
+                env->top(0).set_double(env->top(0).to_number() - 1);
+                break;
+            case 0x52:
+                do_call_method(env, *last_name);
+                break;
+            case 0x60:
+                env->top(1).set_int(env->top(1).to_int() & env->top(0).to_int());
+                env->drop(1);
+                break;
+            case 0x61:
+                env->top(1).set_int(env->top(1).to_int() | env->top(0).to_int());
+                env->drop(1);
+                break;
+            case 0x62:
+                env->top(1).set_int(env->top(1).to_int() ^ env->top(0).to_int());
+                env->drop(1);
+                break;
+            case 0x63:
+                env->top(1).shl(env->top(0).to_int());
+                env->drop(1);
+                break;
+            case 0x64:
+                env->top(1).asr(env->top(0).to_int());
+                env->drop(1);
+                break;
+            case 0x65:
+                env->top(1).lsr(env->top(0).to_int());
+                env->drop(1);
+                break;
+            case 0x67:
+                op_gt_t(env);
+                break;
+            case 0x87:
+                *slot = env->top(0);
+                break;
+            case OP_STORE_REGISTER_POP:
+                *slot = env->top(0);
+                if (actions[index + 1].m_pc >= stop_pc) break;  // the run ends between the two
+                if (p && !p->count_action()) return false;
+                env->drop(1);
+                index++;
+                break;
+            case 0x96:
+                push_decoded(program, a, env, is_function2, a.m_count);
+                break;
+            case OP_PUSH_GET_VAR: {
+                push_decoded(program, a, env, is_function2, a.m_count - 1);
+                const tu_string& name = program.m_strings[program.m_pushes[a.m_a + a.m_count - 1].m_index];
+                if (actions[index + 1].m_pc >= stop_pc) {
+                    env->push(name);  // the run ends between the two
+                    break;
+                }
+                if (p && !p->count_action()) {
+                    env->push(name);  // the push is whole; the get_var is refused
+                    return false;
+                }
+                *last_name = name;
+                const int local = env->find_local(name, true);
+                if (local >= 0 && !env->m_local_frames[local].m_value.is_property()) {
+                    env->push(env->m_local_frames[local].m_value);
+                } else {
+                    env->push(name);
+                    op_get_var(env, with_stack, last_name, false);
+                }
+                index++;
+                break;
+            }
+            case 0x99:
+                index = a.m_a;
+                continue;
+            case 0x9D: {
+                const bool condition = env->top(0).to_bool();
+                env->drop(1);
+                if (condition) {
+                    index = a.m_a;
+                    continue;
+                }
+                break;
+            }
+            default:
+                break;
+        }
+        index++;
+    }
+    *index_io = index;
+    *pc = actions[index].m_pc;
+    return true;
+}
+
 void action_buffer::execute(as_environment* env, int start_pc, int exec_bytes, as_value* retval,
                             const array<with_stack_entry>& initial_with_stack, bool is_function2) const {
     TU_ASSERT(env);
@@ -324,9 +1016,34 @@ void action_buffer::execute(as_environment* env, int start_pc, int exec_bytes, a
     tu_string last_name;  // the name of call errors
     // The trace switch is read once per run, not once per action.
     const bool verbose = get_verbose_action();
+    // Byte code that runs again is decoded once, and so is byte code
+    // that loops (a backward jump below); byte code that runs once is
+    // read from its bytes. A traced run reads the bytes.
+    counted_buffer* counted = m_buffer.get();
+    std::shared_ptr<action_program> program;
+    if (!verbose && counted->m_runs > 0) program = decoded_program();
+    if (counted->m_runs < 2) counted->m_runs++;
+    // The record after the one the decoded loop left to this loop.
+    int resume_pc = -1;
+    int resume_index = -1;
     int pc = start_pc;
     while (pc < stop_pc) {
         while (with_stack.size() > 0 && pc >= with_stack.back().m_end_pc) with_stack.resize(with_stack.size() - 1);
+
+        if (program != nullptr && with_stack.size() == 0) {
+            int index = pc == resume_pc ? resume_index : program->find(pc);
+            if (index >= 0) {
+                if (!run_decoded(*program, &index, env, stop_pc, retval, is_function2, &last_name, p, with_stack,
+                                 &pc)) {
+                    break;
+                }
+                if (pc >= stop_pc) continue;
+                if (index + 1 < program->m_actions.size()) {
+                    resume_index = index + 1;
+                    resume_pc = program->m_actions[resume_index].m_pc;
+                }
+            }
+        }
 
         if (p && !p->count_action()) break;
 
@@ -420,31 +1137,12 @@ void action_buffer::execute(as_environment* env, int start_pc, int exec_bytes, a
                 case 0x18:
                     env->top(0).set_int(double_to_int(std::floor(env->top(0).to_number())));
                     break;
-                case 0x1C: {  // get var
-                    // The name is kept for call errors; it is also the
-                    // copy the lookup reads, since a getter reached from
-                    // the lookup may run script on this stack.
-                    last_name = env->top(0).to_tu_string();
-                    const tu_string& varname = last_name;
-                    as_value val = env->get_variable(varname, with_stack);
-                    env->top(0) = val;
-                    if (verbose) {
-                        if (val.to_object())
-                            log_msg("-------------- get var: %s=%s at %p\n", varname.c_str(), val.to_string(),
-                                    static_cast<void*>(val.to_object()));
-                        else
-                            log_msg("-------------- get var: %s=%s\n", varname.c_str(), val.to_string());
-                    }
+                case 0x1C:
+                    op_get_var(env, with_stack, &last_name, verbose);
                     break;
-                }
-                case 0x1D: {  // set var
-                    tu_string name(env->top(1).to_tu_string());
-                    as_value val(env->top(0));
-                    env->set_variable(name, val, with_stack);
-                    if (get_verbose_action()) log_msg("-------------- set var: %s \n", name.c_str());
-                    env->drop(2);
+                case 0x1D:
+                    op_set_var(env, with_stack);
                     break;
-                }
                 case 0x20: {  // set target expression
                     as_value target(env->top(0));
                     env->set_target(target, original_target);
@@ -592,44 +1290,12 @@ void action_buffer::execute(as_environment* env, int start_pc, int exec_bytes, a
                     env->top(0).set_bool(result);
                     break;
                 }
-                case 0x3C: {  // set local
-                    if (env->isFunction()) {
-                        // Only the frame's slots change: no script runs,
-                        // so the stack's values are read in place.
-                        env->set_local(env->top(1).to_tu_string(), env->top(0), false);
-                    } else {
-                        tu_string name(env->top(1).to_tu_string());
-                        as_value val(env->top(0));
-                        env->set_local(name, val, false);
-                    }
-                    env->drop(2);
+                case 0x3C:
+                    op_set_local(env);
                     break;
-                }
-                case 0x3D: {  // call function
-                    as_value function;
-                    if (env->top(0).is_string()) {
-                        tu_string name(env->top(0).to_tu_string());
-                        function = env->get_variable(name, with_stack);
-                        as_object* obj = function.to_object();
-                        as_value ctor;
-                        if (obj && obj->get_ctor(&ctor)) function = ctor;
-                        if (!function.is_function())
-                            log_error("error in call_function: '%s' is not a function\n", name.c_str());
-                    } else {
-                        function = env->top(0);
-                    }
-                    int nargs = env->top(1).to_int();
-                    if (nargs < 0 || nargs > env->get_stack_size() - 2) {
-                        log_error("call_function: %d arguments but %d values on the stack\n", nargs,
-                                  env->get_stack_size() - 2);
-                        nargs = nargs < 0 ? 0 : env->get_stack_size() - 2;
-                        if (nargs < 0) nargs = 0;
-                    }
-                    as_value result = call_method(function, env, as_value(), nargs, env->get_top_index() - 2);
-                    env->drop(nargs + 1);
-                    env->top(0) = result;
+                case 0x3D:
+                    op_call_function(env, with_stack);
                     break;
-                }
                 case 0x3E:  // return
                     if (retval) *retval = env->top(0);
                     env->drop(1);
@@ -683,28 +1349,11 @@ void action_buffer::execute(as_environment* env, int start_pc, int exec_bytes, a
                     enumerate(env, hold.get());
                     break;
                 }
-                case 0x47: {  // add_t
-                    if (env->top(0).is_string() || env->top(1).is_string()) {
-                        tu_string s(env->top(1).to_tu_string());
-                        const tu_string& tail = env->top(0).to_tu_string();
-                        if (script_string_fits(p, static_cast<long long>(s.size()) + tail.size(), "add")) {
-                            s += tail;
-                            env->top(1).set_tu_string(s);
-                        }
-                    } else {
-                        env->top(1).set_double(env->top(1).to_number() + env->top(0).to_number());
-                    }
-                    env->drop(1);
+                case 0x47:
+                    op_add_t(env, p);
                     break;
-                }
-                case 0x48:  // lt_t
-                    if (env->top(1).is_string()) {
-                        env->top(1).set_bool(
-                            compare_strings(env->top(1).to_tu_string(), env->top(0).to_tu_string()) < 0);
-                    } else {
-                        env->top(1).set_bool(env->top(1).to_number() < env->top(0).to_number());
-                    }
-                    env->drop(1);
+                case 0x48:
+                    op_lt_t(env);
                     break;
                 case 0x4A:
                     env->top(0).set_double(env->top(0).to_number());
@@ -728,23 +1377,9 @@ void action_buffer::execute(as_environment* env, int start_pc, int exec_bytes, a
                 case 0x4E:
                     do_get_member(env, &last_name);
                     break;
-                case 0x4F: {  // set member
-                    as_object* obj = env->top(2).to_object();
-                    gc_ptr<as_object> hold(obj);
-                    if (obj) {
-                        tu_string name(env->top(1).to_tu_string());
-                        as_value val(env->top(0));
-                        obj->set_member(name, val);
-                        if (get_verbose_action())
-                            log_msg("-------------- set_member [%p].%s=%s\n", static_cast<void*>(obj), name.c_str(),
-                                    val.to_string());
-                    } else if (get_verbose_action()) {
-                        log_msg("-------------- set_member %s.%s=%s on invalid object!\n", env->top(2).to_string(),
-                                env->top(1).to_string(), env->top(0).to_string());
-                    }
-                    env->drop(3);
+                case 0x4F:
+                    op_set_member(env);
                     break;
-                }
                 case 0x50:
                     env->top(0).set_double(env->top(0).to_number() + 1);
                     break;
@@ -795,14 +1430,8 @@ void action_buffer::execute(as_environment* env, int start_pc, int exec_bytes, a
                     env->top(1).lsr(env->top(0).to_int());
                     env->drop(1);
                     break;
-                case 0x67:  // gt_t
-                    if (env->top(1).is_string()) {
-                        env->top(1).set_bool(
-                            compare_strings(env->top(1).to_tu_string(), env->top(0).to_tu_string()) > 0);
-                    } else {
-                        env->top(1).set_bool(env->top(0).to_number() < env->top(1).to_number());
-                    }
-                    env->drop(1);
+                case 0x67:
+                    op_gt_t(env);
                     break;
                 case 0x68:
                     env->top(1).set_bool(compare_strings(env->top(0).to_tu_string(), env->top(1).to_tu_string()) < 0);
@@ -993,6 +1622,7 @@ void action_buffer::execute(as_environment* env, int start_pc, int exec_bytes, a
             log_error("jump to %d lies outside its buffer of %d bytes; run ended\n", next_pc, buffer_size);
             break;
         }
+        if (next_pc < pc && program == nullptr && !verbose) program = decoded_program();
         pc = next_pc;
     }
     env->set_target(original_target);

@@ -11,6 +11,7 @@
 // that leaves its buffer ends with a log line.
 
 #include <cstdarg>
+#include <memory>
 
 #include "base/container.h"
 #include "base/membuf.h"
@@ -22,12 +23,18 @@ namespace swfplayer {
 class stream;
 class player;
 class as_object;
+struct action_program;
+struct decoded_action;
 
 class counted_buffer : public gc_object_base {
 public:
-    counted_buffer() {}
+    counted_buffer() : m_runs(0) {}
     ~counted_buffer() override {}
     membuf m_buffer;
+    // The records decoded once, for byte code that runs more than once
+    // (null until then); a run holds its own reference.
+    std::shared_ptr<action_program> m_program;
+    int m_runs;
 };
 
 class action_buffer {
@@ -64,6 +71,12 @@ private:
     void do_function_definition(as_environment* env, int pc, int* next_pc, int action_id,
                                 const array<with_stack_entry>& with_stack) const;
     void do_push_data(as_environment* env, int data_start, int data_end, bool is_function2) const;
+    std::shared_ptr<action_program> decoded_program() const;
+    bool run_decoded(const action_program& program, int* index, as_environment* env, int stop_pc, as_value* retval,
+                     bool is_function2, tu_string* last_name, player* p, const array<with_stack_entry>& with_stack,
+                     int* pc) const;
+    void push_decoded(const action_program& program, const decoded_action& action, as_environment* env,
+                      bool is_function2, int count) const;
     static void do_new(as_environment* env, const array<with_stack_entry>& with_stack);
     static void do_new_method(as_environment* env);
     static void do_get_member(as_environment* env, tu_string* last_name);

@@ -286,8 +286,11 @@ int as_environment::find_local(const tu_string& varname, bool ignore_barrier) co
         if (slot_length == 0) {
             if (!ignore_barrier) return -1;
         } else if (slot_length == length) {
+            // Names are short: compared in place rather than by a call.
             const char* text = slot_name.c_str();
-            if (text[0] == name[0] && std::memcmp(text, name, static_cast<size_t>(length)) == 0) return i;
+            int k = 0;
+            while (k < length && text[k] == name[k]) k++;
+            if (k == length) return i;
         }
     }
     return -1;

@@ -44,9 +44,10 @@ namespace {
 script_limits s_limits = default_script_limits();
 script_clock_source s_clock_source = nullptr;
 
-// Actions between two looks at the clock: a look costs about as much as
-// a few hundred actions.
-const int k_actions_per_look = 2048;
+// Actions between two looks at the clock: a look (a system call for the
+// thread's CPU time) costs about as much as a few hundred actions, and
+// decoded actions take a few nanoseconds each.
+const int k_actions_per_look = 16384;
 // A string this long costs enough to build that the clock is looked at
 // after the action that built it.
 const long long k_large_build = 64 * 1024;
