@@ -91,7 +91,7 @@ TEST(ClassObjects, LookupsByTraitKindAndMembers) {
     for (const row& r : rows) {
         as_value v;
         EXPECT_EQ(r.found, f.cls->find_property(r.name, &v)) << r.name;
-        if (r.found) EXPECT_EQ(f.cls.get(), v.to_object()) << r.name;
+        if (r.found) { EXPECT_EQ(f.cls.get(), v.to_object()) << r.name; }
     }
     // Once the static initialiser stored the method, the class holds it.
     f.cls->set_member("make", as_value(42));

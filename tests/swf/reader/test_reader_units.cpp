@@ -324,7 +324,7 @@ TEST(ReaderBitmaps, ReloadReadsTheSamePixelsAgain) {
     for (int i = 0; i < def->get_bitmap_info_count(); i++) {
         recording_bitmap_info* bi = static_cast<recording_bitmap_info*>(def->get_bitmap_info(i));
         EXPECT_EQ(1, bi->m_updates) << "bitmap " << i << " tag " << bi->get_tag_type();
-        if (bi->get_tag_type() != 99) EXPECT_EQ(before[i], bi->m_pixels) << "bitmap " << i;
+        if (bi->get_tag_type() != 99) { EXPECT_EQ(before[i], bi->m_pixels) << "bitmap " << i; }
     }
 }
 

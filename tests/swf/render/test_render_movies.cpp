@@ -110,7 +110,7 @@ TEST_F(MovieTest, AfterALostContextTheMovieDrawsTheSamePictureFromItsFile) {
     def->reload(movie_path("fills").c_str());
     for (int i = 0; i < def->get_bitmap_info_count(); i++) {
         bitmap_info* bi = def->get_bitmap_info(i);
-        if (bi->get_file_pos() >= 0) EXPECT_FALSE(bi->need_reload()) << "bitmap " << i << " was read again";
+        if (bi->get_file_pos() >= 0) { EXPECT_FALSE(bi->need_reload()) << "bitmap " << i << " was read again"; }
     }
 
     const Image after = draw();
