@@ -34,6 +34,7 @@
 #include "label_nodes/CCLabelBMFont.h"
 #include "sprite_nodes/CCAnimationCache.h"
 #include "sprite_nodes/CCSpriteFrameCache.h"
+#include "sprite_nodes/SpriteDrawQueue.h"
 #include "textures/CCTexture2D.h"
 #include "textures/CCTextureCache.h"
 #include "support/user_default/CCUserDefault.h"
@@ -396,6 +397,7 @@ void CCDirector::setProjection(ccDirectorProjection kProjection)
         refuseInputFormat("setProjection: unknown projection %d; refused", value);
         return;
     }
+    SpriteDrawQueue::drainIfWaiting();
     CCSize size = m_obWinSizeInPoints;
 
     setViewport();
@@ -470,6 +472,7 @@ void CCDirector::setAlphaBlending(bool bOn)
 
 void CCDirector::setDepthTest(bool bOn)
 {
+    SpriteDrawQueue::drainIfWaiting();
     if (bOn) {
         glClearDepthf(1.0f);
         glEnable(GL_DEPTH_TEST);
@@ -750,6 +753,7 @@ void CCDirector::getScreenBuffer(char* data)
         return;
     }
     const CCSize& size = m_pobOpenGLView->getFrameSize();
+    SpriteDrawQueue::drainIfWaiting();
     glReadPixels(0, 0, (GLsizei)size.width, (GLsizei)size.height, GL_RGBA, GL_UNSIGNED_BYTE, data);
 }
 

@@ -16,6 +16,7 @@
 #include "kmath/kmath.h"
 #include "script_support/CCScriptSupport.h"
 #include "shaders/CCGLProgram.h"
+#include "sprite_nodes/SpriteDrawQueue.h"
 #include "support/CCPointExtension.h"
 #include "support/TransformUtils.h"
 
@@ -586,6 +587,9 @@ void CCNode::visit()
         checkStatus();
         return;
     }
+    // Sprites drawn in this visit may wait to be drawn with their
+    // neighbours; the outermost visit draws what still waits as it ends.
+    SpriteDrawQueue::VisitScope drawing;
     kmGLPushMatrix();
 
     if (m_pGrid && m_pGrid->isActive()) {

@@ -2,6 +2,7 @@
 
 #include "platform/CCCommon.h"
 #include "support/InputCheck.h"
+#include "sprite_nodes/SpriteDrawQueue.h"
 #include "textures/CCTexture2D.h"
 
 NS_CC_BEGIN
@@ -31,6 +32,8 @@ bool CCGrabber::grab(CCTexture2D* pTexture) {
 }
 
 void CCGrabber::beforeRender(CCTexture2D* pTexture) {
+    // What waits was drawn before the grab began, onto the old target.
+    SpriteDrawQueue::drainIfWaiting();
     CC_UNUSED_PARAM(pTexture);
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &m_oldFBO);
     glBindFramebuffer(GL_FRAMEBUFFER, m_FBO);
@@ -42,6 +45,7 @@ void CCGrabber::beforeRender(CCTexture2D* pTexture) {
 }
 
 void CCGrabber::afterRender(CCTexture2D* pTexture) {
+    SpriteDrawQueue::drainIfWaiting();
     CC_UNUSED_PARAM(pTexture);
     glBindFramebuffer(GL_FRAMEBUFFER, m_oldFBO);
     glClearColor(m_oldClearColor[0], m_oldClearColor[1], m_oldClearColor[2], m_oldClearColor[3]);

@@ -11,6 +11,7 @@
 #include "shaders/CCGLProgram.h"
 #include "shaders/CCShaderCache.h"
 #include "shaders/ccGLStateCache.h"
+#include "sprite_nodes/SpriteDrawQueue.h"
 #include "support/InputCheck.h"
 #include "support/ccUtils.h"
 #include "textures/CCTexture2D.h"
@@ -178,6 +179,8 @@ void CCGridBase::set2DProjection() {
 }
 
 void CCGridBase::beforeDraw(void) {
+    // The viewport and the target change below: what waits draws first.
+    SpriteDrawQueue::drainIfWaiting();
     kmGLGetMatrix(KM_GL_PROJECTION, &m_savedProjection);
     glGetIntegerv(GL_VIEWPORT, m_savedViewport);
     m_bSaved = true;
@@ -186,6 +189,7 @@ void CCGridBase::beforeDraw(void) {
 }
 
 void CCGridBase::afterDraw(CCNode* pTarget) {
+    SpriteDrawQueue::drainIfWaiting();
     if (m_pGrabber) m_pGrabber->afterRender(m_pTexture);
     if (!pTarget) {
         refuseInput("CCGridBase::afterDraw: no target node; refused");

@@ -10,6 +10,7 @@
 #include "platform/CCCommon.h"
 #include "platform/CCFileUtils.h"
 #include "sprite_nodes/CCSprite.h"
+#include "sprite_nodes/SpriteDrawQueue.h"
 #include "support/InputCheck.h"
 #include "support/Saturate.h"
 #include "support/ccUtils.h"
@@ -229,6 +230,8 @@ void CCRenderTexture::begin() {
         refuseInput("CCRenderTexture: begin while already begun; refused");
         return;
     }
+    // What waits belongs to the target in force before this one.
+    SpriteDrawQueue::drainIfWaiting();
     CCDirector* director = CCDirector::sharedDirector();
     kmGLMatrixMode(KM_GL_PROJECTION);
     kmGLPushMatrix();
@@ -265,6 +268,8 @@ void CCRenderTexture::begin() {
 }
 
 void CCRenderTexture::end() {
+    // What waits was drawn into this texture.
+    SpriteDrawQueue::drainIfWaiting();
     std::vector<CCRenderTexture*>& stack = begunTextures();
     if (!m_bBegun || stack.empty() || stack.back() != this) {
         refuseInput(m_bBegun ? "CCRenderTexture: end of a texture that is not the innermost begun one; refused"
@@ -284,6 +289,7 @@ void CCRenderTexture::end() {
 }
 
 void CCRenderTexture::clearWithSavedState(GLbitfield flags, const ccColor4F& colour, float depth, int stencil) {
+    SpriteDrawQueue::drainIfWaiting();
     GLfloat clearColor[4] = {0, 0, 0, 0};
     GLfloat depthClearValue = 0;
     GLint stencilClearValue = 0;
@@ -396,6 +402,7 @@ CCImage* CCRenderTexture::newCCImage(bool flipImage) {
     // Read from inside an open begin as it stands; otherwise bracket.
     const bool bracket = !m_bBegun;
     if (bracket) begin();
+    SpriteDrawQueue::drainIfWaiting();
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, nSavedBufferWidth, nSavedBufferHeight, GL_RGBA, GL_UNSIGNED_BYTE, pTempData);
     if (bracket) end();

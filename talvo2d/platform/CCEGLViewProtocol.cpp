@@ -12,6 +12,7 @@
 #include "cocoa/CCSet.h"
 #include "platform/CCCommon.h"
 #include "platform/DebugTrace.h"
+#include "sprite_nodes/SpriteDrawQueue.h"
 #include "touch_dispatcher/CCTouch.h"
 #include "touch_dispatcher/EGLTouchDelegate.h"
 
@@ -161,6 +162,8 @@ void CCEGLViewProtocol::setTouchDelegate(EGLTouchDelegate* pDelegate)
 
 void CCEGLViewProtocol::setViewPortInPoints(float x, float y, float w, float h)
 {
+    // Sprites waiting to be drawn together belong to the old viewport.
+    SpriteDrawQueue::drainIfWaiting();
     glViewport((GLint)(x * m_fScaleX + m_obViewPortRect.origin.x),
                (GLint)(y * m_fScaleY + m_obViewPortRect.origin.y),
                (GLsizei)(w * m_fScaleX),
@@ -169,6 +172,7 @@ void CCEGLViewProtocol::setViewPortInPoints(float x, float y, float w, float h)
 
 void CCEGLViewProtocol::setScissorInPoints(float x, float y, float w, float h)
 {
+    SpriteDrawQueue::drainIfWaiting();
     glScissor((GLint)(x * m_fScaleX + m_obViewPortRect.origin.x),
               (GLint)(y * m_fScaleY + m_obViewPortRect.origin.y),
               (GLsizei)(w * m_fScaleX),

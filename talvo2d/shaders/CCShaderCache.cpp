@@ -4,6 +4,7 @@
 #include "cocoa/CCDictionary.h"
 #include "shaders/CCGLProgram.h"
 #include "shaders/ccShaders.h"
+#include "sprite_nodes/SpriteDrawQueue.h"
 
 NS_CC_BEGIN
 
@@ -39,12 +40,17 @@ CCShaderCache* CCShaderCache::sharedShaderCache()
         if (!_sharedShaderCache->init()) {
             CC_SAFE_DELETE(_sharedShaderCache);
         }
+        // Sprites drawing with the built-in sprite program may be drawn
+        // together; the program is known by the object made here.
+        SpriteDrawQueue::setSpriteProgram(
+            _sharedShaderCache ? _sharedShaderCache->programForKey(kCCShader_PositionTextureColor) : nullptr);
     }
     return _sharedShaderCache;
 }
 
 void CCShaderCache::purgeSharedShaderCache()
 {
+    SpriteDrawQueue::setSpriteProgram(nullptr);
     CC_SAFE_RELEASE_NULL(_sharedShaderCache);
 }
 

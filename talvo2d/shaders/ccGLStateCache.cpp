@@ -4,6 +4,7 @@
 #include <GLES2/gl2ext.h>
 
 #include "kmath/kmath.h"
+#include "sprite_nodes/SpriteDrawQueue.h"
 
 NS_CC_BEGIN
 
@@ -23,8 +24,13 @@ static bool s_bVertexAttribTexCoords = false;
 static ccGLServerState s_eGLServerState = 0;
 static GLuint s_uVAO = 0;
 
+// The functions below that touch GL state first draw the sprite quads
+// that wait to be drawn together (sprite_nodes/SpriteDrawQueue.h): whoever
+// changes GL state through the cache is about to draw, and what waits was
+// meant to be drawn before it.
 void ccGLInvalidateStateCache(void)
 {
+    SpriteDrawQueue::drainIfWaiting();
     kmGLFreeAll();
     s_uCurrentProjectionMatrix = (GLuint)-1;
     s_bVertexAttribPosition = false;
@@ -44,6 +50,7 @@ void ccGLInvalidateStateCache(void)
 
 void ccGLDeleteProgram(GLuint program)
 {
+    SpriteDrawQueue::drainIfWaiting();
     if (program == s_uCurrentShaderProgram) {
         s_uCurrentShaderProgram = (GLuint)-1;
     }
@@ -52,6 +59,7 @@ void ccGLDeleteProgram(GLuint program)
 
 void ccGLUseProgram(GLuint program)
 {
+    SpriteDrawQueue::drainIfWaiting();
     if (program != s_uCurrentShaderProgram) {
         s_uCurrentShaderProgram = program;
         glUseProgram(program);
@@ -70,6 +78,7 @@ static void SetBlending(GLenum sfactor, GLenum dfactor)
 
 void ccGLBlendFunc(GLenum sfactor, GLenum dfactor)
 {
+    SpriteDrawQueue::drainIfWaiting();
     if (sfactor != s_eBlendingSource || dfactor != s_eBlendingDest) {
         s_eBlendingSource = sfactor;
         s_eBlendingDest = dfactor;
@@ -79,6 +88,7 @@ void ccGLBlendFunc(GLenum sfactor, GLenum dfactor)
 
 void ccGLBlendResetToCache(void)
 {
+    SpriteDrawQueue::drainIfWaiting();
     glBlendEquation(GL_FUNC_ADD);
     SetBlending(s_eBlendingSource, s_eBlendingDest);
 }
@@ -95,6 +105,7 @@ void ccGLBindTexture2D(GLuint textureId)
 
 void ccGLBindTexture2DN(GLuint textureUnit, GLuint textureId)
 {
+    SpriteDrawQueue::drainIfWaiting();
     CCAssert(textureUnit < (GLuint)kMaxActiveTexture, "textureUnit is too big");
     if (textureUnit >= (GLuint)kMaxActiveTexture) {
         return;
@@ -113,6 +124,7 @@ void ccGLDeleteTexture(GLuint textureId)
 
 void ccGLDeleteTextureN(GLuint textureUnit, GLuint textureId)
 {
+    SpriteDrawQueue::drainIfWaiting();
     if (textureUnit < (GLuint)kMaxActiveTexture && s_uCurrentBoundTexture[textureUnit] == textureId) {
         s_uCurrentBoundTexture[textureUnit] = (GLuint)-1;
     }
@@ -121,6 +133,7 @@ void ccGLDeleteTextureN(GLuint textureUnit, GLuint textureId)
 
 void ccGLResetTextureStateCache(void)
 {
+    SpriteDrawQueue::drainIfWaiting();
     s_uCurrentBoundTexture[0] = (GLuint)-1;
 }
 
@@ -135,6 +148,7 @@ static PFNGLBINDVERTEXARRAYOESPROC bindVertexArrayFunction()
 
 void ccGLBindVAO(GLuint vaoId)
 {
+    SpriteDrawQueue::drainIfWaiting();
     if (s_uVAO != vaoId) {
         s_uVAO = vaoId;
         PFNGLBINDVERTEXARRAYOESPROC bind = bindVertexArrayFunction();
@@ -155,6 +169,7 @@ GLuint ccGLGenVAO()
 
 void ccGLDeleteVAO(GLuint vaoId)
 {
+    SpriteDrawQueue::drainIfWaiting();
     static PFNGLDELETEVERTEXARRAYSOESPROC del =
         reinterpret_cast<PFNGLDELETEVERTEXARRAYSOESPROC>(eglGetProcAddress("glDeleteVertexArraysOES"));
     if (!vaoId || !del) return;
@@ -172,6 +187,7 @@ void ccGLEnable(ccGLServerState flags)
 
 void ccGLEnableVertexAttribs(unsigned int flags)
 {
+    SpriteDrawQueue::drainIfWaiting();
     // Client-memory attribute pointers belong to the default vertex array
     // state; Mesa refuses them while an object is bound.
     ccGLBindVAO(0);

@@ -18,6 +18,7 @@
 #include "sprite_nodes/CCSpriteBatchNode.h"
 #include "sprite_nodes/CCSpriteFrame.h"
 #include "sprite_nodes/CCSpriteFrameCache.h"
+#include "sprite_nodes/SpriteDrawQueue.h"
 #include "textures/CCTexture2D.h"
 #include "textures/CCTextureAtlas.h"
 #include "textures/CCTextureCache.h"
@@ -803,6 +804,12 @@ void CCSprite::draw()
     ccGLEnable(m_eGLServerState);
     CCGLProgram* program = getShaderProgram();
     if (!hasProgramToDraw(program)) {
+        return;
+    }
+    // Drawn with its neighbours when it can be; the statistics still count
+    // one draw per sprite.
+    if (m_pobTexture && SpriteDrawQueue::take(m_sQuad, m_pobTexture->getName(), program, m_sBlendFunc)) {
+        CC_INCREMENT_GL_DRAWS(1);
         return;
     }
     program->use();

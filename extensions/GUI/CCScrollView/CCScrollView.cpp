@@ -8,6 +8,7 @@
 #include "kmath/kmath.h"
 #include "platform/CCDevice.h"
 #include "platform/ios/CCEGLView.h"
+#include "sprite_nodes/SpriteDrawQueue.h"
 #include "support/CCPointExtension.h"
 #include "touch_dispatcher/CCTouch.h"
 #include "touch_dispatcher/CCTouchDispatcher.h"
@@ -388,6 +389,8 @@ CCRect CCScrollView::getViewRect()
 void CCScrollView::beforeDraw()
 {
     if (!m_bClippingToBounds) return;
+    // Sprites waiting to be drawn together were not clipped by this view.
+    SpriteDrawQueue::drainIfWaiting();
     m_bScissorRestored = false;
     const CCRect frame = getViewRect();
     CCEGLView* view = CCEGLView::sharedOpenGLView();
@@ -410,6 +413,7 @@ void CCScrollView::beforeDraw()
 void CCScrollView::afterDraw()
 {
     if (!m_bClippingToBounds) return;
+    SpriteDrawQueue::drainIfWaiting();
     CCEGLView* view = CCEGLView::sharedOpenGLView();
     if (m_bScissorRestored && view) {
         view->setScissorInPoints(m_tParentScissorRect.origin.x, m_tParentScissorRect.origin.y,

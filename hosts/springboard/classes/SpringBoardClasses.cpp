@@ -5,6 +5,7 @@
 #include "SBLockScreenView.h"
 #include "SBWallpaperController.h"
 
+#include "HostLog.h"
 #include "ObjCRuntime/ObjCRuntime.h"
 #include "UIKit/UIGestureRecognizer.h"
 
@@ -15,8 +16,40 @@ T* as(id self) {
     return dynamic_cast<T*>(self);
 }
 
-id proceduralWallpaperIvar(id self) { return as<SBFProceduralWallpaperView>(self)->proceduralWallpaper(); }
-id sharedWallpaperViewIvar(id self) { return as<SBWallpaperController>(self)->sharedWallpaperView(); }
+// The runtime hands a variable's getter any object whose class name
+// declares the variable; what the object really is is checked before it is
+// read. A forwarded touch asks for both variables on every move, of the
+// one controller and the view it shares: those two are known by address
+// (typed pointers the home screen holds), and only another object pays
+// for the full type test.
+template <class T>
+T* checked(id self, const char* kind) {
+    T* object = dynamic_cast<T*>(self);
+    if (!object && self)
+        host::hostLog("an object of class %s is no %s: its variable reads as nil", self->className(), kind);
+    return object;
+}
+
+SBWallpaperController* asController(id self) {
+    SBWallpaperController* shared = SBWallpaperController::sharedInstance();
+    if (self == shared) return shared;
+    return checked<SBWallpaperController>(self, "SBWallpaperController");
+}
+
+SBFProceduralWallpaperView* asWallpaperView(id self) {
+    SBFProceduralWallpaperView* shared = SBWallpaperController::sharedInstance()->sharedWallpaperView();
+    if (shared && self == shared) return shared;
+    return checked<SBFProceduralWallpaperView>(self, "SBFProceduralWallpaperView");
+}
+
+id proceduralWallpaperIvar(id self) {
+    SBFProceduralWallpaperView* view = asWallpaperView(self);
+    return view ? view->proceduralWallpaper() : nullptr;
+}
+id sharedWallpaperViewIvar(id self) {
+    SBWallpaperController* controller = asController(self);
+    return controller ? controller->sharedWallpaperView() : nullptr;
+}
 
 id controllerSharedInstance(Class, SEL) { return SBWallpaperController::sharedInstance(); }
 void updateWallpaper(id self, SEL, int locations, id completion) {

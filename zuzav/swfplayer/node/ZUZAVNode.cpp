@@ -23,6 +23,7 @@
 #include "script/swfplayer_object.h"
 #include "script/swfplayer_player.h"
 #include "shaders/ccGLStateCache.h"
+#include "sprite_nodes/SpriteDrawQueue.h"
 #include "support/InputCheck.h"
 #include "touch_dispatcher/CCTouch.h"
 
@@ -298,6 +299,9 @@ void ZUZAVNode::draw()
 {
     swfplayer::movie_root* root = rootOf(m_pImp);
     if (!m_bRunning || !root) return;
+    // The movie draws with GL calls of its own: the sprites that wait to
+    // be drawn together go first.
+    SpriteDrawQueue::drainIfWaiting();
     glEnable(GL_BLEND);
     ccGLBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     kmMat4 projection, modelView, mvp;
