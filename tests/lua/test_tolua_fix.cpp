@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "lua.hpp"
 #include "tolua_fix.h"
 
@@ -195,4 +199,31 @@ TEST_F(ToluaFixTest, StackDump)
               "  [-4] string a\n\n",
               testing::internal::GetCapturedStdout());
     lua_settop(L, 0);
+}
+
+// The walk both the base-class lookup and the assignment watch share: each
+// class metatable once (its const twin is a class of its own), with the
+// stack as it was around each visit, and no other table of the registry.
+TEST_F(ToluaFixTest, ClassMetatableWalkVisitsEachClassOnce)
+{
+    static std::vector<std::string> seen;
+    static int depth;
+    seen.clear();
+    depth = lua_gettop(L);
+    forEachClassMetatable(L, [](lua_State* S) {
+        ASSERT_TRUE(lua_istable(S, -1));
+        // Below the metatable: the walk's key and nothing else of ours.
+        EXPECT_EQ(depth + 2, lua_gettop(S));
+        lua_pushvalue(S, -1);
+        lua_rawget(S, LUA_REGISTRYINDEX);
+        seen.push_back(lua_isstring(S, -1) ? lua_tostring(S, -1) : "?");
+        lua_pop(S, 1);
+    });
+    EXPECT_EQ(depth, lua_gettop(L));
+    std::sort(seen.begin(), seen.end());
+    for (const char* name : {"CCNode", "CCSprite", "const CCNode", "const CCSprite"}) {
+        EXPECT_EQ(1, std::count(seen.begin(), seen.end(), std::string(name))) << name;
+    }
+    EXPECT_EQ(seen.end(), std::adjacent_find(seen.begin(), seen.end()));
+    EXPECT_EQ(seen.end(), std::find(seen.begin(), seen.end(), "?"));
 }

@@ -163,6 +163,8 @@ const TypeEntry* makeEntry(lua_State* L, const char* type)
     pushValueMetatable(L);
     entry->valueMetatable = lua_topointer(L, -1);
     entry->valueMetatableRef = luaL_ref(L, LUA_REGISTRYINDEX);
+    lua_pushliteral(L, "tolua_ubox");
+    entry->handleKeyRef = luaL_ref(L, LUA_REGISTRYINDEX);
     lua_pop(L, 1);
     if (std::strncmp(type, kConst, kConstLength) == 0) {
         pushNamedMetatable(L, type + kConstLength);
@@ -192,13 +194,17 @@ const void* metatableOf(lua_State* L, int lo)
 
 }  // namespace
 
-const TypeEntry* typeEntry(lua_State* L, const char* type)
+namespace {
+
+// A literal's characters never change: its slot needs no comparison of
+// the name (a tenth of a value-returning call went there).
+const TypeEntry* findEntry(lua_State* L, const char* type, bool literal)
 {
     const void* registry = registryOf(L);
     Slot& slot = slotOf(type);
     const unsigned generation = s_generation.load(std::memory_order_acquire);
     if (slot.type == type && slot.registry == registry && slot.generation == generation &&
-        std::strcmp(slot.entry->name, type) == 0) {
+        (literal || std::strcmp(slot.entry->name, type) == 0)) {
         return slot.entry;
     }
     lua_pushlightuserdata(L, const_cast<char*>(type));
@@ -214,6 +220,7 @@ const TypeEntry* typeEntry(lua_State* L, const char* type)
             // and the registry would then hand one slot to two owners.
             luaL_unref(L, LUA_REGISTRYINDEX, entry->metatableRef);
             luaL_unref(L, LUA_REGISTRYINDEX, entry->valueMetatableRef);
+            luaL_unref(L, LUA_REGISTRYINDEX, entry->handleKeyRef);
             lua_pushlightuserdata(L, const_cast<char*>(type));
             lua_pushnil(L);
             lua_rawset(L, LUA_REGISTRYINDEX);
@@ -227,6 +234,12 @@ const TypeEntry* typeEntry(lua_State* L, const char* type)
     }
     return entry;
 }
+
+}  // namespace
+
+const TypeEntry* typeEntry(lua_State* L, const char* type) { return findEntry(L, type, false); }
+
+const TypeEntry* literalTypeEntry(lua_State* L, const char* type) { return findEntry(L, type, true); }
 
 bool pushHandleTable(lua_State* L)
 {
@@ -244,13 +257,26 @@ bool pushHandleTable(lua_State* L)
     return lua_istable(L, -1);
 }
 
+// The key's string comes from the registry's array part instead of being
+// hashed anew for every push.
+bool pushHandleTableOf(lua_State* L, const TypeEntry* entry)
+{
+    lua_rawgeti(L, LUA_REGISTRYINDEX, entry->metatableRef);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, entry->handleKeyRef);
+    lua_rawget(L, -2);
+    if (lua_istable(L, -1)) return true;
+    lua_pop(L, 1);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, entry->handleKeyRef);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    return lua_istable(L, -1);
+}
+
 bool pushExistingHandle(lua_State* L, void* object, const char* type)
 {
-    const TypeEntry* entry = typeEntry(L, type);
+    const TypeEntry* entry = literalTypeEntry(L, type);
     if (!entry) return false;
     const int top = lua_gettop(L);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, entry->metatableRef);
-    if (!pushHandleTable(L)) {
+    if (!pushHandleTableOf(L, entry)) {
         lua_settop(L, top);
         return false;
     }
@@ -267,7 +293,7 @@ bool pushExistingHandle(lua_State* L, void* object, const char* type)
 
 void* pushValueBox(lua_State* L, const char* type, size_t size)
 {
-    const TypeEntry* entry = typeEntry(L, type);
+    const TypeEntry* entry = literalTypeEntry(L, type);
     if (!entry) return nullptr;
     void** box = static_cast<void**>(lua_newuserdata(L, sizeof(void*) + size));
     box[0] = box + 1;
@@ -303,8 +329,7 @@ void talvo_tolua_pushusertype(lua_State* L, void* value, const char* type)
         return;
     }
     const int top = lua_gettop(L);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, entry->metatableRef);
-    if (talvo_lua_fast::pushHandleTable(L)) {
+    if (talvo_lua_fast::pushHandleTableOf(L, entry)) {
         lua_pushlightuserdata(L, value);
         lua_rawget(L, -2);  // stack: mt, box table, existing handle
         if (lua_type(L, -1) == LUA_TUSERDATA) {
@@ -389,7 +414,9 @@ void talvo_lua_push_owned(lua_State* L, void* object, const char* type, bool col
     if (lua_isnil(L, -1)) destroy(object);
 }
 
-int talvo_tolua_isusertype(lua_State* L, int lo, const char* type, int def, tolua_Error* err)
+namespace {
+
+int isUsertype(lua_State* L, int lo, const char* type, int def, tolua_Error* err, bool literal)
 {
     if (lua_type(L, lo) == LUA_TUSERDATA) {
         const void* mt = nullptr;
@@ -398,7 +425,8 @@ int talvo_tolua_isusertype(lua_State* L, int lo, const char* type, int def, tolu
             lua_pop(L, 1);
         }
         if (mt) {
-            const TypeEntry* entry = talvo_lua_fast::typeEntry(L, type);
+            const TypeEntry* entry = literal ? talvo_lua_fast::literalTypeEntry(L, type)
+                                             : talvo_lua_fast::typeEntry(L, type);
             if (entry && (mt == entry->metatable || mt == entry->nonConst || mt == entry->valueMetatable ||
                           mt == entry->nonConstValue)) {
                 return 1;
@@ -408,11 +436,34 @@ int talvo_tolua_isusertype(lua_State* L, int lo, const char* type, int def, tolu
     return tolua_isusertype(L, lo, type, def, err);
 }
 
-int talvo_tolua_isusertable(lua_State* L, int lo, const char* type, int def, tolua_Error* err)
+int isUsertable(lua_State* L, int lo, const char* type, int def, tolua_Error* err, bool literal)
 {
     if (lua_type(L, lo) == LUA_TTABLE) {
-        const TypeEntry* entry = talvo_lua_fast::typeEntry(L, type);
+        const TypeEntry* entry =
+            literal ? talvo_lua_fast::literalTypeEntry(L, type) : talvo_lua_fast::typeEntry(L, type);
         if (entry && lua_topointer(L, lo) == entry->metatable) return 1;
     }
     return tolua_isusertable(L, lo, type, def, err);
+}
+
+}  // namespace
+
+int talvo_tolua_isusertype(lua_State* L, int lo, const char* type, int def, tolua_Error* err)
+{
+    return isUsertype(L, lo, type, def, err, false);
+}
+
+int talvo_tolua_isusertable(lua_State* L, int lo, const char* type, int def, tolua_Error* err)
+{
+    return isUsertable(L, lo, type, def, err, false);
+}
+
+int talvo_literal_tolua_isusertype(lua_State* L, int lo, const char* type, int def, tolua_Error* err)
+{
+    return isUsertype(L, lo, type, def, err, true);
+}
+
+int talvo_literal_tolua_isusertable(lua_State* L, int lo, const char* type, int def, tolua_Error* err)
+{
+    return isUsertable(L, lo, type, def, err, true);
 }

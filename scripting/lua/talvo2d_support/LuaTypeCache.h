@@ -29,6 +29,7 @@ struct TypeEntry {
     const void* nonConstValue;   // the same for X
     int metatableRef;            // the metatable in the registry's array part
     int valueMetatableRef;       // valueMetatable in the registry's array part
+    int handleKeyRef;            // the string "tolua_ubox" in the registry's array part
     char name[1];                // the name, the entry's userdata extends past it
 };
 
@@ -36,15 +37,24 @@ struct TypeEntry {
 // storage: each address a name is passed at stays in the registry.
 const TypeEntry* typeEntry(lua_State* L, const char* type);
 
+// The same for a name of static storage whose characters never change
+// (a literal of the generated code).
+const TypeEntry* literalTypeEntry(lua_State* L, const char* type);
+
 // With a class metatable (or nil) at the top of the stack, pushes the
 // table of handles by address that tolua++'s push uses for that class:
 // the class's own, or the runtime's common one. False when there is none
 // (what was pushed is then no table).
 bool pushHandleTable(lua_State* L);
 
+// The same for the class of an entry, the class metatable pushed below
+// the table (so two values are pushed, whatever the answer).
+bool pushHandleTableOf(lua_State* L, const TypeEntry* entry);
+
 // Pushes the handle tolua++ already made for the object and returns true
 // when that handle has exactly the metatable of `type`; otherwise pushes
-// nothing (tolua++'s push then finds, retypes or makes the handle).
+// nothing (tolua++'s push then finds, retypes or makes the handle). The
+// name is a literal.
 bool pushExistingHandle(lua_State* L, void* object, const char* type);
 
 // A value the script gets by value (a point, a size, a rectangle, a
@@ -58,7 +68,7 @@ bool pushExistingHandle(lua_State* L, void* object, const char* type);
 // Lua 5.1 keeps a userdata with __gc alive for one more collection cycle
 // and calls into the runtime for it; a value needs neither.
 // Returns where the value goes, with the handle pushed (no peer), or
-// null with nothing pushed.
+// null with nothing pushed. The name is a literal.
 void* pushValueBox(lua_State* L, const char* type, size_t size);
 
 // Whether the handle at the index holds its value itself.
@@ -68,7 +78,7 @@ bool isValueBox(lua_State* L, int index);
 
 // The generated code's push of a value returned by value. Types that need
 // a destructor, or an alignment beyond a pointer's, are copied onto the
-// heap and collected as tolua++ does it.
+// heap and collected as tolua++ does it. The name is a literal.
 // Every push of a handle goes through this: tolua++'s own push reads the
 // metatable of a name with no class as a table, and when the pointer
 // already has a handle whose class has no base-class entry it sets a
@@ -111,5 +121,8 @@ inline void talvo_lua_push_value(lua_State* L, const T& value, const char* type)
 // pointers.
 int talvo_tolua_isusertype(lua_State* L, int lo, const char* type, int def, tolua_Error* err);
 int talvo_tolua_isusertable(lua_State* L, int lo, const char* type, int def, tolua_Error* err);
+// The same for a literal name (the generated code's).
+int talvo_literal_tolua_isusertype(lua_State* L, int lo, const char* type, int def, tolua_Error* err);
+int talvo_literal_tolua_isusertable(lua_State* L, int lo, const char* type, int def, tolua_Error* err);
 
 #endif

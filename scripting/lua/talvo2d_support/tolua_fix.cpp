@@ -298,32 +298,37 @@ static bool handle_index(lua_State* L)
     const bool peer = !lua_rawequal(L, -1, TOLUA_NOPEER);
     lua_pop(L, 1);
     if (peer) return false;
+    // Every bound call starts here: the walk keeps the metatable it looks
+    // at in one slot (top + 1) rather than moving values around.
+    const int mt = top + 1;
     const int kMaxBases = 64;  // guards against a metatable cycle
-    lua_pushvalue(L, 1);
-    for (int level = 0; level < kMaxBases && lua_getmetatable(L, -1); ++level) {
-        lua_remove(L, -2);  // stack: ... mt
-        lua_pushvalue(L, 2);
-        lua_rawget(L, -2);
-        if (!lua_isnil(L, -1)) return true;
-        lua_pop(L, 1);
-        lua_pushvalue(L, lua_upvalueindex(2));
-        lua_rawget(L, -2);
-        if (lua_istable(L, -1)) {
+    if (lua_getmetatable(L, 1)) {
+        for (int level = 0; level < kMaxBases; ++level) {
             lua_pushvalue(L, 2);
-            lua_rawget(L, -2);
-            if (lua_iscfunction(L, -1)) {
-                lua_pushvalue(L, 1);
+            lua_rawget(L, mt);
+            if (!lua_isnil(L, -1)) return true;
+            lua_pop(L, 1);
+            lua_pushvalue(L, lua_upvalueindex(2));
+            lua_rawget(L, mt);
+            if (lua_istable(L, -1)) {
                 lua_pushvalue(L, 2);
-                lua_call(L, 2, 1);
-                return true;
-            }
-            if (!lua_isnil(L, -1)) {
-                lua_settop(L, top);
-                return false;
+                lua_rawget(L, -2);
+                if (lua_iscfunction(L, -1)) {
+                    lua_pushvalue(L, 1);
+                    lua_pushvalue(L, 2);
+                    lua_call(L, 2, 1);
+                    return true;
+                }
+                if (!lua_isnil(L, -1)) {
+                    lua_settop(L, top);
+                    return false;
+                }
+                lua_pop(L, 1);
             }
             lua_pop(L, 1);
+            if (!lua_getmetatable(L, mt)) break;
+            lua_replace(L, mt);
         }
-        lua_pop(L, 1);
     }
     lua_settop(L, top);
     lua_pushnil(L);
@@ -358,34 +363,27 @@ static int toluafix_class_index(lua_State* L)
     return 1;
 }
 
-void toluafix_follow_base_classes(lua_State* L)
+// Wraps the class metatable's __index at the top of the stack (once).
+static void follow_base_classes(lua_State* L)
 {
-    // Class metatables are registered under their type name, and the
-    // registry maps each back to that name.
-    lua_pushnil(L);
-    while (lua_next(L, LUA_REGISTRYINDEX) != 0) {
-        if (lua_type(L, -2) == LUA_TSTRING && lua_istable(L, -1)) {
-            lua_pushvalue(L, -1);
-            lua_rawget(L, LUA_REGISTRYINDEX);
-            const bool isClass = lua_type(L, -1) == LUA_TSTRING && lua_rawequal(L, -1, -3);
-            lua_pop(L, 1);
-            if (isClass) {
-                lua_pushstring(L, "__index");
-                lua_rawget(L, -2);
-                const lua_CFunction current = lua_tocfunction(L, -1);
-                if (current && current != toluafix_class_index) {
-                    lua_pushstring(L, "__index");
-                    lua_insert(L, -2);
-                    lua_pushliteral(L, ".get");
-                    lua_pushcclosure(L, toluafix_class_index, 2);
-                    lua_rawset(L, -3);
-                } else {
-                    lua_pop(L, 1);
-                }
-            }
-        }
+    lua_pushstring(L, "__index");
+    lua_rawget(L, -2);
+    const lua_CFunction current = lua_tocfunction(L, -1);
+    if (current && current != toluafix_class_index) {
+        // Replacing the value of an existing key keeps the traversal valid.
+        lua_pushstring(L, "__index");
+        lua_insert(L, -2);
+        lua_pushliteral(L, ".get");
+        lua_pushcclosure(L, toluafix_class_index, 2);
+        lua_rawset(L, -3);
+    } else {
         lua_pop(L, 1);
     }
+}
+
+void toluafix_follow_base_classes(lua_State* L)
+{
+    forEachClassMetatable(L, follow_base_classes);
 }
 
 void toluafix_stack_dump(lua_State* L, const char* label)
@@ -412,3 +410,20 @@ void toluafix_stack_dump(lua_State* L, const char* label)
 }
 
 }  // extern "C"
+
+void forEachClassMetatable(lua_State* L, void (*fn)(lua_State* L))
+{
+    // Class metatables are registered under their type name, and the
+    // registry maps each back to that name.
+    lua_pushnil(L);
+    while (lua_next(L, LUA_REGISTRYINDEX) != 0) {
+        if (lua_type(L, -2) == LUA_TSTRING && lua_istable(L, -1)) {
+            lua_pushvalue(L, -1);
+            lua_rawget(L, LUA_REGISTRYINDEX);
+            const bool isClass = lua_type(L, -1) == LUA_TSTRING && lua_rawequal(L, -1, -3);
+            lua_pop(L, 1);
+            if (isClass) fn(L);
+        }
+        lua_pop(L, 1);
+    }
+}

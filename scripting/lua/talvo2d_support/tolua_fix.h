@@ -43,6 +43,12 @@ int toluafix_last_function_ref_id(void);
 #ifdef __cplusplus
 }
 
+// Calls fn for every class metatable of the interpreter (registry[name] =
+// mt with registry[mt] = name), with that metatable at the top of the
+// stack. fn leaves the stack as it found it; it may replace the value of a
+// field the metatable already has, but add no new field to the registry.
+void forEachClassMetatable(lua_State* L, void (*fn)(lua_State* L));
+
 // Typed push used by the generated bindings for every engine object: the
 // id and the id slot are read from the object itself, a null object
 // becomes nil. The type is a literal.

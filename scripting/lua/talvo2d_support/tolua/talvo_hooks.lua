@@ -340,8 +340,9 @@ local function rewrite(text)
 
     -- Type tests of handles and class tables compare metatables by
     -- address where they can (LuaTypeCache.h); the answers are tolua++'s.
-    text = text:gsub('([^%w_])tolua_isusertype%(tolua_S,', '%1talvo_tolua_isusertype(tolua_S,')
-    text = text:gsub('([^%w_])tolua_isusertable%(tolua_S,', '%1talvo_tolua_isusertable(tolua_S,')
+    -- The names are the generated code's literals.
+    text = text:gsub('([^%w_])tolua_isusertype%(tolua_S,', '%1talvo_literal_tolua_isusertype(tolua_S,')
+    text = text:gsub('([^%w_])tolua_isusertable%(tolua_S,', '%1talvo_literal_tolua_isusertable(tolua_S,')
     -- Handles are pushed through the checked push (LuaTypeCache.h).
     text = text:gsub('([^%w_])tolua_pushusertype%(tolua_S,', '%1talvo_tolua_pushusertype(tolua_S,')
     return text

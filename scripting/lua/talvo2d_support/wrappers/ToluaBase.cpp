@@ -142,6 +142,23 @@ int watchedGetpeer(lua_State* L)
     return lua_gettop(L);
 }
 
+// Wraps the class metatable's __newindex at the top of the stack (once).
+void watchNewindex(lua_State* L)
+{
+    lua_pushliteral(L, "__newindex");
+    lua_rawget(L, -2);
+    const lua_CFunction f = lua_tocfunction(L, -1);
+    lua_pop(L, 1);
+    if (f && f != watchedNewindex) {
+        // Replacing the value of an existing key keeps the traversal valid.
+        lua_pushliteral(L, "__newindex");
+        lua_pushliteral(L, "__newindex");
+        lua_rawget(L, -3);
+        lua_pushcclosure(L, watchedNewindex, 1);
+        lua_rawset(L, -3);
+    }
+}
+
 // Wraps t[field] (t at index) when it is a C function not yet wrapped.
 void wrapField(lua_State* L, int t, const char* field, lua_CFunction watcher)
 {
@@ -205,32 +222,7 @@ int ToluaBase::forwardedBinding(lua_State* L)
 void ToluaBase::watchAssignments(lua_State* L)
 {
     const int top = lua_gettop(L);
-    // The class metatables: registry[name] = mt with registry[mt] = name.
-    lua_pushnil(L);
-    while (lua_next(L, LUA_REGISTRYINDEX) != 0) {
-        if (lua_type(L, -2) == LUA_TSTRING && lua_istable(L, -1)) {
-            lua_pushvalue(L, -1);
-            lua_rawget(L, LUA_REGISTRYINDEX);
-            const bool isClass = lua_type(L, -1) == LUA_TSTRING && lua_rawequal(L, -1, -3);
-            lua_pop(L, 1);
-            if (isClass) {
-                lua_pushliteral(L, "__newindex");
-                lua_rawget(L, -2);
-                const lua_CFunction f = lua_tocfunction(L, -1);
-                lua_pop(L, 1);
-                if (f && f != watchedNewindex) {
-                    // Replacing the value of an existing key keeps the
-                    // traversal valid.
-                    lua_pushliteral(L, "__newindex");
-                    lua_pushliteral(L, "__newindex");
-                    lua_rawget(L, -3);
-                    lua_pushcclosure(L, watchedNewindex, 1);
-                    lua_rawset(L, -3);
-                }
-            }
-        }
-        lua_pop(L, 1);
-    }
+    forEachClassMetatable(L, watchNewindex);
     lua_getglobal(L, "tolua");
     if (lua_istable(L, -1)) {
         const int t = lua_gettop(L);
