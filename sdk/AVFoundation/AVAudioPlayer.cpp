@@ -86,12 +86,20 @@ void AVAudioPlayer::fillLocked(ALuint buffer, bool* queued) {
         if (ExtAudioFileRead(m_file, &frames, &list) != noErr) frames = 0;
         total += frames;
         m_decodeFrame += frames;
-        if (frames > 0) continue;
-        // Nothing decoded since the start of the file: a damaged file
-        // whose header promises frames its data never gives. Going round
-        // again would give nothing again, for ever.
+        if (frames > 0) {
+            m_bGaveSound = true;
+            continue;
+        }
+        // Nothing decoded since the decoder was put back at the start: a
+        // damaged file whose header promises frames its data never gives,
+        // or a stream that gave some once and gives nothing after going
+        // back (its seek works, its reads do not). Going round again would
+        // give nothing again, for ever: a loop goes round at most once
+        // without frames.
         if (m_decodeFrame == 0) {
-            NSLog("AVAudioPlayer: %s gives no sound from its start; decoding ends", m_sPath.c_str());
+            NSLog(m_bGaveSound ? "AVAudioPlayer: %s gives no sound after going back to its start; decoding ends"
+                               : "AVAudioPlayer: %s gives no sound from its start; decoding ends",
+                  m_sPath.c_str());
             m_bEnd = true;
             break;
         }
@@ -148,8 +156,10 @@ bool AVAudioPlayer::play() {
     ScopedThreadContext current(m_context);
     ALint queued = 0;
     alGetSourcei(m_source, AL_BUFFERS_QUEUED, &queued);
-    if (queued == 0) {
-        // Played to the end before: start again from the beginning.
+    if (queued == 0 && m_bGaveSound) {
+        // Played to the end before: start again from the beginning. A file
+        // that never gave a frame is not gone round again (its preparing
+        // just found nothing): it ends, once.
         rewindQueueLocked(0);
         for (ALuint b : m_buffers) {
             bool q;

@@ -74,6 +74,7 @@ private:
     SInt64 m_decodeFrame = 0;  // next frame to decode
     SInt64 m_playedFrame = 0;  // first frame of the oldest queued buffer
     bool m_bEnd = false;       // nothing more to decode
+    bool m_bGaveSound = false; // some frames were decoded since the file opened
     bool m_bPrepared = false;
     bool m_bPlaying = false;
     float m_fVolume = 1.0f;

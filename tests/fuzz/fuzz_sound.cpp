@@ -5,9 +5,9 @@
 // and rendered again, so that the player's decode-and-loop path meets
 // damaged streams.
 //
-// The player loops a fixed number of times here, not forever: a stream
-// that reads no frames yet seeks back to its start would otherwise keep
-// the fill loop turning, and a hang is not what this target looks for.
+// The player loops forever, as background music does: a stream that
+// stops giving frames must end the loop by itself, and a hang here is a
+// finding.
 #include "AVFoundation/AVAudioPlayer.h"
 #include "Foundation/NSLog.h"
 #include "Foundation/NSRunLoop.h"
@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     AVAudioPlayer* player = new AVAudioPlayer();
     std::string error;
     if (player->initWithContentsOfURLError(g_path, &error)) {
-        player->setNumberOfLoops(2);
+        player->setNumberOfLoops(-1);
         player->play();
         std::vector<int16_t> block(2 * 2048);
         for (int i = 0; i < 6; ++i) sdk::AudioOutput::renderSamples(block.data(), 2048);

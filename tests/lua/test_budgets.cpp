@@ -139,6 +139,129 @@ TEST_F(BudgetTest, RunawayScriptsAreStopped)
     }
 }
 
+// A finalizer that the collector reaches while a call of the package
+// runs (the collector turns hooks off for it) or between calls stays
+// within a call's budget: looping or allocating without end, it is cut
+// short with a log line, the package is stopped and the host goes on.
+// The collection comes from collectgarbage, from allocation alone, or
+// from the engine between calls (the finalizer then waits for the next
+// call). Each look at the clock counts 0.1 ms for the cases about time,
+// so the allocation loop itself stays far within its 60 ms.
+TEST_F(BudgetTest, FinalizersReachedDuringACallStayWithinItsBudget)
+{
+    const char* const loops = "function() while true do end end";
+    const char* const allocates = "function() local t = {} while true do t[#t + 1] = ('f'):rep(1000) .. #t end end";
+    const char* const collect = "collectgarbage()";
+    const char* const allocation = "for i = 1, 300000 do local t = {i} end";
+    const char* const betweenCalls = nullptr;
+    const struct {
+        const char* name;
+        const char* finalizer;
+        const char* trigger;  // null: the engine collects between two calls
+        const char* over;     // the budget named by the log line
+    } cases[] = {
+        {"looping, collectgarbage", loops, collect, "time"},
+        {"looping, allocation", loops, allocation, "time"},
+        {"looping, between calls", loops, betweenCalls, "time"},
+        {"allocating, collectgarbage", allocates, collect, "memory"},
+        {"allocating, allocation", allocates, allocation, "memory"},
+        {"allocating, between calls", allocates, betweenCalls, "memory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool memory = std::string(c.over) == "memory";
+        useMeter(memory ? 0 : 0.0001);
+        fresh();
+        LuaTestLog log;
+        std::string code = std::string("local p = newproxy(true) getmetatable(p).__gc = ") + c.finalizer + " p = nil\n";
+        if (c.trigger) code += std::string(c.trigger) + " after = true";
+        engine->executeString(code.c_str());
+        if (!c.trigger) {
+            EXPECT_FALSE(stack->isStopped());
+            lua_gc(L, LUA_GCCOLLECT, 0);  // returns: the finalizer waits
+            engine->executeString("after = true");
+        }
+        EXPECT_TRUE(stack->isStopped());
+        // The call the collector interrupted goes no further.
+        if (c.trigger) {
+            EXPECT_EQ(global("after"), "nil");
+        }
+        EXPECT_TRUE(log.contains(std::string("[LUA BUDGET] finalizers of a running package went over its ") + c.over +
+                                 " budget; 1 of them not run or cut short"))
+            << log.all();
+        EXPECT_TRUE(log.contains("[LUA BUDGET] package stopped: ")) << log.all();
+        // The host goes on: the stopped package closes, and the next one runs.
+        fresh();
+        engine->executeString("nextPackage = 1 + 1");
+        EXPECT_EQ(global("nextPackage"), "2");
+        EXPECT_FALSE(stack->isStopped());
+    }
+}
+
+// A bound class's finalizer that a script replaced runs under the budget
+// too when the script asks for the collection.
+TEST_F(BudgetTest, AClassFinalizerSetByAScriptStaysWithinTheBudget)
+{
+    useMeter(0.0001);
+    fresh();
+    LuaTestLog log;
+    engine->executeString(
+        "local n = CCNode:create() getmetatable(n).__gc = function() while true do end end n = nil\n"
+        "collectgarbage() after = true");
+    EXPECT_TRUE(stack->isStopped());
+    EXPECT_EQ(global("after"), "nil");
+    EXPECT_TRUE(log.contains("[LUA BUDGET] finalizers of a running package went over its time budget")) << log.all();
+}
+
+// Ordinary finalizers still run, with their effects where scripts expect
+// them: at once for a collection during a call, at the next call for one
+// between calls; an error in one is logged and the package goes on. The
+// proxy's metatable reads and works as the script filled it in.
+TEST_F(BudgetTest, OrdinaryFinalizersStillRun)
+{
+    const char* const setup =
+        "count = 0 kinds = ''\n"
+        "local function finalizer(u) count = count + 1 kinds = kinds .. type(u) end\n"
+        "local p = newproxy(true) local mt = getmetatable(p) mt.__gc = finalizer\n"
+        "sameFinalizer = mt.__gc == finalizer and rawequal(getmetatable(newproxy(p)), mt)\n"
+        "mt.__index = function(_, key) return key .. '!' end mt.__tostring = function() return 'a proxy' end\n"
+        "indexed = p.key named = tostring(p) p = nil\n";
+    const struct {
+        const char* trigger;  // null: the engine collects between two calls
+        const char* countAfterTrigger;
+    } cases[] = {
+        {"collectgarbage() collectgarbage() seen = count", "2"},
+        {"for i = 1, 300000 do local t = {i} end seen = count", "2"},
+        {nullptr, "0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.trigger ? c.trigger : "between calls");
+        fresh();
+        engine->executeString((std::string(setup) + (c.trigger ? c.trigger : "")).c_str());
+        EXPECT_EQ(global("sameFinalizer"), "true");
+        EXPECT_EQ(global("indexed"), "key!");
+        EXPECT_EQ(global("named"), "a proxy");
+        if (c.trigger) {
+            EXPECT_EQ(global("seen"), c.countAfterTrigger);
+        } else {
+            lua_gc(L, LUA_GCCOLLECT, 0);
+            EXPECT_EQ(global("count"), c.countAfterTrigger) << "waits for a call";
+            engine->executeString("");
+            EXPECT_EQ(global("count"), "2");
+        }
+        EXPECT_EQ(global("kinds"), "userdatauserdata");
+        EXPECT_FALSE(stack->isStopped());
+    }
+    LuaTestLog log;
+    engine->executeString(
+        "local p = newproxy(true) getmetatable(p).__gc = function() error('failed while freed') end p = nil\n"
+        "collectgarbage() after = true");
+    EXPECT_EQ(global("after"), "true");
+    EXPECT_FALSE(stack->isStopped());
+    EXPECT_TRUE(log.contains("in a finalizer:")) << log.all();
+    EXPECT_TRUE(log.contains("failed while freed")) << log.all();
+}
+
 // Arguments that made single library calls crash or run for seconds in
 // Lua 5.1.5 get an ordinary Lua error at once; the package goes on.
 TEST_F(BudgetTest, HugeLibraryArgumentsAreErrors)

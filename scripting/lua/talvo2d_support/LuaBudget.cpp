@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <algorithm>
 #include <atomic>
@@ -17,6 +18,7 @@
 #include "lua.hpp"
 
 #include "CCFrameCount.h"
+#include "LuaErrorLog.h"
 #include "platform/PlatformServices.h"
 #include "platform/CCCommon.h"
 #include "support/PackageMemory.h"
@@ -143,15 +145,76 @@ std::string frameOverReason(const LuaBudget* budget)
 // Where newproxy's metatables are recorded (weak keys: a metatable goes
 // with its last proxy).
 const char* const kProxyMetatables = "talvo_proxy_metatables";
+// Finalizers the collector reached between calls, as function, value
+// pairs, until the next call runs them.
+const char* const kQueuedFinalizers = "talvo_queued_finalizers";
 
-// newproxy with its metatable recorded.
+// A script writes to a proxy's metatable through a stand-in (see
+// guardProxyMetatable): the field goes to the script's copy, and to the
+// metatable itself unless it is the finalizer. Upvalues: the script's
+// copy, the metatable.
+int setProxyField(lua_State* L)
+{
+    lua_settop(L, 3);
+    lua_pushvalue(L, 2);
+    lua_pushvalue(L, 3);
+    lua_rawset(L, lua_upvalueindex(1));
+    int value = 3;
+    if (lua_type(L, 2) == LUA_TSTRING) {
+        const char* key = lua_tostring(L, 2);
+        if (std::strcmp(key, "__gc") == 0) return 0;
+        // Without a value of the script's own, getmetatable answers the
+        // stand-in (the table written to) again.
+        if (std::strcmp(key, "__metatable") == 0 && lua_isnil(L, 3)) value = 1;
+    }
+    lua_pushvalue(L, 2);
+    lua_pushvalue(L, value);
+    lua_rawset(L, lua_upvalueindex(2));
+    return 0;
+}
+
+// The collector calls a metatable's finalizer with hooks off, so a
+// script's finalizer there could loop beyond every budget; and a script
+// may set it at any moment before the collection. A proxy's metatable
+// (at index mt) therefore keeps a finalizer of the engine's for good,
+// which runs the script's one under the budget, and scripts see and fill
+// in a stand-in: reads come from the script's copy of the fields, writes
+// go through setProxyField.
+void guardProxyMetatable(lua_State* L, int mt, lua_CFunction finalizer)
+{
+    lua_newtable(L);  // the script's copy
+    const int copy = lua_gettop(L);
+    lua_newtable(L);  // the stand-in
+    const int standIn = lua_gettop(L);
+    lua_createtable(L, 0, 3);
+    lua_pushvalue(L, copy);
+    lua_setfield(L, -2, "__index");
+    lua_pushvalue(L, copy);
+    lua_pushvalue(L, mt);
+    lua_pushcclosure(L, setProxyField, 2);
+    lua_setfield(L, -2, "__newindex");
+    lua_pushboolean(L, 0);
+    lua_setfield(L, -2, "__metatable");
+    lua_setmetatable(L, standIn);
+    lua_pushvalue(L, copy);
+    lua_pushcclosure(L, finalizer, 1);
+    lua_setfield(L, mt, "__gc");
+    lua_pushvalue(L, standIn);
+    lua_setfield(L, mt, "__metatable");
+    lua_pop(L, 2);
+}
+
+// newproxy with its metatable recorded, and a new metatable guarded.
+// Upvalues: Lua's newproxy, the finalizer to guard with.
 int watchedNewproxy(lua_State* L)
 {
+    const bool fresh = lua_type(L, 1) == LUA_TBOOLEAN && lua_toboolean(L, 1);
     const int args = lua_gettop(L);
     lua_pushvalue(L, lua_upvalueindex(1));
     lua_insert(L, 1);
     lua_call(L, args, 1);
     if (lua_getmetatable(L, -1)) {
+        if (fresh) guardProxyMetatable(L, lua_gettop(L), lua_tocfunction(L, lua_upvalueindex(2)));
         lua_getfield(L, LUA_REGISTRYINDEX, kProxyMetatables);
         lua_insert(L, -2);
         lua_pushboolean(L, 1);
@@ -194,23 +257,29 @@ void LuaBudget::watchFinalizers(lua_State* L)
     lua_setmetatable(L, -2);
     lua_setfield(L, LUA_REGISTRYINDEX, kProxyMetatables);
     lua_getglobal(L, "newproxy");
-    if (!lua_isfunction(L, -1)) {
+    if (lua_isfunction(L, -1)) {
+        lua_pushcfunction(L, proxyFinalizer);
+        lua_pushcclosure(L, watchedNewproxy, 2);
+        lua_setglobal(L, "newproxy");
+    } else {
         lua_pop(L, 1);
-        return;
     }
-    lua_pushcclosure(L, watchedNewproxy, 1);
-    lua_setglobal(L, "newproxy");
+    lua_getglobal(L, "collectgarbage");
+    if (lua_isfunction(L, -1)) {
+        lua_pushcclosure(L, budgetedCollectgarbage, 1);
+        lua_setglobal(L, "collectgarbage");
+    } else {
+        lua_pop(L, 1);
+    }
 }
 
 // The runtime turns hooks off while it calls a finalizer, and the hook is
-// what ends a loop: every finalizer a script set (on its proxies, or on a
-// bound class's metatable, all of which the registry holds) is wrapped to
-// run in a coroutine of its own, where hooks are on again.
-void LuaBudget::budgetFinalizers(lua_State* L)
+// what ends a loop: every finalizer a script set on a metatable the
+// registry holds (a bound class's, which scripts reach as the class) is
+// wrapped to run through finalize(), in a coroutine of its own where
+// hooks are on again.
+void LuaBudget::wrapScriptFinalizers(lua_State* L)
 {
-    // No collection from here on: it could run a finalizer not yet
-    // wrapped. The close that follows collects everything anyway.
-    lua_gc(L, LUA_GCSTOP, 0);
     lua_getfield(L, LUA_REGISTRYINDEX, kProxyMetatables);
     if (lua_istable(L, -1)) {
         lua_pushnil(L);
@@ -227,21 +296,126 @@ void LuaBudget::budgetFinalizers(lua_State* L)
     }
 }
 
-int LuaBudget::runFinalizer(lua_State* L)
+void LuaBudget::budgetFinalizers(lua_State* L)
 {
+    // No collection from here on: it could run a finalizer not yet
+    // wrapped. The close that follows collects everything anyway.
+    lua_gc(L, LUA_GCSTOP, 0);
+    wrapScriptFinalizers(L);
+}
+
+void LuaBudget::finalize(lua_State* L, int fn, int value)
+{
+    fn = fn < 0 ? lua_gettop(L) + fn + 1 : fn;
+    value = value < 0 ? lua_gettop(L) + value + 1 : value;
     LuaBudget* budget = of(L);
-    if (budget && budget->m_closing && (budget->m_timeExceeded || budget->m_memoryRefused)) {
+    if (budget && budget->m_runDepth == 0) {
+        // Between calls there is no deadline to hold a loop, nor a cap on
+        // memory: the finalizer waits for the next call.
+        lua_getfield(L, LUA_REGISTRYINDEX, kQueuedFinalizers);
+        if (!lua_istable(L, -1)) {
+            lua_pop(L, 1);
+            lua_newtable(L);
+            lua_pushvalue(L, -1);
+            lua_setfield(L, LUA_REGISTRYINDEX, kQueuedFinalizers);
+        }
+        const int n = int(lua_objlen(L, -1));
+        lua_pushvalue(L, fn);
+        lua_rawseti(L, -2, n + 1);
+        lua_pushvalue(L, value);
+        lua_rawseti(L, -2, n + 2);
+        lua_pop(L, 1);
+        ++budget->m_finalizersQueued;
+        return;
+    }
+    if (budget && budget->overBudget()) {
         ++budget->m_finalizersCut;
-        return 0;
+        return;
     }
     lua_State* co = lua_newthread(L);
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_pushvalue(L, 1);
+    lua_pushvalue(L, fn);
+    lua_pushvalue(L, value);
     lua_xmove(L, co, 2);
+    if (budget) ++budget->m_finalizing;
     const int status = lua_resume(co, 1);
-    if (status != 0 && status != LUA_YIELD && budget && (budget->m_timeExceeded || budget->m_memoryRefused))
-        ++budget->m_finalizersCut;
+    if (budget) --budget->m_finalizing;
+    if (status != 0 && status != LUA_YIELD) {
+        if (budget && budget->overBudget()) {
+            ++budget->m_finalizersCut;
+            // The call the collector interrupted stops at its next
+            // instruction, as the finalizer's coroutine did.
+            lua_sethook(L, hook, LUA_MASKCOUNT, 1);
+        } else {
+            const char* message = lua_tostring(co, -1);
+            LuaErrorLog::errorf("in a finalizer: %s", message ? message : "?");
+        }
+    }
     lua_pop(L, 1);
+}
+
+int LuaBudget::runFinalizer(lua_State* L)
+{
+    lua_settop(L, 1);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    finalize(L, 2, 1);
+    return 0;
+}
+
+// A guarded proxy's finalizer: the script's one, from its copy of the
+// metatable's fields (the upvalue).
+int LuaBudget::proxyFinalizer(lua_State* L)
+{
+    lua_settop(L, 1);
+    lua_pushstring(L, "__gc");
+    lua_rawget(L, lua_upvalueindex(1));
+    if (!lua_isnil(L, 2)) finalize(L, 2, 1);
+    return 0;
+}
+
+// collectgarbage, after wrapping what scripts set on the bound classes
+// since the last look, for a collection it asks for.
+int LuaBudget::budgetedCollectgarbage(lua_State* L)
+{
+    const char* option = lua_type(L, 1) == LUA_TSTRING ? lua_tostring(L, 1) : "collect";
+    if (std::strcmp(option, "collect") == 0 || std::strcmp(option, "step") == 0) wrapScriptFinalizers(L);
+    const int args = lua_gettop(L);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, args, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
+// Runs the finalizers queued between calls, inside the outermost call's
+// budget (or the close's). Protected: the memory cap may refuse what the
+// runs need.
+void LuaBudget::drainFinalizers()
+{
+    ++m_depth;
+    ++m_runDepth;
+    lua_cpcall(m_state, runQueuedFinalizers, this);
+    --m_runDepth;
+    --m_depth;
+}
+
+int LuaBudget::runQueuedFinalizers(lua_State* L)
+{
+    LuaBudget* budget = static_cast<LuaBudget*>(lua_touserdata(L, 1));
+    while (budget->m_finalizersQueued > 0) {
+        budget->m_finalizersQueued = 0;
+        lua_getfield(L, LUA_REGISTRYINDEX, kQueuedFinalizers);
+        lua_pushnil(L);
+        lua_setfield(L, LUA_REGISTRYINDEX, kQueuedFinalizers);
+        if (lua_istable(L, -1)) {
+            const int n = int(lua_objlen(L, -1));
+            for (int i = 1; i + 1 <= n; i += 2) {
+                lua_rawgeti(L, -1, i);
+                lua_rawgeti(L, -2, i + 1);
+                finalize(L, -2, -1);
+                lua_pop(L, 2);
+            }
+        }
+        lua_pop(L, 1);
+    }
     return 0;
 }
 
@@ -282,6 +456,8 @@ LuaBudget::LuaBudget(const LuaBudgetLimits& limits)
     , m_callStart(0)
     , m_engineAccount(0)
     , m_finalizersCut(0)
+    , m_finalizersQueued(0)
+    , m_finalizing(0)
     , m_stopped(false)
 {
 }
@@ -403,6 +579,7 @@ void LuaBudget::closeState(lua_State* L)
     budget->m_callSeconds = budget->m_limits.callSeconds;
     budget->m_deadline = threadSeconds() + budget->m_callSeconds;
     lua_sethook(L, hook, LUA_MASKCOUNT, kHookInterval);
+    if (budget->m_finalizersQueued > 0) budget->drainFinalizers();
     lua_close(L);
     if (budget->m_finalizersCut > 0) {
         talvo2d::CCLog("[LUA BUDGET] finalizers of a closing package went over its %s budget; %d of them not run or cut short",
@@ -461,8 +638,10 @@ void LuaBudget::hook(lua_State* L, lua_Debug*)
     // Live data that fills most of the cap even after a collection is
     // what the cap is for: the package is out of memory (collecting at
     // every hook from then on would only burn its time). Not while the
-    // interpreter closes: it is then collecting everything already.
-    if (budget->m_used > budget->m_collectAbove && !budget->m_closing) {
+    // interpreter closes: it is then collecting everything already; nor
+    // inside a finalizer, which the collector itself is running.
+    if (budget->m_used > budget->m_collectAbove && !budget->m_closing && budget->m_finalizing == 0) {
+        wrapScriptFinalizers(L);
         lua_gc(L, LUA_GCCOLLECT, 0);
         const size_t limit = budget->m_limits.memoryBytes;
         if (budget->m_used > limit / 8 * 7) {
@@ -562,10 +741,19 @@ LuaBudget::CallScope::~CallScope()
     --m_budget->m_depth;
     if (m_runsLua) --m_budget->m_runDepth;
     if (!m_outermost) return;
+    // What the collector left for a call runs in this one's budget, unless
+    // the call already went over (the close runs it then).
+    if (m_budget->m_finalizersQueued > 0 && !m_budget->m_stopped && !m_budget->overBudget())
+        m_budget->drainFinalizers();
     Watchdog::shared().disarm();
     talvo2d::PackageMemory::setActive(m_previousAccount);
     if (m_countsForFrame) m_budget->m_frameSpent += threadSeconds() - m_budget->m_callStart;
     lua_sethook(m_budget->m_state, hook, LUA_MASKCOUNT, kHookInterval);
+    if (m_budget->m_finalizersCut > 0) {
+        talvo2d::CCLog("[LUA BUDGET] finalizers of a running package went over its %s budget; %d of them not run or cut short",
+                       m_budget->m_memoryRefused ? "memory" : "time", m_budget->m_finalizersCut);
+        m_budget->m_finalizersCut = 0;
+    }
     if (m_budget->m_memoryRefused) {
         m_budget->stop("Lua memory over " + std::to_string(m_budget->m_limits.memoryBytes) + " bytes");
     } else if (m_budget->m_engineOver) {

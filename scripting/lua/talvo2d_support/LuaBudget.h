@@ -24,7 +24,9 @@
 //                             and still hold (256 MiB)
 // When an interpreter closes, the finalizers its scripts set run under
 // the same memory cap and one call's time: once over either, the rest
-// are not run, so that a close always ends.
+// are not run, so that a close always ends. A finalizer the collector
+// reaches while a call of the package runs stays within that call's
+// budgets; one it reaches between calls waits for the next call.
 // A watchdog thread catches a call that stays inside one C function past
 // twice its limit of CPU time.
 //
@@ -82,8 +84,8 @@ public:
     // Closes an interpreter made by newState and frees its budget. The
     // scripts' finalizers run under the budget (see above).
     static void closeState(lua_State* L);
-    // Records the metatables that newproxy gives out, so that the close
-    // finds their finalizers (the libraries must be open).
+    // Puts the finalizers scripts set under the budget (the libraries
+    // must be open): newproxy's metatables, and collectgarbage.
     static void watchFinalizers(lua_State* L);
     // The budget of an interpreter made by newState, else null.
     static LuaBudget* of(lua_State* L);
@@ -156,7 +158,16 @@ private:
     bool pastDeadline() const;
     [[noreturn]] static void raiseTimeError(lua_State* L, LuaBudget* budget);
     static void budgetFinalizers(lua_State* L);
+    static void wrapScriptFinalizers(lua_State* L);
     static int runFinalizer(lua_State* L);
+    static int proxyFinalizer(lua_State* L);
+    static int budgetedCollectgarbage(lua_State* L);
+    // Runs the finalizer at index fn on the value at index value, or
+    // queues it when no budgeted call is running.
+    static void finalize(lua_State* L, int fn, int value);
+    void drainFinalizers();
+    static int runQueuedFinalizers(lua_State* L);
+    bool overBudget() const { return m_timeExceeded || m_memoryRefused || m_engineOver; }
 
 public:
     // The watchdog's thread: the running call of budget (interpreter L)
@@ -184,7 +195,9 @@ private:
     double m_frameSpent;  // CPU seconds of this frame's calls
     double m_callStart;   // thread CPU seconds at the running call's start
     int m_engineAccount;
-    int m_finalizersCut;  // finalizers the close did not run, or cut short
+    int m_finalizersCut;  // finalizers not run, or cut short, by the budget
+    int m_finalizersQueued;  // waiting for the next call
+    int m_finalizing;        // finalizers running now
     std::atomic<bool> m_watchdogFired{false};  // set by the watchdog's thread
     bool m_stopped;
     std::string m_stopReason;
