@@ -97,6 +97,42 @@ int PackageMemory::setActive(int account)
     return before;
 }
 
+int PackageMemory::active()
+{
+    return t_active;
+}
+
+bool PackageMemory::setCharge(int account, const void* holder, size_t bytes)
+{
+    if (account == 0 || !holder) return bytes == 0;
+    Books& b = books();
+    std::lock_guard<std::mutex> lock(b.mutex);
+    auto found = b.charges.find(holder);
+    size_t before = 0;
+    if (found != b.charges.end()) {
+        if (found->second.account != account) return false;  // another package's
+        before = found->second.bytes;
+    }
+    auto it = b.accounts.find(account);
+    if (it == b.accounts.end()) return bytes == 0;  // gone, and nothing held
+    Account& a = it->second;
+    if (bytes > before && (!a.open || a.used - before + bytes > a.limit)) return false;
+    a.used = a.used - before + bytes;
+    if (found != b.charges.end()) {
+        if (bytes > 0) {
+            found->second.bytes = bytes;
+        } else {
+            b.charges.erase(found);
+            s_charges.fetch_sub(1, std::memory_order_relaxed);
+        }
+    } else if (bytes > 0) {
+        b.charges.emplace(holder, Charge{account, bytes});
+        s_charges.fetch_add(1, std::memory_order_relaxed);
+    }
+    dropIfDone(b, account);
+    return true;
+}
+
 void PackageMemory::charge(const void* holder, size_t bytes)
 {
     const int id = t_active;

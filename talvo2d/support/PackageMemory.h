@@ -36,12 +36,22 @@ public:
     // The account charges on this thread go to (0: none); returns the one
     // before, to be put back.
     static int setActive(int account);
+    // The account charges on this thread go to now (0: none).
+    static int active();
 
     // Adds bytes to what the holder costs the active account (nothing
     // when none is active on this thread).
     static void charge(const void* holder, size_t bytes);
     // Gives back everything charged for the holder (it is going).
     static void release(const void* holder);
+
+    // Sets what the holder costs the account, more or less than before,
+    // whichever account is active: for holders whose contents grow and
+    // shrink (a playing movie's heap) and that refuse their own growth
+    // instead of having the package stopped. False, with nothing changed,
+    // when a rise would take the account past its limit or the account is
+    // closed; 0 gives everything back.
+    static bool setCharge(int account, const void* holder, size_t bytes);
 };
 
 }  // namespace talvo2d

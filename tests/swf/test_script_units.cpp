@@ -336,6 +336,81 @@ TEST(Heap, SweepFreesCyclesKeepsReachableAndCutsOutsideHeld) {
     held->set_member("self", as_value());
 }
 
+// The heap against a host's memory account: stores are charged in steps
+// as they are made, a store the account has no room for is refused and
+// stops the scripts, what the collection lets go is given back at a later
+// frame's end, and everything when the player goes. Without an account
+// nothing is counted or refused.
+TEST(Heap, StoresAreChargedToTheAccountAndGivenBack) {
+    struct account_book {
+        long long limit;
+        long long charged = 0;
+        int refusals = 0;
+        bool given_back = false;
+    };
+    const tu_string text(std::string(100 * 1024, 'x').c_str());
+    for (const bool with_account : {true, false}) {
+        SCOPED_TRACE(with_account ? "with an account" : "without");
+        account_book book;
+        book.limit = 1 << 20;
+        swftest::log_capture log;
+        {
+            swftest::stage stage;
+            player* p = stage.get_player();
+            if (with_account) {
+                p->set_heap_account([&book](long long bytes) {
+                    if (bytes > book.limit) {
+                        book.refusals++;
+                        return false;
+                    }
+                    book.charged = bytes;
+                    book.given_back = bytes == 0;
+                    return true;
+                });
+                EXPECT_GT(book.charged, 0) << "the heap the player starts with";
+            }
+            as_object* g = p->get_global();
+            const long long start = book.charged;
+            int kept = 0;
+            for (; kept < 20; kept++) {
+                if (!g->set_member(string_printf("text%d", kept), as_value(text))) break;
+            }
+            if (!with_account) {
+                EXPECT_EQ(20, kept);
+                EXPECT_EQ(0, p->heap_charged());
+                EXPECT_FALSE(p->scripts_stopped());
+                continue;
+            }
+            // 100 KiB each: nine or ten fit in one MiB beside the rest of
+            // the heap.
+            EXPECT_GE(kept, 9);
+            EXPECT_LE(kept, 10);
+            EXPECT_TRUE(p->scripts_stopped());
+            EXPECT_GT(book.refusals, 0);
+            EXPECT_LE(book.charged, book.limit);
+            EXPECT_EQ(book.charged, p->heap_charged());
+            as_value missing;
+            EXPECT_FALSE(g->get_member(string_printf("text%d", kept), &missing)) << "the refused store is not made";
+            int stops = 0;
+            for (const swftest::log_line& line : log.lines()) {
+                const size_t at = line.text.find("movie stopped: setting a member would take its heap to");
+                if (at != std::string::npos) stops++;
+            }
+            EXPECT_EQ(1, stops);
+            // Overwritten and deleted members are given back once measured.
+            for (int i = 0; i < kept; i++) g->set_member(string_printf("text%d", i), as_value());
+            for (int frame = 0; frame < 40; frame++) {
+                stage.collect();
+                p->settle_heap();
+            }
+            EXPECT_EQ(start, book.charged);
+        }
+        if (with_account) {
+            EXPECT_TRUE(book.given_back) << "the player gave everything back";
+        }
+    }
+}
+
 TEST(Environments, AnActionScript3RootOpensTheScopeStackWithTheGlobal) {
     swftest::stage stage;
     player* p = stage.get_player();

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <set>
 #include <string>
 
 #include "LuaHarness.h"
@@ -20,6 +21,7 @@
 #include "script/swfplayer_object.h"
 #include "script/swfplayer_player.h"
 #include "script_support/CCScriptSupport.h"
+#include "support/PackageMemory.h"
 #include "tolua_fix.h"
 #include "touch_dispatcher/CCTouch.h"
 
@@ -134,6 +136,93 @@ TEST_F(SwfNodeTest, ARunawayMovieIsStoppedAndTheMoviesBesideItPlayOn)
     ZUZAVNode* other = playingNode();
     ASSERT_NE(nullptr, other);
     EXPECT_TRUE(updateUntil(other, log, "[trace] after the call")) << log.all();
+    swfplayer::set_script_limits(saved);
+}
+
+// What a playing movie keeps on its script heap counts against the engine
+// memory account of the package whose script made its node, whatever
+// advances it later: a movie that grows its heap past the account is
+// stopped with one log line before the account is over and goes on being
+// advanced; an ordinary movie plays as before; and once the node is gone
+// the account is back where it was.
+TEST_F(SwfNodeTest, AMoviesHeapCountsAgainstItsPackagesAccount)
+{
+    struct Case {
+        const char* movie;
+        const char* stopped;  // what the stop line says; null: never stopped
+        const char* reached;  // a trace the movie reaches
+        const char* never;    // a trace it must not reach (null: none)
+    };
+    const Case cases[] = {
+        {"heap_strings.swf", "adding to an array would take its heap to", "[trace] first frame",
+         "[trace] third frame"},
+        {"heap_objects.swf", "making an object would take its heap to", "[trace] first frame",
+         "[trace] third frame"},
+        {"heap_as3.swf", "adding to an array would take its heap to", "[trace] first frame", nullptr},
+        {"bridge.swf", nullptr, "[trace] after the call", nullptr},
+    };
+    const size_t kLimit = 2 << 20;
+    setHandler("function() return {} end");
+    // The manager is the host's: made before any package's account is active.
+    ZEZavoDAV::sharedInstance();
+    // No time budget to race the heap's, so that the verdict does not
+    // depend on how fast this build runs the scripts.
+    const swfplayer::script_limits saved = swfplayer::get_script_limits();
+    swfplayer::script_limits limits = saved;
+    limits.frame_time_ms = 3600 * 1000;
+    swfplayer::set_script_limits(limits);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.movie);
+        const int account = PackageMemory::openAccount(kLimit, [] {});
+        talvotest::LogCapture log;
+        const int before = PackageMemory::setActive(account);
+        ZUZAVNode* node = ZUZAVNode::create(c.movie);
+        PackageMemory::setActive(before);
+        if (!node) {
+            ADD_FAILURE() << "no node";
+            PackageMemory::closeAccount(account);
+            continue;
+        }
+        parent->addChild(node);
+        node->runAction();
+        CCPoolManager::sharedPoolManager()->pop();
+        swfplayer::player* player = node->getPlayer();
+        auto* root = static_cast<swfplayer::movie_root*>(player->get_root());
+        testing::internal::CaptureStdout();
+        for (int i = 0; i < 4; ++i) node->update(kFrame);
+        // Frames go on after a stop: the timeline still moves.
+        std::set<int> frames;
+        for (int i = 0; i < 4; ++i) {
+            node->update(kFrame);
+            frames.insert(root->get_current_frame());
+        }
+        const std::string errors = testing::internal::GetCapturedStdout();
+        EXPECT_GT(frames.size(), 1u);
+        EXPECT_GT(player->heap_charged(), 0) << "the heap is charged";
+        EXPECT_LE(PackageMemory::used(account), kLimit);
+        if (c.stopped) {
+            const std::string line = std::string("movie stopped: ") + c.stopped + " ";
+            const size_t at = errors.find(line);
+            ASSERT_NE(std::string::npos, at) << errors;
+            // Stopped near the account's limit, not before.
+            EXPECT_GT(std::atoll(errors.c_str() + at + line.size()), static_cast<long long>(kLimit / 2)) << errors;
+            EXPECT_NE(std::string::npos,
+                      errors.find("bytes, more than its package's engine memory allows; its scripts no longer run"))
+                << errors;
+            EXPECT_EQ(at, errors.rfind("movie stopped:")) << "logged once";
+        } else {
+            EXPECT_EQ(std::string::npos, errors.find("movie stopped:")) << errors;
+            EXPECT_LT(PackageMemory::used(account), kLimit / 2);
+        }
+        EXPECT_TRUE(log.contains(c.reached)) << log.all();
+        if (c.never) {
+            EXPECT_FALSE(log.contains(c.never)) << log.all();
+        }
+        parent->removeChild(node, true);
+        EXPECT_EQ(0u, ZEZavoDAV::sharedInstance()->liveNodeCount());
+        EXPECT_EQ(0u, PackageMemory::used(account)) << "every charge given back";
+        PackageMemory::closeAccount(account);
+    }
     swfplayer::set_script_limits(saved);
 }
 

@@ -8,6 +8,7 @@
 #include "reader/swfplayer_impl.h"
 #include "reader/swfplayer_movie_def.h"
 #include "runtime/swfplayer_button.h"
+#include "support/PackageMemory.h"
 
 using namespace talvo2d;
 
@@ -35,6 +36,16 @@ bool ZUZAVNode_imp::initWithSWFFile(const char* file)
     if (m_root.get() == nullptr) {
         CCLog("ERROR: Cannot open input file %s", file);
         return false;
+    }
+    // The movie's heap counts against the account of the package whose
+    // script made the node, whichever code advances it later; the player
+    // gives the charge back when it goes.
+    const int account = PackageMemory::active();
+    if (account != 0) {
+        const void* holder = m_player.get();
+        m_player->set_heap_account([account, holder](long long bytes) {
+            return PackageMemory::setCharge(account, holder, bytes > 0 ? static_cast<size_t>(bytes) : 0);
+        });
     }
     return true;
 }

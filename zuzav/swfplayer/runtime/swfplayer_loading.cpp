@@ -161,6 +161,12 @@ character* display_character::load_file(const char* url, int /*method*/) {
         log_msg("load_file: target %s failed[2]\n", full.c_str());
         return nullptr;
     }
+    // The image's pixels stay with the movie while a clip shows it.
+    const long long image_bytes = static_cast<long long>(im->m_pitch) * im->m_height;
+    if (!p->heap_changed(image_bytes, "loading an image")) {
+        delete im;
+        return nullptr;
+    }
     gc_ptr<bitmap_info> bi = render::create_bitmap_info_rgb(im);
     delete im;
     if (bi.get() == nullptr) {
@@ -168,7 +174,7 @@ character* display_character::load_file(const char* url, int /*method*/) {
         return nullptr;
     }
     gc_ptr<movie_def_impl> def = create_bitmap_movie(p, bi.get());
-    p->add_chardef(path.c_str(), def.get());
+    p->add_chardef(path.c_str(), def.get(), image_bytes);
     return replace_me(def.get());
 }
 

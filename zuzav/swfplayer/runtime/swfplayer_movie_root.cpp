@@ -143,6 +143,7 @@ void movie_root::advanceMovie(int delta) {
         movie->on_event(event_id(event_id::LOAD));
     }
     p->clear_garbage();
+    p->settle_heap();
 }
 
 float movie_root::get_frame_rate() const { return m_def->get_frame_rate(); }

@@ -16,7 +16,18 @@ namespace swfplayer {
 
 const char* const k_constructor_name = "__constructor__";
 
-as_object::as_object(player* p) : m_watch(nullptr), m_player(p) {}
+as_object::as_object(player* p) : m_watch(nullptr), m_player(p) {
+    // A constructor cannot refuse: an object over the account stops the
+    // scripts before they make the next one.
+    if (p) p->heap_changed(k_heap_object_bytes, "making an object");
+}
+
+long long as_object::heap_bytes() const {
+    long long bytes = k_heap_object_bytes;
+    for (stringi_hash<as_value>::const_iterator it = m_members.begin(); it != m_members.end(); ++it)
+        bytes += k_heap_member_bytes + it->first.length() + value_heap_bytes(it->second);
+    return bytes;
+}
 
 as_object::~as_object() { delete m_watch; }
 
@@ -57,12 +68,17 @@ bool as_object::set_member(const tu_stringi& name, const as_value& new_value) {
         }
     }
     call_watcher(name, old_val, &val);
+    player* p = get_player();
     stringi_hash<as_value>::iterator it = m_members.find(name);
     if (it != m_members.end()) {
         if (it->second.is_readonly()) return true;
+        if (p && !p->heap_changed(value_heap_bytes(val) - value_heap_bytes(it->second), "setting a member"))
+            return false;
         it->second = val;
         it->second.set_flags(val.get_flags());
     } else {
+        if (p && !p->heap_changed(k_heap_member_bytes + name.length() + value_heap_bytes(val), "setting a member"))
+            return false;
         m_members.set(name, val);
     }
     return true;
@@ -328,6 +344,9 @@ void as_object::advance(float) { log_error("advance() called on a plain object\n
 void as_object::builtin_member(const tu_stringi& name, const as_value& val) {
     as_value v(val);
     v.set_flags(v.get_flags() | as_value::DONT_ENUM);
+    // Counted, never refused: the library's own members make the object
+    // what its class says it is (every array carries its methods).
+    if (player* p = get_player()) p->heap_changed(k_heap_member_bytes + name.length(), "making an object");
     m_members.set(name, v);
 }
 

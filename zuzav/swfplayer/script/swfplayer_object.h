@@ -106,6 +106,9 @@ public:
     // host's converters).
     stringi_hash<as_value>& members() { return m_members; }
     const stringi_hash<as_value>& members() const { return m_members; }
+    // What the object keeps on its player's heap: an estimate of the
+    // object, its member table and the strings in it.
+    long long heap_bytes() const;
 
 protected:
     // clear_refs of a subclass: begin (false when the object was visited

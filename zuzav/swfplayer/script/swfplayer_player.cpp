@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <initializer_list>
 
 #include "base/swfplayer_log.h"
 #include "base/tu_random.h"
@@ -51,6 +52,12 @@ const int k_actions_per_look = 16384;
 // A string this long costs enough to build that the clock is looked at
 // after the action that built it.
 const long long k_large_build = 64 * 1024;
+// The heap is charged to the account in steps of this many bytes, so that
+// the account's lock is taken once a step, not once a store.
+const long long k_heap_step = 256 * 1024;
+// Frames between two measures of the heap while nothing asks for more:
+// what a movie lets go is given back this late.
+const int k_frames_per_measure = 32;
 
 bool parse_positive(const std::string& text, long long* out) {
     if (text.empty()) return false;
@@ -339,7 +346,12 @@ player::player()
       m_until_look(k_actions_per_look),
       m_run_depth(0),
       m_run_started(0),
-      m_time_this_frame(0) {
+      m_time_this_frame(0),
+      m_heap_metered(false),
+      m_heap_measured(0),
+      m_heap_grown(0),
+      m_heap_charged(0),
+      m_frames_unmeasured(0) {
     m_global = TU_GC_NEW(as_object, (this));
     if (s_player_count == 0) {
         tu_timer::init_timer();
@@ -352,6 +364,7 @@ player::player()
 }
 
 player::~player() {
+    set_heap_account(heap_account());
     m_root = nullptr;
     gc_ptr<as_object> global = m_global;
     m_global = nullptr;
@@ -585,6 +598,85 @@ bool player::array_fits(long long elements, const char* what) {
              limit);
     stop_scripts(why);
     return false;
+}
+
+// The heap's memory account.
+
+void player::set_heap_account(const heap_account& account) {
+    if (m_heap_account) m_heap_account(0);
+    m_heap_account = account;
+    m_heap_metered = static_cast<bool>(account);
+    m_heap_charged = 0;
+    m_heap_grown = 0;
+    m_heap_measured = 0;
+    m_frames_unmeasured = 0;
+    if (!m_heap_metered) return;
+    m_heap_measured = measure_heap();
+    if (!charge_heap(m_heap_measured)) {
+        char why[160];
+        snprintf(why, sizeof(why), "its heap of %lld bytes is more than its package's engine memory allows",
+                 m_heap_measured);
+        stop_scripts(why);
+    }
+}
+
+long long player::measure_heap() const {
+    long long bytes = 0;
+    for (tu_hash<gc_ptr<as_object>, bool>::const_iterator it = m_heap.begin(); it != m_heap.end(); ++it) {
+        if (it->first.get() != nullptr) bytes += it->first->heap_bytes();
+    }
+    for (tu_hash<const character_def*, long long>::const_iterator it = m_loaded_bytes.begin();
+         it != m_loaded_bytes.end(); ++it) {
+        bytes += it->second;
+    }
+    return bytes;
+}
+
+bool player::charge_heap(long long bytes) {
+    // A step of room above what is held, so that the next stores do not
+    // go back to the account each; near the account's limit the bytes
+    // alone, so that a movie is stopped only when it really is over.
+    const long long stepped = (bytes / k_heap_step + 1) * k_heap_step;
+    for (long long charge : {stepped, bytes}) {
+        if (m_heap_account(charge)) {
+            m_heap_charged = charge;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool player::heap_charge_more(const char* what) {
+    // Stores made while the scripts stand still come from the movie's own
+    // timeline, which its file bounds: they are counted, not refused.
+    if (m_scripts_stopped) return true;
+    const long long bytes = m_heap_measured + m_heap_grown;
+    if (charge_heap(bytes)) return true;
+    char why[200];
+    snprintf(why, sizeof(why), "%s would take its heap to %lld bytes, more than its package's engine memory allows",
+             what, bytes);
+    stop_scripts(why);
+    return false;
+}
+
+void player::settle_heap() {
+    if (!m_heap_metered) return;
+    // Within a frame, stores count what they add; objects the frame let
+    // go are known only once its collection has run, which is now.
+    const bool over = m_heap_measured + m_heap_grown > m_heap_charged;
+    if (!over && ++m_frames_unmeasured < k_frames_per_measure) return;
+    m_frames_unmeasured = 0;
+    m_heap_measured = measure_heap();
+    m_heap_grown = 0;
+    const long long wanted = (m_heap_measured / k_heap_step + 1) * k_heap_step;
+    if (wanted < m_heap_charged) {
+        charge_heap(m_heap_measured);  // giving back always fits
+    } else if (wanted > m_heap_charged && !charge_heap(m_heap_measured) && !m_scripts_stopped) {
+        char why[160];
+        snprintf(why, sizeof(why), "its heap of %lld bytes is more than its package's engine memory allows",
+                 m_heap_measured);
+        stop_scripts(why);
+    }
 }
 
 bool script_string_fits(player* p, long long bytes, const char* what) {

@@ -172,8 +172,14 @@ public:
         m_chardef_library.get(tu_string(path), &def);
         return def;
     }
-    void add_chardef(const char* path, character_def* def) { m_chardef_library.set(tu_string(path), def); }
+    // Bytes are what the definition holds beyond its objects (an image a
+    // script loaded): they stay on the movie's heap while it lives.
+    void add_chardef(const char* path, character_def* def, long long bytes = 0) {
+        m_chardef_library.set(tu_string(path), def);
+        if (bytes > 0) m_loaded_bytes.set(def, bytes);
+    }
     void remove_chardef(const character_def* def) {
+        m_loaded_bytes.erase(def);
         for (auto it = m_chardef_library.begin(); it != m_chardef_library.end(); ++it) {
             if (it->second == def) {
                 const tu_string key = it->first;
@@ -228,6 +234,30 @@ public:
     bool string_fits(long long bytes, const char* what);
     bool array_fits(long long elements, const char* what);
 
+    // The host's memory account for what the movie keeps on its heap:
+    // called with the bytes the heap should cost in all (0 gives all
+    // back, when the player goes or the account is replaced); false when
+    // the account has no room for a rise. Without one (the default)
+    // nothing is counted. The heap is charged in steps: kept objects,
+    // members, array elements and their strings as they are stored, and
+    // what the frame's collection leaves measured at the frame's end.
+    typedef std::function<bool(long long bytes)> heap_account;
+    void set_heap_account(const heap_account& account);
+    // A store that keeps bytes more (or fewer) on the heap. False when the
+    // account refused the growth: the movie's scripts are stopped, naming
+    // what was being stored, and the store is not to be made.
+    bool heap_changed(long long bytes, const char* what) {
+        if (!m_heap_metered) return true;
+        m_heap_grown += bytes;
+        if (m_heap_measured + m_heap_grown <= m_heap_charged) return true;
+        return heap_charge_more(what);
+    }
+    // After the frame's collection: the charge follows what the heap
+    // still holds, up or down.
+    void settle_heap();
+    // What the account holds for this movie now (0 without an account).
+    long long heap_charged() const { return m_heap_charged; }
+
     // One script run from the host (a frame's actions, a handler, a
     // callback); nested runs count once. Their time is what the frame's
     // time budget counts, not the host's own work between them.
@@ -272,6 +302,9 @@ public:
 
 private:
     bool budget_spent();
+    bool heap_charge_more(const char* what);
+    long long measure_heap() const;
+    bool charge_heap(long long bytes);
     void action_init();
     void action_clear();
 
@@ -288,6 +321,7 @@ private:
     stringi_hash<funCallback> m_func_hash;
     array<reload_observer*> m_reload_observers;
     string_hash<character_def*> m_chardef_library;
+    tu_hash<const character_def*, long long> m_loaded_bytes;
 
     array<gc_ptr<as_object> > m_deferred_marks;
     int m_walk_depth;
@@ -299,12 +333,27 @@ private:
     int m_run_depth;
     double m_run_started;
     double m_time_this_frame;
+
+    heap_account m_heap_account;
+    bool m_heap_metered;
+    long long m_heap_measured;  // at the last measure
+    long long m_heap_grown;     // stored since, less what was overwritten
+    long long m_heap_charged;
+    int m_frames_unmeasured;
 };
 
 // The caps of player::string_fits and array_fits, for code that may run
 // without a player: then the build is refused with a log line.
 bool script_string_fits(player* p, long long bytes, const char* what);
 bool script_array_fits(player* p, long long elements, const char* what);
+
+// What the heap is charged for one object beyond its members, and for one
+// member (the table entry, its name and its value) beyond a string's
+// text: estimates of the allocations behind them.
+const long long k_heap_object_bytes = 256;
+const long long k_heap_member_bytes = 96;
+// The bytes a stored value keeps beyond its member entry.
+inline long long value_heap_bytes(const as_value& v) { return v.is_string() ? v.to_tu_string().length() : 0; }
 
 }  // namespace swfplayer
 

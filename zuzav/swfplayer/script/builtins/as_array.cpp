@@ -143,7 +143,9 @@ void as_array_concat(const fn_call& fn) {
     // which made joining two large arrays quadratic.
     int end = result->size();
     auto append = [&](const as_value& value) {
-        if (!script_array_fits(fn.get_player(), end + 1LL, "adding to an array")) return false;
+        player* p = fn.get_player();
+        if (!script_array_fits(p, end + 1LL, "adding to an array")) return false;
+        if (p && !p->heap_changed(k_heap_member_bytes + value_heap_bytes(value), "adding to an array")) return false;
         as_value v(value);
         v.set_flags(0);
         result->members().set(index_name(end++), v);
@@ -243,7 +245,9 @@ int as_array::size() const {
 
 void as_array::push(const as_value& val) {
     const int n = size();
-    if (!script_array_fits(get_player(), n + 1LL, "adding to an array")) return;
+    player* p = get_player();
+    if (!script_array_fits(p, n + 1LL, "adding to an array")) return;
+    if (p && !p->heap_changed(k_heap_member_bytes + value_heap_bytes(val), "adding to an array")) return;
     as_value v(val);
     v.set_flags(0);
     m_members.set(index_name(n), v);
@@ -285,7 +289,9 @@ void as_array::remove(int index, as_value* val) {
 void as_array::insert(int index, const as_value& val) {
     array<int> indices = element_indices();
     if (index < 0 || index > indices.size()) return;
-    if (!script_array_fits(get_player(), indices.size() + 1LL, "adding to an array")) return;
+    player* p = get_player();
+    if (!script_array_fits(p, indices.size() + 1LL, "adding to an array")) return;
+    if (p && !p->heap_changed(k_heap_member_bytes + value_heap_bytes(val), "adding to an array")) return;
     indices.push_back(indices.size());
     for (int i = 0; i < indices.size(); i++) {
         for (int j = i + 1; j < indices.size(); j++) {
@@ -406,7 +412,10 @@ void as_global_array_ctor(const fn_call& fn) {
         // The size comes from the script: cap it like any allocation it asks for.
         const long long limit = get_script_limits().array_limit;
         if (n > limit) log_error("Array(%d): more than %lld elements refused\n", n, limit);
-        for (int i = 0; i < n && i < limit; i++) a->members().set(index_name(i), as_value());
+        const long long count = n < limit ? n : limit;
+        player* p = fn.get_player();
+        const bool fits = count <= 0 || p == nullptr || p->heap_changed(count * k_heap_member_bytes, "making an array");
+        for (int i = 0; fits && i < count; i++) a->members().set(index_name(i), as_value());
     } else {
         for (int i = 0; i < fn.nargs; i++) a->push(fn.arg(i));
     }
