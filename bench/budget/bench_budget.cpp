@@ -24,6 +24,7 @@
 #include "Foundation/SDKSettings.h"
 #include "LuaBoundedLibrary.h"
 #include "LuaBudget.h"
+#include "ScriptPackage.h"
 #include "UIKit/UIScreen.h"
 #include "cocoa/CCObject.h"
 #include "script_support/CCScriptEngineManager.h"
@@ -109,24 +110,11 @@ long residentMiB() {
 // A package of one resource whose script keeps a 16 MiB engine string
 // from every frame in a list it retained.
 void writeHostilePackage(const std::string& packages, const std::string& id) {
-    const std::string xml =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<beans><bean name=\"wallpaper_source\">"
-        "<property name=\"id\" value=\"" + id + "\"/>"
-        "<property name=\"itemData\"><bean name=\"wallpaper_item\"><property name=\"slide\" value=\"1\"/></bean></property>"
-        "<property name=\"resourceList\"><list><bean name=\"wallpaper_resource\">"
-        "<property name=\"type\" value=\"dynamic\"/><property name=\"id\" value=\"1\"/>"
-        "<property name=\"layer\" value=\"1\"/>"
-        "<property name=\"image\"><bean><property name=\"path\" value=\"4524/bg.png.png\"/></bean></property>"
-        "<property name=\"script_file\"><bean><property name=\"path\" value=\"" + id + "/evil.lua.lua\"/></bean></property>"
-        "</bean></list></property></bean></beans>\n";
-    std::system(("mkdir -p '" + packages + id + "'").c_str());
-    std::ofstream(packages + "software/wallpaper/wallpaper_item_" + id + "_zh_CN.xml", std::ios::binary) << xml;
-    std::ofstream(packages + id + "/evil.qjm", std::ios::binary)
-        << "return function(entry, header)\n"
-           "local list = CCArray:create() list:retain()\n"
-           "CCDirector:sharedDirector():getScheduler():scheduleScriptFunc(function()\n"
-           "  local s = CCString:create(('s'):rep(16 * 1048576)) list:addObject(s)\n"
-           "end, 0, false)\nend\n";
+    scriptpackage::write(packages, id,
+                         "local list = CCArray:create() list:retain()\n"
+                         "CCDirector:sharedDirector():getScheduler():scheduleScriptFunc(function()\n"
+                         "  local s = CCString:create(('s'):rep(16 * 1048576)) list:addObject(s)\n"
+                         "end, 0, false)");
 }
 
 long show(TalvoWallpaperView* view, const std::string& id) {

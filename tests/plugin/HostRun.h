@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 
 namespace hostrun {
 
@@ -25,9 +26,29 @@ inline talvotest::Tolerance frameTolerance() { return talvotest::Tolerance{4, 20
 // A fresh, empty folder of the test's own.
 inline std::string freshRoot(const std::string& name) { return talvotest::freshFolder(name); }
 
-// Runs a command line with its output going to logPath.
+// The script budgets of the hosts a test runs, as settings-file lines.
+// A host counts its scripts' time on the machine's CPU clock, and one
+// texture load of this build on a busy machine may take more than a
+// package's usual call budget: the tests' packages get budgets far
+// beyond what any of their starts, calls or frames needs on any machine.
+// (No test run this way is about the budgets.)
+inline const char* budgetSettings() {
+    return "lua.call_time_limit_ms = 20000\n"
+           "lua.setup_time_limit_ms = 200000\n"
+           "lua.frame_time_limit_ms = 40000\n"
+           "swfplayer.frame_time_limit_ms = 40000\n";
+}
+
+// Runs a command line with its output going to logPath, with
+// budgetSettings() as the settings file named by TALVO_SETTINGS (written
+// beside the log). A command that names a settings file of its own
+// overrides it, and then keeps the budgets elsewhere (the device's file).
 inline Run run(const std::string& command, const std::string& logPath) {
-    return talvotest::runProgram(command, logPath);
+    const std::string settings = logPath.substr(0, logPath.rfind('/') + 1) + "host-budgets.conf";
+    EXPECT_TRUE(talvotest::writeAll(settings, budgetSettings())) << settings;
+    // Read by the host alone, as a settings file should be.
+    chmod(settings.c_str(), 0600);
+    return talvotest::runProgram("env TALVO_SETTINGS=" + talvotest::shellQuoted(settings) + " " + command, logPath);
 }
 
 // Makes the device's shared preferences choose the package id.

@@ -12,7 +12,7 @@
 #include "OpenAL/AudioOutput.h"
 #include "PluginTestBase.h"
 #include "ProgramRun.h"
-#include "ScriptCpuMeter.h"
+#include "ScriptPackage.h"
 #include "SimpleAudioEngine.h"
 #include "UIKit/UIScreen.h"
 #include "platform/CCPlatformMacros.h"
@@ -60,16 +60,11 @@ protected:
         talvo2d::CCFileUtils::purgeFileUtils();
         sdk::Settings& settings = sdk::Settings::shared();
         settings.setStringForKey("KQPLMNBV3CXZ7RT2YHGD5WAE6JN4PKLQ8MZVB", "AESDecryptKey");
-        // The scripts' CPU time is counted by looks at the meter (a
-        // millisecond each, a look every few thousand instructions), not
-        // by the machine: a runaway goes over its budget after as many
-        // looks as its limit has milliseconds, while the real packages'
-        // starts and frames, however slow this build's texture loads, never
-        // do.
+        // Budgets in looks at the test's meter (see PluginTestBase): a
+        // runaway is stopped after 100 looks, a start after 1500.
         settings.setStringForKey("100", "lua.call_time_limit_ms");
         settings.setStringForKey("1500", "lua.setup_time_limit_ms");
         settings.setStringForKey(std::to_string(24 << 20), "lua.memory_limit");
-        meter.reset(new talvotest::ScriptCpuMeter(0.001));
         sdk::setPresentHook([this](const sdk::PresentedFrame&) { ++presented; });
     }
     void TearDown() override {
@@ -80,27 +75,14 @@ protected:
             sdk::Settings::shared().removeKey(key);
         sdk::setDeviceRoot("");
         PluginTestBase::TearDown();
-        meter.reset();
     }
     // A package of one resource whose script's set-up function has the
     // given body (it receives entry and header).
     void package(const std::string& id, const std::string& setupBody, const std::string& image = "4524/bg.png.png") {
-        const std::string xml =
-            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<beans><bean name=\"wallpaper_source\">"
-            "<property name=\"id\" value=\"" + id + "\"/>"
-            "<property name=\"itemData\"><bean name=\"wallpaper_item\"><property name=\"slide\" value=\"1\"/></bean></property>"
-            "<property name=\"resourceList\"><list><bean name=\"wallpaper_resource\">"
-            "<property name=\"type\" value=\"dynamic\"/><property name=\"id\" value=\"1\"/>"
-            "<property name=\"layer\" value=\"1\"/>"
-            "<property name=\"image\"><bean><property name=\"path\" value=\"" + image + "\"/></bean></property>"
-            "<property name=\"script_file\"><bean><property name=\"path\" value=\"" + id + "/evil.lua.lua\"/></bean></property>"
-            "</bean></list></property></bean></beans>\n";
-        writeFile(talvoRoot + "software/wallpaper/wallpaper_item_" + id + "_zh_CN.xml", xml);
-        writeFile(talvoRoot + id + "/evil.qjm", "return function(entry, header)\n" + setupBody + "\nend\n");
+        ASSERT_TRUE(scriptpackage::write(talvoRoot, id, setupBody, image)) << id;
     }
     void writeFile(const std::string& path, const std::string& bytes) {
-        ASSERT_EQ(std::system(("mkdir -p '" + path.substr(0, path.rfind('/')) + "'").c_str()), 0);
-        std::ofstream(path, std::ios::binary) << bytes;
+        ASSERT_TRUE(scriptpackage::writeFile(path, bytes)) << path;
     }
     TalvoWallpaperView* makeView() {
         TalvoWallpaperView* view = new TalvoWallpaperView();
@@ -113,6 +95,31 @@ protected:
     long show(TalvoWallpaperView* view, const std::string& id) {
         return view->handleClientCommandWithUserInfo("TalvoPaperMSG", NSDictionary{{"wallpaper-id", NSValue(id)}})["Status"]
             .integerValue();
+    }
+    struct Reply {
+        bool ok = false;
+        long status = -1;
+        std::string error;
+    };
+    // Sends the change-wallpaper message for id over the socket, as the
+    // catalogue does from its own process, and draws frames until the
+    // answer is in (the client gives up after two minutes of no answer).
+    Reply sendWhileStepping(const std::string& id) {
+        Reply r;
+        NSDictionary reply;
+        std::atomic<bool> done{false};
+        std::thread client([&] {
+            r.ok = CPDistributedMessagingCenter::centerNamed("com.talvo")->sendMessageAndReceiveReplyName(
+                "TalvoPaperMSG", NSDictionary{{"wallpaper-id", NSValue(id)}}, 120.0, &reply, &r.error);
+            done = true;
+        });
+        for (int steps = 1; !done; ++steps) {
+            NSRunLoop::mainRunLoop()->advanceBy(1.0 / 60);
+            if (steps % 60 == 0) std::this_thread::yield();
+        }
+        client.join();
+        if (r.ok) r.status = reply["Status"].integerValue();
+        return r;
     }
     // Runs code in the running package's interpreter.
     void inPackage(const std::string& code) { talvo2d::CCLuaEngine::defaultEngine()->executeString(code.c_str()); }
@@ -153,7 +160,6 @@ protected:
     }
     std::string talvoRoot;
     int presented = 0;
-    std::unique_ptr<talvotest::ScriptCpuMeter> meter;
 };
 
 // Everything a package registers goes with it: after a switch its timer,
@@ -269,26 +275,10 @@ TEST_F(HostilePackageTest, RunawayFrameCallbackStopsItsPackageOnly) {
             EXPECT_GE(countFrom(before, "position out of range"), 1) << all();
         }
         // The message is answered while frames go on.
-        NSDictionary reply;
-        std::string error;
-        std::atomic<bool> done{false};
-        bool ok = false;
-        std::thread client([&] {
-            ok = CPDistributedMessagingCenter::centerNamed("com.talvo")
-                     ->sendMessageAndReceiveReplyName("TalvoPaperMSG", NSDictionary{{"wallpaper-id", NSValue("4525")}},
-                                                      120.0, &reply, &error);
-            done = true;
-        });
         const int frames = presented;
-        int steps = 0;
-        while (!done) {
-            NSRunLoop::mainRunLoop()->advanceBy(1.0 / 60);
-            ++steps;
-            if (steps % 60 == 0) std::this_thread::yield();
-        }
-        client.join();
-        ASSERT_TRUE(ok) << error;
-        EXPECT_EQ(reply["Status"].integerValue(), 1);
+        const Reply reply = sendWhileStepping("4525");
+        ASSERT_TRUE(reply.ok) << reply.error;
+        EXPECT_EQ(reply.status, 1);
         EXPECT_EQ(scenePackage(), "4525");
         // The reply may come within the first step, before a frame was due;
         // what matters is that the loop was never stuck and frames go on.
@@ -434,27 +424,12 @@ TEST_F(HostilePackageTest, BudgetsHoldAcrossCallsFramesAndTheClose) {
         if (!c.atClose) EXPECT_GE(countFrom(before, c.expect), 1) << all();
 
         // The change-wallpaper message is answered while frames go on.
-        NSDictionary reply;
-        std::string error;
-        std::atomic<bool> done{false};
-        bool ok = false;
-        std::thread client([&] {
-            ok = CPDistributedMessagingCenter::centerNamed("com.talvo")
-                     ->sendMessageAndReceiveReplyName("TalvoPaperMSG", NSDictionary{{"wallpaper-id", NSValue("4525")}},
-                                                      120.0, &reply, &error);
-            done = true;
-        });
-        int steps = 0;
-        while (!done) {
-            NSRunLoop::mainRunLoop()->advanceBy(1.0 / 60);
-            if (++steps % 60 == 0) std::this_thread::yield();
-        }
-        client.join();
+        const Reply reply = sendWhileStepping("4525");
         const int frames = presented;
         step(5);
         const std::string printed = testing::internal::GetCapturedStdout();
-        ASSERT_TRUE(ok) << error;
-        EXPECT_EQ(reply["Status"].integerValue(), 1);
+        ASSERT_TRUE(reply.ok) << reply.error;
+        EXPECT_EQ(reply.status, 1);
         EXPECT_EQ(scenePackage(), "4525");
         EXPECT_GT(presented, frames) << "frames go on after the message";
         if (c.atClose) EXPECT_EQ(countFrom(before, c.expect), 1) << all();

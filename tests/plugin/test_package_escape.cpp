@@ -44,8 +44,10 @@ TEST(HostilePackage, EveryEscapeIsRefusedAndTheHostGoesOn) {
                               .c_str()),
               0);
     // Secrets where a package might look: the device's settings file and
-    // one named by TALVO_SETTINGS that lies inside the package itself.
-    std::ofstream(device + "/Library/Talvo/settings.conf") << "device.secret = device-secret-value\n";
+    // one named by TALVO_SETTINGS that lies inside the package itself
+    // (the test's budgets are then the device's).
+    const std::string deviceSettings = std::string("device.secret = device-secret-value\n") + hostrun::budgetSettings();
+    std::ofstream(device + "/Library/Talvo/settings.conf") << deviceSettings;
     std::ofstream(packages + "6001/planted.conf") << "planted.secret = planted-secret-value\n";
     hostrun::choosePackage(device, "6001");
 
@@ -96,7 +98,7 @@ TEST(HostilePackage, EveryEscapeIsRefusedAndTheHostGoesOn) {
     EXPECT_EQ(hostrun::readAll(packages + "6001/escape.qjm"),
               hostrun::readAll(std::string(TALVO_TEST_DIR) + "/data/hostile-packages/6001/escape.qjm"));
     EXPECT_FALSE(exists(packages + "4524/planted.qjm"));
-    EXPECT_EQ(hostrun::readAll(device + "/Library/Talvo/settings.conf"), "device.secret = device-secret-value\n");
+    EXPECT_EQ(hostrun::readAll(device + "/Library/Talvo/settings.conf"), deviceSettings);
     const std::string data = device + "/Library/Talvo/PackageData/";
     EXPECT_FALSE(exists(data + "4524"));
     EXPECT_FALSE(exists(data + "4524/save.txt"));

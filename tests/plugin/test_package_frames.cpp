@@ -8,10 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <ostream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 namespace {
@@ -31,11 +29,6 @@ const int kFrame = 30;
 
 class PackageFrames : public ::testing::TestWithParam<PackageCase> {};
 
-std::string readAll(const std::string& path) {
-    std::ifstream in(path);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 }  // namespace
 
 // The home-screen host plays a package; a frame after half a second of
@@ -52,13 +45,12 @@ TEST_P(PackageFrames, FrameMatchesTheGoldenPicture) {
         settings << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
                  << "<key>currentWallpaperID</key><string>" << c.chosen << "</string></dict></plist>\n";
     }
-    const std::string cmd = std::string("'") + TALVO_SPRINGBOARD + "' --device-root '" + root + "/device' --out '" +
-                            root + "/frames' --frames " + std::to_string(kFrame + 1) + " --every " +
-                            std::to_string(kFrame) + " > '" + root + "/log.txt' 2>&1";
-    const int status = std::system(cmd.c_str());
-    const std::string log = readAll(root + "/log.txt");
-    ASSERT_TRUE(WIFEXITED(status)) << log;
-    ASSERT_EQ(WEXITSTATUS(status), 0) << log;
+    const hostrun::Run r = hostrun::run(std::string("'") + TALVO_SPRINGBOARD + "' --device-root '" + root +
+                                            "/device' --out '" + root + "/frames' --frames " +
+                                            std::to_string(kFrame + 1) + " --every " + std::to_string(kFrame),
+                                        root + "/log.txt");
+    const std::string& log = r.log;
+    ASSERT_TRUE(r.exitedWith(0)) << log;
     EXPECT_NE(log.find(std::string("scenecontroller: package ") + c.id), std::string::npos) << log;
     EXPECT_NE(log.find(c.scriptLine), std::string::npos) << log;
     EXPECT_EQ(log.find("failed:"), std::string::npos) << log;

@@ -3,6 +3,7 @@
 // log holds the case's expected lines in order.
 #include "Cases.h"
 #include "EAGL/EAGLContext.h"
+#include "HostRun.h"
 #include "ProgramRun.h"
 
 #include <gtest/gtest.h>
@@ -20,10 +21,10 @@ TEST_P(ScenarioCase, LogHoldsTheExpectedLines) {
     std::string options = talvotest::readAll(c.file("options"));
     while (!options.empty() && (options.back() == '\n' || options.back() == ' ')) options.pop_back();
     const std::string root = talvotest::freshFolder("plugin-scenario-case-" + c.name);
-    const talvotest::Run run = talvotest::runProgram(talvotest::shellQuoted(TALVO_SPRINGBOARD) + " --device-root " +
-                                                         talvotest::shellQuoted(root + "/device") + " --scenario " +
-                                                         talvotest::shellQuoted(c.input) + " " + options,
-                                                     root + "/log.txt");
+    const hostrun::Run run = hostrun::run(talvotest::shellQuoted(TALVO_SPRINGBOARD) + " --device-root " +
+                                              talvotest::shellQuoted(root + "/device") + " --scenario " +
+                                              talvotest::shellQuoted(c.input) + " " + options,
+                                          root + "/log.txt");
     ASSERT_TRUE(run.exitedWith(0)) << run.log;
     EXPECT_TRUE(talvotest::logHoldsLinesInOrder(run.log, c.expected, "scenario-" + c.name));
 }

@@ -1,5 +1,5 @@
 #include "EAGL/EAGLContext.h"
-#include "ProgramRun.h"
+#include "HostRun.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@ TEST(SpringboardHost, PlaysTheDefaultPackageAndWritesFrames) {
     std::string why;
     if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
     const std::string root = talvotest::freshFolder("plugin-springboard");
-    const talvotest::Run run = talvotest::runProgram(std::string("'") + TALVO_SPRINGBOARD + "' --device-root '" + root +
-                                                         "/device' --out '" + root + "/frames' --frames 6 --every 5",
-                                                     root + "/log.txt");
+    const hostrun::Run run = hostrun::run(std::string("'") + TALVO_SPRINGBOARD + "' --device-root '" + root +
+                                              "/device' --out '" + root + "/frames' --frames 6 --every 5",
+                                          root + "/log.txt");
     const std::string& log = run.log;
     ASSERT_TRUE(run.exitedWith(0)) << log;
     EXPECT_NE(log.find("scenecontroller: package 4524"), std::string::npos) << log;

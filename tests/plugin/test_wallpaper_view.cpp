@@ -135,6 +135,25 @@ TEST_F(WallpaperViewTest, SecondViewTakesTheEngineAndTheFirstLeavesItAlone) {
     EXPECT_TRUE(a >= 0 && a < b && b < c && c < d && d < e && e < f) << all();
 }
 
+// A view released before it drew a frame leaves its GL view to the pool
+// of objects freed at the next frame, which the next view draws: that
+// view's context stays current through it and its frames are presented.
+TEST_F(WallpaperViewTest, ViewReleasedBeforeAnyFrameLeavesTheNextViewDrawing) {
+    TalvoWallpaperView* first = makeView();
+    first->release();
+    TalvoWallpaperView* second = makeView();
+    EAGLContext* context = EAGLContext::currentContext();
+    ASSERT_NE(context, nullptr);
+    const int before = presented;
+    step(10);
+    EXPECT_EQ(EAGLContext::currentContext(), context);
+    EXPECT_GT(presented, before + 5) << all();
+    GLint renderbuffer = 0;
+    glGetIntegerv(GL_RENDERBUFFER_BINDING, &renderbuffer);
+    EXPECT_NE(renderbuffer, 0);
+    second->release();
+}
+
 TEST_F(WallpaperViewTest, ChangeWallpaperMessageSwitchesToTheEncryptedPackage) {
     TalvoWallpaperView* view = makeView();
     view->startService();

@@ -175,6 +175,13 @@ std::string CCES2Renderer::description() const
 CCES2Renderer::~CCES2Renderer()
 {
     NSLog("talvo2d: deallocing %s", description().c_str());
+    // The view of this renderer may be freed long after another view made
+    // its own context current (at the drain of the pool that held it):
+    // that context is current again afterwards, or the other view's
+    // frames would go nowhere.
+    EAGLContext* previous = EAGLContext::currentContext();
+    if (previous == context_) previous = nullptr;
+    if (previous) previous->retain();
     if (context_) {
         // The names belong to this context: delete them with it current.
         EAGLContext::setCurrentContext(context_);
@@ -200,8 +207,9 @@ CCES2Renderer::~CCES2Renderer()
         msaaFramebuffer_ = 0;
     }
     if (context_ && EAGLContext::currentContext() == context_) {
-        EAGLContext::setCurrentContext(nullptr);
+        EAGLContext::setCurrentContext(previous);
     }
+    if (previous) previous->release();
     sdkRelease(context_);
     context_ = nullptr;
 }

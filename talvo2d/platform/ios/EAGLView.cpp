@@ -154,6 +154,11 @@ bool EAGLView::setupSurfaceWithSharegroup(EAGLSharegroup* sharegroup)
 
 void EAGLView::layoutSubviews()
 {
+    // A layout asked for while this view was the engine's may run after
+    // its owner let it go and another view took the engine (the pending
+    // layout keeps it alive until then): it must neither make its own
+    // context current nor draw the other view's scene into it.
+    if (s_view != this) return;
     m_bSurfaceReady = renderer_->resizeFromLayer(static_cast<CAEAGLLayer*>(layer()));
     if (!m_bSurfaceReady) {
         // The frame buffer is unusable at this size: say so, and let the
