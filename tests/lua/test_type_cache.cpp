@@ -357,7 +357,7 @@ TEST_F(TypeCacheTest, ASecondPushOfAPointerLeavesItsClassIntact)
     luaL_getmetatable(L, kVector);
     const bool hasMetatable = lua_getmetatable(L, -1) != 0;
     EXPECT_EQ(hadMetatable, hasMetatable);
-    if (hasMetatable) EXPECT_EQ(before, lua_topointer(L, -1));
+    if (hasMetatable) { EXPECT_EQ(before, lua_topointer(L, -1)); }
     lua_settop(L, 0);
     // Lookups on the handle still work after the second push.
     run("assert(first.release == nil or type(first.release) == 'function') points:release()");

@@ -421,7 +421,7 @@ TEST_F(HostilePackageTest, BudgetsHoldAcrossCallsFramesAndTheClose) {
         // Up to four seconds of frames (the package's scene may ask for a
         // low frame rate).
         for (int i = 0; i < 240 && (c.atClose || countFrom(before, c.expect) == 0); ++i) step(1);
-        if (!c.atClose) EXPECT_GE(countFrom(before, c.expect), 1) << all();
+        if (!c.atClose) { EXPECT_GE(countFrom(before, c.expect), 1) << all(); }
 
         // The change-wallpaper message is answered while frames go on.
         const Reply reply = sendWhileStepping("4525");
@@ -432,7 +432,7 @@ TEST_F(HostilePackageTest, BudgetsHoldAcrossCallsFramesAndTheClose) {
         EXPECT_EQ(reply.status, 1);
         EXPECT_EQ(scenePackage(), "4525");
         EXPECT_GT(presented, frames) << "frames go on after the message";
-        if (c.atClose) EXPECT_EQ(countFrom(before, c.expect), 1) << all();
+        if (c.atClose) { EXPECT_EQ(countFrom(before, c.expect), 1) << all(); }
         // Two megabytes printed every frame leave a few kilobytes a line,
         // a few lines a second.
         EXPECT_LT(printed.size(), size_t(1) << 20);
