@@ -138,7 +138,9 @@ TEST_P(as2_case, TraceMatches) {
         host_state host;
         stage.get_player()->register_lua_callback(host_lua, &host);
         bool run_again = false;
-        std::unique_ptr<swftest::stepped_script_clock> script_clock;
+        // The frame's script time stands still unless the case moves it:
+        // no case's output may depend on how fast the machine runs it.
+        std::unique_ptr<swftest::stepped_script_clock> script_clock(new swftest::stepped_script_clock(0));
         std::vector<std::vector<std::string> > after;
         for (const std::string& line : lines_of(swftest::read_file(dir + "/settings.txt"))) {
             std::istringstream words(line);
@@ -178,6 +180,7 @@ TEST_P(as2_case, TraceMatches) {
             } else if (key == "script-clock") {
                 double step_ms = 0;
                 words >> step_ms;
+                script_clock.reset();  // the old one clears the clock as it goes
                 script_clock.reset(new swftest::stepped_script_clock(step_ms));
             } else if (key == "run-again") {
                 run_again = true;

@@ -737,11 +737,6 @@ SWF_STACK_INLINE void action_buffer::push_decoded(const action_program& program,
     }
 }
 
-// Runs decoded records from *index on, counting each against the
-// frame's budget like the byte loop, until one it leaves to the byte
-// loop or the end of the run: *index and *pc are then that record. False
-// when the budget stopped the run. No with-block is open and the trace is
-// off (the switch is read once per run).
 namespace {
 
 // The two values on top when both are numbers: then no conversion can
@@ -755,8 +750,90 @@ SWF_STACK_INLINE bool two_numbers(as_environment* env, as_value** x, as_value** 
     return true;
 }
 
+// The actions that only work on the stack, one body for the decoded and
+// the byte loop.
+SWF_STACK_INLINE void run_stack_action(as_environment* env, int op) {
+    switch (op) {
+        case 0x0B:
+            env->top(1).set_double(env->top(1).to_number() - env->top(0).to_number());
+            env->drop(1);
+            break;
+        case 0x0D:
+            env->top(1).set_double(env->top(1).to_number() / env->top(0).to_number());
+            env->drop(1);
+            break;
+        case 0x66:  // eq_strict: compares as loosely as the others
+            env->top(1).set_bool(env->top(1) == env->top(0));
+            env->drop(1);
+            break;
+        case 0x10: {
+            const bool v = env->top(1).to_bool() && env->top(0).to_bool();
+            env->top(1).set_bool(v);
+            env->drop(1);
+            break;
+        }
+        case 0x11: {
+            const bool v = env->top(1).to_bool() || env->top(0).to_bool();
+            env->top(1).set_bool(v);
+            env->drop(1);
+            break;
+        }
+        case 0x12:
+            env->top(0).set_bool(!env->top(0).to_bool());
+            break;
+        case 0x17:
+            env->drop(1);
+            break;
+        case 0x4C: {
+            as_value v(env->top(0));
+            env->push(v);
+            break;
+        }
+        case 0x4D: {
+            as_value t(env->top(0));
+            env->top(0) = env->top(1);
+            env->top(1) = t;
+            break;
+        }
+        case 0x51:
+            env->top(0).set_double(env->top(0).to_number() - 1);
+            break;
+        case 0x60:
+            env->top(1).set_int(env->top(1).to_int() & env->top(0).to_int());
+            env->drop(1);
+            break;
+        case 0x61:
+            env->top(1).set_int(env->top(1).to_int() | env->top(0).to_int());
+            env->drop(1);
+            break;
+        case 0x62:
+            env->top(1).set_int(env->top(1).to_int() ^ env->top(0).to_int());
+            env->drop(1);
+            break;
+        case 0x63:
+            env->top(1).shl(env->top(0).to_int());
+            env->drop(1);
+            break;
+        case 0x64:
+            env->top(1).asr(env->top(0).to_int());
+            env->drop(1);
+            break;
+        case 0x65:
+            env->top(1).lsr(env->top(0).to_int());
+            env->drop(1);
+            break;
+        default:
+            break;
+    }
+}
+
 }  // namespace
 
+// Runs decoded records from *index on, counting each against the
+// frame's budget like the byte loop, until one it leaves to the byte
+// loop or the end of the run: *index and *pc are then that record. False
+// when the budget stopped the run. No with-block is open and the trace is
+// off (the switch is read once per run).
 bool action_buffer::run_decoded(const action_program& program, int* index_io, as_environment* env, int stop_pc,
                                 as_value* retval, bool is_function2, tu_string* last_name, player* p,
                                 const array<with_stack_entry>& with_stack, int* pc) const {
@@ -792,9 +869,9 @@ bool action_buffer::run_decoded(const action_program& program, int* index_io, as
                 }
                 env->drop(1);
                 break;
-            case 0x0B:
-                env->top(1).set_double(env->top(1).to_number() - env->top(0).to_number());
-                env->drop(1);
+            case 0x0B: case 0x0D: case 0x10: case 0x11: case 0x12: case 0x17: case 0x4C: case 0x4D:
+            case 0x51: case 0x60: case 0x61: case 0x62: case 0x63: case 0x64: case 0x65: case 0x66:
+                run_stack_action(env, op);
                 break;
             case 0x0C:
                 if (two_numbers(env, &x, &y)) {
@@ -804,40 +881,14 @@ bool action_buffer::run_decoded(const action_program& program, int* index_io, as
                 }
                 env->drop(1);
                 break;
-            case 0x0D:
-                env->top(1).set_double(env->top(1).to_number() / env->top(0).to_number());
-                env->drop(1);
-                break;
             case 0x0E:
             case 0x49:
-            case 0x66:
-                env->top(1).set_bool(env->top(1) == env->top(0));
-                env->drop(1);
-                break;
             case 0x0F:
                 if (two_numbers(env, &x, &y)) {
                     x->set_bool(x->to_number() < y->to_number());
                 } else {
                     env->top(1).set_bool(env->top(1).to_number() < env->top(0).to_number());
                 }
-                env->drop(1);
-                break;
-            case 0x10: {
-                const bool v = env->top(1).to_bool() && env->top(0).to_bool();
-                env->top(1).set_bool(v);
-                env->drop(1);
-                break;
-            }
-            case 0x11: {
-                const bool v = env->top(1).to_bool() || env->top(0).to_bool();
-                env->top(1).set_bool(v);
-                env->drop(1);
-                break;
-            }
-            case 0x12:
-                env->top(0).set_bool(!env->top(0).to_bool());
-                break;
-            case 0x17:
                 env->drop(1);
                 break;
             case 0x1C:
@@ -874,17 +925,6 @@ bool action_buffer::run_decoded(const action_program& program, int* index_io, as
                     op_lt_t(env);
                 }
                 break;
-            case 0x4C: {
-                as_value v(env->top(0));
-                env->push(v);
-                break;
-            }
-            case 0x4D: {
-                as_value t(env->top(0));
-                env->top(0) = env->top(1);
-                env->top(1) = t;
-                break;
-            }
             case 0x4E:
                 do_get_member(env, last_name);
                 break;
@@ -896,35 +936,8 @@ bool action_buffer::run_decoded(const action_program& program, int* index_io, as
                 v.set_double(v.to_number() + 1);
                 break;
             }
-            case 0x51:
-                env->top(0).set_double(env->top(0).to_number() - 1);
-                break;
             case 0x52:
                 do_call_method(env, *last_name);
-                break;
-            case 0x60:
-                env->top(1).set_int(env->top(1).to_int() & env->top(0).to_int());
-                env->drop(1);
-                break;
-            case 0x61:
-                env->top(1).set_int(env->top(1).to_int() | env->top(0).to_int());
-                env->drop(1);
-                break;
-            case 0x62:
-                env->top(1).set_int(env->top(1).to_int() ^ env->top(0).to_int());
-                env->drop(1);
-                break;
-            case 0x63:
-                env->top(1).shl(env->top(0).to_int());
-                env->drop(1);
-                break;
-            case 0x64:
-                env->top(1).asr(env->top(0).to_int());
-                env->drop(1);
-                break;
-            case 0x65:
-                env->top(1).lsr(env->top(0).to_int());
-                env->drop(1);
                 break;
             case 0x67:
                 op_gt_t(env);
@@ -1073,42 +1086,19 @@ void action_buffer::execute(as_environment* env, int start_pc, int exec_bytes, a
                     env->top(1).set_double(env->top(1).to_number() + env->top(0).to_number());
                     env->drop(1);
                     break;
-                case 0x0B:
-                    env->top(1).set_double(env->top(1).to_number() - env->top(0).to_number());
-                    env->drop(1);
+                case 0x0B: case 0x0D: case 0x10: case 0x11: case 0x12: case 0x17: case 0x4C: case 0x4D:
+                case 0x51: case 0x60: case 0x61: case 0x62: case 0x63: case 0x64: case 0x65: case 0x66:
+                    run_stack_action(env, action_id);
                     break;
                 case 0x0C:
                     env->top(1).set_double(env->top(1).to_number() * env->top(0).to_number());
                     env->drop(1);
                     break;
-                case 0x0D:
-                    env->top(1).set_double(env->top(1).to_number() / env->top(0).to_number());
-                    env->drop(1);
-                    break;
                 case 0x0E:  // equ
                 case 0x49:  // eq_t
-                case 0x66:  // eq_strict: compares as loosely as the others
-                    env->top(1).set_bool(env->top(1) == env->top(0));
-                    env->drop(1);
-                    break;
                 case 0x0F:
                     env->top(1).set_bool(env->top(1).to_number() < env->top(0).to_number());
                     env->drop(1);
-                    break;
-                case 0x10: {
-                    const bool v = env->top(1).to_bool() && env->top(0).to_bool();
-                    env->top(1).set_bool(v);
-                    env->drop(1);
-                    break;
-                }
-                case 0x11: {
-                    const bool v = env->top(1).to_bool() || env->top(0).to_bool();
-                    env->top(1).set_bool(v);
-                    env->drop(1);
-                    break;
-                }
-                case 0x12:
-                    env->top(0).set_bool(!env->top(0).to_bool());
                     break;
                 case 0x13:
                     env->top(1).set_bool(env->top(1).to_tu_string() == env->top(0).to_tu_string());
@@ -1131,9 +1121,6 @@ void action_buffer::execute(as_environment* env, int start_pc, int exec_bytes, a
                     env->top(0).set_tu_string(tu_string(s.c_str() + index, count));
                     break;
                 }
-                case 0x17:
-                    env->drop(1);
-                    break;
                 case 0x18:
                     env->top(0).set_int(double_to_int(std::floor(env->top(0).to_number())));
                     break;
@@ -1363,17 +1350,6 @@ void action_buffer::execute(as_environment* env, int start_pc, int exec_bytes, a
                     env->top(0).set_tu_string(s);
                     break;
                 }
-                case 0x4C: {
-                    as_value v(env->top(0));
-                    env->push(v);
-                    break;
-                }
-                case 0x4D: {
-                    as_value t(env->top(0));
-                    env->top(0) = env->top(1);
-                    env->top(1) = t;
-                    break;
-                }
                 case 0x4E:
                     do_get_member(env, &last_name);
                     break;
@@ -1382,9 +1358,6 @@ void action_buffer::execute(as_environment* env, int start_pc, int exec_bytes, a
                     break;
                 case 0x50:
                     env->top(0).set_double(env->top(0).to_number() + 1);
-                    break;
-                case 0x51:
-                    env->top(0).set_double(env->top(0).to_number() - 1);
                     break;
                 case 0x52:
                     do_call_method(env, last_name);
@@ -1406,30 +1379,6 @@ void action_buffer::execute(as_environment* env, int start_pc, int exec_bytes, a
                     enumerate(env, hold.get());
                     break;
                 }
-                case 0x60:
-                    env->top(1).set_int(env->top(1).to_int() & env->top(0).to_int());
-                    env->drop(1);
-                    break;
-                case 0x61:
-                    env->top(1).set_int(env->top(1).to_int() | env->top(0).to_int());
-                    env->drop(1);
-                    break;
-                case 0x62:
-                    env->top(1).set_int(env->top(1).to_int() ^ env->top(0).to_int());
-                    env->drop(1);
-                    break;
-                case 0x63:
-                    env->top(1).shl(env->top(0).to_int());
-                    env->drop(1);
-                    break;
-                case 0x64:
-                    env->top(1).asr(env->top(0).to_int());
-                    env->drop(1);
-                    break;
-                case 0x65:
-                    env->top(1).lsr(env->top(0).to_int());
-                    env->drop(1);
-                    break;
                 case 0x67:
                     op_gt_t(env);
                     break;
