@@ -762,6 +762,8 @@ SWF_STACK_INLINE void run_stack_action(as_environment* env, int op) {
             env->top(1).set_double(env->top(1).to_number() / env->top(0).to_number());
             env->drop(1);
             break;
+        case 0x0E:  // equ
+        case 0x49:  // eq_t
         case 0x66:  // eq_strict: compares as loosely as the others
             env->top(1).set_bool(env->top(1) == env->top(0));
             env->drop(1);
@@ -871,6 +873,7 @@ bool action_buffer::run_decoded(const action_program& program, int* index_io, as
                 break;
             case 0x0B: case 0x0D: case 0x10: case 0x11: case 0x12: case 0x17: case 0x4C: case 0x4D:
             case 0x51: case 0x60: case 0x61: case 0x62: case 0x63: case 0x64: case 0x65: case 0x66:
+            case 0x0E: case 0x49:
                 run_stack_action(env, op);
                 break;
             case 0x0C:
@@ -881,8 +884,6 @@ bool action_buffer::run_decoded(const action_program& program, int* index_io, as
                 }
                 env->drop(1);
                 break;
-            case 0x0E:
-            case 0x49:
             case 0x0F:
                 if (two_numbers(env, &x, &y)) {
                     x->set_bool(x->to_number() < y->to_number());
@@ -1088,14 +1089,13 @@ void action_buffer::execute(as_environment* env, int start_pc, int exec_bytes, a
                     break;
                 case 0x0B: case 0x0D: case 0x10: case 0x11: case 0x12: case 0x17: case 0x4C: case 0x4D:
                 case 0x51: case 0x60: case 0x61: case 0x62: case 0x63: case 0x64: case 0x65: case 0x66:
+                case 0x0E: case 0x49:
                     run_stack_action(env, action_id);
                     break;
                 case 0x0C:
                     env->top(1).set_double(env->top(1).to_number() * env->top(0).to_number());
                     env->drop(1);
                     break;
-                case 0x0E:  // equ
-                case 0x49:  // eq_t
                 case 0x0F:
                     env->top(1).set_bool(env->top(1).to_number() < env->top(0).to_number());
                     env->drop(1);
