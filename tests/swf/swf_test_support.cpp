@@ -37,6 +37,19 @@ void fill_picture(image::rgb* im, unsigned seed) {
         }
     }
 }
+
+// A compressor with the library's defaults for a picture of this size in
+// RGB or grey.
+void create_compressor(jpeg_compress_struct* cinfo, jpeg_error_mgr* jerr, int width, int height,
+                       J_COLOR_SPACE space) {
+    cinfo->err = jpeg_std_error(jerr);
+    jpeg_create_compress(cinfo);
+    cinfo->image_width = width;
+    cinfo->image_height = height;
+    cinfo->input_components = space == JCS_GRAYSCALE ? 1 : 3;
+    cinfo->in_color_space = space;
+    jpeg_set_defaults(cinfo);
+}
 }  // namespace
 
 log_capture::log_capture() {
@@ -118,13 +131,7 @@ std::string make_jpeg(int width, int height, int quality, unsigned seed) {
 void make_abbreviated_jpeg(int width, int height, std::string* tables, std::string* image_data) {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr jerr;
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_compress(&cinfo);
-    cinfo.image_width = width;
-    cinfo.image_height = height;
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
+    create_compressor(&cinfo, &jerr, width, height, JCS_RGB);
     jpeg_set_quality(&cinfo, 85, TRUE);
 
     unsigned char* buffer = nullptr;
@@ -154,13 +161,7 @@ void make_abbreviated_jpeg(int width, int height, std::string* tables, std::stri
 std::string make_progressive_jpeg(int width, int height, bool refined) {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr jerr;
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_compress(&cinfo);
-    cinfo.image_width = width;
-    cinfo.image_height = height;
-    cinfo.input_components = 1;
-    cinfo.in_color_space = JCS_GRAYSCALE;
-    jpeg_set_defaults(&cinfo);
+    create_compressor(&cinfo, &jerr, width, height, JCS_GRAYSCALE);
     // The DC scan, then each AC coefficient in a scan of its own (in two
     // when refined: its high bits, then its low bit).
     std::vector<jpeg_scan_info> scans;
