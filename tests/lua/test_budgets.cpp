@@ -143,29 +143,44 @@ TEST_F(BudgetTest, RunawayScriptsAreStopped)
 // runs (the collector turns hooks off for it) or between calls stays
 // within a call's budget: looping or allocating without end, it is cut
 // short with a log line, the package is stopped and the host goes on.
-// The collection comes from collectgarbage, from allocation alone, or
-// from the engine between calls (the finalizer then waits for the next
-// call). Each look at the clock counts 0.1 ms for the cases about time,
-// so the allocation loop itself stays far within its 60 ms.
+// The finalizer is a proxy's, or a bound class's that the script wrote
+// straight into the class (the class is its handles' metatable), itself
+// or through a C function that calls back into Lua. The collection comes
+// from collectgarbage, from allocation alone (also after the script asked
+// to restart the collector), or from the engine between calls (the
+// finalizer then waits for the next call). Each look at the clock counts
+// 0.1 ms for the cases about time, so the allocation loop itself stays
+// far within its 60 ms.
 TEST_F(BudgetTest, FinalizersReachedDuringACallStayWithinItsBudget)
 {
     const char* const loops = "function() while true do end end";
     const char* const allocates = "function() local t = {} while true do t[#t + 1] = ('f'):rep(1000) .. #t end end";
+    // The finalizer goes where %s is.
+    const char* const proxy = "local p = newproxy(true) getmetatable(p).__gc = %s p = nil\n";
+    const char* const classGlobal = "local n = CCNode:create() CCNode.__gc = %s n = nil\n";
+    const char* const classThroughC =
+        "CCNode.__call = %s local n = CCNode:create() CCNode.__gc = pcall n = nil\n";
     const char* const collect = "collectgarbage()";
     const char* const allocation = "for i = 1, 300000 do local t = {i} end";
+    const char* const afterRestart = "collectgarbage('restart') for i = 1, 300000 do local t = {i} end";
     const char* const betweenCalls = nullptr;
     const struct {
         const char* name;
+        const char* setup;
         const char* finalizer;
         const char* trigger;  // null: the engine collects between two calls
         const char* over;     // the budget named by the log line
     } cases[] = {
-        {"looping, collectgarbage", loops, collect, "time"},
-        {"looping, allocation", loops, allocation, "time"},
-        {"looping, between calls", loops, betweenCalls, "time"},
-        {"allocating, collectgarbage", allocates, collect, "memory"},
-        {"allocating, allocation", allocates, allocation, "memory"},
-        {"allocating, between calls", allocates, betweenCalls, "memory"},
+        {"looping, collectgarbage", proxy, loops, collect, "time"},
+        {"looping, allocation", proxy, loops, allocation, "time"},
+        {"looping, between calls", proxy, loops, betweenCalls, "time"},
+        {"allocating, collectgarbage", proxy, allocates, collect, "memory"},
+        {"allocating, allocation", proxy, allocates, allocation, "memory"},
+        {"allocating, between calls", proxy, allocates, betweenCalls, "memory"},
+        {"class, looping, allocation", classGlobal, loops, allocation, "time"},
+        {"class, looping, allocation after a restart", classGlobal, loops, afterRestart, "time"},
+        {"class, allocating, allocation", classGlobal, allocates, allocation, "memory"},
+        {"class, looping through a C function, allocation", classThroughC, loops, allocation, "time"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -173,7 +188,8 @@ TEST_F(BudgetTest, FinalizersReachedDuringACallStayWithinItsBudget)
         useMeter(memory ? 0 : 0.0001);
         fresh();
         LuaTestLog log;
-        std::string code = std::string("local p = newproxy(true) getmetatable(p).__gc = ") + c.finalizer + " p = nil\n";
+        std::string code = c.setup;
+        code.replace(code.find("%s"), 2, c.finalizer);
         if (c.trigger) code += std::string(c.trigger) + " after = true";
         engine->executeString(code.c_str());
         if (!c.trigger) {
@@ -196,6 +212,34 @@ TEST_F(BudgetTest, FinalizersReachedDuringACallStayWithinItsBudget)
         EXPECT_EQ(global("nextPackage"), "2");
         EXPECT_FALSE(stack->isStopped());
     }
+}
+
+// The budget drives the collector in Lua's place: a script that makes
+// garbage in a loop, and asks for no collection, keeps its memory near
+// its live data (well under the 8 MiB cap it would pass many times
+// over), and the finalizers of what it dropped run along the way. The
+// collector's settings answer as Lua's own.
+TEST_F(BudgetTest, GarbageIsCollectedWhileAScriptMakesIt)
+{
+    engine->executeString(
+        "count = 0 proto = newproxy(true) getmetatable(proto).__gc = function() count = count + 1 end\n"
+        "stopAnswer = collectgarbage('stop') restartAnswer = collectgarbage('restart')\n"
+        "collectgarbage() base = collectgarbage('count') peak = base\n"
+        "for i = 1, 100000 do\n"
+        "  local s, t = ('x'):rep(200) .. i, {i, {i}}\n"
+        "  if i % 10 == 0 then local p = newproxy(proto) end\n"
+        "  peak = math.max(peak, collectgarbage('count'))\n"
+        "end\n"
+        "seen = count growth = peak / base");
+    EXPECT_FALSE(stack->isStopped());
+    EXPECT_EQ(global("stopAnswer"), "0");
+    EXPECT_EQ(global("restartAnswer"), "0");
+    // About 40 MiB of garbage went by; Lua's own pace lets memory grow
+    // to about twice the live data before a cycle ends.
+    EXPECT_LT(std::stod(global("growth")), 3.0) << "base " << global("base") << " KiB, peak " << global("peak");
+    EXPECT_GE(std::stoi(global("seen")), 9000);
+    engine->executeString("collectgarbage() collectgarbage()");
+    EXPECT_EQ(global("count"), "10000");
 }
 
 // A bound class's finalizer that a script replaced runs under the budget

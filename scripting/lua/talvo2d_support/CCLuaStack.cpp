@@ -154,6 +154,9 @@ bool CCLuaStack::init()
     CCLuaObjcBridge::luaopen_luaoc(m_luaState);
     ToluaBase::watchAssignments(m_luaState);
     addLuaLoader(talvo2d_lua_loader);
+    // Every finalizer is the engine's now; one a script sets later runs
+    // under the budget.
+    talvo_lua::LuaBudget::trustFinalizers(m_luaState);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -228,16 +229,39 @@ int watchedNewproxy(lua_State* L)
 // when it frees a value.
 const char* const kFinalizerFields[] = {"__gc", ".collector"};
 
-// Replaces a script's finalizer in the metatable at the top of the stack
-// by the budgeted runner.
-void wrapFinalizers(lua_State* L, lua_CFunction runner)
+// The order of the engine's finalizers (a sorted list: one per bound
+// class with a destructor of its own).
+bool functionOrder(lua_CFunction a, lua_CFunction b)
 {
-    for (const char* field : kFinalizerFields) {
-        lua_pushstring(L, field);
+    return reinterpret_cast<uintptr_t>(a) < reinterpret_cast<uintptr_t>(b);
+}
+
+// Whether the value at the top of the stack, found as a finalizer, is to
+// run under the budget: anything the collector would call but the
+// engine's own C functions (with none given, the C functions at all) and
+// the runner. A C function may call back into Lua (pcall on a handle
+// whose class has a __call, coroutine.wrap), and so may a table or a
+// handle through its __call, all with hooks off.
+bool needsRunner(lua_State* L, lua_CFunction runner, const std::vector<lua_CFunction>& trusted)
+{
+    if (lua_isnil(L, -1)) return false;
+    const lua_CFunction f = lua_tocfunction(L, -1);
+    if (!f) return true;
+    if (f == runner || trusted.empty()) return false;
+    return !std::binary_search(trusted.begin(), trusted.end(), f, functionOrder);
+}
+
+// Replaces a script's finalizer in the metatable at the top of the stack
+// by the budgeted runner. The fields' names are at index names and the
+// next one.
+void wrapFinalizers(lua_State* L, int names, lua_CFunction runner, const std::vector<lua_CFunction>& trusted)
+{
+    for (int field = names; field < names + 2; ++field) {
+        lua_pushvalue(L, field);
         lua_rawget(L, -2);
-        if (lua_isfunction(L, -1) && !lua_iscfunction(L, -1)) {
+        if (needsRunner(L, runner, trusted)) {
             lua_pushcclosure(L, runner, 1);
-            lua_pushstring(L, field);
+            lua_pushvalue(L, field);
             lua_insert(L, -2);
             lua_rawset(L, -3);
         } else {
@@ -280,20 +304,50 @@ void LuaBudget::watchFinalizers(lua_State* L)
 // hooks are on again.
 void LuaBudget::wrapScriptFinalizers(lua_State* L)
 {
+    LuaBudget* budget = of(L);
+    static const std::vector<lua_CFunction> kNone;
+    const std::vector<lua_CFunction>& trusted = budget ? budget->m_trusted : kNone;
+    static_assert(sizeof(kFinalizerFields) / sizeof(kFinalizerFields[0]) == 2, "two finalizer fields");
+    lua_pushstring(L, kFinalizerFields[0]);
+    const int names = lua_gettop(L);
+    lua_pushstring(L, kFinalizerFields[1]);
     lua_getfield(L, LUA_REGISTRYINDEX, kProxyMetatables);
     if (lua_istable(L, -1)) {
         lua_pushnil(L);
         while (lua_next(L, -2) != 0) {
             lua_pop(L, 1);
-            if (lua_istable(L, -1)) wrapFinalizers(L, runFinalizer);
+            if (lua_istable(L, -1)) wrapFinalizers(L, names, runFinalizer, trusted);
         }
     }
     lua_pop(L, 1);
     lua_pushnil(L);
     while (lua_next(L, LUA_REGISTRYINDEX) != 0) {
-        if (lua_istable(L, -1)) wrapFinalizers(L, runFinalizer);
+        if (lua_istable(L, -1)) wrapFinalizers(L, names, runFinalizer, trusted);
         lua_pop(L, 1);
     }
+    lua_pop(L, 2);
+}
+
+void LuaBudget::trustFinalizers(lua_State* L)
+{
+    LuaBudget* budget = of(L);
+    if (!budget) return;
+    std::vector<lua_CFunction>& trusted = budget->m_trusted;
+    trusted.assign({runFinalizer, proxyFinalizer});
+    lua_pushnil(L);
+    while (lua_next(L, LUA_REGISTRYINDEX) != 0) {
+        if (lua_istable(L, -1)) {
+            for (const char* field : kFinalizerFields) {
+                lua_pushstring(L, field);
+                lua_rawget(L, -2);
+                if (const lua_CFunction f = lua_tocfunction(L, -1)) trusted.push_back(f);
+                lua_pop(L, 1);
+            }
+        }
+        lua_pop(L, 1);
+    }
+    std::sort(trusted.begin(), trusted.end(), functionOrder);
+    trusted.erase(std::unique(trusted.begin(), trusted.end()), trusted.end());
 }
 
 void LuaBudget::budgetFinalizers(lua_State* L)
@@ -339,16 +393,15 @@ void LuaBudget::finalize(lua_State* L, int fn, int value)
     if (budget) ++budget->m_finalizing;
     const int status = lua_resume(co, 1);
     if (budget) --budget->m_finalizing;
-    if (status != 0 && status != LUA_YIELD) {
-        if (budget && budget->overBudget()) {
-            ++budget->m_finalizersCut;
-            // The call the collector interrupted stops at its next
-            // instruction, as the finalizer's coroutine did.
-            lua_sethook(L, hook, LUA_MASKCOUNT, 1);
-        } else {
-            const char* message = lua_tostring(co, -1);
-            LuaErrorLog::errorf("in a finalizer: %s", message ? message : "?");
-        }
+    if (budget && budget->overBudget()) {
+        // Cut short, even if it caught the budget's error itself (a pcall
+        // around its loop): the call the collector interrupted stops at
+        // its next instruction, as the finalizer's coroutine did.
+        ++budget->m_finalizersCut;
+        lua_sethook(L, hook, LUA_MASKCOUNT, 1);
+    } else if (status != 0 && status != LUA_YIELD) {
+        const char* message = lua_tostring(co, -1);
+        LuaErrorLog::errorf("in a finalizer: %s", message ? message : "?");
     }
     lua_pop(L, 1);
 }
@@ -373,16 +426,74 @@ int LuaBudget::proxyFinalizer(lua_State* L)
 }
 
 // collectgarbage, after wrapping what scripts set on the bound classes
-// since the last look, for a collection it asks for.
+// since the last look, for a collection it asks for. "stop" and
+// "restart" stop and restart the steps the budget drives; Lua's own
+// collector stays stopped.
 int LuaBudget::budgetedCollectgarbage(lua_State* L)
 {
     const char* option = lua_type(L, 1) == LUA_TSTRING ? lua_tostring(L, 1) : "collect";
-    if (std::strcmp(option, "collect") == 0 || std::strcmp(option, "step") == 0) wrapScriptFinalizers(L);
+    LuaBudget* budget = of(L);
+    const bool collect = std::strcmp(option, "collect") == 0;
+    const bool step = std::strcmp(option, "step") == 0;
+    if (budget && (std::strcmp(option, "stop") == 0 || std::strcmp(option, "restart") == 0)) {
+        budget->m_collectorStopped = option[0] == 's';
+        budget->m_stepAt = budget->m_collectorStopped ? SIZE_MAX : budget->m_used;
+        lua_pushnumber(L, 0);  // what Lua answers to both
+        return 1;
+    }
+    if (collect || step) wrapScriptFinalizers(L);
     const int args = lua_gettop(L);
     lua_pushvalue(L, lua_upvalueindex(1));
     lua_insert(L, 1);
     lua_call(L, args, LUA_MULTRET);
+    // A collection ends by setting when Lua's own collector is to go on.
+    if (budget && (collect || step)) budget->collected(L, collect || lua_toboolean(L, 1));
     return lua_gettop(L);
+}
+
+namespace {
+// Bytes allocated between two collection steps: at least a 32nd of the
+// memory in use, so that a large package's cycle does not take more steps
+// (each of which first looks at every finalizer) than a small one's.
+size_t stepBytes(size_t used) { return std::max(LuaBudget::kStepBytes, used / 32); }
+}  // namespace
+
+void LuaBudget::collected(lua_State* L, bool cycleEnded)
+{
+    lua_gc(L, LUA_GCSTOP, 0);
+    m_stepAsked = false;
+    m_cycleRunning = !cycleEnded;
+    // The least memory use seen after a step of the cycle: its live data,
+    // and what the script made while it was swept.
+    m_cycleLow = std::min(m_cycleLow, m_used);
+    if (m_collectorStopped) {
+        m_stepAt = SIZE_MAX;
+    } else if (cycleEnded) {
+        // The next cycle starts once memory use has grown past that by the
+        // pause (a setting scripts may change), as Lua's own would.
+        const int pause = lua_gc(L, LUA_GCSETPAUSE, 200);
+        lua_gc(L, LUA_GCSETPAUSE, pause);
+        m_stepAt = std::max(m_cycleLow / 100 * size_t(std::max(pause, 100)), m_used + stepBytes(m_used));
+        m_cycleLow = SIZE_MAX;
+    } else {
+        m_stepAt = m_used + stepBytes(m_used);
+    }
+}
+
+void LuaBudget::collectStep(lua_State* L)
+{
+    // Not inside a finalizer (the collector is running it) nor a step,
+    // nor once the close collects everything.
+    if (m_stepping || m_finalizing > 0 || m_closing) return;
+    m_stepping = true;
+    wrapScriptFinalizers(L);
+    // Lua starts a cycle with one step; within a cycle, a step does the
+    // work owed for the bytes allocated since the last one.
+    size_t owed = stepBytes(m_used);
+    if (m_cycleRunning && m_used > m_stepAt) owed += m_used - m_stepAt;
+    const bool ended = lua_gc(L, LUA_GCSTEP, int(std::min<size_t>(owed >> 10, INT_MAX))) != 0;
+    m_stepping = false;
+    collected(L, ended);
 }
 
 // Runs the finalizers queued between calls, inside the outermost call's
@@ -442,6 +553,12 @@ LuaBudget::LuaBudget(const LuaBudgetLimits& limits)
     , m_peak(0)
     , m_allocations(0)
     , m_collectAbove(limits.memoryBytes / 4 * 3)
+    , m_stepAt(kStepBytes)
+    , m_stepAsked(false)
+    , m_cycleRunning(false)
+    , m_stepping(false)
+    , m_collectorStopped(false)
+    , m_cycleLow(SIZE_MAX)
     , m_depth(0)
     , m_runDepth(0)
     , m_deadline(0)
@@ -532,6 +649,13 @@ void* LuaBudget::allocate(void* ud, void* ptr, size_t osize, size_t nsize)
     ++budget->m_allocations;
     budget->m_used = budget->m_used - osize + nsize;
     if (budget->m_used > budget->m_peak) budget->m_peak = budget->m_used;
+    if (budget->m_used >= budget->m_stepAt && !budget->m_stepAsked && budget->m_state) {
+        // The collector's next step is owed: the hook takes it at the
+        // next instruction (a coroutine running now takes it at its next
+        // look, or when it gives back).
+        budget->m_stepAsked = true;
+        lua_sethook(budget->m_state, hook, LUA_MASKCOUNT, 1);
+    }
     return block;
 }
 
@@ -544,6 +668,9 @@ lua_State* LuaBudget::newState(const LuaBudgetLimits& limits)
         return nullptr;
     }
     budget->m_state = L;
+    // The collector runs only where the budget takes its steps (see
+    // collectStep).
+    lua_gc(L, LUA_GCSTOP, 0);
     // Charged on the main thread inside a call of this package; the hook
     // raises at its next look, and the call's end stops the package.
     budget->m_engineAccount = talvo2d::PackageMemory::openAccount(limits.engineMemoryBytes, [budget] {
@@ -567,6 +694,7 @@ void LuaBudget::closeState(lua_State* L)
         return;
     }
     budgetFinalizers(L);
+    budget->m_stepAt = SIZE_MAX;
     // The close is one more call: one call's time and the memory cap for
     // all the finalizers together.
     budget->m_closing = true;
@@ -621,7 +749,17 @@ void LuaBudget::raiseTimeError(lua_State* L, LuaBudget* budget)
 void LuaBudget::hook(lua_State* L, lua_Debug*)
 {
     LuaBudget* budget = of(L);
-    if (!budget || budget->m_depth == 0) return;
+    if (!budget) return;
+    if (budget->m_depth > 0) budget->enforce(L);
+    if (budget->m_used >= budget->m_stepAt) budget->collectStep(L);
+    // A coroutine left at one instruction by an earlier call, or a thread
+    // asked to step, goes back to the ordinary interval.
+    if (lua_gethookcount(L) != kHookInterval) lua_sethook(L, hook, LUA_MASKCOUNT, kHookInterval);
+}
+
+void LuaBudget::enforce(lua_State* L)
+{
+    LuaBudget* budget = this;
     if (budget->m_memoryRefused) {
         lua_sethook(L, hook, LUA_MASKCOUNT, 1);
         luaL_error(L, "not enough memory");
@@ -640,9 +778,11 @@ void LuaBudget::hook(lua_State* L, lua_Debug*)
     // every hook from then on would only burn its time). Not while the
     // interpreter closes: it is then collecting everything already; nor
     // inside a finalizer, which the collector itself is running.
-    if (budget->m_used > budget->m_collectAbove && !budget->m_closing && budget->m_finalizing == 0) {
+    if (budget->m_used > budget->m_collectAbove && !budget->m_closing && budget->m_finalizing == 0 &&
+        !budget->m_stepping) {
         wrapScriptFinalizers(L);
         lua_gc(L, LUA_GCCOLLECT, 0);
+        budget->collected(L, true);
         const size_t limit = budget->m_limits.memoryBytes;
         if (budget->m_used > limit / 8 * 7) {
             budget->m_memoryRefused = true;
@@ -651,9 +791,6 @@ void LuaBudget::hook(lua_State* L, lua_Debug*)
         }
         budget->m_collectAbove = budget->m_used + (limit - budget->m_used) / 2;
     }
-    // A coroutine left at one instruction by an earlier call goes back to
-    // the ordinary interval.
-    if (lua_gethookcount(L) != kHookInterval) lua_sethook(L, hook, LUA_MASKCOUNT, kHookInterval);
 }
 
 void LuaBudget::watchdogFired(LuaBudget* budget, lua_State* L)
@@ -721,6 +858,11 @@ LuaBudget::CallScope::CallScope(lua_State* L, double seconds, bool runsLua)
             }
         }
         m_outermost = true;
+        // Nothing but the budget's steps collects during a call (an
+        // engine's lua_gc may have restarted Lua's own collector), and a
+        // step an error cut short leaves no mark.
+        lua_gc(L, LUA_GCSTOP, 0);
+        m_budget->m_stepping = false;
         m_budget->m_memoryRefused = false;
         m_budget->m_timeExceeded = false;
         m_budget->m_engineOver = false;
@@ -748,7 +890,9 @@ LuaBudget::CallScope::~CallScope()
     Watchdog::shared().disarm();
     talvo2d::PackageMemory::setActive(m_previousAccount);
     if (m_countsForFrame) m_budget->m_frameSpent += threadSeconds() - m_budget->m_callStart;
-    lua_sethook(m_budget->m_state, hook, LUA_MASKCOUNT, kHookInterval);
+    // A step still owed is taken at the next instruction run.
+    m_budget->m_stepAsked = m_budget->m_used >= m_budget->m_stepAt;
+    lua_sethook(m_budget->m_state, hook, LUA_MASKCOUNT, m_budget->m_stepAsked ? 1 : kHookInterval);
     if (m_budget->m_finalizersCut > 0) {
         talvo2d::CCLog("[LUA BUDGET] finalizers of a running package went over its %s budget; %d of them not run or cut short",
                        m_budget->m_memoryRefused ? "memory" : "time", m_budget->m_finalizersCut);

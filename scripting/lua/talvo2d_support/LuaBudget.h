@@ -27,6 +27,11 @@
 // are not run, so that a close always ends. A finalizer the collector
 // reaches while a call of the package runs stays within that call's
 // budgets; one it reaches between calls waits for the next call.
+// Lua's own collector never runs by itself in a package's interpreter:
+// it could call a finalizer a script had just set, with hooks off. The
+// budget drives it instead, at the pace Lua would, from the hook (asked
+// for at the next instruction once enough was allocated), right after
+// making sure that no finalizer it may reach is a script's own.
 // A watchdog thread catches a call that stays inside one C function past
 // twice its limit of CPU time.
 //
@@ -43,6 +48,7 @@
 
 struct lua_State;
 struct lua_Debug;
+typedef int (*lua_CFunction)(lua_State* L);
 
 namespace talvo_lua {
 
@@ -87,6 +93,11 @@ public:
     // Puts the finalizers scripts set under the budget (the libraries
     // must be open): newproxy's metatables, and collectgarbage.
     static void watchFinalizers(lua_State* L);
+    // Takes the finalizers now on the metatables the registry holds as
+    // the engine's own (call once the bindings are open, before any
+    // script runs): any other function found there later, C or Lua, is
+    // run under the budget, since a C one may call back into Lua.
+    static void trustFinalizers(lua_State* L);
     // The budget of an interpreter made by newState, else null.
     static LuaBudget* of(lua_State* L);
 
@@ -149,16 +160,28 @@ public:
     // Instructions between two looks at the clock (a few microseconds of
     // script work; reading the thread's CPU clock costs about 0.1 us).
     static const int kHookInterval = 10000;
+    // The least bytes allocated between two collection steps of a cycle
+    // (Lua's own are 1 KiB apart; the work per byte is the same, done in
+    // fewer steps, each of which first looks at every finalizer).
+    static constexpr size_t kStepBytes = size_t(64) << 10;
 
 private:
     explicit LuaBudget(const LuaBudgetLimits& limits);
     ~LuaBudget();
     static void* allocate(void* ud, void* ptr, size_t osize, size_t nsize);
     static void hook(lua_State* L, lua_Debug* ar);
+    // The hook's look at the running call: raises once it is over a budget.
+    void enforce(lua_State* L);
     bool pastDeadline() const;
     [[noreturn]] static void raiseTimeError(lua_State* L, LuaBudget* budget);
     static void budgetFinalizers(lua_State* L);
     static void wrapScriptFinalizers(lua_State* L);
+    // One step of the collector, of the work owed for what was allocated
+    // since the last (Lua's own pace), with the finalizers guarded first.
+    void collectStep(lua_State* L);
+    // After a collection, ours or one asked for: the collector stopped
+    // again, and the next step due.
+    void collected(lua_State* L, bool cycleEnded);
     static int runFinalizer(lua_State* L);
     static int proxyFinalizer(lua_State* L);
     static int budgetedCollectgarbage(lua_State* L);
@@ -182,6 +205,12 @@ private:
     size_t m_peak;
     unsigned long long m_allocations;
     size_t m_collectAbove;  // memory use past which the hook collects
+    size_t m_stepAt;        // memory use past which a collection step is due
+    bool m_stepAsked;       // the hook is asked for at the next instruction
+    bool m_cycleRunning;    // a collection cycle is under way
+    bool m_stepping;        // a collection step is running
+    bool m_collectorStopped;  // a script stopped the collector
+    size_t m_cycleLow;      // the least memory use after a step of this cycle
     int m_depth;          // engine calls in progress
     int m_runDepth;       // of which protected calls running Lua
     double m_deadline;    // thread CPU seconds; valid while m_depth > 0
@@ -215,6 +244,9 @@ private:
     // pool keeps up to this much of it (about 4 MiB a class at most).
     static const size_t kPoolDepth = 65536;  // blocks kept per class at most
     std::vector<void*> m_pool[kPoolClasses];
+    // The engine's finalizers (trustFinalizers); empty: only script
+    // functions are put under the budget.
+    std::vector<lua_CFunction> m_trusted;
 };
 
 }  // namespace talvo_lua
