@@ -1006,10 +1006,9 @@ SWF_STACK_INLINE double operate(int op, double left, double right) {
 // The value of a number statement; false when a register it reads is
 // missing or holds something other than a number.
 SWF_STACK_INLINE bool number_statement_value(const action_program& program, const number_statement& statement,
-                                             as_environment* env, bool is_function2, double* result) {
+                                             const register_file& registers, double* result) {
     double stack[k_statement_terms];
     int top = 0;
-    const register_file registers(env, is_function2);
     const number_term* terms = program.m_terms.data() + statement.m_first_term;
     for (int t = 0; t < statement.m_terms; t++) {
         const number_term& term = terms[t];
@@ -1331,15 +1330,16 @@ bool action_buffer::run_decoded(const action_program& program, int* index_io, as
                 // Inside a paid run only: the records it stands for skip
                 // the loop's head.
                 const number_statement& statement = program.m_statements[a.m_b];
+                const register_file registers(env, is_function2);
                 double result;
                 if (prepaid < statement.m_records - 1 ||
-                    !number_statement_value(program, statement, env, is_function2, &result)) {
+                    !number_statement_value(program, statement, registers, &result)) {
                     op = statement.m_first_op;
                     goto dispatch;
                 }
                 prepaid -= statement.m_records - 1;
                 // The run's vetting found the register.
-                register_slot(env, is_function2, statement.m_register)->set_double(result);
+                registers.get(statement.m_register)->set_double(result);
                 if (!statement.m_pop) env->push(result);
                 index += statement.m_records - 1;
                 break;
