@@ -462,10 +462,32 @@ struct decoded_action {
     // What the decoded loop switches on, one switch for every kind: the
     // action code, a code of the pairs below, or 0 for the byte loop.
     unsigned char m_op;
+    // The records from this one to the end of its straight run: actions
+    // that cannot run script on numbers, up to and including a jump, a
+    // branch or a return (0: this one may run script). The run is counted
+    // against the budget at once when the budget covers all of it.
+    unsigned short m_run;
+    // The highest register the rest of the run stores to, or -1.
+    short m_run_register;
+    // The highest pc the rest of the run reaches: its last record's, or
+    // the target of the jump or branch that ends it.
+    int m_run_reach;
 };
 
 // Pairs of actions the decoded loop runs as one (each still counts).
-enum { OP_PUSH_GET_VAR = 0xF0, OP_STORE_REGISTER_POP = 0xF1 };
+// OP_PUSH_OPERATE: a push whose last value, a number or a register, is
+// the operand of the arithmetic or comparison right after it.
+// OP_NUMBER_STATEMENT: a push that starts a statement of numbers (see
+// number_statement); its m_b is the statement's index.
+// OP_COMPARE_BRANCH: push one or two numbers or registers, less, maybe
+// not, then a branch (a loop's test); its m_b is 1 with the not.
+enum {
+    OP_PUSH_GET_VAR = 0xF0,
+    OP_STORE_REGISTER_POP = 0xF1,
+    OP_PUSH_OPERATE = 0xF2,
+    OP_NUMBER_STATEMENT = 0xF3,
+    OP_COMPARE_BRANCH = 0xF4
+};
 
 struct decoded_push {
     unsigned char m_kind;
@@ -473,11 +495,34 @@ struct decoded_push {
     double m_number;
 };
 
+// A statement of numbers: records that push registers and numbers and
+// work on them with arithmetic alone, ending with a store to a register
+// (and maybe a pop): r = r + r2 * 2, r = r + 1. While every register it
+// reads holds a number it runs on plain numbers, without the stack, and
+// counts as its records; otherwise its records run one by one.
+struct number_term {
+    enum kind : unsigned char { REGISTER, NUMBER, ADD, SUBTRACT, MULTIPLY, DIVIDE, INCREMENT, DECREMENT };
+    unsigned char m_kind;
+    int m_register;
+    double m_number;
+};
+enum { k_statement_terms = 32 };
+struct number_statement {
+    int m_first_term;
+    int m_terms;
+    int m_records;  // from the first push to the store (or the pop after it)
+    int m_register;
+    bool m_pop;
+    unsigned char m_first_op;  // what the first record runs on its own
+};
+
 struct action_program {
     int m_size;                          // the buffer length decoded
     array<decoded_action> m_actions;     // ascending pcs, then one at m_size
     array<decoded_push> m_pushes;
     array<tu_string> m_strings;
+    array<number_term> m_terms;
+    array<number_statement> m_statements;
 
     // The record starting at pc, or -1.
     int find(int pc) const {
@@ -511,6 +556,110 @@ bool runs_decoded(int action_id) {
         default:
             return false;
     }
+}
+
+// Actions that run no script while their operands are numbers (the
+// others give back what their run prepaid before they run): a straight
+// run is made of these.
+bool runs_straight(int op) {
+    switch (op) {
+        case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x0E: case 0x0F:
+        case 0x10: case 0x11: case 0x12: case 0x17: case 0x3E: case 0x47:
+        case 0x48: case 0x49: case 0x4C: case 0x4D: case 0x50: case 0x51:
+        case 0x60: case 0x61: case 0x62: case 0x63: case 0x64: case 0x65:
+        case 0x66: case 0x87: case 0x96: case 0x99: case 0x9D:
+        case OP_STORE_REGISTER_POP: case OP_PUSH_OPERATE: case OP_NUMBER_STATEMENT: case OP_COMPARE_BRANCH:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The actions OP_PUSH_OPERATE runs with the pushed value as operand:
+// add, subtract, multiply, divide, less (both kinds), increment and
+// decrement.
+bool operates_on_pushed(int action_id) {
+    switch (action_id) {
+        case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x0F: case 0x47: case 0x48: case 0x50: case 0x51:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Makes record i the start of a number statement when the records from
+// it on are one.
+void find_number_statement(action_program* program, int i) {
+    decoded_action& first = program->m_actions[i];
+    if (first.m_kind != DK_PUSH || (first.m_op != 0x96 && first.m_op != OP_PUSH_OPERATE)) return;
+    number_statement statement;
+    statement.m_first_term = program->m_terms.size();
+    statement.m_first_op = first.m_op;
+    array<number_term> terms;
+    int depth = 0;
+    bool operated = false;
+    for (int j = i; j < program->m_actions.size(); j++) {
+        const decoded_action& r = program->m_actions[j];
+        number_term term;
+        term.m_register = 0;
+        term.m_number = 0;
+        if (r.m_kind == DK_PUSH && (r.m_op == 0x96 || r.m_op == OP_PUSH_OPERATE)) {
+            for (int v = r.m_a; v < r.m_a + r.m_count; v++) {
+                const decoded_push& value = program->m_pushes[v];
+                if (value.m_kind == PV_REGISTER) {
+                    term.m_kind = number_term::REGISTER;
+                    term.m_register = value.m_index;
+                } else if (value.m_kind == PV_NUMBER) {
+                    term.m_kind = number_term::NUMBER;
+                    term.m_number = value.m_number;
+                } else {
+                    return;
+                }
+                terms.push_back(term);
+                depth++;
+            }
+        } else if (r.m_kind == DK_PLAIN && (r.m_action_id == 0x50 || r.m_action_id == 0x51)) {
+            if (depth < 1) return;
+            term.m_kind = r.m_action_id == 0x50 ? number_term::INCREMENT : number_term::DECREMENT;
+            terms.push_back(term);
+            operated = true;
+        } else if (r.m_kind == DK_PLAIN && operates_on_pushed(r.m_action_id) && r.m_action_id != 0x0F &&
+                   r.m_action_id != 0x48) {
+            if (depth < 2) return;
+            switch (r.m_action_id) {
+                case 0x0B:
+                    term.m_kind = number_term::SUBTRACT;
+                    break;
+                case 0x0C:
+                    term.m_kind = number_term::MULTIPLY;
+                    break;
+                case 0x0D:
+                    term.m_kind = number_term::DIVIDE;
+                    break;
+                default:  // add, add_t
+                    term.m_kind = number_term::ADD;
+                    break;
+            }
+            terms.push_back(term);
+            depth--;
+            operated = true;
+        } else if (r.m_kind == DK_STORE_REGISTER && depth == 1 && operated) {
+            statement.m_register = r.m_a;
+            const decoded_action& next = program->m_actions[j + 1];
+            statement.m_pop = next.m_kind == DK_PLAIN && next.m_action_id == 0x17;
+            statement.m_records = j - i + 1 + (statement.m_pop ? 1 : 0);
+            break;
+        } else {
+            return;
+        }
+        if (terms.size() > k_statement_terms) return;
+    }
+    if (!operated || depth != 1) return;
+    statement.m_terms = terms.size();
+    for (int t = 0; t < terms.size(); t++) program->m_terms.push_back(terms[t]);
+    first.m_b = program->m_statements.size();
+    first.m_op = OP_NUMBER_STATEMENT;
+    program->m_statements.push_back(statement);
 }
 
 // The values of one push record; false when one runs past the record
@@ -665,6 +814,53 @@ std::shared_ptr<action_program> decode_actions(const unsigned char* b, int size)
             const decoded_action& next = program->m_actions[i + 1];
             if (next.m_kind == DK_PLAIN && next.m_action_id == 0x17) action.m_op = OP_STORE_REGISTER_POP;
         }
+        if (action.m_op == 0x96 && action.m_count > 0 && i + 1 < program->m_actions.size()) {
+            const decoded_action& next = program->m_actions[i + 1];
+            const decoded_push& last = program->m_pushes[action.m_a + action.m_count - 1];
+            if (next.m_kind == DK_PLAIN && operates_on_pushed(next.m_action_id) &&
+                (last.m_kind == PV_NUMBER || last.m_kind == PV_REGISTER)) {
+                action.m_op = OP_PUSH_OPERATE;
+            }
+        }
+    }
+    for (int i = 0; i < program->m_actions.size(); i++) {
+        find_number_statement(program.get(), i);
+        decoded_action& action = program->m_actions[i];
+        // i + 3 is at most the record at m_size.
+        if (action.m_op == OP_PUSH_OPERATE && action.m_count <= 2 && i + 3 < program->m_actions.size()) {
+            const decoded_action* next = &program->m_actions[i + 1];
+            const bool less = next->m_action_id == 0x0F || next->m_action_id == 0x48;
+            const decoded_push& left = program->m_pushes[action.m_a];
+            const bool operands = action.m_count == 1 || left.m_kind == PV_NUMBER || left.m_kind == PV_REGISTER;
+            const decoded_action* after = &program->m_actions[i + 2];
+            const bool inverted = after->m_kind == DK_PLAIN && after->m_action_id == 0x12;
+            if (inverted) after = &program->m_actions[i + 3];
+            if (less && operands && after->m_kind == DK_BRANCH) {
+                action.m_op = OP_COMPARE_BRANCH;
+                action.m_b = inverted ? 1 : 0;
+            }
+        }
+    }
+    // Straight runs, from the end back.
+    for (int i = program->m_actions.size() - 1; i >= 0; i--) {
+        decoded_action& action = program->m_actions[i];
+        action.m_run = 0;
+        action.m_run_register = -1;
+        action.m_run_reach = action.m_pc;
+        if (!runs_straight(action.m_op)) continue;
+        const bool jumps = action.m_op == 0x99 || action.m_op == 0x9D;
+        if (jumps && action.m_a < 0) continue;  // the byte loop logs it
+        const decoded_action* next = jumps || action.m_op == 0x3E ? nullptr : &program->m_actions[i + 1];
+        int run = 1;
+        int reg = action.m_op == 0x87 || action.m_op == OP_STORE_REGISTER_POP ? action.m_a : -1;
+        if (jumps && action.m_b > action.m_run_reach) action.m_run_reach = action.m_b;
+        if (next != nullptr && next->m_run > 0 && next->m_run < 0xFFFF) {
+            run += next->m_run;
+            if (next->m_run_register > reg) reg = next->m_run_register;
+            action.m_run_reach = next->m_run_reach;
+        }
+        action.m_run = static_cast<unsigned short>(run);
+        action.m_run_register = static_cast<short>(reg);
     }
     return program;
 }
@@ -681,9 +877,10 @@ std::shared_ptr<action_program> action_buffer::decoded_program() const {
     return bytes->m_program;
 }
 
-SWF_STACK_INLINE void action_buffer::push_decoded(const action_program& program, const decoded_action& action,
-                                                  as_environment* env, bool is_function2, int count) const {
-    const decoded_push* values = program.m_pushes.data() + action.m_a;
+// Pushes count values of a record from its value first on.
+SWF_STACK_INLINE void action_buffer::push_decoded(const action_program& program, int first, int count,
+                                                  as_environment* env, bool is_function2) const {
+    const decoded_push* values = program.m_pushes.data() + first;
     for (int i = 0; i < count; i++) {
         const decoded_push& v = values[i];
         switch (v.m_kind) {
@@ -748,6 +945,116 @@ SWF_STACK_INLINE bool two_numbers(as_environment* env, as_value** x, as_value** 
     *x = &a;
     *y = &b;
     return true;
+}
+
+// The registers of the running function2 (the last is register 0), or
+// the global ones.
+struct register_file {
+    as_value* m_base;
+    int m_count;
+    bool m_reversed;
+    SWF_STACK_INLINE register_file(as_environment* env, bool is_function2)
+        : m_base(env->m_global_register), m_count(4), m_reversed(is_function2) {
+        if (is_function2) {
+            m_count = env->m_local_register.size();
+            // The array's element access checks the index: ours is
+            // checked against m_count.
+            m_base = const_cast<as_value*>(env->m_local_register.data());
+        }
+    }
+    // Register reg; null when out of range.
+    SWF_STACK_INLINE as_value* get(int reg) const {
+        if (static_cast<unsigned>(reg) >= static_cast<unsigned>(m_count)) return nullptr;
+        return m_reversed ? &m_base[m_count - reg - 1] : &m_base[reg];
+    }
+};
+
+// Register reg of the running function2, or a global register; null
+// when out of range.
+SWF_STACK_INLINE as_value* register_slot(as_environment* env, bool is_function2, int reg) {
+    return register_file(env, is_function2).get(reg);
+}
+
+// The number a pushed value gives when it is a number or a register
+// holding one.
+SWF_STACK_INLINE bool push_number(const decoded_push& v, const register_file& registers, double* number) {
+    if (v.m_kind == PV_NUMBER) {
+        *number = v.m_number;
+        return true;
+    }
+    if (v.m_kind != PV_REGISTER) return false;
+    const as_value* reg = registers.get(v.m_index);
+    if (reg == nullptr || reg->value_type() != as_value::NUMBER) return false;
+    *number = reg->to_number();
+    return true;
+}
+
+// left op right for the arithmetic OP_PUSH_OPERATE runs.
+SWF_STACK_INLINE double operate(int op, double left, double right) {
+    switch (op) {
+        case 0x0B:
+            return left - right;
+        case 0x0C:
+            return left * right;
+        case 0x0D:
+            return left / right;
+        default:  // add, add_t
+            return left + right;
+    }
+}
+
+// The value of a number statement; false when a register it reads is
+// missing or holds something other than a number.
+SWF_STACK_INLINE bool number_statement_value(const action_program& program, const number_statement& statement,
+                                             const register_file& registers, double* result) {
+    double stack[k_statement_terms];
+    int top = 0;
+    const number_term* terms = program.m_terms.data() + statement.m_first_term;
+    for (int t = 0; t < statement.m_terms; t++) {
+        const number_term& term = terms[t];
+        switch (term.m_kind) {
+            case number_term::REGISTER: {
+                const as_value* reg = registers.get(term.m_register);
+                if (reg == nullptr || reg->value_type() != as_value::NUMBER) return false;
+                stack[top++] = reg->to_number();
+                break;
+            }
+            case number_term::NUMBER:
+                stack[top++] = term.m_number;
+                break;
+            case number_term::ADD:
+                top--;
+                stack[top - 1] = stack[top - 1] + stack[top];
+                break;
+            case number_term::SUBTRACT:
+                top--;
+                stack[top - 1] = stack[top - 1] - stack[top];
+                break;
+            case number_term::MULTIPLY:
+                top--;
+                stack[top - 1] = stack[top - 1] * stack[top];
+                break;
+            case number_term::DIVIDE:
+                top--;
+                stack[top - 1] = stack[top - 1] / stack[top];
+                break;
+            case number_term::INCREMENT:
+                stack[top - 1] += 1;
+                break;
+            default:  // DECREMENT
+                stack[top - 1] -= 1;
+                break;
+        }
+    }
+    *result = stack[0];
+    return true;
+}
+
+// Whether the rest of the run from record a may be counted at once: it
+// ends before stop_pc, its jump or branch lands inside the run, and every
+// register it stores to exists (nothing it runs changes how many).
+SWF_STACK_INLINE bool run_is_whole(const decoded_action& a, const register_file& registers, int stop_pc) {
+    return a.m_run_reach < stop_pc && (a.m_run_register < 0 || registers.get(a.m_run_register) != nullptr);
 }
 
 // The actions that only work on the stack, one body for the decoded and
@@ -836,58 +1143,112 @@ SWF_STACK_INLINE void run_stack_action(as_environment* env, int op) {
 // loop or the end of the run: *index and *pc are then that record. False
 // when the budget stopped the run. No with-block is open and the trace is
 // off (the switch is read once per run).
+//
+// A straight run is counted at its first record when the budget covers
+// all of it (prepaid: the records still paid for after this one), and its
+// records then skip the checks the run was vetted for. Anything that may
+// run script or count first gives the rest back (settle), so the counts
+// any script sees, and the action the budget stops at, are those of
+// counting one by one.
 bool action_buffer::run_decoded(const action_program& program, int* index_io, as_environment* env, int stop_pc,
                                 as_value* retval, bool is_function2, tu_string* last_name, player* p,
                                 const array<with_stack_entry>& with_stack, int* pc) const {
     const decoded_action* actions = program.m_actions.data();
     int index = *index_io;
+    int prepaid = 0;
+    auto settle = [&prepaid, p]() {
+        if (prepaid > 0) {
+            p->refund_actions(prepaid);
+            prepaid = 0;
+        }
+    };
+    // A result stored to a register by the next records of the run:
+    // stored at once (the run was vetted and paid for, so every check the
+    // loop's head makes is already made). index moves past what ran.
+    auto store_next = [&prepaid, actions, env, is_function2](int& at) {
+        const decoded_action& next = actions[at + 1];
+        if (next.m_op == 0x87) {
+            *register_slot(env, is_function2, next.m_a) = env->top(0);
+            prepaid--;
+            at++;
+        } else if (next.m_op == OP_STORE_REGISTER_POP && prepaid >= 2) {
+            *register_slot(env, is_function2, next.m_a) = env->top(0);
+            env->drop(1);
+            prepaid -= 2;
+            at += 2;
+        }
+    };
     for (;;) {
         const decoded_action& a = actions[index];
-        if (a.m_pc >= stop_pc) break;
-        const int op = a.m_op;
-        if (op == 0) break;
-        as_value* slot = nullptr;
-        if (op == 0x87 || op == OP_STORE_REGISTER_POP) {
-            if (is_function2) {
-                slot = env->local_register_ptr(a.m_a);
-            } else if (a.m_a < 4) {
-                slot = env->global_register(a.m_a);
+        int op = a.m_op;
+        if (prepaid > 0) {
+            prepaid--;
+        } else if (p && a.m_run > 1 && run_is_whole(a, register_file(env, is_function2), stop_pc) &&
+                   p->prepay_actions(a.m_run)) {
+            // The run's vetting covers this record's checks below.
+            prepaid = a.m_run - 1;
+        } else {
+            if (a.m_pc >= stop_pc) break;
+            if (op == 0) break;
+            if (op == 0x87 || op == OP_STORE_REGISTER_POP) {
+                // Out of range: the byte loop logs it.
+                if (register_slot(env, is_function2, a.m_a) == nullptr) break;
+            } else if (op == 0x99 || op == 0x9D) {
+                // Targets outside the decoded records or past the run are
+                // the byte loop's to log.
+                if (a.m_a < 0 || a.m_b >= stop_pc) break;
             }
-            if (slot == nullptr) break;  // out of range: the byte loop logs it
-        } else if (op == 0x99 || op == 0x9D) {
-            // Targets outside the decoded records or past the run are the
-            // byte loop's to log.
-            if (a.m_a < 0 || a.m_b >= stop_pc) break;
+            if (p && !p->count_action()) return false;
         }
-        if (p && !p->count_action()) return false;
         as_value* x;
         as_value* y;
+    dispatch:
         switch (op) {
             case 0x0A:
                 if (two_numbers(env, &x, &y)) {
                     x->set_double(x->to_number() + y->to_number());
-                } else {
-                    env->top(1).set_double(env->top(1).to_number() + env->top(0).to_number());
+                    env->drop(1);
+                    if (prepaid > 0) store_next(index);
+                    break;
                 }
+                settle();
+                env->top(1).set_double(env->top(1).to_number() + env->top(0).to_number());
                 env->drop(1);
                 break;
-            case 0x0B: case 0x0D: case 0x10: case 0x11: case 0x12: case 0x17: case 0x4C: case 0x4D:
-            case 0x51: case 0x60: case 0x61: case 0x62: case 0x63: case 0x64: case 0x65: case 0x66:
-            case 0x0E: case 0x49:
+            case 0x0B:
+                if (two_numbers(env, &x, &y)) {
+                    x->set_double(x->to_number() - y->to_number());
+                    env->drop(1);
+                    if (prepaid > 0) store_next(index);
+                } else {
+                    settle();
+                    run_stack_action(env, op);
+                }
+                break;
+            case 0x17: case 0x4C: case 0x4D:
+                run_stack_action(env, op);
+                break;
+            case 0x0D: case 0x10: case 0x11: case 0x12: case 0x51: case 0x60: case 0x61: case 0x62:
+            case 0x63: case 0x64: case 0x65: case 0x66: case 0x0E: case 0x49:
+                settle();
                 run_stack_action(env, op);
                 break;
             case 0x0C:
                 if (two_numbers(env, &x, &y)) {
                     x->set_double(x->to_number() * y->to_number());
-                } else {
-                    env->top(1).set_double(env->top(1).to_number() * env->top(0).to_number());
+                    env->drop(1);
+                    if (prepaid > 0) store_next(index);
+                    break;
                 }
+                settle();
+                env->top(1).set_double(env->top(1).to_number() * env->top(0).to_number());
                 env->drop(1);
                 break;
             case 0x0F:
                 if (two_numbers(env, &x, &y)) {
                     x->set_bool(x->to_number() < y->to_number());
                 } else {
+                    settle();
                     env->top(1).set_bool(env->top(1).to_number() < env->top(0).to_number());
                 }
                 env->drop(1);
@@ -905,6 +1266,7 @@ bool action_buffer::run_decoded(const action_program& program, int* index_io, as
                 op_call_function(env, with_stack);
                 break;
             case 0x3E:  // return
+                settle();
                 if (retval) *retval = env->top(0);
                 env->drop(1);
                 *index_io = index;
@@ -914,7 +1276,9 @@ bool action_buffer::run_decoded(const action_program& program, int* index_io, as
                 if (two_numbers(env, &x, &y)) {
                     x->set_double(x->to_number() + y->to_number());
                     env->drop(1);
+                    if (prepaid > 0) store_next(index);
                 } else {
+                    settle();
                     op_add_t(env, p);
                 }
                 break;
@@ -923,6 +1287,7 @@ bool action_buffer::run_decoded(const action_program& program, int* index_io, as
                     x->set_bool(x->to_number() < y->to_number());
                     env->drop(1);
                 } else {
+                    settle();
                     op_lt_t(env);
                 }
                 break;
@@ -934,6 +1299,7 @@ bool action_buffer::run_decoded(const action_program& program, int* index_io, as
                 break;
             case 0x50: {
                 as_value& v = env->top(0);
+                if (v.value_type() != as_value::NUMBER) settle();
                 v.set_double(v.to_number() + 1);
                 break;
             }
@@ -944,20 +1310,134 @@ bool action_buffer::run_decoded(const action_program& program, int* index_io, as
                 op_gt_t(env);
                 break;
             case 0x87:
-                *slot = env->top(0);
+                *register_slot(env, is_function2, a.m_a) = env->top(0);
                 break;
             case OP_STORE_REGISTER_POP:
-                *slot = env->top(0);
-                if (actions[index + 1].m_pc >= stop_pc) break;  // the run ends between the two
-                if (p && !p->count_action()) return false;
+                *register_slot(env, is_function2, a.m_a) = env->top(0);
+                if (prepaid > 0) {
+                    prepaid--;
+                } else {
+                    if (actions[index + 1].m_pc >= stop_pc) break;  // the run ends between the two
+                    if (p && !p->count_action()) return false;
+                }
                 env->drop(1);
                 index++;
                 break;
             case 0x96:
-                push_decoded(program, a, env, is_function2, a.m_count);
+                push_decoded(program, a.m_a, a.m_count, env, is_function2);
                 break;
+            case OP_NUMBER_STATEMENT: {
+                // Inside a paid run only: the records it stands for skip
+                // the loop's head.
+                const number_statement& statement = program.m_statements[a.m_b];
+                const register_file registers(env, is_function2);
+                double result;
+                if (prepaid < statement.m_records - 1 ||
+                    !number_statement_value(program, statement, registers, &result)) {
+                    op = statement.m_first_op;
+                    goto dispatch;
+                }
+                prepaid -= statement.m_records - 1;
+                // The run's vetting found the register.
+                registers.get(statement.m_register)->set_double(result);
+                if (!statement.m_pop) env->push(result);
+                index += statement.m_records - 1;
+                break;
+            }
+            case OP_COMPARE_BRANCH: {
+                // Inside a paid run only, like a number statement.
+                const int records = a.m_b != 0 ? 4 : 3;
+                const decoded_push* values = program.m_pushes.data() + a.m_a;
+                const register_file registers(env, is_function2);
+                double left;
+                double right;
+                if (prepaid < records - 1 || !push_number(values[a.m_count - 1], registers, &right) ||
+                    !(a.m_count == 2 ? push_number(values[0], registers, &left)
+                                     : env->get_stack_size() > 0 &&
+                                           env->top(0).value_type() == as_value::NUMBER)) {
+                    op = OP_PUSH_OPERATE;
+                    goto dispatch;
+                }
+                prepaid -= records - 1;
+                if (a.m_count == 1) {
+                    left = env->top(0).to_number();
+                    env->drop(1);
+                }
+                if ((left < right) != (a.m_b != 0)) {
+                    index = actions[index + records - 1].m_a;
+                    continue;
+                }
+                index += records - 1;
+                break;
+            }
+            case OP_PUSH_OPERATE: {
+                const int last = a.m_a + a.m_count - 1;
+                const int next_op = actions[index + 1].m_op;
+                const bool unary = next_op == 0x50 || next_op == 0x51;
+                const bool compare = next_op == 0x0F || next_op == 0x48;
+                double operand = 0;
+                double left = 0;
+                const register_file registers(env, is_function2);
+                const bool right_number = push_number(program.m_pushes[last], registers, &operand);
+                // Both operands pushed by this record: the left one is
+                // not pushed either.
+                const bool left_pushed = !unary && a.m_count >= 2 && right_number &&
+                                         push_number(program.m_pushes[last - 1], registers, &left);
+                const int operands = left_pushed ? 2 : 1;
+                push_decoded(program, a.m_a, a.m_count - operands, env, is_function2);
+                if (!right_number ||
+                    (!unary && !left_pushed &&
+                     (env->get_stack_size() < 1 || env->top(0).value_type() != as_value::NUMBER))) {
+                    push_decoded(program, last + 1 - operands, operands, env, is_function2);  // the next runs alone
+                    break;
+                }
+                if (prepaid > 0) {
+                    prepaid--;
+                } else {
+                    if (actions[index + 1].m_pc >= stop_pc) {
+                        push_decoded(program, last + 1 - operands, operands, env, is_function2);  // the run ends
+                        break;
+                    }
+                    if (p && !p->count_action()) {
+                        // The push is whole; the next is refused.
+                        push_decoded(program, last + 1 - operands, operands, env, is_function2);
+                        return false;
+                    }
+                }
+                index++;
+                if (unary) {
+                    env->push(next_op == 0x50 ? operand + 1 : operand - 1);
+                } else {
+                    if (!left_pushed) left = env->top(0).to_number();
+                    if (compare && prepaid > 0 && actions[index + 1].m_op == 0x9D) {
+                        // less, then a branch on it, inside the run: the
+                        // comparison is not kept on the stack.
+                        if (!left_pushed) env->drop(1);
+                        prepaid--;
+                        if (left < operand) {
+                            index = actions[index + 1].m_a;
+                            continue;
+                        }
+                        index++;
+                        break;
+                    }
+                    if (left_pushed) {
+                        if (compare) {
+                            env->push(left < operand);
+                        } else {
+                            env->push(operate(next_op, left, operand));
+                        }
+                    } else if (compare) {
+                        env->top(0).set_bool(left < operand);
+                    } else {
+                        env->top(0).set_double(operate(next_op, left, operand));
+                    }
+                }
+                if (prepaid > 0) store_next(index);
+                break;
+            }
             case OP_PUSH_GET_VAR: {
-                push_decoded(program, a, env, is_function2, a.m_count - 1);
+                push_decoded(program, a.m_a, a.m_count - 1, env, is_function2);
                 const tu_string& name = program.m_strings[program.m_pushes[a.m_a + a.m_count - 1].m_index];
                 if (actions[index + 1].m_pc >= stop_pc) {
                     env->push(name);  // the run ends between the two
@@ -982,7 +1462,9 @@ bool action_buffer::run_decoded(const action_program& program, int* index_io, as
                 index = a.m_a;
                 continue;
             case 0x9D: {
-                const bool condition = env->top(0).to_bool();
+                as_value& v = env->top(0);
+                if (v.value_type() == as_value::OBJECT || v.value_type() == as_value::PROPERTY) settle();
+                const bool condition = v.to_bool();
                 env->drop(1);
                 if (condition) {
                     index = a.m_a;
@@ -995,6 +1477,7 @@ bool action_buffer::run_decoded(const action_program& program, int* index_io, as
         }
         index++;
     }
+    settle();
     *index_io = index;
     *pc = actions[index].m_pc;
     return true;

@@ -75,8 +75,8 @@ private:
     bool run_decoded(const action_program& program, int* index, as_environment* env, int stop_pc, as_value* retval,
                      bool is_function2, tu_string* last_name, player* p, const array<with_stack_entry>& with_stack,
                      int* pc) const;
-    void push_decoded(const action_program& program, const decoded_action& action, as_environment* env,
-                      bool is_function2, int count) const;
+    void push_decoded(const action_program& program, int first, int count, as_environment* env,
+                      bool is_function2) const;
     static void do_new(as_environment* env, const array<with_stack_entry>& with_stack);
     static void do_new_method(as_environment* env);
     static void do_get_member(as_environment* env, tu_string* last_name);

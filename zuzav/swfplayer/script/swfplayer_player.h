@@ -222,6 +222,25 @@ public:
         if (!m_budget_exhausted && ++m_actions_this_frame <= script_action_budget() && --m_until_look > 0) return true;
         return budget_spent();
     }
+    // Counts n actions at once when each of them would pass count_action
+    // without the budget running out or the clock being due; otherwise
+    // counts nothing and returns false. A straight run of actions that
+    // cannot run script pays at its start instead of at every action.
+    bool prepay_actions(int n) {
+        if (m_budget_exhausted || m_actions_this_frame + n > script_action_budget() || m_until_look <= n) {
+            return false;
+        }
+        m_actions_this_frame += n;
+        m_until_look -= n;
+        return true;
+    }
+    // Gives back n prepaid actions that did not run, before anything
+    // that may run script or count: the counts are then what counting
+    // one by one gives.
+    void refund_actions(int n) {
+        m_actions_this_frame -= n;
+        m_until_look += n;
+    }
     bool budget_exhausted() const { return m_budget_exhausted; }
     // A movie over its frame time or its string or array caps is a
     // runaway: its scripts are stopped for good (logged once) while it

@@ -11,6 +11,9 @@
 #include "base/container.h"
 #include "base/ref_counted.h"
 
+// The few value setters every action runs.
+#define SWF_VALUE_INLINE inline __attribute__((always_inline))
+
 namespace swfplayer {
 
 class as_object;
@@ -50,8 +53,10 @@ public:
 
     // Copies between values that hold no references (undefined, booleans,
     // numbers into a slot without objects) are the interpreter's most
-    // frequent operation: they stay inline.
-    void operator=(const as_value& v) {
+    // frequent operation: they stay inline, also in the interpreter's
+    // loop, which is too large for the compiler to inline them on its own
+    // judgement.
+    SWF_VALUE_INLINE void operator=(const as_value& v) {
         if (v.m_type <= NUMBER && m_object.get() == nullptr && m_property.get() == nullptr) {
             m_type = v.m_type;
             if (v.m_type == UNDEFINED) {
@@ -101,16 +106,16 @@ public:
 
     // The interpreter sets numbers and booleans on almost every action:
     // without references to drop these stay inline.
-    void set_undefined() {
+    SWF_VALUE_INLINE void set_undefined() {
         drop_refs();
         m_type = UNDEFINED;
     }
-    void set_bool(bool val) {
+    SWF_VALUE_INLINE void set_bool(bool val) {
         drop_refs();
         m_type = BOOLEAN;
         m_bool = val;
     }
-    void set_double(double val) {
+    SWF_VALUE_INLINE void set_double(double val) {
         drop_refs();
         m_type = NUMBER;
         m_number = val;
@@ -152,7 +157,7 @@ public:
     void lsr(int v);
 
 private:
-    void drop_refs() {
+    SWF_VALUE_INLINE void drop_refs() {
         if (m_object.get() != nullptr || m_property.get() != nullptr) drop_object_refs();
         m_flags = 0;
     }
