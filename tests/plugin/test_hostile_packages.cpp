@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <functional>
 #include <cstdlib>
 #include <cstring>
@@ -412,6 +413,7 @@ TEST_F(HostilePackageTest, BudgetsHoldAcrossCallsFramesAndTheClose) {
         package(c.id, c.setup);
         // The small engine budget is the hostile package's alone.
         settings.setStringForKey(std::to_string(1 << 20), "lua.engine_memory_limit");
+        const double caseStart = sdk::Clock::now();
         testing::internal::CaptureStdout();
         ASSERT_EQ(show(view, c.id), 1) << all();
         settings.removeKey("lua.engine_memory_limit");
@@ -433,9 +435,13 @@ TEST_F(HostilePackageTest, BudgetsHoldAcrossCallsFramesAndTheClose) {
         EXPECT_EQ(scenePackage(), "4525");
         EXPECT_GT(presented, frames) << "frames go on after the message";
         if (c.atClose) { EXPECT_EQ(countFrom(before, c.expect), 1) << all(); }
-        // Two megabytes printed every frame leave a few kilobytes a line,
-        // a few lines a second.
-        EXPECT_LT(printed.size(), size_t(1) << 20);
+        // Two megabytes printed every frame (30 lines) leave at most 20
+        // lines in each second of the stepped clock the case took. How
+        // many seconds that is depends on how soon the client thread is
+        // answered, so the bound goes with them.
+        const double seconds = sdk::Clock::now() - caseStart;
+        const size_t lines = size_t(std::count(printed.begin(), printed.end(), '\n'));
+        EXPECT_LE(lines, size_t(20 * (std::ceil(seconds) + 1))) << seconds << " s of frames";
         EXPECT_EQ(talvo2d::PackageMemory::used(account), 0u) << "what the package made is given back";
     }
     // The data folder filled up to its quota and no further.
