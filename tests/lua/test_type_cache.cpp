@@ -131,7 +131,7 @@ TEST_F(TypeCacheTest, ArgumentTestsAndReadsAnswerAsTheRuntime)
     luaL_getmetatable(L, "CCNode");
     lua_setmetatable(L, -2);
     names.push_back("dead node");
-    static int marker = 0;
+    static void* marker = nullptr;
     lua_pushlightuserdata(L, &marker);
     names.push_back("light userdata");
     const int first = list + 1;
@@ -153,7 +153,11 @@ TEST_F(TypeCacheTest, ArgumentTestsAndReadsAnswerAsTheRuntime)
             }
             ++compared;
         }
-        if (at <= last && lua_type(L, at) == LUA_TTABLE) continue;  // the runtime may raise for these
+        // The runtime may raise for a table; it reads a pointer slot from
+        // any userdata, also one smaller than a pointer (generated code
+        // reads only handles that passed their type test).
+        if (at <= last && lua_type(L, at) == LUA_TTABLE) continue;
+        if (at <= last && lua_type(L, at) == LUA_TUSERDATA && lua_objlen(L, at) < sizeof(void*)) continue;
         EXPECT_EQ(tolua_tousertype(L, at, &marker), talvo_tolua_tousertype(L, at, &marker)) << name;
         lua_settop(L, last);
     }

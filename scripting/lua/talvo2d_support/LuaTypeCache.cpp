@@ -484,16 +484,16 @@ int talvo_literal_tolua_isvaluearg(lua_State* L, int lo, const char* type, tolua
     // The common case answered at once: a live handle of exactly the
     // type's classes. Anything else gets the two tests the generator
     // writes, in their order, with their error reports.
-    if (lua_type(L, lo) == LUA_TUSERDATA) {
-        void** box = static_cast<void**>(lua_touserdata(L, lo));
-        if (box && *box && lua_getmetatable(L, lo)) {
-            const void* mt = lua_topointer(L, -1);
-            lua_pop(L, 1);
-            const TypeEntry* entry = talvo_lua_fast::findEntry(L, type, true);
-            if (entry && (mt == entry->metatable || mt == entry->nonConst || mt == entry->valueMetatable ||
-                          mt == entry->nonConstValue)) {
-                return 1;
-            }
+    // The pointer slot is read only once the metatable is a bound class's:
+    // a script's own userdata may be smaller than a pointer.
+    if (lua_type(L, lo) == LUA_TUSERDATA && lua_getmetatable(L, lo)) {
+        const void* mt = lua_topointer(L, -1);
+        lua_pop(L, 1);
+        const TypeEntry* entry = talvo_lua_fast::findEntry(L, type, true);
+        if (entry && (mt == entry->metatable || mt == entry->nonConst || mt == entry->valueMetatable ||
+                      mt == entry->nonConstValue) &&
+            *static_cast<void**>(lua_touserdata(L, lo)) != nullptr) {
+            return 1;
         }
     }
     return !talvo_lua_own::isValueNil(L, lo, err) && isUsertype(L, lo, type, 0, err, true);
