@@ -9,11 +9,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <malloc.h>
 #include <string>
 #include <vector>
 
 #include "LuaTalvo2d.h"
 #include "layers_scenes_transitions_nodes/CCScene.h"
+#include "LuaOwnership.h"
 #include "LuaTypeCache.h"
 #include "lua.hpp"
 #include "tolua_fix.h"
@@ -102,6 +104,64 @@ TEST_F(TypeCacheTest, TypeTestsAnswerAsTheRuntime)
         lua_pop(L, 2);
     }
     EXPECT_EQ(count * 2 * static_cast<int>(sizeof kTypes / sizeof kTypes[0]), compared);
+}
+
+// A value or reference argument's one-call test and the read of a
+// handle's pointer give the answers of the runtime's calls the generator
+// writes for them, refusals with the same report; also for a handle whose
+// object is gone, a light userdata and a missing argument.
+TEST_F(TypeCacheTest, ArgumentTestsAndReadsAnswerAsTheRuntime)
+{
+    run(kValues);
+    lua_getglobal(L, "values");
+    const int list = lua_gettop(L);
+    const int count = static_cast<int>(lua_objlen(L, list));
+    std::vector<std::string> names;
+    for (int i = 1; i <= count; ++i) {
+        lua_rawgeti(L, list, i);
+        lua_rawgeti(L, -1, 1);
+        names.push_back(lua_tostring(L, -1));
+        lua_pop(L, 1);
+        lua_rawgeti(L, -1, 2);
+        lua_replace(L, -2);
+    }
+    // A handle cut loose from its object.
+    void** dead = static_cast<void**>(lua_newuserdata(L, sizeof(void*)));
+    *dead = nullptr;
+    luaL_getmetatable(L, "CCNode");
+    lua_setmetatable(L, -2);
+    names.push_back("dead node");
+    static void* marker = nullptr;
+    lua_pushlightuserdata(L, &marker);
+    names.push_back("light userdata");
+    const int first = list + 1;
+    const int last = lua_gettop(L);
+    names.push_back("missing argument");
+    int compared = 0;
+    for (int at = first; at <= last + 1; ++at) {
+        const std::string& name = names[at - first];
+        for (const char* type : kTypes) {
+            tolua_Error a{}, b{};
+            const int want = !(talvo_lua_own::isValueNil(L, at, &a) || !tolua_isusertype(L, at, type, 0, &a));
+            lua_settop(L, last);
+            const int got = talvo_literal_tolua_isvaluearg(L, at, type, &b);
+            lua_settop(L, last);
+            EXPECT_EQ(want, got) << name << " as " << type;
+            if (!want && !got) {
+                EXPECT_EQ(a.index, b.index) << name << " as " << type;
+                EXPECT_STREQ(a.type, b.type) << name << " as " << type;
+            }
+            ++compared;
+        }
+        // The runtime may raise for a table; it reads a pointer slot from
+        // any userdata, also one smaller than a pointer (generated code
+        // reads only handles that passed their type test).
+        if (at <= last && lua_type(L, at) == LUA_TTABLE) continue;
+        if (at <= last && lua_type(L, at) == LUA_TUSERDATA && lua_objlen(L, at) < sizeof(void*)) continue;
+        EXPECT_EQ(tolua_tousertype(L, at, &marker), talvo_tolua_tousertype(L, at, &marker)) << name;
+        lua_settop(L, last);
+    }
+    EXPECT_EQ(static_cast<int>(names.size() * (sizeof kTypes / sizeof kTypes[0])), compared);
 }
 
 // A handle's lookups against tolua++'s own index event (the first upvalue
@@ -258,6 +318,80 @@ TEST_F(TypeCacheTest, ValuesInsideTheirHandlesBehaveAsValuesOnTheHeap)
       collectgarbage() collectgarbage()
       check('peer', tolua.getpeer(ccp(1, 2)), nil)
       result = table.concat(checks, '\n')
+    )lua");
+    lua_getglobal(L, "result");
+    EXPECT_STREQ("", lua_tostring(L, -1));
+}
+
+// Values returned by value, made, copied, compared, cast, passed back and
+// dropped in bulk, leave nothing behind once collected: no memory beyond
+// what the first round left, no collector entry, no handle.
+TEST_F(TypeCacheTest, ValuesLeaveNothingBehind)
+{
+    lua_pushcfunction(L, [](lua_State* S) -> int {
+        int entries = 0;
+        for (const char* table : {"tolua_gc", "tolua_ubox"}) {
+            lua_getfield(S, LUA_REGISTRYINDEX, table);
+            if (lua_istable(S, -1)) {
+                lua_pushnil(S);
+                while (lua_next(S, -2) != 0) {
+                    lua_pop(S, 1);
+                    ++entries;
+                }
+            }
+            lua_pop(S, 1);
+        }
+        lua_pushinteger(S, entries);
+        return 1;
+    });
+    lua_setglobal(L, "runtimeEntries");
+    // What the C++ side holds (values copied onto the heap), in KB. The
+    // sanitizer's allocator may answer 0: the check then holds trivially.
+    lua_pushcfunction(L, [](lua_State* S) -> int {
+        const struct mallinfo2 info = mallinfo2();
+        lua_pushnumber(S, static_cast<double>(info.uordblks + info.hblkhd) / 1024.0);
+        return 1;
+    });
+    lua_setglobal(L, "heapKB");
+    run(R"lua(
+      local node = CCNode:create()
+      node:retain()
+      local a, b = ccp(1, 2), ccp(3, 4)
+      local makers = {
+        {'make', function(i) return ccp(i, 2) end},
+        {'returned', function(i) return node:getPosition() end},
+        {'computed', function(i) return ccpAdd(a, b) end},
+        {'copied', function(i) local p = ccp(i, 2) local q = ccp(p.x, p.y) return q end},
+        {'compared', function(i) return ccp(i, 2) == ccp(i, 2) end},
+        {'cast', function(i) return tolua.cast(ccp(i, 2), 'const CCPoint') end},
+        {'passed back', function(i) node:setPosition(ccp(i, 2)) end},
+        {'size', function(i) return CCSizeMake(i, 2) end},
+        {'rect', function(i) return CCRectMake(i, 2, 3, 4) end},
+        {'colour', function(i) return ccc3(1, 2, 3) end},
+      }
+      local problems = {}
+      local function round(make)
+        local kept = {}
+        for i = 1, 20000 do kept[i % 100] = make(i) end
+        kept = nil
+        collectgarbage() collectgarbage()
+      end
+      for _, m in ipairs(makers) do
+        -- The first round may grow the runtime's tables (a cast enters
+        -- the value in its class's table of handles, whose entries go
+        -- with the value but whose room stays); the second may not.
+        round(m[2])
+        local memory, heap, entries = collectgarbage('count'), heapKB(), runtimeEntries()
+        round(m[2])
+        local grown = collectgarbage('count') - memory
+        if grown > 16 then table.insert(problems, m[1] .. ': ' .. grown .. ' KB kept') end
+        if heapKB() - heap > 64 then table.insert(problems, m[1] .. ': ' .. (heapKB() - heap) .. ' KB kept on the heap') end
+        if runtimeEntries() ~= entries then
+          table.insert(problems, m[1] .. ': ' .. (runtimeEntries() - entries) .. ' runtime entries kept')
+        end
+      end
+      node:release()
+      result = table.concat(problems, '\n')
     )lua");
     lua_getglobal(L, "result");
     EXPECT_STREQ("", lua_tostring(L, -1));

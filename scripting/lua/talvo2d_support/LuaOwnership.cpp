@@ -430,7 +430,8 @@ talvo2d::CCArray* listCopy(talvo2d::CCArray* list)
 int isValueNil(lua_State* L, int lo, tolua_Error* err)
 {
     if (tolua_isvaluenil(L, lo, err)) return 1;
-    if (lua_type(L, lo) == LUA_TUSERDATA) {
+    // A userdata smaller than a pointer (a script's own) has no slot to read.
+    if (lua_type(L, lo) == LUA_TUSERDATA && lua_objlen(L, lo) >= sizeof(void*)) {
         void** slot = static_cast<void**>(lua_touserdata(L, lo));
         if (slot && !*slot) {
             err->index = lo;

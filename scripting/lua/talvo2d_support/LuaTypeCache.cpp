@@ -1,5 +1,7 @@
 #include "LuaTypeCache.h"
 
+#include "LuaOwnership.h"
+
 #include "platform/CCCommon.h"
 
 #include <atomic>
@@ -196,17 +198,12 @@ const void* metatableOf(lua_State* L, int lo)
 
 namespace {
 
-// A literal's characters never change: its slot needs no comparison of
-// the name (a tenth of a value-returning call went there).
-const TypeEntry* findEntry(lua_State* L, const char* type, bool literal)
+// The registry's answer, kept in the slot: a slot that does not answer
+// sends every question here. Out of line, so that the slot's test is
+// inlined where every argument test and push asks.
+__attribute__((noinline)) const TypeEntry* askRegistry(lua_State* L, const char* type, const void* registry,
+                                                       Slot& slot)
 {
-    const void* registry = registryOf(L);
-    Slot& slot = slotOf(type);
-    const unsigned generation = s_generation.load(std::memory_order_acquire);
-    if (slot.type == type && slot.registry == registry && slot.generation == generation &&
-        (literal || std::strcmp(slot.entry->name, type) == 0)) {
-        return slot.entry;
-    }
     lua_pushlightuserdata(L, const_cast<char*>(type));
     lua_rawget(L, LUA_REGISTRYINDEX);
     const TypeEntry* entry = static_cast<const TypeEntry*>(lua_touserdata(L, -1));
@@ -233,6 +230,20 @@ const TypeEntry* findEntry(lua_State* L, const char* type, bool literal)
         slot = Slot{registry, type, entry, s_generation.load(std::memory_order_acquire)};
     }
     return entry;
+}
+
+// A literal's characters never change: its slot needs no comparison of
+// the name (a tenth of a value-returning call went there).
+inline const TypeEntry* findEntry(lua_State* L, const char* type, bool literal)
+{
+    const void* registry = registryOf(L);
+    Slot& slot = slotOf(type);
+    if (slot.type == type && slot.registry == registry &&
+        slot.generation == s_generation.load(std::memory_order_acquire) &&
+        (literal || std::strcmp(slot.entry->name, type) == 0)) {
+        return slot.entry;
+    }
+    return askRegistry(L, type, registry, slot);
 }
 
 }  // namespace
@@ -273,7 +284,7 @@ bool pushHandleTableOf(lua_State* L, const TypeEntry* entry)
 
 bool pushExistingHandle(lua_State* L, void* object, const char* type)
 {
-    const TypeEntry* entry = literalTypeEntry(L, type);
+    const TypeEntry* entry = findEntry(L, type, true);
     if (!entry) return false;
     const int top = lua_gettop(L);
     if (!pushHandleTableOf(L, entry)) {
@@ -293,7 +304,7 @@ bool pushExistingHandle(lua_State* L, void* object, const char* type)
 
 void* pushValueBox(lua_State* L, const char* type, size_t size)
 {
-    const TypeEntry* entry = literalTypeEntry(L, type);
+    const TypeEntry* entry = findEntry(L, type, true);
     if (!entry) return nullptr;
     void** box = static_cast<void**>(lua_newuserdata(L, sizeof(void*) + size));
     box[0] = box + 1;
@@ -322,7 +333,7 @@ void talvo_tolua_pushusertype(lua_State* L, void* value, const char* type)
         lua_pushnil(L);
         return;
     }
-    const TypeEntry* entry = talvo_lua_fast::typeEntry(L, type);
+    const TypeEntry* entry = talvo_lua_fast::findEntry(L, type, false);
     if (!entry) {
         talvo2d::CCLog("[LUA ERROR] no class is bound as '%s'; nil is pushed instead", type ? type : "?");
         lua_pushnil(L);
@@ -425,8 +436,8 @@ int isUsertype(lua_State* L, int lo, const char* type, int def, tolua_Error* err
             lua_pop(L, 1);
         }
         if (mt) {
-            const TypeEntry* entry = literal ? talvo_lua_fast::literalTypeEntry(L, type)
-                                             : talvo_lua_fast::typeEntry(L, type);
+            const TypeEntry* entry = literal ? talvo_lua_fast::findEntry(L, type, true)
+                                             : talvo_lua_fast::findEntry(L, type, false);
             if (entry && (mt == entry->metatable || mt == entry->nonConst || mt == entry->valueMetatable ||
                           mt == entry->nonConstValue)) {
                 return 1;
@@ -440,7 +451,7 @@ int isUsertable(lua_State* L, int lo, const char* type, int def, tolua_Error* er
 {
     if (lua_type(L, lo) == LUA_TTABLE) {
         const TypeEntry* entry =
-            literal ? talvo_lua_fast::literalTypeEntry(L, type) : talvo_lua_fast::typeEntry(L, type);
+            literal ? talvo_lua_fast::findEntry(L, type, true) : talvo_lua_fast::findEntry(L, type, false);
         if (entry && lua_topointer(L, lo) == entry->metatable) return 1;
     }
     return tolua_isusertable(L, lo, type, def, err);
@@ -466,4 +477,24 @@ int talvo_literal_tolua_isusertype(lua_State* L, int lo, const char* type, int d
 int talvo_literal_tolua_isusertable(lua_State* L, int lo, const char* type, int def, tolua_Error* err)
 {
     return isUsertable(L, lo, type, def, err, true);
+}
+
+int talvo_literal_tolua_isvaluearg(lua_State* L, int lo, const char* type, tolua_Error* err)
+{
+    // The common case answered at once: a live handle of exactly the
+    // type's classes. Anything else gets the two tests the generator
+    // writes, in their order, with their error reports.
+    // The pointer slot is read only once the metatable is a bound class's:
+    // a script's own userdata may be smaller than a pointer.
+    if (lua_type(L, lo) == LUA_TUSERDATA && lua_getmetatable(L, lo)) {
+        const void* mt = lua_topointer(L, -1);
+        lua_pop(L, 1);
+        const TypeEntry* entry = talvo_lua_fast::findEntry(L, type, true);
+        if (entry && (mt == entry->metatable || mt == entry->nonConst || mt == entry->valueMetatable ||
+                      mt == entry->nonConstValue) &&
+            *static_cast<void**>(lua_touserdata(L, lo)) != nullptr) {
+            return 1;
+        }
+    }
+    return !talvo_lua_own::isValueNil(L, lo, err) && isUsertype(L, lo, type, 0, err, true);
 }

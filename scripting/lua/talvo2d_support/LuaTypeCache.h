@@ -124,5 +124,17 @@ int talvo_tolua_isusertable(lua_State* L, int lo, const char* type, int def, tol
 // The same for a literal name (the generated code's).
 int talvo_literal_tolua_isusertype(lua_State* L, int lo, const char* type, int def, tolua_Error* err);
 int talvo_literal_tolua_isusertable(lua_State* L, int lo, const char* type, int def, tolua_Error* err);
+// tolua_tousertype's answer for a userdata (its pointer slot) read at
+// once; the runtime answers everything else (no value, nil, tables).
+inline void* talvo_tolua_tousertype(lua_State* L, int narg, void* def)
+{
+    if (void* u = lua_touserdata(L, narg)) return *static_cast<void**>(u);
+    return tolua_tousertype(L, narg, def);
+}
+
+// A value or reference argument's whole test, as the generator writes it
+// for a literal name: not nil, not a handle whose object is gone
+// (talvo_lua_own::isValueNil), and of the type.
+int talvo_literal_tolua_isvaluearg(lua_State* L, int lo, const char* type, tolua_Error* err);
 
 #endif

@@ -343,7 +343,8 @@ static bool handle_index(lua_State* L)
 // (upvalue 1) otherwise; so does anything else.
 static int toluafix_class_index(lua_State* L)
 {
-    if (lua_type(L, 1) == LUA_TTABLE) {
+    const int type = lua_type(L, 1);
+    if (type == LUA_TTABLE) {
         const int kMaxBases = 64;  // guards against a metatable cycle
         lua_pushvalue(L, 1);
         for (int level = 0; level < kMaxBases && lua_getmetatable(L, -1); ++level) {
@@ -354,7 +355,7 @@ static int toluafix_class_index(lua_State* L)
             lua_pop(L, 1);
         }
         lua_pop(L, 1);
-    } else if (lua_type(L, 1) == LUA_TUSERDATA && handle_index(L)) {
+    } else if (type == LUA_TUSERDATA && handle_index(L)) {
         return 1;
     }
     lua_pushvalue(L, lua_upvalueindex(1));

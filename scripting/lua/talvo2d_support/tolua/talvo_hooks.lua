@@ -343,6 +343,12 @@ local function rewrite(text)
     -- The names are the generated code's literals.
     text = text:gsub('([^%w_])tolua_isusertype%(tolua_S,', '%1talvo_literal_tolua_isusertype(tolua_S,')
     text = text:gsub('([^%w_])tolua_isusertable%(tolua_S,', '%1talvo_literal_tolua_isusertable(tolua_S,')
+    -- A value or reference argument is tested in one call (LuaTypeCache.h).
+    text = text:gsub('%(talvo_lua_own::isValueNil%(tolua_S,(%d+),&tolua_err%) || ' ..
+        '!talvo_literal_tolua_isusertype%(tolua_S,%1,("[^"]+"),0,&tolua_err%)%)',
+        '!talvo_literal_tolua_isvaluearg(tolua_S,%1,%2,&tolua_err)')
+    -- A handle's pointer is read from its slot at once (LuaTypeCache.h).
+    text = text:gsub('([^%w_])tolua_tousertype%(tolua_S,', '%1talvo_tolua_tousertype(tolua_S,')
     -- Handles are pushed through the checked push (LuaTypeCache.h).
     text = text:gsub('([^%w_])tolua_pushusertype%(tolua_S,', '%1talvo_tolua_pushusertype(tolua_S,')
     return text
