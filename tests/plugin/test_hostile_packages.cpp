@@ -436,11 +436,16 @@ TEST_F(HostilePackageTest, BudgetsHoldAcrossCallsFramesAndTheClose) {
         EXPECT_GT(presented, frames) << "frames go on after the message";
         if (c.atClose) { EXPECT_EQ(countFrom(before, c.expect), 1) << all(); }
         // Two megabytes printed every frame (30 lines) leave at most 20
-        // lines in each second of the stepped clock the case took. How
+        // lines in each second of the stepped clock the case took (the
+        // next package's own lines have a count of their own). How
         // many seconds that is depends on how soon the client thread is
         // answered, so the bound goes with them.
         const double seconds = sdk::Clock::now() - caseStart;
-        const size_t lines = size_t(std::count(printed.begin(), printed.end(), '\n'));
+        size_t lines = 0;
+        for (size_t at = printed.find("[LUA-print] pppp"); at != std::string::npos;
+             at = printed.find("[LUA-print] pppp", at + 1)) {
+            ++lines;
+        }
         EXPECT_LE(lines, size_t(20 * (std::ceil(seconds) + 1))) << seconds << " s of frames";
         EXPECT_EQ(talvo2d::PackageMemory::used(account), 0u) << "what the package made is given back";
     }
