@@ -445,7 +445,9 @@ int LuaBudget::budgetedCollectgarbage(lua_State* L)
     const int args = lua_gettop(L);
     lua_pushvalue(L, lua_upvalueindex(1));
     lua_insert(L, 1);
+    if (budget) ++budget->m_collecting;
     lua_call(L, args, LUA_MULTRET);
+    if (budget) --budget->m_collecting;
     // A collection ends by setting when Lua's own collector is to go on.
     if (budget && (collect || step)) budget->collected(L, collect || lua_toboolean(L, 1));
     return lua_gettop(L);
@@ -491,7 +493,9 @@ void LuaBudget::collectStep(lua_State* L)
     // work owed for the bytes allocated since the last one.
     size_t owed = stepBytes(m_used);
     if (m_cycleRunning && m_used > m_stepAt) owed += m_used - m_stepAt;
+    ++m_collecting;
     const bool ended = lua_gc(L, LUA_GCSTEP, int(std::min<size_t>(owed >> 10, INT_MAX))) != 0;
+    --m_collecting;
     m_stepping = false;
     collected(L, ended);
 }
@@ -575,6 +579,7 @@ LuaBudget::LuaBudget(const LuaBudgetLimits& limits)
     , m_finalizersCut(0)
     , m_finalizersQueued(0)
     , m_finalizing(0)
+    , m_collecting(0)
     , m_stopped(false)
 {
 }
@@ -708,6 +713,7 @@ void LuaBudget::closeState(lua_State* L)
     budget->m_deadline = threadSeconds() + budget->m_callSeconds;
     lua_sethook(L, hook, LUA_MASKCOUNT, kHookInterval);
     if (budget->m_finalizersQueued > 0) budget->drainFinalizers();
+    ++budget->m_collecting;
     lua_close(L);
     if (budget->m_finalizersCut > 0) {
         talvo2d::CCLog("[LUA BUDGET] finalizers of a closing package went over its %s budget; %d of them not run or cut short",
@@ -715,6 +721,13 @@ void LuaBudget::closeState(lua_State* L)
     }
     talvo2d::PackageMemory::closeAccount(budget->m_engineAccount);
     delete budget;
+}
+
+LuaBudget::CollectorCall LuaBudget::collectorCall(lua_State* L)
+{
+    const LuaBudget* budget = of(L);
+    if (!budget) return CollectorCall::Free;
+    return budget->m_collecting > 0 && budget->m_finalizing == 0 ? CollectorCall::Free : CollectorCall::Refuse;
 }
 
 LuaBudget* LuaBudget::of(lua_State* L)
@@ -781,7 +794,9 @@ void LuaBudget::enforce(lua_State* L)
     if (budget->m_used > budget->m_collectAbove && !budget->m_closing && budget->m_finalizing == 0 &&
         !budget->m_stepping) {
         wrapScriptFinalizers(L);
+        ++budget->m_collecting;
         lua_gc(L, LUA_GCCOLLECT, 0);
+        --budget->m_collecting;
         budget->collected(L, true);
         const size_t limit = budget->m_limits.memoryBytes;
         if (budget->m_used > limit / 8 * 7) {
@@ -863,6 +878,7 @@ LuaBudget::CallScope::CallScope(lua_State* L, double seconds, bool runsLua)
         // step an error cut short leaves no mark.
         lua_gc(L, LUA_GCSTOP, 0);
         m_budget->m_stepping = false;
+        m_budget->m_collecting = 0;
         m_budget->m_memoryRefused = false;
         m_budget->m_timeExceeded = false;
         m_budget->m_engineOver = false;

@@ -100,6 +100,14 @@ public:
     static void trustFinalizers(lua_State* L);
     // The budget of an interpreter made by newState, else null.
     static LuaBudget* of(lua_State* L);
+    // Whether a bound class's collector, which frees what a handle points
+    // to, is being called by the runtime's collector: in an interpreter
+    // without a budget (the engine's own) it is taken to be; in a
+    // package's, the budget runs every collection, and a call at any other
+    // time, or from a script's finalizer, is a script's (scripts reach
+    // the function as a field of its class, and a class's __gc too).
+    enum class CollectorCall { Free, Refuse };
+    static CollectorCall collectorCall(lua_State* L);
 
     // True once the package has gone over a budget (or was stopped).
     static bool isStopped(lua_State* L);
@@ -227,6 +235,7 @@ private:
     int m_finalizersCut;  // finalizers not run, or cut short, by the budget
     int m_finalizersQueued;  // waiting for the next call
     int m_finalizing;        // finalizers running now
+    int m_collecting;        // collections the budget runs now
     std::atomic<bool> m_watchdogFired{false};  // set by the watchdog's thread
     bool m_stopped;
     std::string m_stopReason;

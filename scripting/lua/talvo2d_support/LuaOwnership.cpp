@@ -1,6 +1,7 @@
 #include "LuaOwnership.h"
 
 #include <cxxabi.h>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -8,8 +9,11 @@
 #include <typeinfo>
 #include <vector>
 
+
 #include "tolua++.h"
 #include "tolua_fix.h"
+#include "LuaBudget.h"
+#include "LuaErrorLog.h"
 #include "LuaTypeCache.h"
 #include "cocoa/CCArray.h"
 
@@ -471,6 +475,23 @@ void invalidateHandles(lua_State* L, const char* type)
         toluafix_forget_collector(L, key);
     }
     lua_settop(L, top);
+}
+
+bool collectorMayFree(lua_State* L, const char* type)
+{
+    // The class's const twin shares its collector: a handle of either (or
+    // of a class derived from it) is one of the class's, and the const
+    // name's test accepts all of them.
+    tolua_Error err;
+    char constType[128];
+    if (talvo_lua::LuaBudget::collectorCall(L) == talvo_lua::LuaBudget::CollectorCall::Free &&
+        lua_type(L, 1) == LUA_TUSERDATA && lua_objlen(L, 1) >= sizeof(void*) &&
+        std::snprintf(constType, sizeof constType, "const %s", type) < int(sizeof constType) &&
+        tolua_isusertype(L, 1, constType, 0, &err)) {
+        return true;
+    }
+    talvo_lua::LuaErrorLog::errorf("a %s collector was called by a script on a value it may not free; refused", type);
+    return false;
 }
 
 }  // namespace talvo_lua_own

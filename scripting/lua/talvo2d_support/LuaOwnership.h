@@ -92,6 +92,15 @@ talvo2d::CCArray* listCopy(talvo2d::CCArray* list);
 // Every handle of the type (a singleton just destroyed) becomes invalid.
 void invalidateHandles(lua_State* L, const char* type);
 
+// The first thing a bound class's collector does (the generated code
+// calls it): whether the handle at index 1 may have its object freed,
+// that is, whether the runtime's collector is calling it for a handle of
+// the class. A script that calls the class's ".collector" field (or its
+// __gc) on a handle it still holds, or on another class's, would free an
+// object the engine and the script go on using: that is refused with a
+// line.
+bool collectorMayFree(lua_State* L, const char* type);
+
 }  // namespace talvo_lua_own
 
 #endif

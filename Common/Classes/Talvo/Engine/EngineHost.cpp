@@ -2,6 +2,7 @@
 
 #include "CCDirector.h"
 #include "CCLuaEngine.h"
+#include "LuaBudget.h"
 #include "EAGL/EAGLContext.h"
 #include "EAGL/EAGLDrawable.h"
 #include "UIKit/UIScreen.h"
@@ -89,6 +90,9 @@ CCLuaEngine* EngineHost::openPackageState() {
     lua_State* L = engine->getLuaStack()->getLuaState();
     tolua_talvo2dIOS_open(L);
     tolua_talvo_open(L);
+    // These bindings' collectors are the engine's own too: trusted, they
+    // run when the runtime's collector hands them a handle.
+    talvo_lua::LuaBudget::trustFinalizers(L);
     return engine;
 }
 

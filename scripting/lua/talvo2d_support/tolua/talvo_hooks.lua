@@ -230,6 +230,11 @@ end
 
 local function rewrite(text)
     local package = (flags and flags['n']) or 'Talvo2d'
+    -- A class's collector is a field of its class, which scripts reach:
+    -- it frees only what the runtime's collector hands it (LuaOwnership.h).
+    text = text:gsub('(static int tolua_collect_([%w_]+) %(lua_State%* tolua_S%)\n{\n)', function(head, class)
+        return head .. ' if (!talvo_lua_own::collectorMayFree(tolua_S,"' .. class .. '")) return 0;\n'
+    end)
     text = rewrite_wrappers(text, 'tolua_' .. package .. '_')
     text = rewrite_ownership(text, 'tolua_' .. package .. '_', package)
     -- A value field read from a record is a view that keeps its record.
