@@ -259,9 +259,9 @@ TEST_F(BudgetTest, AClassFinalizerSetByAScriptStaysWithinTheBudget)
 
 // A class's collector frees what a handle points to; scripts reach it as
 // a field of the class. Called by a script on a handle still in use, on
-// another class's handle, or from a script's finalizer, it is refused with
-// a line and the objects stay usable; what the runtime's collector hands
-// it is still freed.
+// another class's handle, from a script's finalizer, or after a failed
+// collectgarbage, it is refused with a line and the objects stay usable;
+// what the runtime's collector hands it is still freed.
 TEST_F(BudgetTest, ScriptsCannotFreeThroughAClassCollector)
 {
     LuaTestLog log;
@@ -270,6 +270,7 @@ TEST_F(BudgetTest, ScriptsCannotFreeThroughAClassCollector)
         "local p = CCPoint:new_local(1, 2)\n"
         "CCNode['.collector'](node) CCPoint['.collector'](p) CCPoint['.collector'](node)\n"
         "CCNode['.collector'](42)\n"
+        "pcall(collectgarbage, 'no such option') CCPoint['.collector'](p)\n"
         "tag = node:getTag() x = p.x node:release()\n"
         "local q = newproxy(true) getmetatable(q).__gc = function() CCPoint['.collector'](CCPoint:new_local(3, 4)) end\n"
         "q = nil collectgarbage() after = true");
@@ -277,12 +278,16 @@ TEST_F(BudgetTest, ScriptsCannotFreeThroughAClassCollector)
     EXPECT_EQ(global("x"), "1");
     EXPECT_EQ(global("after"), "true");
     EXPECT_FALSE(stack->isStopped());
-    EXPECT_EQ(log.count("collector was called by a script on a value it may not free; refused"), 5) << log.all();
+    EXPECT_EQ(log.count("collector was called by a script on a value it may not free; refused"), 6) << log.all();
 
-    // Copies the collector reaches are freed: no line for them here, and
-    // the sanitizer build's leak check at exit finds none left.
-    engine->executeString("for i = 1, 20000 do local p = CCPoint:new_local(i, 2) end collectgarbage() collectgarbage()");
-    EXPECT_EQ(log.count("may not free"), 5) << log.all();
+    // Copies the collector reaches are freed, by a collection a script's
+    // finalizer starts too: no line for them here, and the sanitizer
+    // build's leak check at exit finds none left.
+    engine->executeString("for i = 1, 20000 do local p = CCPoint:new_local(i, 2) end collectgarbage() collectgarbage()\n"
+                          "local r = newproxy(true)\n"
+                          "getmetatable(r).__gc = function() for i = 1, 100 do CCPoint:new_local(i, 1) end collectgarbage() end\n"
+                          "r = nil collectgarbage() collectgarbage()");
+    EXPECT_EQ(log.count("may not free"), 6) << log.all();
 }
 
 // Ordinary finalizers still run, with their effects where scripts expect

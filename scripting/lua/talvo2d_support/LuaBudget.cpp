@@ -445,9 +445,10 @@ int LuaBudget::budgetedCollectgarbage(lua_State* L)
     const int args = lua_gettop(L);
     lua_pushvalue(L, lua_upvalueindex(1));
     lua_insert(L, 1);
-    if (budget) ++budget->m_collecting;
-    lua_call(L, args, LUA_MULTRET);
-    if (budget) --budget->m_collecting;
+    {
+        Collecting scope(collect || step ? budget : nullptr);
+        lua_call(L, args, LUA_MULTRET);
+    }
     // A collection ends by setting when Lua's own collector is to go on.
     if (budget && (collect || step)) budget->collected(L, collect || lua_toboolean(L, 1));
     return lua_gettop(L);
@@ -493,9 +494,11 @@ void LuaBudget::collectStep(lua_State* L)
     // work owed for the bytes allocated since the last one.
     size_t owed = stepBytes(m_used);
     if (m_cycleRunning && m_used > m_stepAt) owed += m_used - m_stepAt;
-    ++m_collecting;
-    const bool ended = lua_gc(L, LUA_GCSTEP, int(std::min<size_t>(owed >> 10, INT_MAX))) != 0;
-    --m_collecting;
+    bool ended;
+    {
+        Collecting scope(this);
+        ended = lua_gc(L, LUA_GCSTEP, int(std::min<size_t>(owed >> 10, INT_MAX))) != 0;
+    }
     m_stepping = false;
     collected(L, ended);
 }
@@ -580,6 +583,7 @@ LuaBudget::LuaBudget(const LuaBudgetLimits& limits)
     , m_finalizersQueued(0)
     , m_finalizing(0)
     , m_collecting(0)
+    , m_collectLevel(0)
     , m_stopped(false)
 {
 }
@@ -713,7 +717,9 @@ void LuaBudget::closeState(lua_State* L)
     budget->m_deadline = threadSeconds() + budget->m_callSeconds;
     lua_sethook(L, hook, LUA_MASKCOUNT, kHookInterval);
     if (budget->m_finalizersQueued > 0) budget->drainFinalizers();
+    // The close frees everything; the budget goes with the interpreter.
     ++budget->m_collecting;
+    budget->m_collectLevel = budget->m_finalizing;
     lua_close(L);
     if (budget->m_finalizersCut > 0) {
         talvo2d::CCLog("[LUA BUDGET] finalizers of a closing package went over its %s budget; %d of them not run or cut short",
@@ -727,7 +733,25 @@ LuaBudget::CollectorCall LuaBudget::collectorCall(lua_State* L)
 {
     const LuaBudget* budget = of(L);
     if (!budget) return CollectorCall::Free;
-    return budget->m_collecting > 0 && budget->m_finalizing == 0 ? CollectorCall::Free : CollectorCall::Refuse;
+    // A script's finalizer may itself start a collection: the collectors
+    // that one calls free, and a direct call from the finalizer does not.
+    return budget->m_collecting > 0 && budget->m_finalizing == budget->m_collectLevel ? CollectorCall::Free
+                                                                                       : CollectorCall::Refuse;
+}
+
+LuaBudget::Collecting::Collecting(LuaBudget* budget) : m_budget(budget), m_level(0)
+{
+    if (!m_budget) return;
+    m_level = m_budget->m_collectLevel;
+    ++m_budget->m_collecting;
+    m_budget->m_collectLevel = m_budget->m_finalizing;
+}
+
+LuaBudget::Collecting::~Collecting()
+{
+    if (!m_budget) return;
+    --m_budget->m_collecting;
+    m_budget->m_collectLevel = m_level;
 }
 
 LuaBudget* LuaBudget::of(lua_State* L)
@@ -794,9 +818,10 @@ void LuaBudget::enforce(lua_State* L)
     if (budget->m_used > budget->m_collectAbove && !budget->m_closing && budget->m_finalizing == 0 &&
         !budget->m_stepping) {
         wrapScriptFinalizers(L);
-        ++budget->m_collecting;
-        lua_gc(L, LUA_GCCOLLECT, 0);
-        --budget->m_collecting;
+        {
+            Collecting scope(budget);
+            lua_gc(L, LUA_GCCOLLECT, 0);
+        }
         budget->collected(L, true);
         const size_t limit = budget->m_limits.memoryBytes;
         if (budget->m_used > limit / 8 * 7) {
@@ -878,7 +903,6 @@ LuaBudget::CallScope::CallScope(lua_State* L, double seconds, bool runsLua)
         // step an error cut short leaves no mark.
         lua_gc(L, LUA_GCSTOP, 0);
         m_budget->m_stepping = false;
-        m_budget->m_collecting = 0;
         m_budget->m_memoryRefused = false;
         m_budget->m_timeExceeded = false;
         m_budget->m_engineOver = false;

@@ -236,6 +236,20 @@ private:
     int m_finalizersQueued;  // waiting for the next call
     int m_finalizing;        // finalizers running now
     int m_collecting;        // collections the budget runs now
+    int m_collectLevel;      // m_finalizing when the innermost of them began
+    // Marks a collection the budget runs (a class's collector then frees),
+    // and puts the marks back however it ends: the interpreter's errors
+    // are C++ exceptions.
+    class Collecting {
+    public:
+        explicit Collecting(LuaBudget* budget);
+        ~Collecting();
+        Collecting(const Collecting&) = delete;
+        Collecting& operator=(const Collecting&) = delete;
+    private:
+        LuaBudget* m_budget;
+        int m_level;
+    };
     std::atomic<bool> m_watchdogFired{false};  // set by the watchdog's thread
     bool m_stopped;
     std::string m_stopReason;
