@@ -620,4 +620,50 @@ TEST_F(RefusingStateTest, ValuesMadeByAScriptUnderARefusalAreNotLost)
     }
 }
 
+// A variable's getter and setter are fields of its class (".get" and
+// ".set"), which scripts reach: handed a value of another type (another
+// class's handle, a script's own userdata, a number) they refuse with the
+// runtime's error instead of reading or writing that value's memory; the
+// class, its const twin and derived classes still go through.
+TEST_F(TypeCacheTest, VariableAccessorsReadOnlyHandlesOfTheirClass)
+{
+    run(R"lua(
+      refused, passed = {}, {}
+      local function refuse(name, f)
+        local ok, err = pcall(f)
+        if ok or not tostring(err):find("invalid 'self' in accessing variable", 1, true) then
+          table.insert(refused, name .. ': ' .. tostring(err))
+        end
+      end
+      local sprite = CCSprite:create()
+      refuse('get on a proxy', function() return CCPoint['.get'].x(newproxy()) end)
+      refuse('set on a proxy', function() CCPoint['.set'].x(newproxy(), 3) end)
+      refuse('get on another class', function() return CCRect['.get'].origin(sprite) end)
+      refuse('set on another class', function() CCSize['.set'].width(sprite, 12345) end)
+      refuse('get on a value of another type', function() return CCSize['.get'].width(ccp(1, 2)) end)
+      refuse('get on a number', function() return CCPoint['.get'].y(42) end)
+      refuse('get on nothing', function() return CCPoint['.get'].y() end)
+      local function pass(name, got, want)
+        if got ~= want then table.insert(passed, name .. ': ' .. tostring(got) .. ' ~= ' .. tostring(want)) end
+      end
+      local p = ccp(1, 2)
+      p.x = 7
+      pass('value', p.x + p.y, 9)
+      pass('direct get', CCPoint['.get'].x(p), 7)
+      pass('const value', CCPoint['.get'].x(tolua.cast(ccp(3, 4), 'const CCPoint')), 3)
+      pass('heap value', CCPoint['.get'].y(CCPoint(5, 6)), 6)
+      pass('record field', CCRectMake(1, 2, 3, 4).origin.y, 2)
+      pass('sprite still whole', sprite:getContentSize().width, 0)
+    )lua");
+    for (const char* list : {"refused", "passed"}) {
+        lua_getglobal(L, list);
+        for (int i = 1; i <= static_cast<int>(lua_objlen(L, -1)); ++i) {
+            lua_rawgeti(L, -1, i);
+            ADD_FAILURE() << list << ": " << lua_tostring(L, -1);
+            lua_pop(L, 1);
+        }
+        lua_pop(L, 1);
+    }
+}
+
 }  // namespace

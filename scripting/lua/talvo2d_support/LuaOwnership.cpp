@@ -494,4 +494,10 @@ bool collectorMayFree(lua_State* L, const char* type)
     return false;
 }
 
+bool isSelf(lua_State* L, const char* constType)
+{
+    tolua_Error err;
+    return talvo_literal_tolua_isusertype(L, 1, constType, 0, &err) != 0;
+}
+
 }  // namespace talvo_lua_own

@@ -101,6 +101,13 @@ void invalidateHandles(lua_State* L, const char* type);
 // line.
 bool collectorMayFree(lua_State* L, const char* type);
 
+// Whether the value at index 1 is a handle of the class (by its const
+// name, a literal: that takes the class, its const twin and the classes
+// derived from it). A variable's getter and setter ask it before they
+// read the handle's pointer: scripts reach them as fields of the class
+// and can hand them anything.
+bool isSelf(lua_State* L, const char* constType);
+
 }  // namespace talvo_lua_own
 
 #endif

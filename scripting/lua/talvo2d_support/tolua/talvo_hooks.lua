@@ -235,6 +235,14 @@ local function rewrite(text)
     text = text:gsub('(static int tolua_collect_([%w_]+) %(lua_State%* tolua_S%)\n{\n)', function(head, class)
         return head .. ' if (!talvo_lua_own::collectorMayFree(tolua_S,"' .. class .. '")) return 0;\n'
     end)
+    -- A variable's getter and setter are fields of its class too: called
+    -- by a script on a value of another type they read or wrote that
+    -- value's memory as their own. The handle's type is tested first; the
+    -- const name takes the class, its const twin and classes derived.
+    text = text:gsub('(static int tolua_[gs]et_[%w_]+ ?%(lua_State%* tolua_S%)\n%b{})', function(f)
+        return (f:gsub('([%w_]+)%* self = %(%1%*%)%s*tolua_tousertype%(tolua_S,1,0%)',
+            '%1* self = talvo_lua_own::isSelf(tolua_S,"const %1") ? (%1*) tolua_tousertype(tolua_S,1,0) : NULL'))
+    end)
     text = rewrite_wrappers(text, 'tolua_' .. package .. '_')
     text = rewrite_ownership(text, 'tolua_' .. package .. '_', package)
     -- A value field read from a record is a view that keeps its record.
