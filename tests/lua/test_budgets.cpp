@@ -290,6 +290,44 @@ TEST_F(BudgetTest, ScriptsCannotFreeThroughAClassCollector)
     EXPECT_EQ(log.count("may not free"), 6) << log.all();
 }
 
+// The runtime's own functions that scripts reach (the tolua module's, a
+// class's __gc) read a pointer from the value they are handed: given a
+// script's own userdata (smaller than a pointer), a number or a live
+// handle out of turn, each refuses with an error or a line, and the
+// package goes on with its objects whole.
+TEST_F(BudgetTest, ScriptsCannotHandTheRuntimeAnythingButAHandle)
+{
+    LuaTestLog log;
+    engine->executeString(R"lua(
+      wrong = {}
+      local node, px = CCNode:create(), newproxy(true)
+      node:setTag(7)
+      local gc = getmetatable(node).__gc
+      local function refuse(name, f, text)
+        local ok, err = pcall(f)
+        if ok or not tostring(err):find(text, 1, true) then table.insert(wrong, name .. ': ' .. tostring(err)) end
+      end
+      refuse('cast', function() return tolua.cast(px, 'CCNode') end, 'cannot become a CCNode')
+      refuse('takeownership', function() return tolua.takeownership(px) end, 'is not a handle')
+      refuse('releaseownership', function() return tolua.releaseownership(px) end, 'is not a handle')
+      refuse('inherit', function() return tolua.inherit(px, px) end, 'a table and a handle expected')
+      refuse('inherit, nothing', function() return tolua.inherit() end, 'a table and a handle expected')
+      if tolua.isnull(px) ~= true then table.insert(wrong, 'isnull of a proxy') end
+      gc(px) gc(42) gc(node) gc()
+      tag = node:getTag()
+    )lua");
+    lua_getglobal(L, "wrong");
+    for (int i = 1; i <= static_cast<int>(lua_objlen(L, -1)); ++i) {
+        lua_rawgeti(L, -1, i);
+        ADD_FAILURE() << lua_tostring(L, -1);
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+    EXPECT_EQ(global("tag"), "7");
+    EXPECT_FALSE(stack->isStopped());
+    EXPECT_EQ(log.count("a class's __gc was called by a script on a value it may not free; refused"), 4) << log.all();
+}
+
 // Ordinary finalizers still run, with their effects where scripts expect
 // them: at once for a collection during a call, at the next call for one
 // between calls; an error in one is logged and the package goes on. The

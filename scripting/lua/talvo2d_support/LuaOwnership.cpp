@@ -107,7 +107,7 @@ int checkedCast(lua_State* L)
         return 1;
     }
     const char* target = luaL_checkstring(L, 2);
-    if (lua_type(L, 1) != LUA_TUSERDATA) {
+    if (!talvo_lua_own::isHandle(L, 1)) {
         return luaL_error(L, "tolua.cast: a %s cannot become a %s", luaL_typename(L, 1), target);
     }
     void* pointer = tolua_tousertype(L, 1, nullptr);
@@ -179,6 +179,7 @@ int checkedTakeOwnership(lua_State* L)
         return luaL_error(L, "tolua.takeownership: engine objects are counted, not collected; "
                              "use retain and release");
     }
+    if (!talvo_lua_own::isHandle(L, 1)) return luaL_error(L, "tolua.takeownership: a %s is not a handle", luaL_typename(L, 1));
     // A value kept inside its handle is Lua's already, as a value the
     // runtime collects is: the runtime answers false for those.
     if (talvo_lua_fast::isValueBox(L, 1)) {
@@ -234,6 +235,9 @@ int rekeyMovedValue(lua_State* L)
 
 int checkedReleaseOwnership(lua_State* L)
 {
+    if (!lua_isnoneornil(L, 1) && !talvo_lua_own::isHandle(L, 1)) {
+        return luaL_error(L, "tolua.releaseownership: a %s is not a handle", luaL_typename(L, 1));
+    }
     if (!talvo_lua_fast::isValueBox(L, 1)) {
         lua_settop(L, 1);
         lua_pushvalue(L, lua_upvalueindex(1));
@@ -298,6 +302,21 @@ int checkedGetPeer(lua_State* L)
     return 1;
 }
 
+// tolua.inherit(table, handle): the runtime's own stores the handle into
+// whatever stands three below the top of the stack; anything but a table
+// there crashed it.
+int checkedInherit(lua_State* L)
+{
+    if (!lua_istable(L, 1) || lua_type(L, 2) != LUA_TUSERDATA) {
+        return luaL_error(L, "tolua.inherit: a table and a handle expected");
+    }
+    lua_settop(L, 2);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, 2, 0);
+    return 0;
+}
+
 void replaceModuleFunction(lua_State* L, const char* name, lua_CFunction function)
 {
     lua_getglobal(L, "tolua");
@@ -338,6 +357,7 @@ void open(lua_State* L, const EngineClass* classes)
     replaceModuleFunction(L, "releaseownership", checkedReleaseOwnership);
     replaceModuleFunction(L, "setpeer", checkedSetPeer);
     replaceModuleFunction(L, "getpeer", checkedGetPeer);
+    replaceModuleFunction(L, "inherit", checkedInherit);
 }
 
 void adopt(lua_State* L, CCObject* object)
@@ -475,6 +495,26 @@ void invalidateHandles(lua_State* L, const char* type)
         toluafix_forget_collector(L, key);
     }
     lua_settop(L, top);
+}
+
+bool isHandle(lua_State* L, int index)
+{
+    if (lua_type(L, index) != LUA_TUSERDATA || lua_objlen(L, index) < sizeof(void*)) return false;
+    if (!lua_getmetatable(L, index)) return false;
+    for (int level = 0; level < 2; ++level) {
+        lua_pushvalue(L, -1);
+        lua_rawget(L, LUA_REGISTRYINDEX);
+        const bool named = lua_isstring(L, -1) != 0;
+        lua_pop(L, 1);
+        if (named) {
+            lua_pop(L, 1);
+            return true;
+        }
+        if (level == 1 || !lua_getmetatable(L, -1)) break;
+        lua_remove(L, -2);
+    }
+    lua_pop(L, 1);
+    return false;
 }
 
 bool collectorMayFree(lua_State* L, const char* type)

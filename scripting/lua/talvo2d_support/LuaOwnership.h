@@ -101,6 +101,12 @@ void invalidateHandles(lua_State* L, const char* type);
 // line.
 bool collectorMayFree(lua_State* L, const char* type);
 
+// Whether the value at the index is one of the bindings' handles: a
+// userdata of at least a pointer (the slot the runtime reads) under a
+// class's metatable or a value's twin of it. A script's own userdata
+// (newproxy) is neither, and may be smaller than a pointer.
+bool isHandle(lua_State* L, int index);
+
 // Whether the value at index 1 is a handle of the class (by its const
 // name, a literal: that takes the class, its const twin and the classes
 // derived from it). A variable's getter and setter ask it before they

@@ -319,8 +319,10 @@ void* pushValueBox(lua_State* L, const char* type, size_t size)
 bool isValueBox(lua_State* L, int index)
 {
     if (lua_type(L, index) != LUA_TUSERDATA) return false;
+    // A script's own userdata (newproxy) may be smaller than a pointer.
+    if (lua_objlen(L, index) <= sizeof(void*)) return false;
     void** box = static_cast<void**>(lua_touserdata(L, index));
-    return box[0] == static_cast<void*>(box + 1) && lua_objlen(L, index) > sizeof(void*);
+    return box[0] == static_cast<void*>(box + 1);
 }
 
 }  // namespace talvo_lua_fast

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "LuaBudget.h"
+#include "LuaErrorLog.h"
 #include "LuaOwnership.h"
 #include "LuaTypeCache.h"
 
@@ -39,8 +41,9 @@ static int toluafix_isnull(lua_State* L)
 {
     bool null = true;
     if (lua_type(L, 1) == LUA_TUSERDATA) {
+        // A script's own userdata (newproxy) may be smaller than a pointer.
         void** box = static_cast<void**>(lua_touserdata(L, 1));
-        null = box == nullptr || *box == nullptr;
+        null = box == nullptr || lua_objlen(L, 1) < sizeof(void*) || *box == nullptr;
     } else if (lua_type(L, 1) == LUA_TLIGHTUSERDATA) {
         null = lua_touserdata(L, 1) == nullptr;
     }
@@ -364,9 +367,41 @@ static int toluafix_class_index(lua_State* L)
     return 1;
 }
 
-// Wraps the class metatable's __index at the top of the stack (once).
+// __gc of every class metatable, which scripts reach too: the runtime's
+// event (upvalue 1) reads a pointer from whatever it is handed, and then
+// runs the class's collector. It runs for the bindings' handles, and in a
+// package's interpreter only while the collector runs (as the collectors
+// themselves do).
+static int toluafix_class_gc(lua_State* L)
+{
+    if (!talvo_lua_own::isHandle(L, 1) ||
+        talvo_lua::LuaBudget::collectorCall(L) != talvo_lua::LuaBudget::CollectorCall::Free) {
+        talvo_lua::LuaErrorLog::errorf("a class's __gc was called by a script on a value it may not free; refused");
+        return 0;
+    }
+    lua_settop(L, 1);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, 1, 0);
+    return 0;
+}
+
+// Wraps the class metatable's __index at the top of the stack (once), and
+// its __gc.
 static void follow_base_classes(lua_State* L)
 {
+    lua_pushstring(L, "__gc");
+    lua_rawget(L, -2);
+    const lua_CFunction gc = lua_tocfunction(L, -1);
+    if (gc && gc != toluafix_class_gc) {
+        lua_pushstring(L, "__gc");
+        lua_insert(L, -2);
+        lua_pushcclosure(L, toluafix_class_gc, 1);
+        lua_rawset(L, -3);
+    } else {
+        lua_pop(L, 1);
+    }
+
     lua_pushstring(L, "__index");
     lua_rawget(L, -2);
     const lua_CFunction current = lua_tocfunction(L, -1);
