@@ -294,7 +294,8 @@ TEST_F(BudgetTest, ScriptsCannotFreeThroughAClassCollector)
 // class's __gc) read a pointer from the value they are handed: given a
 // script's own userdata (smaller than a pointer), a number or a live
 // handle out of turn, each refuses with an error or a line, and the
-// package goes on with its objects whole.
+// package goes on with its objects whole. The collector is handed only
+// what the script made with new.
 TEST_F(BudgetTest, ScriptsCannotHandTheRuntimeAnythingButAHandle)
 {
     LuaTestLog log;
@@ -313,6 +314,19 @@ TEST_F(BudgetTest, ScriptsCannotHandTheRuntimeAnythingButAHandle)
       refuse('inherit', function() return tolua.inherit(px, px) end, 'a table and a handle expected')
       refuse('inherit, nothing', function() return tolua.inherit() end, 'a table and a handle expected')
       if tolua.isnull(px) ~= true then table.insert(wrong, 'isnull of a proxy') end
+      -- Only what the script made with new goes to the collector: a
+      -- field inside another value is that value's memory.
+      local rect = CCRect(1, 2, 3, 4)
+      refuse('takeownership of a field', function() return tolua.takeownership(rect.size) end,
+             'only a value the script made with new')
+      local made = CCPoint:new(5, 6)
+      local answers = {tolua.takeownership(made), tolua.takeownership(made), tolua.releaseownership(made),
+                       tolua.takeownership(made)}
+      if table.concat({tostring(answers[1]), tostring(answers[2]), tostring(answers[3]), tostring(answers[4])}, ' ') ~=
+         'true false true true' then
+        table.insert(wrong, 'made with new: ' .. tostring(answers[1]) .. tostring(answers[2]) .. tostring(answers[3]))
+      end
+      if rect.origin.y ~= 2 or made.y ~= 6 then table.insert(wrong, 'values changed') end
       gc(px) gc(42) gc(node) gc()
       tag = node:getTag()
     )lua");

@@ -30,6 +30,12 @@ const char* const kHeld = "talvo_script_references";
 // when the package's interpreter closes.
 const char* const kHeldObjects = "talvo_script_reference_objects";
 const char* const kClasses = "talvo_engine_classes";
+// Values the script holds on the heap and no collector owns: made with
+// new, or taken back with releaseownership (pointer -> true). Only these
+// may be handed to the collector; anything else a handle points to (a
+// field inside another value, an engine's own block) is not the
+// collector's to free.
+const char* const kScriptMade = "talvo_script_made_values";
 
 void pushTable(lua_State* L, const char* key)
 {
@@ -172,6 +178,26 @@ int checkedCast(lua_State* L)
 // free or release it behind the engine's back while a parent, an action
 // or a cache still uses it. Values that are no engine objects keep the
 // runtime's behaviour.
+// Pushes the collector's entry for the value (the metatable it was
+// registered with) and answers true, or pushes nothing and answers false.
+bool collectorEntry(lua_State* L, void* value)
+{
+    lua_pushliteral(L, "tolua_gc");
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        return false;
+    }
+    lua_pushlightuserdata(L, value);
+    lua_rawget(L, -2);
+    lua_remove(L, -2);
+    if (lua_isnil(L, -1)) {
+        lua_pop(L, 1);
+        return false;
+    }
+    return true;
+}
+
 int checkedTakeOwnership(lua_State* L)
 {
     tolua_Error err;
@@ -200,11 +226,22 @@ int checkedTakeOwnership(lua_State* L)
         return luaL_error(L, "tolua.takeownership: a %s has no collector of its own; refused",
                           luaL_typename(L, 1));
     }
+    // As the runtime's own, without its full collection (which would run
+    // outside the budget's, and refuse its collectors): a value the
+    // collector owns already answers false.
     lua_settop(L, 1);
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_insert(L, 1);
-    lua_call(L, 1, LUA_MULTRET);
-    return lua_gettop(L);
+    void* value = *static_cast<void**>(lua_touserdata(L, 1));
+    if (collectorEntry(L, value)) {
+        lua_pop(L, 1);
+        lua_pushboolean(L, 0);
+        return 1;
+    }
+    if (!talvo_lua_own::forgetScriptMade(L, value)) {
+        return luaL_error(L, "tolua.takeownership: only a value the script made with new (or took back) can be "
+                             "handed to the collector; refused");
+    }
+    lua_pushboolean(L, tolua_register_gc(L, 1));
+    return 1;
 }
 
 // tolua.releaseownership(handle): a value copy a binding returned is
@@ -239,10 +276,28 @@ int checkedReleaseOwnership(lua_State* L)
         return luaL_error(L, "tolua.releaseownership: a %s is not a handle", luaL_typename(L, 1));
     }
     if (!talvo_lua_fast::isValueBox(L, 1)) {
+        // As the runtime's own, without its full collection: the collector
+        // lets go of a value of the handle's own type.
         lua_settop(L, 1);
-        lua_pushvalue(L, lua_upvalueindex(1));
-        lua_insert(L, 1);
-        lua_call(L, 1, 1);
+        bool done = false;
+        if (!lua_isnil(L, 1)) {
+            void* value = *static_cast<void**>(lua_touserdata(L, 1));
+            if (collectorEntry(L, value) && lua_getmetatable(L, 1)) {
+                done = lua_rawequal(L, -1, -2) != 0;
+                lua_pop(L, 1);
+            }
+            lua_settop(L, 1);
+            if (done) {
+                lua_pushliteral(L, "tolua_gc");
+                lua_rawget(L, LUA_REGISTRYINDEX);
+                lua_pushlightuserdata(L, value);
+                lua_pushnil(L);
+                lua_rawset(L, -3);
+                lua_pop(L, 1);
+                talvo_lua_own::scriptMade(L, value);
+            }
+        }
+        lua_pushboolean(L, done);
         return 1;
     }
     lua_settop(L, 1);
@@ -272,6 +327,7 @@ int checkedReleaseOwnership(lua_State* L)
     lua_pushvalue(L, 3);
     lua_setmetatable(L, 1);
     box[0] = move.to;
+    talvo_lua_own::scriptMade(L, move.to);
     lua_pushboolean(L, 1);
     return 1;
 }
@@ -515,6 +571,31 @@ bool isHandle(lua_State* L, int index)
     }
     lua_pop(L, 1);
     return false;
+}
+
+void scriptMade(lua_State* L, void* value)
+{
+    pushTable(L, kScriptMade);
+    lua_pushlightuserdata(L, value);
+    lua_pushboolean(L, 1);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+}
+
+bool forgetScriptMade(lua_State* L, void* value)
+{
+    pushTable(L, kScriptMade);
+    lua_pushlightuserdata(L, value);
+    lua_rawget(L, -2);
+    const bool made = lua_toboolean(L, -1) != 0;
+    lua_pop(L, 1);
+    if (made) {
+        lua_pushlightuserdata(L, value);
+        lua_pushnil(L);
+        lua_rawset(L, -3);
+    }
+    lua_pop(L, 1);
+    return made;
 }
 
 bool collectorMayFree(lua_State* L, const char* type)

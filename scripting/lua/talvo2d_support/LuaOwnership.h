@@ -101,6 +101,13 @@ void invalidateHandles(lua_State* L, const char* type);
 // line.
 bool collectorMayFree(lua_State* L, const char* type);
 
+// A value the script holds on the heap with no collector owning it (made
+// with new, or taken back from the collector): only such a value may be
+// handed to the collector with tolua.takeownership. forgetScriptMade
+// answers whether it was one, and forgets it.
+void scriptMade(lua_State* L, void* value);
+bool forgetScriptMade(lua_State* L, void* value);
+
 // Whether the value at the index is one of the bindings' handles: a
 // userdata of at least a pointer (the slot the runtime reads) under a
 // class's metatable or a value's twin of it. A script's own userdata

@@ -346,6 +346,9 @@ static bool handle_index(lua_State* L)
 // (upvalue 1) otherwise; so does anything else.
 static int toluafix_class_index(lua_State* L)
 {
+    // The runtime's event finds its arguments by their places from the
+    // top: exactly the two Lua passes (a script can call it with more).
+    lua_settop(L, 2);
     const int type = lua_type(L, 1);
     if (type == LUA_TTABLE) {
         const int kMaxBases = 64;  // guards against a metatable cycle
@@ -363,7 +366,7 @@ static int toluafix_class_index(lua_State* L)
     }
     lua_pushvalue(L, lua_upvalueindex(1));
     lua_insert(L, 1);
-    lua_call(L, lua_gettop(L) - 1, 1);
+    lua_call(L, 2, 1);
     return 1;
 }
 

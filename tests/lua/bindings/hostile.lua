@@ -198,11 +198,13 @@ local cases = {
         return 'ok'
     end, 'ok'},
 
+    -- The collector frees only what the script made with new: a shared
+    -- object is refused where it is handed over.
     {'shared audio facade given to the collector', function()
         tolua.takeownership(SimpleAudioEngine:sharedEngine())
         collectgarbage('collect')
         return 'ok'
-    end, 'ok'},
+    end, 'tolua.takeownership: only a value the script made with new'},
 
     -- Containers that contain themselves.
     {'array whose last reference is itself, emptied', function()

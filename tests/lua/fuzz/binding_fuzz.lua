@@ -35,6 +35,12 @@ local scalars = {
     'CCPoint', 'CCRect', 'ccColor3B', 'CCTexture2D', 'CCScene', 'CCLayer', {}, {1, 2, 3}, {x = 1, y = 2},
     function() end, function() return 1 end,
 }
+-- A script's own userdata, smaller than a pointer; with a table of its own
+-- for what the runtime stores on it (it would store into the globals).
+for _, proxy in ipairs({newproxy(), newproxy(true)}) do
+    tolua.setpeer(proxy, {})
+    scalars[#scalars + 1] = proxy
+end
 
 local function remember(v)
     if type(v) ~= 'userdata' then return end
@@ -249,14 +255,35 @@ function fuzz_start(classesText, globalsText, seed)
         local f = line:match('^global%-function (%S+)')
         if f then targets[#targets + 1] = {name = f} end
     end
-    for _, name in ipairs({'cast', 'takeownership', 'releaseownership', 'isnull', 'type', 'setpeer', 'getpeer'}) do
+    for _, name in ipairs({'cast', 'takeownership', 'releaseownership', 'isnull', 'type', 'setpeer', 'getpeer',
+                           'inherit'}) do
         targets[#targets + 1] = {module = 'tolua', name = name}
+    end
+    -- What else a class holds that scripts reach: its variables' getters
+    -- and setters, its collector and its metatable's events.
+    for _, c in ipairs(classNames) do
+        local class = rawget(_G, c)
+        if type(class) == 'table' then
+            for _, accessors in ipairs({'.get', '.set'}) do
+                local list = rawget(class, accessors)
+                if type(list) == 'table' then
+                    for name, fn in pairs(list) do
+                        if type(fn) == 'function' then targets[#targets + 1] = {owner = c, name = accessors .. '.' .. name, fn = fn} end
+                    end
+                end
+            end
+            for _, name in ipairs({'.collector', '__gc', '__index', '__newindex', '__call', '__add', '__sub', '__mul',
+                                   '__div', '__lt', '__le', '__eq', '__tostring'}) do
+                local fn = rawget(class, name)
+                if type(fn) == 'function' then targets[#targets + 1] = {owner = c, name = name, fn = fn} end
+            end
+        end
     end
     local live = {}
     for _, t in ipairs(targets) do
         local key = (t.owner or t.module or '_G') .. '.' .. t.name
         if not skipped[key] then
-            t.fn = resolve(t)
+            t.fn = t.fn or resolve(t)
             if t.fn then live[#live + 1] = t else absent = absent + 1 end
         end
     end
@@ -266,7 +293,10 @@ end
 
 function fuzz_frame(count)
     frame = frame + 1
-    if frame % 30 == 1 then buildWorld() end
+    -- The calls may have replaced what a class table holds (its events
+    -- and functions are targets too): a world left half built is one
+    -- more thing to break.
+    if frame % 30 == 1 then pcall(buildWorld) end
     for _ = 1, count do callOne(targets[math.random(#targets)]) end
     fuzz_frames_done = frame
 end

@@ -85,9 +85,12 @@ int watchedNewindex(lua_State* L)
         lua_rawset(L, 1);
         return 0;
     }
+    // The runtime's event finds its arguments by their places from the
+    // top: exactly the three Lua passes (a script can call it with more).
+    lua_settop(L, 3);
     lua_pushvalue(L, lua_upvalueindex(1));
     lua_insert(L, 1);
-    lua_call(L, lua_gettop(L) - 1, 0);
+    lua_call(L, 3, 0);
     return 0;
 }
 
