@@ -252,6 +252,167 @@ TEST_F(TypeCacheTest, PushesFindTheExistingHandle)
 }
 
 
+// An object pushed again and again is pushed from a cache: every push
+// gives what the full push through the registry gives, also after what
+// could make the cached handle wrong. Each case pushes the object until
+// the cache holds it, changes something, and pushes again.
+struct KnownObject {
+    unsigned int m_uID;
+    int m_nLuaID = 0;
+};
+
+TEST_F(TypeCacheTest, RepeatedPushesGiveWhatTheRegistryGives)
+{
+    KnownObject object{4242};
+    auto pushed = [&](const char* type) {
+        EXPECT_EQ(0, toluafix_push_ccobject(L, &object, type));
+        return lua_gettop(L);
+    };
+    auto fill = [&](const char* type) {
+        for (int i = 0; i < 3; ++i) pushed(type);
+        for (int i = 1; i < 3; ++i) EXPECT_TRUE(lua_rawequal(L, -1, -1 - i)) << type;
+        lua_settop(L, lua_gettop(L) - 2);  // the first handle stays
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        const char* type;
+        bool sameHandle;   // the handle from before the change
+        const char* typeName;
+    };
+    const Case cases[] = {
+        {"nothing changed", [] {}, "CCNode", true, "CCNode"},
+        {"a peer set", [&] {
+             // What tolua.setpeer does.
+             lua_pushvalue(L, 1);
+             lua_newtable(L);
+             lua_setfenv(L, -2);
+             lua_pop(L, 1);
+         }, "CCNode", true, "CCNode"},
+        {"retyped to a derived class", [&] { pushed("CCScene"); lua_pop(L, 1); }, "CCNode", true, "CCScene"},
+        {"cut loose and registered again", [&] { toluafix_remove_ccobject_by_refid(L, 4242); }, "CCNode", false,
+         "CCNode"},
+        {"its id changed (another object at the address)", [&] { object.m_uID = 4343; object.m_nLuaID = 0; },
+         "CCNode", true, "CCNode"},
+        {"collected", [&] { lua_settop(L, 0); lua_gc(L, LUA_GCCOLLECT, 0); lua_pushnil(L); }, "CCNode", false,
+         "CCNode"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        lua_settop(L, 0);
+        object = KnownObject{4242};
+        lua_pushstring(L, TOLUA_REFID_PTR_MAPPING);
+        lua_rawget(L, LUA_REGISTRYINDEX);
+        lua_pushinteger(L, 4242);
+        lua_pushnil(L);
+        lua_rawset(L, -3);
+        lua_pop(L, 1);
+        fill("CCNode");
+        ASSERT_EQ(1, lua_gettop(L));
+        c.change();
+        const int at = pushed(c.type);
+        EXPECT_EQ(&object, tolua_tousertype(L, at, nullptr));
+        EXPECT_STREQ(c.typeName, tolua_typename(L, at));
+        lua_pop(L, 1);
+        EXPECT_EQ(c.sameHandle, lua_rawequal(L, 1, at) != 0);
+        // The object is registered under its id as the full push leaves it.
+        lua_pushstring(L, TOLUA_REFID_PTR_MAPPING);
+        lua_rawget(L, LUA_REGISTRYINDEX);
+        lua_rawgeti(L, -1, static_cast<int>(object.m_uID));
+        EXPECT_EQ(&object, lua_touserdata(L, -1));
+        EXPECT_EQ(static_cast<int>(object.m_uID), object.m_nLuaID);
+        lua_pop(L, 2);
+        // The registry's own answer for the object as it is now.
+        tolua_pushusertype(L, &object, c.type);
+        EXPECT_TRUE(lua_rawequal(L, -1, at));
+        toluafix_remove_ccobject_by_refid(L, static_cast<int>(object.m_uID));
+    }
+    lua_settop(L, 0);
+}
+
+// The same from a script's side: the director asked for again and again,
+// with a peer set after the first asks, from two interpreters in turn.
+TEST_F(TypeCacheTest, TheDirectorAskedAgainIsTheSameHandle)
+{
+    run(R"lua(
+      local D = CCDirector
+      local first = D:sharedDirector()
+      for i = 1, 5 do assert(rawequal(D:sharedDirector(), first)) end
+      tolua.setpeer(first, {extra = 7})
+      for i = 1, 5 do
+        local d = D:sharedDirector()
+        assert(rawequal(d, first) and d.extra == 7 and tolua.type(d) == 'CCDirector')
+      end
+    )lua");
+    lua_State* other = luaL_newstate();
+    luaL_openlibs(other);
+    tolua_Talvo2d_open(other);
+    toluafix_open(other);
+    for (int round = 0; round < 3; ++round) {
+        for (lua_State* state : {L, other}) {
+            ASSERT_EQ(0, luaL_dostring(state, "local d = CCDirector:sharedDirector() "
+                                              "return tolua.type(d), tolua.type(d:getScheduler()), "
+                                              "rawequal(d, CCDirector:sharedDirector())"))
+                << lua_tostring(state, -1);
+            EXPECT_STREQ("CCDirector", lua_tostring(state, 1));
+            EXPECT_STREQ("CCScheduler", lua_tostring(state, 2));
+            EXPECT_TRUE(lua_toboolean(state, 3));
+            lua_settop(state, 0);
+        }
+    }
+    lua_close(other);
+}
+
+// Calls with every shape of arguments reach the overload they reached
+// before, or the same refusal; a peer or a method set after a first call
+// is seen by the next one.
+TEST_F(TypeCacheTest, OverloadsAndLookupsAnswerForEveryShape)
+{
+    run(R"lua(
+      local node = CCNode:create()
+      local function try(f) local ok, a, b = pcall(f) return ok, a, b end
+      local cases = {
+        {'setPosition(x, y)', function() node:setPosition(3, 4) return node:getPositionX(), node:getPositionY() end, true, 3, 4},
+        {'setPosition(point)', function() node:setPosition(ccp(5, 6)) return node:getPositionX(), node:getPositionY() end, true, 5, 6},
+        {'setPosition of strings', function() node:setPosition('7', '8') return node:getPositionX(), node:getPositionY() end, true, 7, 8},
+        {'getPosition()', function() local p = node:getPosition() return tolua.type(p), p.x end, true, 'const CCPoint', 7},
+        {'getPosition(x, y)', function() return node:getPosition(0, 0) end, true, 7, 8},
+        {'setPosition()', function() node:setPosition() end, false, "error in function 'setPosition'"},
+        {'setPosition(x)', function() node:setPosition(1) end, false, "error in function 'setPosition'"},
+        {'setPosition(x, y, z)', function() node:setPosition(1, 2, 3) end, false, "error in function 'setPosition'"},
+        {'setPosition(x, nil)', function() node:setPosition(1, nil) end, false, "error in function 'setPosition'"},
+        {'getPosition(x)', function() return node:getPosition(1) end, false, "error in function 'getPosition'"},
+        {'getPositionX(x)', function() return node:getPositionX(1) end, false, "error in function 'getPositionX'"},
+        {'ccp(x)', function() return ccp(1) end, false, "error in function 'ccp'"},
+      }
+      for _, c in ipairs(cases) do
+        local ok, a, b = try(c[2])
+        assert(ok == c[3], c[1] .. ': ' .. tostring(a))
+        if ok then
+          assert(a == c[4] and b == c[5], c[1] .. ': ' .. tostring(a) .. ', ' .. tostring(b))
+        else
+          assert(tostring(a):find(c[4], 1, true), c[1] .. ': ' .. tostring(a))
+        end
+      end
+      -- A peer or a class method set after the first call.
+      local other = CCNode:create()
+      other:setPosition(1, 2)
+      assert(other:getPositionX() == 1)
+      tolua.setpeer(other, {getPositionX = function() return 'peer' end})
+      assert(other:getPositionX() == 'peer')
+      local saved = CCNode.getPositionY
+      CCNode.getPositionY = function() return 'class' end
+      assert(other:getPositionY() == 'class' and node:getPositionY() == 'class')
+      CCNode.getPositionY = saved
+      assert(other:getPositionY() == 2)
+      local sprite = CCSprite:create()
+      sprite:setPosition(ccp(1, 2))
+      assert(sprite:getPositionX() == 1)
+      CCNode.getPositionX = function() return 'base' end
+      assert(sprite:getPositionX() == 'base')
+    )lua");
+}
+
 // Values returned by value live inside their handles. What a script sees
 // of them is what it saw of values on the heap (CCPoint(x, y) still makes
 // one there): type names, fields, equality, casts, ownership; and no cast

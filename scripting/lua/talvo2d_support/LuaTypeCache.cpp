@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstddef>
 #include <cstring>
 
 namespace talvo_lua_fast {
@@ -185,9 +186,52 @@ const TypeEntry* makeEntry(lua_State* L, const char* type)
     return entry;
 }
 
+// The interpreter's full userdata as Lua 5.1 lays it out: a header
+// aligned as its largest scalar, the block right after it.
+struct MirrorHeader {
+    void* next;
+    unsigned char tt;
+    unsigned char marked;
+    const void* metatable;
+    const void* environment;
+    size_t length;
+};
+union MirrorUserdata {
+    double d;
+    void* p;
+    long l;
+    MirrorHeader uv;
+};
+constexpr size_t kMetatableBack = sizeof(MirrorUserdata) - offsetof(MirrorHeader, metatable);
+constexpr size_t kEnvironmentBack = sizeof(MirrorUserdata) - offsetof(MirrorHeader, environment);
+constexpr size_t kLengthBack = sizeof(MirrorUserdata) - offsetof(MirrorHeader, length);
+
+// 0 until learnt, 1 where the header reads agree with the API, -1 where not.
+std::atomic<int> s_userdataLayout{0};
+
+inline const void* headerPointer(const void* block, size_t back)
+{
+    const void* value;
+    std::memcpy(&value, static_cast<const char*>(block) - back, sizeof value);
+    return value;
+}
+
+// The metatable of the full userdata at lo, or null.
+const void* metatableOfUserdata(lua_State* L, int lo)
+{
+    if (s_userdataLayout.load(std::memory_order_relaxed) == 1) {
+        if (const void* block = lua_touserdata(L, lo)) return headerPointer(block, kMetatableBack);
+    }
+    if (!lua_getmetatable(L, lo)) return nullptr;
+    const void* mt = lua_topointer(L, -1);
+    lua_pop(L, 1);
+    return mt;
+}
+
 // The metatable of the value at lo, or null.
 const void* metatableOf(lua_State* L, int lo)
 {
+    if (lua_type(L, lo) == LUA_TUSERDATA) return metatableOfUserdata(L, lo);
     if (!lua_getmetatable(L, lo)) return nullptr;
     const void* mt = lua_topointer(L, -1);
     lua_pop(L, 1);
@@ -246,11 +290,65 @@ inline const TypeEntry* findEntry(lua_State* L, const char* type, bool literal)
     return askRegistry(L, type, registry, slot);
 }
 
+// Whether a literal's slot, whatever interpreter filled it, has mt among
+// its type's metatables. A filled slot's interpreter is alive (closing it
+// empties the slots) and so are the metatables its registry holds; a live
+// table belongs to one interpreter, so a metatable found here is the
+// asking interpreter's own and the answer is the registry's. Any other
+// answer is left to the full question.
+inline bool slotKnowsMetatable(const char* type, const void* mt)
+{
+    const Slot& slot = slotOf(type);
+    if (slot.type != type || slot.generation != s_generation.load(std::memory_order_acquire)) return false;
+    const TypeEntry* entry = slot.entry;
+    return mt == entry->metatable || mt == entry->nonConst || mt == entry->valueMetatable ||
+           mt == entry->nonConstValue;
+}
+
 }  // namespace
 
 const TypeEntry* typeEntry(lua_State* L, const char* type) { return findEntry(L, type, false); }
 
 const TypeEntry* literalTypeEntry(lua_State* L, const char* type) { return findEntry(L, type, true); }
+
+void learnUserdataLayout(lua_State* L)
+{
+    if (s_userdataLayout.load(std::memory_order_acquire) != 0) return;
+    // Two userdata of different sizes, each with its own metatable and
+    // environment: the header must give back exactly what was set.
+    const int top = lua_gettop(L);
+    bool agrees = true;
+    for (size_t size : {sizeof(void*), 3 * sizeof(void*) + 1}) {
+        void* block = lua_newuserdata(L, size);
+        lua_newtable(L);
+        const void* mt = lua_topointer(L, -1);
+        lua_setmetatable(L, -2);
+        lua_newtable(L);
+        const void* environment = lua_topointer(L, -1);
+        lua_setfenv(L, -2);
+        size_t length;
+        std::memcpy(&length, static_cast<const char*>(block) - kLengthBack, sizeof length);
+        agrees = agrees && headerPointer(block, kMetatableBack) == mt &&
+                 headerPointer(block, kEnvironmentBack) == environment && length == size;
+        lua_pop(L, 1);
+    }
+    lua_settop(L, top);
+    s_userdataLayout.store(agrees ? 1 : -1, std::memory_order_release);
+}
+
+bool readUserdataHeader(lua_State* L, int index, UserdataHeader* header)
+{
+    if (s_userdataLayout.load(std::memory_order_relaxed) != 1) return false;
+    return readUserdataHeaderOf(lua_touserdata(L, index), header);
+}
+
+bool readUserdataHeaderOf(const void* block, UserdataHeader* header)
+{
+    if (!block || s_userdataLayout.load(std::memory_order_relaxed) != 1) return false;
+    header->metatable = headerPointer(block, kMetatableBack);
+    header->environment = headerPointer(block, kEnvironmentBack);
+    return true;
+}
 
 bool pushHandleTable(lua_State* L)
 {
@@ -433,11 +531,8 @@ namespace {
 int isUsertype(lua_State* L, int lo, const char* type, int def, tolua_Error* err, bool literal)
 {
     if (lua_type(L, lo) == LUA_TUSERDATA) {
-        const void* mt = nullptr;
-        if (lua_getmetatable(L, lo)) {
-            mt = lua_topointer(L, -1);
-            lua_pop(L, 1);
-        }
+        const void* mt = talvo_lua_fast::metatableOfUserdata(L, lo);
+        if (mt && literal && talvo_lua_fast::slotKnowsMetatable(type, mt)) return 1;
         if (mt) {
             const TypeEntry* entry = literal ? talvo_lua_fast::findEntry(L, type, true)
                                              : talvo_lua_fast::findEntry(L, type, false);
@@ -453,6 +548,11 @@ int isUsertype(lua_State* L, int lo, const char* type, int def, tolua_Error* err
 int isUsertable(lua_State* L, int lo, const char* type, int def, tolua_Error* err, bool literal)
 {
     if (lua_type(L, lo) == LUA_TTABLE) {
+        const void* table = lua_topointer(L, lo);
+        if (literal && talvo_lua_fast::slotKnowsMetatable(type, table) &&
+            talvo_lua_fast::slotOf(type).entry->metatable == table) {
+            return 1;
+        }
         const TypeEntry* entry =
             literal ? talvo_lua_fast::findEntry(L, type, true) : talvo_lua_fast::findEntry(L, type, false);
         if (entry && lua_topointer(L, lo) == entry->metatable) return 1;
@@ -489,9 +589,11 @@ int talvo_literal_tolua_isvaluearg(lua_State* L, int lo, const char* type, tolua
     // writes, in their order, with their error reports.
     // The pointer slot is read only once the metatable is a bound class's:
     // a script's own userdata may be smaller than a pointer.
-    if (lua_type(L, lo) == LUA_TUSERDATA && lua_getmetatable(L, lo)) {
-        const void* mt = lua_topointer(L, -1);
-        lua_pop(L, 1);
+    const void* mt = lua_type(L, lo) == LUA_TUSERDATA ? talvo_lua_fast::metatableOfUserdata(L, lo) : nullptr;
+    if (mt) {
+        if (talvo_lua_fast::slotKnowsMetatable(type, mt) && *static_cast<void**>(lua_touserdata(L, lo)) != nullptr) {
+            return 1;
+        }
         const TypeEntry* entry = talvo_lua_fast::findEntry(L, type, true);
         if (entry && (mt == entry->metatable || mt == entry->nonConst || mt == entry->valueMetatable ||
                       mt == entry->nonConstValue) &&

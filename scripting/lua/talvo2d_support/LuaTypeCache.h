@@ -74,7 +74,44 @@ void* pushValueBox(lua_State* L, const char* type, size_t size);
 // Whether the handle at the index holds its value itself.
 bool isValueBox(lua_State* L, int index);
 
+// A full userdata's metatable and environment, read from the header the
+// interpreter keeps just before the block lua_touserdata returns: every
+// bound call tests its handles' classes and peers, and asking the API
+// for them (push, read, pop) cost more than the rest of a plain call.
+// The layout is checked once against the API's own answers
+// (learnUserdataLayout); until it is, or where it differs, the API is
+// asked. The value at the index must be a full userdata.
+struct UserdataHeader {
+    const void* metatable;
+    const void* environment;
+};
+void learnUserdataLayout(lua_State* L);
+bool readUserdataHeader(lua_State* L, int index, UserdataHeader* header);
+// The same for the block of a full userdata (lua_touserdata's answer).
+bool readUserdataHeaderOf(const void* block, UserdataHeader* header);
+
 }  // namespace talvo_lua_fast
+
+// tolua_isnoobj's answer where there is no object (the common case) given
+// at once; the runtime answers, and reports, the rest.
+inline int talvo_tolua_isnoobj(lua_State* L, int lo, tolua_Error* err)
+{
+    if (lua_gettop(L) < (lo < 0 ? -lo : lo)) return 1;
+    return tolua_isnoobj(L, lo, err);
+}
+
+// tolua_isnumber's answer for a number given at once.
+inline int talvo_tolua_isnumber(lua_State* L, int lo, int def, tolua_Error* err)
+{
+    if (lua_type(L, lo) == LUA_TNUMBER) return 1;
+    return tolua_isnumber(L, lo, def, err);
+}
+
+// tolua_tonumber, inline: the default where there is no argument.
+inline lua_Number talvo_tolua_tonumber(lua_State* L, int narg, lua_Number def)
+{
+    return lua_gettop(L) < (narg < 0 ? -narg : narg) ? def : lua_tonumber(L, narg);
+}
 
 // The generated code's push of a value returned by value. Types that need
 // a destructor, or an alignment beyond a pointer's, are copied onto the

@@ -1,5 +1,7 @@
 #include "tolua_fix.h"
 
+#include <atomic>
+#include <cstdint>
 #include <cstdio>
 
 #include "LuaBudget.h"
@@ -17,6 +19,10 @@ static int s_function_ref_id = 0;
 static const char kPtrMapping[] = TOLUA_REFID_PTR_MAPPING;
 static const char kTypeMapping[] = TOLUA_REFID_TYPE_MAPPING;
 static const char kFunctionMapping[] = TOLUA_REFID_FUNCTION_MAPPING;
+
+namespace {
+void openKnownHandles(lua_State* L);
+}
 
 extern "C" {
 
@@ -53,6 +59,8 @@ static int toluafix_isnull(lua_State* L)
 
 void toluafix_open(lua_State* L)
 {
+    talvo_lua_fast::learnUserdataLayout(L);
+    openKnownHandles(L);
     const char* const keys[] = {kPtrMapping, kTypeMapping, kFunctionMapping};
     for (const char* key : keys) {
         lua_pushstring(L, key);
@@ -76,12 +84,147 @@ int toluafix_last_function_ref_id(void)
     return s_function_ref_id;
 }
 
+}  // extern "C"
+
+namespace {
+
+// Objects a script asks for over and over (the director, its scheduler)
+// are pushed from a small cache instead of through the id registry and
+// the class's table of handles. A slot keeps what the full path checked:
+// the interpreter, the object, its id, the class asked for, and the
+// handle that path found; the handle itself sits in a weak table of the
+// interpreter, so that the cache keeps no handle alive. Any removal of an
+// object from the registry empties every slot; a handle that was cut
+// loose, retyped or collected fails the slot's checks.
+const char kKnownHandles = 0;  // registry key of the weak table's reference
+constexpr uintptr_t kKnownSlots = 16;
+
+struct KnownSlot {
+    const void* registry;
+    int tableRef;        // the weak table in the registry's array part
+    const void* table;   // and its address, which that reference must give
+    void* object;
+    int refid;
+    const char* type;
+    const void* metatable;
+    const void* handle;
+    unsigned epoch;
+    void* asked;  // the last object asked for here: a slot is filled on the second ask
+};
+thread_local KnownSlot t_known[kKnownSlots];
+std::atomic<unsigned> s_knownEpoch{1};
+
+uintptr_t knownIndex(const void* object)
+{
+    const uintptr_t a = reinterpret_cast<uintptr_t>(object);
+    return ((a >> 4) ^ (a >> 11)) % kKnownSlots;
+}
+
+// The handle at the top of the stack is what the object's push gives
+// while the slot holds. The weak table holds nothing but handles (full
+// userdata) and false: a block equal to the slot's is that handle.
+bool handleMatches(lua_State* L, const KnownSlot& slot)
+{
+    talvo_lua_fast::UserdataHeader header;
+    void* block = lua_touserdata(L, -1);
+    return block != nullptr && block == slot.handle && *static_cast<void**>(block) == slot.object &&
+           talvo_lua_fast::readUserdataHeaderOf(block, &header) && header.metatable == slot.metatable;
+}
+
+bool pushKnownHandle(lua_State* L, int refid, const int* p_refid, void* ptr, const char* type)
+{
+    const uintptr_t index = knownIndex(ptr);
+    const KnownSlot& slot = t_known[index];
+    if (slot.object != ptr || slot.type != type || slot.refid != refid || *p_refid != refid ||
+        slot.epoch != s_knownEpoch.load(std::memory_order_acquire) ||
+        slot.registry != lua_topointer(L, LUA_REGISTRYINDEX)) {
+        return false;
+    }
+    lua_rawgeti(L, LUA_REGISTRYINDEX, slot.tableRef);
+    if (lua_topointer(L, -1) != slot.table) {
+        lua_pop(L, 1);
+        return false;
+    }
+    lua_rawgeti(L, -1, static_cast<int>(index) + 1);
+    if (handleMatches(L, slot)) {
+        lua_remove(L, -2);
+        return true;
+    }
+    lua_pop(L, 2);
+    return false;
+}
+
+// After the full path pushed the existing handle of a registered object.
+void rememberKnownHandle(lua_State* L, int refid, void* ptr, const char* type)
+{
+    const uintptr_t index = knownIndex(ptr);
+    KnownSlot& slot = t_known[index];
+    if (slot.asked != ptr) {
+        slot.asked = ptr;
+        return;
+    }
+    const talvo_lua_fast::TypeEntry* entry = talvo_lua_fast::literalTypeEntry(L, type);
+    talvo_lua_fast::UserdataHeader header;
+    if (!entry || lua_type(L, -1) != LUA_TUSERDATA || !talvo_lua_fast::readUserdataHeader(L, -1, &header) ||
+        header.metatable != entry->metatable) {
+        return;
+    }
+    lua_pushlightuserdata(L, const_cast<char*>(&kKnownHandles));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    const int tableRef = lua_isnumber(L, -1) ? static_cast<int>(lua_tointeger(L, -1)) : LUA_NOREF;
+    lua_pop(L, 1);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, tableRef);
+    if (tableRef == LUA_NOREF || !lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        return;
+    }
+    // The table's array part was made whole at open: this stores no new key.
+    lua_pushvalue(L, -2);
+    lua_rawseti(L, -2, static_cast<int>(index) + 1);
+    slot.table = lua_topointer(L, -1);
+    lua_pop(L, 1);
+    slot.tableRef = tableRef;
+    slot.registry = lua_topointer(L, LUA_REGISTRYINDEX);
+    slot.object = ptr;
+    slot.refid = refid;
+    slot.type = type;
+    slot.metatable = entry->metatable;
+    slot.handle = lua_touserdata(L, -1);
+    slot.epoch = s_knownEpoch.load(std::memory_order_acquire);
+}
+
+void openKnownHandles(lua_State* L)
+{
+    lua_pushlightuserdata(L, const_cast<char*>(&kKnownHandles));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    const bool opened = lua_isnumber(L, -1);
+    lua_pop(L, 1);
+    if (opened) return;
+    lua_pushlightuserdata(L, const_cast<char*>(&kKnownHandles));
+    lua_createtable(L, static_cast<int>(kKnownSlots), 0);
+    for (uintptr_t i = 1; i <= kKnownSlots; ++i) {
+        lua_pushboolean(L, 0);
+        lua_rawseti(L, -2, static_cast<int>(i));
+    }
+    lua_createtable(L, 0, 1);
+    lua_pushliteral(L, "v");
+    lua_setfield(L, -2, "__mode");
+    lua_setmetatable(L, -2);
+    lua_pushinteger(L, luaL_ref(L, LUA_REGISTRYINDEX));
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+}  // namespace
+
+extern "C" {
+
 static int push_ccobject(lua_State* L, int refid, int* p_refid, void* ptr, const char* type, bool literal)
 {
     if (ptr == nullptr || p_refid == nullptr) {
         lua_pushnil(L);
         return -1;
     }
+    if (literal && pushKnownHandle(L, refid, p_refid, ptr, type)) return 0;
     // An object registered in an earlier interpreter (the engine was
     // restarted) is registered afresh, so that its new handle is cut
     // loose when it dies as well.
@@ -107,6 +250,7 @@ static int push_ccobject(lua_State* L, int refid, int* p_refid, void* ptr, const
         lua_rawset(L, -3);
         lua_pop(L, 1);
     } else if (literal && talvo_lua_fast::pushExistingHandle(L, ptr, type)) {
+        rememberKnownHandle(L, refid, ptr, type);
         return 0;
     }
     talvo_tolua_pushusertype(L, ptr, type);
@@ -126,6 +270,7 @@ int toluafix_pushusertype_ccobject_literal(lua_State* L, int refid, int* p_refid
 int toluafix_remove_ccobject_by_refid(lua_State* L, int refid)
 {
     if (refid == 0) return -1;
+    s_knownEpoch.fetch_add(1, std::memory_order_acq_rel);
     const int top = lua_gettop(L);
     talvo_lua_own::forget(L, static_cast<unsigned int>(refid));
 
@@ -297,10 +442,17 @@ static bool handle_index(lua_State* L)
 {
     if (lua_type(L, 2) != LUA_TSTRING || numeric_key(L, 2)) return false;
     const int top = lua_gettop(L);
-    lua_getfenv(L, 1);
-    const bool peer = !lua_rawequal(L, -1, TOLUA_NOPEER);
-    lua_pop(L, 1);
-    if (peer) return false;
+    // A handle without a peer has the registry (TOLUA_NOPEER) as its
+    // environment.
+    talvo_lua_fast::UserdataHeader header;
+    if (talvo_lua_fast::readUserdataHeader(L, 1, &header)) {
+        if (header.environment != lua_topointer(L, TOLUA_NOPEER)) return false;
+    } else {
+        lua_getfenv(L, 1);
+        const bool peer = !lua_rawequal(L, -1, TOLUA_NOPEER);
+        lua_pop(L, 1);
+        if (peer) return false;
+    }
     // Every bound call starts here: the walk keeps the metatable it looks
     // at in one slot (top + 1) rather than moving values around.
     const int mt = top + 1;

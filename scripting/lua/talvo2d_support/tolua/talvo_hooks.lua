@@ -228,6 +228,47 @@ local function rewrite_ownership(text, prefix, package)
     return text
 end
 
+-- Overloads are tried from the last one registered, each handing the
+-- call to the one before when its tests fail. A call whose number of
+-- values one overload cannot take (getPosition() beside getPosition(x, y))
+-- used to run that overload's tests before moving on; it moves on at
+-- once. Only tests that surely fail without their value bound the count:
+-- one with no default whose position is past the values given, and the
+-- test that no value follows the last; the overload chosen is the same.
+local fails_when_missing = {
+    '!tolua_isnumber%(tolua_S,(%d+),0,&tolua_err%)',
+    '!tolua_isstring%(tolua_S,(%d+),0,&tolua_err%)',
+    '!tolua_isboolean%(tolua_S,(%d+),0,&tolua_err%)',
+    '!tolua_istable%(tolua_S,(%d+),0,&tolua_err%)',
+    '!tolua_isvalue%(tolua_S,(%d+),0,&tolua_err%)',
+    '!talvo_literal_tolua_isusertype%(tolua_S,(%d+),"[^"]+",0,&tolua_err%)',
+    '!talvo_literal_tolua_isusertable%(tolua_S,(%d+),"[^"]+",0,&tolua_err%)',
+    '!talvo_literal_tolua_isvaluearg%(tolua_S,(%d+),"[^"]+",&tolua_err%)',
+}
+local function dispatch_by_count(text, prefix)
+    return (text:gsub('(static int ' .. prefix .. '[%w_]+%(lua_State%* tolua_S%)\n)(%b{})', function(head, body)
+        local previous = body:match('\ntolua_lerror:\n return (' .. prefix .. '[%w_]+)%(tolua_S%);\n}$')
+        local opening, tests = body:match('^({\n tolua_Error tolua_err;\n)( if %(\n.-\n %)\n  goto tolua_lerror;)')
+        if not previous or not opening then return nil end
+        local least, most = 0, nil
+        for line in tests:gmatch('[^\n]+') do
+            local past = line:match('^%s*!tolua_isnoobj%(tolua_S,(%d+),&tolua_err%)')
+            if past then most = tonumber(past) - 1 end
+            for _, pattern in ipairs(fails_when_missing) do
+                local at = line:match('^%s*' .. pattern)
+                if at then least = math.max(least, tonumber(at)) end
+            end
+        end
+        local checks = {}
+        if least > 0 then checks[#checks + 1] = 'tolua_count < ' .. least end
+        if most then checks[#checks + 1] = 'tolua_count > ' .. most end
+        if #checks == 0 then return nil end
+        return head .. opening .. ' {\n  const int tolua_count = lua_gettop(tolua_S);\n  if (' ..
+            table.concat(checks, ' || ') .. ') return ' .. previous .. '(tolua_S);\n }\n' ..
+            body:sub(#opening + 1)
+    end))
+end
+
 local function rewrite(text)
     local package = (flags and flags['n']) or 'Talvo2d'
     -- A class's collector is a field of its class, which scripts reach:
@@ -364,6 +405,12 @@ local function rewrite(text)
     text = text:gsub('([^%w_])tolua_tousertype%(tolua_S,', '%1talvo_tolua_tousertype(tolua_S,')
     -- Handles are pushed through the checked push (LuaTypeCache.h).
     text = text:gsub('([^%w_])tolua_pushusertype%(tolua_S,', '%1talvo_tolua_pushusertype(tolua_S,')
+    text = dispatch_by_count(text, 'tolua_' .. package .. '_')
+    -- The tests that no argument follows and that one is a number, and
+    -- the read of a number, answer in place (LuaTypeCache.h).
+    text = text:gsub('([^%w_])tolua_isnoobj%(tolua_S,', '%1talvo_tolua_isnoobj(tolua_S,')
+    text = text:gsub('([^%w_])tolua_isnumber%(tolua_S,', '%1talvo_tolua_isnumber(tolua_S,')
+    text = text:gsub('([^%w_])tolua_tonumber%(tolua_S,', '%1talvo_tolua_tonumber(tolua_S,')
     return text
 end
 
