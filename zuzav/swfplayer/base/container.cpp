@@ -39,6 +39,12 @@ void tu_string::operator=(const char* str) {
 
 void tu_string::operator=(const tu_string& str) {
     if (this == &str) return;
+    // Both in the object (most names and short texts): the whole object
+    // is the copy, without a call to resize or to the C library.
+    if (!using_heap() && !str.using_heap()) {
+        m_union = str.m_union;
+        return;
+    }
     const int n = str.length();
     resize(n);
     std::memcpy(get_buffer(), str.get_buffer(), n + 1);

@@ -262,14 +262,15 @@ bool is_plain_name(const tu_string& name) {
 }
 
 // get_var with no with-block open: a local of that plain name is what
-// the lookup finds first, and is copied straight from its slot.
+// the lookup finds first, and is copied straight from its slot. The
+// record's cache remembers where the name was found.
 SWF_STACK_INLINE void op_get_var_no_with(as_environment* env, const array<with_stack_entry>& with_stack,
-                                         tu_string* last_name) {
+                                         tu_string* last_name, local_lookup_cache* cache) {
     as_value& top = env->top(0);
     if (top.is_string()) {
         *last_name = top.to_tu_string();
         if (is_plain_name(*last_name)) {
-            const int index = env->find_local(*last_name, true);
+            const int index = env->find_local_cached(*last_name, true, cache);
             if (index >= 0) {
                 const as_value& local = env->m_local_frames[index].m_value;
                 if (!local.is_property()) {
@@ -290,17 +291,28 @@ void op_set_var(as_environment* env, const array<with_stack_entry>& with_stack) 
     env->drop(2);
 }
 
-SWF_STACK_INLINE void op_set_local(as_environment* env) {
+// cache: the lookup remembered by the decoded record (null in the byte
+// loop).
+SWF_STACK_INLINE void op_set_local(as_environment* env, local_lookup_cache* cache) {
     if (env->isFunction()) {
         // Only the frame's slots change: no script runs, so the stack's
-        // values are read in place.
-        env->set_local(env->top(1).to_tu_string(), env->top(0), false);
+        // values are read in place. A local the record set before is
+        // written here; a new one is added by set_local.
+        const tu_string& name = env->top(1).to_tu_string();
+        const int index = cache ? env->find_local_cached(name, false, cache) : -1;
+        if (index >= 0) {
+            env->m_local_frames[index].m_value = env->top(0);
+        } else {
+            env->set_local(name, env->top(0), false);
+        }
     } else {
         tu_string name(env->top(1).to_tu_string());
         as_value val(env->top(0));
         env->set_local(name, val, false);
     }
-    env->drop(2);
+    // One at a time: dropping one value stays inline.
+    env->drop(1);
+    env->drop(1);
 }
 
 void op_call_function(as_environment* env, const array<with_stack_entry>& with_stack) {
@@ -472,6 +484,8 @@ struct decoded_action {
     // The highest pc the rest of the run reaches: its last record's, or
     // the target of the jump or branch that ends it.
     int m_run_reach;
+    // Where the local this record reads or sets was found last time.
+    mutable local_lookup_cache m_local;
 };
 
 // Pairs of actions the decoded loop runs as one (each still counts).
@@ -1156,6 +1170,20 @@ bool action_buffer::run_decoded(const action_program& program, int* index_io, as
     const decoded_action* actions = program.m_actions.data();
     int index = *index_io;
     int prepaid = 0;
+    // The name of call errors as the records leave it. A name a record
+    // pushed and read is held by reference (the program outlives the run)
+    // and copied only for a record that reads it, or when the run ends.
+    struct pending_name {
+        tu_string* m_out;
+        const tu_string* m_name;
+        void set(const tu_string* name) { m_name = name; }
+        void forget() { m_name = nullptr; }
+        void settle() {
+            if (m_name != nullptr) *m_out = *m_name;
+            m_name = nullptr;
+        }
+        ~pending_name() { settle(); }
+    } name{last_name, nullptr};
     auto settle = [&prepaid, p]() {
         if (prepaid > 0) {
             p->refund_actions(prepaid);
@@ -1254,13 +1282,14 @@ bool action_buffer::run_decoded(const action_program& program, int* index_io, as
                 env->drop(1);
                 break;
             case 0x1C:
-                op_get_var_no_with(env, with_stack, last_name);
+                name.forget();  // the get_var sets it
+                op_get_var_no_with(env, with_stack, last_name, &a.m_local);
                 break;
             case 0x1D:
                 op_set_var(env, with_stack);
                 break;
             case 0x3C:
-                op_set_local(env);
+                op_set_local(env, &a.m_local);
                 break;
             case 0x3D:
                 op_call_function(env, with_stack);
@@ -1292,6 +1321,7 @@ bool action_buffer::run_decoded(const action_program& program, int* index_io, as
                 }
                 break;
             case 0x4E:
+                name.settle();
                 do_get_member(env, last_name);
                 break;
             case 0x4F:
@@ -1304,6 +1334,7 @@ bool action_buffer::run_decoded(const action_program& program, int* index_io, as
                 break;
             }
             case 0x52:
+                name.settle();
                 do_call_method(env, *last_name);
                 break;
             case 0x67:
@@ -1438,21 +1469,22 @@ bool action_buffer::run_decoded(const action_program& program, int* index_io, as
             }
             case OP_PUSH_GET_VAR: {
                 push_decoded(program, a.m_a, a.m_count - 1, env, is_function2);
-                const tu_string& name = program.m_strings[program.m_pushes[a.m_a + a.m_count - 1].m_index];
+                const tu_string& pushed = program.m_strings[program.m_pushes[a.m_a + a.m_count - 1].m_index];
                 if (actions[index + 1].m_pc >= stop_pc) {
-                    env->push(name);  // the run ends between the two
+                    env->push(pushed);  // the run ends between the two
                     break;
                 }
                 if (p && !p->count_action()) {
-                    env->push(name);  // the push is whole; the get_var is refused
+                    env->push(pushed);  // the push is whole; the get_var is refused
                     return false;
                 }
-                *last_name = name;
-                const int local = env->find_local(name, true);
+                const int local = env->find_local_cached(pushed, true, &a.m_local);
                 if (local >= 0 && !env->m_local_frames[local].m_value.is_property()) {
+                    name.set(&pushed);
                     env->push(env->m_local_frames[local].m_value);
                 } else {
-                    env->push(name);
+                    name.forget();  // the get_var sets it
+                    env->push(pushed);
                     op_get_var(env, with_stack, last_name, false);
                 }
                 index++;
@@ -1761,7 +1793,7 @@ void action_buffer::execute(as_environment* env, int start_pc, int exec_bytes, a
                     break;
                 }
                 case 0x3C:
-                    op_set_local(env);
+                    op_set_local(env, nullptr);
                     break;
                 case 0x3D:
                     op_call_function(env, with_stack);

@@ -1,5 +1,6 @@
 #include "script/swfplayer_environment.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "base/swfplayer_log.h"
@@ -90,7 +91,8 @@ void vm_stack::clear_refs(tu_hash<as_object*, bool>* visited, as_object* target)
 
 // as_environment
 
-as_environment::as_environment(player* p) : m_is_function(false), m_player(p) {
+as_environment::as_environment(player* p)
+    : m_is_function(false), m_player(p), m_locals_version(0), m_locals_changed(true) {
     root* r = p ? p->get_root() : nullptr;
     if (r && r->is_avm2()) m_scope.push(as_value(p->get_global()));
 }
@@ -296,9 +298,19 @@ int as_environment::find_local(const tu_string& varname, bool ignore_barrier) co
     return -1;
 }
 
+void as_environment::renew_locals_version() {
+    // Any thread's environment draws from the one count; a lookup
+    // remembered in a shared record can then never match another
+    // environment, nor an older state of its own.
+    static std::atomic<uint64_t> s_last_version(0);
+    m_locals_version = s_last_version.fetch_add(1, std::memory_order_relaxed) + 1;
+    m_locals_changed = false;
+}
+
 void as_environment::add_local(const tu_string& varname, const as_value& val) {
     if (varname.length() == 0) return;
     m_local_frames.push_back(frame_slot(varname, val));
+    m_locals_changed = true;
 }
 
 void as_environment::set_local(const tu_string& varname, const as_value& val, bool force) {
@@ -320,7 +332,10 @@ void as_environment::declare_local(const tu_string& varname) {
 
 void as_environment::set_local_frame_top(int t) {
     if (t < 0) t = 0;
-    if (t < m_local_frames.size()) m_local_frames.resize(t);
+    if (t < m_local_frames.size()) {
+        m_local_frames.resize(t);
+        m_locals_changed = true;
+    }
 }
 
 void as_environment::add_local_registers(int register_count) {

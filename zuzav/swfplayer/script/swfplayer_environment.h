@@ -4,6 +4,8 @@
 // The state a script runs in: operand stack, scope stack, registers,
 // locals separated by call barriers, the current target and the player.
 
+#include <cstdint>
+
 #include "base/container.h"
 #include "base/weak_ptr.h"
 #include "script/swfplayer_value.h"
@@ -158,6 +160,15 @@ struct frame_slot {
     frame_slot(const tu_string& name, const as_value& val) : m_name(name), m_value(val) {}
 };
 
+// A local lookup remembered by the one record that makes it: the slot it
+// found and the version of the locals it was found in (0: none yet).
+struct local_lookup_cache {
+    uint64_t m_version;
+    int m_index;
+    bool m_ignore_barrier;
+    local_lookup_cache() : m_version(0), m_index(-1), m_ignore_barrier(false) {}
+};
+
 // An open with-block: its object and where it ends.
 struct with_stack_entry {
     gc_ptr<as_object> m_scope;
@@ -190,12 +201,44 @@ public:
     static bool parse_path(const tu_string& var_path, tu_string* path, tu_string* var);
 
     int find_local(const tu_string& varname, bool ignore_barrier) const;
+    // find_local for a record that runs again and again (a loop's body):
+    // the slot it found last time is taken again while no slot has been
+    // added or removed since and the slot still has that name, which is
+    // what the full lookup would find. Names are compared as find_local
+    // compares them.
+    SWF_STACK_INLINE int find_local_cached(const tu_string& varname, bool ignore_barrier,
+                                           local_lookup_cache* cache) {
+        const uint64_t version = locals_version();
+        if (cache->m_version == version && cache->m_ignore_barrier == ignore_barrier) {
+            // The version holds, so the slot is still there.
+            const tu_string& slot_name = m_local_frames.data()[cache->m_index].m_name;
+            const int length = varname.length();
+            if (slot_name.length() == length) {
+                // Names are short: compared in place rather than by a call.
+                const char* text = slot_name.c_str();
+                const char* name = varname.c_str();
+                int k = 0;
+                while (k < length && text[k] == name[k]) k++;
+                if (k == length) return cache->m_index;
+            }
+        }
+        const int index = find_local(varname, ignore_barrier);
+        if (index >= 0) {
+            cache->m_version = version;
+            cache->m_index = index;
+            cache->m_ignore_barrier = ignore_barrier;
+        }
+        return index;
+    }
     void add_local(const tu_string& varname, const as_value& val);
     void set_local(const tu_string& varname, const as_value& val, bool force);
     void declare_local(const tu_string& varname);
     int get_local_frame_top() const { return m_local_frames.size(); }
     void set_local_frame_top(int t);
-    void add_frame_barrier() { m_local_frames.push_back(frame_slot()); }
+    void add_frame_barrier() {
+        m_local_frames.push_back(frame_slot());
+        m_locals_changed = true;
+    }
 
     void add_local_registers(int register_count);
     void drop_local_registers(int register_count);
@@ -236,8 +279,22 @@ public:
     array<as_value> m_local_register;
     gc_ptr<as_object> m_target;
     bool m_is_function;
+    // Slots are added and removed only through the members above (values
+    // are written in place), which mark the change.
     array<frame_slot> m_local_frames;
     tu_weak_ptr<player> m_player;
+
+private:
+    // The version of the locals' names and places: renewed, from one
+    // count for every environment, at the first lookup after a change, so
+    // no two states of any environment share a version.
+    SWF_STACK_INLINE uint64_t locals_version() {
+        if (m_locals_changed) renew_locals_version();
+        return m_locals_version;
+    }
+    void renew_locals_version();
+    uint64_t m_locals_version;
+    bool m_locals_changed;
 };
 
 // The first '.' or '/' of the text, skipping ".." pairs; null when none.
