@@ -272,6 +272,21 @@ TEST_P(as2_case, TraceMatchesWithTheActionTraceOn) {
     EXPECT_EQ(lines_of(swftest::read_file(dir + "/expected.txt")), outputs);
 }
 
+// Runs one action buffer twice on a fresh stage, each run with a fresh
+// frame budget, so that the second run starts decoded; `after` looks at
+// the stage after each run.
+template <class After>
+void run_twice(const std::string& bytes, After after) {
+    swftest::stage stage;
+    action_buffer ab;
+    ab.read_bytes(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+    for (int run = 0; run < 2; run++) {
+        stage.get_player()->begin_frame_budget();
+        ab.execute(stage.env());
+        after(stage, run);
+    }
+}
+
 // A loop stopped by the frame's budget stops at the same action whether
 // its records are decoded or read from the bytes (the trace on).
 TEST(DecodedRuns, TheBudgetStopsAtTheSameAction) {
@@ -291,20 +306,12 @@ TEST(DecodedRuns, TheBudgetStopsAtTheSameAction) {
         swftest::log_capture log;
         set_verbose_action(r.trace);
         double turns = -1;
-        {
-            swftest::stage stage;
-            // The same buffer twice: the second run starts decoded.
-            action_buffer ab;
-            ab.read_bytes(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
-            for (int run = 0; run < 2; run++) {
-                stage.get_player()->begin_frame_budget();
-                ab.execute(stage.env());
-                as_value n;
-                stage.movie()->get_member("n", &n);
-                turns = n.to_number();
-                EXPECT_EQ(r.turns, turns) << "budget " << r.budget << (r.trace ? ", traced" : "") << ", run " << run;
-            }
-        }
+        run_twice(bytes, [&](swftest::stage& stage, int run) {
+            as_value n;
+            stage.movie()->get_member("n", &n);
+            turns = n.to_number();
+            EXPECT_EQ(r.turns, turns) << "budget " << r.budget << (r.trace ? ", traced" : "") << ", run " << run;
+        });
         set_verbose_action(false);
         EXPECT_TRUE(log.contains("more than " + std::to_string(r.budget) + " actions in one frame"));
     }
@@ -328,25 +335,17 @@ TEST(DecodedRuns, RegisterLoopsStopAtTheSameAction) {
         for (bool trace : {true, false}) {
             swftest::log_capture log;
             set_verbose_action(trace);
-            {
-                swftest::stage stage;
-                action_buffer ab;
-                ab.read_bytes(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
-                // The second run starts decoded.
-                for (int run = 0; run < 2; run++) {
-                    stage.get_player()->begin_frame_budget();
-                    ab.execute(stage.env());
-                    std::string registers;
-                    for (int r = 0; r < 4; r++) {
-                        registers += std::string(stage.env()->m_global_register[r].to_string()) + " ";
-                    }
-                    if (trace) {
-                        traced[run] = registers;
-                    } else {
-                        EXPECT_EQ(traced[run], registers) << "budget " << budget << ", run " << run;
-                    }
+            run_twice(bytes, [&](swftest::stage& stage, int run) {
+                std::string registers;
+                for (int r = 0; r < 4; r++) {
+                    registers += std::string(stage.env()->m_global_register[r].to_string()) + " ";
                 }
-            }
+                if (trace) {
+                    traced[run] = registers;
+                } else {
+                    EXPECT_EQ(traced[run], registers) << "budget " << budget << ", run " << run;
+                }
+            });
             set_verbose_action(false);
             EXPECT_TRUE(log.contains("more than " + std::to_string(budget) + " actions in one frame"));
         }
