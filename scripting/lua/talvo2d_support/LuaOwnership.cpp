@@ -341,21 +341,13 @@ int checkedSetPeer(lua_State* L)
     if (lua_type(L, 1) != LUA_TUSERDATA || !(lua_istable(L, 2) || lua_isnil(L, 2))) {
         return luaL_error(L, "tolua.setpeer: a handle and a table (or nil) expected");
     }
-    lua_settop(L, 2);
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_insert(L, 1);
-    lua_call(L, 2, 0);
-    return 0;
+    return toluafix_call_wrapped(L, 2, 0);
 }
 
 int checkedGetPeer(lua_State* L)
 {
     if (lua_type(L, 1) != LUA_TUSERDATA) return luaL_error(L, "tolua.getpeer: a handle expected");
-    lua_settop(L, 1);
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_insert(L, 1);
-    lua_call(L, 1, 1);
-    return 1;
+    return toluafix_call_wrapped(L, 1, 1);
 }
 
 // tolua.inherit(table, handle): the runtime's own stores the handle into
@@ -366,11 +358,7 @@ int checkedInherit(lua_State* L)
     if (!lua_istable(L, 1) || lua_type(L, 2) != LUA_TUSERDATA) {
         return luaL_error(L, "tolua.inherit: a table and a handle expected");
     }
-    lua_settop(L, 2);
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_insert(L, 1);
-    lua_call(L, 2, 0);
-    return 0;
+    return toluafix_call_wrapped(L, 2, 0);
 }
 
 void replaceModuleFunction(lua_State* L, const char* name, lua_CFunction function)

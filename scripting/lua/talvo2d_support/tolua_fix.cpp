@@ -516,10 +516,7 @@ static int toluafix_class_index(lua_State* L)
     } else if (type == LUA_TUSERDATA && handle_index(L)) {
         return 1;
     }
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_insert(L, 1);
-    lua_call(L, 2, 1);
-    return 1;
+    return toluafix_call_wrapped(L, 2, 1);
 }
 
 // __gc of every class metatable, which scripts reach too: the runtime's
@@ -534,11 +531,7 @@ static int toluafix_class_gc(lua_State* L)
         talvo_lua::LuaErrorLog::errorf("a class's __gc was called by a script on a value it may not free; refused");
         return 0;
     }
-    lua_settop(L, 1);
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_insert(L, 1);
-    lua_call(L, 1, 0);
-    return 0;
+    return toluafix_call_wrapped(L, 1, 0);
 }
 
 // Wraps the class metatable's __index at the top of the stack (once), and

@@ -49,6 +49,19 @@ int toluafix_last_function_ref_id(void);
 // field the metatable already has, but add no new field to the registry.
 void forEachClassMetatable(lua_State* L, void (*fn)(lua_State* L));
 
+// From a function that stands in front of one of the runtime's (its
+// upvalue 1): calls that one with exactly the first `args` arguments (the
+// runtime's functions find theirs by place from the top, so a script's
+// extra arguments must not reach them) and answers `results`.
+inline int toluafix_call_wrapped(lua_State* L, int args, int results)
+{
+    lua_settop(L, args);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, args, results);
+    return results;
+}
+
 // Typed push used by the generated bindings for every engine object: the
 // id and the id slot are read from the object itself, a null object
 // becomes nil. The type is a literal.

@@ -85,13 +85,8 @@ int watchedNewindex(lua_State* L)
         lua_rawset(L, 1);
         return 0;
     }
-    // The runtime's event finds its arguments by their places from the
-    // top: exactly the three Lua passes (a script can call it with more).
-    lua_settop(L, 3);
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_insert(L, 1);
-    lua_call(L, 3, 0);
-    return 0;
+    // Exactly the three arguments Lua passes to the runtime's event.
+    return toluafix_call_wrapped(L, 3, 0);
 }
 
 void pushHandedOutPeers(lua_State* L)
