@@ -316,9 +316,12 @@ TEST_F(BudgetTest, ScriptsCannotHandTheRuntimeAnythingButAHandle)
       if tolua.isnull(px) ~= true then table.insert(wrong, 'isnull of a proxy') end
       -- Only what the script made with new goes to the collector: a
       -- field inside another value is that value's memory.
-      local rect = CCRect(1, 2, 3, 4)
+      local rect = CCRect:new(1, 2, 3, 4)
       refuse('takeownership of a field', function() return tolua.takeownership(rect.size) end,
              'only a value the script made with new')
+      refuse('takeownership of the first field', function() return tolua.takeownership(rect.origin) end,
+             'only a value the script made with new')
+      if tolua.takeownership(rect) ~= true then table.insert(wrong, 'the rect itself') end
       local made = CCPoint:new(5, 6)
       local answers = {tolua.takeownership(made), tolua.takeownership(made), tolua.releaseownership(made),
                        tolua.takeownership(made)}

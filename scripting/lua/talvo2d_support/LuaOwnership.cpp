@@ -236,7 +236,7 @@ int checkedTakeOwnership(lua_State* L)
         lua_pushboolean(L, 0);
         return 1;
     }
-    if (!talvo_lua_own::forgetScriptMade(L, value)) {
+    if (!talvo_lua_own::forgetScriptMade(L, 1)) {
         return luaL_error(L, "tolua.takeownership: only a value the script made with new (or took back) can be "
                              "handed to the collector; refused");
     }
@@ -294,7 +294,7 @@ int checkedReleaseOwnership(lua_State* L)
                 lua_pushnil(L);
                 lua_rawset(L, -3);
                 lua_pop(L, 1);
-                talvo_lua_own::scriptMade(L, value);
+                talvo_lua_own::scriptMade(L, 1);
             }
         }
         lua_pushboolean(L, done);
@@ -327,7 +327,7 @@ int checkedReleaseOwnership(lua_State* L)
     lua_pushvalue(L, 3);
     lua_setmetatable(L, 1);
     box[0] = move.to;
-    talvo_lua_own::scriptMade(L, move.to);
+    talvo_lua_own::scriptMade(L, 1);
     lua_pushboolean(L, 1);
     return 1;
 }
@@ -561,21 +561,52 @@ bool isHandle(lua_State* L, int index)
     return false;
 }
 
-void scriptMade(lua_State* L, void* value)
+namespace {
+
+// The class a handle's value was made as (its metatable's name, or its
+// value twin's class's), without "const ": a handle of a field at the
+// start of a value has the value's address but another class.
+std::string madeAs(lua_State* L, int handle)
 {
+    std::string name;
+    if (!lua_getmetatable(L, handle)) return name;
+    for (int level = 0; level < 2 && name.empty(); ++level) {
+        lua_pushvalue(L, -1);
+        lua_rawget(L, LUA_REGISTRYINDEX);
+        if (lua_type(L, -1) == LUA_TSTRING) name = lua_tostring(L, -1);
+        lua_pop(L, 1);
+        if (!name.empty() || level == 1 || !lua_getmetatable(L, -1)) break;
+        lua_remove(L, -2);
+    }
+    lua_pop(L, 1);
+    static const char kConst[] = "const ";
+    if (name.compare(0, sizeof kConst - 1, kConst) == 0) name.erase(0, sizeof kConst - 1);
+    return name;
+}
+
+}  // namespace
+
+void scriptMade(lua_State* L, int handle)
+{
+    handle = handle < 0 ? lua_gettop(L) + handle + 1 : handle;
+    void* value = *static_cast<void**>(lua_touserdata(L, handle));
+    const std::string type = madeAs(L, handle);
     pushTable(L, kScriptMade);
     lua_pushlightuserdata(L, value);
-    lua_pushboolean(L, 1);
+    lua_pushlstring(L, type.data(), type.size());
     lua_rawset(L, -3);
     lua_pop(L, 1);
 }
 
-bool forgetScriptMade(lua_State* L, void* value)
+bool forgetScriptMade(lua_State* L, int handle)
 {
+    handle = handle < 0 ? lua_gettop(L) + handle + 1 : handle;
+    void* value = *static_cast<void**>(lua_touserdata(L, handle));
+    const std::string type = madeAs(L, handle);
     pushTable(L, kScriptMade);
     lua_pushlightuserdata(L, value);
     lua_rawget(L, -2);
-    const bool made = lua_toboolean(L, -1) != 0;
+    const bool made = lua_type(L, -1) == LUA_TSTRING && !type.empty() && type == lua_tostring(L, -1);
     lua_pop(L, 1);
     if (made) {
         lua_pushlightuserdata(L, value);

@@ -102,11 +102,12 @@ void invalidateHandles(lua_State* L, const char* type);
 bool collectorMayFree(lua_State* L, const char* type);
 
 // A value the script holds on the heap with no collector owning it (made
-// with new, or taken back from the collector): only such a value may be
-// handed to the collector with tolua.takeownership. forgetScriptMade
-// answers whether it was one, and forgets it.
-void scriptMade(lua_State* L, void* value);
-bool forgetScriptMade(lua_State* L, void* value);
+// with new, or taken back from the collector), by the handle at the
+// index: only such a value, as the class it was made as, may be handed to
+// the collector with tolua.takeownership. forgetScriptMade answers
+// whether the handle's value is one, and forgets it.
+void scriptMade(lua_State* L, int handle);
+bool forgetScriptMade(lua_State* L, int handle);
 
 // Whether the value at the index is one of the bindings' handles: a
 // userdata of at least a pointer (the slot the runtime reads) under a

@@ -497,7 +497,7 @@ int pushOwnedProtected(lua_State* L)
     const OwnedPush* job = static_cast<const OwnedPush*>(lua_touserdata(L, 1));
     talvo_tolua_pushusertype(L, job->object, job->type);
     if (job->collect && !lua_isnil(L, -1)) tolua_register_gc(L, lua_gettop(L));
-    if (!job->collect && !lua_isnil(L, -1)) talvo_lua_own::scriptMade(L, job->object);
+    if (!job->collect && !lua_isnil(L, -1)) talvo_lua_own::scriptMade(L, -1);
     lua_pushlightuserdata(L, const_cast<char*>(&kOwnedHandle));
     lua_pushvalue(L, -2);
     lua_rawset(L, LUA_REGISTRYINDEX);
