@@ -74,6 +74,14 @@ bool CCShaderCache::init()
 
 void CCShaderCache::loadDefaultShaders()
 {
+    // Without a current GL context (a run with no surface) there is
+    // nothing to compile in: one line instead of a failure per shader.
+    const GLuint probe = glCreateProgram();
+    if (probe == 0) {
+        CCLog("talvo2d: no GL context: the default shader programs are not built");
+        return;
+    }
+    glDeleteProgram(probe);
     for (int type = 0; type < kCCShaderType_MAX; type++) {
         CCGLProgram* program = new CCGLProgram();
         if (loadDefaultShader(program, type)) {

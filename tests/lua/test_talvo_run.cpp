@@ -28,6 +28,19 @@ TEST(TalvoRun, ScriptErrorsInCallbacksAreLoggedAndFramesGoOn)
     EXPECT_NE(std::string::npos, out.find("talvo-run: 8 frames, 0 written")) << out;
 }
 
+// Without a surface there is no GL to compile shaders in: the first node
+// that asks for the shader programs gets one line saying so, not a
+// compile failure for every shader.
+TEST(TalvoRun, WithoutASurfaceShadersAreNotCompiled)
+{
+    int status = 0;
+    const std::string out = runTool("--no-gl --frames 2 " TALVO_TEST_DIR "/talvo-run/sprite_without_gl.lua", &status);
+    EXPECT_EQ(0, status) << out;
+    EXPECT_NE(std::string::npos, out.find("[LUA-print] sprite made")) << out;
+    EXPECT_NE(std::string::npos, out.find("no GL context: the default shader programs are not built")) << out;
+    EXPECT_EQ(std::string::npos, out.find("Failed to compile")) << out;
+}
+
 TEST(TalvoRun, WritesFramesAsPNG)
 {
     const std::string dir = luaTestDir("talvo-run-frames");
