@@ -9,7 +9,6 @@
 #include <typeinfo>
 #include <vector>
 
-
 #include "tolua++.h"
 #include "tolua_fix.h"
 #include "LuaBudget.h"
@@ -174,10 +173,6 @@ int checkedCast(lua_State* L)
     return 1;
 }
 
-// tolua.takeownership(handle): the collector of an engine object would
-// free or release it behind the engine's back while a parent, an action
-// or a cache still uses it. Values that are no engine objects keep the
-// runtime's behaviour.
 // Pushes the collector's entry for the value (the metatable it was
 // registered with) and answers true, or pushes nothing and answers false.
 bool collectorEntry(lua_State* L, void* value)
@@ -198,6 +193,10 @@ bool collectorEntry(lua_State* L, void* value)
     return true;
 }
 
+// tolua.takeownership(handle): the collector of an engine object would
+// free or release it behind the engine's back while a parent, an action
+// or a cache still uses it. Other values go to the collector only when the
+// script made them (scriptMade).
 int checkedTakeOwnership(lua_State* L)
 {
     tolua_Error err;
@@ -288,12 +287,7 @@ int checkedReleaseOwnership(lua_State* L)
             }
             lua_settop(L, 1);
             if (done) {
-                lua_pushliteral(L, "tolua_gc");
-                lua_rawget(L, LUA_REGISTRYINDEX);
-                lua_pushlightuserdata(L, value);
-                lua_pushnil(L);
-                lua_rawset(L, -3);
-                lua_pop(L, 1);
+                toluafix_forget_collector(L, value);
                 talvo_lua_own::scriptMade(L, 1);
             }
         }
@@ -541,48 +535,48 @@ void invalidateHandles(lua_State* L, const char* type)
     lua_settop(L, top);
 }
 
-bool isHandle(lua_State* L, int index)
+namespace {
+
+// The name of the class whose handle the value at the index is: its
+// metatable's name in the registry, or, for a value kept in its handle,
+// the name of the class metatable behind its twin. Null for anything else.
+const char* handleClassName(lua_State* L, int index)
 {
-    if (lua_type(L, index) != LUA_TUSERDATA || lua_objlen(L, index) < sizeof(void*)) return false;
-    if (!lua_getmetatable(L, index)) return false;
+    if (!lua_getmetatable(L, index)) return nullptr;
+    const char* name = nullptr;
     for (int level = 0; level < 2; ++level) {
         lua_pushvalue(L, -1);
         lua_rawget(L, LUA_REGISTRYINDEX);
-        const bool named = lua_isstring(L, -1) != 0;
+        // The registry keeps the string: the pointer outlives the pop.
+        if (lua_type(L, -1) == LUA_TSTRING) name = lua_tostring(L, -1);
         lua_pop(L, 1);
-        if (named) {
-            lua_pop(L, 1);
-            return true;
-        }
-        if (level == 1 || !lua_getmetatable(L, -1)) break;
+        if (name || level == 1 || !lua_getmetatable(L, -1)) break;
         lua_remove(L, -2);
     }
     lua_pop(L, 1);
-    return false;
+    return name;
+}
+
+// The class a handle's value was made as, without "const ": a handle of a
+// field at the start of a value has the value's address but another class.
+std::string madeAs(lua_State* L, int handle)
+{
+    const char* name = handleClassName(L, handle);
+    if (!name) return std::string();
+    static const char kConst[] = "const ";
+    if (std::strncmp(name, kConst, sizeof kConst - 1) == 0) name += sizeof kConst - 1;
+    return name;
+}
+
+}  // namespace
+
+bool isHandle(lua_State* L, int index)
+{
+    if (lua_type(L, index) != LUA_TUSERDATA || lua_objlen(L, index) < sizeof(void*)) return false;
+    return handleClassName(L, index) != nullptr;
 }
 
 namespace {
-
-// The class a handle's value was made as (its metatable's name, or its
-// value twin's class's), without "const ": a handle of a field at the
-// start of a value has the value's address but another class.
-std::string madeAs(lua_State* L, int handle)
-{
-    std::string name;
-    if (!lua_getmetatable(L, handle)) return name;
-    for (int level = 0; level < 2 && name.empty(); ++level) {
-        lua_pushvalue(L, -1);
-        lua_rawget(L, LUA_REGISTRYINDEX);
-        if (lua_type(L, -1) == LUA_TSTRING) name = lua_tostring(L, -1);
-        lua_pop(L, 1);
-        if (!name.empty() || level == 1 || !lua_getmetatable(L, -1)) break;
-        lua_remove(L, -2);
-    }
-    lua_pop(L, 1);
-    static const char kConst[] = "const ";
-    if (name.compare(0, sizeof kConst - 1, kConst) == 0) name.erase(0, sizeof kConst - 1);
-    return name;
-}
 
 }  // namespace
 
