@@ -320,38 +320,41 @@ TEST(DecodedRuns, TheBudgetStopsAtTheSameAction) {
 
 // Straight runs of decoded records are counted at their start: a budget
 // that ends anywhere in a turn of a register loop (statements, a string
-// register, a call, a loop test) stops at the same action as counting
-// one by one with the trace on.
+// register, a call, a loop test, a counter compared on the stack) stops
+// at the same action as counting one by one with the trace on.
 TEST(DecodedRuns, RegisterLoopsStopAtTheSameAction) {
-    const std::string bytes = swftest::read_file(std::string(SCRIPT_FIXTURE_DIR) + "/register-spin.bin");
-    ASSERT_FALSE(bytes.empty());
-    const script_limits saved = get_script_limits();
-    // Two turns and more, from within the first turn on.
-    for (long long budget = 30; budget <= 90; budget++) {
-        script_limits limits = saved;
-        limits.action_budget = budget;
-        set_script_limits(limits);
-        std::string traced[2];
-        for (bool trace : {true, false}) {
-            swftest::log_capture log;
-            set_verbose_action(trace);
-            run_twice(bytes, [&](swftest::stage& stage, int run) {
-                std::string registers;
-                for (int r = 0; r < 4; r++) {
-                    registers += std::string(stage.env()->m_global_register[r].to_string()) + " ";
-                }
-                if (trace) {
-                    traced[run] = registers;
-                } else {
-                    EXPECT_EQ(traced[run], registers) << "budget " << budget << ", run " << run;
-                }
-            });
-            set_verbose_action(false);
-            EXPECT_TRUE(log.contains("more than " + std::to_string(budget) + " actions in one frame"));
+    for (const char* fixture : {"register-spin", "register-count"}) {
+        SCOPED_TRACE(fixture);
+        const std::string bytes = swftest::read_file(std::string(SCRIPT_FIXTURE_DIR) + "/" + fixture + ".bin");
+        ASSERT_FALSE(bytes.empty());
+        const script_limits saved = get_script_limits();
+        // Two turns and more, from within the first turn on.
+        for (long long budget = 30; budget <= 90; budget++) {
+            script_limits limits = saved;
+            limits.action_budget = budget;
+            set_script_limits(limits);
+            std::string traced[2];
+            for (bool trace : {true, false}) {
+                swftest::log_capture log;
+                set_verbose_action(trace);
+                run_twice(bytes, [&](swftest::stage& stage, int run) {
+                    std::string registers;
+                    for (int r = 0; r < 4; r++) {
+                        registers += std::string(stage.env()->m_global_register[r].to_string()) + " ";
+                    }
+                    if (trace) {
+                        traced[run] = registers;
+                    } else {
+                        EXPECT_EQ(traced[run], registers) << "budget " << budget << ", run " << run;
+                    }
+                });
+                set_verbose_action(false);
+                EXPECT_TRUE(log.contains("more than " + std::to_string(budget) + " actions in one frame"));
+            }
+            EXPECT_NE("0", traced[1].substr(0, 1)) << "budget " << budget << ": the loop turned";
         }
-        EXPECT_NE("0", traced[1].substr(0, 1)) << "budget " << budget << ": the loop turned";
+        set_script_limits(saved);
     }
-    set_script_limits(saved);
 }
 
 INSTANTIATE_TEST_SUITE_P(cases, as2_case, ::testing::ValuesIn(case_names()),

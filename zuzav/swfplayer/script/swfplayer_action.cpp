@@ -515,7 +515,9 @@ struct decoded_push {
 // reads holds a number it runs on plain numbers, without the stack, and
 // counts as its records; otherwise its records run one by one.
 struct number_term {
-    enum kind : unsigned char { REGISTER, NUMBER, ADD, SUBTRACT, MULTIPLY, DIVIDE, INCREMENT, DECREMENT };
+    // END closes each statement's terms, so that the evaluator needs no
+    // count.
+    enum kind : unsigned char { REGISTER, NUMBER, ADD, SUBTRACT, MULTIPLY, DIVIDE, INCREMENT, DECREMENT, END };
     unsigned char m_kind;
     int m_register;
     double m_number;
@@ -526,6 +528,11 @@ struct number_statement {
     int m_terms;
     int m_records;  // from the first push to the store (or the pop after it)
     int m_register;
+    int m_max_register;  // the highest register the statement reads or stores
+    // The common small shapes, evaluated without a stack: a register
+    // stepped (i++), two operands (a + b), three (s + i * 2, a * b + c).
+    enum shape : unsigned char { TERMS, STEP, BINARY, NESTED_RIGHT, NESTED_LEFT };
+    unsigned char m_shape;
     bool m_pop;
     unsigned char m_first_op;  // what the first record runs on its own
 };
@@ -601,6 +608,23 @@ bool operates_on_pushed(int action_id) {
     }
 }
 
+bool is_operand(const number_term& t) { return t.m_kind == number_term::REGISTER || t.m_kind == number_term::NUMBER; }
+bool is_binary(const number_term& t) { return t.m_kind >= number_term::ADD && t.m_kind <= number_term::DIVIDE; }
+
+// Which of the small shapes the terms have.
+unsigned char statement_shape(const number_term* t, int count) {
+    if (count == 2 && t[0].m_kind == number_term::REGISTER &&
+        (t[1].m_kind == number_term::INCREMENT || t[1].m_kind == number_term::DECREMENT)) {
+        return number_statement::STEP;
+    }
+    if (count == 3 && is_operand(t[0]) && is_operand(t[1]) && is_binary(t[2])) return number_statement::BINARY;
+    if (count == 5 && is_operand(t[0]) && is_operand(t[1])) {
+        if (is_operand(t[2]) && is_binary(t[3]) && is_binary(t[4])) return number_statement::NESTED_RIGHT;
+        if (is_binary(t[2]) && is_operand(t[3]) && is_binary(t[4])) return number_statement::NESTED_LEFT;
+    }
+    return number_statement::TERMS;
+}
+
 // Makes record i the start of a number statement when the records from
 // it on are one.
 void find_number_statement(action_program* program, int i) {
@@ -670,7 +694,19 @@ void find_number_statement(action_program* program, int i) {
     }
     if (!operated || depth != 1) return;
     statement.m_terms = terms.size();
-    for (int t = 0; t < terms.size(); t++) program->m_terms.push_back(terms[t]);
+    statement.m_max_register = statement.m_register;
+    for (int t = 0; t < terms.size(); t++) {
+        if (terms[t].m_kind == number_term::REGISTER && terms[t].m_register > statement.m_max_register) {
+            statement.m_max_register = terms[t].m_register;
+        }
+        program->m_terms.push_back(terms[t]);
+    }
+    statement.m_shape = statement_shape(program->m_terms.data() + statement.m_first_term, statement.m_terms);
+    number_term end;
+    end.m_kind = number_term::END;
+    end.m_register = 0;
+    end.m_number = 0;
+    program->m_terms.push_back(end);
     first.m_b = program->m_statements.size();
     first.m_op = OP_NUMBER_STATEMENT;
     program->m_statements.push_back(statement);
@@ -1017,24 +1053,24 @@ SWF_STACK_INLINE double operate(int op, double left, double right) {
     }
 }
 
-// The value of a number statement; false when a register it reads is
-// missing or holds something other than a number.
-SWF_STACK_INLINE bool number_statement_value(const action_program& program, const number_statement& statement,
-                                             const register_file& registers, double* result) {
+// Evaluates a statement's terms with every register it names known to
+// exist: register r is at slot[r] (or slot[-r] in a function2's reversed
+// file). False when a register it reads holds something other than a
+// number.
+template <bool reversed>
+SWF_STACK_INLINE bool number_terms_value(const number_term* term, const as_value* slot, double* result) {
     double stack[k_statement_terms];
     int top = 0;
-    const number_term* terms = program.m_terms.data() + statement.m_first_term;
-    for (int t = 0; t < statement.m_terms; t++) {
-        const number_term& term = terms[t];
-        switch (term.m_kind) {
+    for (;; ++term) {
+        switch (term->m_kind) {
             case number_term::REGISTER: {
-                const as_value* reg = registers.get(term.m_register);
-                if (reg == nullptr || reg->value_type() != as_value::NUMBER) return false;
-                stack[top++] = reg->to_number();
+                const as_value& reg = slot[reversed ? -term->m_register : term->m_register];
+                if (reg.value_type() != as_value::NUMBER) return false;
+                stack[top++] = reg.to_number();
                 break;
             }
             case number_term::NUMBER:
-                stack[top++] = term.m_number;
+                stack[top++] = term->m_number;
                 break;
             case number_term::ADD:
                 top--;
@@ -1055,13 +1091,93 @@ SWF_STACK_INLINE bool number_statement_value(const action_program& program, cons
             case number_term::INCREMENT:
                 stack[top - 1] += 1;
                 break;
-            default:  // DECREMENT
+            case number_term::DECREMENT:
                 stack[top - 1] -= 1;
                 break;
+            default:  // END
+                *result = stack[0];
+                return true;
         }
     }
-    *result = stack[0];
+}
+
+// An operand term's number: a constant, or a register holding a number.
+template <bool reversed>
+SWF_STACK_INLINE bool operand_value(const number_term& term, const as_value* slot, double* value) {
+    if (term.m_kind == number_term::NUMBER) {
+        *value = term.m_number;
+        return true;
+    }
+    const as_value& reg = slot[reversed ? -term.m_register : term.m_register];
+    if (reg.value_type() != as_value::NUMBER) return false;
+    *value = reg.to_number();
     return true;
+}
+
+SWF_STACK_INLINE double binary_value(unsigned char kind, double left, double right) {
+    switch (kind) {
+        case number_term::SUBTRACT:
+            return left - right;
+        case number_term::MULTIPLY:
+            return left * right;
+        case number_term::DIVIDE:
+            return left / right;
+        default:  // ADD
+            return left + right;
+    }
+}
+
+// The statement's value by its shape; the terms' order of operations
+// is kept, so the result is the stack evaluation's to the bit.
+template <bool reversed>
+SWF_STACK_INLINE bool statement_terms_value(unsigned char shape, const number_term* t, const as_value* slot,
+                                            double* result) {
+    double a;
+    double b;
+    double c;
+    switch (shape) {
+        case number_statement::STEP:
+            if (!operand_value<reversed>(t[0], slot, &a)) return false;
+            *result = t[1].m_kind == number_term::INCREMENT ? a + 1 : a - 1;
+            return true;
+        case number_statement::BINARY:
+            if (!operand_value<reversed>(t[0], slot, &a) || !operand_value<reversed>(t[1], slot, &b)) return false;
+            *result = binary_value(t[2].m_kind, a, b);
+            return true;
+        case number_statement::NESTED_RIGHT:
+            if (!operand_value<reversed>(t[0], slot, &a) || !operand_value<reversed>(t[1], slot, &b) ||
+                !operand_value<reversed>(t[2], slot, &c)) {
+                return false;
+            }
+            *result = binary_value(t[4].m_kind, a, binary_value(t[3].m_kind, b, c));
+            return true;
+        case number_statement::NESTED_LEFT:
+            if (!operand_value<reversed>(t[0], slot, &a) || !operand_value<reversed>(t[1], slot, &b) ||
+                !operand_value<reversed>(t[3], slot, &c)) {
+                return false;
+            }
+            *result = binary_value(t[4].m_kind, binary_value(t[2].m_kind, a, b), c);
+            return true;
+        default:
+            return number_terms_value<reversed>(t, slot, result);
+    }
+}
+
+// The value of a number statement and the register it goes to; false
+// when a register it names is missing or one it reads holds something
+// other than a number. The registers are checked once, against the
+// highest the statement names.
+SWF_STACK_INLINE bool number_statement_value(const action_program& program, const number_statement& statement,
+                                             const register_file& registers, double* result, as_value** target) {
+    if (static_cast<unsigned>(statement.m_max_register) >= static_cast<unsigned>(registers.m_count)) return false;
+    const number_term* terms = program.m_terms.data() + statement.m_first_term;
+    if (registers.m_reversed) {
+        const as_value* last = registers.m_base + registers.m_count - 1;
+        *target = const_cast<as_value*>(last - statement.m_register);
+        return statement_terms_value<true>(statement.m_shape, terms, last, result);
+    }
+    *target = registers.m_base + statement.m_register;
+    return statement_terms_value<false>(statement.m_shape, terms, registers.m_base, result);
 }
 
 // Whether the rest of the run from record a may be counted at once: it
@@ -1363,16 +1479,36 @@ bool action_buffer::run_decoded(const action_program& program, int* index_io, as
                 const number_statement& statement = program.m_statements[a.m_b];
                 const register_file registers(env, is_function2);
                 double result;
+                as_value* target;
                 if (prepaid < statement.m_records - 1 ||
-                    !number_statement_value(program, statement, registers, &result)) {
+                    !number_statement_value(program, statement, registers, &result, &target)) {
                     op = statement.m_first_op;
                     goto dispatch;
                 }
                 prepaid -= statement.m_records - 1;
-                // The run's vetting found the register.
-                registers.get(statement.m_register)->set_double(result);
-                if (!statement.m_pop) env->push(result);
+                target->set_double(result);
                 index += statement.m_records - 1;
+                if (!statement.m_pop) {
+                    // A loop's counter (i++ < n): a comparison of the
+                    // value with one operand of its own, paid for with
+                    // the run, takes it without the stack.
+                    const decoded_action& b = actions[index + 1];
+                    double right;
+                    if (b.m_op == OP_COMPARE_BRANCH && b.m_count == 1) {
+                        const int records = b.m_b != 0 ? 4 : 3;
+                        if (prepaid >= records &&
+                            push_number(program.m_pushes.data()[b.m_a], registers, &right)) {
+                            prepaid -= records;
+                            if ((result < right) != (b.m_b != 0)) {
+                                index = actions[index + records].m_a;
+                                continue;
+                            }
+                            index += records;
+                            break;
+                        }
+                    }
+                    env->push(result);
+                }
                 break;
             }
             case OP_COMPARE_BRANCH: {
