@@ -117,9 +117,21 @@ void CCLabelTTFLoader::onHandlePropTypeIntegerLabeled(CCNode* pNode, CCNode* pPa
 {
     const std::string name = pPropertyName;
     CCLabelTTF* label = static_cast<CCLabelTTF*>(pNode);
-    if (name == "horizontalAlignment") label->setHorizontalAlignment(static_cast<CCTextAlignment>(pIntegerLabeled));
-    else if (name == "verticalAlignment") label->setVerticalAlignment(static_cast<CCVerticalTextAlignment>(pIntegerLabeled));
-    else CCNodeLoader::onHandlePropTypeIntegerLabeled(pNode, pParent, pPropertyName, pIntegerLabeled, pCCBReader);
+    const bool horizontal = name == "horizontalAlignment";
+    if (!horizontal && name != "verticalAlignment") {
+        CCNodeLoader::onHandlePropTypeIntegerLabeled(pNode, pParent, pPropertyName, pIntegerLabeled, pCCBReader);
+        return;
+    }
+    // Both alignments have three values; any other number would reach the
+    // label as a value its enumeration does not have.
+    if (pIntegerLabeled < 0 || pIntegerLabeled > 2) {
+        CCLog("CCLabelTTFLoader: unknown %s alignment %d; skipped", horizontal ? "horizontal" : "vertical",
+              pIntegerLabeled);
+    } else if (horizontal) {
+        label->setHorizontalAlignment(static_cast<CCTextAlignment>(pIntegerLabeled));
+    } else {
+        label->setVerticalAlignment(static_cast<CCVerticalTextAlignment>(pIntegerLabeled));
+    }
 }
 
 void CCLabelTTFLoader::onHandlePropTypeSize(CCNode* pNode, CCNode* pParent, const char* pPropertyName, CCSize pSize, CCBReader* pCCBReader)

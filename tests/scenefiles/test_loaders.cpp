@@ -9,6 +9,7 @@
 #include "GUI/CCControlExtension/CCScale9Sprite.h"
 #include "GUI/CCScrollView/CCScrollView.h"
 #include "cocoa/CCString.h"
+#include "label_nodes/CCLabelTTF.h"
 #include "particle_nodes/CCParticleSystemQuad.h"
 
 using namespace talvo2d;
@@ -77,18 +78,28 @@ TEST_F(SceneLoaders, ClassLoadersReportWhatTheyCannotTake) {
     CCNode* root = load("loaders");
     ASSERT_NE(nullptr, root);
     // The layer's unsupported flag, the menu item's missing frame, the
-    // particle system's other-mode speed and its count beyond the cap.
+    // particle system's other-mode speed and its count beyond the cap,
+    // the second label's alignments that are none.
     EXPECT_TRUE(log.contains("The property 'isKeyboardEnabled' is not supported!"));
     EXPECT_TRUE(log.contains("CCParticleSystemQuadLoader: speed belongs to the other emitter mode; skipped"));
     EXPECT_TRUE(log.contains("CCParticleSystemQuadLoader: total particles 1000000 refused (1 to 16384)"));
+    EXPECT_TRUE(log.contains("CCLabelTTFLoader: unknown horizontal alignment 7; skipped"));
+    EXPECT_TRUE(log.contains("CCLabelTTFLoader: unknown vertical alignment -14; skipped"));
     CCParticleSystemQuad* p = nullptr;
+    std::vector<CCLabelTTF*> labels;
     CCObject* child = nullptr;
     CCARRAY_FOREACH(root->getChildren(), child) {
         if (!p) p = dynamic_cast<CCParticleSystemQuad*>(child);
+        if (CCLabelTTF* label = dynamic_cast<CCLabelTTF*>(child)) labels.push_back(label);
     }
     ASSERT_NE(nullptr, p);
     EXPECT_EQ(50u, p->getTotalParticles());
     EXPECT_EQ(10, p->getStartRadius());
+    ASSERT_EQ(2u, labels.size());
+    EXPECT_EQ(kCCVerticalTextAlignmentCenter, labels[0]->getVerticalAlignment());
+    // The second label keeps what a label the file sets no alignment on has.
+    EXPECT_EQ(labels[0]->getHorizontalAlignment(), labels[1]->getHorizontalAlignment());
+    EXPECT_EQ(kCCVerticalTextAlignmentTop, labels[1]->getVerticalAlignment());
 }
 
 TEST_F(SceneLoaders, NamesNoLoaderKnowsAreUnexpected) {

@@ -171,6 +171,8 @@ def loaders():
     root.child(Node("CCLabelBMFont")).prop(FNT_FILE, "fntFile", "dejavu24.fnt").prop(TEXT, "string", "BM")
     root.child(Node("CCLabelTTF")).prop(FONT_TTF, "fontName", "DejaVu Sans").prop(FLOAT_SCALE, "fontSize", (16, 0)).prop(
         TEXT, "string", "TTF").prop(INTEGER_LABELED, "verticalAlignment", 1).prop(SIZE, "dimensions", (60, 20, 0))
+    root.child(Node("CCLabelTTF")).prop(FONT_TTF, "fontName", "DejaVu Sans").prop(TEXT, "string", "bad").prop(
+        INTEGER_LABELED, "horizontalAlignment", 7).prop(INTEGER_LABELED, "verticalAlignment", -14)
     menu = root.child(Node("CCMenu"))
     menu.child(Node("CCMenuItemImage")).prop(SPRITE_FRAME, "normalSpriteFrame", ("", "dot.png")).prop(
         SPRITE_FRAME, "selectedSpriteFrame", ("sheet.plist", "missing.png")).prop(CHECK, "isEnabled", False)
