@@ -357,6 +357,31 @@ TEST(DecodedRuns, RegisterLoopsStopAtTheSameAction) {
     }
 }
 
+// An action that copies a long string costs as much as thousands of
+// others: the clock is looked at after it, so that a loop of such copies
+// stops at the frame's time budget after as many looks as the budget has
+// steps, not after thousands of copies per look.
+TEST(TimeBudget, CopiesOfALongStringLookAtTheClock) {
+    const std::string bytes = swftest::read_file(std::string(SCRIPT_FIXTURE_DIR) + "/large-copy-spin.bin");
+    ASSERT_FALSE(bytes.empty());
+    const script_limits saved = get_script_limits();
+    script_limits limits = saved;
+    limits.action_budget = 1000000000;
+    limits.frame_time_ms = 40;
+    set_script_limits(limits);
+    {
+        swftest::stepped_script_clock clock(1);
+        swftest::log_capture log;
+        swftest::stage stage;
+        stage.run(bytes);
+        EXPECT_TRUE(log.contains("more than 40 ms of script time in one frame"));
+        const double turns = stage.env()->m_global_register[0].to_number();
+        EXPECT_GT(turns, 0);
+        EXPECT_LT(turns, 100);
+    }
+    set_script_limits(saved);
+}
+
 INSTANTIATE_TEST_SUITE_P(cases, as2_case, ::testing::ValuesIn(case_names()),
                          [](const ::testing::TestParamInfo<std::string>& info) {
                              std::string n = info.param;

@@ -7,6 +7,14 @@
 
 #include "base/utf8.h"
 
+void (*tu_string::s_large_work)() = nullptr;
+
+namespace {
+inline void note_length(int length) {
+    if (length >= tu_string::kLargeLength && tu_string::s_large_work) tu_string::s_large_work();
+}
+}  // namespace
+
 tu_string::tu_string(const char* str) : tu_string() {
     if (str) *this = str;
 }
@@ -33,6 +41,7 @@ void tu_string::operator=(const char* str) {
     if (str == nullptr) return;
     const size_t n = std::strlen(str);
     TU_ASSERT(n < 0x7FFFFFFF);
+    note_length(static_cast<int>(n));
     resize(static_cast<int>(n));
     std::memcpy(get_buffer(), str, n + 1);
 }
@@ -46,6 +55,7 @@ void tu_string::operator=(const tu_string& str) {
         return;
     }
     const int n = str.length();
+    note_length(n);
     resize(n);
     std::memcpy(get_buffer(), str.get_buffer(), n + 1);
     TU_ASSERT(get_buffer()[size()] == 0);
@@ -55,6 +65,7 @@ void tu_string::resize(int new_size) {
     TU_ASSERT(new_size >= 0);
     const int old_size = length();
     if (new_size == old_size) return;
+    note_length(new_size);
 
     if (!using_heap()) {
         if (new_size <= kLocalCapacity) {
@@ -169,7 +180,9 @@ void tu_string::append_wide_char(unsigned int ch) {
 }
 
 bool tu_string::operator==(const tu_string& str) const {
-    return length() == str.length() && std::memcmp(get_buffer(), str.get_buffer(), length()) == 0;
+    if (length() != str.length()) return false;
+    note_length(length());
+    return std::memcmp(get_buffer(), str.get_buffer(), length()) == 0;
 }
 
 bool tu_string::operator==(const char* str) const { return std::strcmp(c_str(), str) == 0; }

@@ -358,12 +358,14 @@ player::player()
         standard_method_map_init();
     }
     action_init();
+    tu_string::s_large_work = look_soon;
     s_player_count++;
     const int n = static_cast<int>(std::time(nullptr) & 0xFF);
     for (int i = 0; i < n; i++) tu_random::next_random();
 }
 
 player::~player() {
+    if (s_running == this) s_running = nullptr;
     set_heap_account(heap_account());
     m_root = nullptr;
     gc_ptr<as_object> global = m_global;
@@ -576,6 +578,12 @@ void player::stop_scripts(const char* why) {
     if (m_scripts_stopped) return;
     m_scripts_stopped = true;
     log_error("movie stopped: %s; its scripts no longer run\n", why);
+}
+
+thread_local player* player::s_running = nullptr;
+
+void player::look_soon() {
+    if (s_running != nullptr) s_running->m_until_look = 1;
 }
 
 bool player::string_fits(long long bytes, const char* what) {

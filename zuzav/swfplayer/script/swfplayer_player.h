@@ -282,10 +282,12 @@ public:
     // time budget counts, not the host's own work between them.
     class run_scope {
     public:
-        explicit run_scope(player* p) : m_player(p) {
+        explicit run_scope(player* p) : m_player(p), m_outer(s_running) {
             if (p && p->m_run_depth++ == 0) p->m_run_started = script_clock_seconds();
+            s_running = p;
         }
         ~run_scope() {
+            s_running = m_outer;
             if (m_player && --m_player->m_run_depth == 0)
                 m_player->m_time_this_frame += script_clock_seconds() - m_player->m_run_started;
         }
@@ -294,6 +296,7 @@ public:
 
     private:
         player* m_player;
+        player* m_outer;
     };
     // Call depth of script functions and watches.
     bool enter_call();
@@ -349,6 +352,12 @@ private:
     bool m_budget_exhausted;
     bool m_scripts_stopped;
     int m_until_look;
+    // The player whose scripts run on this thread (its innermost
+    // run_scope), which a large string's work makes look at its clock at
+    // the next action: one such action may take longer than thousands of
+    // others.
+    static thread_local player* s_running;
+    static void look_soon();
     int m_run_depth;
     double m_run_started;
     double m_time_this_frame;
