@@ -357,19 +357,20 @@ TEST(DecodedRuns, RegisterLoopsStopAtTheSameAction) {
     }
 }
 
-// An action that copies a long string costs as much as thousands of
-// others: the clock is looked at after it, so that a loop of such copies
-// stops at the frame's time budget after as many looks as the budget has
-// steps, not after thousands of copies per look.
-TEST(TimeBudget, CopiesOfALongStringLookAtTheClock) {
-    const std::string bytes = swftest::read_file(std::string(SCRIPT_FIXTURE_DIR) + "/large-copy-spin.bin");
-    ASSERT_FALSE(bytes.empty());
+// An action that copies, walks or hashes a long string costs as much as
+// thousands of others: the clock is looked at after it, so that a loop of
+// such actions stops at the frame's time budget after as many looks as
+// the budget has steps, not after thousands of them per look.
+TEST(TimeBudget, WorkOnALongStringLooksAtTheClock) {
     const script_limits saved = get_script_limits();
     script_limits limits = saved;
     limits.action_budget = 1000000000;
     limits.frame_time_ms = 40;
     set_script_limits(limits);
-    {
+    for (const char* fixture : {"large-copy-spin", "large-call-spin", "large-member-spin"}) {
+        SCOPED_TRACE(fixture);
+        const std::string bytes = swftest::read_file(std::string(SCRIPT_FIXTURE_DIR) + "/" + fixture + ".bin");
+        ASSERT_FALSE(bytes.empty());
         swftest::stepped_script_clock clock(1);
         swftest::log_capture log;
         swftest::stage stage;

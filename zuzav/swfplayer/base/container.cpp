@@ -9,12 +9,6 @@
 
 void (*tu_string::s_large_work)() = nullptr;
 
-namespace {
-inline void note_length(int length) {
-    if (length >= tu_string::kLargeLength && tu_string::s_large_work) tu_string::s_large_work();
-}
-}  // namespace
-
 tu_string::tu_string(const char* str) : tu_string() {
     if (str) *this = str;
 }
@@ -41,7 +35,7 @@ void tu_string::operator=(const char* str) {
     if (str == nullptr) return;
     const size_t n = std::strlen(str);
     TU_ASSERT(n < 0x7FFFFFFF);
-    note_length(static_cast<int>(n));
+    note_work(static_cast<int>(n));
     resize(static_cast<int>(n));
     std::memcpy(get_buffer(), str, n + 1);
 }
@@ -55,7 +49,7 @@ void tu_string::operator=(const tu_string& str) {
         return;
     }
     const int n = str.length();
-    note_length(n);
+    note_work(n);
     resize(n);
     std::memcpy(get_buffer(), str.get_buffer(), n + 1);
     TU_ASSERT(get_buffer()[size()] == 0);
@@ -65,7 +59,7 @@ void tu_string::resize(int new_size) {
     TU_ASSERT(new_size >= 0);
     const int old_size = length();
     if (new_size == old_size) return;
-    note_length(new_size);
+    note_work(new_size);
 
     if (!using_heap()) {
         if (new_size <= kLocalCapacity) {
@@ -181,7 +175,7 @@ void tu_string::append_wide_char(unsigned int ch) {
 
 bool tu_string::operator==(const tu_string& str) const {
     if (length() != str.length()) return false;
-    note_length(length());
+    note_work(length());
     return std::memcmp(get_buffer(), str.get_buffer(), length()) == 0;
 }
 
@@ -302,6 +296,7 @@ tu_string string_printf(const char* fmt, ...) {
 }
 
 size_t bernstein_hash(const void* data_in, int size, unsigned int seed) {
+    tu_string::note_work(size);
     const unsigned char* data = static_cast<const unsigned char*>(data_in);
     unsigned int h = seed;
     while (size > 0) {
@@ -312,6 +307,7 @@ size_t bernstein_hash(const void* data_in, int size, unsigned int seed) {
 }
 
 size_t bernstein_hash_case_insensitive(const void* data_in, int size, unsigned int seed) {
+    tu_string::note_work(size);
     const unsigned char* data = static_cast<const unsigned char*>(data_in);
     unsigned int h = seed;
     while (size > 0) {

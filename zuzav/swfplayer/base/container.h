@@ -21,11 +21,15 @@ class tu_stringi;
 
 class tu_string {
 public:
-    // Copying, growing or comparing a string this long costs more than a
-    // script's action is counted as: each calls the hook (a script
-    // player's "look at the clock soon"), when one is set.
+    // Copying, growing, comparing, hashing or walking a string this long
+    // costs more than a script's action is counted as: each calls the
+    // hook (a script player's "look at the clock soon"), when one is set.
     static const int kLargeLength = 64 * 1024;
     static void (*s_large_work)();
+    // For work over length bytes of a string (a copy, a walk, a hash).
+    static void note_work(int length) {
+        if (length >= kLargeLength && s_large_work) s_large_work();
+    }
 
     tu_string() {
         m_union.m_local.m_buffer[0] = 0;

@@ -29,6 +29,7 @@ int char_bytes_at(const tu_string& s, int offset) {
 
 // Byte offset of character position pos (clamped to the text).
 int byte_offset_of(const tu_string& s, int pos) {
+    tu_string::note_work(pos);
     int offset = 0;
     for (int i = 0; i < pos && offset < s.length(); i++) offset += char_bytes_at(s, offset);
     return offset;
@@ -36,6 +37,7 @@ int byte_offset_of(const tu_string& s, int pos) {
 
 // Characters between two byte offsets, the first at a character start.
 int count_between(const tu_string& s, int from, int to) {
+    tu_string::note_work(to - from);
     int n = 0;
     for (int offset = from; offset < to; offset += char_bytes_at(s, offset)) n++;
     return n;
@@ -57,6 +59,7 @@ int clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 int find_bytes(const tu_string& s, const tu_string& needle, int from) {
     const int n = s.length();
     const int m = needle.length();
+    tu_string::note_work(n - from);
     for (int i = from; i + m <= n; i++) {
         if (std::memcmp(s.c_str() + i, needle.c_str(), m) == 0) return i;
     }
