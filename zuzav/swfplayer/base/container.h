@@ -10,6 +10,7 @@
 // Misuse (an index out of range, a negative size) is a TU_ASSERT that
 // stops the program in every build.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -25,10 +26,11 @@ public:
     // costs more than a script's action is counted as: each calls the
     // hook (a script player's "look at the clock soon"), when one is set.
     static const int kLargeLength = 64 * 1024;
-    static void (*s_large_work)();
+    static std::atomic<void (*)()> s_large_work;
     // For work over length bytes of a string (a copy, a walk, a hash).
     static void note_work(int length) {
-        if (length >= kLargeLength && s_large_work) s_large_work();
+        if (length < kLargeLength) return;
+        if (void (*hook)() = s_large_work.load(std::memory_order_relaxed)) hook();
     }
 
     tu_string() {

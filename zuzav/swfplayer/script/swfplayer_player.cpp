@@ -358,7 +358,7 @@ player::player()
         standard_method_map_init();
     }
     action_init();
-    tu_string::s_large_work = look_soon;
+    tu_string::s_large_work.store(look_soon, std::memory_order_relaxed);
     s_player_count++;
     const int n = static_cast<int>(std::time(nullptr) & 0xFF);
     for (int i = 0; i < n; i++) tu_random::next_random();
