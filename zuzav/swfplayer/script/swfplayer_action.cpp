@@ -1180,6 +1180,13 @@ SWF_STACK_INLINE bool number_statement_value(const action_program& program, cons
     return statement_terms_value<false>(statement.m_shape, terms, registers.m_base, result);
 }
 
+// The records an OP_COMPARE_BRANCH stands for (the push, the comparison,
+// a not when it has one, the branch), and whether it branches.
+SWF_STACK_INLINE int compare_branch_records(const decoded_action& a) { return a.m_b != 0 ? 4 : 3; }
+SWF_STACK_INLINE bool compare_branch_taken(const decoded_action& a, double left, double right) {
+    return (left < right) != (a.m_b != 0);
+}
+
 // Whether the rest of the run from record a may be counted at once: it
 // ends before stop_pc, its jump or branch lands inside the run, and every
 // register it stores to exists (nothing it runs changes how many).
@@ -1495,11 +1502,11 @@ bool action_buffer::run_decoded(const action_program& program, int* index_io, as
                     const decoded_action& b = actions[index + 1];
                     double right;
                     if (b.m_op == OP_COMPARE_BRANCH && b.m_count == 1) {
-                        const int records = b.m_b != 0 ? 4 : 3;
+                        const int records = compare_branch_records(b);
                         if (prepaid >= records &&
                             push_number(program.m_pushes.data()[b.m_a], registers, &right)) {
                             prepaid -= records;
-                            if ((result < right) != (b.m_b != 0)) {
+                            if (compare_branch_taken(b, result, right)) {
                                 index = actions[index + records].m_a;
                                 continue;
                             }
@@ -1513,7 +1520,7 @@ bool action_buffer::run_decoded(const action_program& program, int* index_io, as
             }
             case OP_COMPARE_BRANCH: {
                 // Inside a paid run only, like a number statement.
-                const int records = a.m_b != 0 ? 4 : 3;
+                const int records = compare_branch_records(a);
                 const decoded_push* values = program.m_pushes.data() + a.m_a;
                 const register_file registers(env, is_function2);
                 double left;
@@ -1530,7 +1537,7 @@ bool action_buffer::run_decoded(const action_program& program, int* index_io, as
                     left = env->top(0).to_number();
                     env->drop(1);
                 }
-                if ((left < right) != (a.m_b != 0)) {
+                if (compare_branch_taken(a, left, right)) {
                     index = actions[index + records - 1].m_a;
                     continue;
                 }

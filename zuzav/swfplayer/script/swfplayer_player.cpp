@@ -49,9 +49,6 @@ script_clock_source s_clock_source = nullptr;
 // thread's CPU time) costs about as much as a few hundred actions, and
 // decoded actions take a few nanoseconds each.
 const int k_actions_per_look = 16384;
-// A string this long costs enough to build that the clock is looked at
-// after the action that built it.
-const long long k_large_build = 64 * 1024;
 // The heap is charged to the account in steps of this many bytes, so that
 // the account's lock is taken once a step, not once a store.
 const long long k_heap_step = 256 * 1024;
@@ -588,10 +585,9 @@ void player::look_soon() {
 
 bool player::string_fits(long long bytes, const char* what) {
     const long long limit = get_script_limits().string_limit;
-    if (bytes <= limit) {
-        if (bytes >= k_large_build) m_until_look = 1;
-        return true;
-    }
+    // Building a long string makes the clock be looked at soon through
+    // the string's own hook (look_soon), as copying one does.
+    if (bytes <= limit) return true;
     char why[160];
     snprintf(why, sizeof(why), "%s would make a string of %lld bytes, over the limit of %lld", what, bytes, limit);
     stop_scripts(why);

@@ -217,7 +217,7 @@ public:
     // Counts one action; false (logged once per frame) when the frame's
     // budget is spent and every running script must stop. The clock is
     // looked at every few thousand actions, and after any action that
-    // built something large.
+    // worked on a long string (look_soon).
     bool count_action() {
         if (!m_budget_exhausted && ++m_actions_this_frame <= script_action_budget() && --m_until_look > 0) return true;
         return budget_spent();
