@@ -19,6 +19,7 @@
 #include "LuaTypeCache.h"
 #include "lua.hpp"
 #include "tolua_fix.h"
+#include "wrappers/ToluaBase.h"
 
 namespace {
 
@@ -828,3 +829,79 @@ TEST_F(TypeCacheTest, VariableAccessorsReadOnlyHandlesOfTheirClass)
 }
 
 }  // namespace
+
+// A handle's method lookup is remembered per class and name; every change
+// a script can make to what the lookup finds must be seen by the next one:
+// a method replaced or removed where it was found, one added lower down
+// the bases (by assignment or rawset), another base given with
+// setmetatable, a peer's field, and another interpreter's own classes.
+// Each scenario looks twice before the change (the second look answers
+// from memory) and then checks what the lookup gives.
+TEST(RememberedLookups, EveryChangeToTheClassesIsSeen)
+{
+    auto open = [] {
+        lua_State* state = luaL_newstate();
+        luaL_openlibs(state);
+        tolua_Talvo2d_open(state);
+        toluafix_open(state);
+        ToluaBase::watchAssignments(state);
+        return state;
+    };
+    lua_State* L = open();
+    // The stack is read where Lua 5.1 lays it out: on this interpreter the
+    // layout must be the known one, or nothing below is remembered.
+    EXPECT_EQ(1, talvo_lua_fast::g_stackLayout.load());
+    const char* const kScenarios[][2] = {
+        {"replaced where found",
+         "local f = function() return 'new' end CCNode.getPositionX = f "
+         "return node.getPositionX == f and sprite.getPositionX == f"},
+        {"removed where found (the base's answers again)",
+         "CCNode.retain = function() end "
+         "local _ = node.retain, node.retain CCNode.retain = nil "
+         "return node.retain == rawget(CCObject, 'retain')"},
+        {"added lower down by assignment",
+         "local f = function() end CCNode.release = f return sprite.release == f and node.release == f"},
+        {"added lower down by rawset",
+         "local f = function() end rawset(CCSprite, 'autorelease', f) "
+         "return sprite.autorelease == f and node.autorelease ~= f"},
+        {"another base given with setmetatable",
+         "local base = getmetatable(CCSprite) local f = function() end "
+         "setmetatable(CCSprite, setmetatable({getTag = f}, base)) local seen = sprite.getTag == f "
+         "setmetatable(CCSprite, base) return seen and sprite.getTag == rawget(CCNode, 'getTag')"},
+        {"a peer's field, on that handle only",
+         "node.getPositionY = 'peer' return node.getPositionY == 'peer' and other.getPositionY ~= 'peer'"},
+        {"a peer given and taken back",
+         "tolua.setpeer(other, {getScale = 'peer'}) local given = other.getScale == 'peer' "
+         "tolua.setpeer(other, nil) return given and other.getScale == rawget(CCNode, 'getScale')"},
+    };
+    const char* const kWarm =
+        "node, other, sprite = node or CCNode:create(), other or CCNode:create(), sprite or CCSprite:create() "
+        "for _ = 1, 2 do for _, h in ipairs({node, other, sprite}) do "
+        "  local _ = h.getPositionX, h.getPositionY, h.retain, h.release, h.autorelease, h.getTag, h.getScale "
+        "end end";
+    for (const auto& scenario : kScenarios) {
+        ASSERT_EQ(0, luaL_dostring(L, kWarm)) << lua_tostring(L, -1);
+        ASSERT_EQ(0, luaL_dostring(L, scenario[1])) << scenario[0] << ": " << lua_tostring(L, -1);
+        EXPECT_TRUE(lua_toboolean(L, -1)) << scenario[0];
+        lua_settop(L, 0);
+    }
+    // Another interpreter: the same class and name, its own answer. After
+    // the first is closed, a new one (whose tables may take the old
+    // addresses) still finds its own.
+    lua_State* other = open();
+    ASSERT_EQ(0, luaL_dostring(other, "CCNode.getPositionX = function() return 'other' end "
+                                      "local n = CCNode:create() local _ = n.getPositionX "
+                                      "return n:getPositionX()"));
+    EXPECT_STREQ("other", lua_tostring(other, -1));
+    ASSERT_EQ(0, luaL_dostring(L, "local n = CCNode:create() n:setPositionX(3) return n:getPositionX()"));
+    EXPECT_TRUE(lua_isstring(L, -1));  // this interpreter's replacement (scenario one)
+    lua_close(other);
+    lua_close(L);
+    for (int round = 0; round < 3; ++round) {
+        lua_State* fresh = open();
+        ASSERT_EQ(0, luaL_dostring(fresh, "local n = CCNode:create() n:setPositionX(5) "
+                                          "local a = n:getPositionX() return a + n:getPositionX()"));
+        EXPECT_EQ(10, lua_tointeger(fresh, -1)) << round;
+        lua_close(fresh);
+    }
+}

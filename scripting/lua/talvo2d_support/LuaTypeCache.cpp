@@ -89,22 +89,12 @@ void pushValueMetatable(lua_State* L)
 // answers them without asking the registry. An entry lives as long as its
 // interpreter and its name; closing any interpreter, or making an entry
 // anew under an address, empties every thread's slots (both are rare).
-std::atomic<unsigned> s_generation{1};
+}  // namespace
 
-struct Slot {
-    const void* registry;
-    const char* type;
-    const TypeEntry* entry;
-    unsigned generation;
-};
-constexpr uintptr_t kSlots = 128;
-thread_local Slot t_slots[kSlots];
+std::atomic<unsigned> g_generation{1};
+__thread TypeSlot t_typeSlots[kTypeSlots];
 
-Slot& slotOf(const char* type)
-{
-    const uintptr_t a = reinterpret_cast<uintptr_t>(type);
-    return t_slots[(a ^ (a >> 7)) % kSlots];
-}
+namespace {
 
 // The registry is read in place through its pseudo-index: the check runs
 // for every argument of every bound call.
@@ -117,7 +107,7 @@ const char kCloseWatch = 0;
 int interpreterClosing(lua_State* L)
 {
     *static_cast<char*>(lua_touserdata(L, 1)) = 1;
-    s_generation.fetch_add(1, std::memory_order_acq_rel);
+    g_generation.fetch_add(1, std::memory_order_acq_rel);
     return 0;
 }
 
@@ -205,9 +195,16 @@ union MirrorUserdata {
 constexpr size_t kMetatableBack = sizeof(MirrorUserdata) - offsetof(MirrorHeader, metatable);
 constexpr size_t kEnvironmentBack = sizeof(MirrorUserdata) - offsetof(MirrorHeader, environment);
 constexpr size_t kLengthBack = sizeof(MirrorUserdata) - offsetof(MirrorHeader, length);
+static_assert(kMetatableBack == kUserdataMetatableBack, "the metatable where the inline reads assume it");
+static_assert(sizeof(MirrorUserdata) == kUserdataHeaderSize, "the userdata header as the stack reads assume it");
 
 // 0 until learnt, 1 where the header reads agree with the API, -1 where not.
-std::atomic<int> s_userdataLayout{0};
+}  // namespace
+
+std::atomic<int> g_userdataLayout{0};
+
+namespace {
+
 
 inline const void* headerPointer(const void* block, size_t back)
 {
@@ -219,7 +216,9 @@ inline const void* headerPointer(const void* block, size_t back)
 // The metatable of the full userdata at lo, or null.
 const void* metatableOfUserdata(lua_State* L, int lo)
 {
-    if (s_userdataLayout.load(std::memory_order_relaxed) == 1) {
+    if (g_userdataLayout.load(std::memory_order_relaxed) == 1) {
+        const StackValue* v = stackArgument(L, lo);
+        if (v && v->tt == LUA_TUSERDATA) return headerPointer(userdataBlock(v->value.gc), kMetatableBack);
         if (const void* block = lua_touserdata(L, lo)) return headerPointer(block, kMetatableBack);
     }
     if (!lua_getmetatable(L, lo)) return nullptr;
@@ -246,7 +245,7 @@ namespace {
 // sends every question here. Out of line, so that the slot's test is
 // inlined where every argument test and push asks.
 __attribute__((noinline)) const TypeEntry* askRegistry(lua_State* L, const char* type, const void* registry,
-                                                       Slot& slot)
+                                                       TypeSlot& slot)
 {
     lua_pushlightuserdata(L, const_cast<char*>(type));
     lua_rawget(L, LUA_REGISTRYINDEX);
@@ -266,12 +265,12 @@ __attribute__((noinline)) const TypeEntry* askRegistry(lua_State* L, const char*
             lua_pushnil(L);
             lua_rawset(L, LUA_REGISTRYINDEX);
             // A slot may still point at the entry being let go.
-            s_generation.fetch_add(1, std::memory_order_acq_rel);
+            g_generation.fetch_add(1, std::memory_order_acq_rel);
         }
         entry = makeEntry(L, type);
     }
     if (entry && slotsMayKeep(L)) {
-        slot = Slot{registry, type, entry, s_generation.load(std::memory_order_acquire)};
+        slot = TypeSlot{registry, type, entry, g_generation.load(std::memory_order_acquire)};
     }
     return entry;
 }
@@ -281,28 +280,13 @@ __attribute__((noinline)) const TypeEntry* askRegistry(lua_State* L, const char*
 inline const TypeEntry* findEntry(lua_State* L, const char* type, bool literal)
 {
     const void* registry = registryOf(L);
-    Slot& slot = slotOf(type);
+    TypeSlot& slot = typeSlotOf(type);
     if (slot.type == type && slot.registry == registry &&
-        slot.generation == s_generation.load(std::memory_order_acquire) &&
+        slot.generation == g_generation.load(std::memory_order_acquire) &&
         (literal || std::strcmp(slot.entry->name, type) == 0)) {
         return slot.entry;
     }
     return askRegistry(L, type, registry, slot);
-}
-
-// Whether a literal's slot, whatever interpreter filled it, has mt among
-// its type's metatables. A filled slot's interpreter is alive (closing it
-// empties the slots) and so are the metatables its registry holds; a live
-// table belongs to one interpreter, so a metatable found here is the
-// asking interpreter's own and the answer is the registry's. Any other
-// answer is left to the full question.
-inline bool slotKnowsMetatable(const char* type, const void* mt)
-{
-    const Slot& slot = slotOf(type);
-    if (slot.type != type || slot.generation != s_generation.load(std::memory_order_acquire)) return false;
-    const TypeEntry* entry = slot.entry;
-    return mt == entry->metatable || mt == entry->nonConst || mt == entry->valueMetatable ||
-           mt == entry->nonConstValue;
 }
 
 }  // namespace
@@ -313,7 +297,7 @@ const TypeEntry* literalTypeEntry(lua_State* L, const char* type) { return findE
 
 void learnUserdataLayout(lua_State* L)
 {
-    if (s_userdataLayout.load(std::memory_order_acquire) != 0) return;
+    if (g_userdataLayout.load(std::memory_order_acquire) != 0) return;
     // Two userdata of different sizes, each with its own metatable and
     // environment: the header must give back exactly what was set.
     const int top = lua_gettop(L);
@@ -333,22 +317,190 @@ void learnUserdataLayout(lua_State* L)
         lua_pop(L, 1);
     }
     lua_settop(L, top);
-    s_userdataLayout.store(agrees ? 1 : -1, std::memory_order_release);
+    g_userdataLayout.store(agrees ? 1 : -1, std::memory_order_release);
 }
 
 bool readUserdataHeader(lua_State* L, int index, UserdataHeader* header)
 {
-    if (s_userdataLayout.load(std::memory_order_relaxed) != 1) return false;
+    if (g_userdataLayout.load(std::memory_order_relaxed) != 1) return false;
     return readUserdataHeaderOf(lua_touserdata(L, index), header);
 }
 
 bool readUserdataHeaderOf(const void* block, UserdataHeader* header)
 {
-    if (!block || s_userdataLayout.load(std::memory_order_relaxed) != 1) return false;
+    if (!block || g_userdataLayout.load(std::memory_order_relaxed) != 1) return false;
     header->metatable = headerPointer(block, kMetatableBack);
     header->environment = headerPointer(block, kEnvironmentBack);
     return true;
 }
+
+namespace {
+
+// A string's characters follow its header.
+struct MirrorStringHeader {
+    void* next;
+    unsigned char tt;
+    unsigned char marked;
+    unsigned char reserved;
+    unsigned int hash;
+    size_t length;
+};
+union MirrorString {
+    double d;
+    void* p;
+    long l;
+    MirrorStringHeader tsv;
+};
+
+int probeStack(lua_State* L)
+{
+    ptrdiff_t count = 0;
+    const StackValue* base = stackBase(L, &count);
+    bool agrees = count == 4 && lua_gettop(L) == 4;
+    agrees = agrees && base[0].tt == LUA_TTABLE && base[0].value.gc == lua_topointer(L, 1);
+    agrees = agrees && base[1].tt == LUA_TNUMBER && base[1].value.n == lua_tonumber(L, 2);
+    agrees = agrees && base[2].tt == LUA_TSTRING &&
+             reinterpret_cast<const char*>(base[2].value.gc) + sizeof(MirrorString) == lua_tostring(L, 3);
+    agrees = agrees && base[3].tt == LUA_TUSERDATA &&
+             userdataBlock(base[3].value.gc) == lua_touserdata(L, 4);
+    lua_pushboolean(L, agrees);
+    return 1;
+}
+
+// What a slot remembers: the metatable and the name it answers for, the
+// interpreter (its registry, which is also what a handle without a peer
+// has as environment), and the class table the name was found in.
+struct MethodSlot {
+    const void* metatable;
+    const void* name;
+    const void* registry;
+    int levelRef;
+    unsigned generation;
+};
+constexpr uintptr_t kMethodSlots = 256;
+thread_local MethodSlot t_methods[kMethodSlots];
+
+inline MethodSlot& methodSlot(const void* mt, const void* name)
+{
+    const uintptr_t a = reinterpret_cast<uintptr_t>(mt) ^ (reinterpret_cast<uintptr_t>(name) >> 3);
+    return t_methods[(a ^ (a >> 9)) % kMethodSlots];
+}
+
+// Registry tables: class table -> its reference; names remembered (kept
+// alive, so that no other string takes a remembered name's address).
+const char kLevelRefs = 0;
+const char kRememberedNames = 0;
+
+void pushRegistryTable(lua_State* L, const char* key)
+{
+    lua_pushlightuserdata(L, const_cast<char*>(key));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1)) return;
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_pushlightuserdata(L, const_cast<char*>(key));
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+}  // namespace
+
+std::atomic<int> g_stackLayout{0};
+
+void learnStackLayout(lua_State* L)
+{
+    if (g_stackLayout.load(std::memory_order_acquire) != 0) return;
+    const int top = lua_gettop(L);
+    lua_pushcfunction(L, probeStack);
+    lua_newtable(L);
+    lua_pushnumber(L, 42.5);
+    lua_pushliteral(L, "a probe of the stack");
+    lua_newuserdata(L, sizeof(void*));
+    lua_call(L, 4, 1);
+    const bool agrees = lua_toboolean(L, -1) != 0;
+    lua_settop(L, top);
+    g_stackLayout.store(agrees ? 1 : -1, std::memory_order_release);
+}
+
+bool pushRememberedMethod(lua_State* L)
+{
+    if (g_stackLayout.load(std::memory_order_relaxed) != 1 || g_userdataLayout.load(std::memory_order_relaxed) != 1) {
+        return false;
+    }
+    ptrdiff_t count = 0;
+    const StackValue* base = stackBase(L, &count);
+    if (count < 2 || base[0].tt != LUA_TUSERDATA || base[1].tt != LUA_TSTRING) return false;
+    const void* block = userdataBlock(base[0].value.gc);
+    const void* mt = headerPointer(block, kMetatableBack);
+    const MethodSlot& slot = methodSlot(mt, base[1].value.gc);
+    if (slot.metatable != mt || slot.name != base[1].value.gc || slot.registry != headerPointer(block, kEnvironmentBack) ||
+        slot.generation != g_generation.load(std::memory_order_acquire)) {
+        return false;
+    }
+    lua_rawgeti(L, LUA_REGISTRYINDEX, slot.levelRef);
+    lua_pushvalue(L, 2);
+    lua_rawget(L, -2);
+    if (lua_isnil(L, -1)) {
+        lua_pop(L, 2);
+        return false;
+    }
+    return true;
+}
+
+void rememberMethod(lua_State* L, int level, bool (*isWatched)(lua_CFunction))
+{
+    if (g_stackLayout.load(std::memory_order_relaxed) != 1 || g_userdataLayout.load(std::memory_order_relaxed) != 1 ||
+        lua_type(L, 1) != LUA_TUSERDATA || lua_type(L, 2) != LUA_TSTRING || !lua_getmetatable(L, 1)) {
+        return;
+    }
+    const unsigned generation = g_generation.load(std::memory_order_acquire);
+    const int top = lua_gettop(L);  // the handle's metatable
+    const int kMaxBases = 64;
+    bool watched = true;
+    for (int depth = 0; watched; ++depth) {
+        lua_pushliteral(L, "__newindex");
+        lua_rawget(L, -2);
+        watched = isWatched(lua_tocfunction(L, -1));
+        lua_pop(L, 1);
+        if (lua_rawequal(L, -1, level)) break;
+        if (depth == kMaxBases || !lua_getmetatable(L, -1)) {
+            watched = false;
+            break;
+        }
+        lua_remove(L, -2);
+    }
+    if (!watched || !slotsMayKeep(L)) {
+        lua_settop(L, top - 1);
+        return;
+    }
+    pushRegistryTable(L, &kLevelRefs);
+    lua_pushvalue(L, level);
+    lua_rawget(L, -2);
+    int ref = lua_isnumber(L, -1) ? static_cast<int>(lua_tointeger(L, -1)) : LUA_NOREF;
+    lua_pop(L, 1);
+    if (ref == LUA_NOREF) {
+        lua_pushvalue(L, level);
+        ref = luaL_ref(L, LUA_REGISTRYINDEX);
+        lua_pushvalue(L, level);
+        lua_pushinteger(L, ref);
+        lua_rawset(L, -3);
+    }
+    pushRegistryTable(L, &kRememberedNames);
+    lua_pushvalue(L, 2);
+    lua_pushboolean(L, 1);
+    lua_rawset(L, -3);
+    lua_settop(L, top - 1);
+    // Anything made above may have run the collector, but nothing that
+    // changes a class table.
+    ptrdiff_t count = 0;
+    const StackValue* base = stackBase(L, &count);
+    const void* block = userdataBlock(base[0].value.gc);
+    const void* mt = headerPointer(block, kMetatableBack);
+    methodSlot(mt, base[1].value.gc) =
+        MethodSlot{mt, base[1].value.gc, lua_topointer(L, LUA_REGISTRYINDEX), ref, generation};
+}
+
+void forgetMethodLookups() { g_generation.fetch_add(1, std::memory_order_acq_rel); }
 
 bool pushHandleTable(lua_State* L)
 {
@@ -528,9 +680,15 @@ void talvo_lua_push_owned(lua_State* L, void* object, const char* type, bool col
 
 namespace {
 
+inline bool isFullUserdata(lua_State* L, int lo)
+{
+    const talvo_lua_fast::StackValue* v = talvo_lua_fast::stackArgument(L, lo);
+    return v ? v->tt == LUA_TUSERDATA : lua_type(L, lo) == LUA_TUSERDATA;
+}
+
 int isUsertype(lua_State* L, int lo, const char* type, int def, tolua_Error* err, bool literal)
 {
-    if (lua_type(L, lo) == LUA_TUSERDATA) {
+    if (isFullUserdata(L, lo)) {
         const void* mt = talvo_lua_fast::metatableOfUserdata(L, lo);
         if (mt && literal && talvo_lua_fast::slotKnowsMetatable(type, mt)) return 1;
         if (mt) {
@@ -550,7 +708,7 @@ int isUsertable(lua_State* L, int lo, const char* type, int def, tolua_Error* er
     if (lua_type(L, lo) == LUA_TTABLE) {
         const void* table = lua_topointer(L, lo);
         if (literal && talvo_lua_fast::slotKnowsMetatable(type, table) &&
-            talvo_lua_fast::slotOf(type).entry->metatable == table) {
+            talvo_lua_fast::typeSlotOf(type).entry->metatable == table) {
             return 1;
         }
         const TypeEntry* entry =
@@ -572,7 +730,7 @@ int talvo_tolua_isusertable(lua_State* L, int lo, const char* type, int def, tol
     return isUsertable(L, lo, type, def, err, false);
 }
 
-int talvo_literal_tolua_isusertype(lua_State* L, int lo, const char* type, int def, tolua_Error* err)
+int talvo_literal_tolua_isusertype_asked(lua_State* L, int lo, const char* type, int def, tolua_Error* err)
 {
     return isUsertype(L, lo, type, def, err, true);
 }
@@ -589,9 +747,9 @@ int talvo_literal_tolua_isvaluearg(lua_State* L, int lo, const char* type, tolua
     // writes, in their order, with their error reports.
     // The pointer slot is read only once the metatable is a bound class's:
     // a script's own userdata may be smaller than a pointer.
-    const void* mt = lua_type(L, lo) == LUA_TUSERDATA ? talvo_lua_fast::metatableOfUserdata(L, lo) : nullptr;
+    const void* mt = isFullUserdata(L, lo) ? talvo_lua_fast::metatableOfUserdata(L, lo) : nullptr;
     if (mt) {
-        if (talvo_lua_fast::slotKnowsMetatable(type, mt) && *static_cast<void**>(lua_touserdata(L, lo)) != nullptr) {
+        if (talvo_lua_fast::slotKnowsMetatable(type, mt) && talvo_tolua_tousertype(L, lo, nullptr) != nullptr) {
             return 1;
         }
         const TypeEntry* entry = talvo_lua_fast::findEntry(L, type, true);

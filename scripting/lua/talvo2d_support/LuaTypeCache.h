@@ -8,6 +8,10 @@
 // that more than for the engine work. The answers are those of tolua++:
 // where the cache cannot tell, tolua++ itself is asked.
 
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <new>
 #include <type_traits>
 
@@ -32,6 +36,43 @@ struct TypeEntry {
     int handleKeyRef;            // the string "tolua_ubox" in the registry's array part
     char name[1];                // the name, the entry's userdata extends past it
 };
+
+// The entries a thread asked for last, by the name's address: the
+// generated code passes the same literals call after call, and a slot
+// answers them without asking the registry. An entry lives as long as its
+// interpreter and its name; closing any interpreter, or making an entry
+// anew under an address, empties every thread's slots (both are rare).
+struct TypeSlot {
+    const void* registry;
+    const char* type;
+    const TypeEntry* entry;
+    unsigned generation;
+};
+constexpr uintptr_t kTypeSlots = 128;
+extern __thread TypeSlot t_typeSlots[kTypeSlots];
+extern std::atomic<unsigned> g_generation;
+
+inline TypeSlot& typeSlotOf(const char* type)
+{
+    const uintptr_t a = reinterpret_cast<uintptr_t>(type);
+    return t_typeSlots[(a ^ (a >> 7)) % kTypeSlots];
+}
+
+// Whether a literal's slot, whatever interpreter filled it, has mt among
+// its type's metatables. A filled slot's interpreter is alive (closing it
+// empties the slots) and so are the metatables its registry holds; a live
+// table belongs to one interpreter, so a metatable found here is the
+// asking interpreter's own and the answer is the registry's. Any other
+// answer is left to the full question.
+// mt is not null: a type's absent metatables are.
+__attribute__((always_inline)) inline bool slotKnowsMetatable(const char* type, const void* mt)
+{
+    const TypeSlot& slot = typeSlotOf(type);
+    if (slot.type != type || slot.generation != g_generation.load(std::memory_order_acquire)) return false;
+    const TypeEntry* entry = slot.entry;
+    return mt == entry->metatable || mt == entry->nonConst || mt == entry->valueMetatable ||
+           mt == entry->nonConstValue;
+}
 
 // Null when the interpreter has no such type. Meant for names of static
 // storage: each address a name is passed at stays in the registry.
@@ -90,26 +131,121 @@ bool readUserdataHeader(lua_State* L, int index, UserdataHeader* header);
 // The same for the block of a full userdata (lua_touserdata's answer).
 bool readUserdataHeaderOf(const void* block, UserdataHeader* header);
 
+// A handle's method lookup, remembered. The class metatable's __index
+// walks up the bases with a dozen API calls for every method call; for a
+// handle without a peer, the answer depends only on its metatable and the
+// name, and on what the class tables hold. A slot per thread keeps, for a
+// metatable and a name (the interpreter's own string), the class table
+// the name was found in; the answer is then read from that table live, so
+// a method replaced there is seen at once. What could make the name found
+// lower down the bases (a field added to a class table, through its
+// __newindex, rawset or the runtime at open; another metatable given to
+// one) empties every slot (forgetMethodLookups). The handle and the name
+// are read from the interpreter's stack, laid out as Lua 5.1 lays it out:
+// the layout is checked once against the API's own answers
+// (learnStackLayout), and where it differs nothing is remembered.
+void learnStackLayout(lua_State* L);
+
+// The interpreter's value and the head of its thread state, as Lua 5.1
+// lays them out: a value is a union of eight bytes and a type tag; the
+// state starts with the collector's header, the status, and then the
+// first free slot and the running C function's first argument.
+struct StackValue {
+    union {
+        const void* gc;
+        lua_Number n;
+    } value;
+    int tt;
+};
+struct StackStateHead {
+    void* next;
+    unsigned char tt;
+    unsigned char marked;
+    unsigned char status;
+    StackValue* top;
+    StackValue* base;
+};
+// 0 until learnt, 1 where the reads agree with the API, -1 where not.
+extern std::atomic<int> g_stackLayout;
+
+// The running C function's arguments and their count.
+__attribute__((always_inline)) inline const StackValue* stackBase(lua_State* L, ptrdiff_t* count)
+{
+    StackValue* top;
+    StackValue* base;
+    std::memcpy(&top, reinterpret_cast<const char*>(L) + offsetof(StackStateHead, top), sizeof top);
+    std::memcpy(&base, reinterpret_cast<const char*>(L) + offsetof(StackStateHead, base), sizeof base);
+    *count = top - base;
+    return base;
+}
+
+// The argument at lo (counted from 1), when the layout is known and the
+// function has that argument; null otherwise (the API answers then).
+__attribute__((always_inline)) inline const StackValue* stackArgument(lua_State* L, int lo)
+{
+    if (lo <= 0 || g_stackLayout.load(std::memory_order_relaxed) != 1) return nullptr;
+    ptrdiff_t count = 0;
+    const StackValue* base = stackBase(L, &count);
+    return lo <= count ? base + (lo - 1) : nullptr;
+}
+
+// The number of arguments, or -1 where the layout is not known.
+__attribute__((always_inline)) inline int stackCount(lua_State* L)
+{
+    if (g_stackLayout.load(std::memory_order_relaxed) != 1) return -1;
+    ptrdiff_t count = 0;
+    stackBase(L, &count);
+    return static_cast<int>(count);
+}
+
+// 0 until learnUserdataLayout, 1 where the header reads agree, -1 where not.
+extern std::atomic<int> g_userdataLayout;
+// How far before the block the metatable's pointer is.
+constexpr size_t kUserdataMetatableBack = 3 * sizeof(void*);
+
+// A full userdata's block (what lua_touserdata answers) from its object:
+// the header is five pointers' worth, aligned as the largest scalar.
+constexpr size_t kUserdataHeaderSize = 5 * sizeof(void*);
+__attribute__((always_inline)) inline const void* userdataBlock(const void* object)
+{
+    return static_cast<const char*>(object) + kUserdataHeaderSize;
+}
+// From the class metatables' __index, with the handle and the name as its
+// first two arguments: pushes the remembered answer and returns true, or
+// pushes nothing and returns false.
+bool pushRememberedMethod(lua_State* L);
+// From the same __index after a walk found the name as a field of the
+// class table at index level, for the handle at 1 (no peer) and the name
+// at 2: remembers where, when every class table from the handle's class up
+// to that one has the watched __newindex (isWatched).
+void rememberMethod(lua_State* L, int level, bool (*isWatched)(lua_CFunction));
+// Empties every thread's remembered lookups (and type slots).
+void forgetMethodLookups();
+
 }  // namespace talvo_lua_fast
 
 // tolua_isnoobj's answer where there is no object (the common case) given
 // at once; the runtime answers, and reports, the rest.
-inline int talvo_tolua_isnoobj(lua_State* L, int lo, tolua_Error* err)
+__attribute__((always_inline)) inline int talvo_tolua_isnoobj(lua_State* L, int lo, tolua_Error* err)
 {
-    if (lua_gettop(L) < (lo < 0 ? -lo : lo)) return 1;
+    const int count = lo > 0 ? talvo_lua_fast::stackCount(L) : -1;
+    if (count >= 0 ? count < lo : lua_gettop(L) < (lo < 0 ? -lo : lo)) return 1;
     return tolua_isnoobj(L, lo, err);
 }
 
 // tolua_isnumber's answer for a number given at once.
-inline int talvo_tolua_isnumber(lua_State* L, int lo, int def, tolua_Error* err)
+__attribute__((always_inline)) inline int talvo_tolua_isnumber(lua_State* L, int lo, int def, tolua_Error* err)
 {
-    if (lua_type(L, lo) == LUA_TNUMBER) return 1;
+    const talvo_lua_fast::StackValue* v = talvo_lua_fast::stackArgument(L, lo);
+    if (v ? v->tt == LUA_TNUMBER : lua_type(L, lo) == LUA_TNUMBER) return 1;
     return tolua_isnumber(L, lo, def, err);
 }
 
 // tolua_tonumber, inline: the default where there is no argument.
-inline lua_Number talvo_tolua_tonumber(lua_State* L, int narg, lua_Number def)
+__attribute__((always_inline)) inline lua_Number talvo_tolua_tonumber(lua_State* L, int narg, lua_Number def)
 {
+    const talvo_lua_fast::StackValue* v = talvo_lua_fast::stackArgument(L, narg);
+    if (v && v->tt == LUA_TNUMBER) return v->value.n;
     return lua_gettop(L) < (narg < 0 ? -narg : narg) ? def : lua_tonumber(L, narg);
 }
 
@@ -159,12 +295,33 @@ inline void talvo_lua_push_value(lua_State* L, const T& value, const char* type)
 int talvo_tolua_isusertype(lua_State* L, int lo, const char* type, int def, tolua_Error* err);
 int talvo_tolua_isusertable(lua_State* L, int lo, const char* type, int def, tolua_Error* err);
 // The same for a literal name (the generated code's).
-int talvo_literal_tolua_isusertype(lua_State* L, int lo, const char* type, int def, tolua_Error* err);
+int talvo_literal_tolua_isusertype_asked(lua_State* L, int lo, const char* type, int def, tolua_Error* err);
+// The common case, a handle whose metatable the type's slot knows, inline.
+__attribute__((always_inline)) inline int talvo_literal_tolua_isusertype(lua_State* L, int lo, const char* type, int def,
+                                                                         tolua_Error* err)
+{
+    const talvo_lua_fast::StackValue* v = talvo_lua_fast::stackArgument(L, lo);
+    if (v && v->tt == LUA_TUSERDATA && talvo_lua_fast::g_userdataLayout.load(std::memory_order_relaxed) == 1) {
+        const void* mt;
+        std::memcpy(&mt, static_cast<const char*>(talvo_lua_fast::userdataBlock(v->value.gc)) -
+                             talvo_lua_fast::kUserdataMetatableBack,
+                    sizeof mt);
+        // A userdata without a metatable (null) is no handle.
+        if (mt && talvo_lua_fast::slotKnowsMetatable(type, mt)) return 1;
+    }
+    return talvo_literal_tolua_isusertype_asked(L, lo, type, def, err);
+}
 int talvo_literal_tolua_isusertable(lua_State* L, int lo, const char* type, int def, tolua_Error* err);
 // tolua_tousertype's answer for a userdata (its pointer slot) read at
 // once; the runtime answers everything else (no value, nil, tables).
-inline void* talvo_tolua_tousertype(lua_State* L, int narg, void* def)
+__attribute__((always_inline)) inline void* talvo_tolua_tousertype(lua_State* L, int narg, void* def)
 {
+    const talvo_lua_fast::StackValue* v = talvo_lua_fast::stackArgument(L, narg);
+    if (v && v->tt == LUA_TUSERDATA) {
+        void* pointer;
+        std::memcpy(&pointer, talvo_lua_fast::userdataBlock(v->value.gc), sizeof pointer);
+        return pointer;
+    }
     if (void* u = lua_touserdata(L, narg)) return *static_cast<void**>(u);
     return tolua_tousertype(L, narg, def);
 }

@@ -8,6 +8,7 @@
 #include "LuaErrorLog.h"
 #include "LuaOwnership.h"
 #include "LuaTypeCache.h"
+#include "wrappers/ToluaBase.h"
 
 // Handler ids are unique for the whole process, also across interpreters,
 // so that a stale id kept by an engine object can never name a function
@@ -57,9 +58,60 @@ static int toluafix_isnull(lua_State* L)
     return 1;
 }
 
+// rawset on a class table, and setmetatable on one, change what a
+// handle's lookup finds without any event of the class: remembered
+// lookups are forgotten. Each checks its arguments as the library's own
+// does (the same messages), then calls it (upvalue 1).
+static bool isClassTable(lua_State* L, int index)
+{
+    if (!lua_istable(L, index)) return false;
+    lua_pushvalue(L, index);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    const bool named = lua_type(L, -1) == LUA_TSTRING;
+    lua_pop(L, 1);
+    return named;
+}
+
+static int watchedRawset(lua_State* L)
+{
+    luaL_checktype(L, 1, LUA_TTABLE);
+    luaL_checkany(L, 2);
+    luaL_checkany(L, 3);
+    if (isClassTable(L, 1)) talvo_lua_fast::forgetMethodLookups();
+    return toluafix_call_wrapped(L, 3, 1);
+}
+
+static int watchedSetmetatable(lua_State* L)
+{
+    const int t = lua_type(L, 2);
+    luaL_checktype(L, 1, LUA_TTABLE);
+    luaL_argcheck(L, t == LUA_TNIL || t == LUA_TTABLE, 2, "nil or table expected");
+    if (isClassTable(L, 1)) talvo_lua_fast::forgetMethodLookups();
+    return toluafix_call_wrapped(L, 2, 1);
+}
+
+static void watchGlobal(lua_State* L, const char* name, lua_CFunction watcher)
+{
+    lua_getglobal(L, name);
+    if (lua_tocfunction(L, -1) && lua_tocfunction(L, -1) != watcher) {
+        lua_pushcclosure(L, watcher, 1);
+        lua_setglobal(L, name);
+    } else {
+        lua_pop(L, 1);
+    }
+}
+
+static void watchClassTableWrites(lua_State* L)
+{
+    watchGlobal(L, "rawset", watchedRawset);
+    watchGlobal(L, "setmetatable", watchedSetmetatable);
+}
+
 void toluafix_open(lua_State* L)
 {
     talvo_lua_fast::learnUserdataLayout(L);
+    talvo_lua_fast::learnStackLayout(L);
+    watchClassTableWrites(L);
     openKnownHandles(L);
     const char* const keys[] = {kPtrMapping, kTypeMapping, kFunctionMapping};
     for (const char* key : keys) {
@@ -461,7 +513,10 @@ static bool handle_index(lua_State* L)
         for (int level = 0; level < kMaxBases; ++level) {
             lua_pushvalue(L, 2);
             lua_rawget(L, mt);
-            if (!lua_isnil(L, -1)) return true;
+            if (!lua_isnil(L, -1)) {
+                talvo_lua_fast::rememberMethod(L, mt, ToluaBase::isWatchedNewindex);
+                return true;
+            }
             lua_pop(L, 1);
             lua_pushvalue(L, lua_upvalueindex(2));
             lua_rawget(L, mt);
@@ -498,6 +553,7 @@ static bool handle_index(lua_State* L)
 // (upvalue 1) otherwise; so does anything else.
 static int toluafix_class_index(lua_State* L)
 {
+    if (talvo_lua_fast::pushRememberedMethod(L)) return 1;
     // The runtime's event finds its arguments by their places from the
     // top: exactly the two Lua passes (a script can call it with more).
     lua_settop(L, 2);
@@ -567,6 +623,8 @@ static void follow_base_classes(lua_State* L)
 
 void toluafix_follow_base_classes(lua_State* L)
 {
+    // A module opened: its functions are fields of class tables now.
+    talvo_lua_fast::forgetMethodLookups();
     forEachClassMetatable(L, follow_base_classes);
 }
 

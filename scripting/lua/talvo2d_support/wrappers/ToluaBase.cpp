@@ -6,6 +6,7 @@
 
 #include "LuaBudget.h"
 #include "LuaErrorLog.h"
+#include "LuaTypeCache.h"
 #include "platform/CCCommon.h"
 #include "tolua_fix.h"
 
@@ -67,6 +68,8 @@ int watchedNewindex(lua_State* L)
         // the next metatable up unless that is the event itself, and a
         // wrapped one never is.
         lua_settop(L, 3);
+        // A name may now be found lower down the bases than before.
+        talvo_lua_fast::forgetMethodLookups();
         if (lua_getmetatable(L, 1)) {
             lua_pushliteral(L, ".set");
             lua_rawget(L, -2);
@@ -230,6 +233,8 @@ void ToluaBase::watchAssignments(lua_State* L)
     lua_settop(L, top);
     assignmentSeen();
 }
+
+bool ToluaBase::isWatchedNewindex(lua_CFunction f) { return f == watchedNewindex; }
 
 bool ToluaBase::lookupIsWatched(lua_State* L, int bound) const
 {

@@ -46,6 +46,8 @@ public:
     // tolua.setpeer and tolua.getpeer. Classes registered later are
     // watched when a wrapper first looks a name up on one of them.
     static void watchAssignments(lua_State* L);
+    // Whether f is the __newindex watchAssignments puts on class metatables.
+    static bool isWatchedNewindex(lua_CFunction f);
 
     // Calls the method pushed by push_method with nargs values (self
     // included) and nresults results. See callOverride for what happens
