@@ -1,7 +1,12 @@
 // Cost of a call from a script into the engine through the generated
 // bindings, beside floors measured in the same run: a bare C method of a
 // plain userdata called the same way (`obj:m(i, 2)`, `obj:g()`), with no
-// type test, no registry and no engine behind it.
+// type test, no registry and no engine behind it. Two more floors show
+// what no binding can avoid: a method found by a C __index that does
+// nothing but answer (a handle's lookup must look at its peer and its
+// class's variables, so it is a C function), and a C function that only
+// makes a userdata of a point's size with a metatable (every value a
+// script gets back is one, and Lua collects it).
 //
 // Each benchmark runs a Lua loop of kCalls calls. The rounds run one after
 // the other, every figure once per round; the summary at the end gives the
@@ -54,8 +59,38 @@ int floorGet(lua_State* L)
     return 1;
 }
 
+// The smallest C __index: the method, from its upvalue.
+int floorIndex(lua_State* L)
+{
+    lua_pushvalue(L, lua_upvalueindex(1));
+    return 1;
+}
+
+// A point's worth of userdata with a metatable (upvalue 1).
+int floorNewValue(lua_State* L)
+{
+    double* d = static_cast<double*>(lua_newuserdata(L, 2 * sizeof(double)));
+    d[0] = lua_tonumber(L, 1);
+    d[1] = lua_tonumber(L, 2);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_setmetatable(L, -2);
+    return 1;
+}
+
 void openFloor(lua_State* L)
 {
+    FloorObject* indexed = static_cast<FloorObject*>(lua_newuserdata(L, sizeof(FloorObject)));
+    indexed->x = indexed->y = 0;
+    lua_newtable(L);
+    lua_pushcfunction(L, floorSet);
+    lua_pushcclosure(L, floorIndex, 1);
+    lua_setfield(L, -2, "__index");
+    lua_setmetatable(L, -2);
+    lua_setglobal(L, "floorIndexed");
+    lua_newtable(L);
+    lua_pushcclosure(L, floorNewValue, 1);
+    lua_setglobal(L, "floorNewValue");
+
     FloorObject* o = static_cast<FloorObject*>(lua_newuserdata(L, sizeof(FloorObject)));
     o->x = o->y = 0;
     lua_newtable(L);                  // metatable
@@ -124,6 +159,8 @@ const Figure kFigures[] = {
     {"floor: bare C method obj:m(i, 2)", "local obj = floorObject", "obj:m(i, 2)", nullptr, 0, 0},
     {"floor: bare C method obj:g()", "local obj = floorObject", "obj:g()", nullptr, 0, 0},
     {"floor: bare C function f()", "local f = bareFunction", "f()", nullptr, 0, 0},
+    {"floor: C __index obj:m(i, 2)", "local obj = floorIndexed", "obj:m(i, 2)", nullptr, 0, 0},
+    {"floor: new value f(i, 2)", "local f = floorNewValue", "f(i, 2)", nullptr, 0, 0},
     {"empty loop", "", "", nullptr, 0, 0},
     {"node:setPosition(i, 2)", kNode, "node:setPosition(i, 2)", "floor: bare C method obj:m(i, 2)", 0, 2},
     {"node:setRotation(i)", kNode, "node:setRotation(i)", "floor: bare C method obj:m(i, 2)", 0, 2},

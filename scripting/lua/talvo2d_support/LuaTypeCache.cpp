@@ -440,7 +440,9 @@ bool pushRememberedMethod(lua_State* L)
     lua_rawgeti(L, LUA_REGISTRYINDEX, slot.levelRef);
     lua_pushvalue(L, 2);
     lua_rawget(L, -2);
-    if (lua_isnil(L, -1)) {
+    ptrdiff_t pushed = 0;
+    const StackValue* now = stackBase(L, &pushed);
+    if (now[pushed - 1].tt == LUA_TNIL) {
         lua_pop(L, 2);
         return false;
     }
@@ -735,7 +737,7 @@ int talvo_literal_tolua_isusertype_asked(lua_State* L, int lo, const char* type,
     return isUsertype(L, lo, type, def, err, true);
 }
 
-int talvo_literal_tolua_isusertable(lua_State* L, int lo, const char* type, int def, tolua_Error* err)
+int talvo_literal_tolua_isusertable_asked(lua_State* L, int lo, const char* type, int def, tolua_Error* err)
 {
     return isUsertable(L, lo, type, def, err, true);
 }

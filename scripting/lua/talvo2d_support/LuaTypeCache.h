@@ -311,7 +311,21 @@ __attribute__((always_inline)) inline int talvo_literal_tolua_isusertype(lua_Sta
     }
     return talvo_literal_tolua_isusertype_asked(L, lo, type, def, err);
 }
-int talvo_literal_tolua_isusertable(lua_State* L, int lo, const char* type, int def, tolua_Error* err);
+int talvo_literal_tolua_isusertable_asked(lua_State* L, int lo, const char* type, int def, tolua_Error* err);
+// The common case, the class table of the type itself, inline.
+__attribute__((always_inline)) inline int talvo_literal_tolua_isusertable(lua_State* L, int lo, const char* type, int def,
+                                                                          tolua_Error* err)
+{
+    const talvo_lua_fast::StackValue* v = talvo_lua_fast::stackArgument(L, lo);
+    if (v && v->tt == LUA_TTABLE) {
+        const talvo_lua_fast::TypeSlot& slot = talvo_lua_fast::typeSlotOf(type);
+        if (slot.type == type && slot.generation == talvo_lua_fast::g_generation.load(std::memory_order_acquire) &&
+            slot.entry->metatable == v->value.gc) {
+            return 1;
+        }
+    }
+    return talvo_literal_tolua_isusertable_asked(L, lo, type, def, err);
+}
 // tolua_tousertype's answer for a userdata (its pointer slot) read at
 // once; the runtime answers everything else (no value, nil, tables).
 __attribute__((always_inline)) inline void* talvo_tolua_tousertype(lua_State* L, int narg, void* def)
