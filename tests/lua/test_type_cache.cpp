@@ -23,15 +23,21 @@
 
 namespace {
 
+// An interpreter with the engine's bindings; watched as a package's is
+// (class tables' assignments seen), or not.
+lua_State* openBindings(bool watched)
+{
+    lua_State* state = luaL_newstate();
+    luaL_openlibs(state);
+    tolua_Talvo2d_open(state);
+    toluafix_open(state);
+    if (watched) ToluaBase::watchAssignments(state);
+    return state;
+}
+
 class TypeCacheTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        L = luaL_newstate();
-        luaL_openlibs(L);
-        tolua_Talvo2d_open(L);
-        toluafix_open(L);
-    }
+    void SetUp() override { L = openBindings(false); }
     void TearDown() override { lua_close(L); }
 
     void run(const char* code)
@@ -565,13 +571,7 @@ TEST_F(TypeCacheTest, ValuesLeaveNothingBehind)
 // characters change at the same address.
 TEST_F(TypeCacheTest, AnswersBelongToTheInterpreterAndTheNameAsked)
 {
-    auto open = [] {
-        lua_State* state = luaL_newstate();
-        luaL_openlibs(state);
-        tolua_Talvo2d_open(state);
-        toluafix_open(state);
-        return state;
-    };
+    auto open = [] { return openBindings(false); };
     auto isNode = [](lua_State* state, const char* type) {
         EXPECT_EQ(0, luaL_dostring(state, "return CCNode:create()"));
         tolua_Error err{};
@@ -839,14 +839,7 @@ TEST_F(TypeCacheTest, VariableAccessorsReadOnlyHandlesOfTheirClass)
 // from memory) and then checks what the lookup gives.
 TEST(RememberedLookups, EveryChangeToTheClassesIsSeen)
 {
-    auto open = [] {
-        lua_State* state = luaL_newstate();
-        luaL_openlibs(state);
-        tolua_Talvo2d_open(state);
-        toluafix_open(state);
-        ToluaBase::watchAssignments(state);
-        return state;
-    };
+    auto open = [] { return openBindings(true); };
     lua_State* L = open();
     // The stack is read where Lua 5.1 lays it out: on this interpreter the
     // layout must be the known one, or nothing below is remembered.

@@ -84,11 +84,6 @@ void pushValueMetatable(lua_State* L)
     lua_remove(L, twins);
 }
 
-// The entries a thread asked for last, by the name's address: the
-// generated code passes the same literals call after call, and a slot
-// answers them without asking the registry. An entry lives as long as its
-// interpreter and its name; closing any interpreter, or making an entry
-// anew under an address, empties every thread's slots (both are rare).
 }  // namespace
 
 std::atomic<unsigned> g_generation{1};
@@ -198,13 +193,11 @@ constexpr size_t kLengthBack = sizeof(MirrorUserdata) - offsetof(MirrorHeader, l
 static_assert(kMetatableBack == kUserdataMetatableBack, "the metatable where the inline reads assume it");
 static_assert(sizeof(MirrorUserdata) == kUserdataHeaderSize, "the userdata header as the stack reads assume it");
 
-// 0 until learnt, 1 where the header reads agree with the API, -1 where not.
 }  // namespace
 
 std::atomic<int> g_userdataLayout{0};
 
 namespace {
-
 
 inline const void* headerPointer(const void* block, size_t back)
 {
@@ -492,8 +485,9 @@ void rememberMethod(lua_State* L, int level, bool (*isWatched)(lua_CFunction))
     lua_pushboolean(L, 1);
     lua_rawset(L, -3);
     lua_settop(L, top - 1);
-    // Anything made above may have run the collector, but nothing that
-    // changes a class table.
+    // What was made above may have run the collector; a change it made
+    // to a class table came after the generation was read, and leaves the
+    // slot unused. The stack may have moved: it is read again.
     ptrdiff_t count = 0;
     const StackValue* base = stackBase(L, &count);
     const void* block = userdataBlock(base[0].value.gc);

@@ -40,8 +40,9 @@ struct TypeEntry {
 // The entries a thread asked for last, by the name's address: the
 // generated code passes the same literals call after call, and a slot
 // answers them without asking the registry. An entry lives as long as its
-// interpreter and its name; closing any interpreter, or making an entry
-// anew under an address, empties every thread's slots (both are rare).
+// interpreter and its name; closing any interpreter, making an entry anew
+// under an address, or a change to a class table (forgetMethodLookups)
+// empties every thread's slots (all rare).
 struct TypeSlot {
     const void* registry;
     const char* type;
