@@ -225,12 +225,18 @@ void forgetMethodLookups();
 
 }  // namespace talvo_lua_fast
 
+// lua_gettop, read from the stack where the layout is known.
+__attribute__((always_inline)) inline int talvo_lua_gettop(lua_State* L)
+{
+    const int count = talvo_lua_fast::stackCount(L);
+    return count >= 0 ? count : lua_gettop(L);
+}
+
 // tolua_isnoobj's answer where there is no object (the common case) given
 // at once; the runtime answers, and reports, the rest.
 __attribute__((always_inline)) inline int talvo_tolua_isnoobj(lua_State* L, int lo, tolua_Error* err)
 {
-    const int count = lo > 0 ? talvo_lua_fast::stackCount(L) : -1;
-    if (count >= 0 ? count < lo : lua_gettop(L) < (lo < 0 ? -lo : lo)) return 1;
+    if (talvo_lua_gettop(L) < (lo < 0 ? -lo : lo)) return 1;
     return tolua_isnoobj(L, lo, err);
 }
 
@@ -247,7 +253,7 @@ __attribute__((always_inline)) inline lua_Number talvo_tolua_tonumber(lua_State*
 {
     const talvo_lua_fast::StackValue* v = talvo_lua_fast::stackArgument(L, narg);
     if (v && v->tt == LUA_TNUMBER) return v->value.n;
-    return lua_gettop(L) < (narg < 0 ? -narg : narg) ? def : lua_tonumber(L, narg);
+    return talvo_lua_gettop(L) < (narg < 0 ? -narg : narg) ? def : lua_tonumber(L, narg);
 }
 
 // The generated code's push of a value returned by value. Types that need

@@ -263,7 +263,7 @@ local function dispatch_by_count(text, prefix)
         if least > 0 then checks[#checks + 1] = 'tolua_count < ' .. least end
         if most then checks[#checks + 1] = 'tolua_count > ' .. most end
         if #checks == 0 then return nil end
-        return head .. opening .. ' {\n  const int tolua_count = lua_gettop(tolua_S);\n  if (' ..
+        return head .. opening .. ' {\n  const int tolua_count = talvo_lua_gettop(tolua_S);\n  if (' ..
             table.concat(checks, ' || ') .. ') return ' .. previous .. '(tolua_S);\n }\n' ..
             body:sub(#opening + 1)
     end))
