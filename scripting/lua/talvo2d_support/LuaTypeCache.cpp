@@ -26,20 +26,25 @@ void pushNamedMetatable(lua_State* L, const char* name)
 // The registry table of value metatables: class metatable -> its twin.
 const char kValueMetatables = 0;
 
+// Pushes the registry's table under the key's address, made the first time.
+void pushRegistryTable(lua_State* L, const char* key)
+{
+    lua_pushlightuserdata(L, const_cast<char*>(key));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1)) return;
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_pushlightuserdata(L, const_cast<char*>(key));
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
 // Pushes the twin of the class metatable at the top of the stack, made
 // the first time.
 void pushValueMetatable(lua_State* L)
 {
     const int mt = lua_gettop(L);
-    lua_pushlightuserdata(L, const_cast<char*>(&kValueMetatables));
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    if (!lua_istable(L, -1)) {
-        lua_pop(L, 1);
-        lua_newtable(L);
-        lua_pushlightuserdata(L, const_cast<char*>(&kValueMetatables));
-        lua_pushvalue(L, -2);
-        lua_rawset(L, LUA_REGISTRYINDEX);
-    }
+    pushRegistryTable(L, &kValueMetatables);
     const int twins = lua_gettop(L);
     lua_pushvalue(L, mt);
     lua_rawget(L, twins);
@@ -383,18 +388,6 @@ inline MethodSlot& methodSlot(const void* mt, const void* name)
 // alive, so that no other string takes a remembered name's address).
 const char kLevelRefs = 0;
 const char kRememberedNames = 0;
-
-void pushRegistryTable(lua_State* L, const char* key)
-{
-    lua_pushlightuserdata(L, const_cast<char*>(key));
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    if (lua_istable(L, -1)) return;
-    lua_pop(L, 1);
-    lua_newtable(L);
-    lua_pushlightuserdata(L, const_cast<char*>(key));
-    lua_pushvalue(L, -2);
-    lua_rawset(L, LUA_REGISTRYINDEX);
-}
 
 }  // namespace
 
