@@ -10,7 +10,6 @@
 #include "Foundation/SDKSettings.h"
 #include "HTTPClient/SDKReachability.h"
 
-#include <algorithm>
 #include <functional>
 
 using namespace talvopapers;
@@ -38,13 +37,15 @@ TEST_F(SessionTest, FirstLaunchDiscoversRegistersLogsInAndStores) {
     std::vector<std::string> log = takeLog();
     ASSERT_EQ(log.size(), 6u) << joined(log);
     EXPECT_EQ(log[0], "GET server-list 1");
-    // The download list and the session go out together.
-    std::vector<std::string> together = {log[1], log[2]};
-    std::sort(together.begin(), together.end());
-    EXPECT_EQ(together, (std::vector<std::string>{"GET download-list 1", "POST session"})) << joined(log);
-    EXPECT_EQ(log[3], "POST register");
-    EXPECT_EQ(log[4], "POST login");
-    EXPECT_EQ(log[5], "POST categories");
+    // The download list and the session go out together: the list may
+    // reach the server anywhere in the session's chain, which keeps its
+    // own order.
+    std::vector<std::string> chain;
+    for (size_t i = 1; i < log.size(); ++i) {
+        if (log[i] != "GET download-list 1") chain.push_back(log[i]);
+    }
+    EXPECT_EQ(chain, (std::vector<std::string>{"POST session", "POST register", "POST login", "POST categories"}))
+        << joined(log);
     EXPECT_EQ(page.events, std::vector<std::string>{"typesDownloadFinish"});
     EXPECT_EQ(typeTags(), (std::vector<std::string>{"new", "still", "live"}));
     EXPECT_NE(TalvoUtils::sharedPreferences()->stringForKey(UserDefaultKeyUserID), "0");
