@@ -411,6 +411,10 @@ local function rewrite(text)
     text = text:gsub('([^%w_])tolua_isnoobj%(tolua_S,', '%1talvo_tolua_isnoobj(tolua_S,')
     text = text:gsub('([^%w_])tolua_isnumber%(tolua_S,', '%1talvo_tolua_isnumber(tolua_S,')
     text = text:gsub('([^%w_])tolua_tonumber%(tolua_S,', '%1talvo_tolua_tonumber(tolua_S,')
+    -- The runtime's pushes of a number and a boolean only call the
+    -- interpreter's: the bindings call it themselves, one call fewer.
+    text = text:gsub('([^%w_])tolua_pushnumber%(tolua_S,', '%1lua_pushnumber(tolua_S,')
+    text = text:gsub('([^%w_])tolua_pushboolean%(tolua_S,', '%1lua_pushboolean(tolua_S,')
     return text
 end
 
