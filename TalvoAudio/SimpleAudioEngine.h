@@ -53,6 +53,9 @@ public:
     void stopAllEffects();
     void preloadEffect(const char* pszFilePath);
     void unloadEffect(const char* pszFilePath);
+    // Every effect loaded, played or preloaded so far is unloaded (the
+    // host's, when the package that loaded them closes).
+    void unloadAllEffects();
 };
 
 }  // namespace TalvoAudio

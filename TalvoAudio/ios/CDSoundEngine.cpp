@@ -4,6 +4,7 @@
 #include "Foundation/NSNotificationCenter.h"
 #include "OpenAL/AudioOutput.h"
 #include "ios/CDOpenALSupport.h"
+#include "support/PackageMemory.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -124,6 +125,7 @@ CDSoundEngine::~CDSoundEngine() {
             lastErrorCode_ = alGetError();
         }
         for (_bufferInfo& b : _buffers) {
+            if (b.chargeKey) talvo2d::PackageMemory::release(b.chargeKey.get());
             alDeleteBuffers(1, &b.bufferId);
             alGetError();
         }
@@ -357,6 +359,11 @@ bool CDSoundEngine::loadBufferFromDataSoundDataFormatSizeFreq(int soundId, const
     b.sizeInBytes = size;
     b.frequencyInHertz = freq;
     b.bufferState = CD_BS_LOADED;
+    // Decoded sound is engine memory of the package whose call loads it
+    // (none is active on the loader's thread): counted against its
+    // budget until the buffer is unloaded.
+    if (!b.chargeKey) b.chargeKey = std::make_shared<char>(0);
+    talvo2d::PackageMemory::charge(b.chargeKey.get(), size_t(size));
     return true;
 }
 
@@ -375,6 +382,7 @@ bool CDSoundEngine::unloadBuffer(int soundId) {
     std::lock_guard<NSRecursiveLock> hold(_mutexBufferLoad);
     if (soundId < 0 || soundId >= bufferTotal) return false;
     _bufferInfo& b = _buffers[size_t(soundId)];
+    if (b.chargeKey) talvo2d::PackageMemory::release(b.chargeKey.get());
     for (int i = 0; i < sourceTotal_; ++i) {
         _sourceInfo& s = _sources[size_t(i)];
         if (s.attachedBufferId != b.bufferId) continue;
@@ -681,6 +689,14 @@ int CDBufferManager::bufferForFileCreate(const std::string& filePath, bool creat
     }
     freedBuffers.push_back(soundId);
     return -1;
+}
+
+void CDBufferManager::releaseAllBuffers() {
+    for (const auto& entry : loadedBuffers) {
+        soundEngine->unloadBuffer(entry.second);
+        freedBuffers.push_back(entry.second);
+    }
+    loadedBuffers.clear();
 }
 
 void CDBufferManager::releaseBufferForFile(const std::string& filePath) {

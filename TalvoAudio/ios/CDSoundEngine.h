@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,10 @@ struct _bufferInfo {
     int format = 0;
     ALsizei sizeInBytes = 0;
     ALsizei frequencyInHertz = 0;
+    // What the decoded sound is charged to the package's engine memory
+    // under (made with the first charge; a buffer's slot moves when the
+    // list grows, its key does not).
+    std::shared_ptr<char> chargeKey;
 };
 
 struct _sourceInfo {
@@ -231,6 +236,9 @@ public:
     const char* className() const override { return "CDBufferManager"; }
     int bufferForFileCreate(const std::string& filePath, bool create);
     void releaseBufferForFile(const std::string& filePath);
+    // Unloads every buffer loaded by file (a package's effects, when the
+    // package closes).
+    void releaseAllBuffers();
 
 private:
     std::map<std::string, int> loadedBuffers;

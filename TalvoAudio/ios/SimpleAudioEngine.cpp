@@ -122,6 +122,8 @@ void SimpleAudioEngine::preloadEffect(const char* pszFilePath) {
     if (!path.empty()) platform()->preloadEffect(path);
 }
 
+void SimpleAudioEngine::unloadAllEffects() { platform()->unloadAllEffects(); }
+
 void SimpleAudioEngine::unloadEffect(const char* pszFilePath) {
     const std::string path = resolve(pszFilePath);
     if (!path.empty()) platform()->unloadEffect(path);

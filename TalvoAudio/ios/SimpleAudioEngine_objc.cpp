@@ -88,6 +88,7 @@ void SimpleAudioEngine::pauseAllEffects() { soundEngine->pauseAllSounds(); }
 void SimpleAudioEngine::resumeAllEffects() { soundEngine->resumeAllSounds(); }
 void SimpleAudioEngine::preloadEffect(const std::string& filePath) { bufferManager->bufferForFileCreate(filePath, true); }
 void SimpleAudioEngine::unloadEffect(const std::string& filePath) { bufferManager->releaseBufferForFile(filePath); }
+void SimpleAudioEngine::unloadAllEffects() { bufferManager->releaseAllBuffers(); }
 
 CDSoundSource* SimpleAudioEngine::soundSourceForFile(const std::string& filePath) {
     const int soundId = bufferManager->bufferForFileCreate(filePath, true);

@@ -36,6 +36,7 @@ public:
     void resumeAllEffects();
     void preloadEffect(const std::string& filePath);
     void unloadEffect(const std::string& filePath);
+    void unloadAllEffects();
     CDSoundSource* soundSourceForFile(const std::string& filePath);
 
     float backgroundMusicVolume();

@@ -11,6 +11,7 @@
 #include "LuaBudget.h"
 #include "LuaErrorLog.h"
 #include "LuaNumber.h"
+#include "LuaOpenFiles.h"
 #include "LuaOwnership.h"
 #include "LuaSandbox.h"
 #include "LuaTalvo2d.h"
@@ -109,8 +110,11 @@ CCLuaStack::~CCLuaStack()
         // script side and behave as plain engine objects.
         ToluaBase::detachState(m_luaState);
         // What the scripts kept with retain (or made with new) and never
-        // gave back goes with the package, once nothing can call it.
-        const std::vector<std::pair<CCObject*, int>> held = talvo_lua_own::heldObjects(m_luaState);
+        // gave back goes with the package, once nothing can call it: the
+        // references as the last finalizer left them (one may have given
+        // some back, or taken more).
+        std::vector<std::pair<CCObject*, int>> held;
+        talvo_lua::LuaBudget::atClose(m_luaState, [&held](lua_State* L) { held = talvo_lua_own::heldObjects(L); });
         talvo_lua::LuaBudget::closeState(m_luaState);
         for (const auto& entry : held)
             for (int i = 0; i < entry.second; ++i) entry.first->release();
@@ -145,6 +149,11 @@ bool CCLuaStack::init()
     // A new package starts with the whole allowance of error lines.
     talvo_lua::LuaErrorLog::reset();
     talvo_lua::LuaSandbox::openLibraries(m_luaState);
+    // The files the package left open close with it, after its finalizers.
+    talvo_lua::LuaBudget::atClose(m_luaState, [](lua_State* L) {
+        if (const int n = talvo_lua::LuaOpenFiles::closeAll(L))
+            CCLog("[LUA SANDBOX] the closing package left %d file(s) open; closed", n);
+    });
     talvo_lua::LuaBudget::watchFinalizers(m_luaState);
     talvo_lua::openBoundedLibraries(m_luaState);
     tolua_Talvo2d_open(m_luaState);

@@ -613,6 +613,117 @@ int boundedUnpack(lua_State* L)
     return static_cast<int>(n);
 }
 
+// table.sort as Lua 5.1 sorts (the same quicksort, the same order of
+// comparisons and the same error for an inconsistent order function),
+// with a look at the deadline every few thousand comparisons: sorting a
+// large table of numbers compares inside C without a Lua instruction for
+// the hook to see, for seconds at a time.
+struct SortState {
+    lua_State* L;
+    unsigned steps;
+};
+
+void sortSwap(lua_State* L, int i, int j)
+{
+    lua_rawseti(L, 1, i);
+    lua_rawseti(L, 1, j);
+}
+
+// Whether the value at index a sorts before the one at index b (both
+// negative, counted before anything is pushed).
+bool sortLess(SortState* st, int a, int b)
+{
+    lua_State* L = st->L;
+    if (++st->steps % kStepsPerCheck == 0) LuaBudget::checkDeadline(L);
+    if (!lua_isnil(L, 2)) {
+        lua_pushvalue(L, 2);
+        lua_pushvalue(L, a - 1);
+        lua_pushvalue(L, b - 2);
+        lua_call(L, 2, 1);
+        const bool less = lua_toboolean(L, -1) != 0;
+        lua_pop(L, 1);
+        return less;
+    }
+    return lua_lessthan(L, a, b) != 0;
+}
+
+void sortRange(SortState* st, int l, int u)
+{
+    lua_State* L = st->L;
+    while (l < u) {
+        // The first, middle and last elements in order.
+        lua_rawgeti(L, 1, l);
+        lua_rawgeti(L, 1, u);
+        if (sortLess(st, -1, -2))
+            sortSwap(L, l, u);
+        else
+            lua_pop(L, 2);
+        if (u - l == 1) break;
+        int i = (l + u) / 2;
+        lua_rawgeti(L, 1, i);
+        lua_rawgeti(L, 1, l);
+        if (sortLess(st, -2, -1)) {
+            sortSwap(L, i, l);
+        } else {
+            lua_pop(L, 1);
+            lua_rawgeti(L, 1, u);
+            if (sortLess(st, -1, -2))
+                sortSwap(L, i, u);
+            else
+                lua_pop(L, 2);
+        }
+        if (u - l == 2) break;
+        // The middle one is the pivot, kept at u - 1.
+        lua_rawgeti(L, 1, i);
+        lua_pushvalue(L, -1);
+        lua_rawgeti(L, 1, u - 1);
+        sortSwap(L, i, u - 1);
+        i = l;
+        int j = u - 1;
+        for (;;) {
+            while (lua_rawgeti(L, 1, ++i), sortLess(st, -1, -2)) {
+                if (i > u) luaL_error(L, "invalid order function for sorting");
+                lua_pop(L, 1);
+            }
+            while (lua_rawgeti(L, 1, --j), sortLess(st, -3, -1)) {
+                if (j < l) luaL_error(L, "invalid order function for sorting");
+                lua_pop(L, 1);
+            }
+            if (j < i) {
+                lua_pop(L, 3);
+                break;
+            }
+            sortSwap(L, i, j);
+        }
+        lua_rawgeti(L, 1, u - 1);
+        lua_rawgeti(L, 1, i);
+        sortSwap(L, u - 1, i);
+        // The smaller part by recursion, the larger by the loop.
+        if (i - l < u - i) {
+            j = l;
+            i = i - 1;
+            l = i + 2;
+        } else {
+            j = i + 1;
+            i = u;
+            u = j - 2;
+        }
+        sortRange(st, j, i);
+    }
+}
+
+int boundedSort(lua_State* L)
+{
+    luaL_checktype(L, 1, LUA_TTABLE);
+    const int n = static_cast<int>(lua_objlen(L, 1));
+    luaL_checkstack(L, 40, "");
+    if (!lua_isnoneornil(L, 2)) luaL_checktype(L, 2, LUA_TFUNCTION);
+    lua_settop(L, 2);
+    SortState st{L, 0};
+    sortRange(&st, 1, n);
+    return 0;
+}
+
 void replace(lua_State* L, const char* table, const char* field, lua_CFunction fn)
 {
     lua_getfield(L, LUA_GLOBALSINDEX, table);
@@ -634,6 +745,7 @@ void openBoundedLibraries(lua_State* L)
     replace(L, "string", "rep", boundedRep);
     replace(L, "table", "insert", boundedInsert);
     replace(L, "table", "concat", boundedConcat);
+    replace(L, "table", "sort", boundedSort);
     lua_register(L, "unpack", boundedUnpack);
 }
 

@@ -11,7 +11,7 @@
 // on unpack({}, -10, 2^31 - 1)).
 //
 // Replaced: string.find, string.match, string.gmatch, string.gsub,
-// string.rep, table.insert, table.concat, unpack.
+// string.rep, table.insert, table.concat, table.sort, unpack.
 
 struct lua_State;
 

@@ -74,6 +74,7 @@ public:
         if (!m_meter && pthread_getcpuclockid(pthread_self(), &m_clock) != 0) return;
         m_budget = budget;
         m_state = L;
+        m_thread = nullptr;
         m_deadline = cpuDeadline;
         m_fired = false;
         if (!m_started) {
@@ -86,7 +87,19 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         m_budget = nullptr;
         m_state = nullptr;
+        m_thread = nullptr;
         m_meter = nullptr;
+    }
+    // The coroutine the running call has entered (a finalizer's), whose
+    // hook is the one that must stop it; returns the one before. Set and
+    // read under the lock, so that the thread is never hooked once it was
+    // left (it may be collected then).
+    lua_State* enterThread(lua_State* thread)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        lua_State* before = m_thread;
+        m_thread = thread;
+        return before;
     }
 
 private:
@@ -106,7 +119,7 @@ private:
             }
             if (spent < m_deadline) continue;
             m_fired = true;
-            LuaBudget::watchdogFired(m_budget, m_state);
+            LuaBudget::watchdogFired(m_budget, m_state, m_thread);
         }
     }
     static constexpr int kPollMs = 20;
@@ -114,6 +127,7 @@ private:
     std::condition_variable m_wake;
     LuaBudget* m_budget = nullptr;
     lua_State* m_state = nullptr;
+    lua_State* m_thread = nullptr;
     LuaBudget::CpuMeter* m_meter = nullptr;  // null: m_clock
     clockid_t m_clock = CLOCK_THREAD_CPUTIME_ID;
     double m_deadline = 0;
@@ -391,7 +405,14 @@ void LuaBudget::finalize(lua_State* L, int fn, int value)
     lua_pushvalue(L, value);
     lua_xmove(L, co, 2);
     if (budget) ++budget->m_finalizing;
+    // The finalizer runs in a thread of its own, with a hook of its own:
+    // the watchdog stops that one.
+    lua_State* outer = Watchdog::shared().enterThread(co);
+    lua_State* outerThread = budget ? budget->m_thread : nullptr;
+    if (budget) budget->m_thread = co;
     const int status = lua_resume(co, 1);
+    if (budget) budget->m_thread = outerThread;
+    Watchdog::shared().enterThread(outer);
     if (budget) --budget->m_finalizing;
     if (budget && budget->overBudget()) {
         // Cut short, even if it caught the budget's error itself (a pcall
@@ -574,7 +595,10 @@ LuaBudget::LuaBudget(const LuaBudgetLimits& limits)
     , m_timeExceeded(false)
     , m_frameLimited(false)
     , m_engineOver(false)
+    , m_thread(nullptr)
     , m_closing(false)
+    , m_closeStarted(false)
+    , m_closeDeadline(0)
     , m_frame(0)
     , m_frameSpent(0)
     , m_callStart(0)
@@ -680,11 +704,23 @@ lua_State* LuaBudget::newState(const LuaBudgetLimits& limits)
     // The collector runs only where the budget takes its steps (see
     // collectStep).
     lua_gc(L, LUA_GCSTOP, 0);
+    // The first value with a finalizer, before any library or script
+    // made one: Lua 5.1 runs the finalizers of a closing interpreter
+    // newest first, so this one's runs after all the others, while every
+    // value is still there (see atClose). Only the registry holds it.
+    lua_newuserdata(L, 1);
+    lua_createtable(L, 0, 1);
+    lua_pushcfunction(L, closeSentinel);
+    lua_setfield(L, -2, "__gc");
+    lua_setmetatable(L, -2);
+    lua_setfield(L, LUA_REGISTRYINDEX, "talvo_close_sentinel");
     // Charged on the main thread inside a call of this package; the hook
     // raises at its next look, and the call's end stops the package.
     budget->m_engineAccount = talvo2d::PackageMemory::openAccount(limits.engineMemoryBytes, [budget] {
         budget->m_engineOver = true;
         lua_sethook(budget->m_state, hook, LUA_MASKCOUNT, 1);
+        // A finalizer's coroutine has a hook of its own.
+        if (budget->m_thread) lua_sethook(budget->m_thread, hook, LUA_MASKCOUNT, 1);
     });
     lua_atpanic(L, [](lua_State* S) -> int {
         talvo2d::CCLog("[LUA ERROR] unprotected error: %s", lua_tostring(S, -1) ? lua_tostring(S, -1) : "?");
@@ -704,8 +740,11 @@ void LuaBudget::closeState(lua_State* L)
     }
     budgetFinalizers(L);
     budget->m_stepAt = SIZE_MAX;
-    // The close is one more call: one call's time and the memory cap for
-    // all the finalizers together.
+    // The close is one more call: one call's time (begun when the last
+    // events were delivered, if they were), the memory caps and the
+    // watchdog for all the finalizers together; what they make through
+    // the engine is the package's.
+    beginClose(L);
     budget->m_closing = true;
     ++budget->m_depth;
     ++budget->m_runDepth;
@@ -714,19 +753,54 @@ void LuaBudget::closeState(lua_State* L)
     budget->m_engineOver = false;
     budget->m_watchdogFired.store(false, std::memory_order_relaxed);
     budget->m_callSeconds = budget->m_limits.callSeconds;
-    budget->m_deadline = threadSeconds() + budget->m_callSeconds;
+    budget->m_deadline = budget->m_closeDeadline;
+    Watchdog::shared().arm(budget, L, budget->m_deadline + budget->m_callSeconds);
+    const int previousAccount = talvo2d::PackageMemory::setActive(budget->m_engineAccount);
     lua_sethook(L, hook, LUA_MASKCOUNT, kHookInterval);
     if (budget->m_finalizersQueued > 0) budget->drainFinalizers();
     // The close frees everything; the budget goes with the interpreter.
     ++budget->m_collecting;
     budget->m_collectLevel = budget->m_finalizing;
     lua_close(L);
+    // The sentinel disarmed it already, before the state's memory went.
+    Watchdog::shared().disarm();
+    talvo2d::PackageMemory::setActive(previousAccount);
     if (budget->m_finalizersCut > 0) {
         talvo2d::CCLog("[LUA BUDGET] finalizers of a closing package went over its %s budget; %d of them not run or cut short",
-                       budget->m_memoryRefused ? "memory" : "time", budget->m_finalizersCut);
+                       budget->overWhat(), budget->m_finalizersCut);
     }
     talvo2d::PackageMemory::closeAccount(budget->m_engineAccount);
     delete budget;
+}
+
+void LuaBudget::beginClose(lua_State* L)
+{
+    LuaBudget* budget = of(L);
+    if (!budget || budget->m_closeStarted) return;
+    budget->m_closeStarted = true;
+    budget->m_closeDeadline = threadSeconds() + budget->m_limits.callSeconds;
+}
+
+void LuaBudget::atClose(lua_State* L, std::function<void(lua_State*)> closer)
+{
+    if (LuaBudget* budget = of(L)) budget->m_closers.push_back(std::move(closer));
+}
+
+int LuaBudget::closeSentinel(lua_State* L)
+{
+    LuaBudget* budget = of(L);
+    if (!budget || !budget->m_closing) return 0;
+    // No script runs from here on: the watchdog lets go of the threads
+    // before their memory is freed, and the closers' few pushes are not
+    // refused by the cap (an error here would skip the closers).
+    Watchdog::shared().disarm();
+    const int runDepth = budget->m_runDepth;
+    budget->m_runDepth = 0;
+    std::vector<std::function<void(lua_State*)>> closers;
+    closers.swap(budget->m_closers);
+    for (const auto& closer : closers) closer(L);
+    budget->m_runDepth = runDepth;
+    return 0;
 }
 
 LuaBudget::CollectorCall LuaBudget::collectorCall(lua_State* L)
@@ -833,7 +907,7 @@ void LuaBudget::enforce(lua_State* L)
     }
 }
 
-void LuaBudget::watchdogFired(LuaBudget* budget, lua_State* L)
+void LuaBudget::watchdogFired(LuaBudget* budget, lua_State* L, lua_State* thread)
 {
     talvo2d::CCLog("[LUA BUDGET] a script call has run %d ms of CPU inside one C function; stopping it when it returns to Lua",
                    int(watchdogSeconds(budget->m_callSeconds) * 1000 + 0.5));
@@ -841,6 +915,7 @@ void LuaBudget::watchdogFired(LuaBudget* budget, lua_State* L)
     // what a signal handler would do); it takes effect at the next
     // instruction.
     lua_sethook(L, hook, LUA_MASKCOUNT, 1);
+    if (thread && thread != L) lua_sethook(thread, hook, LUA_MASKCOUNT, 1);
     budget->m_watchdogFired.store(true, std::memory_order_release);
 }
 
@@ -857,7 +932,8 @@ void LuaBudget::stop(const std::string& reason)
     m_stopped = true;
     m_stopReason = reason;
     talvo2d::CCLog("[LUA BUDGET] package stopped: %s", reason.c_str());
-    if (stopHandler()) stopHandler()(m_state, reason);
+    // A closing package is being taken down already.
+    if (stopHandler() && !m_closeStarted) stopHandler()(m_state, reason);
 }
 
 LuaBudget::CallScope::CallScope(lua_State* L, double seconds, bool runsLua)
@@ -883,6 +959,8 @@ LuaBudget::CallScope::CallScope(lua_State* L, double seconds, bool runsLua)
         }
         double limit = seconds > 0 ? seconds : m_budget->m_limits.callSeconds;
         m_budget->m_frameLimited = false;
+        // The close's calls share its deadline, outside any frame's.
+        if (m_budget->m_closeStarted) m_countsForFrame = false;
         if (m_countsForFrame) {
             const double left = m_budget->m_limits.frameSeconds - m_budget->m_frameSpent;
             if (left <= 0) {
@@ -909,6 +987,16 @@ LuaBudget::CallScope::CallScope(lua_State* L, double seconds, bool runsLua)
         m_budget->m_callSeconds = limit;
         m_budget->m_callStart = threadSeconds();
         m_budget->m_deadline = m_budget->m_callStart + limit;
+        if (m_budget->m_closeStarted) {
+            if (m_budget->m_callStart >= m_budget->m_closeDeadline) {
+                // The close's time is spent: the rest of its events are
+                // not delivered.
+                m_allowed = false;
+                m_outermost = false;
+                return;
+            }
+            m_budget->m_deadline = m_budget->m_closeDeadline;
+        }
         m_budget->m_watchdogFired.store(false, std::memory_order_relaxed);
         Watchdog::shared().arm(m_budget, L, m_budget->m_deadline + limit);
         m_previousAccount = talvo2d::PackageMemory::setActive(m_budget->m_engineAccount);
@@ -935,7 +1023,7 @@ LuaBudget::CallScope::~CallScope()
     lua_sethook(m_budget->m_state, hook, LUA_MASKCOUNT, m_budget->m_stepAsked ? 1 : kHookInterval);
     if (m_budget->m_finalizersCut > 0) {
         talvo2d::CCLog("[LUA BUDGET] finalizers of a running package went over its %s budget; %d of them not run or cut short",
-                       m_budget->m_memoryRefused ? "memory" : "time", m_budget->m_finalizersCut);
+                       m_budget->overWhat(), m_budget->m_finalizersCut);
         m_budget->m_finalizersCut = 0;
     }
     if (m_budget->m_memoryRefused) {

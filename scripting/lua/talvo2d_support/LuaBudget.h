@@ -22,9 +22,13 @@
 //   lua.engine_memory_limit   bytes of engine objects, string contents and
 //                             texture pixels the package's scripts made
 //                             and still hold (256 MiB)
-// When an interpreter closes, the finalizers its scripts set run under
-// the same memory cap and one call's time: once over either, the rest
-// are not run, so that a close always ends. A finalizer the collector
+// When an interpreter closes, the last events delivered to its handlers
+// (beginClose) and then the finalizers its scripts set run as one more
+// call: one call's time, the memory cap, the engine memory account and
+// the watchdog, as any call: once over any, the rest are not run, so that
+// a close always ends. What the close's owner must do once every
+// finalizer has run and before the interpreter's memory goes (atClose)
+// runs last, whatever the scripts did. A finalizer the collector
 // reaches while a call of the package runs stays within that call's
 // budgets; one it reaches between calls waits for the next call.
 // Lua's own collector never runs by itself in a package's interpreter:
@@ -90,6 +94,16 @@ public:
     // Closes an interpreter made by newState and frees its budget. The
     // scripts' finalizers run under the budget (see above).
     static void closeState(lua_State* L);
+    // The close of the package starts: from here the calls into it (the
+    // last events its handlers get) and then its finalizers share the
+    // close's one call of time. A package that goes over then is not
+    // handed to the stop handler: it is closing already.
+    static void beginClose(lua_State* L);
+    // Runs closer during closeState, after every finalizer (the scripts'
+    // and the engine's) and before the interpreter's memory is freed:
+    // the registry and every value are still there, and no script runs
+    // again. Closers run in the order they were added.
+    static void atClose(lua_State* L, std::function<void(lua_State*)> closer);
     // Puts the finalizers scripts set under the budget (the libraries
     // must be open): newproxy's metatables, and collectgarbage.
     static void watchFinalizers(lua_State* L);
@@ -199,11 +213,17 @@ private:
     void drainFinalizers();
     static int runQueuedFinalizers(lua_State* L);
     bool overBudget() const { return m_timeExceeded || m_memoryRefused || m_engineOver; }
+    // Which budget the running call went over, for the log.
+    const char* overWhat() const { return m_memoryRefused ? "memory" : m_engineOver ? "engine memory" : "time"; }
+    // The finalizer of the oldest value of the interpreter: the runtime
+    // runs it last when the interpreter closes (see atClose).
+    static int closeSentinel(lua_State* L);
 
 public:
     // The watchdog's thread: the running call of budget (interpreter L)
     // is past its wall-clock limit.
-    static void watchdogFired(LuaBudget* budget, lua_State* L);
+    // thread is the coroutine running then (a finalizer's), or null.
+    static void watchdogFired(LuaBudget* budget, lua_State* L, lua_State* thread);
 
 private:
 
@@ -227,7 +247,11 @@ private:
     bool m_timeExceeded;  // the running call passed its deadline
     bool m_frameLimited;  // the running call's deadline is the frame's
     bool m_engineOver;    // the package's engine memory went over its cap
+    lua_State* m_thread;  // the coroutine a finalizer runs in now, or null
     bool m_closing;       // lua_close is running the finalizers
+    bool m_closeStarted;  // beginClose: the close's deadline holds
+    double m_closeDeadline;  // thread CPU seconds; valid once m_closeStarted
+    std::vector<std::function<void(lua_State*)>> m_closers;
     unsigned long long m_frame;  // the frame m_frameSpent counts
     double m_frameSpent;  // CPU seconds of this frame's calls
     double m_callStart;   // thread CPU seconds at the running call's start

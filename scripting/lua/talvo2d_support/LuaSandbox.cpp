@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include "LuaErrorLog.h"
+#include "LuaOpenFiles.h"
 #include "lua.hpp"
 #include "platform/CCCommon.h"
 #include "platform/CCFileUtils.h"
@@ -142,6 +143,8 @@ int sandbox_io_open(lua_State* L)
     lua_pushstring(L, path.c_str());
     lua_pushstring(L, mode);
     lua_call(L, 2, LUA_MULTRET);
+    // The close of the package closes it if the script does not.
+    LuaOpenFiles::track(L, base + 1);
     return lua_gettop(L) - base;
 }
 
@@ -161,9 +164,12 @@ int sandbox_io_named(lua_State* L, bool forWriting)
         lua_pushstring(L, path.c_str());
         lua_replace(L, 1);
     }
+    const bool opens = n >= 1 && lua_type(L, 1) == LUA_TSTRING;
     lua_pushvalue(L, lua_upvalueindex(1));
     lua_insert(L, 1);
     lua_call(L, n, LUA_MULTRET);
+    // A name opened a file (the handle, or io.lines' iterator over it).
+    if (opens && lua_gettop(L) >= 1) LuaOpenFiles::track(L, 1);
     return lua_gettop(L);
 }
 int sandbox_io_read_named(lua_State* L) { return sandbox_io_named(L, false); }
@@ -299,6 +305,36 @@ void wrap(lua_State* L, const char* table, const char* field, lua_CFunction fn)
     lua_pop(L, 1);
 }
 
+// The io library's files share one metatable that is its own __index,
+// so that any handle reaches it, and its __gc is what closes a dropped
+// file: a script that took it off would keep every descriptor it drops
+// for the life of the process. The methods move to a table of their own,
+// which handles index and getmetatable answers (scripts see and change
+// the methods as before); the metatable itself, with the finalizer, is
+// out of their reach. The library finds it in the registry as before.
+void guardFileMetatable(lua_State* L, int mt)
+{
+    lua_newtable(L);
+    const int methods = lua_gettop(L);
+    lua_pushnil(L);
+    while (lua_next(L, mt) != 0) {
+        const bool finalizer = lua_type(L, -2) == LUA_TSTRING && strcmp(lua_tostring(L, -2), "__gc") == 0;
+        const bool self = lua_rawequal(L, -1, mt);
+        if (!finalizer && !self) {
+            lua_pushvalue(L, -2);
+            lua_insert(L, -2);
+            lua_rawset(L, methods);
+        } else {
+            lua_pop(L, 1);
+        }
+    }
+    lua_pushvalue(L, methods);
+    lua_setfield(L, mt, "__index");
+    lua_pushvalue(L, methods);
+    lua_setfield(L, mt, "__metatable");
+    lua_pop(L, 1);
+}
+
 }  // namespace
 
 void LuaSandbox::setRelativeResolver(std::function<std::string(const std::string&)> resolver)
@@ -378,6 +414,7 @@ void LuaSandbox::openLibraries(lua_State* L)
         lua_getfield(L, -1, "write");
         lua_pushcclosure(L, sandbox_file_write, 1);
         lua_setfield(L, -2, "write");
+        guardFileMetatable(L, lua_gettop(L));
     }
     lua_pop(L, 1);
 

@@ -118,22 +118,38 @@ void App2DDelegate::installScriptEngine() {
 
 void App2DDelegate::stopPackage() {
     CCLog("App2DDelegate: stopping the running package");
-    // The interpreter goes first: nothing below can call into the package.
-    CCScriptEngineManager::sharedManager()->removeScriptEngine();
+    CCScriptEngineManager* manager = CCScriptEngineManager::sharedManager();
     CCDirector* director = CCDirector::sharedDirector();
+    CCScene* scene = director->getRunningScene();
+    // The running scene leaves with its package, and its exit and cleanup
+    // reach the package's own handlers (where a package saves its state)
+    // in its own interpreter, within the budget of the close that follows.
+    // A package stopped over a budget runs nothing more.
+    if (CCLuaEngine* engine = dynamic_cast<CCLuaEngine*>(manager->getScriptEngine()))
+        talvo_lua::LuaBudget::beginClose(engine->getLuaStack()->getLuaState());
+    if (scene) {
+        scene->retain();
+        if (scene->isRunning()) scene->onExit();
+        scene->cleanup();
+    }
+    // The interpreter goes next: nothing below can call into the package.
+    manager->removeScriptEngine();
     director->getScheduler()->unscheduleAllScriptEntries();
     director->getActionManager()->removeAllActions();
     CCNotificationCenter::sharedNotificationCenter()->removeAllScriptObservers();
     // The package's sounds end with it: its music and effects would go on
-    // under the next package, or after it was stopped over a budget.
+    // under the next package, or after it was stopped over a budget; the
+    // effects it loaded are unloaded, since their decoded sound is its
+    // memory.
     if (TalvoAudio::SimpleAudioEngine::hasSharedEngine()) {
         TalvoAudio::SimpleAudioEngine* audio = TalvoAudio::SimpleAudioEngine::sharedEngine();
         audio->stopBackgroundMusic(true);
         audio->stopAllEffects();
+        audio->unloadAllEffects();
     }
-    if (CCScene* scene = director->getRunningScene()) {
-        scene->cleanup();
+    if (scene) {
         forgetScriptHandlers(scene);
+        scene->release();
     }
 }
 
@@ -159,6 +175,9 @@ bool App2DDelegate::runWallpaperWithID(const char* wallpaperId, const char* root
         return false;
     }
     const std::string base = std::string(rootPath ? rootPath : "") + "/";
+    // The running package's folders, for its close.
+    const std::vector<std::string> runningRead = sdk::readRoots();
+    const std::string runningWritable = sdk::writableRoot();
     // Until its configuration is read the package reads only that and the
     // shared scripts; then what the configuration names is added.
     usePackageFolders(id, base, {});
@@ -170,8 +189,16 @@ bool App2DDelegate::runWallpaperWithID(const char* wallpaperId, const char* root
     CCScriptValue* table = parser->parseXML();
     if (table) {
         // Each package starts in an interpreter of its own, with nothing
-        // of the package before it left registered.
+        // of the package before it left registered. The package before
+        // closes in its own folders: what its last events and finalizers
+        // read and save is its own.
+        const std::vector<std::string> nextRead = sdk::readRoots();
+        const std::string nextWritable = sdk::writableRoot();
+        sdk::setWritableRoot(runningWritable);
+        EngineHost::useReadRoots(runningRead);
         stopPackage();
+        sdk::setWritableRoot(nextWritable);
+        EngineHost::useReadRoots(nextRead);
         installScriptEngine();
         CCLuaEngine* engine = CCLuaEngine::defaultEngine();
         engine->executeFileFunction("scenecontroller.qjm", "javaCallLua", table);

@@ -1,0 +1,251 @@
+#include "CCDirector.h"
+#include "CCLuaEngine.h"
+#include "EAGL/EAGLContext.h"
+#include "Foundation/NSRunLoop.h"
+#include "Foundation/PackageContract.h"
+#include "Foundation/SDKClock.h"
+#include "Foundation/SDKPaths.h"
+#include "Foundation/SDKSettings.h"
+#include "LuaBudget.h"
+#include "OpenAL/AudioOutput.h"
+#include "PluginTestBase.h"
+#include "ScriptPackage.h"
+#include "SimpleAudioEngine.h"
+#include "TalvoWallpaperView.h"
+#include "UIKit/UIScreen.h"
+#include "ios/CDAudioManager.h"
+#include "lua.hpp"
+#include "platform/CCPlatformMacros.h"
+#include "platform/ios/CCFileUtilsIOS.h"
+#include "support/PackageMemory.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+
+// The close of a hostile package, played by the engine's wallpaper view
+// in this process: whatever the package does in its finalizers, in the
+// last events its scene gets, with its files and its sounds, the switch
+// to the next package is answered within the close's budget, everything
+// the package made or opened goes with it, and the packages after it
+// play normally.
+class HostileCloseTest : public PluginTestBase {
+protected:
+    void SetUp() override {
+        std::string why;
+        if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
+        PluginTestBase::SetUp();
+        talvo2d::setPluginFlavour(true);
+        sdk::Clock::useSteppedClock();
+        sdk::setDeviceRoot(root + "/device");
+        talvoRoot = root + "/device/Documents/Talvo/";
+        ASSERT_EQ(std::system(("mkdir -p '" + talvoRoot + "' && cp -r '" TALVO_PACKAGES_DIR "/.' '" + talvoRoot + "'").c_str()),
+                  0);
+        talvo2d::CCFileUtilsIOS::setApplicationRoots(root + "/bundle/", root + "/device/Documents/");
+        talvo2d::CCFileUtils::purgeFileUtils();
+        sdk::Settings& settings = sdk::Settings::shared();
+        settings.setStringForKey("KQPLMNBV3CXZ7RT2YHGD5WAE6JN4PKLQ8MZVB", "AESDecryptKey");
+        // Budgets in looks at the test's meter (see PluginTestBase): a
+        // call or a close has 100 looks, a start 1500.
+        settings.setStringForKey("100", "lua.call_time_limit_ms");
+        settings.setStringForKey("1500", "lua.setup_time_limit_ms");
+        settings.setStringForKey(std::to_string(24 << 20), "lua.memory_limit");
+        sdk::setPresentHook([this](const sdk::PresentedFrame&) { ++presented; });
+        // The sound device is open before any package runs: the
+        // descriptors counted are the packages'.
+        sdk::AudioOutput::setDeviceKind("loopback");
+        TalvoAudio::SimpleAudioEngine::sharedEngine()->stopAllEffects();
+        s_reports.clear();
+        s_meter = meter.get();
+    }
+    void TearDown() override {
+        if (IsSkipped()) return;
+        s_meter = nullptr;
+        sdk::setPresentHook(nullptr);
+        TalvoAudio::SimpleAudioEngine::end();
+        sdk::AudioOutput::setDeviceKind("");
+        for (const char* key : {"AESDecryptKey", "lua.call_time_limit_ms", "lua.setup_time_limit_ms", "lua.memory_limit",
+                                "lua.engine_memory_limit"})
+            sdk::Settings::shared().removeKey(key);
+        sdk::setDeviceRoot("");
+        PluginTestBase::TearDown();
+    }
+    void step(int frames) {
+        for (int i = 0; i < frames; ++i) NSRunLoop::mainRunLoop()->advanceBy(1.0 / 60);
+    }
+    long show(TalvoWallpaperView* view, const std::string& id) {
+        return view->handleClientCommandWithUserInfo("TalvoPaperMSG", NSDictionary{{"wallpaper-id", NSValue(id)}})["Status"]
+            .integerValue();
+    }
+    static lua_State* packageState() {
+        return talvo2d::CCLuaEngine::defaultEngine()->getLuaStack()->getLuaState();
+    }
+    std::string scenePackage() {
+        lua_State* L = packageState();
+        lua_getglobal(L, "sceneControllerPackage");
+        std::string id = lua_isstring(L, -1) ? lua_tostring(L, -1) : "";
+        lua_pop(L, 1);
+        return id;
+    }
+    // The running package's scripts may call report(n) (the test keeps
+    // the last n of each package) and longEngineCall() (a stand-in for an
+    // engine call that spends 300 ms of CPU inside C; it returns once the
+    // watchdog has fired, or after ten seconds when nothing watches).
+    void giveTestFunctions(const std::string& id) {
+        lua_State* L = packageState();
+        lua_pushstring(L, id.c_str());
+        lua_pushcclosure(L, [](lua_State* S) -> int {
+            s_reports[lua_tostring(S, lua_upvalueindex(1))] = int(luaL_checknumber(S, 1));
+            return 0;
+        }, 1);
+        lua_setglobal(L, "report");
+        lua_pushcfunction(L, [](lua_State* S) -> int {
+            s_meter->advance(0.300);
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            talvo_lua::LuaBudget* budget = talvo_lua::LuaBudget::of(S);
+            while (budget && !budget->watchdogHasFired() && std::chrono::steady_clock::now() < giveUp)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return 0;
+        });
+        lua_setglobal(L, "longEngineCall");
+    }
+    // Descriptors the process holds.
+    static int openDescriptors() {
+        int n = 0;
+        std::error_code ec;
+        for (auto it = std::filesystem::directory_iterator("/proc/self/fd", ec);
+             !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
+            ++n;
+        return n;
+    }
+    // Effects the sound engine holds decoded.
+    static int loadedSounds() {
+        CDSoundEngine* engine = CDAudioManager::sharedManager()->soundEngine();
+        int n = 0;
+        for (int i = 0; engine && i < engine->bufferTotalCount(); ++i)
+            if (engine->validateBufferId(i)) ++n;
+        return n;
+    }
+    std::string talvoRoot;
+    int presented = 0;
+    static std::map<std::string, int> s_reports;
+    static talvotest::ScriptCpuMeter* s_meter;
+};
+
+std::map<std::string, int> HostileCloseTest::s_reports;
+talvotest::ScriptCpuMeter* HostileCloseTest::s_meter = nullptr;
+
+// One row per way a package's close could hang the switch, keep memory,
+// descriptors or sound, or lose what the package saves as it leaves. The
+// package is shown, runs a few frames, and the next package (4525)
+// replaces it; each row says what the package reports through report(n)
+// (how far its hostile loop got), the log line the stop or the close
+// writes, and the file its last events save in its data folder. For
+// every row, the switch is answered, the next package plays, the package's
+// engine memory is all given back, no sound it loaded stays decoded and
+// no descriptor it opened stays open.
+TEST_F(HostileCloseTest, TheCloseIsBoundedAndTakesEverythingWithIt) {
+    const char* const finalizer = "keep = newproxy(true) getmetatable(keep).__gc = function()\n";
+    const char* const timer = "CCDirector:sharedDirector():getScheduler():scheduleScriptFunc(function()\n";
+    // A table to sort: sorting it compares inside C, out of the hook's sight.
+    const char* const numbers = "local t = {} for i = 1, 3000 do t[i] = (i * 7919) % 3001 end\n";
+    const struct {
+        const char* id;
+        std::string setup;
+        const char* logged;  // a line of the stop or of the close
+        int least, most;     // what the package reported last
+        const char* saved;   // a file its last events write ("" none)
+    } rows[] = {
+        {"7101", std::string(numbers) + finalizer + "  for i = 1, 200 do table.sort(t) report(i) end\nend",
+         "finalizers of a closing package went over its time budget", 1, 40, ""},
+        {"7102", std::string(numbers) + "local done = false\n" + timer +
+             "  if done then return end done = true\n  for i = 1, 200 do table.sort(t) report(i) end\nend, 0, false)",
+         "package stopped: a script call ran over its time budget", 1, 40, ""},
+        {"7103", std::string(finalizer) + "  for i = 1, 3 do longEngineCall() report(i) end\nend",
+         "inside one C function", 0, 0, ""},
+        {"7104",
+         std::string(finalizer) + "  for i = 1, 64 do CCString:create(('r'):rep(262144)):retain() report(i) end\nend",
+         "finalizers of a closing package went over its engine memory budget", 1, 6, ""},
+        {"7105",
+         std::string("local audio, n = SimpleAudioEngine:sharedEngine(), 0\n") + timer +
+             "  n = n + 1 if n <= 60 then audio:preloadEffect(sceneControllerPackageFile(entry, 'tone' .. n .. '.flac'))"
+             " report(n) end\nend, 0, false)",
+         "package stopped: engine memory over", 2, 30, ""},
+        {"7106",
+         "sceneControllerLayer():registerScriptHandler(function(event)\n"
+         "  if event ~= 'exit' and event ~= 'cleanup' then return end\n"
+         "  local f = io.open('state-' .. event .. '.txt', 'w') f:write('saved') f:close()\n"
+         "  count = (count or 0) + 1 report(count)\nend)",
+         "", 2, 2, "state-cleanup.txt"},
+        {"7107",
+         std::string("local mt = getmetatable(io.stdout) mt.__gc = nil\n"
+                     "if type(mt.__index) == 'table' then mt.__index.__gc = nil end\n"
+                     "local n = 0 held = {}\n"
+                     "for i = 1, 40 do held[i] = io.open('kept' .. i .. '.txt', 'w') n = n + 1 end\n"
+                     "for i = 1, 20 do io.open('dropped' .. i .. '.txt', 'w') n = n + 1 end\n"
+                     "collectgarbage()\n") +
+             finalizer + "  late = {} for i = 1, 10 do late[i] = io.open('late' .. i .. '.txt', 'w') n = n + 1 end\n"
+                         "  report(n)\nend",
+         "", 70, 70, ""},
+    };
+    // The rows' pictures and sounds, in their own folders.
+    for (const auto& row : rows) {
+        for (int i = 1; i <= 60; ++i)
+            ASSERT_TRUE(scriptpackage::writeFile(talvoRoot + row.id + "/tone" + std::to_string(i) + ".flac",
+                                                 talvotest::readAll(TALVO_AUDIO_DIR "/tone1k.flac")));
+        ASSERT_TRUE(scriptpackage::writeFile(talvoRoot + row.id + "/bg.png.png",
+                                             talvotest::readAll(TALVO_PACKAGES_DIR "/4524/bg.qjb")));
+        ASSERT_TRUE(scriptpackage::write(talvoRoot, row.id, row.setup, std::string(row.id) + "/bg.png.png")) << row.id;
+    }
+    sdk::Settings& settings = sdk::Settings::shared();
+    TalvoWallpaperView* view = new TalvoWallpaperView();
+    view->initWithFrame(UIScreen::mainScreen()->bounds());
+    ASSERT_EQ(show(view, "4525"), 1) << all();
+    step(5);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.id);
+        const int descriptors = openDescriptors();
+        const size_t before = log.all().size();
+        // The small engine budget is the hostile package's alone.
+        settings.setStringForKey(std::to_string(1 << 20), "lua.engine_memory_limit");
+        ASSERT_EQ(show(view, row.id), 1) << all();
+        settings.removeKey("lua.engine_memory_limit");
+        ASSERT_EQ(scenePackage(), row.id);
+        giveTestFunctions(row.id);
+        const int account = talvo_lua::LuaBudget::of(packageState())->engineAccount();
+        step(90);
+
+        // The switch: the close of the package runs inside it.
+        const double spentBefore = s_meter->peek();
+        EXPECT_EQ(show(view, "4525"), 1) << all();
+        const double spent = s_meter->peek() - spentBefore;
+        EXPECT_EQ(scenePackage(), "4525");
+        const int frames = presented;
+        step(5);
+        EXPECT_GT(presented, frames) << "frames go on after the switch";
+        const std::string written = log.all().substr(before);
+        if (*row.logged) { EXPECT_NE(written.find(row.logged), std::string::npos) << written; }
+        const int reported = s_reports.count(row.id) ? s_reports[row.id] : 0;
+        EXPECT_GE(reported, row.least);
+        EXPECT_LE(reported, row.most);
+        EXPECT_EQ(talvo2d::PackageMemory::used(account), 0u) << "what the package made is given back";
+        EXPECT_EQ(loadedSounds(), 0) << "no sound of the package stays decoded";
+        EXPECT_LE(openDescriptors(), descriptors) << "every file the package opened is closed";
+        if (*row.saved) {
+            const std::string file = sdk::package::dataFolder(row.id) + "/" + row.saved;
+            EXPECT_EQ(talvotest::readAll(file), "saved") << file;
+        }
+        std::printf("[close] %s: reported %d, the switch took %.3f s of script time\n", row.id, reported, spent);
+    }
+    // The default package plays after them all.
+    EXPECT_EQ(show(view, "4524"), 1) << all();
+    EXPECT_EQ(scenePackage(), "4524");
+    const int frames = presented;
+    step(10);
+    EXPECT_GE(presented, frames + 4);
+    view->release();
+}
