@@ -1,3 +1,4 @@
+#include "AppSupport/CPDistributedMessagingCenter.h"
 #include "CCDirector.h"
 #include "CCLuaEngine.h"
 #include "EAGL/EAGLContext.h"
@@ -66,6 +67,7 @@ protected:
         if (IsSkipped()) return;
         s_meter = nullptr;
         sdk::setPresentHook(nullptr);
+        CPDistributedMessagingCenter::purgeCenters();
         TalvoAudio::SimpleAudioEngine::end();
         sdk::AudioOutput::setDeviceKind("");
         for (const char* key : {"AESDecryptKey", "lua.call_time_limit_ms", "lua.setup_time_limit_ms", "lua.memory_limit",
@@ -172,8 +174,9 @@ TEST_F(HostileCloseTest, TheCloseIsBoundedAndTakesEverythingWithIt) {
          "finalizers of a closing package went over its engine memory budget", 1, 6, ""},
         {"7105",
          std::string("local audio, n = SimpleAudioEngine:sharedEngine(), 0\n") + timer +
-             "  n = n + 1 if n <= 60 then audio:preloadEffect(sceneControllerPackageFile(entry, 'tone' .. n .. '.flac'))"
-             " report(n) end\nend, 0, false)",
+             "  for k = 1, 10 do if n < 60 then n = n + 1\n"
+             "    audio:preloadEffect(sceneControllerPackageFile(entry, 'tone' .. n .. '.flac')) report(n) end end\n"
+             "end, 0, false)",
          "package stopped: engine memory over", 2, 30, ""},
         {"7106",
          "sceneControllerLayer():registerScriptHandler(function(event)\n"
