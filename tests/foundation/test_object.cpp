@@ -273,11 +273,26 @@ TEST_F(ObjectTest, EntriesGiveTheirIdsBack) {
     EXPECT_EQ((std::vector<int>{11, 12, 12}), got);
 }
 
+// Entries can outlive the engine (at teardown): freed without one, they
+// call nothing, and nothing of them is kept for an engine that comes
+// later. The test holds a reference of its own to see the pool let go
+// of each exactly once before it frees them itself.
 TEST_F(ObjectTest, EntriesWithoutAnEngineCallNothing) {
-    CCScriptHandlerEntry::create(11);
-    CCTouchScriptHandlerEntry::create(12, false, 0, false);
-    drain();  // must not crash without an engine
-    SUCCEED();
+    CCScriptHandlerEntry* plain = CCScriptHandlerEntry::create(11);
+    CCTouchScriptHandlerEntry* touch = CCTouchScriptHandlerEntry::create(12, false, 0, false);
+    plain->retain();
+    touch->retain();
+    drain();
+    EXPECT_EQ(1u, plain->retainCount());
+    EXPECT_EQ(1u, touch->retainCount());
+    plain->release();  // freed here, with no engine installed
+    touch->release();
+    EXPECT_EQ(nullptr, CCScriptEngineManager::sharedManager()->getScriptEngine());
+    RecordingEngine* later = new RecordingEngine();
+    CCScriptEngineManager::sharedManager()->setScriptEngine(later);
+    drain();
+    EXPECT_TRUE(later->removedHandlers.empty());
+    EXPECT_TRUE(later->removedObjects.empty());
 }
 
 // ---- worker-thread pool ----

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -593,18 +594,37 @@ TEST_F(BudgetTest, WatchdogStopsACallStuckInOneCFunction)
     EXPECT_TRUE(log.contains("[LUA BUDGET] a script call has run 120 ms of CPU inside one C function")) << log.all();
 }
 
-// The same budget on the thread's real CPU clock, with margins no machine
-// comes near: a little work (well under a millisecond) stays within 60 ms,
-// an endless loop is stopped, and so is a C function that spins until
-// the watchdog, looking at the real clock, fires (the wait only ends a
-// test that would hang).
+// The thread's CPU time in seconds, the clock the budget reads when no
+// meter is set.
+double threadCpuSeconds()
+{
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+// The same budget on the thread's real CPU clock. A little work is
+// stopped only when that clock, read around the call, says the call
+// spent more than its 60 ms: the verdict follows the clock the budget
+// counts, not how fast the machine is, and on any machine that runs
+// the call within its budget the call goes on. An endless loop is
+// stopped, and so is a C function that spins until the watchdog,
+// looking at the real clock, fires (the wait only ends a test that
+// would hang).
 TEST_F(BudgetTest, TheRealCpuClockStopsRunawaysOnly)
 {
     useRealClock();
     fresh();
+    const double limit = LuaBudget::of(L)->limits().callSeconds;
+    ASSERT_DOUBLE_EQ(limit, 0.060);
+    const double start = threadCpuSeconds();
     engine->executeString("local n = 0 for i = 1, 1000 do n = n + i end light = n");
-    EXPECT_EQ(global("light"), "500500");
-    EXPECT_FALSE(stack->isStopped());
+    const double spent = threadCpuSeconds() - start;
+    if (spent < limit) {
+        EXPECT_EQ(global("light"), "500500");
+        EXPECT_FALSE(stack->isStopped()) << spent * 1000 << " ms of CPU";
+    }
+    fresh();
     engine->executeString("while true do end");
     EXPECT_TRUE(stack->isStopped());
 

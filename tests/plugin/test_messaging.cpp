@@ -8,12 +8,13 @@
 
 #include <arpa/inet.h>
 #include <atomic>
-#include <chrono>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -96,17 +97,54 @@ protected:
         char c;
         return recv(fd, &c, 1, MSG_DONTWAIT) == 0;
     }
-    // Runs the loop until done() or about ten seconds of real time.
+    // Runs the loop until done(): each wait ends on the event it waits
+    // for (a client dropped, a line logged), never on an amount of time,
+    // so a busy machine only makes it take longer. A case that never
+    // sees its event is ended by the test's time-out in CTest.
     template <typename Done>
     bool serveUntil(Done done, int* passes = nullptr) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         NSRunLoop* loop = NSRunLoop::currentRunLoop();
         while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
             loop->runModeBeforeDate(NSDefaultRunLoopMode, sdk::Clock::now() + 0.01);
             if (passes) ++*passes;
         }
         return true;
+    }
+    // The test's own clients send their whole message right after they
+    // connect, as the application does; on a busy machine the thread
+    // sending it may still be waiting for a processor when the server
+    // accepts, and a client whose message is not there within the
+    // deadline is dropped, rightly. So that the verdict never depends
+    // on how soon that thread runs, the server takes a client of this
+    // process (the forked silent ones are other processes) only once its
+    // whole message has arrived: such a client is answered in the pass
+    // that accepts it, at any deadline. The credentials themselves are
+    // the socket's, as the server's own check reads them.
+    static void acceptOwnClientsWithTheirMessage() {
+        CPDistributedMessagingCenter::setPeerCredentials([](int fd, uid_t* uid, pid_t* pid) {
+            struct ucred cred;
+            socklen_t len = sizeof cred;
+            if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return false;
+            *uid = cred.uid;
+            *pid = cred.pid;
+            if (cred.pid == getpid()) waitForWholeMessage(fd);
+            return true;
+        });
+    }
+    static void waitForWholeMessage(int fd) {
+        for (;;) {
+            struct pollfd p = {fd, POLLIN | POLLRDHUP, 0};
+            if (poll(&p, 1, -1) < 0 && errno != EINTR) return;
+            if (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) return;  // the client left: nothing more comes
+            int queued = 0;
+            if (ioctl(fd, FIONREAD, &queued) != 0) return;
+            uint32_t n = 0;
+            if (queued >= 4 && recv(fd, &n, 4, MSG_PEEK | MSG_DONTWAIT) == 4 &&
+                size_t(queued) >= 4 + size_t(ntohl(n)))
+                return;
+            // Part of it is there; the sending thread writes the rest now.
+            std::this_thread::yield();
+        }
     }
 
     std::string root;
@@ -331,6 +369,7 @@ TEST_F(MessagingTest, SilentClientsOfThisUserKeepNoMessageOut) {
         {int(table), 1, 60000, table, "to make room (1 so far)"},
         {int(table), 1, 200, 0, "refused a message: no message in time"},
     };
+    acceptOwnClientsWithTheirMessage();
     for (const Row& row : rows) {
         SCOPED_TRACE(std::to_string(row.processes) + " x " + std::to_string(row.each));
         talvotest::LogCapture log;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <sys/time.h>
 
 #include "base/swfplayer_log.h"
 #include "base/tu_loadlib.h"
@@ -73,13 +74,44 @@ TEST_F(Dates, TimeInSecondsAndParts) {
     EXPECT_EQ(before, b.get_time());
 }
 
+// Milliseconds of the time of day, the clock the timer reads.
+long long dayMilliseconds() {
+    timeval tv;
+    gettimeofday(&tv, nullptr);
+    return static_cast<long long>(tv.tv_sec) * 1000 + tv.tv_usec / 1000;
+}
+
+time_t fixedSystime() { return 1402000000; }
+
+// Each reading is compared with readings of the same clock taken just
+// before and after it, so the verdict holds however long the machine
+// takes between them: the ticks count from init_timer (not from the
+// epoch), the profile ticks are the time of day in microseconds, and the
+// calendar time is the system's unless a test gave a source of its own.
 TEST(Timer, TicksAndProfileUnits) {
+    const long long before = dayMilliseconds();
     tu_timer::init_timer();
-    EXPECT_LT(tu_timer::get_ticks(), 5000u);
+    const unsigned int ticks = tu_timer::get_ticks();
+    const long long after = dayMilliseconds();
+    EXPECT_LE(static_cast<long long>(ticks), after - before);
+    EXPECT_LE(ticks, tu_timer::get_ticks());
+
     EXPECT_EQ(2.5, tu_timer::profile_ticks_to_seconds(2500000));
     EXPECT_EQ(2500.0, tu_timer::profile_ticks_to_milliseconds(2500000));
-    EXPECT_GT(tu_timer::get_profile_ticks(), 0u);
-    EXPECT_GT(tu_timer::get_systime(), 1600000000);
+    const unsigned long long profileBefore = static_cast<unsigned long long>(dayMilliseconds()) * 1000;
+    const unsigned long long profile = tu_timer::get_profile_ticks();
+    const unsigned long long profileAfter = static_cast<unsigned long long>(dayMilliseconds() + 1) * 1000;
+    EXPECT_LE(profileBefore, profile);
+    EXPECT_LE(profile, profileAfter);
+
+    const time_t systimeBefore = time(nullptr);
+    const time_t systime = tu_timer::get_systime();
+    EXPECT_LE(systimeBefore, systime);
+    EXPECT_LE(systime, time(nullptr));
+    tu_timer::set_systime_source(fixedSystime);
+    EXPECT_EQ(1402000000, tu_timer::get_systime());
+    tu_timer::set_systime_source(nullptr);
+    EXPECT_LE(systimeBefore, tu_timer::get_systime());
 }
 
 TEST(Random, SeededSequences) {
