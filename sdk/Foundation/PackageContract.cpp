@@ -105,6 +105,34 @@ void eachRecord(const std::string& root, Visit visit) {
 
 }  // namespace
 
+bool claimOwnedFiles(const std::string& root, const std::string& id, const std::vector<std::string>& files) {
+    bool ok = recordOwnedFiles(root, id, files);
+    const std::set<std::string> claimed(files.begin(), files.end());
+    std::vector<std::pair<std::string, std::vector<std::string>>> changed;
+    eachRecord(root, [&](const std::string& other, const std::vector<std::string>& owned) {
+        if (other == id) return false;
+        std::vector<std::string> kept;
+        for (const std::string& f : owned)
+            if (!claimed.count(f)) kept.push_back(f);
+        if (kept.size() != owned.size()) changed.emplace_back(other, kept);
+        return false;
+    });
+    for (const auto& record : changed) {
+        // Written whole beside the record and renamed over it.
+        const std::string path = ownersFile(root, record.first), partial = path + ".part";
+        {
+            std::ofstream out(partial, std::ios::trunc);
+            for (const std::string& f : record.second) out << f << "\n";
+            if (!out.flush()) {
+                ok = false;
+                continue;
+            }
+        }
+        ok = std::rename(partial.c_str(), path.c_str()) == 0 && ok;
+    }
+    return ok;
+}
+
 bool recordLaidOutPackages(const std::string& from, const std::string& root) {
     namespace fs = std::filesystem;
     std::error_code ec;
@@ -119,10 +147,8 @@ bool recordLaidOutPackages(const std::string& from, const std::string& root) {
     bool ok = true;
     for (const std::string& id : ids) {
         std::vector<std::string> own = {configRelativePath(id)};
-        for (const std::string& f : files) {
-            const std::string folder = "/" + f.substr(0, f.rfind('/') == std::string::npos ? 0 : f.rfind('/')) + "/";
-            if (folder.find("/" + id + "/") != std::string::npos) own.push_back(f);
-        }
+        for (const std::string& f : files)
+            if (layoutOwner(folderOf(f)) == id) own.push_back(f);
         ok = recordOwnedFiles(root, id, own) && ok;
     }
     return ok;
@@ -138,26 +164,58 @@ std::string ownerOf(const std::string& root, const std::string& relative) {
     return owner;
 }
 
-bool folderOwnedByOther(const std::string& root, const std::string& folder, const std::string& id) {
-    // A folder named by another package's id, anywhere on the way, is that
-    // package's by the way packages are laid out, recorded or not.
+std::string layoutOwner(const std::string& relative) {
     size_t start = 0;
-    while (start <= folder.size()) {
-        size_t slash = folder.find('/', start);
-        if (slash == std::string::npos) slash = folder.size();
-        const std::string part = folder.substr(start, slash - start);
-        struct stat st;
-        if (part != id && isPackageId(part) && stat(configPath(root, part).c_str(), &st) == 0) return true;
+    while (start <= relative.size()) {
+        size_t slash = relative.find('/', start);
+        if (slash == std::string::npos) slash = relative.size();
+        const std::string part = relative.substr(start, slash - start);
+        if (isPackageId(part)) return part;
         start = slash + 1;
     }
+    return "";
+}
+
+bool folderHoldsRecordOfOther(const std::string& root, const std::string& folder, const std::string& id) {
     bool other = false;
     eachRecord(root, [&](const std::string& owner, const std::vector<std::string>& files) {
         if (owner == id) return false;
         for (const std::string& f : files)
-            if (folderOf(f) == folder) other = true;
+            if (folderOf(f) == folder && layoutOwner(folderOf(f)) != id) other = true;
         return other;
     });
     return other;
+}
+
+bool folderOwnedByOther(const std::string& root, const std::string& folder, const std::string& id) {
+    const std::string layout = layoutOwner(folder);
+    if (!layout.empty() && layout != id) return true;
+    // Another package's recorded files below it, at any depth (what lies
+    // below a folder named by id is id's whatever a record says).
+    const std::string prefix = folder.empty() ? "" : folder + "/";
+    bool other = false;
+    eachRecord(root, [&](const std::string& owner, const std::vector<std::string>& files) {
+        if (owner == id) return false;
+        for (const std::string& f : files)
+            if (f.compare(0, prefix.size(), prefix) == 0 && layoutOwner(folderOf(f)) != id) other = true;
+        return other;
+    });
+    if (other || layout == id) return other;
+    // A file or folder named by another id below it, at any depth, is that
+    // package's by the layout, installed or not; below one named by id
+    // everything is id's and is not walked.
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const std::string top = folder.empty() ? root : root + "/" + folder;
+    fs::recursive_directory_iterator it(top, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!isPackageId(name)) continue;
+        if (name != id) return true;
+        it.disable_recursion_pending();
+    }
+    // A folder that cannot be walked whole is not taken as free of others.
+    return static_cast<bool>(ec);
 }
 
 }  // namespace package

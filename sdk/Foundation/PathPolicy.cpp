@@ -193,12 +193,17 @@ std::string writablePath(const std::string& path) {
 std::vector<std::string> packageReadRoots(const std::string& packagesRoot, const std::string& id,
                                           const std::vector<std::string>& references) {
     std::string root = normalisePath(packagesRoot);
+    const std::string ownConfig = package::configRelativePath(id);
     std::vector<std::string> roots = {package::configPath(root, id), root + "/" + package::kSharedScriptFolder};
+    // The folders that hold every package's configuration, records and
+    // archives give a package nothing of them but its own configuration.
+    const auto shared = [&](const std::string& relative) {
+        const std::string top = relative.substr(0, relative.find('/'));
+        return top == package::kConfigTopFolder || top == package::kOwnersFolder || top == package::kArchiveFolder;
+    };
     const auto addFolder = [&](const std::string& relative) {
         const std::string top = relative.substr(0, relative.find('/'));
-        if (relative.empty() || top == package::kSharedScriptFolder || top == package::kConfigTopFolder ||
-            top == package::kArchiveFolder || top == package::kOwnersFolder)
-            return;
+        if (relative.empty() || top == package::kSharedScriptFolder || shared(relative)) return;
         if (package::folderOwnedByOther(root, relative, id)) {
             NSLog("package %s: the folder %s holds another package's files; only the files named are read",
                   id.c_str(), relative.c_str());
@@ -209,10 +214,24 @@ std::vector<std::string> packageReadRoots(const std::string& packagesRoot, const
     for (const std::string& reference : references) {
         const std::string path = normalisePath(reference);
         if (!isInsideFolder(path, root) || path == root) continue;
-        roots.push_back(path);
         const std::string relative = path.substr(root.size() + 1);
+        if (shared(relative) && relative != ownConfig) {
+            NSLog("package %s: %s is not the package's to read; refused", id.c_str(), relative.c_str());
+            continue;
+        }
+        roots.push_back(path);
         const size_t slash = relative.rfind('/');
         if (slash != std::string::npos) addFolder(relative.substr(0, slash));
+    }
+    // What installing the package recorded as its own, file by file (a
+    // file below a folder named by another id is that package's whatever
+    // the record says).
+    for (const std::string& file : package::ownedFiles(root, id)) {
+        if (leavesFolder(file) || shared(file)) continue;
+        const size_t slash = file.rfind('/');
+        const std::string layout = package::layoutOwner(slash == std::string::npos ? "" : file.substr(0, slash));
+        if (!layout.empty() && layout != id) continue;
+        roots.push_back(root + "/" + normalisePath(file));
     }
     struct stat st;
     if (stat((root + "/" + id).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) addFolder(id);

@@ -51,11 +51,13 @@ std::string writablePath(const std::string& path);
 // What one package reads, from the package itself whatever folders it
 // chose: its configuration, the shared script folder, every file its
 // configuration names (absolute paths inside packagesRoot) with the
-// folder that holds it, the folder named by its id when there is one,
-// and its data folder. A folder is left out, and only the named file
-// kept, when it is the packages root itself, a shared folder, or holds
-// files another package installed: no package reads its way into
-// another's folder.
+// folder that holds it, every file its ownership record lists, the folder
+// named by its id when there is one, and its data folder. A folder is
+// left out, and only the named and recorded files kept, when it is the
+// packages root itself, a shared folder, or belongs to or holds (at any
+// depth) another package's files: no package reads its way into another's
+// folder. Of the configuration folder, the ownership records and the
+// archives a package reads its own configuration only, whatever it names.
 std::vector<std::string> packageReadRoots(const std::string& packagesRoot, const std::string& id,
                                           const std::vector<std::string>& references);
 

@@ -110,6 +110,9 @@ TEST_F(UnzipTest, RefusedArchivesChangeNothing) {
         {"another package's configuration", {file("software/wallpaper/wallpaper_item_4524_zh_CN.xml")}, "", as9100},
         {"a configuration laid out by hand", {file("software/wallpaper/wallpaper_item_4525_zh_CN.xml")}, "", as9100},
         {"a file planted in another package's folder", {file("4525/planted.qjm")}, "", as9100},
+        {"a file planted for a package not installed", {file("9100/own.qjm"), file("9200/audio.qjm")}, "", as9100},
+        {"the same, deeper", {file("res/9200/image/bg.qjb")}, "", as9100},
+        {"a file where the folder of a package not installed goes", {file("9200")}, "", as9100},
         {"a file another package owns, any folder", {file("res/art/moon.qjb", "evil")}, "", as9100},
         {"a file beside another package's", {file("res/art/planted.qjb")}, "", as9100},
         {"the ownership records", {file(".owners/4524", "9100/own.qjm")}, "", plain},
@@ -154,6 +157,23 @@ TEST_F(UnzipTest, APackageOwnsWhatItInstalls) {
               (std::vector<std::string>{"keep/kept.txt", "res/9100/image/a.qjb",
                                         "software/wallpaper/wallpaper_item_9100_zh_CN.xml"}));
     EXPECT_EQ(sdk::package::ownerOf(dest, "keep/kept.txt"), "9100");
+}
+
+// A package's own download never loses to files another archive laid in
+// its folder before such entries were refused: it replaces them, and
+// they become its own.
+TEST_F(UnzipTest, APackagesOwnDownloadNeverLosesToPlantedFiles) {
+    talvotest::writeAll(dest + "/9200/audio.qjm", "planted");
+    ASSERT_TRUE(sdk::package::recordOwnedFiles(dest, "9100", {"9200/audio.qjm", "keep/kept.txt"}));
+    UnzipLimits as9200;
+    as9200.ownerId = "9200";
+    ASSERT_TRUE(catalogueserver::writeArchive(
+        archive, {file("9200/audio.qjm", "genuine"), file("software/wallpaper/wallpaper_item_9200_zh_CN.xml", "<w/>")}));
+    std::string reason;
+    EXPECT_TRUE(TalvoZipUtils::unzipFileToPath(archive, dest, as9200, &reason)) << reason;
+    EXPECT_EQ(talvotest::readAll(dest + "/9200/audio.qjm"), "genuine");
+    EXPECT_EQ(sdk::package::ownerOf(dest, "9200/audio.qjm"), "9200");
+    EXPECT_EQ(sdk::package::ownedFiles(dest, "9100"), std::vector<std::string>{"keep/kept.txt"});
 }
 
 }  // namespace

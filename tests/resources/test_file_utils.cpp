@@ -1,5 +1,7 @@
 #include "FileTestBase.h"
 
+#include "Foundation/DataQuota.h"
+
 #include "cocoa/CCArray.h"
 #include "cocoa/CCDictionary.h"
 #include "cocoa/CCInteger.h"
@@ -295,6 +297,53 @@ TEST_F(FileUtilsTest, WritingPropertyLists) {
     EXPECT_FALSE(fu->writeToFile(dict, docs + "../escape.plist"));
     EXPECT_FALSE(fu->writeToFile(dict, "/tmp/out.plist"));
     EXPECT_TRUE(log.contains("refused to write outside the writable folder"));
+}
+
+// The data folder's quota holds for property lists: the size that will be
+// written is what is checked, and the serialisation stops once it would
+// hold more than the quota leaves, however often the dictionary refers to
+// one big string. Nothing is written then.
+TEST_F(FileUtilsTest, WritingPropertyListsKeepsToTheQuota) {
+    sdk::writableQuotaLimit().set(256 << 10);
+    CCString* big = CCString::create(std::string(64 << 10, 'q'));
+    const struct {
+        const char* what;
+        int keys;
+        bool fits;
+    } cases[] = {
+        {"64 KiB", 1, true},
+        {"320 KiB", 5, false},
+        {"400 keys of one 64 KiB string", 400, false},
+    };
+    const std::string path = docs + "big.plist";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::remove(path.c_str());
+        CCDictionary* dict = CCDictionary::create();
+        for (int i = 0; i < c.keys; ++i) dict->setObject(big, "k" + std::to_string(i));
+        LogCapture log;
+        EXPECT_EQ(fu->writeToFile(dict, path), c.fits);
+        EXPECT_LE(sdk::writableFolderBytes(), uint64_t(256) << 10);
+        struct stat st;
+        EXPECT_EQ(stat(path.c_str(), &st) == 0, c.fits);
+        if (!c.fits) EXPECT_TRUE(log.contains("writeToFile: refused to write " + path)) << log.all();
+    }
+    sdk::writableQuotaLimit().reset();
+}
+
+// Every file and folder of the data folder costs its share of the quota,
+// empty or not: a package cannot make files without end.
+TEST_F(FileUtilsTest, EveryFileCostsItsShareOfTheQuota) {
+    const uint64_t before = sdk::writableFolderBytes();
+    writeText(docs + "empty", "");
+    EXPECT_EQ(sdk::writableFolderBytes() - before, sdk::kEntryCost);
+    sdk::writableQuotaLimit().set(sdk::writableFolderBytes() + 16 * sdk::kEntryCost);
+    int made = 0;
+    while (made < 100 && fu->writeToFile(nullptr, docs + "e" + std::to_string(made) + ".plist")) ++made;
+    EXPECT_LE(made, 15);
+    EXPECT_GE(made, 10);
+    EXPECT_LE(sdk::writableFolderBytes(), sdk::writableQuota());
+    sdk::writableQuotaLimit().reset();
 }
 
 TEST_F(FileUtilsTest, PlatformExistenceRules) {

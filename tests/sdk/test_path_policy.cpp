@@ -212,6 +212,56 @@ TEST_F(PathPolicyTest, PackageReadSetFollowsTheConfiguration) {
     EXPECT_EQ(std::find(roots.begin(), roots.end(), packages), roots.end());
 }
 
+// A folder holding another package's files at any depth, by its layout
+// (a file or folder named by another id, installed or not) or by a
+// record, is never a read root: a package that names a file at the top
+// of a shared folder reads that file, the files its record lists and
+// nothing else there. Of the configuration folder and the records it
+// reads its own configuration only, whatever it names.
+TEST_F(PathPolicyTest, AReadRootNeverHoldsAnotherPackagesFiles) {
+    namespace pkg = sdk::package;
+    for (const char* f : {"res/pic.qjb", "res/probe.qjm", "res/beside.qjb", "res/mine.qjb", "res/4528/script/noon.qjm",
+                          "res/4528/image/bg.qjb", "deep/a/b/theirs.qjb", "deep/named.qjb", "later/9300/x.qjb",
+                          "later/named.qjb", "4530/frames/1/f.qjb", "4530/bg.qjb", "4526/audio.qjm",
+                          "software/wallpaper/wallpaper_item_4530_zh_CN.xml",
+                          "software/wallpaper/wallpaper_item_4525_zh_CN.xml"})
+        writeText(packages + "/" + f, "x");
+    ASSERT_TRUE(pkg::recordOwnedFiles(packages, "4529", {"deep/a/b/theirs.qjb", "4530/bg.qjb"}));
+    // Its own record, with a file planted under another id's folder.
+    ASSERT_TRUE(pkg::recordOwnedFiles(packages, "4530", {"res/mine.qjb", "4526/audio.qjm"}));
+    const std::vector<std::string> roots = sdk::packageReadRoots(
+        packages, "4530",
+        {packages + "/res/pic.qjb", packages + "/res/probe.qjm", packages + "/deep/named.qjb",
+         packages + "/later/named.qjb", packages + "/software/wallpaper/wallpaper_item_4525_zh_CN.xml",
+         packages + "/.owners/4529"});
+    sdk::setReadRoots(roots);
+    const struct {
+        const char* file;
+        bool readable;
+    } cases[] = {
+        {"res/pic.qjb", true},    // named at the top of a shared folder
+        {"res/probe.qjm", true},  // named
+        {"res/mine.qjb", true},   // its record lists it
+        {"res/beside.qjb", false},
+        {"res/4528/script/noon.qjm", false},  // another package two levels down
+        {"res/4528/image/bg.qjb", false},
+        {"deep/named.qjb", true},
+        {"deep/a/b/theirs.qjb", false},  // recorded by another, three levels down
+        {"later/named.qjb", true},
+        {"later/9300/x.qjb", false},  // a folder of a package not installed
+        {"4530/frames/1/f.qjb", true},  // below its own id, every folder is its own
+        {"4530/bg.qjb", true},          // whatever another record says
+        {"4526/audio.qjm", false},      // whatever its own record says
+        {"software/wallpaper/wallpaper_item_4530_zh_CN.xml", true},
+        {"software/wallpaper/wallpaper_item_4525_zh_CN.xml", false},  // named
+        {".owners/4529", false},                                      // named
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.readable, !sdk::readablePath(packages + "/" + c.file).empty()) << c.file;
+    for (const char* folder : {"/res", "/deep", "/later", "/software/wallpaper", "/.owners"})
+        EXPECT_EQ(std::find(roots.begin(), roots.end(), packages + folder), roots.end()) << folder;
+}
+
 // The contract's names: ids, configuration paths and their inverse.
 TEST(PackageContract, IdsAndConfigurationPaths) {
     namespace pkg = sdk::package;

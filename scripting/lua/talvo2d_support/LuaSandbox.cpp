@@ -137,7 +137,11 @@ int sandbox_io_open(lua_State* L)
     const char* mode = luaL_optstring(L, 2, "r");
     std::string path = LuaSandbox::checkPath(name, isWriteMode(mode));
     if (path.empty()) return refuse(L, "open", name);
-    if (isWriteMode(mode)) measureDataFolder(L, path, strchr(mode, 'w') != nullptr);
+    if (isWriteMode(mode)) {
+        // Every file costs its share of the quota, empty or not.
+        if (!talvo2d::platform::writableRoomFor(path, 0)) return refuseWrite(L);
+        measureDataFolder(L, path, strchr(mode, 'w') != nullptr);
+    }
     const int base = lua_gettop(L);
     lua_pushvalue(L, lua_upvalueindex(1));
     lua_pushstring(L, path.c_str());
@@ -160,7 +164,11 @@ int sandbox_io_named(lua_State* L, bool forWriting)
             talvo2d::CCLog("[LUA SANDBOX] refused open of \"%s\"", name);
             return luaL_error(L, "%s: access outside the package refused", name);
         }
-        if (forWriting) measureDataFolder(L, path, true);
+        if (forWriting) {
+            if (!talvo2d::platform::writableRoomFor(path, 0))
+                return luaL_error(L, "%s: the data folder's quota is reached", name);
+            measureDataFolder(L, path, true);
+        }
         lua_pushstring(L, path.c_str());
         lua_replace(L, 1);
     }

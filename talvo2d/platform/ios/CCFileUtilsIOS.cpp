@@ -4,11 +4,15 @@
 #include "Foundation/PathPolicy.h"
 #include "Foundation/NSFileManager.h"
 #include "Foundation/SDKPaths.h"
+#include "FileIO/AtomicWrite.h"
+#include "Foundation/PlistPrecheck.h"
 #include "Foundation/PropertyList.h"
 #include "cocoa/CCArray.h"
 #include "cocoa/CCDictionary.h"
 #include "cocoa/CCString.h"
 #include "platform/CCCommon.h"
+
+#include <cstdint>
 
 NS_CC_BEGIN
 
@@ -127,40 +131,71 @@ void addItemToCCArray(const sdk::PlistValue& value, CCArray* array) {
 
 namespace {
 
-bool toPlist(CCObject* object, sdk::PlistValue& out, int depth);
+// What a serialisation may still take: a lower bound of the bytes its XML
+// will hold (contents and tags, without indentation or escapes) and the
+// nodes, as many as a property list that is read back may have. Once
+// either runs out the serialisation stops, however many times the objects
+// refer to one big string or container.
+struct Budget {
+    uint64_t bytes = UINT64_MAX;
+    uint64_t nodes = UINT64_MAX;
+    bool over = false;
+    bool take(uint64_t b) {
+        if (over || nodes == 0 || b > bytes) {
+            over = true;
+            return false;
+        }
+        bytes -= b;
+        --nodes;
+        return true;
+    }
+};
 
-void dictToPlist(CCDictionary* dict, sdk::PlistValue& out, int depth) {
+// The tags around a value in the XML.
+const uint64_t kStringTags = sizeof("<string></string>") - 1;
+const uint64_t kKeyTags = sizeof("<key></key>") - 1;
+const uint64_t kContainerTags = sizeof("<dict></dict>") - 1;
+
+bool toPlist(CCObject* object, sdk::PlistValue& out, int depth, Budget& budget);
+
+void dictToPlist(CCDictionary* dict, sdk::PlistValue& out, int depth, Budget& budget) {
     out = sdk::PlistValue::makeDictionary();
     if (dict == nullptr || dict->m_eDictType == CCDictionary::kCCDictInt) return;
     CCDictElement* element = nullptr;
     CCDICT_FOREACH(dict, element) {
+        const std::string key = element->getStrKey();
+        if (!budget.take(kKeyTags + key.size())) break;
         sdk::PlistValue child;
-        if (toPlist(element->getObject(), child, depth + 1)) out.entries.emplace_back(element->getStrKey(), child);
+        if (toPlist(element->getObject(), child, depth + 1, budget)) out.entries.emplace_back(key, std::move(child));
+        if (budget.over) break;
     }
 }
 
-void arrayToPlist(CCArray* array, sdk::PlistValue& out, int depth) {
+void arrayToPlist(CCArray* array, sdk::PlistValue& out, int depth, Budget& budget) {
     out = sdk::PlistValue::makeArray();
-    for (unsigned int i = 0; i < array->count(); ++i) {
+    for (unsigned int i = 0; i < array->count() && !budget.over; ++i) {
         CCObject* item = array->objectAtIndex(i);
         if (item == nullptr) break;
         sdk::PlistValue child;
-        if (toPlist(item, child, depth + 1)) out.items.push_back(child);
+        if (toPlist(item, child, depth + 1, budget)) out.items.push_back(std::move(child));
     }
 }
 
-bool toPlist(CCObject* object, sdk::PlistValue& out, int depth) {
-    if (object == nullptr || depth > kMaxDepth) return false;
+bool toPlist(CCObject* object, sdk::PlistValue& out, int depth, Budget& budget) {
+    if (object == nullptr || depth > kMaxDepth || budget.over) return false;
     if (CCDictionary* dict = dynamic_cast<CCDictionary*>(object)) {
-        dictToPlist(dict, out, depth);
+        if (!budget.take(kContainerTags)) return false;
+        dictToPlist(dict, out, depth, budget);
         return true;
     }
     if (CCString* text = dynamic_cast<CCString*>(object)) {
+        if (!budget.take(kStringTags + text->m_sString.size())) return false;
         out = sdk::PlistValue::makeString(text->getCString());
         return true;
     }
     if (CCArray* array = dynamic_cast<CCArray*>(object)) {
-        arrayToPlist(array, out, depth);
+        if (!budget.take(kContainerTags)) return false;
+        arrayToPlist(array, out, depth, budget);
         return true;
     }
     return false;
@@ -170,12 +205,14 @@ bool toPlist(CCObject* object, sdk::PlistValue& out, int depth) {
 
 void addCCObjectToNSDict(const char* key, CCObject* object, sdk::PlistValue& dict) {
     sdk::PlistValue child;
-    if (key && toPlist(object, child, 0)) dict.entries.emplace_back(key, child);
+    Budget unbounded;
+    if (key && toPlist(object, child, 0, unbounded)) dict.entries.emplace_back(key, child);
 }
 
 void addCCObjectToNSArray(CCObject* object, sdk::PlistValue& array) {
     sdk::PlistValue child;
-    if (toPlist(object, child, 0)) array.items.push_back(child);
+    Budget unbounded;
+    if (toPlist(object, child, 0, unbounded)) array.items.push_back(child);
 }
 
 CCDictionary* CCFileUtilsIOS::createCCDictionaryWithContentsOfFile(const std::string& filename) {
@@ -213,11 +250,27 @@ bool CCFileUtilsIOS::writeToFile(CCDictionary* dict, const std::string& fullPath
     }
     // A folder already at its quota on disk takes no more files.
     if (!sdk::writableRoomFor(target, 0)) return false;
-    sdk::PlistValue root;
-    dictToPlist(dict, root, 0);
-    bool ok = sdk::writePropertyListFile(target, root);
-    if (!ok) CCLog("talvo2d: writeToFile: could not write %s", fullPath.c_str());
-    return ok;
+    // The serialisation stops once it would hold more than the quota
+    // leaves for the file; the file's real size is checked once known.
+    Budget budget;
+    budget.bytes = sdk::writableRoomLeft(target);
+    budget.nodes = sdk::PlistPrecheckLimits().maxNodes;
+    sdk::PlistValue root = sdk::PlistValue::makeDictionary();
+    if (dict) toPlist(dict, root, 0, budget);
+    if (budget.over) {
+        CCLog("talvo2d: writeToFile: refused to write %s: the dictionary holds more than the %llu bytes or %llu "
+              "entries the data folder's quota leaves",
+              fullPath.c_str(), static_cast<unsigned long long>(sdk::writableRoomLeft(target)),
+              static_cast<unsigned long long>(sdk::PlistPrecheckLimits().maxNodes));
+        return false;
+    }
+    std::string xml;
+    if (!sdk::serializePropertyListXML(root, xml) || !sdk::writableRoomFor(target, xml.size()) ||
+        !sdk::writeFileAtomically(target, reinterpret_cast<const uint8_t*>(xml.data()), xml.size())) {
+        CCLog("talvo2d: writeToFile: could not write %s", fullPath.c_str());
+        return false;
+    }
+    return true;
 }
 
 NS_CC_END

@@ -62,20 +62,28 @@ std::string checkName(const std::string& name, const UnzipLimits& limits) {
 }
 
 // Why a file entry would reach into another package, or "" when it
-// stays the installing package's own. Files nobody recorded (laid there
-// before records were kept) may be replaced, but not inside a folder
-// named by another package's id.
+// stays the installing package's own. A file below a folder named by
+// another id is that package's, installed or not (planted there, it
+// would be taken for its own files and stand in the way of its genuine
+// download); one below a folder named by the installing id is its own,
+// whatever another archive recorded there before. Elsewhere, files
+// nobody recorded (laid there before records were kept) may be replaced,
+// but not beside another package's recorded files.
 std::string checkOwner(const std::string& name, const std::string& destination, const std::string& ownerId) {
     using namespace sdk::package;
     std::string configId;
     if (isConfigRelativePath(name, &configId) && configId != ownerId)
         return "the configuration of another package (" + configId + ")";
+    const std::string layout = layoutOwner(name);
+    if (!layout.empty() && layout != ownerId)
+        return "a file in the folder of another package (" + layout + "), installed or not (" + name + ")";
+    if (layout == ownerId) return "";
     const std::string owner = ownerOf(destination, name);
     if (!owner.empty() && owner != ownerId) return "a file package " + owner + " owns (" + name + ")";
     const size_t slash = name.rfind('/');
     const std::string folder = slash == std::string::npos ? "" : name.substr(0, slash);
     if (!folder.empty() && name.compare(0, std::strlen(kConfigTopFolder) + 1, std::string(kConfigTopFolder) + "/") != 0 &&
-        folderOwnedByOther(destination, folder, ownerId))
+        folderHoldsRecordOfOther(destination, folder, ownerId))
         return "a file in another package's folder (" + name + ")";
     return "";
 }
@@ -321,7 +329,7 @@ bool unpack(const std::string& archive, const std::string& destination, const Un
         std::vector<std::string> files;
         for (const Entry& e : entries)
             if (!e.directory) files.push_back(sdk::normalisePath(e.name));
-        if (!sdk::package::recordOwnedFiles(destination, limits.ownerId, files))
+        if (!sdk::package::claimOwnedFiles(destination, limits.ownerId, files))
             NSLog("unzip: the files of %s could not be recorded", limits.ownerId.c_str());
     }
     return true;

@@ -17,9 +17,12 @@ struct UnzipLimits {
     // Top folders of the destination an archive may not write into.
     std::vector<std::string> refusedTopFolders;
     // The package the archive installs, "" for none. With one, an entry
-    // may not be another id's configuration, replace a file another
-    // package owns or lie in a folder of another package's, and the files
-    // unpacked are recorded as that package's own.
+    // may not be another id's configuration, lie below a file or folder
+    // named by another id (installed or not), replace a file another
+    // package owns or lie beside another package's recorded files; what
+    // lies below its own id's folder is its own whatever another archive
+    // recorded there, and the files unpacked are recorded as its own (and
+    // taken out of any other record).
     std::string ownerId;
     // The limits from the settings file ("catalogue.unzip_max_entries",
     // "catalogue.unzip_max_bytes", "catalogue.unzip_max_ratio").
