@@ -34,6 +34,16 @@ int packageEndToLua(lua_State* L) {
     return 0;
 }
 
+// Any other road from a package to ending the director (popping its last
+// scene) ends the package that took it, the same way.
+void packageEndRequest() {
+    CCLog("App2DDelegate: a package asked to end the director; the package is stopped, the director goes on");
+    CCLuaEngine* engine = dynamic_cast<CCLuaEngine*>(CCScriptEngineManager::sharedManager()->getScriptEngine());
+    lua_State* L = engine ? engine->getLuaStack()->getLuaState() : nullptr;
+    if (talvo_lua::LuaBudget* budget = L ? talvo_lua::LuaBudget::of(L) : nullptr)
+        budget->stop("the package ended the director");
+}
+
 // The script handlers engine objects of a scene hold, node by node.
 void forgetScriptHandlers(CCNode* node) {
     node->unregisterScriptHandler();
@@ -114,6 +124,7 @@ void App2DDelegate::installScriptEngine() {
         lua_rawset(L, -3);
     }
     lua_pop(L, 1);
+    CCDirector::sharedDirector()->setEndRequestHandler(packageEndRequest);
 }
 
 void App2DDelegate::stopPackage() {
