@@ -5,6 +5,7 @@
 #include "CCScheduler.h"
 #include "EngineHost.h"
 #include "Foundation/NSRunLoop.h"
+#include "HostEngineState.h"
 #include "LuaBudget.h"
 #include "Foundation/PackageContract.h"
 #include "Foundation/PathPolicy.h"
@@ -146,6 +147,9 @@ void App2DDelegate::stopPackage() {
         scene->cleanup();
         forgetScriptHandlers(scene);
     }
+    // The director, scheduler, touch dispatcher, notification node and GL
+    // view go back to how the host set them.
+    HostEngineState::restore(forgetScriptHandlers);
 }
 
 void App2DDelegate::applicationDidEnterBackground() {
@@ -183,6 +187,7 @@ bool App2DDelegate::runWallpaperWithID(const char* wallpaperId, const char* root
         // Each package starts in an interpreter of its own, with nothing
         // of the package before it left registered.
         stopPackage();
+        HostEngineState::keepOnce();
         installScriptEngine();
         CCLuaEngine* engine = CCLuaEngine::defaultEngine();
         engine->executeFileFunction("scenecontroller.qjm", "javaCallLua", table);
