@@ -607,14 +607,17 @@ void CCDirector::popScene(void)
     CCAssert(m_pRunningScene != nullptr, "running scene should not null");
     if (m_pobScenesStack->count() == 0) return;
 
+    // Popping the last scene ends the director. Asked first, with the
+    // stack as it is: an owner that refuses the end keeps its scene (an
+    // end that goes ahead empties the stack anyway).
+    if (m_pobScenesStack->count() == 1) {
+        end();
+        return;
+    }
     m_pobScenesStack->removeLastObject();
     unsigned int c = m_pobScenesStack->count();
-    if (c == 0) {
-        end();
-    } else {
-        m_bSendCleanupToScene = true;
-        m_pNextScene = (CCScene*)m_pobScenesStack->objectAtIndex(c - 1);
-    }
+    m_bSendCleanupToScene = true;
+    m_pNextScene = (CCScene*)m_pobScenesStack->objectAtIndex(c - 1);
 }
 
 void CCDirector::popToRootScene(void)
@@ -652,6 +655,12 @@ void CCDirector::popToSceneStackLevel(int level)
 
 void CCDirector::end()
 {
+    if (m_endRequestHandler) {
+        // A copy: the handler may replace itself.
+        std::function<void()> handler = m_endRequestHandler;
+        handler();
+        return;
+    }
     m_bPurgeDirecotorInNextLoop = true;
 }
 

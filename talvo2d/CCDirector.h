@@ -8,6 +8,8 @@
 #include "cocoa/CCObject.h"
 #include "platform/CCPlatformMacros.h"
 
+#include <functional>
+
 NS_CC_BEGIN
 
 struct cc_timeval;
@@ -59,7 +61,12 @@ public:
     void popToRootScene(void);
     void popToSceneStackLevel(int level);
     void replaceScene(CCScene* pScene);
+    // Ends the director at the next frame (popping the last scene and
+    // going down to level 0 ask for it too), unless its owner took such
+    // requests over: then the owner's handler decides and the director
+    // goes on.
     void end(void);
+    void setEndRequestHandler(std::function<void()> handler) { m_endRequestHandler = std::move(handler); }
     inline bool isSendCleanupToScene(void) { return m_bSendCleanupToScene; }
     CCNode* getNotificationNode();
     void setNotificationNode(CCNode* node);
@@ -196,6 +203,8 @@ protected:
     // then leaves the director's last reference to its caller, which gives
     // it up after unlocking.
     bool m_bReleaseAfterUnlock;
+    // The owner's answer to a request to end the director; empty: it ends.
+    std::function<void()> m_endRequestHandler;
 };
 
 NS_CC_END

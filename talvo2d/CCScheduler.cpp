@@ -409,6 +409,24 @@ void CCScheduler::unscheduleUpdateForTarget(const CCObject* pTarget)
     }
 }
 
+bool CCScheduler::hasUpdateForTarget(const CCObject* pTarget, int* pPriority) const
+{
+    if (pTarget == nullptr) {
+        return false;
+    }
+    tHashUpdateEntry* pElement = nullptr;
+    HASH_FIND_PTR(m_pHashForUpdates, &pTarget, pElement);
+    // An update removed during a pass is gone, though its entry waits for
+    // the pass to end.
+    if (!pElement || pElement->entry->markedForDeletion) {
+        return false;
+    }
+    if (pPriority) {
+        *pPriority = pElement->entry->priority;
+    }
+    return true;
+}
+
 void CCScheduler::unscheduleAll()
 {
     unscheduleAllWithMinPriority(kCCPrioritySystem);

@@ -80,6 +80,8 @@ public:
 
     void unscheduleSelector(SEL_SCHEDULE pfnSelector, CCObject* pTarget);
     void unscheduleUpdateForTarget(const CCObject* pTarget);
+    // Whether the target has a per-frame update here; its priority then.
+    bool hasUpdateForTarget(const CCObject* pTarget, int* pPriority = nullptr) const;
     void unscheduleAllForTarget(CCObject* pTarget);
     void unscheduleAll();
     void unscheduleAllWithMinPriority(int nMinPriority);

@@ -47,6 +47,7 @@ public:
     virtual void setDesignResolutionSize(float width, float height, ResolutionPolicy resolutionPolicy);
     virtual const CCSize& getDesignResolutionSize() const;
     virtual void setTouchDelegate(EGLTouchDelegate* pDelegate);
+    EGLTouchDelegate* getTouchDelegate() const { return m_pDelegate; }
     virtual void setViewPortInPoints(float x, float y, float w, float h);
     virtual void setScissorInPoints(float x, float y, float w, float h);
     virtual bool isScissorEnabled();

@@ -5,6 +5,7 @@
 #include "CCScheduler.h"
 #include "EngineHost.h"
 #include "Foundation/NSRunLoop.h"
+#include "HostEngineState.h"
 #include "LuaBudget.h"
 #include "Foundation/PackageContract.h"
 #include "Foundation/PathPolicy.h"
@@ -32,6 +33,16 @@ int packageEndToLua(lua_State* L) {
     CCLog("App2DDelegate: a package called CCDirector:endToLua; the package is stopped, the director goes on");
     if (talvo_lua::LuaBudget* budget = talvo_lua::LuaBudget::of(L)) budget->stop("the package ended the director");
     return 0;
+}
+
+// Any other road from a package to ending the director (popping its last
+// scene) ends the package that took it, the same way.
+void packageEndRequest() {
+    CCLog("App2DDelegate: a package asked to end the director; the package is stopped, the director goes on");
+    CCLuaEngine* engine = dynamic_cast<CCLuaEngine*>(CCScriptEngineManager::sharedManager()->getScriptEngine());
+    lua_State* L = engine ? engine->getLuaStack()->getLuaState() : nullptr;
+    if (talvo_lua::LuaBudget* budget = L ? talvo_lua::LuaBudget::of(L) : nullptr)
+        budget->stop("the package ended the director");
 }
 
 // The script handlers engine objects of a scene hold, node by node.
@@ -114,6 +125,7 @@ void App2DDelegate::installScriptEngine() {
         lua_rawset(L, -3);
     }
     lua_pop(L, 1);
+    CCDirector::sharedDirector()->setEndRequestHandler(packageEndRequest);
 }
 
 void App2DDelegate::stopPackage() {
@@ -151,6 +163,9 @@ void App2DDelegate::stopPackage() {
         forgetScriptHandlers(scene);
         scene->release();
     }
+    // The director, scheduler, touch dispatcher, notification node and GL
+    // view go back to how the host set them.
+    HostEngineState::restore(forgetScriptHandlers);
 }
 
 void App2DDelegate::applicationDidEnterBackground() {
@@ -199,6 +214,7 @@ bool App2DDelegate::runWallpaperWithID(const char* wallpaperId, const char* root
         stopPackage();
         sdk::setWritableRoot(nextWritable);
         EngineHost::useReadRoots(nextRead);
+        HostEngineState::keepOnce();
         installScriptEngine();
         CCLuaEngine* engine = CCLuaEngine::defaultEngine();
         engine->executeFileFunction("scenecontroller.qjm", "javaCallLua", table);

@@ -1,4 +1,5 @@
 #include "EngineHost.h"
+#include "HostEngineState.h"
 
 #include "CCDirector.h"
 #include "CCLuaEngine.h"
@@ -71,6 +72,7 @@ bool EngineHost::ownedBy(uintptr_t owner) { return s_running && CCDirector::shar
 
 void EngineHost::end() {
     CCDirector::sharedDirector()->syncEnd();
+    HostEngineState::forget();
     s_running = false;
     endScripts();
 }
