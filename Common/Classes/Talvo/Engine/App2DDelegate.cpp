@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <string>
+#include <sys/stat.h>
 
 using namespace talvo2d;
 
@@ -118,6 +119,7 @@ void App2DDelegate::installScriptEngine() {
 
 void App2DDelegate::stopPackage() {
     CCLog("App2DDelegate: stopping the running package");
+    m_playingId.clear();
     // The interpreter goes first: nothing below can call into the package.
     CCScriptEngineManager::sharedManager()->removeScriptEngine();
     CCDirector* director = CCDirector::sharedDirector();
@@ -159,11 +161,21 @@ bool App2DDelegate::runWallpaperWithID(const char* wallpaperId, const char* root
         return false;
     }
     const std::string base = std::string(rootPath ? rootPath : "") + "/";
+    m_lastStartStopped = false;
+    m_lastStartMissing = false;
+    // An id without a configuration names no installed package; the
+    // playing package keeps its folders and plays on.
+    const std::string config = sdk::package::configPath(base, id);
+    struct stat st;
+    if (stat(config.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        CCLog("runWallpaperWithID: package %s is not installed: %s is missing", id.c_str(), config.c_str());
+        m_lastStartMissing = true;
+        return false;
+    }
     // Until its configuration is read the package reads only that and the
     // shared scripts; then what the configuration names is added.
     usePackageFolders(id, base, {});
     CCLog("------------------------- applicationDidFinishLaunching 4");
-    m_lastStartStopped = false;
     TalvoXMLParser* parser = TalvoXMLParser::createWithWallpaperID(wallpaperId, base.c_str());
     if (!parser) return false;
     usePackageFolders(id, base, parser->fileReferences());
@@ -181,6 +193,7 @@ bool App2DDelegate::runWallpaperWithID(const char* wallpaperId, const char* root
             m_lastStartStopped = true;
             return false;
         }
+        m_playingId = id;
     } else {
         // Not a package configuration: the scene controller needs a table,
         // so it is not called.
