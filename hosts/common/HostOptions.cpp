@@ -7,6 +7,7 @@
 #include "Foundation/SDKClock.h"
 #include "Foundation/SDKPaths.h"
 #include "Foundation/SDKSettings.h"
+#include "Foundation/PropertyList.h"
 #include "HostLog.h"
 
 #include <cstdio>
@@ -114,6 +115,9 @@ bool parseOptions(int argc, char** argv, Options* o) {
             return refuse("unknown argument '" + a + "'");
         }
     }
+    // The window plays the mouse, not a scenario; a scenario runs in the
+    // stepped or the real clock without one.
+    if (o->window && !o->scenario.empty()) return refuse("--scenario is not played in a --window (leave one out)");
     if (o->window) {
         o->realTime = true;
         if (!o->framesGiven) o->frames = 1000000;
@@ -152,7 +156,8 @@ void printUsage(FILE* to) {
                  "  --camera SOURCE    the camera's pictures: an image file, a folder of images (one per frame),\n"
                  "                     several joined by ':', a /dev/videoN device, or none\n"
                  "  --window           show the wallpaper in a window, in real time; the mouse touches it\n"
-                 "                     (runs until the window is closed, or --frames N)\n"
+                 "                     (runs until the window is closed, or --frames N); needs a display,\n"
+                 "                     and takes no --scenario\n"
                  "  --window-shot FILE with --window and --frames N, read the window's own pixels back after\n"
                  "                     the N-th frame and write them to FILE as PNG\n"
                  "  --audio-out FILE   write what the wallpaper plays to FILE as WAV (44.1 kHz stereo), mixed\n"
@@ -184,6 +189,20 @@ int prepareRun(const Options& opt) {
     sdk::Settings::reloadShared();
     installPackages(opt.packages);
     return 0;
+}
+
+std::string missingChosenPackage() {
+    std::string id = sdk::package::kDefaultPackageId;
+    sdk::PlistValue prefs;
+    if (sdk::readPropertyListFile(sdk::package::preferencesPath(), prefs, 1 << 20)) {
+        const sdk::PlistValue* v = prefs.find(sdk::package::kPrefKeyCurrentWallpaperID);
+        if (v && v->kind == sdk::PlistValue::Kind::String) id = v->string;
+        else if (v && v->isNumber()) id = v->numberText();
+    }
+    // An id that is no number is refused by the wallpaper, which says so.
+    if (!sdk::package::isPackageId(id)) return "";
+    std::error_code ec;
+    return fs::is_regular_file(sdk::package::configPath(sdk::package::packagesRoot(), id), ec) ? "" : id;
 }
 
 }  // namespace host

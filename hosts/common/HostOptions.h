@@ -44,8 +44,15 @@ int refusedOptions(const Options& options);
 // What every run needs before the bundle is loaded: the frames' folder,
 // GL (kExitNoGL when there is none), the clock, the settings and the
 // project's packages. Returns the exit code to end with, or 0 to go on.
+// A window with no display to show it on ends with the same code: the
+// screen the run needs is missing.
 constexpr int kExitNoGL = 3;
 int prepareRun(const Options& options);
+
+// The package the home screen shows first is the one the application
+// chose (its id in the shared preferences), else the default one. That
+// id when its configuration is not in the packages root, else "".
+std::string missingChosenPackage();
 
 }  // namespace host
 

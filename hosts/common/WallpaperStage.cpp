@@ -132,11 +132,23 @@ void WallpaperStage::run(const Options& opt, FrameSink& sink, ScreenWindow* wind
         // performs its steps, late, in order.
         CADisplayLink* link = nullptr;
         auto next = steps.begin();
+        bool performing = false;
         if (!steps.empty()) {
             const double start = sdk::Clock::now();
             link = CADisplayLink::displayLinkWithAction([&, start](CADisplayLink* l) {
+                // A step may run the run loop itself (a message waits there
+                // for its reply), and the display link fires meanwhile: the
+                // steps that fall due then wait until it returns. The step
+                // is taken off the list before it runs, so each runs once.
+                if (performing) return;
+                performing = true;
                 const long long refresh = std::llround((l->timestamp() - start) * CADisplayLink::kRefreshRate);
-                for (; next != steps.end() && next->first <= refresh; ++next) perform(next->second, sink.presented());
+                while (next != steps.end() && next->first <= refresh) {
+                    const Step& step = next->second;
+                    ++next;
+                    perform(step, sink.presented());
+                }
+                performing = false;
             });
             link->retain();
             link->addToRunLoopForMode(loop, NSDefaultRunLoopMode);

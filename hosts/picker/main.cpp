@@ -68,6 +68,10 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    if (buttons.empty()) {
+        std::fprintf(stderr, "picker: no button index given\nusage: picker [--hooks DIR] BUTTON...\n");
+        return 2;
+    }
     registerPickerClasses();
     if (!hooks.empty())
         sdk::loadHookLibraries(hooks, sdk::HookHost{{"com.apple.Preferences", "com.apple.PhotoLibrary"}, "Preferences"});

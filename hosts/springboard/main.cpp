@@ -77,6 +77,11 @@ int main(int argc, char** argv) {
     opt.plugin = TALVO_DEFAULT_PLUGIN;
     opt.packages = TALVO_DEFAULT_PACKAGES;
     if (!host::parseOptions(argc, argv, &opt)) return host::refusedOptions(opt);
+    std::string noDisplay;
+    if (opt.window && !ScreenWindow::displayAvailable(&noDisplay)) {
+        host::hostLog("--window needs a display: %s", noDisplay.c_str());
+        return host::kExitNoGL;
+    }
     if (int code = host::prepareRun(opt)) return code;
     // Before the plug-in loads: its sound must go to the capture's device.
     std::unique_ptr<host::AudioCapture> audio;
@@ -106,6 +111,10 @@ int main(int argc, char** argv) {
         sdk::loadHookLibraries(opt.hooks, sdk::HookHost{{"com.apple.springboard"}, "SpringBoard"});
         home.reset(new SpringBoardHome());
     }
+    // The package wallpaper shows the last package that played, or the
+    // default one, when the chosen one is not installed; the run still did
+    // not show what the device asked for.
+    const std::string missing = opt.wallpaperClass == "TalvoWallpaperView" ? host::missingChosenPackage() : "";
     host::WallpaperStage stage(bundle);
     stage.setHomeScreen(home.get());
     // The application asks the home screen to restart over the messaging
@@ -177,5 +186,6 @@ int main(int argc, char** argv) {
         host::hostLog("the home screen could not restart: %s", std::strerror(errno));
         return 1;
     }
-    return sink.failed() || !audioWritten ? 1 : 0;
+    if (!missing.empty()) host::hostLog("the package the device chose, %s, is not installed: exit code 1", missing.c_str());
+    return sink.failed() || !audioWritten || !missing.empty() ? 1 : 0;
 }

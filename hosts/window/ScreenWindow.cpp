@@ -7,10 +7,20 @@
 #include "UIKit/UITextInput.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
 ScreenWindow::ScreenWindow(LogSink log) : m_log(std::move(log)) {}
+
+bool ScreenWindow::displayAvailable(std::string* why) {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) return true;
+    }
+    if (why) *why = "neither DISPLAY nor WAYLAND_DISPLAY is set (xvfb-run -a gives the window one)";
+    return false;
+}
 
 #ifdef TALVO_SCREEN_WINDOW
 #define SDL_MAIN_HANDLED
@@ -38,6 +48,11 @@ bool ScreenWindow::open(bool keyboard) {
     // SDL's X11 back end would otherwise load GLX, whose GL dispatch
     // then refuses to make the engine's EGL contexts current.
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    std::string why;
+    if (!displayAvailable(&why)) {
+        m_log("no window: " + why);
+        return false;
+    }
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         m_log(std::string("no window (") + SDL_GetError() + ")");
         return false;

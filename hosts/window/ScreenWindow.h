@@ -33,6 +33,11 @@ public:
     // backspace key go to the first responder. False (logged) when there
     // is no display or no window support.
     bool open(bool keyboard);
+    // Whether a window could be seen: an X or Wayland display is named,
+    // or SDL_VIDEODRIVER names a video driver on purpose. Without either,
+    // SDL falls back to a driver that draws nowhere, and a window that
+    // runs until it is closed would never end. False with the reason.
+    static bool displayAvailable(std::string* why);
     bool isOpen() const { return m_bOpen; }
     bool wasOpened() const { return m_bOpened; }
 

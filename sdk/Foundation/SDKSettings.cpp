@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -27,6 +28,130 @@ std::string trim(const std::string& s) {
     if (b == std::string::npos) return "";
     size_t e = s.find_last_not_of(" \t\r");
     return s.substr(b, e - b + 1);
+}
+
+// ---------------------------------------------------------------------------
+// The keys the system reads, and what each value must be
+// ---------------------------------------------------------------------------
+
+// A misspelt key would otherwise be read by nothing, and a value out of
+// range would be found (or not) only when its reader first asks, which
+// may be before that program's log is connected. So a file is checked as
+// it is read: an unknown key is kept but named in the log; a value its
+// reader would not take is named (by key, never by value) and skipped,
+// and the reader's default holds. The ranges are the readers' own.
+enum class ValueKind { Text, Whole, Seconds, ScrambleKey };
+
+struct KnownKey {
+    const char* key;
+    ValueKind kind;
+    uint64_t min;  // Whole only
+    uint64_t max;
+};
+
+constexpr uint64_t kAny = UINT64_MAX;
+
+const KnownKey kKnownKeys[] = {
+    // The plug-in's built-in keys and the SWF player's device glyphs.
+    {"AESDecryptKey", ValueKind::Text, 0, 0},
+    {"TalvoAnalyticsApiKey", ValueKind::Text, 0, 0},
+    {"swfplayer.scramble_key", ValueKind::ScrambleKey, 0, 0},
+    {"swfplayer.device_font", ValueKind::Text, 0, 0},
+    // Budgets of downloaded content.
+    {"talvo2d.inflate_size_limit", ValueKind::Whole, 1, UINT32_MAX},
+    {"talvo2d.image_pixel_limit", ValueKind::Whole, 1, kAny},
+    {"talvo2d.user_default_value_limit", ValueKind::Whole, 1, kAny},
+    {"talvo2d.user_default_store_limit", ValueKind::Whole, 1, kAny},
+    {"talvo.config_size_limit", ValueKind::Whole, 1, kAny},
+    {"talvo.config_resource_limit", ValueKind::Whole, 1, kAny},
+    {"talvo.message_client_timeout_ms", ValueKind::Whole, 1, kAny},
+    {"talvo.package_data_quota", ValueKind::Whole, 1, kAny},
+    {"lua.memory_limit", ValueKind::Whole, 1, kAny},
+    {"lua.call_time_limit_ms", ValueKind::Whole, 1, kAny},
+    {"lua.setup_time_limit_ms", ValueKind::Whole, 1, kAny},
+    {"lua.frame_time_limit_ms", ValueKind::Whole, 1, kAny},
+    {"lua.engine_memory_limit", ValueKind::Whole, 1, kAny},
+    {"lua.error_lines_per_second", ValueKind::Whole, 1, 100000},
+    {"audio.device", ValueKind::Text, 0, 0},
+    {"audio.decoded_byte_limit", ValueKind::Whole, 1, kAny},
+    {"swfplayer.inflate_size_limit", ValueKind::Whole, 1, INT64_MAX},
+    {"swfplayer.image_byte_limit", ValueKind::Whole, 1, INT64_MAX},
+    {"swfplayer.call_depth_limit", ValueKind::Whole, 1, 10000},
+    {"swfplayer.action_budget", ValueKind::Whole, 1, uint64_t(1) << 40},
+    {"swfplayer.walk_depth_limit", ValueKind::Whole, 1, 10000},
+    {"swfplayer.target_path_limit", ValueKind::Whole, 1, uint64_t(1) << 20},
+    {"swfplayer.string_limit", ValueKind::Whole, 1, uint64_t(1) << 30},
+    {"swfplayer.array_limit", ValueKind::Whole, 1, uint64_t(1) << 30},
+    {"swfplayer.frame_time_limit_ms", ValueKind::Whole, 1, 3600 * 1000},
+    {"swfplayer.import_depth_limit", ValueKind::Whole, 1, 1000},
+    // Stand-ins.
+    {"accelerometer.simulation_address", ValueKind::Text, 0, 0},
+    {"accelerometer.simulation_sender", ValueKind::Text, 0, 0},
+    {"share.response_code", ValueKind::Whole, 0, 999},
+    // The catalogue application.
+    {"catalogue.client_text", ValueKind::Text, 0, 0},
+    {"catalogue.discovery_host", ValueKind::Text, 0, 0},
+    {"catalogue.session_host", ValueKind::Text, 0, 0},
+    {"catalogue.service_domain", ValueKind::Text, 0, 0},
+    {"catalogue.vendor_host", ValueKind::Text, 0, 0},
+    {"catalogue.staging_url", ValueKind::Text, 0, 0},
+    {"catalogue.analytics_key", ValueKind::Text, 0, 0},
+    {"catalogue.share_app_key", ValueKind::Text, 0, 0},
+    {"catalogue.wechat_app_key", ValueKind::Text, 0, 0},
+    {"catalogue.wechat_app_secret", ValueKind::Text, 0, 0},
+    {"catalogue.share_redirect_url", ValueKind::Text, 0, 0},
+    {"catalogue.request_timeout", ValueKind::Seconds, 0, 0},
+    {"catalogue.download_timeout", ValueKind::Seconds, 0, 0},
+    {"catalogue.message_timeout", ValueKind::Seconds, 0, 0},
+    {"catalogue.reply_max_bytes", ValueKind::Whole, 1, kAny},
+    {"catalogue.download_max_bytes", ValueKind::Whole, 1, kAny},
+    {"catalogue.xml_max_bytes", ValueKind::Whole, 1, kAny},
+    {"catalogue.session_retries", ValueKind::Whole, 0, kAny},
+    {"catalogue.unzip_max_entries", ValueKind::Whole, 1, kAny},
+    {"catalogue.unzip_max_bytes", ValueKind::Whole, 1, kAny},
+    {"catalogue.unzip_max_ratio", ValueKind::Seconds, 0, 0},
+};
+
+const KnownKey* knownKey(const std::string& key) {
+    for (const KnownKey& k : kKnownKeys)
+        if (key == k.key) return &k;
+    return nullptr;
+}
+
+bool wholeNumber(const std::string& text, uint64_t* out) {
+    if (text.empty() || text.size() > 20) return false;
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    errno = 0;
+    const unsigned long long v = std::strtoull(text.c_str(), nullptr, 10);
+    if (errno != 0) return false;
+    *out = v;
+    return true;
+}
+
+// "" when the value is one the key's reader takes, else what it wants.
+std::string wantedInstead(const KnownKey& k, const std::string& value) {
+    switch (k.kind) {
+    case ValueKind::Text:
+        return "";
+    case ValueKind::Whole: {
+        uint64_t v = 0;
+        if (wholeNumber(value, &v) && v >= k.min && v <= k.max) return "";
+        return "a whole number from " + std::to_string(k.min) + (k.max == kAny ? " up" : " to " + std::to_string(k.max));
+    }
+    case ValueKind::Seconds: {
+        char* end = nullptr;
+        const double v = std::strtod(value.c_str(), &end);
+        if (!value.empty() && end && *end == '\0' && v > 0) return "";
+        return "a number above 0";
+    }
+    case ValueKind::ScrambleKey: {
+        bool capitals = value.size() == 20;
+        for (char c : value) capitals = capitals && c >= 'A' && c <= 'Z';
+        return capitals ? "" : "20 capital letters";
+    }
+    }
+    return "";
 }
 }  // namespace
 
@@ -119,7 +244,19 @@ bool Settings::loadFile(const std::string& path) {
             NSLog("Settings: %s:%d is not a \"key = value\" line; skipped", path.c_str(), number);
             continue;
         }
-        read[key] = trim(t.substr(eq + 1));
+        const std::string value = trim(t.substr(eq + 1));
+        const KnownKey* known = knownKey(key);
+        if (!known) {
+            NSLog("Settings: %s:%d: unknown key \"%s\"; nothing reads it", path.c_str(), number, key.c_str());
+        } else if (!value.empty()) {
+            const std::string wanted = wantedInstead(*known, value);
+            if (!wanted.empty()) {
+                NSLog("Settings: %s:%d: %s wants %s; skipped, its default holds", path.c_str(), number, key.c_str(),
+                      wanted.c_str());
+                continue;
+            }
+        }
+        read[key] = value;
     }
     std::lock_guard<std::mutex> lock(m_mutex);
     for (auto& kv : read) m_values[kv.first] = kv.second;

@@ -35,8 +35,11 @@ public:
 
     // Merges the file's keys. A missing file is not an error; a line
     // that is not "key = value" is skipped with a log line naming the
-    // file and line number. Returns false when the file exists but
-    // cannot be read.
+    // file and line number. A key the system does not read is kept and
+    // logged by name; a value the key's reader would not take (a budget
+    // that is no whole number in its range, say) is logged by key and
+    // skipped, so that the reader's default holds. Returns false when
+    // the file exists but cannot be read.
     bool loadFile(const std::string& path);
     // Writes every key, owner-only (0600), atomically.
     bool saveFile(const std::string& path) const;

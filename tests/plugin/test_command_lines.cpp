@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 
@@ -16,6 +17,7 @@ struct CommandCase {
     const char* args;     // {dir} stands for a fresh folder of the case's own
     int exitCode;
     const char* shown;    // text the output holds
+    const char* env = ""; // variables set for the run ({dir} as above)
 };
 
 void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.name; }
@@ -61,7 +63,19 @@ TEST_P(CommandLine, AnswersAsDocumented) {
     const std::string dir = talvotest::freshFolder(std::string("command-line-") + c.name);
     // A script the interpreter cannot load.
     ASSERT_TRUE(talvotest::writeAll(dir + "/broken.lua", "local x = = 1\n"));
-    const std::string command = talvotest::shellQuoted(c.program) + " " + replaced(c.args, "{dir}", dir);
+    // A settings file with a misspelt key and values their readers refuse.
+    ASSERT_TRUE(talvotest::writeAll(dir + "/settings.conf",
+                                    "swfplayer.import_depth_limit = deep\n"
+                                    "catalogue.request_timout = 5\n"
+                                    "catalogue.unzip_max_bytes = lots\n"));
+    // A scenario, and a packages folder that holds no package.
+    ASSERT_TRUE(talvotest::writeAll(dir + "/steps.scenario", "1 lock\n"));
+    ASSERT_TRUE(talvotest::writeAll(dir + "/empty/.keep", ""));
+    // The cases do not depend on the desktop the tests run on: no display
+    // unless a case names one.
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " +
+                                replaced(c.env, "{dir}", dir) + " " + talvotest::shellQuoted(c.program) + " " +
+                                replaced(c.args, "{dir}", dir);
     const talvotest::Run r = talvotest::runProgram(command, dir + "/log.txt");
     EXPECT_TRUE(r.exitedWith(c.exitCode)) << command << "\n" << r.log;
     EXPECT_NE(r.log.find(replaced(c.shown, "{dir}", dir)), std::string::npos) << command << "\n" << r.log;
@@ -75,6 +89,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "springboard: --frames wants a whole number from 1 to 1000000, not 'abc'"},
         CommandCase{"SpringboardUnknown", TALVO_SPRINGBOARD, "--fast", 2, "springboard: unknown argument '--fast'"},
         CommandCase{"SpringboardNoValue", TALVO_SPRINGBOARD, "--out", 2, "springboard: --out needs a value"},
+        CommandCase{"SpringboardWindowWithScenario", TALVO_SPRINGBOARD,
+                    "--device-root {dir}/device --window --frames 2 --scenario {dir}/steps.scenario", 2,
+                    "springboard: --scenario is not played in a --window"},
+        CommandCase{"SpringboardWindowWithoutDisplay", TALVO_SPRINGBOARD, "--device-root {dir}/device --window --frames 2",
+                    3, "springboard: --window needs a display: neither DISPLAY nor WAYLAND_DISPLAY is set"},
+        CommandCase{"PickerNoButtons", TALVO_PICKER, "", 2, "picker: no button index given\nusage: picker"},
         CommandCase{"PickerHelp", TALVO_PICKER, "--help", 0, "--hooks DIR  load the hook libraries"},
         CommandCase{"PickerNotAnIndex", TALVO_PICKER, "two", 2, "picker: 'two' is not a button index"},
         CommandCase{"TalvoRunHelp", TALVO_RUN, "--help", 0, "--frames N        frames to run"},
@@ -90,17 +110,72 @@ INSTANTIATE_TEST_SUITE_P(
                     "talvo-msg: --timeout wants seconds above 0 and at most 3600, not 'soon'"},
         CommandCase{"TalvoMsgUnknown", TALVO_MSG, "--fast 4525", 2, "talvo-msg: unknown option '--fast'"},
         CommandCase{"TalvoMsgNothingRanThere", TALVO_MSG, "--device-root {dir}/device 4525", 1, "talvo-msg: no server"},
+        CommandCase{"TalvoMsgNotAnId", TALVO_MSG, "--device-root {dir}/device abc", 2,
+                    "talvo-msg: 'abc' is not a wallpaper id (digits only)"},
         CommandCase{"SwfDumpHelp", TALVO_SWF_DUMP, "--help", 0, "--verbose        also the reader's log"},
         CommandCase{"SwfDumpUnknown", TALVO_SWF_DUMP, "--fast movie.swf", 2, "swf-dump: unknown option '--fast'"},
         CommandCase{"SwfDumpNoMovie", TALVO_SWF_DUMP, "--verbose", 2, "swf-dump: no movie given"},
+        CommandCase{"SwfDumpBadPlayerSetting", TALVO_SWF_DUMP, "{dir}/missing.swf", 1,
+                    "{dir}/settings.conf:1: swfplayer.import_depth_limit wants a whole number from 1 to 1000; skipped",
+                    "TALVO_SETTINGS={dir}/settings.conf"},
+        CommandCase{"SwfDumpBadPlayerSettingGiven", TALVO_SWF_DUMP, "--settings {dir}/settings.conf {dir}/missing.swf", 1,
+                    "{dir}/settings.conf:1: swfplayer.import_depth_limit wants a whole number from 1 to 1000; skipped"},
+        CommandCase{"SettingsMisspeltKey", TALVO_SWF_DUMP, "{dir}/missing.swf", 1,
+                    "{dir}/settings.conf:2: unknown key \"catalogue.request_timout\"; nothing reads it",
+                    "TALVO_SETTINGS={dir}/settings.conf"},
+        CommandCase{"SettingsBadCatalogueValue", TALVO_CATALOGUE_SERVER, "--packages {dir}/empty --serve-seconds 0.01", 0,
+                    "{dir}/settings.conf:3: catalogue.unzip_max_bytes wants a whole number from 1 up; skipped",
+                    "TALVO_SETTINGS={dir}/settings.conf"},
         CommandCase{"CatalogueServerHelp", TALVO_CATALOGUE_SERVER, "--help", 0,
                     "--serve-seconds N    serve for N seconds"},
         CommandCase{"CatalogueServerSecondsNotANumber", TALVO_CATALOGUE_SERVER, "--packages . --serve-seconds long", 2,
                     "catalogue-server: --serve-seconds wants seconds above 0 and at most 86400, not 'long'"},
         CommandCase{"CatalogueServerNoPackages", TALVO_CATALOGUE_SERVER, "", 2, "catalogue-server: --packages is needed"},
+        CommandCase{"CatalogueServerArchiveNotAnId", TALVO_CATALOGUE_SERVER, "--write-archive abc {dir} {dir}/out.zip", 2,
+                    "catalogue-server: --write-archive wants local or a wallpaper id (digits only), not 'abc'"},
+        CommandCase{"CatalogueServerArchiveNoPackage", TALVO_CATALOGUE_SERVER,
+                    "--write-archive 99999 {dir}/empty {dir}/out.zip", 1,
+                    "catalogue-server: no package 99999 in {dir}/empty ({dir}/empty/software/wallpaper/"
+                    "wallpaper_item_99999_zh_CN.xml is missing)"},
         CommandCase{"AppHelp", TALVO_APP, "--help", 0, "--device-root DIR  the folder that stands for"},
         CommandCase{"AppUnknown", TALVO_APP, "--fast", 2, "TalvoPapers-iPhone: unknown argument '--fast'"},
         CommandCase{"AppNoValue", TALVO_APP, "--scenario", 2, "TalvoPapers-iPhone: --scenario needs a value"},
         CommandCase{"SoundWriterHelp", TALVO_SOUND_WRITER, "--help", 0, "FORMAT is wav16"},
-        CommandCase{"SoundWriterTooFew", TALVO_SOUND_WRITER, "out.wav wav16", 2, "sound-writer: 6 or 7 arguments, not 2"}),
+        CommandCase{"SoundWriterTooFew", TALVO_SOUND_WRITER, "out.wav wav16", 2, "sound-writer: 6 or 7 arguments, not 2"},
+        CommandCase{"SoundWriterRateNotANumber", TALVO_SOUND_WRITER, "{dir}/out.wav wav16 fast 1 440 1", 2,
+                    "sound-writer: RATE wants a whole number from 1 to 768000, not 'fast'\nusage: sound-writer"},
+        CommandCase{"SoundWriterUnknownFormat", TALVO_SOUND_WRITER, "{dir}/out.wav wav99 44100 1 440 1", 2,
+                    "sound-writer: unknown FORMAT 'wav99'\nusage: sound-writer"}),
     [](const ::testing::TestParamInfo<CommandCase>& info) { return std::string(info.param.name); });
+
+// The bundle's archives carry a real date in every entry (the first day
+// the format holds), not day 0, which unpackers show as "1980 Jan 0".
+TEST(CatalogueServerArchive, EntriesCarryARealDate) {
+    if (!*TALVO_CATALOGUE_SERVER) GTEST_SKIP() << "not built here";
+    const std::string dir = talvotest::freshFolder("command-line-archive-date");
+    const std::string command = talvotest::shellQuoted(TALVO_CATALOGUE_SERVER) + " --write-archive 4524 " +
+                                talvotest::shellQuoted(std::string(TALVO_SOURCE_DIR) + "/packages") + " " +
+                                talvotest::shellQuoted(dir + "/4524.zip");
+    const talvotest::Run r = talvotest::runProgram(command, dir + "/log.txt");
+    ASSERT_TRUE(r.exitedWith(0)) << command << "\n" << r.log;
+    const std::string zip = talvotest::readAll(dir + "/4524.zip");
+    auto word = [&](size_t at) { return unsigned(uint8_t(zip[at])) | unsigned(uint8_t(zip[at + 1])) << 8; };
+    auto dword = [&](size_t at) { return word(at) | word(at + 2) << 16; };
+    // The end record (no comment) names the central directory; each of
+    // its headers holds the entry's date: day in bits 0-4, month in 5-8.
+    ASSERT_GE(zip.size(), 22u);
+    const size_t end = zip.size() - 22;
+    ASSERT_EQ(zip.compare(end, 4, "PK\x05\x06"), 0);
+    const unsigned count = word(end + 10);
+    EXPECT_GT(count, 1u);
+    size_t at = dword(end + 16);
+    for (unsigned i = 0; i < count; ++i) {
+        ASSERT_LE(at + 46, zip.size());
+        ASSERT_EQ(zip.compare(at, 4, "PK\x01\x02"), 0) << "entry " << i;
+        const unsigned date = word(at + 14);
+        EXPECT_GE(date & 31, 1u) << "entry " << i;
+        EXPECT_GE((date >> 5) & 15, 1u) << "entry " << i;
+        EXPECT_LE((date >> 5) & 15, 12u) << "entry " << i;
+        at += 46 + word(at + 28) + word(at + 30) + word(at + 32);
+    }
+}

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <ostream>
 #include <string>
+#include <vector>
 
 // The home-screen host loads the plug-in bundle with dlopen and plays the
 // default package on a fresh device root.
@@ -24,3 +26,86 @@ TEST(SpringboardHost, PlaysTheDefaultPackageAndWritesFrames) {
     for (const char* f : {"/frames/frame-0000.png", "/frames/frame-0005.png"})
         EXPECT_TRUE(std::ifstream(root + f).good()) << f;
 }
+
+namespace {
+
+// A run of the host on a fresh device root and what its log must hold.
+struct HostCase {
+    const char* name;
+    const char* chosen;          // the id the application stored; "" for none
+    const char* args;            // {root} stands for the case's own folder
+    const char* scenario;        // written to {root}/steps.scenario; "" for none
+    const char* deviceSettings;  // the device's settings file; "" for none
+    int exitCode;
+    std::vector<const char*> shown;  // texts the log holds
+    const char* once;                // a text the log holds exactly once, or null
+};
+
+void PrintTo(const HostCase& c, std::ostream* os) { *os << c.name; }
+
+std::string replacedRoot(std::string text, const std::string& root) {
+    for (size_t at = text.find("{root}"); at != std::string::npos; at = text.find("{root}", at + root.size()))
+        text.replace(at, 6, root);
+    return text;
+}
+
+size_t occurrences(const std::string& log, const std::string& text) {
+    size_t n = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size())) ++n;
+    return n;
+}
+
+class SpringboardRun : public ::testing::TestWithParam<HostCase> {};
+
+}  // namespace
+
+TEST_P(SpringboardRun, EndsAsDocumented) {
+    const HostCase& c = GetParam();
+    std::string why;
+    if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
+    const std::string root = talvotest::freshFolder(std::string("plugin-springboard-") + c.name);
+    if (*c.chosen) hostrun::choosePackage(root + "/device", c.chosen);
+    if (*c.scenario) ASSERT_TRUE(talvotest::writeAll(root + "/steps.scenario", c.scenario));
+    if (*c.deviceSettings)
+        ASSERT_TRUE(talvotest::writeAll(root + "/device/Library/Talvo/settings.conf", c.deviceSettings));
+    ASSERT_TRUE(talvotest::writeAll(root + "/empty/.keep", ""));
+    // A bound against a host that never ends (the verdict is the log):
+    // the real-time cases end after their frames on any machine.
+    const std::string command = "timeout -k 10 900 " + talvotest::shellQuoted(TALVO_SPRINGBOARD) + " --device-root " +
+                                talvotest::shellQuoted(root + "/device") + " " + replacedRoot(c.args, root);
+    const hostrun::Run run = hostrun::run(command, root + "/log.txt");
+    EXPECT_TRUE(run.exitedWith(c.exitCode)) << command << "\n" << run.log;
+    for (const char* text : c.shown)
+        EXPECT_NE(run.log.find(replacedRoot(text, root)), std::string::npos) << text << "\n" << run.log;
+    if (c.once) EXPECT_EQ(occurrences(run.log, c.once), 1u) << c.once << "\n" << run.log;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SpringboardRun,
+    ::testing::Values(
+        // A message step in real time runs once, even though the display
+        // link fires again while the step waits for its reply.
+        HostCase{"RealTimeMessageRunsOnce", "", "--real-time --frames 60 --scenario {root}/steps.scenario",
+                 "1 message 4527\n", "", 0, {"springboard: scenario message 4527"}, "handleClientCommand[end]"},
+        // The chosen package is not installed: named with its file, the
+        // default plays in its place, and the run ends with 1.
+        HostCase{"ChosenPackageMissing", "99999", "--frames 3", "", "", 1,
+                 {"runWallpaperWithID: package 99999 is not installed: "
+                  "{root}/device/Documents/Talvo/software/wallpaper/wallpaper_item_99999_zh_CN.xml is missing",
+                  "showWallpaperWithID: package 99999 is missing; showing 4524", "scenecontroller: package 4524",
+                  "springboard: the package the device chose, 99999, is not installed: exit code 1"},
+                 nullptr},
+        HostCase{"NoPackageInstalled", "", "--frames 3 --packages {root}/empty", "", "", 1,
+                 {"runWallpaperWithID: package 4524 is not installed: "
+                  "{root}/device/Documents/Talvo/software/wallpaper/wallpaper_item_4524_zh_CN.xml is missing",
+                  "showWallpaperWithID: package 4524 is missing; nothing plays"},
+                 nullptr},
+        // A message for a package that is not there leaves the playing one.
+        HostCase{"MessageForMissingPackage", "", "--frames 6 --scenario {root}/steps.scenario", "2 message 99999\n", "", 0,
+                 {"showWallpaperWithID: package 99999 is missing; package 4524 plays on",
+                  "springboard: message for 99999 answered, Status 0"},
+                 "scenecontroller: package 4524"},
+        // The player's settings are checked as the host reads them.
+        HostCase{"BadPlayerSettingNamed", "", "--frames 3", "", "swfplayer.call_depth_limit = deep\n", 0,
+                 {"settings.conf:1: swfplayer.call_depth_limit wants a whole number from 1 to 10000; skipped"}, nullptr}),
+    [](const ::testing::TestParamInfo<HostCase>& info) { return std::string(info.param.name); });

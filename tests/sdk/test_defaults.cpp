@@ -272,25 +272,26 @@ TEST_F(DeviceRoot, BundleResourcesStayInsideTheBundle) {
 }
 
 TEST_F(DeviceRoot, SettingsFileIsReadAndWrittenOwnerOnly) {
+    // Keys the system reads: a key nothing reads would add a line of its own.
     std::string path = sdk::Settings::devicePath();
     sdk::Settings s;
-    s.setStringForKey("s3cr3t value", "talvo.config_key");
-    s.setStringForKey("http://127.0.0.1:8080", "catalogue.url");
+    s.setStringForKey("s3cr3t value", "AESDecryptKey");
+    s.setStringForKey("http://127.0.0.1:8080", "catalogue.staging_url");
     ASSERT_TRUE(s.saveFile(path));
     struct stat st;
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     {
         std::ofstream f(path, std::ios::app);
-        f << "# comment\n\nnot a setting line\n  spaced.key =  padded  \n";
+        f << "# comment\n\nnot a setting line\n  catalogue.client_text =  padded  \n";
     }
     std::vector<std::string> lines;
     auto old = sdk::setLogSink([&](const std::string& l) { lines.push_back(l); });
     sdk::Settings::reloadShared();
     sdk::setLogSink(old);
     sdk::Settings& shared = sdk::Settings::shared();
-    EXPECT_EQ(shared.stringForKey("talvo.config_key"), "s3cr3t value");
-    EXPECT_EQ(shared.stringForKey("spaced.key"), "padded");
+    EXPECT_EQ(shared.stringForKey("AESDecryptKey"), "s3cr3t value");
+    EXPECT_EQ(shared.stringForKey("catalogue.client_text"), "padded");
     EXPECT_EQ(shared.stringForKey("missing", "fallback"), "fallback");
     ASSERT_EQ(lines.size(), 1u) << lines[0] << " / " << lines.back();
     EXPECT_NE(lines[0].find(":6 "), std::string::npos) << lines[0];

@@ -21,6 +21,10 @@ bool writeArchive(const std::string& path, const std::vector<ArchiveEntry>& entr
     bool ok = true;
     for (const ArchiveEntry& e : entries) {
         zip_fileinfo info{};
+        // A fixed date, so that the same entries make the same bytes: the
+        // first day the format can hold (day 0 is no date at all).
+        info.tmz_date.tm_year = 1980;
+        info.tmz_date.tm_mday = 1;
         unsigned type = S_IFREG | 0644;
         if (e.kind == ArchiveEntry::Directory) type = S_IFDIR | 0755;
         if (e.kind == ArchiveEntry::Symlink) type = S_IFLNK | 0777;

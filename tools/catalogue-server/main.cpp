@@ -9,6 +9,7 @@
 #include "ArchiveWriter.h"
 #include "CatalogueServer.h"
 
+#include "Foundation/PackageContract.h"
 #include "Foundation/SDKSettings.h"
 
 #include <chrono>
@@ -59,6 +60,16 @@ int main(int argc, char** argv) {
         } else if (a == "--write-archive") {
             if (i + 3 >= argc) return refuse("--write-archive needs local|ID, a packages folder and an output file");
             std::string what = argv[i + 1], folder = argv[i + 2], out = argv[i + 3];
+            if (what != "local" && !sdk::package::isPackageId(what))
+                return refuse("--write-archive wants local or a wallpaper id (digits only), not '" + what + "'");
+            // An archive without its configuration would install nothing.
+            const std::string config = sdk::package::configPath(folder, what);
+            struct stat st;
+            if (what != "local" && (stat(config.c_str(), &st) != 0 || !S_ISREG(st.st_mode))) {
+                std::fprintf(stderr, "catalogue-server: no package %s in %s (%s is missing)\n", what.c_str(),
+                             folder.c_str(), config.c_str());
+                return 1;
+            }
             auto entries = what == "local" ? catalogueserver::scriptEntries(folder)
                                            : catalogueserver::packageEntries(folder, what);
             if (entries.empty() || !catalogueserver::writeArchive(out, entries)) {

@@ -8,6 +8,7 @@
 
 #include <sndfile.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -28,10 +29,39 @@ int main(int argc, char** argv) {
                      kUsage);
         return 2;
     }
+    auto refuse = [&](const std::string& why) {
+        std::fprintf(stderr, "sound-writer: %s\n%s", why.c_str(), kUsage);
+        return 2;
+    };
+    // Each number is read whole: "abc" or "10x" is refused by its name.
+    auto whole = [](const char* text, long* out) {
+        char* end = nullptr;
+        errno = 0;
+        const long v = std::strtol(text, &end, 10);
+        if (errno || end == text || *end) return false;
+        *out = v;
+        return true;
+    };
+    auto real = [](const char* text, double* out) {
+        char* end = nullptr;
+        const double v = std::strtod(text, &end);
+        if (end == text || *end || !std::isfinite(v)) return false;
+        *out = v;
+        return true;
+    };
     const std::string out = argv[1], kind = argv[2];
-    const int rate = std::atoi(argv[3]), channels = std::atoi(argv[4]);
-    const double frequency = std::atof(argv[5]), seconds = std::atof(argv[6]);
-    const double amplitude = argc > 7 ? std::atof(argv[7]) : 0.5;
+    long rate = 0, channels = 0;
+    double frequency = 0, seconds = 0, amplitude = 0.5;
+    if (!whole(argv[3], &rate) || rate < 1 || rate > 768000)
+        return refuse(std::string("RATE wants a whole number from 1 to 768000, not '") + argv[3] + "'");
+    if (!whole(argv[4], &channels) || channels < 1 || channels > 8)
+        return refuse(std::string("CHANNELS wants a whole number from 1 to 8, not '") + argv[4] + "'");
+    if (!real(argv[5], &frequency) || frequency < 0)
+        return refuse(std::string("FREQUENCY wants hertz from 0 up, not '") + argv[5] + "'");
+    if (!real(argv[6], &seconds) || seconds <= 0 || seconds > 3600)
+        return refuse(std::string("SECONDS wants a number above 0 and at most 3600, not '") + argv[6] + "'");
+    if (argc > 7 && (!real(argv[7], &amplitude) || amplitude < 0 || amplitude > 1))
+        return refuse(std::string("AMPLITUDE wants a number from 0 to 1, not '") + argv[7] + "'");
     struct Kind {
         const char* name;
         int format;
@@ -44,13 +74,9 @@ int main(int argc, char** argv) {
     SF_INFO info{};
     for (const Kind& k : kinds)
         if (kind == k.name) info.format = k.format;
-    if (!info.format || rate <= 0 || channels <= 0 || seconds <= 0) {
-        std::fprintf(stderr, "sound-writer: bad arguments (FORMAT '%s', RATE '%s', CHANNELS '%s', SECONDS '%s')\n",
-                     argv[2], argv[3], argv[4], argv[6]);
-        return 2;
-    }
-    info.samplerate = rate;
-    info.channels = channels;
+    if (!info.format) return refuse("unknown FORMAT '" + kind + "'");
+    info.samplerate = int(rate);
+    info.channels = int(channels);
     SNDFILE* file = sf_open(out.c_str(), SFM_WRITE, &info);
     if (!file) {
         std::fprintf(stderr, "sound-writer: %s: %s\n", out.c_str(), sf_strerror(nullptr));

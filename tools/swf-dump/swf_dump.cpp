@@ -22,6 +22,10 @@ namespace {
 
 tu_file* open_file(const char* path) { return new tu_file(path, "rb"); }
 
+// What the player says before a movie is read (a setting it refuses) goes
+// to standard error; each movie's own log is part of its dump.
+void log_to_stderr(bool, const char* message) { std::fprintf(stderr, "swf-dump: %s", message); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -65,6 +69,7 @@ int main(int argc, char** argv) {
         }
     }
     if (first >= argc) return refuse("no movie given");
+    swfplayer::register_log_callback(log_to_stderr);
     swfplayer::apply_reader_settings([&](const char* key) { return settings.stringForKey(key); });
     swfplayer::register_file_opener_callback(open_file);
     swfplayer::set_verbose_parse(verbose);

@@ -56,6 +56,8 @@ int main(int argc, char** argv) {
         }
     }
     if (id.empty()) return refuse("no wallpaper id given");
+    // Ids end up in file names: the wallpaper would refuse it anyway.
+    if (!sdk::package::isPackageId(id)) return refuse("'" + id + "' is not a wallpaper id (digits only)");
     NSDictionary request;
     request[sdk::package::kMessageKeyWallpaperID] = NSValue(id);
     NSDictionary reply;

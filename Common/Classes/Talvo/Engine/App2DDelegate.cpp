@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <string>
+#include <sys/stat.h>
 
 using namespace talvo2d;
 
@@ -130,6 +131,7 @@ void App2DDelegate::installScriptEngine() {
 
 void App2DDelegate::stopPackage() {
     CCLog("App2DDelegate: stopping the running package");
+    m_playingId.clear();
     CCScriptEngineManager* manager = CCScriptEngineManager::sharedManager();
     CCDirector* director = CCDirector::sharedDirector();
     CCScene* scene = director->getRunningScene();
@@ -190,6 +192,17 @@ bool App2DDelegate::runWallpaperWithID(const char* wallpaperId, const char* root
         return false;
     }
     const std::string base = std::string(rootPath ? rootPath : "") + "/";
+    m_lastStartStopped = false;
+    m_lastStartMissing = false;
+    // An id without a configuration names no installed package; the
+    // playing package keeps its folders and plays on.
+    const std::string config = sdk::package::configPath(base, id);
+    struct stat st;
+    if (stat(config.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        CCLog("runWallpaperWithID: package %s is not installed: %s is missing", id.c_str(), config.c_str());
+        m_lastStartMissing = true;
+        return false;
+    }
     // The running package's folders, for its close.
     const std::vector<std::string> runningRead = sdk::readRoots();
     const std::string runningWritable = sdk::writableRoot();
@@ -197,9 +210,13 @@ bool App2DDelegate::runWallpaperWithID(const char* wallpaperId, const char* root
     // shared scripts; then what the configuration names is added.
     usePackageFolders(id, base, {});
     CCLog("------------------------- applicationDidFinishLaunching 4");
-    m_lastStartStopped = false;
     TalvoXMLParser* parser = TalvoXMLParser::createWithWallpaperID(wallpaperId, base.c_str());
-    if (!parser) return false;
+    if (!parser) {
+        // The playing package goes on, in its own folders.
+        sdk::setWritableRoot(runningWritable);
+        EngineHost::useReadRoots(runningRead);
+        return false;
+    }
     usePackageFolders(id, base, parser->fileReferences());
     CCScriptValue* table = parser->parseXML();
     if (table) {
@@ -224,9 +241,12 @@ bool App2DDelegate::runWallpaperWithID(const char* wallpaperId, const char* root
             m_lastStartStopped = true;
             return false;
         }
+        m_playingId = id;
     } else {
         // Not a package configuration: the scene controller needs a table,
-        // so it is not called.
+        // so it is not called, and the playing package keeps its folders.
+        sdk::setWritableRoot(runningWritable);
+        EngineHost::useReadRoots(runningRead);
         CCLog("runWallpaperWithID: the configuration of %s is not a wallpaper; scene controller not called",
               wallpaperId ? wallpaperId : "");
     }

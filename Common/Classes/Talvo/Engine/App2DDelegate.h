@@ -41,6 +41,12 @@ public:
     // True when the last runWallpaperWithID read the configuration but
     // the package went over a budget (or ended itself) while starting.
     bool lastStartWasStopped() const { return m_lastStartStopped; }
+    // True when the last runWallpaperWithID found no configuration for
+    // the id: the package is not installed, and whatever played before
+    // plays on, with its folders as they were.
+    bool lastStartWasMissing() const { return m_lastStartMissing; }
+    // The id of the package that plays, or "" when none does.
+    const std::string& playingId() const { return m_playingId; }
 
     // Removes everything the running package registered (scheduled
     // functions, actions, notification observers, node, touch, keypad,
@@ -54,6 +60,8 @@ private:
     void installScriptEngine();
 
     bool m_lastStartStopped = false;
+    bool m_lastStartMissing = false;
+    std::string m_playingId;
 };
 
 #endif

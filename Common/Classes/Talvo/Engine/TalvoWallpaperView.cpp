@@ -91,6 +91,18 @@ bool TalvoWallpaperView::showWallpaperWithID(const std::string* wallpaperId) {
         // ended itself): the home screen shows the default one instead.
         CCLog("showWallpaperWithID: package %s was stopped; showing %s", id.c_str(), sdk::package::kDefaultPackageId);
         app->runWallpaperWithID(sdk::package::kDefaultPackageId, root.c_str());
+    } else if (!shown && app->lastStartWasMissing()) {
+        // A package that is not installed leaves the screen as it was: the
+        // last package that played goes on, or the default one starts.
+        if (!app->playingId().empty()) {
+            CCLog("showWallpaperWithID: package %s is missing; package %s plays on", id.c_str(),
+                  app->playingId().c_str());
+        } else if (id != sdk::package::kDefaultPackageId) {
+            CCLog("showWallpaperWithID: package %s is missing; showing %s", id.c_str(), sdk::package::kDefaultPackageId);
+            app->runWallpaperWithID(sdk::package::kDefaultPackageId, root.c_str());
+        } else {
+            CCLog("showWallpaperWithID: package %s is missing; nothing plays", id.c_str());
+        }
     }
     CCLog("showWallpaperWithID %s end", id.c_str());
     return shown;
