@@ -73,8 +73,15 @@ int lua_ccLuaLog(lua_State* L)
     return 0;
 }
 
+// The binding's own check: a text (or nil) for the message and for the
+// title, and nothing more.
 int lua_ccMessageBox(lua_State* L)
 {
+    tolua_Error err;
+    if (!tolua_isstring(L, 1, 0, &err) || !tolua_isstring(L, 2, 0, &err) || !tolua_isnoobj(L, 3, &err)) {
+        tolua_error(L, "#ferror in function 'CCMessageBox'.", &err);
+        return 0;
+    }
     const char* message = optionalText(L, 1);
     const char* title = optionalText(L, 2);
     if (talvo_lua::LuaErrorLog::admitLine()) CCMessageBox(message, title);
