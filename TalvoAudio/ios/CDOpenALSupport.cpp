@@ -17,12 +17,30 @@ const uint64_t kDefaultDecodedByteLimit = 64ull << 20;
 // huge request.
 const uint32_t kChunkBytes = 1u << 20;
 
+// The OpenAL upload takes a signed 32-bit size as well.
+const uint64_t kMostUploadBytes = 0x7fffffffull;
+
 bool withinLimit(uint64_t bytes, const std::string& path) {
     const uint64_t limit = CDDecodedByteLimit();
-    // The OpenAL upload takes a signed 32-bit size as well.
-    if (bytes == 0 || bytes > limit || bytes > 0x7fffffffull) {
+    if (bytes == 0 || bytes > limit || bytes > kMostUploadBytes) {
         NSLog("CDSoundEngine: %s would decode to %llu bytes (limit %llu); refused", path.c_str(),
               static_cast<unsigned long long>(bytes), static_cast<unsigned long long>(limit));
+        return false;
+    }
+    return true;
+}
+
+// The same for a positive count of frames from a decoder, checked
+// before their size is formed: a stream that does not know its length (a
+// damaged Ogg) answers the largest count there is, whose size in bytes
+// wraps.
+bool framesWithinLimit(int64_t frames, uint32_t frameBytes, const std::string& path) {
+    const uint64_t limit = CDDecodedByteLimit();
+    const uint64_t most = limit < kMostUploadBytes ? limit : kMostUploadBytes;
+    if (frameBytes == 0 || uint64_t(frames) > most / frameBytes) {
+        NSLog("CDSoundEngine: %s announces %lld frames of %u bytes, more than the limit of %llu bytes; refused",
+              path.c_str(), static_cast<long long>(frames), static_cast<unsigned>(frameBytes),
+              static_cast<unsigned long long>(most));
         return false;
     }
     return true;
@@ -108,7 +126,7 @@ void* CDloadCafAudioData(const std::string& path, ALsizei* outDataSize, ALenum* 
     if (ExtAudioFileSetProperty(file, kExtAudioFileProperty_ClientDataFormat, sizeof client, &client) == noErr &&
         (size = sizeof frames, ExtAudioFileGetProperty(file, kExtAudioFileProperty_FileLengthFrames, &size, &frames)) ==
             noErr &&
-        frames > 0 && withinLimit(uint64_t(frames) * client.mBytesPerFrame, path)) {
+        frames > 0 && framesWithinLimit(frames, client.mBytesPerFrame, path)) {
         const uint64_t bytes = uint64_t(frames) * client.mBytesPerFrame;
         data = std::calloc(1, size_t(bytes));
         uint64_t done = 0;

@@ -664,8 +664,8 @@ CCBSetSpriteFrame::~CCBSetSpriteFrame() { CC_SAFE_RELEASE(mSpriteFrame); }
 
 CCBSetSpriteFrame* CCBSetSpriteFrame::create(CCSpriteFrame* pSpriteFrame)
 {
-    CCBSetSpriteFrame* ret = new CCBSetSpriteFrame();
-    return autoreleasedOrNull(ret, ret->initWithSpriteFrame(pSpriteFrame));
+    return createChecked<CCBSetSpriteFrame>(
+        [&](CCBSetSpriteFrame* ret) { return ret->initWithSpriteFrame(pSpriteFrame); });
 }
 
 bool CCBSetSpriteFrame::initWithSpriteFrame(CCSpriteFrame* pSpriteFrame)
@@ -695,8 +695,8 @@ CCObject* CCBSetSpriteFrame::copyWithZone(CCZone* pZone)
 
 CCBSoundEffect* CCBSoundEffect::actionWithSoundFile(const std::string& file, float pitch, float pan, float gain)
 {
-    CCBSoundEffect* ret = new CCBSoundEffect();
-    return autoreleasedOrNull(ret, ret->initWithSoundFile(file, pitch, pan, gain));
+    return createChecked<CCBSoundEffect>(
+        [&](CCBSoundEffect* ret) { return ret->initWithSoundFile(file, pitch, pan, gain); });
 }
 
 bool CCBSoundEffect::initWithSoundFile(const std::string& file, float pitch, float pan, float gain)
@@ -726,20 +726,17 @@ CCObject* CCBSoundEffect::copyWithZone(CCZone* pZone)
 
 CCBRotateTo* CCBRotateTo::create(float fDuration, float fAngle)
 {
-    CCBRotateTo* ret = new CCBRotateTo();
-    return autoreleasedOrNull(ret, ret->initWithDuration(fDuration, fAngle));
+    return createChecked<CCBRotateTo>([&](CCBRotateTo* ret) { return ret->initWithDuration(fDuration, fAngle); });
 }
 
 CCBRotateXTo* CCBRotateXTo::create(float fDuration, float fAngle)
 {
-    CCBRotateXTo* ret = new CCBRotateXTo();
-    return autoreleasedOrNull(ret, ret->initWithDuration(fDuration, fAngle));
+    return createChecked<CCBRotateXTo>([&](CCBRotateXTo* ret) { return ret->initWithDuration(fDuration, fAngle); });
 }
 
 CCBRotateYTo* CCBRotateYTo::create(float fDuration, float fAngle)
 {
-    CCBRotateYTo* ret = new CCBRotateYTo();
-    return autoreleasedOrNull(ret, ret->initWithDuration(fDuration, fAngle));
+    return createChecked<CCBRotateYTo>([&](CCBRotateYTo* ret) { return ret->initWithDuration(fDuration, fAngle); });
 }
 
 bool CCBRotateTo::initWithDuration(float fDuration, float fAngle)
@@ -783,8 +780,7 @@ CCObject* CCBRotateTo::copyWithZone(CCZone* pZone)
 
 CCBEaseInstant* CCBEaseInstant::create(CCActionInterval* pAction)
 {
-    CCBEaseInstant* ret = new CCBEaseInstant();
-    return autoreleasedOrNull(ret, ret->initWithAction(pAction));
+    return createChecked<CCBEaseInstant>([&](CCBEaseInstant* ret) { return ret->initWithAction(pAction); });
 }
 
 void CCBEaseInstant::update(float dt)

@@ -72,6 +72,7 @@ const KnownKey kKnownKeys[] = {
     {"lua.frame_time_limit_ms", ValueKind::Whole, 1, kAny},
     {"lua.engine_memory_limit", ValueKind::Whole, 1, kAny},
     {"lua.error_lines_per_second", ValueKind::Whole, 1, 100000},
+    {"lua.open_file_limit", ValueKind::Whole, 1, 256},
     {"audio.device", ValueKind::Text, 0, 0},
     {"audio.decoded_byte_limit", ValueKind::Whole, 1, kAny},
     {"swfplayer.inflate_size_limit", ValueKind::Whole, 1, INT64_MAX},

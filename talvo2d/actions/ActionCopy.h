@@ -26,19 +26,6 @@ T* copyTargetOf(CCZone*& zone, CCZone*& newZone)
     return copy;
 }
 
-// A new object whose initialiser ran: autoreleased when it succeeded,
-// deleted (and null) when it refused.
-template <class T>
-T* autoreleasedOrNull(T* object, bool ok)
-{
-    if (ok) {
-        object->autorelease();
-        return object;
-    }
-    delete object;
-    return nullptr;
-}
-
 // A new object initialised by init, autoreleased; null when init refuses.
 // A refusal inside a script call leaves init by a script error: the guard
 // frees the object on that way out too.

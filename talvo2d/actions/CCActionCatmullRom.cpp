@@ -27,8 +27,8 @@ CCObject* copySpline(CCCardinalSplineTo* self, CCZone* pZone, CCPointArray* poin
 
 CCCardinalSplineTo* CCCardinalSplineTo::create(float duration, CCPointArray* points, float tension)
 {
-    CCCardinalSplineTo* ret = new CCCardinalSplineTo();
-    return autoreleasedOrNull(ret, ret->initWithDuration(duration, points, tension));
+    return createChecked<CCCardinalSplineTo>(
+        [&](CCCardinalSplineTo* ret) { return ret->initWithDuration(duration, points, tension); });
 }
 
 bool CCCardinalSplineTo::initWithDuration(float duration, CCPointArray* points, float tension)
@@ -132,8 +132,8 @@ CCActionInterval* CCCardinalSplineTo::reverse()
 
 CCCardinalSplineBy* CCCardinalSplineBy::create(float duration, CCPointArray* points, float tension)
 {
-    CCCardinalSplineBy* ret = new CCCardinalSplineBy();
-    return autoreleasedOrNull(ret, ret->initWithDuration(duration, points, tension));
+    return createChecked<CCCardinalSplineBy>(
+        [&](CCCardinalSplineBy* ret) { return ret->initWithDuration(duration, points, tension); });
 }
 
 CCObject* CCCardinalSplineBy::copyWithZone(CCZone* pZone)
@@ -195,8 +195,7 @@ void CCCardinalSplineBy::startWithTarget(CCNode* pTarget)
 
 CCCatmullRomTo* CCCatmullRomTo::create(float dt, CCPointArray* points)
 {
-    CCCatmullRomTo* ret = new CCCatmullRomTo();
-    return autoreleasedOrNull(ret, ret->initWithDuration(dt, points));
+    return createChecked<CCCatmullRomTo>([&](CCCatmullRomTo* ret) { return ret->initWithDuration(dt, points); });
 }
 
 bool CCCatmullRomTo::initWithDuration(float dt, CCPointArray* points)
@@ -211,8 +210,7 @@ CCObject* CCCatmullRomTo::copyWithZone(CCZone* pZone)
 
 CCCatmullRomBy* CCCatmullRomBy::create(float dt, CCPointArray* points)
 {
-    CCCatmullRomBy* ret = new CCCatmullRomBy();
-    return autoreleasedOrNull(ret, ret->initWithDuration(dt, points));
+    return createChecked<CCCatmullRomBy>([&](CCCatmullRomBy* ret) { return ret->initWithDuration(dt, points); });
 }
 
 bool CCCatmullRomBy::initWithDuration(float dt, CCPointArray* points)

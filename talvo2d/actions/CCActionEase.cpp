@@ -42,8 +42,7 @@ CCObject* copyCurve(CCZone* pZone, CCActionInterval* inner, Parameter... paramet
 
 CCActionEase* CCActionEase::create(CCActionInterval* pAction)
 {
-    CCActionEase* pRet = new CCActionEase();
-    return autoreleasedOrNull(pRet, pRet->initWithAction(pAction));
+    return createChecked<CCActionEase>([&](CCActionEase* pRet) { return pRet->initWithAction(pAction); });
 }
 
 bool CCActionEase::initWithAction(CCActionInterval* pAction)
@@ -124,8 +123,8 @@ bool CCEaseRateAction::rateAccepted(float rate)
 
 CCEaseRateAction* CCEaseRateAction::create(CCActionInterval* pAction, float fRate)
 {
-    CCEaseRateAction* pRet = new CCEaseRateAction();
-    return autoreleasedOrNull(pRet, pRet->initWithAction(pAction, fRate));
+    return createChecked<CCEaseRateAction>(
+        [&](CCEaseRateAction* pRet) { return pRet->initWithAction(pAction, fRate); });
 }
 
 bool CCEaseRateAction::initWithAction(CCActionInterval* pAction, float fRate)
@@ -156,8 +155,7 @@ CCEaseElastic* CCEaseElastic::create(CCActionInterval* pAction)
 
 CCEaseElastic* CCEaseElastic::create(CCActionInterval* pAction, float fPeriod)
 {
-    CCEaseElastic* pRet = new CCEaseElastic();
-    return autoreleasedOrNull(pRet, pRet->initWithAction(pAction, fPeriod));
+    return createChecked<CCEaseElastic>([&](CCEaseElastic* pRet) { return pRet->initWithAction(pAction, fPeriod); });
 }
 
 bool CCEaseElastic::initWithAction(CCActionInterval* pAction, float fPeriod)
@@ -182,8 +180,7 @@ CCActionInterval* CCEaseElastic::reverse(void)
 
 CCEaseBounce* CCEaseBounce::create(CCActionInterval* pAction)
 {
-    CCEaseBounce* pRet = new CCEaseBounce();
-    return autoreleasedOrNull(pRet, pRet->initWithAction(pAction));
+    return createChecked<CCEaseBounce>([&](CCEaseBounce* pRet) { return pRet->initWithAction(pAction); });
 }
 
 CCObject* CCEaseBounce::copyWithZone(CCZone* pZone)
@@ -218,8 +215,7 @@ CCActionInterval* CCEaseBounce::reverse()
 
 CCEaseIn* CCEaseIn::create(CCActionInterval* pAction, float fRate)
 {
-    CCEaseIn* pRet = new CCEaseIn();
-    return autoreleasedOrNull(pRet, pRet->initWithAction(pAction, fRate));
+    return createChecked<CCEaseIn>([&](CCEaseIn* pRet) { return pRet->initWithAction(pAction, fRate); });
 }
 
 CCObject* CCEaseIn::copyWithZone(CCZone* pZone)
@@ -244,8 +240,7 @@ CCActionInterval* CCEaseIn::reverse(void)
 
 CCEaseOut* CCEaseOut::create(CCActionInterval* pAction, float fRate)
 {
-    CCEaseOut* pRet = new CCEaseOut();
-    return autoreleasedOrNull(pRet, pRet->initWithAction(pAction, fRate));
+    return createChecked<CCEaseOut>([&](CCEaseOut* pRet) { return pRet->initWithAction(pAction, fRate); });
 }
 
 CCObject* CCEaseOut::copyWithZone(CCZone* pZone)
@@ -270,8 +265,7 @@ CCActionInterval* CCEaseOut::reverse(void)
 
 CCEaseInOut* CCEaseInOut::create(CCActionInterval* pAction, float fRate)
 {
-    CCEaseInOut* pRet = new CCEaseInOut();
-    return autoreleasedOrNull(pRet, pRet->initWithAction(pAction, fRate));
+    return createChecked<CCEaseInOut>([&](CCEaseInOut* pRet) { return pRet->initWithAction(pAction, fRate); });
 }
 
 CCObject* CCEaseInOut::copyWithZone(CCZone* pZone)
@@ -302,8 +296,7 @@ CCActionInterval* CCEaseInOut::reverse(void)
 
 CCEaseExponentialIn* CCEaseExponentialIn::create(CCActionInterval* pAction)
 {
-    CCEaseExponentialIn* pRet = new CCEaseExponentialIn();
-    return autoreleasedOrNull(pRet, pRet->initWithAction(pAction));
+    return createChecked<CCEaseExponentialIn>([&](CCEaseExponentialIn* pRet) { return pRet->initWithAction(pAction); });
 }
 
 CCObject* CCEaseExponentialIn::copyWithZone(CCZone* pZone)
@@ -328,8 +321,8 @@ CCActionInterval* CCEaseExponentialIn::reverse(void)
 
 CCEaseExponentialOut* CCEaseExponentialOut::create(CCActionInterval* pAction)
 {
-    CCEaseExponentialOut* pRet = new CCEaseExponentialOut();
-    return autoreleasedOrNull(pRet, pRet->initWithAction(pAction));
+    return createChecked<CCEaseExponentialOut>(
+        [&](CCEaseExponentialOut* pRet) { return pRet->initWithAction(pAction); });
 }
 
 CCObject* CCEaseExponentialOut::copyWithZone(CCZone* pZone)
@@ -354,8 +347,8 @@ CCActionInterval* CCEaseExponentialOut::reverse(void)
 
 CCEaseExponentialInOut* CCEaseExponentialInOut::create(CCActionInterval* pAction)
 {
-    CCEaseExponentialInOut* pRet = new CCEaseExponentialInOut();
-    return autoreleasedOrNull(pRet, pRet->initWithAction(pAction));
+    return createChecked<CCEaseExponentialInOut>(
+        [&](CCEaseExponentialInOut* pRet) { return pRet->initWithAction(pAction); });
 }
 
 CCObject* CCEaseExponentialInOut::copyWithZone(CCZone* pZone)
@@ -386,8 +379,7 @@ CCActionInterval* CCEaseExponentialInOut::reverse(void)
 
 CCEaseSineIn* CCEaseSineIn::create(CCActionInterval* pAction)
 {
-    CCEaseSineIn* pRet = new CCEaseSineIn();
-    return autoreleasedOrNull(pRet, pRet->initWithAction(pAction));
+    return createChecked<CCEaseSineIn>([&](CCEaseSineIn* pRet) { return pRet->initWithAction(pAction); });
 }
 
 CCObject* CCEaseSineIn::copyWithZone(CCZone* pZone)
@@ -412,8 +404,7 @@ CCActionInterval* CCEaseSineIn::reverse(void)
 
 CCEaseSineOut* CCEaseSineOut::create(CCActionInterval* pAction)
 {
-    CCEaseSineOut* pRet = new CCEaseSineOut();
-    return autoreleasedOrNull(pRet, pRet->initWithAction(pAction));
+    return createChecked<CCEaseSineOut>([&](CCEaseSineOut* pRet) { return pRet->initWithAction(pAction); });
 }
 
 CCObject* CCEaseSineOut::copyWithZone(CCZone* pZone)
@@ -438,8 +429,7 @@ CCActionInterval* CCEaseSineOut::reverse(void)
 
 CCEaseSineInOut* CCEaseSineInOut::create(CCActionInterval* pAction)
 {
-    CCEaseSineInOut* pRet = new CCEaseSineInOut();
-    return autoreleasedOrNull(pRet, pRet->initWithAction(pAction));
+    return createChecked<CCEaseSineInOut>([&](CCEaseSineInOut* pRet) { return pRet->initWithAction(pAction); });
 }
 
 CCObject* CCEaseSineInOut::copyWithZone(CCZone* pZone)
@@ -464,8 +454,7 @@ CCActionInterval* CCEaseSineInOut::reverse(void)
 
 CCEaseBackIn* CCEaseBackIn::create(CCActionInterval* pAction)
 {
-    CCEaseBackIn* pRet = new CCEaseBackIn();
-    return autoreleasedOrNull(pRet, pRet->initWithAction(pAction));
+    return createChecked<CCEaseBackIn>([&](CCEaseBackIn* pRet) { return pRet->initWithAction(pAction); });
 }
 
 CCObject* CCEaseBackIn::copyWithZone(CCZone* pZone)
@@ -490,8 +479,7 @@ CCActionInterval* CCEaseBackIn::reverse(void)
 
 CCEaseBackOut* CCEaseBackOut::create(CCActionInterval* pAction)
 {
-    CCEaseBackOut* pRet = new CCEaseBackOut();
-    return autoreleasedOrNull(pRet, pRet->initWithAction(pAction));
+    return createChecked<CCEaseBackOut>([&](CCEaseBackOut* pRet) { return pRet->initWithAction(pAction); });
 }
 
 CCObject* CCEaseBackOut::copyWithZone(CCZone* pZone)
@@ -518,8 +506,7 @@ CCActionInterval* CCEaseBackOut::reverse(void)
 
 CCEaseBackInOut* CCEaseBackInOut::create(CCActionInterval* pAction)
 {
-    CCEaseBackInOut* pRet = new CCEaseBackInOut();
-    return autoreleasedOrNull(pRet, pRet->initWithAction(pAction));
+    return createChecked<CCEaseBackInOut>([&](CCEaseBackInOut* pRet) { return pRet->initWithAction(pAction); });
 }
 
 CCObject* CCEaseBackInOut::copyWithZone(CCZone* pZone)
@@ -557,8 +544,8 @@ CCEaseElasticIn* CCEaseElasticIn::create(CCActionInterval* pAction)
 
 CCEaseElasticIn* CCEaseElasticIn::create(CCActionInterval* pAction, float fPeriod)
 {
-    CCEaseElasticIn* pRet = new CCEaseElasticIn();
-    return autoreleasedOrNull(pRet, pRet->initWithAction(pAction, fPeriod));
+    return createChecked<CCEaseElasticIn>(
+        [&](CCEaseElasticIn* pRet) { return pRet->initWithAction(pAction, fPeriod); });
 }
 
 CCObject* CCEaseElasticIn::copyWithZone(CCZone* pZone)
@@ -595,8 +582,8 @@ CCEaseElasticOut* CCEaseElasticOut::create(CCActionInterval* pAction)
 
 CCEaseElasticOut* CCEaseElasticOut::create(CCActionInterval* pAction, float fPeriod)
 {
-    CCEaseElasticOut* pRet = new CCEaseElasticOut();
-    return autoreleasedOrNull(pRet, pRet->initWithAction(pAction, fPeriod));
+    return createChecked<CCEaseElasticOut>(
+        [&](CCEaseElasticOut* pRet) { return pRet->initWithAction(pAction, fPeriod); });
 }
 
 CCObject* CCEaseElasticOut::copyWithZone(CCZone* pZone)
@@ -632,8 +619,8 @@ CCEaseElasticInOut* CCEaseElasticInOut::create(CCActionInterval* pAction)
 
 CCEaseElasticInOut* CCEaseElasticInOut::create(CCActionInterval* pAction, float fPeriod)
 {
-    CCEaseElasticInOut* pRet = new CCEaseElasticInOut();
-    return autoreleasedOrNull(pRet, pRet->initWithAction(pAction, fPeriod));
+    return createChecked<CCEaseElasticInOut>(
+        [&](CCEaseElasticInOut* pRet) { return pRet->initWithAction(pAction, fPeriod); });
 }
 
 CCObject* CCEaseElasticInOut::copyWithZone(CCZone* pZone)
@@ -672,8 +659,7 @@ CCActionInterval* CCEaseElasticInOut::reverse(void)
 
 CCEaseBounceIn* CCEaseBounceIn::create(CCActionInterval* pAction)
 {
-    CCEaseBounceIn* pRet = new CCEaseBounceIn();
-    return autoreleasedOrNull(pRet, pRet->initWithAction(pAction));
+    return createChecked<CCEaseBounceIn>([&](CCEaseBounceIn* pRet) { return pRet->initWithAction(pAction); });
 }
 
 CCObject* CCEaseBounceIn::copyWithZone(CCZone* pZone)
@@ -698,8 +684,7 @@ CCActionInterval* CCEaseBounceIn::reverse(void)
 
 CCEaseBounceOut* CCEaseBounceOut::create(CCActionInterval* pAction)
 {
-    CCEaseBounceOut* pRet = new CCEaseBounceOut();
-    return autoreleasedOrNull(pRet, pRet->initWithAction(pAction));
+    return createChecked<CCEaseBounceOut>([&](CCEaseBounceOut* pRet) { return pRet->initWithAction(pAction); });
 }
 
 CCObject* CCEaseBounceOut::copyWithZone(CCZone* pZone)
@@ -724,8 +709,7 @@ CCActionInterval* CCEaseBounceOut::reverse(void)
 
 CCEaseBounceInOut* CCEaseBounceInOut::create(CCActionInterval* pAction)
 {
-    CCEaseBounceInOut* pRet = new CCEaseBounceInOut();
-    return autoreleasedOrNull(pRet, pRet->initWithAction(pAction));
+    return createChecked<CCEaseBounceInOut>([&](CCEaseBounceInOut* pRet) { return pRet->initWithAction(pAction); });
 }
 
 CCObject* CCEaseBounceInOut::copyWithZone(CCZone* pZone)

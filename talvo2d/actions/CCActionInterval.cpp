@@ -176,8 +176,8 @@ CCSequence* CCSequence::createWithTwoActions(CCFiniteTimeAction* pActionOne, CCF
     // Nothing holds a sequence made here, so no part can run it: checking
     // for loops would only walk the parts again, at every link of a long
     // chain (quadratic in its length).
-    CCSequence* pSequence = new CCSequence();
-    return autoreleasedOrNull(pSequence, pSequence->setParts(pActionOne, pActionTwo, false));
+    return createChecked<CCSequence>(
+        [&](CCSequence* pSequence) { return pSequence->setParts(pActionOne, pActionTwo, false); });
 }
 
 CCSequence* CCSequence::create(CCFiniteTimeAction* pAction1, ...)
@@ -304,8 +304,7 @@ CCActionInterval* CCSequence::reverse(void)
 
 CCRepeat* CCRepeat::create(CCFiniteTimeAction* pAction, unsigned int times)
 {
-    CCRepeat* pRepeat = new CCRepeat();
-    return autoreleasedOrNull(pRepeat, pRepeat->initWithAction(pAction, times));
+    return createChecked<CCRepeat>([&](CCRepeat* pRepeat) { return pRepeat->initWithAction(pAction, times); });
 }
 
 bool CCRepeat::initWithAction(CCFiniteTimeAction* pAction, unsigned int times)
@@ -423,8 +422,7 @@ CCRepeatForever::~CCRepeatForever()
 
 CCRepeatForever* CCRepeatForever::create(CCActionInterval* pAction)
 {
-    CCRepeatForever* pRet = new CCRepeatForever();
-    return autoreleasedOrNull(pRet, pRet->initWithAction(pAction));
+    return createChecked<CCRepeatForever>([&](CCRepeatForever* pRet) { return pRet->initWithAction(pAction); });
 }
 
 bool CCRepeatForever::initWithAction(CCActionInterval* pAction)
@@ -517,8 +515,7 @@ CCSpawn* CCSpawn::create(CCArray* arrayOfActions)
 CCSpawn* CCSpawn::createWithTwoActions(CCFiniteTimeAction* pAction1, CCFiniteTimeAction* pAction2)
 {
     // As for a sequence: nothing holds a spawn made here.
-    CCSpawn* pSpawn = new CCSpawn();
-    return autoreleasedOrNull(pSpawn, pSpawn->setParts(pAction1, pAction2, false));
+    return createChecked<CCSpawn>([&](CCSpawn* pSpawn) { return pSpawn->setParts(pAction1, pAction2, false); });
 }
 
 bool CCSpawn::initWithTwoActions(CCFiniteTimeAction* pAction1, CCFiniteTimeAction* pAction2)
@@ -609,14 +606,13 @@ CCRotateTo::CCRotateTo()
 
 CCRotateTo* CCRotateTo::create(float fDuration, float fDeltaAngle)
 {
-    CCRotateTo* pRet = new CCRotateTo();
-    return autoreleasedOrNull(pRet, pRet->initWithDuration(fDuration, fDeltaAngle));
+    return createChecked<CCRotateTo>([&](CCRotateTo* pRet) { return pRet->initWithDuration(fDuration, fDeltaAngle); });
 }
 
 CCRotateTo* CCRotateTo::create(float fDuration, float fDeltaAngleX, float fDeltaAngleY)
 {
-    CCRotateTo* pRet = new CCRotateTo();
-    return autoreleasedOrNull(pRet, pRet->initWithDuration(fDuration, fDeltaAngleX, fDeltaAngleY));
+    return createChecked<CCRotateTo>(
+        [&](CCRotateTo* pRet) { return pRet->initWithDuration(fDuration, fDeltaAngleX, fDeltaAngleY); });
 }
 
 bool CCRotateTo::initWithDuration(float fDuration, float fDeltaAngle)
@@ -676,14 +672,13 @@ CCRotateBy::CCRotateBy() : m_fAngleX(0), m_fStartAngleX(0), m_fAngleY(0), m_fSta
 
 CCRotateBy* CCRotateBy::create(float fDuration, float fDeltaAngle)
 {
-    CCRotateBy* pRet = new CCRotateBy();
-    return autoreleasedOrNull(pRet, pRet->initWithDuration(fDuration, fDeltaAngle));
+    return createChecked<CCRotateBy>([&](CCRotateBy* pRet) { return pRet->initWithDuration(fDuration, fDeltaAngle); });
 }
 
 CCRotateBy* CCRotateBy::create(float fDuration, float fDeltaAngleX, float fDeltaAngleY)
 {
-    CCRotateBy* pRet = new CCRotateBy();
-    return autoreleasedOrNull(pRet, pRet->initWithDuration(fDuration, fDeltaAngleX, fDeltaAngleY));
+    return createChecked<CCRotateBy>(
+        [&](CCRotateBy* pRet) { return pRet->initWithDuration(fDuration, fDeltaAngleX, fDeltaAngleY); });
 }
 
 bool CCRotateBy::initWithDuration(float fDuration, float fDeltaAngle)
@@ -734,8 +729,7 @@ CCActionInterval* CCRotateBy::reverse(void)
 
 CCMoveBy* CCMoveBy::create(float duration, const CCPoint& deltaPosition)
 {
-    CCMoveBy* pRet = new CCMoveBy();
-    return autoreleasedOrNull(pRet, pRet->initWithDuration(duration, deltaPosition));
+    return createChecked<CCMoveBy>([&](CCMoveBy* pRet) { return pRet->initWithDuration(duration, deltaPosition); });
 }
 
 bool CCMoveBy::initWithDuration(float duration, const CCPoint& deltaPosition)
@@ -782,8 +776,7 @@ void CCMoveBy::update(float t)
 
 CCMoveTo* CCMoveTo::create(float duration, const CCPoint& position)
 {
-    CCMoveTo* pRet = new CCMoveTo();
-    return autoreleasedOrNull(pRet, pRet->initWithDuration(duration, position));
+    return createChecked<CCMoveTo>([&](CCMoveTo* pRet) { return pRet->initWithDuration(duration, position); });
 }
 
 bool CCMoveTo::initWithDuration(float duration, const CCPoint& position)
@@ -820,8 +813,7 @@ CCSkewTo::CCSkewTo()
 
 CCSkewTo* CCSkewTo::create(float t, float sx, float sy)
 {
-    CCSkewTo* pRet = new CCSkewTo();
-    return autoreleasedOrNull(pRet, pRet->initWithDuration(t, sx, sy));
+    return createChecked<CCSkewTo>([&](CCSkewTo* pRet) { return pRet->initWithDuration(t, sx, sy); });
 }
 
 bool CCSkewTo::initWithDuration(float t, float sx, float sy)
@@ -866,8 +858,7 @@ void CCSkewTo::update(float t)
 
 CCSkewBy* CCSkewBy::create(float t, float sx, float sy)
 {
-    CCSkewBy* pRet = new CCSkewBy();
-    return autoreleasedOrNull(pRet, pRet->initWithDuration(t, sx, sy));
+    return createChecked<CCSkewBy>([&](CCSkewBy* pRet) { return pRet->initWithDuration(t, sx, sy); });
 }
 
 bool CCSkewBy::initWithDuration(float t, float deltaSkewX, float deltaSkewY)
@@ -906,8 +897,8 @@ CCActionInterval* CCSkewBy::reverse()
 
 CCJumpBy* CCJumpBy::create(float duration, const CCPoint& position, float height, unsigned int jumps)
 {
-    CCJumpBy* pRet = new CCJumpBy();
-    return autoreleasedOrNull(pRet, pRet->initWithDuration(duration, position, height, jumps));
+    return createChecked<CCJumpBy>(
+        [&](CCJumpBy* pRet) { return pRet->initWithDuration(duration, position, height, jumps); });
 }
 
 bool CCJumpBy::initWithDuration(float duration, const CCPoint& position, float height, unsigned int jumps)
@@ -959,8 +950,8 @@ CCActionInterval* CCJumpBy::reverse(void)
 
 CCJumpTo* CCJumpTo::create(float duration, const CCPoint& position, float height, int jumps)
 {
-    CCJumpTo* pRet = new CCJumpTo();
-    return autoreleasedOrNull(pRet, pRet->initWithDuration(duration, position, height, jumps));
+    return createChecked<CCJumpTo>(
+        [&](CCJumpTo* pRet) { return pRet->initWithDuration(duration, position, height, jumps); });
 }
 
 CCObject* CCJumpTo::copyWithZone(CCZone* pZone)
@@ -988,8 +979,7 @@ static inline float bezierat(float a, float b, float c, float d, float t)
 
 CCBezierBy* CCBezierBy::create(float t, const ccBezierConfig& c)
 {
-    CCBezierBy* pRet = new CCBezierBy();
-    return autoreleasedOrNull(pRet, pRet->initWithDuration(t, c));
+    return createChecked<CCBezierBy>([&](CCBezierBy* pRet) { return pRet->initWithDuration(t, c); });
 }
 
 bool CCBezierBy::initWithDuration(float t, const ccBezierConfig& c)
@@ -1041,8 +1031,7 @@ CCActionInterval* CCBezierBy::reverse(void)
 
 CCBezierTo* CCBezierTo::create(float t, const ccBezierConfig& c)
 {
-    CCBezierTo* pRet = new CCBezierTo();
-    return autoreleasedOrNull(pRet, pRet->initWithDuration(t, c));
+    return createChecked<CCBezierTo>([&](CCBezierTo* pRet) { return pRet->initWithDuration(t, c); });
 }
 
 bool CCBezierTo::initWithDuration(float t, const ccBezierConfig& c)
@@ -1080,14 +1069,12 @@ CCScaleTo::CCScaleTo()
 
 CCScaleTo* CCScaleTo::create(float duration, float s)
 {
-    CCScaleTo* pRet = new CCScaleTo();
-    return autoreleasedOrNull(pRet, pRet->initWithDuration(duration, s));
+    return createChecked<CCScaleTo>([&](CCScaleTo* pRet) { return pRet->initWithDuration(duration, s); });
 }
 
 CCScaleTo* CCScaleTo::create(float duration, float sx, float sy)
 {
-    CCScaleTo* pRet = new CCScaleTo();
-    return autoreleasedOrNull(pRet, pRet->initWithDuration(duration, sx, sy));
+    return createChecked<CCScaleTo>([&](CCScaleTo* pRet) { return pRet->initWithDuration(duration, sx, sy); });
 }
 
 bool CCScaleTo::initWithDuration(float duration, float s)
@@ -1133,14 +1120,12 @@ void CCScaleTo::update(float time)
 
 CCScaleBy* CCScaleBy::create(float duration, float s)
 {
-    CCScaleBy* pRet = new CCScaleBy();
-    return autoreleasedOrNull(pRet, pRet->initWithDuration(duration, s));
+    return createChecked<CCScaleBy>([&](CCScaleBy* pRet) { return pRet->initWithDuration(duration, s); });
 }
 
 CCScaleBy* CCScaleBy::create(float duration, float sx, float sy)
 {
-    CCScaleBy* pRet = new CCScaleBy();
-    return autoreleasedOrNull(pRet, pRet->initWithDuration(duration, sx, sy));
+    return createChecked<CCScaleBy>([&](CCScaleBy* pRet) { return pRet->initWithDuration(duration, sx, sy); });
 }
 
 CCObject* CCScaleBy::copyWithZone(CCZone* pZone)
@@ -1169,8 +1154,7 @@ CCActionInterval* CCScaleBy::reverse(void)
 
 CCBlink* CCBlink::create(float duration, unsigned int uBlinks)
 {
-    CCBlink* pRet = new CCBlink();
-    return autoreleasedOrNull(pRet, pRet->initWithDuration(duration, uBlinks));
+    return createChecked<CCBlink>([&](CCBlink* pRet) { return pRet->initWithDuration(duration, uBlinks); });
 }
 
 bool CCBlink::initWithDuration(float duration, unsigned int uBlinks)
@@ -1220,8 +1204,7 @@ CCActionInterval* CCBlink::reverse(void)
 
 CCFadeIn* CCFadeIn::create(float d)
 {
-    CCFadeIn* pAction = new CCFadeIn();
-    return autoreleasedOrNull(pAction, pAction->initWithDuration(d));
+    return createChecked<CCFadeIn>([&](CCFadeIn* pAction) { return pAction->initWithDuration(d); });
 }
 
 CCObject* CCFadeIn::copyWithZone(CCZone* pZone)
@@ -1245,8 +1228,7 @@ CCActionInterval* CCFadeIn::reverse(void)
 
 CCFadeOut* CCFadeOut::create(float d)
 {
-    CCFadeOut* pAction = new CCFadeOut();
-    return autoreleasedOrNull(pAction, pAction->initWithDuration(d));
+    return createChecked<CCFadeOut>([&](CCFadeOut* pAction) { return pAction->initWithDuration(d); });
 }
 
 CCObject* CCFadeOut::copyWithZone(CCZone* pZone)
@@ -1270,8 +1252,7 @@ CCActionInterval* CCFadeOut::reverse(void)
 
 CCFadeTo* CCFadeTo::create(float duration, GLubyte opacity)
 {
-    CCFadeTo* pFadeTo = new CCFadeTo();
-    return autoreleasedOrNull(pFadeTo, pFadeTo->initWithDuration(duration, opacity));
+    return createChecked<CCFadeTo>([&](CCFadeTo* pFadeTo) { return pFadeTo->initWithDuration(duration, opacity); });
 }
 
 bool CCFadeTo::initWithDuration(float duration, GLubyte opacity)
@@ -1308,8 +1289,8 @@ void CCFadeTo::update(float time)
 
 CCTintTo* CCTintTo::create(float duration, GLubyte red, GLubyte green, GLubyte blue)
 {
-    CCTintTo* pTintTo = new CCTintTo();
-    return autoreleasedOrNull(pTintTo, pTintTo->initWithDuration(duration, red, green, blue));
+    return createChecked<CCTintTo>(
+        [&](CCTintTo* pTintTo) { return pTintTo->initWithDuration(duration, red, green, blue); });
 }
 
 bool CCTintTo::initWithDuration(float duration, GLubyte red, GLubyte green, GLubyte blue)
@@ -1348,8 +1329,8 @@ CCTintBy::CCTintBy() : m_deltaR(0), m_deltaG(0), m_deltaB(0), m_fromR(0), m_from
 
 CCTintBy* CCTintBy::create(float duration, GLshort deltaRed, GLshort deltaGreen, GLshort deltaBlue)
 {
-    CCTintBy* pTintBy = new CCTintBy();
-    return autoreleasedOrNull(pTintBy, pTintBy->initWithDuration(duration, deltaRed, deltaGreen, deltaBlue));
+    return createChecked<CCTintBy>(
+        [&](CCTintBy* pTintBy) { return pTintBy->initWithDuration(duration, deltaRed, deltaGreen, deltaBlue); });
 }
 
 bool CCTintBy::initWithDuration(float duration, GLshort deltaRed, GLshort deltaGreen, GLshort deltaBlue)
@@ -1402,8 +1383,7 @@ CCActionInterval* CCTintBy::reverse(void)
 
 CCDelayTime* CCDelayTime::create(float d)
 {
-    CCDelayTime* pAction = new CCDelayTime();
-    return autoreleasedOrNull(pAction, pAction->initWithDuration(d));
+    return createChecked<CCDelayTime>([&](CCDelayTime* pAction) { return pAction->initWithDuration(d); });
 }
 
 CCObject* CCDelayTime::copyWithZone(CCZone* pZone)
@@ -1429,8 +1409,8 @@ CCActionInterval* CCDelayTime::reverse(void)
 
 CCReverseTime* CCReverseTime::create(CCFiniteTimeAction* pAction)
 {
-    CCReverseTime* pReverseTime = new CCReverseTime();
-    return autoreleasedOrNull(pReverseTime, pReverseTime->initWithAction(pAction));
+    return createChecked<CCReverseTime>(
+        [&](CCReverseTime* pReverseTime) { return pReverseTime->initWithAction(pAction); });
 }
 
 bool CCReverseTime::initWithAction(CCFiniteTimeAction* pAction)
@@ -1533,8 +1513,7 @@ CCAnimate::~CCAnimate()
 
 CCAnimate* CCAnimate::create(CCAnimation* pAnimation)
 {
-    CCAnimate* pAnimate = new CCAnimate();
-    return autoreleasedOrNull(pAnimate, pAnimate->initWithAnimation(pAnimation));
+    return createChecked<CCAnimate>([&](CCAnimate* pAnimate) { return pAnimate->initWithAnimation(pAnimation); });
 }
 
 // Every element of an animation's frames is an animation frame; a script
@@ -1707,8 +1686,7 @@ CCTargetedAction::~CCTargetedAction()
 
 CCTargetedAction* CCTargetedAction::create(CCNode* pTarget, CCFiniteTimeAction* pAction)
 {
-    CCTargetedAction* p = new CCTargetedAction();
-    return autoreleasedOrNull(p, p->initWithTarget(pTarget, pAction));
+    return createChecked<CCTargetedAction>([&](CCTargetedAction* p) { return p->initWithTarget(pTarget, pAction); });
 }
 
 bool CCTargetedAction::initWithTarget(CCNode* pTarget, CCFiniteTimeAction* pAction)

@@ -1,5 +1,6 @@
 #include "menu_nodes/CCMenuItem.h"
 
+#include "actions/ActionCopy.h"
 #include "actions/CCActionInterval.h"
 #include "cocoa/CCArray.h"
 #include "label_nodes/CCLabelAtlas.h"
@@ -26,17 +27,6 @@ unsigned int _globalFontSize = kCCItemSize;
 std::string _globalFontName = "Marker Felt";
 bool _globalFontNameRelease = false;
 
-template <class T>
-T* autoreleasedOrNull(T* item, bool ok)
-{
-    if (ok) {
-        item->autorelease();
-        return item;
-    }
-    delete item;
-    return nullptr;
-}
-
 }  // namespace
 
 // CCMenuItem
@@ -62,8 +52,7 @@ CCMenuItem* CCMenuItem::create()
 
 CCMenuItem* CCMenuItem::create(CCObject* rec, SEL_MenuHandler selector)
 {
-    CCMenuItem* pRet = new CCMenuItem();
-    return autoreleasedOrNull(pRet, pRet->initWithTarget(rec, selector));
+    return createChecked<CCMenuItem>([&](CCMenuItem* pRet) { return pRet->initWithTarget(rec, selector); });
 }
 
 bool CCMenuItem::initWithTarget(CCObject* rec, SEL_MenuHandler selector)
@@ -158,8 +147,8 @@ CCMenuItemLabel::~CCMenuItemLabel()
 
 CCMenuItemLabel* CCMenuItemLabel::create(CCNode* label, CCObject* target, SEL_MenuHandler selector)
 {
-    CCMenuItemLabel* pRet = new CCMenuItemLabel();
-    return autoreleasedOrNull(pRet, pRet->initWithLabel(label, target, selector));
+    return createChecked<CCMenuItemLabel>(
+        [&](CCMenuItemLabel* pRet) { return pRet->initWithLabel(label, target, selector); });
 }
 
 CCMenuItemLabel* CCMenuItemLabel::create(CCNode* label)
@@ -275,9 +264,9 @@ CCMenuItemAtlasFont* CCMenuItemAtlasFont::create(const char* value, const char* 
                                                  int itemHeight, char startCharMap, CCObject* target,
                                                  SEL_MenuHandler selector)
 {
-    CCMenuItemAtlasFont* pRet = new CCMenuItemAtlasFont();
-    return autoreleasedOrNull(
-        pRet, pRet->initWithString(value, charMapFile, itemWidth, itemHeight, startCharMap, target, selector));
+    return createChecked<CCMenuItemAtlasFont>([&](CCMenuItemAtlasFont* pRet) {
+        return pRet->initWithString(value, charMapFile, itemWidth, itemHeight, startCharMap, target, selector);
+    });
 }
 
 bool CCMenuItemAtlasFont::initWithString(const char* value, const char* charMapFile, int itemWidth,
@@ -320,8 +309,8 @@ const char* CCMenuItemFont::fontName()
 
 CCMenuItemFont* CCMenuItemFont::create(const char* value, CCObject* target, SEL_MenuHandler selector)
 {
-    CCMenuItemFont* pRet = new CCMenuItemFont();
-    return autoreleasedOrNull(pRet, pRet->initWithString(value, target, selector));
+    return createChecked<CCMenuItemFont>(
+        [&](CCMenuItemFont* pRet) { return pRet->initWithString(value, target, selector); });
 }
 
 CCMenuItemFont* CCMenuItemFont::create(const char* value)
@@ -440,9 +429,9 @@ CCMenuItemSprite* CCMenuItemSprite::create(CCNode* normalSprite, CCNode* selecte
 CCMenuItemSprite* CCMenuItemSprite::create(CCNode* normalSprite, CCNode* selectedSprite, CCNode* disabledSprite,
                                            CCObject* target, SEL_MenuHandler selector)
 {
-    CCMenuItemSprite* pRet = new CCMenuItemSprite();
-    return autoreleasedOrNull(
-        pRet, pRet->initWithNormalSprite(normalSprite, selectedSprite, disabledSprite, target, selector));
+    return createChecked<CCMenuItemSprite>([&](CCMenuItemSprite* pRet) {
+        return pRet->initWithNormalSprite(normalSprite, selectedSprite, disabledSprite, target, selector);
+    });
 }
 
 bool CCMenuItemSprite::initWithNormalSprite(CCNode* normalSprite, CCNode* selectedSprite, CCNode* disabledSprite,
@@ -510,8 +499,7 @@ void CCMenuItemSprite::updateImagesVisibility()
 
 CCMenuItemImage* CCMenuItemImage::create()
 {
-    CCMenuItemImage* pRet = new CCMenuItemImage();
-    return autoreleasedOrNull(pRet, pRet->init());
+    return createChecked<CCMenuItemImage>([&](CCMenuItemImage* pRet) { return pRet->init(); });
 }
 
 bool CCMenuItemImage::init(void)
@@ -533,9 +521,9 @@ CCMenuItemImage* CCMenuItemImage::create(const char* normalImage, const char* se
 CCMenuItemImage* CCMenuItemImage::create(const char* normalImage, const char* selectedImage,
                                          const char* disabledImage, CCObject* target, SEL_MenuHandler selector)
 {
-    CCMenuItemImage* pRet = new CCMenuItemImage();
-    return autoreleasedOrNull(pRet,
-                              pRet->initWithNormalImage(normalImage, selectedImage, disabledImage, target, selector));
+    return createChecked<CCMenuItemImage>([&](CCMenuItemImage* pRet) {
+        return pRet->initWithNormalImage(normalImage, selectedImage, disabledImage, target, selector);
+    });
 }
 
 CCMenuItemImage* CCMenuItemImage::create(const char* normalImage, const char* selectedImage,

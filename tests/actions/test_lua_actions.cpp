@@ -6,11 +6,13 @@
 
 #include "LuaHarness.h"
 #include "CCLuaEngine.h"
+#include "LuaBudget.h"
 #include "Golden.h"
 #include "ProgramRun.h"
 #include "cocoa/CCPoolManager.h"
 #include "lua.hpp"
 #include "script_support/CCScriptSupport.h"
+#include "support/PackageMemory.h"
 
 using namespace talvo2d;
 using namespace talvotest;
@@ -74,6 +76,41 @@ TEST_F(LuaActions, BindingCases)
 {
     ASSERT_EQ(0, luaL_dofile(L, TALVO_SOURCE_DIR "/tests/support/lua/case_table.lua"));
     EXPECT_EQ("", run(TALVO_TEST_DIR "/lua/cases.lua", true));
+}
+
+// A creator whose initialiser refuses inside a script call leaves by the
+// script error: the object it made is freed on that way out as well, so
+// the attempts leave nothing charged to the package's engine account
+// (each lost object kept 128 bytes there). The row is a refusal that only
+// the initialiser finds.
+TEST_F(LuaActions, CreatorsRefusedByAScriptErrorKeepNothing)
+{
+    const int account = talvo_lua::LuaBudget::of(L)->engineAccount();
+    const struct {
+        const char* setup;
+        const char* call;
+        const char* error;
+    } cases[] = {
+        {"local label = CCNode:create() CCNode:create():addChild(label)", "CCMenuItemLabel:create(label)",
+         "CCMenuItemLabel: the label is already a child of another node"},
+    };
+    // What 20 runs of the chunk leave charged once the frame is over.
+    auto left = [&](const std::string& chunk, const std::string& error) {
+        endFrame();
+        const size_t before = PackageMemory::used(account);
+        for (int i = 0; i < 20; ++i) {
+            const std::string raised = errorOf(chunk);
+            EXPECT_NE(raised.find(error), std::string::npos) << raised;
+        }
+        endFrame();
+        return PackageMemory::used(account) - before;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.call);
+        // The first runs charge what the engine makes once (caches).
+        left(std::string(c.setup) + " error('refused here')", "refused here");
+        EXPECT_EQ(left(std::string(c.setup) + " local made = " + c.call, c.error), 0u);
+    }
 }
 
 // The handler ids of call-function actions and tap handlers belong to

@@ -5,6 +5,8 @@
 
 #include "AudioToolbox/AudioFile.h"
 #include "Foundation/SDKSettings.h"
+#include "LogCapture.h"
+#include "ProgramRun.h"
 #include "ios/CDOpenALSupport.h"
 
 #include <cstdlib>
@@ -89,6 +91,40 @@ TEST(AudioReadersRefuse, CraftedAndUnsupportedFilesLoadNothing) {
         if (f == "pcm24.wav" || f == "big_endian.wav") continue;
         converted.data = CDloadCafAudioData(fixture(file), &converted.size, &converted.format, &converted.rate);
         EXPECT_EQ(converted.data, nullptr) << file;
+    }
+}
+
+// A refusal names the size it refused by: a stream that does not know
+// its length (an Ogg cut short) announces the largest frame count, whose
+// byte size must not be printed wrapped.
+TEST(AudioReadersRefuse, TheRefusalSaysWhatTheFileAnnounced) {
+    const std::string ogg = talvotest::readAll(fixture("tone1k.ogg"));
+    ASSERT_GT(ogg.size(), 5223u);
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* limit;  // audio.decoded_byte_limit, or null: the default
+        const char* line;
+    } cases[] = {
+        {"damaged.ogg", ogg.substr(0, 5223), nullptr,
+         "damaged.ogg announces 9223372036854775807 frames of 4 bytes, more than the limit of 67108864 bytes; refused"},
+        {"long.ogg", ogg, "1000",
+         "long.ogg announces 22050 frames of 4 bytes, more than the limit of 1000 bytes; refused"},
+        {"long.wav", talvotest::readAll(fixture("tone1k_mono16.wav")), "1000",
+         "long.wav would decode to 44100 bytes (limit 1000); refused"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = talvotest::scratchPath(std::string("readers-") + c.name);
+        ASSERT_TRUE(talvotest::writeAll(path, c.bytes));
+        if (c.limit) sdk::Settings::shared().setStringForKey(c.limit, "audio.decoded_byte_limit");
+        talvotest::LogCapture log;
+        Decoded d;
+        d.data = CDGetOpenALAudioData(path, &d.size, &d.format, &d.rate);
+        sdk::Settings::shared().removeKey("audio.decoded_byte_limit");
+        EXPECT_EQ(d.data, nullptr);
+        EXPECT_TRUE(log.contains(c.line)) << log.all();
+        EXPECT_FALSE(log.contains("18446744073709551")) << log.all();
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "Foundation/PathPolicy.h"
 #include "Foundation/SDKPaths.h"
+#include "LuaOpenFiles.h"
 #include "LuaSandbox.h"
 #include "LuaTestDirs.h"
 #include "LuaTestLog.h"
@@ -136,4 +137,66 @@ TEST_F(SandboxTest, RequireSearchesOnlyInsideTheRoots)
     EXPECT_EQ("module m", run("package.path = ROOT .. '/mods/?.lua' return require('m')"));
     std::string r = run("package.path = OUTSIDE .. '/?.lua' return require('evil')");
     EXPECT_NE(std::string::npos, r.find("module 'evil' not found")) << r;
+}
+
+// A package holds at most lua.open_file_limit files open (64 by default):
+// a file counts from its open until the io library really closes it,
+// whatever the script did to the files' metatable; the open past the
+// limit is refused with nil and a message (a Lua error for io.lines) and
+// a log line. Each row runs in a fresh interpreter and leaves its files
+// open; the row gives the files then open.
+TEST_F(SandboxTest, OpenFilesAreBoundedAndCountedUntilClosed)
+{
+    luaTestWrite(root + "/a.txt", "one\ntwo\n");
+    const std::string hoard = "hoard = {} for i = 1, 1000 do local f, e = io.open(ROOT .. '/a.txt') "
+                              "if not f then refusal = e break end hoard[#hoard + 1] = f end ";
+    const struct {
+        const char* code;
+        const char* result;
+        size_t open;
+    } cases[] = {
+        {"keep = {io.open(ROOT .. '/a.txt'), io.open(ROOT .. '/a.txt'), io.open(ROOT .. '/a.txt')} "
+         "keep[2]:close() io.close(keep[3]) return 'ok'", "ok", 1},
+        {"for i = 1, 500 do io.open(ROOT .. '/a.txt') if i % 50 == 0 then collectgarbage() end end "
+         "collectgarbage() return 'ok'", "ok", 0},
+        {"for i = 1, 500 do for l in io.lines(ROOT .. '/a.txt') do end end return 'ok'", "ok", 0},
+        {"for i = 1, 500 do io.input(ROOT .. '/a.txt') if i % 50 == 0 then collectgarbage() end end "
+         "collectgarbage() return 'ok'", "ok", 1},
+        {"return #hoard .. ' ' .. refusal", "64 ", 64},
+        {"keep = {} for i = 1, 64 do keep[i] = io.lines(ROOT .. '/a.txt') end "
+         "return select(2, pcall(io.lines, ROOT .. '/a.txt'))",
+         "the package holds as many open files as it may", 64},
+        {"local mt = getmetatable(io.stdout) mt.__gc = nil mt.close = function() end "
+         "for i = 1, 1000 do local f = io.open(ROOT .. '/a.txt') if not f then return 'refused at ' .. i end "
+         "f:close() end", "refused at 65", 64},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        lua_close(L);
+        L = luaL_newstate();
+        LuaSandbox::openLibraries(L);
+        lua_pushstring(L, root.c_str());
+        lua_setglobal(L, "ROOT");
+        LuaTestLog log;
+        const std::string code = std::string(c.code).find("hoard") != std::string::npos ? hoard + c.code : c.code;
+        EXPECT_NE(std::string::npos, run(code).find(c.result));
+        EXPECT_EQ(c.open, talvo_lua::LuaOpenFiles::count(L));
+        EXPECT_EQ(c.open == 64, log.contains("refused: the package holds 64 open files")) << log.all();
+    }
+}
+
+// The files a package took the finalizer from stay open after its
+// interpreter is closed: closing what is left closes them.
+TEST_F(SandboxTest, FilesLeftWithoutAFinalizerAreClosedAfterTheInterpreter)
+{
+    luaTestWrite(root + "/a.txt", "x");
+    EXPECT_EQ("ok", run("getmetatable(io.stdout).__gc = nil "
+                        "for i = 1, 10 do io.open(ROOT .. '/a.txt') end return 'ok'"));
+    EXPECT_EQ(10u, talvo_lua::LuaOpenFiles::count(L));
+    lua_State* closed = L;
+    lua_close(L);
+    EXPECT_EQ(10u, talvo_lua::LuaOpenFiles::closeRemaining(closed));
+    EXPECT_EQ(0u, talvo_lua::LuaOpenFiles::closeRemaining(closed));
+    L = luaL_newstate();
+    LuaSandbox::openLibraries(L);
 }

@@ -74,8 +74,15 @@ int lua_ccLuaLog(lua_State* L)
     return 0;
 }
 
+// The binding's own check: a text (or nil) for the message and for the
+// title, and nothing more.
 int lua_ccMessageBox(lua_State* L)
 {
+    tolua_Error err;
+    if (!tolua_isstring(L, 1, 0, &err) || !tolua_isstring(L, 2, 0, &err) || !tolua_isnoobj(L, 3, &err)) {
+        tolua_error(L, "#ferror in function 'CCMessageBox'.", &err);
+        return 0;
+    }
     const char* message = optionalText(L, 1);
     const char* title = optionalText(L, 2);
     if (talvo_lua::LuaErrorLog::admitLine()) CCMessageBox(message, title);
@@ -151,8 +158,8 @@ bool CCLuaStack::init()
     talvo_lua::LuaSandbox::openLibraries(m_luaState);
     // The files the package left open close with it, after its finalizers.
     talvo_lua::LuaBudget::atClose(m_luaState, [](lua_State* L) {
-        if (const int n = talvo_lua::LuaOpenFiles::closeAll(L))
-            CCLog("[LUA SANDBOX] the closing package left %d file(s) open; closed", n);
+        if (const size_t n = talvo_lua::LuaOpenFiles::closeAtLastFinalizer(L))
+            CCLog("[LUA SANDBOX] the closing package left %zu file(s) open; closed", n);
     });
     talvo_lua::LuaBudget::watchFinalizers(m_luaState);
     talvo_lua::openBoundedLibraries(m_luaState);

@@ -1,77 +1,168 @@
 #include "LuaOpenFiles.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 
+#include "LuaErrorLog.h"
 #include "lua.hpp"
+#include "platform/CCCommon.h"
+#include "platform/PlatformServices.h"
 
 namespace talvo_lua {
-namespace LuaOpenFiles {
 
 namespace {
 
-// Registry field: the handles, weak keys (a handle collected was closed
-// by its finalizer).
-const char* const kFiles = "talvo_open_files";
+const char* const kLimitKey = "lua.open_file_limit";
+// A descriptor table holds a few thousand entries; one package is not
+// given more than a quarter of the usual soft limit.
+const unsigned long kMostLimit = 256;
+// Where an interpreter's registry keeps its record (light userdata).
+const char* const kRecordKey = "talvo_open_files";
 
-// A file handle of the io library is a userdata holding the stream; the
-// library sets it to null once the file is closed.
-FILE** streamOf(lua_State* L, int index)
-{
-    return lua_type(L, index) == LUA_TUSERDATA && lua_objlen(L, index) >= sizeof(FILE*)
-               ? static_cast<FILE**>(lua_touserdata(L, index))
-               : nullptr;
+struct Record {
+    std::unordered_set<FILE*> open;
+    size_t limit = LuaOpenFiles::kDefaultLimit;
+};
+
+// Main thread only, like every script call. Keyed by the main state.
+std::unordered_map<lua_State*, std::unique_ptr<Record>>& records() {
+    static std::unordered_map<lua_State*, std::unique_ptr<Record>> map;
+    return map;
+}
+
+// The io library's close function for the files it opens (one library
+// in the process, so one function).
+lua_CFunction s_libraryClose = nullptr;
+
+Record* recordOf(lua_State* L) {
+    lua_getfield(L, LUA_REGISTRYINDEX, kRecordKey);
+    Record* record = static_cast<Record*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    return record;
+}
+
+// Takes the place of the library's close function in the table its
+// files' close goes through: the file (argument 1, checked by the
+// library before) leaves the record, then the library closes it.
+int closeCounted(lua_State* L) {
+    FILE** handle = static_cast<FILE**>(lua_touserdata(L, 1));
+    if (handle && *handle) {
+        if (Record* record = recordOf(L)) record->open.erase(*handle);
+    }
+    return s_libraryClose(L);
+}
+
+size_t limitFromSettings() {
+    const std::string text = talvo2d::platform::setting(kLimitKey);
+    if (text.empty()) return LuaOpenFiles::kDefaultLimit;
+    errno = 0;
+    char* end = nullptr;
+    const unsigned long value = std::strtoul(text.c_str(), &end, 10);
+    if (errno != 0 || end == text.c_str() || *end != '\0' || text[0] == '-' || value < 1 || value > kMostLimit) {
+        talvo2d::CCLog("[LUA SANDBOX] setting %s is not a number from 1 to %lu; using %zu", kLimitKey, kMostLimit,
+                       LuaOpenFiles::kDefaultLimit);
+        return LuaOpenFiles::kDefaultLimit;
+    }
+    return size_t(value);
+}
+
+size_t closeFiles(Record& record) {
+    const size_t n = record.open.size();
+    for (FILE* f : record.open) std::fclose(f);
+    record.open.clear();
+    return n;
 }
 
 }  // namespace
 
-void track(lua_State* L, int index)
-{
-    if (index < 0) index = lua_gettop(L) + index + 1;
-    const int top = lua_gettop(L);
-    if (lua_iscfunction(L, index)) {
-        if (!lua_getupvalue(L, index, 1)) return;
-        index = lua_gettop(L);
-    }
-    if (!streamOf(L, index)) {
-        lua_settop(L, top);
+void LuaOpenFiles::watch(lua_State* L) {
+    if (recordOf(L)) return;
+    // The library finds its close function in the environment of the
+    // functions that open files (and so of the files they make).
+    lua_getglobal(L, "io");
+    lua_getfield(L, -1, "open");
+    if (!lua_iscfunction(L, -1)) {
+        lua_pop(L, 2);
         return;
     }
-    lua_getfield(L, LUA_REGISTRYINDEX, kFiles);
-    if (!lua_istable(L, -1)) {
-        lua_pop(L, 1);
-        lua_newtable(L);
-        lua_createtable(L, 0, 1);
-        lua_pushstring(L, "k");
-        lua_setfield(L, -2, "__mode");
-        lua_setmetatable(L, -2);
-        lua_pushvalue(L, -1);
-        lua_setfield(L, LUA_REGISTRYINDEX, kFiles);
+    lua_getfenv(L, -1);
+    lua_getfield(L, -1, "__close");
+    const lua_CFunction close = lua_tocfunction(L, -1);
+    lua_pop(L, 1);
+    if (!close) {
+        lua_pop(L, 3);
+        return;
     }
-    lua_pushvalue(L, index);
-    lua_pushboolean(L, 1);
-    lua_rawset(L, -3);
-    lua_settop(L, top);
+    if (close != closeCounted) {
+        s_libraryClose = close;
+        lua_pushcfunction(L, closeCounted);
+        lua_setfield(L, -2, "__close");
+    }
+    lua_pop(L, 3);
+
+    auto& map = records();
+    auto stale = map.find(L);
+    if (stale != map.end()) {
+        const size_t closed = closeFiles(*stale->second);
+        if (closed > 0) talvo2d::CCLog("[LUA SANDBOX] %zu file(s) a closed package left open are closed", closed);
+        map.erase(stale);
+    }
+    std::unique_ptr<Record> record(new Record);
+    record->limit = limitFromSettings();
+    lua_pushlightuserdata(L, record.get());
+    lua_setfield(L, LUA_REGISTRYINDEX, kRecordKey);
+    map[L] = std::move(record);
 }
 
-int closeAll(lua_State* L)
-{
-    int closed = 0;
-    lua_getfield(L, LUA_REGISTRYINDEX, kFiles);
-    if (lua_istable(L, -1)) {
-        lua_pushnil(L);
-        while (lua_next(L, -2) != 0) {
-            lua_pop(L, 1);
-            FILE** stream = streamOf(L, -1);
-            if (stream && *stream) {
-                std::fclose(*stream);
-                *stream = nullptr;
-                ++closed;
-            }
-        }
-    }
-    lua_pop(L, 1);
+bool LuaOpenFiles::admit(lua_State* L, const char* call, const char* name) {
+    Record* record = recordOf(L);
+    if (!record || record->open.size() < record->limit) return true;
+    LuaErrorLog::errorf("%s of \"%s\" refused: the package holds %zu open files, its limit (%s)", call,
+                        name ? name : "?", record->open.size(), kLimitKey);
+    return false;
+}
+
+void LuaOpenFiles::opened(lua_State* L, int index) {
+    Record* record = recordOf(L);
+    FILE** handle = static_cast<FILE**>(lua_touserdata(L, index));
+    if (!record || !handle || !lua_getmetatable(L, index)) return;
+    luaL_getmetatable(L, LUA_FILEHANDLE);
+    const bool isFile = lua_rawequal(L, -1, -2);
+    lua_pop(L, 2);
+    if (isFile && *handle) record->open.insert(*handle);
+}
+
+size_t LuaOpenFiles::count(lua_State* L) {
+    Record* record = recordOf(L);
+    return record ? record->open.size() : 0;
+}
+
+size_t LuaOpenFiles::limit(lua_State* L) {
+    Record* record = recordOf(L);
+    return record ? record->limit : kDefaultLimit;
+}
+
+size_t LuaOpenFiles::closeRemaining(lua_State* main) {
+    auto& map = records();
+    auto it = map.find(main);
+    if (it == map.end()) return 0;
+    const size_t closed = closeFiles(*it->second);
+    map.erase(it);
     return closed;
 }
 
-}  // namespace LuaOpenFiles
+size_t LuaOpenFiles::closeAtLastFinalizer(lua_State* L) {
+    lua_State* main = nullptr;
+    for (const auto& entry : records())
+        if (entry.second.get() == recordOf(L)) main = entry.first;
+    lua_pushnil(L);
+    lua_setfield(L, LUA_REGISTRYINDEX, kRecordKey);
+    return main ? closeRemaining(main) : 0;
+}
+
 }  // namespace talvo_lua

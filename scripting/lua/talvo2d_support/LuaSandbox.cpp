@@ -137,6 +137,11 @@ int sandbox_io_open(lua_State* L)
     const char* mode = luaL_optstring(L, 2, "r");
     std::string path = LuaSandbox::checkPath(name, isWriteMode(mode));
     if (path.empty()) return refuse(L, "open", name);
+    if (!LuaOpenFiles::admit(L, "io.open", name)) {
+        lua_pushnil(L);
+        lua_pushfstring(L, "%s: the package holds as many open files as it may", name);
+        return 2;
+    }
     if (isWriteMode(mode)) {
         // Every file costs its share of the quota, empty or not.
         if (!talvo2d::platform::writableRoomFor(path, 0)) return refuseWrite(L);
@@ -148,22 +153,27 @@ int sandbox_io_open(lua_State* L)
     lua_pushstring(L, mode);
     lua_call(L, 2, LUA_MULTRET);
     // The close of the package closes it if the script does not.
-    LuaOpenFiles::track(L, base + 1);
+    LuaOpenFiles::opened(L, base + 1);
     return lua_gettop(L) - base;
 }
 
 // io.lines / io.input / io.output: a file name argument is checked, a
-// file handle or no argument goes straight through.
-int sandbox_io_named(lua_State* L, bool forWriting)
+// file handle or no argument goes straight through. A file opened by
+// name is counted: io.input and io.output answer it, io.lines keeps it
+// as its iterator's first upvalue.
+int sandbox_io_named(lua_State* L, const char* call, bool forWriting, bool iterates)
 {
     int n = lua_gettop(L);
-    if (n >= 1 && lua_type(L, 1) == LUA_TSTRING) {
+    const bool named = n >= 1 && lua_type(L, 1) == LUA_TSTRING;
+    if (named) {
         const char* name = lua_tostring(L, 1);
         std::string path = LuaSandbox::checkPath(name, forWriting);
         if (path.empty()) {
             talvo2d::CCLog("[LUA SANDBOX] refused open of \"%s\"", name);
             return luaL_error(L, "%s: access outside the package refused", name);
         }
+        if (!LuaOpenFiles::admit(L, call, name))
+            return luaL_error(L, "%s: the package holds as many open files as it may", name);
         if (forWriting) {
             if (!talvo2d::platform::writableRoomFor(path, 0))
                 return luaL_error(L, "%s: the data folder's quota is reached", name);
@@ -172,16 +182,22 @@ int sandbox_io_named(lua_State* L, bool forWriting)
         lua_pushstring(L, path.c_str());
         lua_replace(L, 1);
     }
-    const bool opens = n >= 1 && lua_type(L, 1) == LUA_TSTRING;
     lua_pushvalue(L, lua_upvalueindex(1));
     lua_insert(L, 1);
     lua_call(L, n, LUA_MULTRET);
-    // A name opened a file (the handle, or io.lines' iterator over it).
-    if (opens && lua_gettop(L) >= 1) LuaOpenFiles::track(L, 1);
+    if (named && lua_gettop(L) >= 1) {
+        if (!iterates) {
+            LuaOpenFiles::opened(L, 1);
+        } else if (lua_iscfunction(L, 1) && lua_getupvalue(L, 1, 1)) {
+            LuaOpenFiles::opened(L, -1);
+            lua_pop(L, 1);
+        }
+    }
     return lua_gettop(L);
 }
-int sandbox_io_read_named(lua_State* L) { return sandbox_io_named(L, false); }
-int sandbox_io_write_named(lua_State* L) { return sandbox_io_named(L, true); }
+int sandbox_io_lines(lua_State* L) { return sandbox_io_named(L, "io.lines", false, true); }
+int sandbox_io_input(lua_State* L) { return sandbox_io_named(L, "io.input", false, false); }
+int sandbox_io_output(lua_State* L) { return sandbox_io_named(L, "io.output", true, false); }
 
 int sandbox_loadfile(lua_State* L)
 {
@@ -406,15 +422,17 @@ int LuaSandbox::loadFile(lua_State* L, const char* path)
 void LuaSandbox::openLibraries(lua_State* L)
 {
     luaL_openlibs(L);
+    // Every file the io library opens is counted until it is closed.
+    LuaOpenFiles::watch(L);
 
     // Processes, the environment, the C locale and file-system changes.
     for (const char* f : {"execute", "exit", "remove", "rename", "tmpname", "getenv", "setlocale"})
         setNil(L, "os", f);
     for (const char* f : {"popen", "tmpfile"}) setNil(L, "io", f);
     wrap(L, "io", "open", sandbox_io_open);
-    wrap(L, "io", "lines", sandbox_io_read_named);
-    wrap(L, "io", "input", sandbox_io_read_named);
-    wrap(L, "io", "output", sandbox_io_write_named);
+    wrap(L, "io", "lines", sandbox_io_lines);
+    wrap(L, "io", "input", sandbox_io_input);
+    wrap(L, "io", "output", sandbox_io_output);
     wrap(L, "io", "write", sandbox_io_write);
     // The files' own write method, on every handle io gives out.
     luaL_getmetatable(L, "FILE*");

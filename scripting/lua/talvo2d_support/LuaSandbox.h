@@ -7,7 +7,8 @@
 // (sdk/Foundation/PathPolicy.h): reads reach the roots the host fixed, writes
 // only the package's writable folder.
 // Precompiled chunks (which Lua 5.1 loads without any check) are refused
-// unless a setting allows them.
+// unless a setting allows them. The files a package holds open at once
+// are bounded (LuaOpenFiles.h).
 
 #include <functional>
 #include <string>

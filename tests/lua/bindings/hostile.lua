@@ -198,6 +198,49 @@ local cases = {
         return 'ok'
     end, 'ok'},
 
+    -- Pixels are a byte string of exactly the texture's size: a handle's
+    -- bytes are an engine address, which a texture would draw.
+    {'texture from a handle', function()
+        local t = CCTexture2D:new()
+        local ok, err = pcall(t.initWithData, t, CCNode:create(), kCCTexture2DPixelFormat_A8, 8, 1, CCSize(8, 1))
+        t:release()
+        error(err)
+    end, "argument #2 is 'CCNode'; 'string' expected"},
+    {'texture from a value record', function()
+        local t = CCTexture2D:new()
+        local ok, err = pcall(t.initWithData, t, CCPoint(1, 2), kCCTexture2DPixelFormat_A8, 8, 1, CCSize(8, 1))
+        t:release()
+        error(err)
+    end, "argument #2 is 'CCPoint'; 'string' expected"},
+    {'texture from nil', function()
+        local t = CCTexture2D:new()
+        local ok, err = pcall(t.initWithData, t, nil, kCCTexture2DPixelFormat_A8, 8, 1, CCSize(8, 1))
+        t:release()
+        error(err)
+    end, 'initWithData: the pixel data must be a string of bytes'},
+    {'texture from too few bytes', function()
+        local t = CCTexture2D:new()
+        local ok, err = pcall(t.initWithData, t, ('\255'):rep(15), kCCTexture2DPixelFormat_RGBA8888, 2, 2, CCSize(2, 2))
+        t:release()
+        error(err)
+    end, 'initWithData: 2 x 2 pixels of format 0 take 16 bytes, not 15'},
+    {'texture from too many bytes', function()
+        local t = CCTexture2D:new()
+        local ok, err = pcall(t.initWithData, t, ('\255'):rep(13), kCCTexture2DPixelFormat_RGB888, 2, 2, CCSize(2, 2))
+        t:release()
+        error(err)
+    end, 'initWithData: 2 x 2 pixels of format 1 take 12 bytes, not 13'},
+    {'texture from its bytes, drawn', function()
+        for _, c in ipairs({{kCCTexture2DPixelFormat_RGBA8888, 16}, {kCCTexture2DPixelFormat_RGB888, 12},
+                            {kCCTexture2DPixelFormat_A8, 4}}) do
+            local t = CCTexture2D:new()
+            assert(t:initWithData(('\255'):rep(c[2]), c[1], 2, 2, CCSize(2, 2)), 'refused')
+            scene:addChild(CCSprite:createWithTexture(t))
+            t:release()
+        end
+        return 'ok'
+    end, 'ok'},
+
     -- The collector frees only what the script made with new: a shared
     -- object is refused where it is handed over.
     {'shared audio facade given to the collector', function()

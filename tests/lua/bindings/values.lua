@@ -166,6 +166,14 @@ local cases = {
     -- Logging takes script text as text, never as a format.
     {'CCLuaLog with format marks', function() CCLuaLog('%s %n %d') return true end, true},
     {'CCLuaLog with nil', function() CCLuaLog(nil) return true end, true},
+    -- A message box takes a message and a title, each a text or nil.
+    {'CCMessageBox with one argument', function() CCMessageBox('m') end,
+     "error:#ferror in function 'CCMessageBox'.\n     argument #2 is '[no object]'; 'string' expected."},
+    {'CCMessageBox with no argument', function() CCMessageBox() end, "error:#ferror in function 'CCMessageBox'."},
+    {'CCMessageBox with a table title', function() CCMessageBox('m', {}) end,
+     "error:#ferror in function 'CCMessageBox'.\n     argument #2 is 'table'; 'string' expected."},
+    {'CCMessageBox with a third argument', function() CCMessageBox('m', 't', 3) end,
+     "error:#ferror in function 'CCMessageBox'."},
     -- Arrays.
     {'array index and absent object', function()
         local a = CCArray:create()

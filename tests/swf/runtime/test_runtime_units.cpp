@@ -208,6 +208,23 @@ TEST_F(runtime_units, DepthSearchFindsTheLowerBound) {
     EXPECT_EQ(16384, list.get_highest_depth());
 }
 
+// The next depth above the highest one in use stays inside the int range:
+// a character at its top keeps the answer there.
+TEST_F(runtime_units, TheNextHighestDepthSaturatesAtTheTop) {
+    const struct {
+        int depth;    // of the one character in the list
+        int highest;  // get_highest_depth()
+    } cases[] = {{1, 16384}, {16384, 16385}, {2147483646, 2147483647}, {2147483647, 2147483647}};
+    for (const auto& c : cases) {
+        display_list list;
+        gc_ptr<sprite_instance> ch = TU_GC_NEW(sprite_instance, (host.get_player(), movie()->get_def(), root(),
+                                                                 movie(), 0));
+        list.add_display_object(ch.get(), c.depth, false, cxform(), matrix(), 0, 0, 0);
+        EXPECT_EQ(c.highest, list.get_highest_depth()) << "depth " << c.depth;
+        list.clear();
+    }
+}
+
 // Whether a definition type offers a create_instance() of its own.
 template <class T, class = void>
 struct has_own_create_instance : std::false_type {};

@@ -65,13 +65,16 @@ int display_list::get_character_by_ptr(const character* ch) const {
     return -1;
 }
 
+// One above the highest depth in use; a character at the top of the int
+// range (a script may place one there) keeps the answer at that top, as
+// the other depth sums saturate.
 int display_list::get_highest_depth() const {
     int highest = SCRIPT_DEPTH_OFFSET - 1;
     for (int i = 0; i < size(); i++) {
         const int d = m_display_object_array[i].m_character->get_depth();
         if (d > highest) highest = d;
     }
-    return highest + 1;
+    return highest == 2147483647 ? highest : highest + 1;
 }
 
 void display_list::add_keypress_listener(display_character* ch) {

@@ -4,6 +4,8 @@
 // Texture and atlas calls whose engine form takes raw memory from the
 // caller: each checks what a script can hand over before the engine
 // touches memory, and raises a Lua error (or refuses with a log line).
+#include <cstdio>
+
 #include "lua.hpp"
 #include "tolua++.h"
 
@@ -21,25 +23,35 @@ inline void releaseData(talvo2d::CCTexture2D* self, void* data)
     if (data) talvo2d::CCLogError("releaseData: a script cannot free memory; refused");
 }
 
-// The length of a light userdata is unknown: reading pixels from it could
-// read anywhere. A full userdata knows its size, so that is what is taken.
-inline bool initWithData(talvo2d::CCTexture2D* self, const void* data,
-                                talvo2d::CCTexture2DPixelFormat format, unsigned int wide,
-                                unsigned int high, const talvo2d::CCSize& contentSize, lua_State* L)
+// Pixels come from a script as a byte string of exactly the texture's
+// size. A handle is no pixel data: its bytes are the engine object's
+// address, which a script could draw and read back. The engine reads
+// width x height pixels of the format, rows packed (three bytes a pixel
+// for RGB888, which the format table counts as four).
+inline bool initWithData(talvo2d::CCTexture2D* self, const char* data, talvo2d::CCTexture2DPixelFormat format,
+                         unsigned int wide, unsigned int high, const talvo2d::CCSize& contentSize, lua_State* L)
 {
-    (void)data;
     const int index = 2;
-    if (lua_type(L, index) != LUA_TUSERDATA) {
-        talvo2d::CCLogError("initWithData: pixel data of unknown size; refused");
+    if (!data || lua_type(L, index) != LUA_TSTRING) {
+        luaL_error(L, "initWithData: %s", "the pixel data must be a string of bytes");
         return false;
     }
-    unsigned int bits = self->bitsPerPixelForFormat(format);
-    unsigned long long need = (unsigned long long)wide * high * bits / 8;
-    if (bits == 0 || need > lua_objlen(L, index)) {
-        luaL_error(L, "initWithData: %s", "the data is smaller than the texture");
+    const unsigned int bits =
+        format == talvo2d::kCCTexture2DPixelFormat_RGB888 ? 24 : self->bitsPerPixelForFormat(format);
+    if (bits == 0) {
+        luaL_error(L, "initWithData: unknown pixel format %d", int(format));
         return false;
     }
-    return self->initWithData(lua_touserdata(L, index), format, wide, high, contentSize);
+    const unsigned long long need = (unsigned long long)wide * high * bits / 8;
+    const size_t given = lua_objlen(L, index);
+    if (need != given) {
+        char why[160];
+        std::snprintf(why, sizeof why, "%u x %u pixels of format %d take %llu bytes, not %llu", wide, high,
+                      int(format), need, (unsigned long long)given);
+        luaL_error(L, "initWithData: %s", why);
+        return false;
+    }
+    return self->initWithData(data, format, wide, high, contentSize);
 }
 
 // One quad from a script is one quad: the atlas must not read more.
