@@ -14,6 +14,7 @@
 #include "UIKit/UIRefreshControl.h"
 #include "UIKit/UITableView.h"
 #include "UIKit/UITextField.h"
+#include "UIKit/UIWindow.h"
 
 #include <cairo.h>
 #include <pango/pangocairo.h>
@@ -82,6 +83,46 @@ PangoLayout* textLayout(cairo_t* cr, const std::string& text, double size, bool 
     if (width > 0) pango_layout_set_width(layout, static_cast<int>(width * PANGO_SCALE));
     pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
     return layout;
+}
+
+// The keyboard, while a text field has it. The platform draws it in a
+// window of its own above the application's; here it is a light panel of
+// keys in the band at the bottom of the screen that the keyboard
+// notifications announce, so the pages that make room for it show it.
+void drawKeyboard(cairo_t* cr, double width, double height) {
+    const double top = height - kKeyboardHeight, gap = 6, keyHeight = 40, rowGap = 12;
+    cairo_set_source_rgb(cr, 0.82, 0.83, 0.86);
+    cairo_rectangle(cr, 0, top, width, kKeyboardHeight);
+    cairo_fill(cr);
+    const CGColor letterKey = CGColorMake(1, 1, 1, 1), functionKey = CGColorMake(0.67, 0.69, 0.73, 1),
+                  ink = CGColorMake(0, 0, 0, 1);
+    const double keyWidth = (width - 11 * gap) / 10;
+    auto key = [&](double x, double y, double w, const std::string& text, const CGColor& fill, double size) {
+        roundedRect(cr, x, y, w, keyHeight, 5);
+        setColor(cr, fill);
+        cairo_fill(cr);
+        drawText(cr, text, x, y, w, keyHeight, size, false, ink, NSTextAlignmentCenter, 1);
+    };
+    const char* rows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
+    for (int r = 0; r < 3; ++r) {
+        const std::string letters = rows[r];
+        const double y = top + 8 + r * (keyHeight + rowGap);
+        const double rowWidth = letters.size() * keyWidth + (letters.size() - 1) * gap;
+        double x = (width - rowWidth) / 2;
+        for (char c : letters) {
+            key(x, y, keyWidth, std::string(1, c), letterKey, 20);
+            x += keyWidth + gap;
+        }
+        if (r == 2) {
+            const double side = (width - rowWidth) / 2 - 2 * gap;
+            key(gap, y, side, "\u21E7", functionKey, 18);
+            key(width - gap - side, y, side, "\u232B", functionKey, 18);
+        }
+    }
+    const double y = top + 8 + 3 * (keyHeight + rowGap), side = 2 * keyWidth + gap;
+    key(gap, y, side, "123", functionKey, 15);
+    key(2 * gap + side, y, width - 4 * gap - 2 * side, "space", letterKey, 15);
+    key(width - gap - side, y, side, "return", functionKey, 15);
 }
 
 void drawSpinner(cairo_t* cr, double cx, double cy, double radius, const CGColor& color) {
@@ -399,7 +440,7 @@ void layoutViewTree(UIView* root) {
     }
 }
 
-bool ViewCompositor::render(UIView* root, double scale, CompositedImage* out) {
+bool ViewCompositor::render(UIView* root, double scale, CompositedImage* out, bool transparent) {
     if (!root || !(scale > 0)) return false;
     layoutViewTree(root);
     const CGRect b = root->bounds();
@@ -408,8 +449,10 @@ bool ViewCompositor::render(UIView* root, double scale, CompositedImage* out) {
     if (W <= 0 || H <= 0 || W > 8192 || H > 8192) return false;
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
     cairo_t* cr = cairo_create(surface);
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_paint(cr);
+    if (!transparent) {
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_paint(cr);
+    }
     cairo_scale(cr, scale, scale);
     std::vector<CALayer*> viewLayers;
     collectViewLayers(root, &viewLayers);
@@ -417,6 +460,12 @@ bool ViewCompositor::render(UIView* root, double scale, CompositedImage* out) {
     // The root is drawn at the origin whatever its frame says.
     cairo_translate(cr, -root->presentationFrame().origin.x, -root->presentationFrame().origin.y);
     painter.view(root, viewLayers);
+    // Over a window: the keyboard while a field has it.
+    if (dynamic_cast<UIWindow*>(root) && UITextField::isKeyboardShown()) {
+        cairo_identity_matrix(cr);
+        cairo_scale(cr, scale, scale);
+        drawKeyboard(cr, b.size.width, b.size.height);
+    }
     cairo_destroy(cr);
     cairo_surface_flush(surface);
     out->width = W;

@@ -35,8 +35,10 @@ public:
     ViewCompositor(const ViewCompositor&) = delete;
     ViewCompositor& operator=(const ViewCompositor&) = delete;
 
-    // The root's bounds at scale pixels per point.
-    bool render(UIView* root, double scale, CompositedImage* out);
+    // The root's bounds at scale pixels per point, over black (the
+    // screen), or over nothing with transparent (a layer to lay over
+    // another picture).
+    bool render(UIView* root, double scale, CompositedImage* out, bool transparent = false);
     bool writePNG(UIView* root, double scale, const std::string& path);
     static bool writePNG(const CompositedImage& image, const std::string& path);
 

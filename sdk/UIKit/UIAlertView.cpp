@@ -7,6 +7,7 @@
 #include "UIKit/UIColor.h"
 #include "UIKit/UIControl.h"
 #include "UIKit/UILabel.h"
+#include "UIKit/UIScreen.h"
 #include "UIKit/UIWindow.h"
 
 #include <algorithm>
@@ -40,13 +41,14 @@ std::string UIAlertView::buttonTitleAtIndex(int index) const {
     return index >= 0 && index < numberOfButtons() ? m_buttons[static_cast<size_t>(index)] : std::string();
 }
 
-// The alert as the screen shows it: the key window dimmed, and in its
-// middle a light rounded box with the title, the message and a row of
-// buttons (two side by side, otherwise one under another, the cancel
-// button last). A tap on a button presses it, as sdk::pressAlertButton
-// does; the dimmed rest of the screen takes no touches.
+// The alert as the screen shows it: the key window (or, without one, the
+// screen) dimmed, and in its middle a light rounded box with the title,
+// the message and a row of buttons (two side by side, otherwise one under
+// another, the cancel button last). A tap on a button presses it, as
+// sdk::pressAlertButton does; the dimmed rest of the screen takes no
+// touches.
 void UIAlertView::buildOnScreen(UIWindow* window) {
-    const CGRect screen = window->bounds();
+    const CGRect screen = window ? window->bounds() : UIScreen::mainScreen()->bounds();
     setFrame(screen);
     setBackgroundColor(UIColor::colorWithWhiteAlpha(0, 0.4));
     const CGFloat boxWidth = std::min<CGFloat>(270, screen.size.width - 40), pad = 16, textWidth = boxWidth - 2 * pad;
@@ -117,7 +119,7 @@ void UIAlertView::buildOnScreen(UIWindow* window) {
     box->layer()->setMasksToBounds(true);
     addSubview(box);
     box->release();
-    window->addSubview(this);
+    if (window) window->addSubview(this);
 }
 
 void UIAlertView::pressButton(int buttonIndex) {
@@ -132,7 +134,7 @@ void UIAlertView::show() {
     if (m_bVisible) return;
     m_bVisible = true;
     retain();
-    if (UIWindow* window = UIApplication::sharedApplication()->keyWindow()) buildOnScreen(window);
+    buildOnScreen(UIApplication::sharedApplication()->keyWindow());
     sdk::AlertRecord r;
     r.title = m_sTitle;
     r.message = m_sMessage;
@@ -188,6 +190,14 @@ bool pressAlertButton(int buttonIndex) {
     }
     a->pressButton(buttonIndex);
     return true;
+}
+
+std::vector<UIAlertView*> windowlessAlerts() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    std::vector<UIAlertView*> out;
+    for (UIAlertView* a : g_visible)
+        if (!a->superview()) out.push_back(a);
+    return out;
 }
 
 void dismissVisibleAlerts() {

@@ -19,8 +19,10 @@ public:
 
 // An alert box. show() logs the alert, records it (sdk::shownAlerts())
 // and, when there is a key window, draws itself over it, where a tap on a
-// button presses it; a host or test presses one with
-// sdk::pressAlertButton(). The button indexes are the platform's: the
+// button presses it; without one (the home screen's wallpaper shows its
+// alerts so) it is laid out over the screen's bounds for the host that
+// composites the screen to draw (sdk::windowlessAlerts()). A host or test
+// presses a button with sdk::pressAlertButton(). The button indexes are the platform's: the
 // cancel button first, then the other buttons in order.
 class UIAlertView : public UIView {
 public:
@@ -74,6 +76,9 @@ std::vector<AlertRecord> shownAlerts();
 void clearShownAlerts();
 // Alerts on screen, oldest first.
 size_t visibleAlertCount();
+// Alerts on screen that no window holds, oldest first, laid out over the
+// screen's bounds: a host that composites the screen draws them last.
+std::vector<UIAlertView*> windowlessAlerts();
 // Presses a button of the newest alert on screen; false when there is none.
 bool pressAlertButton(int buttonIndex);
 // Takes every alert off the screen unanswered, newest first (as when the

@@ -53,7 +53,12 @@ void UITextField::setTextColor(UIColor* c) {
 
 bool UITextField::isKeyboardShown() { return s_keyboardShown; }
 
-CGRect UITextField::textRectForBounds(CGRect bounds) { return bounds; }
+// A rounded field keeps its text clear of its border, as the platform's
+// does (7 points each side); the other styles draw it from the edge.
+CGRect UITextField::textRectForBounds(CGRect bounds) {
+    if (borderStyle() != UITextBorderStyleRoundedRect || bounds.size.width <= 14) return bounds;
+    return CGRectMake(bounds.origin.x + 7, bounds.origin.y, bounds.size.width - 14, bounds.size.height);
+}
 
 CGRect UITextField::editingRectForBounds(CGRect bounds) { return textRectForBounds(bounds); }
 

@@ -50,8 +50,6 @@ bool UIWindow::isKeyWindow() const { return UIApplication::sharedApplication()->
 
 namespace sdk {
 namespace {
-constexpr double kKeyboardHeight = 216;
-
 void postKeyboard(const char* will, const char* did, bool showing, double duration) {
     CGRect screen = UIScreen::mainScreen()->bounds();
     CGRect shown = CGRectMake(0, screen.size.height - kKeyboardHeight, screen.size.width, kKeyboardHeight);

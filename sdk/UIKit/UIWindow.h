@@ -35,9 +35,12 @@ extern const char* const UIKeyboardFrameEndUserInfoKey;    // CGRect value, scre
 extern const char* const UIKeyboardAnimationDurationUserInfoKey;  // double
 
 namespace sdk {
+// The keyboard's height in points, at the bottom of the screen.
+constexpr double kKeyboardHeight = 216;
 // Posts what the platform posts when the keyboard slides in (will show,
 // did show) or out (will hide, did hide), on the default notification
-// centre: the keyboard is 216 points high at the bottom of the screen.
+// centre: the keyboard is kKeyboardHeight points high at the bottom of
+// the screen.
 void simulateKeyboardShow(double duration = 0.25);
 void simulateKeyboardHide(double duration = 0.25);
 }  // namespace sdk

@@ -131,10 +131,12 @@ TEST_F(Browse, TheDetailScenarioSavesSharesAndDragsThroughTheGuide) {
     tolerance.channel = 24;
     tolerance.pixels = 3000;  // of 726,000
     // Among them: the home-screen mock-up over the item's full-size picture
-    // (it covers the screen), and the save and share toasts with their
-    // lines whole.
+    // (it covers the screen), the save and share toasts with their lines
+    // whole, the lock-screen mock-up's date readable over the pale sun, and
+    // the feedback page's text clear of the field's border, with the
+    // keyboard drawn under the bar while the field has it.
     for (const char* shot : {"detail.png", "lockscreen.png", "homescreen.png", "saved.png", "shared.png",
-                             "share-panel.png", "guide.png", "feedback.png"})
+                             "share-panel.png", "guide.png", "feedback.png", "feedback-typing.png"})
         EXPECT_TRUE(talvotest::pngMatchesGolden(base + "/out/" + shot, talvotest::goldenPath(shot), tolerance))
             << shot;
 }

@@ -8,13 +8,16 @@
 #include "UIKit/SDKTouchInjector.h"
 #include "UIKit/SDKViewCompositor.h"
 #include "UIKit/UICollectionView.h"
+#include "UIKit/UIColor.h"
 #include "UIKit/UIControl.h"
 #include "UIKit/UIGestureRecognizer.h"
 #include "UIKit/UILabel.h"
 #include "UIKit/UINavigationController.h"
 #include "UIKit/UITableView.h"
+#include "UIKit/UITextField.h"
 #include "UIKit/UIWindow.h"
 
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <string>
@@ -300,6 +303,66 @@ TEST(Control, TouchUpInsideOrOutsideSendsTheMatchingActions) {
     button->removeTargetForControlEvents(&target, UIControlEventTouchUpInside);
     touches.tap(CGPointMake(50, 30));
     EXPECT_EQ(sent.size(), 2u);
+}
+
+// Text fields ---------------------------------------------------------------------------
+
+// The text stands clear of a rounded field's border, as on the platform;
+// a field without a border draws it from its edge.
+TEST(TextField, ARoundedFieldKeepsItsTextClearOfItsBorder) {
+    struct Case {
+        UITextBorderStyle style;
+        CGFloat x, width;
+    };
+    const Case cases[] = {
+        {UITextBorderStyleRoundedRect, 17, 186},
+        {UITextBorderStyleNone, 10, 200},
+    };
+    for (const Case& c : cases) {
+        Owned<UITextField> field(new UITextField());
+        field->initWithFrame(CGRectMake(10, 5, 200, 30));
+        field->setBorderStyle(c.style);
+        const CGRect r = field->textRectForBounds(CGRectMake(10, 5, 200, 30));
+        EXPECT_EQ(r.origin.x, c.x) << c.style;
+        EXPECT_EQ(r.size.width, c.width) << c.style;
+        EXPECT_EQ(r.origin.y, 5) << c.style;
+        EXPECT_EQ(r.size.height, 30) << c.style;
+    }
+}
+
+// While a field has the keyboard, the window's picture shows it in the
+// band at the bottom that the keyboard notifications announce (light
+// grey keys on a grey panel), not the page's white behind it; once the
+// field lets it go, the band is the page again.
+class Keyboard : public uitest::SteppedTest {};
+
+TEST_F(Keyboard, IsDrawnOverTheWindowWhileAFieldHasIt) {
+    Owned<UIWindow> window(new UIWindow());
+    window->initWithFrame(CGRectMake(0, 0, 320, 568));
+    window->setBackgroundColor(UIColor::whiteColor());
+    UITextField* field = new UITextField();
+    field->initWithFrame(CGRectMake(10, 10, 200, 30));
+    window->addSubview(field);
+    field->release();
+    sdk::ViewCompositor compositor;
+    // The panel's grey between the first two rows of keys, in the middle.
+    auto bandPixel = [&]() {
+        sdk::CompositedImage image;
+        EXPECT_TRUE(compositor.render(window.get(), 1, &image));
+        uint32_t word;
+        std::memcpy(&word, &image.pixels[static_cast<size_t>(568 - 216 + 54) * image.stride + 160 * 4], 4);
+        return word & 0xffffff;
+    };
+    EXPECT_EQ(bandPixel(), 0xffffffu);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    const uint32_t shown = bandPixel();
+    EXPECT_NE(shown, 0xffffffu);
+    EXPECT_LT(shown & 0xff, 0xe0u);
+    // The keyboard goes on the run loop's next pass, unless another field
+    // takes it meanwhile.
+    field->resignFirstResponder();
+    advance(0.1);
+    EXPECT_EQ(bandPixel(), 0xffffffu);
 }
 
 // Gesture recognisers ---------------------------------------------------------------------

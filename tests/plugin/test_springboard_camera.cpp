@@ -55,23 +55,41 @@ TEST(CameraSpringboard, CodeInThePictureIsOfferedAndOpened) {
 }
 
 // The picture reaches the screen through the layer compositor, cut to
-// the screen's shape (the middle of the square picture).
-TEST(CameraSpringboard, PreviewIsCompositedOnScreen) {
+// the screen's shape (the middle of the square picture). The code's
+// "Open link" alert is drawn over it as alerts are drawn (the screen
+// dimmed, the box with its title, link and buttons) until it is answered;
+// then the picture alone is on screen again.
+TEST(CameraSpringboard, PreviewIsCompositedOnScreenUnderItsAlertUntilAnswered) {
     std::string why;
     if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
-    const HostRun r = runHost("frames", std::string(TALVO_CAMERA_FIXTURES) + "/qr-http.png", "",
-                          "--frames 3 --every 2 --out '@ROOT@/out'");
-    ASSERT_TRUE(WIFEXITED(r.status)) << r.log;
-    ASSERT_EQ(WEXITSTATUS(r.status), 0) << r.log;
-    talvotest::Image frame;
-    ASSERT_TRUE(talvotest::readPng(r.root + "/out/frame-0002.png", &frame)) << r.log;
-    // Tolerance: 4 levels per colour channel (filtering may differ in
-    // rounding between GL drivers), on at most 1% of the pixels.
-    talvotest::Tolerance tolerance;
-    tolerance.channel = 4;
-    tolerance.pixels = frame.pixels.size() / 4 / 100;
-    tolerance.alpha = false;
-    EXPECT_TRUE(talvotest::matchesGolden(frame, talvotest::goldenPath("camera-qr-http.png"), tolerance));
+    struct Case {
+        const char* name;
+        const char* scenario;
+        const char* golden;
+    };
+    const Case cases[] = {
+        {"alert", "", "camera-qr-http-alert.png"},
+        {"answered", "1 press-alert 0\n", "camera-qr-http.png"},
+    };
+    for (const Case& c : cases) {
+        const HostRun r = runHost(std::string("frames-") + c.name, std::string(TALVO_CAMERA_FIXTURES) + "/qr-http.png",
+                                  c.scenario, "--frames 3 --every 2 --out '@ROOT@/out'");
+        ASSERT_TRUE(WIFEXITED(r.status)) << c.name << r.log;
+        ASSERT_EQ(WEXITSTATUS(r.status), 0) << c.name << r.log;
+        EXPECT_TRUE(has(r.log, "UIAlertView: \"Open link\" \"http://example.com/talvo\" [Cancel, Open]")) << r.log;
+        talvotest::Image frame;
+        ASSERT_TRUE(talvotest::readPng(r.root + "/out/frame-0002.png", &frame)) << c.name << r.log;
+        // Tolerance: 4 levels per colour channel (filtering may differ in
+        // rounding between GL drivers), on at most 1% of the pixels; the
+        // alert's text is drawn by Pango, whose glyph edges may move by a
+        // step between font set-ups (24 levels on 3,000 pixels elsewhere).
+        talvotest::Tolerance tolerance;
+        tolerance.channel = 4;
+        tolerance.pixels = frame.pixels.size() / 4 / 100;
+        tolerance.alpha = false;
+        if (std::string(c.name) == "alert") tolerance.channel = 24;
+        EXPECT_TRUE(talvotest::matchesGolden(frame, talvotest::goldenPath(c.golden), tolerance)) << c.name;
+    }
 }
 
 // Without a camera the wallpaper runs without a picture and nothing fails.

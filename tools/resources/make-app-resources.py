@@ -14,7 +14,7 @@
 # tests rerun it and compare.
 import os
 import sys
-from PIL import Image, ImageDraw, ImageFont
+from PIL import Image, ImageDraw, ImageFilter, ImageFont
 
 TOP = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 HERE = sys.argv[1] if len(sys.argv) > 1 else os.path.join(TOP, "TalvoPapers-iPhone", "Resources")
@@ -124,9 +124,20 @@ def lockscreen(name, h):
     d = ImageDraw.Draw(img)
     d.rectangle((0, 0, w, 40), fill=(0, 0, 0, 60))
     big, small = font(150), font(34)
+    # The clock and the date stand on a soft dark shadow, so that they
+    # read over a pale sky or a pale sun as well as over a dark picture.
+    shadow = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    s = ImageDraw.Draw(shadow)
+    placed = []
     for text, f, y in (("9:41", big, 110), ("Monday, 2 June", small, 290)):
         box = d.textbbox((0, 0), text, font=f)
-        d.text(((w - (box[2] - box[0])) / 2 - box[0], y), text, fill=(255, 255, 255, 255), font=f)
+        at = ((w - (box[2] - box[0])) / 2 - box[0], y)
+        placed.append((text, f, at))
+        s.text((at[0], at[1] + 2), text, fill=(0, 0, 0, 150), font=f, stroke_width=5, stroke_fill=(0, 0, 0, 150))
+    img.alpha_composite(shadow.filter(ImageFilter.GaussianBlur(6)))
+    d = ImageDraw.Draw(img)
+    for text, f, at in placed:
+        d.text(at, text, fill=(255, 255, 255, 255), font=f, stroke_width=1, stroke_fill=(40, 40, 40, 120))
     d.rectangle((0, h - 200, w, h), fill=(0, 0, 0, 70))
     text = "slide to unlock"
     box = d.textbbox((0, 0), text, font=small)
