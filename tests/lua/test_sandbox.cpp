@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "Foundation/PathPolicy.h"
 #include "Foundation/SDKPaths.h"
 #include "LuaOpenFiles.h"
@@ -185,17 +187,25 @@ TEST_F(SandboxTest, OpenFilesAreBoundedAndCountedUntilClosed)
     }
 }
 
-// The files a package took the finalizer from stay open after its
-// interpreter is closed: closing what is left closes them.
+// A script that takes the finalizer off the files' metatable reaches
+// only the methods' table: the files it left open still close with the
+// interpreter, and nothing is left for the record to close after it.
 TEST_F(SandboxTest, FilesLeftWithoutAFinalizerAreClosedAfterTheInterpreter)
 {
+    auto descriptors = [] {
+        size_t n = 0;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) n += bool(entry.path().c_str());
+        return n;
+    };
     luaTestWrite(root + "/a.txt", "x");
+    const size_t before = descriptors();
     EXPECT_EQ("ok", run("getmetatable(io.stdout).__gc = nil "
                         "for i = 1, 10 do io.open(ROOT .. '/a.txt') end return 'ok'"));
     EXPECT_EQ(10u, talvo_lua::LuaOpenFiles::count(L));
+    EXPECT_EQ(before + 10, descriptors());
     lua_State* closed = L;
     lua_close(L);
-    EXPECT_EQ(10u, talvo_lua::LuaOpenFiles::closeRemaining(closed));
+    EXPECT_EQ(before, descriptors());
     EXPECT_EQ(0u, talvo_lua::LuaOpenFiles::closeRemaining(closed));
     L = luaL_newstate();
     LuaSandbox::openLibraries(L);
