@@ -1,6 +1,11 @@
 #include "App2DDelegate.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "CCDirector.h"
+#include "cocoa/CCPoolManager.h"
 #include "CCLuaEngine.h"
 #include "CCScheduler.h"
 #include "EngineHost.h"
@@ -132,6 +137,9 @@ void App2DDelegate::installScriptEngine() {
 void App2DDelegate::stopPackage() {
     CCLog("App2DDelegate: stopping the running package");
     m_playingId.clear();
+    // What the package's last events and finalizers autorelease is its own:
+    // it goes at the end of the close, not with a later frame.
+    CCPoolManager::sharedPoolManager()->push();
     CCScriptEngineManager* manager = CCScriptEngineManager::sharedManager();
     CCDirector* director = CCDirector::sharedDirector();
     CCScene* scene = director->getRunningScene();
@@ -168,6 +176,13 @@ void App2DDelegate::stopPackage() {
     // The director, scheduler, touch dispatcher, notification node and GL
     // view go back to how the host set them.
     HostEngineState::restore(forgetScriptHandlers);
+    CCPoolManager::sharedPoolManager()->pop();
+#ifdef __GLIBC__
+    // The package's memory is free now; the allocator keeps freed pages for
+    // the process unless asked, and the next package should not start
+    // beside the last one's high-water mark.
+    malloc_trim(0);
+#endif
 }
 
 void App2DDelegate::applicationDidEnterBackground() {
