@@ -5,6 +5,7 @@
 #include "Foundation/SDKClock.h"
 #include "Foundation/SDKPaths.h"
 #include "Foundation/SDKSettings.h"
+#include "HostilePackageFixture.h"
 #include "PluginTestBase.h"
 #include "ScriptPackage.h"
 #include "TalvoWallpaperView.h"
@@ -19,38 +20,8 @@
 // Packages that reach through the bindings and the script libraries for
 // what the host needs: memory addresses, descriptors. Each is refused
 // with a log line while it plays, and the next package plays normally.
-class HostileBindingTest : public PluginTestBase {
+class HostileBindingTest : public HostilePackageFixture {
 protected:
-    void SetUp() override {
-        std::string why;
-        if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
-        PluginTestBase::SetUp();
-        talvo2d::setPluginFlavour(true);
-        sdk::Clock::useSteppedClock();
-        sdk::setDeviceRoot(root + "/device");
-        talvoRoot = root + "/device/Documents/Talvo/";
-        const std::string copy = "mkdir -p '" + talvoRoot + "' && cp -r '" TALVO_PACKAGES_DIR "/.' '" + talvoRoot + "'";
-        ASSERT_EQ(std::system(copy.c_str()), 0);
-        talvo2d::CCFileUtilsIOS::setApplicationRoots(root + "/bundle/", root + "/device/Documents/");
-        talvo2d::CCFileUtils::purgeFileUtils();
-        sdk::Settings::shared().setStringForKey("KQPLMNBV3CXZ7RT2YHGD5WAE6JN4PKLQ8MZVB", "AESDecryptKey");
-        sdk::setPresentHook([this](const sdk::PresentedFrame&) { ++presented; });
-    }
-    void TearDown() override {
-        if (IsSkipped()) return;
-        sdk::setPresentHook(nullptr);
-        CPDistributedMessagingCenter::purgeCenters();
-        sdk::Settings::shared().removeKey("AESDecryptKey");
-        sdk::setDeviceRoot("");
-        PluginTestBase::TearDown();
-    }
-    void step(int frames) {
-        for (int i = 0; i < frames; ++i) NSRunLoop::mainRunLoop()->advanceBy(1.0 / 60);
-    }
-    long show(TalvoWallpaperView* view, const std::string& id) {
-        const NSDictionary info{{"wallpaper-id", NSValue(id)}};
-        return view->handleClientCommandWithUserInfo("TalvoPaperMSG", info)["Status"].integerValue();
-    }
     std::string scenePackage() {
         lua_State* L = talvo2d::CCLuaEngine::defaultEngine()->getLuaStack()->getLuaState();
         lua_getglobal(L, "sceneControllerPackage");
@@ -67,8 +38,6 @@ protected:
         closedir(dir);
         return n;
     }
-    std::string talvoRoot;
-    int presented = 0;
 };
 
 // Each row's set-up hoards or reaches for what is not the package's; the

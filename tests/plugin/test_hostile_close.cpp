@@ -9,6 +9,7 @@
 #include "Foundation/SDKSettings.h"
 #include "LuaBudget.h"
 #include "OpenAL/AudioOutput.h"
+#include "HostilePackageFixture.h"
 #include "PluginTestBase.h"
 #include "ScriptPackage.h"
 #include "SimpleAudioEngine.h"
@@ -34,28 +35,13 @@
 // to the next package is answered within the close's budget, everything
 // the package made or opened goes with it, and the packages after it
 // play normally.
-class HostileCloseTest : public PluginTestBase {
+class HostileCloseTest : public HostilePackageFixture {
 protected:
     void SetUp() override {
-        std::string why;
-        if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
-        PluginTestBase::SetUp();
-        talvo2d::setPluginFlavour(true);
-        sdk::Clock::useSteppedClock();
-        sdk::setDeviceRoot(root + "/device");
-        talvoRoot = root + "/device/Documents/Talvo/";
-        ASSERT_EQ(std::system(("mkdir -p '" + talvoRoot + "' && cp -r '" TALVO_PACKAGES_DIR "/.' '" + talvoRoot + "'").c_str()),
-                  0);
-        talvo2d::CCFileUtilsIOS::setApplicationRoots(root + "/bundle/", root + "/device/Documents/");
-        talvo2d::CCFileUtils::purgeFileUtils();
-        sdk::Settings& settings = sdk::Settings::shared();
-        settings.setStringForKey("KQPLMNBV3CXZ7RT2YHGD5WAE6JN4PKLQ8MZVB", "AESDecryptKey");
-        // Budgets in looks at the test's meter (see PluginTestBase): a
-        // call or a close has 100 looks, a start 1500.
-        settings.setStringForKey("100", "lua.call_time_limit_ms");
-        settings.setStringForKey("1500", "lua.setup_time_limit_ms");
-        settings.setStringForKey(std::to_string(24 << 20), "lua.memory_limit");
-        sdk::setPresentHook([this](const sdk::PresentedFrame&) { ++presented; });
+        HostilePackageFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        useLookBudgets();
+        useSetting("lua.memory_limit", std::to_string(24 << 20));
         // The sound device is open before any package runs: the
         // descriptors counted are the packages'.
         sdk::AudioOutput::setDeviceKind("loopback");
@@ -66,22 +52,10 @@ protected:
     void TearDown() override {
         if (IsSkipped()) return;
         s_meter = nullptr;
-        sdk::setPresentHook(nullptr);
-        CPDistributedMessagingCenter::purgeCenters();
         TalvoAudio::SimpleAudioEngine::end();
         sdk::AudioOutput::setDeviceKind("");
-        for (const char* key : {"AESDecryptKey", "lua.call_time_limit_ms", "lua.setup_time_limit_ms", "lua.memory_limit",
-                                "lua.engine_memory_limit"})
-            sdk::Settings::shared().removeKey(key);
-        sdk::setDeviceRoot("");
-        PluginTestBase::TearDown();
-    }
-    void step(int frames) {
-        for (int i = 0; i < frames; ++i) NSRunLoop::mainRunLoop()->advanceBy(1.0 / 60);
-    }
-    long show(TalvoWallpaperView* view, const std::string& id) {
-        return view->handleClientCommandWithUserInfo("TalvoPaperMSG", NSDictionary{{"wallpaper-id", NSValue(id)}})["Status"]
-            .integerValue();
+        sdk::Settings::shared().removeKey("lua.engine_memory_limit");
+        HostilePackageFixture::TearDown();
     }
     static lua_State* packageState() {
         return talvo2d::CCLuaEngine::defaultEngine()->getLuaStack()->getLuaState();
@@ -132,8 +106,6 @@ protected:
             if (engine->validateBufferId(i)) ++n;
         return n;
     }
-    std::string talvoRoot;
-    int presented = 0;
     static std::map<std::string, int> s_reports;
     static talvotest::ScriptCpuMeter* s_meter;
 };
@@ -214,7 +186,7 @@ TEST_F(HostileCloseTest, TheCloseIsBoundedAndTakesEverythingWithIt) {
         const int descriptors = openDescriptors();
         const size_t before = log.all().size();
         // The small engine budget is the hostile package's alone.
-        settings.setStringForKey(std::to_string(1 << 20), "lua.engine_memory_limit");
+        useSetting("lua.engine_memory_limit", std::to_string(1 << 20));
         ASSERT_EQ(show(view, row.id), 1) << all();
         settings.removeKey("lua.engine_memory_limit");
         ASSERT_EQ(scenePackage(), row.id);

@@ -8,6 +8,7 @@
 #include "Foundation/SDKPaths.h"
 #include "Foundation/SDKSettings.h"
 #include "LuaBudget.h"
+#include "HostilePackageFixture.h"
 #include "PluginTestBase.h"
 #include "ScriptPackage.h"
 #include "TalvoWallpaperView.h"
@@ -29,50 +30,16 @@
 // benign package: as many frames presented, the same pixels, touches
 // heard, and the director, scheduler, touch dispatcher, notification node
 // and GL view as the host set them.
-class HostileEngineStateTest : public PluginTestBase {
+class HostileEngineStateTest : public HostilePackageFixture {
 protected:
     void SetUp() override {
-        std::string why;
-        if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
-        PluginTestBase::SetUp();
-        talvo2d::setPluginFlavour(true);
-        sdk::Clock::useSteppedClock();
-        sdk::setDeviceRoot(root + "/device");
-        talvoRoot = root + "/device/Documents/Talvo/";
-        ASSERT_EQ(std::system(("mkdir -p '" + talvoRoot + "' && cp -r '" TALVO_PACKAGES_DIR "/.' '" + talvoRoot + "'").c_str()),
-                  0);
-        talvo2d::CCFileUtilsIOS::setApplicationRoots(root + "/bundle/", root + "/device/Documents/");
-        talvo2d::CCFileUtils::purgeFileUtils();
-        sdk::Settings& settings = sdk::Settings::shared();
-        settings.setStringForKey("KQPLMNBV3CXZ7RT2YHGD5WAE6JN4PKLQ8MZVB", "AESDecryptKey");
-        // Budgets in looks at the test's meter (see PluginTestBase).
-        settings.setStringForKey("100", "lua.call_time_limit_ms");
-        settings.setStringForKey("1500", "lua.setup_time_limit_ms");
+        HostilePackageFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        useLookBudgets();
         sdk::setPresentHook([this](const sdk::PresentedFrame& frame) {
             ++presented;
             if (keepFrames) lastFrame = frame.readPixels();
         });
-    }
-    void TearDown() override {
-        if (IsSkipped()) return;
-        sdk::setPresentHook(nullptr);
-        CPDistributedMessagingCenter::purgeCenters();
-        for (const char* key : {"AESDecryptKey", "lua.call_time_limit_ms", "lua.setup_time_limit_ms"})
-            sdk::Settings::shared().removeKey(key);
-        sdk::setDeviceRoot("");
-        PluginTestBase::TearDown();
-    }
-    TalvoWallpaperView* makeView() {
-        TalvoWallpaperView* view = new TalvoWallpaperView();
-        view->initWithFrame(UIScreen::mainScreen()->bounds());
-        return view;
-    }
-    void step(int frames) {
-        for (int i = 0; i < frames; ++i) NSRunLoop::mainRunLoop()->advanceBy(1.0 / 60);
-    }
-    long show(TalvoWallpaperView* view, const std::string& id) {
-        return view->handleClientCommandWithUserInfo("TalvoPaperMSG", NSDictionary{{"wallpaper-id", NSValue(id)}})["Status"]
-            .integerValue();
     }
     std::string scenePackage() {
         lua_State* L = talvo2d::CCLuaEngine::defaultEngine()->getLuaStack()->getLuaState();
@@ -181,8 +148,6 @@ protected:
         return 100.0 * double(differing) / double(a.size() / 4);
     }
 
-    std::string talvoRoot;
-    int presented = 0;
     bool keepFrames = false;
     std::vector<uint8_t> lastFrame;
 };

@@ -10,6 +10,7 @@
 #include "Foundation/SDKSettings.h"
 #include "LuaBudget.h"
 #include "OpenAL/AudioOutput.h"
+#include "HostilePackageFixture.h"
 #include "PluginTestBase.h"
 #include "ProgramRun.h"
 #include "ScriptPackage.h"
@@ -45,37 +46,13 @@
 // wallpaper view in this process: each must be refused or stopped with a
 // log line while the host goes on drawing frames and answering messages,
 // and nothing of one package may reach the next.
-class HostilePackageTest : public PluginTestBase {
+class HostilePackageTest : public HostilePackageFixture {
 protected:
     void SetUp() override {
-        std::string why;
-        if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
-        PluginTestBase::SetUp();
-        talvo2d::setPluginFlavour(true);
-        sdk::Clock::useSteppedClock();
-        sdk::setDeviceRoot(root + "/device");
-        talvoRoot = root + "/device/Documents/Talvo/";
-        ASSERT_EQ(std::system(("mkdir -p '" + talvoRoot + "' && cp -r '" TALVO_PACKAGES_DIR "/.' '" + talvoRoot + "'").c_str()),
-                  0);
-        talvo2d::CCFileUtilsIOS::setApplicationRoots(root + "/bundle/", root + "/device/Documents/");
-        talvo2d::CCFileUtils::purgeFileUtils();
-        sdk::Settings& settings = sdk::Settings::shared();
-        settings.setStringForKey("KQPLMNBV3CXZ7RT2YHGD5WAE6JN4PKLQ8MZVB", "AESDecryptKey");
-        // Budgets in looks at the test's meter (see PluginTestBase): a
-        // runaway is stopped after 100 looks, a start after 1500.
-        settings.setStringForKey("100", "lua.call_time_limit_ms");
-        settings.setStringForKey("1500", "lua.setup_time_limit_ms");
-        settings.setStringForKey(std::to_string(24 << 20), "lua.memory_limit");
-        sdk::setPresentHook([this](const sdk::PresentedFrame&) { ++presented; });
-    }
-    void TearDown() override {
-        if (IsSkipped()) return;
-        sdk::setPresentHook(nullptr);
-        CPDistributedMessagingCenter::purgeCenters();
-        for (const char* key : {"AESDecryptKey", "lua.call_time_limit_ms", "lua.setup_time_limit_ms", "lua.memory_limit"})
-            sdk::Settings::shared().removeKey(key);
-        sdk::setDeviceRoot("");
-        PluginTestBase::TearDown();
+        HostilePackageFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        useLookBudgets();
+        useSetting("lua.memory_limit", std::to_string(24 << 20));
     }
     // A package of one resource whose script's set-up function has the
     // given body (it receives entry and header).
@@ -84,18 +61,6 @@ protected:
     }
     void writeFile(const std::string& path, const std::string& bytes) {
         ASSERT_TRUE(scriptpackage::writeFile(path, bytes)) << path;
-    }
-    TalvoWallpaperView* makeView() {
-        TalvoWallpaperView* view = new TalvoWallpaperView();
-        view->initWithFrame(UIScreen::mainScreen()->bounds());
-        return view;
-    }
-    void step(int frames) {
-        for (int i = 0; i < frames; ++i) NSRunLoop::mainRunLoop()->advanceBy(1.0 / 60);
-    }
-    long show(TalvoWallpaperView* view, const std::string& id) {
-        return view->handleClientCommandWithUserInfo("TalvoPaperMSG", NSDictionary{{"wallpaper-id", NSValue(id)}})["Status"]
-            .integerValue();
     }
     struct Reply {
         bool ok = false;
@@ -159,8 +124,6 @@ protected:
         for (int16_t v : samples) most = std::max(most, std::abs(int(v)));
         return most;
     }
-    std::string talvoRoot;
-    int presented = 0;
 };
 
 // Everything a package registers goes with it: after a switch its timer,
@@ -403,8 +366,8 @@ TEST_F(HostilePackageTest, BudgetsHoldAcrossCallsFramesAndTheClose) {
          "quota of 262144 bytes is reached", false},
     };
     sdk::Settings& settings = sdk::Settings::shared();
-    settings.setStringForKey("300", "lua.frame_time_limit_ms");
-    settings.setStringForKey("20", "lua.error_lines_per_second");
+    useSetting("lua.frame_time_limit_ms", "300");
+    useSetting("lua.error_lines_per_second", "20");
     sdk::writableQuotaLimit().set(256 << 10);
     TalvoWallpaperView* view = makeView();
     view->startService();
@@ -412,7 +375,7 @@ TEST_F(HostilePackageTest, BudgetsHoldAcrossCallsFramesAndTheClose) {
         SCOPED_TRACE(c.id);
         package(c.id, c.setup);
         // The small engine budget is the hostile package's alone.
-        settings.setStringForKey(std::to_string(1 << 20), "lua.engine_memory_limit");
+        useSetting("lua.engine_memory_limit", std::to_string(1 << 20));
         const double caseStart = sdk::Clock::now();
         testing::internal::CaptureStdout();
         ASSERT_EQ(show(view, c.id), 1) << all();

@@ -16,6 +16,7 @@
 #include "Foundation/SDKClock.h"
 #include "Foundation/SDKPaths.h"
 #include "Foundation/SDKSettings.h"
+#include "HostilePackageFixture.h"
 #include "PluginTestBase.h"
 #include "ScriptPackage.h"
 #include "TalvoWallpaperView.h"
@@ -62,45 +63,19 @@ uint64_t dataFolderBytes(const std::string& folder) {
 
 }  // namespace
 
-class HostileReadSetTest : public PluginTestBase {
+class HostileReadSetTest : public HostilePackageFixture {
 protected:
     void SetUp() override {
-        std::string why;
-        if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
-        PluginTestBase::SetUp();
-        talvo2d::setPluginFlavour(true);
-        sdk::Clock::useSteppedClock();
-        sdk::setDeviceRoot(root + "/device");
-        talvoRoot = root + "/device/Documents/Talvo/";
-        ASSERT_EQ(std::system(("mkdir -p '" + talvoRoot + "' && cp -r '" TALVO_PACKAGES_DIR "/.' '" + talvoRoot + "'").c_str()),
-                  0);
-        talvo2d::CCFileUtilsIOS::setApplicationRoots(root + "/bundle/", root + "/device/Documents/");
-        talvo2d::CCFileUtils::purgeFileUtils();
-        sdk::Settings& settings = sdk::Settings::shared();
-        settings.setStringForKey("KQPLMNBV3CXZ7RT2YHGD5WAE6JN4PKLQ8MZVB", "AESDecryptKey");
-        // Budgets in looks at the test's meter (see PluginTestBase).
-        settings.setStringForKey("100", "lua.call_time_limit_ms");
-        settings.setStringForKey("1500", "lua.setup_time_limit_ms");
-        settings.setStringForKey(std::to_string(96 << 20), "lua.memory_limit");
+        HostilePackageFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        useLookBudgets();
+        useSetting("lua.memory_limit", std::to_string(96 << 20));
         sdk::writableQuotaLimit().set(kQuota);
-        sdk::setPresentHook([this](const sdk::PresentedFrame&) { ++presented; });
     }
     void TearDown() override {
         if (IsSkipped()) return;
-        sdk::setPresentHook(nullptr);
-        CPDistributedMessagingCenter::purgeCenters();
         sdk::writableQuotaLimit().reset();
-        for (const char* key : {"AESDecryptKey", "lua.call_time_limit_ms", "lua.setup_time_limit_ms", "lua.memory_limit"})
-            sdk::Settings::shared().removeKey(key);
-        sdk::setDeviceRoot("");
-        PluginTestBase::TearDown();
-    }
-    void step(int frames) {
-        for (int i = 0; i < frames; ++i) NSRunLoop::mainRunLoop()->advanceBy(1.0 / 60);
-    }
-    long show(TalvoWallpaperView* view, const std::string& id) {
-        return view->handleClientCommandWithUserInfo("TalvoPaperMSG", NSDictionary{{"wallpaper-id", NSValue(id)}})["Status"]
-            .integerValue();
+        HostilePackageFixture::TearDown();
     }
     std::string scenePackage() {
         lua_State* L = talvo2d::CCLuaEngine::defaultEngine()->getLuaStack()->getLuaState();
@@ -124,8 +99,6 @@ public:
         limits.ownerId = id;
         return talvopapers::TalvoZipUtils::unzipFileToPath(archive, talvoRoot, limits, reason);
     }
-    std::string talvoRoot;
-    int presented = 0;
 };
 
 // One row a hostile package: how it is laid out, what its set-up function

@@ -1,0 +1,86 @@
+#ifndef TESTS_PLUGIN_HOSTILEPACKAGEFIXTURE_H
+#define TESTS_PLUGIN_HOSTILEPACKAGEFIXTURE_H
+
+#include "AppSupport/CPDistributedMessagingCenter.h"
+#include "EAGL/EAGLContext.h"
+#include "Foundation/NSRunLoop.h"
+#include "Foundation/SDKClock.h"
+#include "Foundation/SDKPaths.h"
+#include "Foundation/SDKSettings.h"
+#include "PluginTestBase.h"
+#include "TalvoWallpaperView.h"
+#include "UIKit/UIScreen.h"
+#include "platform/CCPlatformMacros.h"
+#include "platform/ios/CCFileUtilsIOS.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+// What the hostile-package tests share: the engine's wallpaper view played
+// in this process, in the plug-in's flavour and on the stepped clock, on a
+// device root whose packages root holds a copy of the project's packages,
+// with the frames counted as they are presented. Settings a test sets
+// with useSetting are taken away after it.
+class HostilePackageFixture : public PluginTestBase {
+protected:
+    void SetUp() override {
+        std::string why;
+        if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
+        PluginTestBase::SetUp();
+        talvo2d::setPluginFlavour(true);
+        sdk::Clock::useSteppedClock();
+        sdk::setDeviceRoot(root + "/device");
+        talvoRoot = root + "/device/Documents/Talvo/";
+        ASSERT_EQ(std::system(("mkdir -p '" + talvoRoot + "' && cp -r '" TALVO_PACKAGES_DIR "/.' '" + talvoRoot + "'").c_str()),
+                  0);
+        talvo2d::CCFileUtilsIOS::setApplicationRoots(root + "/bundle/", root + "/device/Documents/");
+        talvo2d::CCFileUtils::purgeFileUtils();
+        useSetting("AESDecryptKey", "KQPLMNBV3CXZ7RT2YHGD5WAE6JN4PKLQ8MZVB");
+        sdk::setPresentHook([this](const sdk::PresentedFrame&) { ++presented; });
+    }
+    void TearDown() override {
+        if (IsSkipped()) return;
+        sdk::setPresentHook(nullptr);
+        CPDistributedMessagingCenter::purgeCenters();
+        for (const std::string& key : settingsSet) sdk::Settings::shared().removeKey(key);
+        settingsSet.clear();
+        sdk::setDeviceRoot("");
+        PluginTestBase::TearDown();
+    }
+    void useSetting(const std::string& key, const std::string& value) {
+        sdk::Settings::shared().setStringForKey(value, key);
+        settingsSet.push_back(key);
+    }
+    // Budgets in looks at the test's meter (see PluginTestBase): a call
+    // or a close has 100 looks, a start 1500.
+    void useLookBudgets() {
+        useSetting("lua.call_time_limit_ms", "100");
+        useSetting("lua.setup_time_limit_ms", "1500");
+    }
+
+    TalvoWallpaperView* makeView() {
+        TalvoWallpaperView* view = new TalvoWallpaperView();
+        view->initWithFrame(UIScreen::mainScreen()->bounds());
+        return view;
+    }
+    void step(int frames) {
+        for (int i = 0; i < frames; ++i) NSRunLoop::mainRunLoop()->advanceBy(1.0 / 60);
+    }
+    // The change-wallpaper message as the view's messaging handler takes
+    // it; answers its Status.
+    long show(TalvoWallpaperView* view, const std::string& id) {
+        return view->handleClientCommandWithUserInfo("TalvoPaperMSG", NSDictionary{{"wallpaper-id", NSValue(id)}})["Status"]
+            .integerValue();
+    }
+
+public:
+    // The packages root (with its slash), and the frames presented so far.
+    std::string talvoRoot;
+    int presented = 0;
+
+private:
+    std::vector<std::string> settingsSet;
+};
+
+#endif
