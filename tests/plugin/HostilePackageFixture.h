@@ -2,6 +2,7 @@
 #define TESTS_PLUGIN_HOSTILEPACKAGEFIXTURE_H
 
 #include "AppSupport/CPDistributedMessagingCenter.h"
+#include "CCLuaEngine.h"
 #include "EAGL/EAGLContext.h"
 #include "Foundation/NSRunLoop.h"
 #include "Foundation/SDKClock.h"
@@ -72,6 +73,14 @@ protected:
     long show(TalvoWallpaperView* view, const std::string& id) {
         return view->handleClientCommandWithUserInfo("TalvoPaperMSG", NSDictionary{{"wallpaper-id", NSValue(id)}})["Status"]
             .integerValue();
+    }
+    // The package whose scene the scene controller plays now.
+    std::string scenePackage() {
+        lua_State* L = talvo2d::CCLuaEngine::defaultEngine()->getLuaStack()->getLuaState();
+        lua_getglobal(L, "sceneControllerPackage");
+        std::string id = lua_isstring(L, -1) ? lua_tostring(L, -1) : "";
+        lua_pop(L, 1);
+        return id;
     }
 
 public:

@@ -22,13 +22,6 @@
 // with a log line while it plays, and the next package plays normally.
 class HostileBindingTest : public HostilePackageFixture {
 protected:
-    std::string scenePackage() {
-        lua_State* L = talvo2d::CCLuaEngine::defaultEngine()->getLuaStack()->getLuaState();
-        lua_getglobal(L, "sceneControllerPackage");
-        std::string id = lua_isstring(L, -1) ? lua_tostring(L, -1) : "";
-        lua_pop(L, 1);
-        return id;
-    }
     // The descriptors this process holds now.
     static int openDescriptors() {
         DIR* dir = opendir("/proc/self/fd");

@@ -60,13 +60,6 @@ protected:
     static lua_State* packageState() {
         return talvo2d::CCLuaEngine::defaultEngine()->getLuaStack()->getLuaState();
     }
-    std::string scenePackage() {
-        lua_State* L = packageState();
-        lua_getglobal(L, "sceneControllerPackage");
-        std::string id = lua_isstring(L, -1) ? lua_tostring(L, -1) : "";
-        lua_pop(L, 1);
-        return id;
-    }
     // The running package's scripts may call report(n) (the test keeps
     // the last n of each package) and longEngineCall() (a stand-in for an
     // engine call that spends 300 ms of CPU inside C; it returns once the

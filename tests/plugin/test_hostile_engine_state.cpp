@@ -41,13 +41,6 @@ protected:
             if (keepFrames) lastFrame = frame.readPixels();
         });
     }
-    std::string scenePackage() {
-        lua_State* L = talvo2d::CCLuaEngine::defaultEngine()->getLuaStack()->getLuaState();
-        lua_getglobal(L, "sceneControllerPackage");
-        std::string id = lua_isstring(L, -1) ? lua_tostring(L, -1) : "";
-        lua_pop(L, 1);
-        return id;
-    }
     int account() {
         lua_State* L = talvo2d::CCLuaEngine::defaultEngine()->getLuaStack()->getLuaState();
         talvo_lua::LuaBudget* budget = talvo_lua::LuaBudget::of(L);

@@ -89,13 +89,6 @@ protected:
     }
     // Runs code in the running package's interpreter.
     void inPackage(const std::string& code) { talvo2d::CCLuaEngine::defaultEngine()->executeString(code.c_str()); }
-    std::string scenePackage() {
-        lua_State* L = talvo2d::CCLuaEngine::defaultEngine()->getLuaStack()->getLuaState();
-        lua_getglobal(L, "sceneControllerPackage");
-        std::string id = lua_isstring(L, -1) ? lua_tostring(L, -1) : "";
-        lua_pop(L, 1);
-        return id;
-    }
     // The log so far, one line each (read through the capture: the
     // watchdog's thread may log at any time).
     std::vector<std::string> logLines() {

@@ -77,13 +77,6 @@ protected:
         sdk::writableQuotaLimit().reset();
         HostilePackageFixture::TearDown();
     }
-    std::string scenePackage() {
-        lua_State* L = talvo2d::CCLuaEngine::defaultEngine()->getLuaStack()->getLuaState();
-        lua_getglobal(L, "sceneControllerPackage");
-        std::string id = lua_isstring(L, -1) ? lua_tostring(L, -1) : "";
-        lua_pop(L, 1);
-        return id;
-    }
 
 public:
     // (The rows' lay-outs use these.)
