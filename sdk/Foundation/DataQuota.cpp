@@ -1,8 +1,12 @@
 #include "Foundation/DataQuota.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
+
+#include <sys/stat.h>
 
 #include "Foundation/NSLog.h"
 #include "Foundation/SDKPaths.h"
@@ -37,19 +41,47 @@ uint64_t writableFolderBytes()
 
 namespace {
 
-// What the folder holds less the file at path, which a write replaces.
-uint64_t bytesBeside(const std::string& path)
+// The one count: what the folder at root holds, as of the last measure
+// plus what the streams have added since.
+struct Count {
+    std::mutex mutex;
+    bool valid = false;
+    std::string root;
+    uint64_t bytes = 0;
+};
+
+Count& count()
 {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    uint64_t replaced = 0;
-    const fs::file_status status = fs::symlink_status(path, ec);
-    if (!ec && fs::is_regular_file(status)) {
-        const uintmax_t size = fs::file_size(path, ec);
-        replaced = kEntryCost + (ec ? 0 : size);
-    }
-    const uint64_t used = writableFolderBytes();
-    return used - std::min(used, replaced);
+    static Count c;
+    return c;
+}
+
+// The folder measured on disk, with what every stream of the process
+// still buffers written out first (a script's stream may hold up to a
+// block of the folder's bytes). Holds the count's lock.
+uint64_t measureLocked(Count& c)
+{
+    std::fflush(nullptr);
+    c.root = writableRoot();
+    c.bytes = writableFolderBytes();
+    c.valid = true;
+    return c.bytes;
+}
+
+uint64_t saturatingAdd(uint64_t a, uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
+
+// The folder as it holds while a file of bytes bytes is written beside
+// the one at path and renamed over it.
+uint64_t bytesWhileWriting(Count& c, uint64_t bytes) { return saturatingAdd(measureLocked(c), saturatingAdd(kEntryCost, bytes)); }
+
+// What the folder holds once the file written at path has replaced the
+// old one (if any).
+uint64_t bytesAfterReplacing(uint64_t during, const std::string& path)
+{
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return during;
+    const uint64_t old = saturatingAdd(kEntryCost, uint64_t(st.st_size));
+    return during - std::min(during, old);
 }
 
 }  // namespace
@@ -57,19 +89,74 @@ uint64_t bytesBeside(const std::string& path)
 bool writableRoomFor(const std::string& path, uint64_t bytes)
 {
     const uint64_t quota = writableQuota();
-    const uint64_t beside = bytesBeside(path);
-    const uint64_t after = beside + kEntryCost + std::min(bytes, UINT64_MAX - beside - kEntryCost);
-    if (after <= quota) return true;
-    NSLog("DataQuota: refused to write %s: the data folder would hold %llu bytes, over its quota of %llu",
-          path.c_str(), static_cast<unsigned long long>(after), static_cast<unsigned long long>(quota));
-    return false;
+    Count& c = count();
+    std::lock_guard<std::mutex> lock(c.mutex);
+    const uint64_t during = bytesWhileWriting(c, bytes);
+    if (during > quota) {
+        NSLog("DataQuota: refused to write %s: the data folder would hold %llu bytes, over its quota of %llu",
+              path.c_str(), static_cast<unsigned long long>(during), static_cast<unsigned long long>(quota));
+        return false;
+    }
+    c.bytes = bytesAfterReplacing(during, path);
+    return true;
 }
 
-uint64_t writableRoomLeft(const std::string& path)
+uint64_t writableRoomLeft(const std::string&)
 {
     const uint64_t quota = writableQuota();
-    const uint64_t taken = bytesBeside(path) + kEntryCost;
+    Count& c = count();
+    std::lock_guard<std::mutex> lock(c.mutex);
+    const uint64_t taken = bytesWhileWriting(c, 0);
     return taken >= quota ? 0 : quota - taken;
 }
+
+bool writableStreamOpens(const std::string& path, bool truncates)
+{
+    const uint64_t quota = writableQuota();
+    Count& c = count();
+    std::lock_guard<std::mutex> lock(c.mutex);
+    uint64_t after = measureLocked(c);
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) {
+        after = saturatingAdd(after, kEntryCost);
+    } else if (truncates && S_ISREG(st.st_mode)) {
+        after -= std::min(after, uint64_t(st.st_size));
+    }
+    if (after > quota) {
+        NSLog("DataQuota: refused to open %s for writing: the data folder would hold %llu bytes, over its quota of %llu",
+              path.c_str(), static_cast<unsigned long long>(after), static_cast<unsigned long long>(quota));
+        return false;
+    }
+    c.bytes = after;
+    return true;
+}
+
+bool writableStreamGrows(uint64_t bytes)
+{
+    const uint64_t quota = writableQuota();
+    Count& c = count();
+    std::lock_guard<std::mutex> lock(c.mutex);
+    // A count of another folder (the host moved the writable root), or
+    // none yet, is measured again.
+    if (!c.valid || c.root != writableRoot()) measureLocked(c);
+    const uint64_t after = saturatingAdd(c.bytes, bytes);
+    if (after > quota) return false;
+    c.bytes = after;
+    return true;
+}
+
+namespace {
+thread_local const std::function<bool()>* t_deadline = nullptr;
+}  // namespace
+
+bool writeDeadlinePassed() { return t_deadline && *t_deadline && (*t_deadline)(); }
+
+WriteDeadlineScope::WriteDeadlineScope(std::function<bool()> passed)
+    : m_passed(std::move(passed)), m_previous(t_deadline)
+{
+    t_deadline = &m_passed;
+}
+
+WriteDeadlineScope::~WriteDeadlineScope() { t_deadline = m_previous; }
 
 }  // namespace sdk

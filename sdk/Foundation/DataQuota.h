@@ -4,10 +4,18 @@
 // What the writable folder (a package's data folder while a package runs)
 // may hold on disk: talvo.package_data_quota bytes of files (settings
 // file; 64 MiB). Every file and folder costs kEntryCost bytes beyond its
-// contents, so that empty files are not free. Every writer that scripts
-// reach asks before it writes.
+// contents, so that empty files are not free.
+//
+// There is one count of what the folder holds, and every writer that
+// scripts reach asks it before it writes: the engine's writers of whole
+// files (property lists, user defaults, images) and the scripts' io
+// streams. It is measured on disk whenever a writer starts (a whole file,
+// a stream opened), with every C stream of the process flushed first so
+// that nothing a stream still buffers is missed, and then kept up by what
+// each stream write adds, so that a stream write walks no folder.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "Foundation/SDKSettingsLimit.h"
@@ -28,14 +36,45 @@ SettingsLimit& writableQuotaLimit();
 uint64_t writableFolderBytes();
 
 // Whether a file of bytes bytes may be written at path, which replaces
-// the file there (if any): true when the folder stays within its quota,
-// else false with a log line naming the path.
+// the file there (if any) by a new one written beside it and renamed over
+// it: true when the folder stays within its quota all along (the old file
+// and the new one both count until the rename), else false with a log
+// line naming the path. A yes is counted as written.
 bool writableRoomFor(const std::string& path, uint64_t bytes);
 
-// The most bytes a file written at path may hold within the quota (the
-// file there, if any, replaced); 0 when no byte more fits (whether an
-// empty file does, writableRoomFor(path, 0) says).
+// The most bytes a file written at path may hold within the quota, as
+// writableRoomFor counts it; 0 when no byte more fits (whether an empty
+// file does, writableRoomFor(path, 0) says).
 uint64_t writableRoomLeft(const std::string& path);
+
+// A stream is about to be opened for writing at path (truncates: its
+// mode empties the file): true when the folder stays within its quota
+// with it (a new file costs kEntryCost), else false with a log line.
+// The count starts again from the disk.
+bool writableStreamOpens(const std::string& path, bool truncates);
+
+// A write to an open stream grows the folder by bytes: true, and counted,
+// when they fit the quota, else false (the stream's owner logs it).
+bool writableStreamGrows(uint64_t bytes);
+
+// What a long write into the data folder (a serialisation above all) asks
+// between pieces: whether the call that asked for it has run out of time
+// (a script's call past its deadline). False when nothing was set.
+bool writeDeadlinePassed();
+
+// Sets the question writeDeadlinePassed asks, for the running thread,
+// for the life of the scope (scopes nest).
+class WriteDeadlineScope {
+public:
+    explicit WriteDeadlineScope(std::function<bool()> passed);
+    ~WriteDeadlineScope();
+    WriteDeadlineScope(const WriteDeadlineScope&) = delete;
+    WriteDeadlineScope& operator=(const WriteDeadlineScope&) = delete;
+
+private:
+    std::function<bool()> m_passed;
+    const std::function<bool()>* m_previous;
+};
 
 }  // namespace sdk
 

@@ -26,6 +26,9 @@ using sdk::writeFileAtomically;
 using sdk::writableFolderBytes;
 using sdk::writableQuota;
 using sdk::writableRoomFor;
+using sdk::writableStreamGrows;
+using sdk::writableStreamOpens;
+using sdk::WriteDeadlineScope;
 
 // The value of a key of the host's settings file; "" when it has none.
 inline std::string setting(const std::string& key) { return sdk::Settings::shared().stringForKey(key); }

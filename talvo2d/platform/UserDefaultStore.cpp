@@ -3,6 +3,9 @@
 #include "platform/CCCommon.h"
 
 #include "FileIO/AtomicWrite.h"
+#include "Foundation/DataQuota.h"
+#include "Foundation/PathPolicy.h"
+#include "Foundation/SDKPaths.h"
 #include "Foundation/SDKSettingsLimit.h"
 
 #include <fcntl.h>
@@ -43,6 +46,18 @@ uint64_t storedBytes(const sdk::PlistValue& v) {
 size_t readLimit() {
     const uint64_t store = storeLimit().value();
     return store > kMaxStoreBytes ? size_t(store) : kMaxStoreBytes;
+}
+
+// A store kept in the writable folder (a package's data folder: the
+// store of CCUserDefault) counts against its quota, lock file included.
+bool inWritableFolder(const std::string& path) {
+    return sdk::isInsideFolder(sdk::normalisePath(path), sdk::normalisePath(sdk::writableRoot()));
+}
+
+bool roomForLock(const std::string& path) {
+    struct stat st;
+    const std::string lock = path + ".lock";
+    return !inWritableFolder(path) || ::lstat(lock.c_str(), &st) == 0 || sdk::writableRoomFor(lock, 0);
 }
 
 // Holds the advisory lock beside the store for one read-modify-write.
@@ -122,6 +137,10 @@ bool UserDefaultStore::set(const std::string& key, const sdk::PlistValue& value)
               static_cast<unsigned long long>(valueBytes), static_cast<unsigned long long>(valueLimit().value()));
         return false;
     }
+    if (!roomForLock(m_sPath)) {
+        CCLog("CCUserDefault: refused to store %s: the data folder is at its quota", key.c_str());
+        return false;
+    }
     StoreLock lock(m_sPath);
     m_bHaveStamp = false;
     if (!loadIfChanged()) {
@@ -149,6 +168,11 @@ bool UserDefaultStore::set(const std::string& key, const sdk::PlistValue& value)
     if (xml.size() > storeLimit().value()) {
         CCLog("CCUserDefault: refused to store %s: the settings file would be %zu bytes, over the limit of %llu",
               key.c_str(), xml.size(), static_cast<unsigned long long>(storeLimit().value()));
+        m_bHaveStamp = false;
+        return false;
+    }
+    if (inWritableFolder(m_sPath) && !sdk::writableRoomFor(m_sPath, xml.size())) {
+        CCLog("CCUserDefault: refused to store %s: the data folder's quota leaves no room for it", key.c_str());
         m_bHaveStamp = false;
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "Foundation/DataQuota.h"
 #include "Foundation/PathPolicy.h"
 #include "Foundation/SDKPaths.h"
 #include "LuaOpenFiles.h"
@@ -209,4 +210,52 @@ TEST_F(SandboxTest, FilesLeftWithoutAFinalizerAreClosedAfterTheInterpreter)
     EXPECT_EQ(0u, talvo_lua::LuaOpenFiles::closeRemaining(closed));
     L = luaL_newstate();
     LuaSandbox::openLibraries(L);
+}
+
+// A script's streams ask the data folder's one count: a new file costs
+// its entry, a write counts what it adds past the file's end (a gap a seek
+// leaves included), and what another stream still buffers is on disk
+// before the folder is measured. After each row, all files closed, the
+// folder holds no more than its quota. Each row gives what its script
+// returns: whether its last write was taken.
+TEST_F(SandboxTest, StreamWritesKeepTheDataFolderWithinTheQuota)
+{
+    const uint64_t quota = 64 << 10;
+    sdk::writableQuotaLimit().set(quota);
+    const std::string q = std::to_string(quota);
+    const struct {
+        const char* what;
+        std::string code;
+        const char* result;
+    } cases[] = {
+        {"a new file of the quota less its own entry", "local f = io.open('a', 'w') "
+         "local ok = f:write(string.rep('x', Q - 4096)) f:close() return tostring(ok)", "true"},
+        {"a new file of the whole quota", "local f = io.open('a', 'w') "
+         "local ok = f:write(string.rep('x', Q)) f:close() return tostring(ok)", "nil"},
+        {"io.output and io.write of the whole quota", "io.output('a') "
+         "local ok = io.write(string.rep('x', Q)) io.output():close() return tostring(ok)", "nil"},
+        {"one byte far past the end", "local f = io.open('a', 'w') f:seek('set', 10 * Q) "
+         "local ok = f:write('x') f:close() return tostring(ok)", "nil"},
+        {"a second file while the first still buffers", "local a = io.open('a', 'w') "
+         "a:write(string.rep('x', Q - 3 * 4096 - 100)) local b = io.open('b', 'w') "
+         "local ok = b:write(string.rep('y', 3 * 4096)) a:close() b:close() return tostring(ok)", "nil"},
+        {"a file emptied under a stream that goes on past its old end", "local a = io.open('a', 'w') "
+         "a:write(string.rep('x', 20000)) a:flush() io.open('a', 'w'):close() "
+         "local ok = a:write(string.rep('x', Q - 20000)) a:close() return tostring(ok)", "nil"},
+        {"appending to a file past the quota", "local f = io.open('a', 'w') f:write(string.rep('x', Q / 2)) "
+         "f:close() f = io.open('a', 'a') local ok = f:write(string.rep('x', Q / 2)) f:close() return tostring(ok)",
+         "nil"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& entry : std::filesystem::directory_iterator(writable)) std::filesystem::remove_all(entry);
+        lua_pushnumber(L, double(quota));
+        lua_setglobal(L, "Q");
+        LuaTestLog log;
+        EXPECT_EQ(c.result, run(c.code));
+        lua_gc(L, LUA_GCCOLLECT, 0);
+        EXPECT_LE(sdk::writableFolderBytes(), quota);
+        if (std::string(c.result) == "nil") EXPECT_TRUE(log.contains("quota of " + q + " bytes is reached")) << log.all();
+    }
+    sdk::writableQuotaLimit().reset();
 }

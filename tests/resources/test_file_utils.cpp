@@ -7,6 +7,12 @@
 #include "cocoa/CCInteger.h"
 #include "cocoa/CCString.h"
 
+#include "Foundation/PropertyList.h"
+#include "platform/ios/CCFileUtilsIOS.h"
+
+#include <cstdio>
+#include <ctime>
+#include <sys/stat.h>
 #include <typeinfo>
 
 using namespace talvo2d;
@@ -329,6 +335,82 @@ TEST_F(FileUtilsTest, WritingPropertyListsKeepsToTheQuota) {
         if (!c.fits) EXPECT_TRUE(log.contains("writeToFile: refused to write " + path)) << log.all();
     }
     sdk::writableQuotaLimit().reset();
+}
+
+// A dictionary whose XML outgrows the quota only once escaped (60 values
+// of one 1 MiB string of "&", each five bytes in the file) is refused
+// after a walk of what fits, never built whole: the refusal takes little
+// CPU (the bound is generous; the figure is printed) and nothing is
+// written. A write whose call runs out of time stops too.
+TEST_F(FileUtilsTest, ARefusedPropertyListStopsAtTheQuotaAndTheDeadline) {
+    CCString* amps = CCString::create(std::string(1 << 20, '&'));
+    CCDictionary* dict = CCDictionary::create();
+    for (int i = 0; i < 60; ++i) dict->setObject(amps, "k" + std::to_string(i));
+    const std::string path = docs + "amps.plist";
+    auto cpu = [] {
+        timespec ts;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+    };
+    {
+        LogCapture log;
+        const double start = cpu();
+        EXPECT_FALSE(fu->writeToFile(dict, path));
+        const double spent = cpu() - start;
+        std::printf("refused writeToFile of 60 x 1 MiB of '&': %.1f ms of CPU\n", spent * 1000);
+        EXPECT_LT(spent, 2.0);
+        EXPECT_TRUE(log.contains("writeToFile: refused to write " + path)) << log.all();
+        EXPECT_LE(sdk::writableFolderBytes(), sdk::writableQuota());
+        struct stat st;
+        EXPECT_NE(stat(path.c_str(), &st), 0);
+    }
+    {
+        // Four values fit; the call's time runs out at the first look.
+        CCDictionary* small = CCDictionary::create();
+        for (int i = 0; i < 4; ++i) small->setObject(amps, "k" + std::to_string(i));
+        LogCapture log;
+        int looks = 0;
+        sdk::WriteDeadlineScope deadline([&looks] { return ++looks > 0; });
+        EXPECT_FALSE(fu->writeToFile(small, path));
+        EXPECT_EQ(looks, 1);
+        EXPECT_TRUE(log.contains("writeToFile: gave up writing " + path)) << log.all();
+        struct stat st;
+        EXPECT_NE(stat(path.c_str(), &st), 0);
+    }
+}
+
+// The file the dictionary is written to is the property-list writer's
+// own layout, byte for byte: nesting, escapes, empty containers, and
+// values a property list has no form for left out.
+TEST_F(FileUtilsTest, WrittenPropertyListsAreLaidOutAsTheWriterDoes) {
+    CCDictionary* dict = CCDictionary::create();
+    dict->setObject(CCString::create("x&<>\"' \ty"), "a&<>\"'");
+    dict->setObject(CCDictionary::create(), "empty");
+    CCArray* items = CCArray::create();
+    items->addObject(CCString::create(""));
+    items->addObject(CCArray::create());
+    CCDictionary* inner = CCDictionary::create();
+    inner->setObject(CCString::create("v"), "k");
+    inner->setObject(CCInteger::create(3), "number");
+    items->addObject(inner);
+    dict->setObject(items, "arr");
+    CCDictionary* numbers = CCDictionary::create();
+    numbers->setObject(CCInteger::create(1), "one");
+    dict->setObject(numbers, "numbers only");
+    dict->setObject(CCString::create("]]>"), "");
+    sdk::PlistValue root = sdk::PlistValue::makeDictionary();
+    CCDictElement* element = nullptr;
+    CCDICT_FOREACH(dict, element) { addCCObjectToNSDict(std::string(element->getStrKey()).c_str(), element->getObject(), root); }
+    std::string expected;
+    ASSERT_TRUE(sdk::serializePropertyListXML(root, expected));
+    const std::string path = docs + "layout.plist";
+    ASSERT_TRUE(fu->writeToFile(dict, path));
+    std::vector<unsigned char> written = testsupport::readFile(path);
+    EXPECT_EQ(std::string(written.begin(), written.end()), expected);
+    ASSERT_TRUE(fu->writeToFile(nullptr, path));
+    written = testsupport::readFile(path);
+    ASSERT_TRUE(sdk::serializePropertyListXML(sdk::PlistValue::makeDictionary(), expected));
+    EXPECT_EQ(std::string(written.begin(), written.end()), expected);
 }
 
 // Every file and folder of the data folder costs its share of the quota,

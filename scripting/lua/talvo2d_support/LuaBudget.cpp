@@ -926,6 +926,13 @@ void LuaBudget::checkDeadline(lua_State* L)
     if (budget->m_timeExceeded || budget->pastDeadline()) raiseTimeError(L, budget);
 }
 
+bool LuaBudget::callOverdue(lua_State* L)
+{
+    LuaBudget* budget = of(L);
+    if (!budget || budget->m_depth == 0) return false;
+    return budget->m_timeExceeded || budget->m_watchdogFired.load(std::memory_order_relaxed) || budget->pastDeadline();
+}
+
 void LuaBudget::stop(const std::string& reason)
 {
     if (m_stopped) return;

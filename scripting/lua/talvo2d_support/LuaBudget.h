@@ -134,6 +134,9 @@ public:
     // Bounded library functions call this every few thousand steps: it
     // raises the budget error once the running call's deadline passed.
     static void checkDeadline(lua_State* L);
+    // The same question without the error: whether the running call is
+    // past its deadline (for engine loops that stop and return first).
+    static bool callOverdue(lua_State* L);
 
     // One call from the engine into Lua. The outermost scope of an
     // interpreter sets the deadline (seconds <= 0: the call limit, or,

@@ -1,11 +1,15 @@
 #include "LuaSandbox.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 
+#include <fcntl.h>
+#include <stdio_ext.h>
 #include <sys/stat.h>
 
 #include "LuaErrorLog.h"
@@ -39,18 +43,16 @@ int refuse(lua_State* L, const char* what, const char* name)
     return 2;
 }
 
-// The bytes the data folder holds as far as this interpreter knows:
-// measured whenever a file is opened for writing, then counted up by
-// every write, so that a stream cannot grow the folder past its quota.
-const char* const kDataBytes = "talvo_data_folder_bytes";
-
-void measureDataFolder(lua_State* L, const std::string& path, bool truncates)
+// The C stream of the io file at index, or null when the value is none
+// (or is closed).
+FILE* streamAt(lua_State* L, int index)
 {
-    double bytes = double(talvo2d::platform::writableFolderBytes());
-    struct stat st;
-    if (truncates && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) bytes -= double(st.st_size);
-    lua_pushnumber(L, bytes < 0 ? 0 : bytes);
-    lua_setfield(L, LUA_REGISTRYINDEX, kDataBytes);
+    void* p = lua_touserdata(L, index);
+    if (!p || !lua_getmetatable(L, index)) return nullptr;
+    luaL_getmetatable(L, "FILE*");
+    const bool file = lua_rawequal(L, -1, -2);
+    lua_pop(L, 2);
+    return file ? *static_cast<FILE**>(p) : nullptr;
 }
 
 bool isStandardStream(lua_State* L, int index)
@@ -68,37 +70,57 @@ bool isStandardStream(lua_State* L, int index)
     return standard;
 }
 
+// What writing bytes bytes to stream adds to the data folder: what they
+// take past the end the file will have once the stream is flushed (the
+// bytes the stream buffers end at its position: the C library flushes
+// at every seek), the gap a position past that end leaves included.
+// Every byte of a stream that appends.
+uint64_t growthOf(FILE* stream, uint64_t bytes)
+{
+    const int fd = fileno(stream);
+    struct stat st;
+    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return bytes;
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || (flags & O_APPEND)) return bytes;
+    const long position = ftell(stream);
+    if (position < 0) return bytes;
+    uint64_t end = uint64_t(st.st_size);
+    if (__fpending(stream) > 0) end = std::max(end, uint64_t(position));
+    const uint64_t last = uint64_t(position) + bytes;
+    return last > end ? last - end : 0;
+}
+
 // Whether the values from index first on may be written to the file at
-// index file (0: the default output) within the quota; counts them when
-// they may.
+// index file (0: the default output) within the quota; the data folder's
+// count takes what they add when they may.
 bool roomToWrite(lua_State* L, int file, int first)
 {
+    const int top = lua_gettop(L);
+    FILE* stream = nullptr;
     if (file == 0) {
         lua_getglobal(L, "io");
         lua_getfield(L, -1, "output");
         lua_call(L, 0, 1);
         const bool standard = isStandardStream(L, lua_gettop(L));
+        stream = streamAt(L, lua_gettop(L));
         lua_pop(L, 2);
         if (standard) return true;
-    } else if (isStandardStream(L, file)) {
-        return true;
+    } else {
+        if (isStandardStream(L, file)) return true;
+        stream = streamAt(L, file);
     }
-    double bytes = 0;
-    for (int i = first; i <= lua_gettop(L); ++i) {
-        if (lua_type(L, i) == LUA_TSTRING) bytes += double(lua_objlen(L, i));
+    // A closed file: the write itself says so.
+    if (!stream) return true;
+    uint64_t bytes = 0;
+    for (int i = first; i <= top; ++i) {
+        if (lua_type(L, i) == LUA_TSTRING) bytes += lua_objlen(L, i);
         else bytes += 32;  // a number's text at most
     }
-    lua_getfield(L, LUA_REGISTRYINDEX, kDataBytes);
-    const double used = lua_tonumber(L, -1);
-    lua_pop(L, 1);
-    const double quota = double(talvo2d::platform::writableQuota());
-    if (used + bytes > quota) {
-        LuaErrorLog::errorf("the data folder's quota of %.0f bytes is reached; a write of %.0f bytes refused", quota,
-                            bytes);
+    if (!talvo2d::platform::writableStreamGrows(growthOf(stream, bytes))) {
+        LuaErrorLog::errorf("the data folder's quota of %.0f bytes is reached; a write of %.0f bytes refused",
+                            double(talvo2d::platform::writableQuota()), double(bytes));
         return false;
     }
-    lua_pushnumber(L, used + bytes);
-    lua_setfield(L, LUA_REGISTRYINDEX, kDataBytes);
     return true;
 }
 
@@ -144,8 +166,7 @@ int sandbox_io_open(lua_State* L)
     }
     if (isWriteMode(mode)) {
         // Every file costs its share of the quota, empty or not.
-        if (!talvo2d::platform::writableRoomFor(path, 0)) return refuseWrite(L);
-        measureDataFolder(L, path, strchr(mode, 'w') != nullptr);
+        if (!talvo2d::platform::writableStreamOpens(path, strchr(mode, 'w') != nullptr)) return refuseWrite(L);
     }
     const int base = lua_gettop(L);
     lua_pushvalue(L, lua_upvalueindex(1));
@@ -175,9 +196,8 @@ int sandbox_io_named(lua_State* L, const char* call, bool forWriting, bool itera
         if (!LuaOpenFiles::admit(L, call, name))
             return luaL_error(L, "%s: the package holds as many open files as it may", name);
         if (forWriting) {
-            if (!talvo2d::platform::writableRoomFor(path, 0))
+            if (!talvo2d::platform::writableStreamOpens(path, true))
                 return luaL_error(L, "%s: the data folder's quota is reached", name);
-            measureDataFolder(L, path, true);
         }
         lua_pushstring(L, path.c_str());
         lua_replace(L, 1);

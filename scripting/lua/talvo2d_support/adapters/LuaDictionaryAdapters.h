@@ -6,6 +6,8 @@
 #include "cocoa/CCDictionary.h"
 #include "platform/CCCommon.h"
 #include "platform/CCFileUtils.h"
+#include "platform/PlatformServices.h"
+#include "LuaBudget.h"
 
 #include <string>
 
@@ -22,7 +24,10 @@ inline std::string writablePathFor(const char* path)
     return utils->writablePath(name);
 }
 
-inline bool writeToFile(talvo2d::CCDictionary* self, const char* fullPath)
+// The serialisation stops at the calling script's deadline (its call's
+// time is spent inside this one C call otherwise), and the script is
+// stopped as for any call over its time.
+inline bool writeToFile(talvo2d::CCDictionary* self, const char* fullPath, lua_State* L)
 {
     const std::string path = writablePathFor(fullPath);
     if (path.empty()) {
@@ -30,7 +35,13 @@ inline bool writeToFile(talvo2d::CCDictionary* self, const char* fullPath)
                             fullPath ? fullPath : "(null)");
         return false;
     }
-    return self->writeToFile(path.c_str());
+    bool written = false;
+    {
+        talvo2d::platform::WriteDeadlineScope deadline([L] { return talvo_lua::LuaBudget::callOverdue(L); });
+        written = self->writeToFile(path.c_str());
+    }
+    if (!written) talvo_lua::LuaBudget::checkDeadline(L);
+    return written;
 }
 
 }  // namespace talvo_lua_adapters
