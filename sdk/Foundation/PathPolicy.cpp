@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <memory>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +18,9 @@ namespace {
 
 std::mutex g_rootsMutex;
 std::vector<std::string> g_readRoots;
+// Moves with every setReadRoots, so that what was resolved of the roots
+// is resolved again.
+uint64_t g_rootsGeneration = 0;
 
 // More links than this in one path is taken as a loop (the system's own
 // limit is 40).
@@ -42,39 +47,194 @@ std::string joined(const std::string& folder, const std::string& part) {
     return folder == "/" ? "/" + part : folder + "/" + part;
 }
 
-// Every root as the system sees it: the host's read roots, the bundle and
-// the writable folder.
-std::vector<std::string> resolvedRoots() {
+struct SettingsFileSeen {
+    std::string resolved;
+    bool exists = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+};
+
+// What a package's paths are checked against, resolved once for the roots
+// and settings files it was made from (when the package starts, and again
+// whenever the host changes a root) instead of at every open: every root
+// as the system sees it, the roots as named with what they resolve to
+// (a path named below one is walked from there), and each settings file's
+// resolved path and file.
+struct Resolved {
+    uint64_t generation = 0;
+    std::string bundle;
+    std::string writable;
+    std::vector<std::string> sources;
+
     std::vector<std::string> roots;
-    {
-        std::lock_guard<std::mutex> lock(g_rootsMutex);
-        roots = g_readRoots;
-    }
-    roots.push_back(bundleRoot());
-    roots.push_back(writableRoot());
-    std::vector<std::string> out;
-    for (const std::string& root : roots) {
-        std::string resolved = resolvePath(root);
-        if (!resolved.empty()) out.push_back(resolved);
-    }
-    return out;
+    std::string writableResolved;
+    std::vector<std::pair<std::string, std::string>> named;
+    std::vector<SettingsFileSeen> settings;
+};
+
+std::mutex g_resolvedMutex;
+std::shared_ptr<const Resolved> g_resolved;
+
+// Whether path is the folder prefix names or lies below it (as strings).
+bool underPrefix(const std::string& path, const std::string& prefix) {
+    return path.compare(0, prefix.size(), prefix) == 0 && (path.size() == prefix.size() || path[prefix.size()] == '/');
 }
 
-// A settings file reached under any name: its own path, a link to it, or
-// a second hard link inside a root.
-bool isSettingsFile(const std::string& resolved) {
-    struct stat target;
-    const bool haveTarget = stat(resolved.c_str(), &target) == 0;
+// A root as named is walked from its resolved form only when its name
+// holds no step that the walk would take differently ("." and "..", "//").
+bool plainName(const std::string& path) {
+    if (path.size() < 2 || path[0] != '/') return false;
+    for (const std::string& part : splitParts(path))
+        if (part == "." || part == "..") return false;
+    return path.back() != '/' && path.find("//") == std::string::npos;
+}
+
+std::shared_ptr<const Resolved> build(uint64_t generation, std::vector<std::string> readRoots, std::string bundle,
+                                      std::string writable, std::vector<std::string> sources) {
+    auto r = std::make_shared<Resolved>();
+    r->generation = generation;
+    r->bundle = bundle;
+    r->writable = writable;
+    r->sources = sources;
+    std::vector<std::string> named = std::move(readRoots);
+    named.push_back(bundle);
+    named.push_back(writable);
+    for (const std::string& root : named) {
+        const std::string resolved = resolvePath(root);
+        if (resolved.empty()) continue;
+        r->roots.push_back(resolved);
+        if (resolved != "/") {
+            r->named.emplace_back(resolved, resolved);
+            if (plainName(root) && root != resolved) r->named.emplace_back(root, resolved);
+        }
+    }
+    r->writableResolved = resolvePath(writable);
+    // The longest name first: the walk starts from the deepest root a path
+    // lies in.
+    std::sort(r->named.begin(), r->named.end(),
+              [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
+    for (const std::string& file : sources) {
+        SettingsFileSeen seen;
+        seen.resolved = resolvePath(file);
+        if (seen.resolved.empty()) continue;
+        struct stat st;
+        if (stat(seen.resolved.c_str(), &st) == 0) {
+            seen.exists = true;
+            seen.dev = st.st_dev;
+            seen.ino = st.st_ino;
+        }
+        r->settings.push_back(std::move(seen));
+    }
+    return r;
+}
+
+// What the roots and settings files now resolve to, resolved again only
+// when the host changed one of them.
+std::shared_ptr<const Resolved> resolved() {
+    std::vector<std::string> readRoots;
+    uint64_t generation;
+    {
+        std::lock_guard<std::mutex> lock(g_rootsMutex);
+        generation = g_rootsGeneration;
+    }
+    std::string bundle = bundleRoot();
+    std::string writable = writableRoot();
+    std::vector<std::string> sources = Settings::sourceFiles();
+    {
+        std::lock_guard<std::mutex> lock(g_resolvedMutex);
+        if (g_resolved && g_resolved->generation == generation && g_resolved->bundle == bundle &&
+            g_resolved->writable == writable && g_resolved->sources == sources)
+            return g_resolved;
+    }
+    {
+        std::lock_guard<std::mutex> lock(g_rootsMutex);
+        readRoots = g_readRoots;
+        generation = g_rootsGeneration;
+    }
+    std::shared_ptr<const Resolved> fresh = build(generation, std::move(readRoots), bundle, writable, sources);
+    std::lock_guard<std::mutex> lock(g_resolvedMutex);
+    g_resolved = fresh;
+    return fresh;
+}
+
+// resolvePath's walk, started from the deepest root the path is named
+// below (what that root resolved to when the package started), so that
+// only the parts below it are looked at again. The file's own status
+// when the walk ended on one that exists (*found true).
+std::string resolveBelowRoots(const Resolved& r, const std::string& path, struct stat* last, bool* found) {
+    *found = false;
+    if (path.empty() || path[0] != '/') return "";
+    std::string current = "/";
+    size_t skip = 0;
+    for (const auto& named : r.named) {
+        if (underPrefix(path, named.first)) {
+            current = named.second;
+            skip = named.first.size();
+            break;
+        }
+    }
+    std::vector<std::string> pending = splitParts(path.substr(skip));
+    std::vector<std::string> stack(pending.rbegin(), pending.rend());
+    bool existing = true;
+    bool statted = false;
+    int links = 0;
+    while (!stack.empty()) {
+        const std::string part = std::move(stack.back());
+        stack.pop_back();
+        if (part == ".") continue;
+        if (part == "..") {
+            current = parentOf(current);
+            statted = false;
+            continue;
+        }
+        const std::string next = joined(current, part);
+        statted = false;
+        if (existing && lstat(next.c_str(), last) != 0) existing = false;
+        if (existing && S_ISLNK(last->st_mode)) {
+            if (++links > kMaxLinks) return "";
+            char target[PATH_MAX];
+            const ssize_t n = readlink(next.c_str(), target, sizeof target - 1);
+            if (n <= 0) return "";
+            target[n] = 0;
+            if (target[0] == '/') current = "/";
+            std::vector<std::string> parts = splitParts(target);
+            stack.insert(stack.end(), parts.rbegin(), parts.rend());
+            continue;
+        }
+        statted = existing;
+        current = next;
+    }
+    *found = statted;
+    return current;
+}
+
+// The settings files' own full check, resolved now: for a file that has
+// other names than its own, in case a settings file was replaced since
+// the roots were resolved.
+bool isSettingsFileNow(const std::string& resolved, const struct stat& target) {
     for (const std::string& file : Settings::sourceFiles()) {
         const std::string settings = resolvePath(file);
         if (settings.empty()) continue;
         if (settings == resolved) return true;
         struct stat st;
-        if (haveTarget && stat(settings.c_str(), &st) == 0 && st.st_dev == target.st_dev &&
-            st.st_ino == target.st_ino)
-            return true;
+        if (stat(settings.c_str(), &st) == 0 && st.st_dev == target.st_dev && st.st_ino == target.st_ino) return true;
     }
     return false;
+}
+
+// A settings file reached under any name: its own path, a link to it, or
+// a second hard link inside a root. found: st is the file's status.
+bool isSettingsFile(const Resolved& r, const std::string& resolved, const struct stat* known) {
+    for (const SettingsFileSeen& seen : r.settings)
+        if (seen.resolved == resolved) return true;
+    struct stat st;
+    if (known) st = *known;
+    else if (stat(resolved.c_str(), &st) != 0) return false;
+    for (const SettingsFileSeen& seen : r.settings)
+        if (seen.exists && seen.dev == st.st_dev && seen.ino == st.st_ino) return true;
+    // A file with one name is a settings file only by the name or file
+    // looked at above; one with more is looked at afresh.
+    return S_ISREG(st.st_mode) && st.st_nlink > 1 && isSettingsFileNow(resolved, st);
 }
 
 }  // namespace
@@ -150,6 +310,7 @@ bool leavesFolder(const std::string& relative) {
 
 void setReadRoots(const std::vector<std::string>& roots) {
     std::lock_guard<std::mutex> lock(g_rootsMutex);
+    ++g_rootsGeneration;
     g_readRoots.clear();
     for (const std::string& root : roots)
         if (!root.empty()) g_readRoots.push_back(root);
@@ -161,33 +322,39 @@ std::vector<std::string> readRoots() {
 }
 
 std::string readablePath(const std::string& path) {
-    const std::string resolved = resolvePath(path);
-    if (resolved.empty()) return "";
+    const std::shared_ptr<const Resolved> r = resolved();
+    struct stat st;
+    bool found = false;
+    const std::string resolvedPath = resolveBelowRoots(*r, path, &st, &found);
+    if (resolvedPath.empty()) return "";
     bool inside = false;
-    for (const std::string& root : resolvedRoots()) {
-        if (isInsideFolder(resolved, root)) {
+    for (const std::string& root : r->roots) {
+        if (isInsideFolder(resolvedPath, root)) {
             inside = true;
             break;
         }
     }
-    if (!inside || isSettingsFile(resolved)) return "";
-    return resolved;
+    if (!inside || isSettingsFile(*r, resolvedPath, found ? &st : nullptr)) return "";
+    return resolvedPath;
 }
 
 bool isReadableFolder(const std::string& folder) { return !readablePath(folder).empty(); }
 
 std::string writablePath(const std::string& path) {
-    const std::string resolved = resolvePath(path);
-    const std::string writable = resolvePath(writableRoot());
-    if (resolved.empty() || writable.empty() || resolved == writable || !isInsideFolder(resolved, writable))
+    const std::shared_ptr<const Resolved> r = resolved();
+    struct stat st;
+    bool found = false;
+    const std::string resolvedPath = resolveBelowRoots(*r, path, &st, &found);
+    const std::string& writable = r->writableResolved;
+    if (resolvedPath.empty() || writable.empty() || resolvedPath == writable || !isInsideFolder(resolvedPath, writable))
         return "";
     // A read root that the writable folder holds (a package kept inside
     // it) stays read-only.
-    for (const std::string& root : resolvedRoots()) {
-        if (root != writable && isInsideFolder(root, writable) && isInsideFolder(resolved, root)) return "";
+    for (const std::string& root : r->roots) {
+        if (root != writable && isInsideFolder(root, writable) && isInsideFolder(resolvedPath, root)) return "";
     }
-    if (isSettingsFile(resolved)) return "";
-    return resolved;
+    if (isSettingsFile(*r, resolvedPath, found ? &st : nullptr)) return "";
+    return resolvedPath;
 }
 
 std::vector<std::string> packageReadRoots(const std::string& packagesRoot, const std::string& id,

@@ -140,6 +140,32 @@ TEST_F(PathPolicyTest, SettingsFilesStayHiddenUnderEveryName) {
     EXPECT_EQ("", sdk::writablePath(data + "/extra.conf"));
     unsetenv("TALVO_SETTINGS");
     EXPECT_NE("", sdk::readablePath(data + "/extra.conf"));
+    // The roots and settings files are resolved when the package starts; a
+    // settings file replaced since (a new file under its name) is still
+    // found through a hard link made to it afterwards.
+    writeText(bundle + "/TalvoSettings.conf.new", "secret.key = 2\n");
+    ASSERT_EQ(0, rename((bundle + "/TalvoSettings.conf.new").c_str(), (bundle + "/TalvoSettings.conf").c_str()));
+    if (link((bundle + "/TalvoSettings.conf").c_str(), (packages + "/4524/hard2.conf").c_str()) == 0) {
+        EXPECT_EQ("", sdk::readablePath(packages + "/4524/hard2.conf"));
+    }
+}
+
+// A root named through a link is walked from what it resolved to when the
+// roots were set; what lies below it is still looked at on every open: a
+// link made there later, and ".." out of it, are followed as the system
+// follows them.
+TEST_F(PathPolicyTest, PathsBelowARootNamedThroughALinkAreWalkedFromIt) {
+    ASSERT_EQ(0, symlink((packages + "/4524").c_str(), (top + "/current").c_str()));
+    sdk::setReadRoots({top + "/current", data});
+    EXPECT_EQ(packages + "/4524/night.qjm", sdk::readablePath(top + "/current/night.qjm"));
+    EXPECT_EQ(packages + "/4524/night.qjm", sdk::readablePath(top + "/current/./x/../night.qjm"));
+    EXPECT_EQ("", sdk::readablePath(top + "/current/../4525/dawn.qjm"));
+    ASSERT_EQ(0, symlink(outside.c_str(), (packages + "/4524/later").c_str()));
+    EXPECT_EQ("", sdk::readablePath(top + "/current/later/secret.txt"));
+    ASSERT_EQ(0, symlink((bundle + "/TalvoSettings.conf").c_str(), (packages + "/4524/later.conf").c_str()));
+    EXPECT_EQ("", sdk::readablePath(top + "/current/later.conf"));
+    sdk::setReadRoots({data});
+    EXPECT_EQ("", sdk::readablePath(top + "/current/night.qjm"));
 }
 
 TEST_F(PathPolicyTest, WritesGoOnlyBelowTheWritableFolder) {
