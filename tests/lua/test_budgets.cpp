@@ -18,7 +18,9 @@
 #include "LuaBudget.h"
 #include "LuaErrorLog.h"
 #include "LuaTestLog.h"
+#include "ProgramRun.h"
 #include "ScriptCpuMeter.h"
+#include "Foundation/SDKPaths.h"
 #include "lua.hpp"
 #include "platform/CCCommon.h"
 #include "script_support/CCScriptSupport.h"
@@ -592,6 +594,28 @@ TEST_F(BudgetTest, WatchdogStopsACallStuckInOneCFunction)
     EXPECT_TRUE(stack->isStopped());
     EXPECT_EQ(global("afterwards"), "nil");
     EXPECT_TRUE(log.contains("[LUA BUDGET] a script call has run 120 ms of CPU inside one C function")) << log.all();
+}
+
+// A dictionary written to a file is serialised inside one C call: the
+// serialisation looks at the call's deadline as it goes, gives up once it
+// has passed (nothing is written), and the script is stopped as for any
+// call over its time. Every look at the clock costs a millisecond; the
+// 16 MiB of text take hundreds of looks.
+TEST_F(BudgetTest, WritingADictionaryStopsAtTheCallsDeadline)
+{
+    const std::string data = talvotest::freshFolder("lua-budget-data");
+    sdk::setWritableRoot(data);
+    useMeter(0.001);
+    fresh();
+    LuaTestLog log;
+    engine->executeString("local d = CCDictionary:create() local s = CCString:create(string.rep('a', 1048576)) "
+                          "for i = 1, 16 do d:setObject(s, 'k' .. i) end "
+                          "written = d:writeToFile('big.plist') afterwards = true");
+    EXPECT_TRUE(stack->isStopped());
+    EXPECT_EQ(global("afterwards"), "nil");
+    EXPECT_TRUE(log.contains("writeToFile: gave up writing")) << log.all();
+    EXPECT_FALSE(std::ifstream(data + "/big.plist").good());
+    sdk::setWritableRoot("");
 }
 
 // The thread's CPU time in seconds, the clock the budget reads when no

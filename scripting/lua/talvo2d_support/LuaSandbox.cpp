@@ -81,6 +81,8 @@ uint64_t growthOf(FILE* stream, uint64_t bytes)
     struct stat st;
     if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return bytes;
     const int flags = fcntl(fd, F_GETFL);
+    // A file open for reading only takes no byte.
+    if (flags >= 0 && (flags & O_ACCMODE) == O_RDONLY) return 0;
     if (flags < 0 || (flags & O_APPEND)) return bytes;
     const long position = ftell(stream);
     if (position < 0) return bytes;
