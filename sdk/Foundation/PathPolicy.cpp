@@ -157,6 +157,10 @@ std::shared_ptr<const Resolved> resolved() {
     return fresh;
 }
 
+// Every root as the system sees it: the host's read roots, the bundle and
+// the writable folder.
+[[maybe_unused]] std::vector<std::string> resolvedRoots() { return resolved()->roots; }
+
 // resolvePath's walk, started from the deepest root the path is named
 // below (what that root resolved to when the package started), so that
 // only the parts below it are looked at again. The file's own status
@@ -223,7 +227,8 @@ bool isSettingsFileNow(const std::string& resolved, const struct stat& target) {
 }
 
 // A settings file reached under any name: its own path, a link to it, or
-// a second hard link inside a root. found: st is the file's status.
+// a second hard link inside a root. known: the file's status when the
+// walk has it.
 bool isSettingsFile(const Resolved& r, const std::string& resolved, const struct stat* known) {
     for (const SettingsFileSeen& seen : r.settings)
         if (seen.resolved == resolved) return true;
