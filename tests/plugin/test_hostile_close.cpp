@@ -315,10 +315,14 @@ TEST_F(HostileCloseTest, ASceneLeftInTheStackGoesWithItsPackage) {
         }
         EXPECT_EQ(show(view, "4524"), 1) << all();
         step(9);
+        // The next frame presented (the default package may ask for a
+        // lower frame rate than the steps'), within a second of the clock.
+        pixels.clear();
         keep = true;
-        step(1);
+        for (int i = 0; i < 60 && pixels.empty(); ++i) step(1);
         keep = false;
         r.pixels = pixels;
+        EXPECT_FALSE(r.pixels.empty()) << "a frame of the default package after " << id;
         r.scenes = talvo2d::CCDirector::sharedDirector()->getScenesStack()->count();
         r.resident = residentAfterRelease();
         return r;
