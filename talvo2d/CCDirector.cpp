@@ -653,6 +653,35 @@ void CCDirector::popToSceneStackLevel(int level)
     m_bSendCleanupToScene = false;
 }
 
+void CCDirector::resetScenesStack(CCArray* scenes, const std::function<void(CCScene*)>& leaving)
+{
+    CCArray* kept = CCArray::create();
+    if (scenes) kept->addObjectsFromArray(scenes);
+    if (m_pRunningScene && !kept->containsObject(m_pRunningScene)) kept->addObject(m_pRunningScene);
+    // Held here while they leave: the stack may be their last owner.
+    CCArray* going = CCArray::create();
+    for (unsigned int i = 0; i < m_pobScenesStack->count(); ++i) {
+        CCObject* scene = m_pobScenesStack->objectAtIndex(i);
+        if (!kept->containsObject(scene) && !going->containsObject(scene)) going->addObject(scene);
+    }
+    if (m_pNextScene && !kept->containsObject(m_pNextScene) && !going->containsObject(m_pNextScene))
+        going->addObject(m_pNextScene);
+    m_pNextScene = nullptr;
+    m_bSendCleanupToScene = false;
+    m_pobScenesStack->removeAllObjects();
+    m_pobScenesStack->addObjectsFromArray(kept);
+    for (unsigned int i = 0; i < going->count(); ++i) {
+        CCScene* scene = static_cast<CCScene*>(going->objectAtIndex(i));
+        if (scene->isRunning()) {
+            scene->onExitTransitionDidStart();
+            scene->onExit();
+        }
+        scene->cleanup();
+        if (leaving) leaving(scene);
+    }
+    going->removeAllObjects();
+}
+
 void CCDirector::end()
 {
     if (m_endRequestHandler) {

@@ -68,6 +68,14 @@ public:
     void end(void);
     void setEndRequestHandler(std::function<void()> handler) { m_endRequestHandler = std::move(handler); }
     inline bool isSendCleanupToScene(void) { return m_bSendCleanupToScene; }
+    // The scenes in the stack, bottom first (the director's own array: to
+    // read, or to copy).
+    CCArray* getScenesStack() { return m_pobScenesStack; }
+    // Makes the stack the given scenes again, with the running scene on top
+    // of them (it stays on screen until a scene replaces it); a scene
+    // waiting to come next does not come. Every scene that leaves the stack
+    // leaves the stage and is cleaned up, handed to leaving, then released.
+    void resetScenesStack(CCArray* scenes, const std::function<void(CCScene*)>& leaving);
     CCNode* getNotificationNode();
     void setNotificationNode(CCNode* node);
 

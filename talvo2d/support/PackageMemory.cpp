@@ -12,6 +12,7 @@ namespace {
 struct Account {
     size_t limit = 0;
     size_t used = 0;
+    size_t peak = 0;
     bool open = true;
     bool reported = false;
     std::function<void()> overBudget;
@@ -81,6 +82,14 @@ size_t PackageMemory::used(int account)
     return it == b.accounts.end() ? 0 : it->second.used;
 }
 
+size_t PackageMemory::peak(int account)
+{
+    Books& b = books();
+    std::lock_guard<std::mutex> lock(b.mutex);
+    auto it = b.accounts.find(account);
+    return it == b.accounts.end() ? 0 : it->second.peak;
+}
+
 size_t PackageMemory::usedByAll()
 {
     Books& b = books();
@@ -118,6 +127,7 @@ bool PackageMemory::setCharge(int account, const void* holder, size_t bytes)
     Account& a = it->second;
     if (bytes > before && (!a.open || a.used - before + bytes > a.limit)) return false;
     a.used = a.used - before + bytes;
+    a.peak = std::max(a.peak, a.used);
     if (found != b.charges.end()) {
         if (bytes > 0) {
             found->second.bytes = bytes;
@@ -154,6 +164,7 @@ void PackageMemory::charge(const void* holder, size_t bytes)
         }
         Account& a = account->second;
         a.used += bytes;
+        a.peak = std::max(a.peak, a.used);
         if (a.used > a.limit && a.open && !a.reported) {
             a.reported = true;
             overBudget = a.overBudget;

@@ -30,6 +30,8 @@ public:
     // Bytes charged to the account and not yet given back (0 once it is
     // closed and empty).
     static size_t used(int account);
+    // The most the account held at once so far (0 once it is gone).
+    static size_t peak(int account);
     // All accounts together (benches).
     static size_t usedByAll();
 

@@ -23,6 +23,23 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <vector>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define TALVO_ASAN_PURGE 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TALVO_ASAN_PURGE 1
+#endif
+#endif
+#ifdef TALVO_ASAN_PURGE
+// The sanitizer's runtime drains its quarantine and gives its free memory
+// back (its header is not installed with every compiler).
+extern "C" void __sanitizer_purge_allocator();
+#endif
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -215,5 +232,113 @@ TEST_F(HostileCloseTest, TheCloseIsBoundedAndTakesEverythingWithIt) {
     const int frames = presented;
     step(10);
     EXPECT_GE(presented, frames + 4);
+    view->release();
+}
+
+namespace {
+
+// The process's resident memory, in KiB, after the allocator gave back
+// what it holds freed (and, under the address sanitizer, its quarantine).
+long residentAfterRelease() {
+#ifdef TALVO_ASAN_PURGE
+    __sanitizer_purge_allocator();
+#endif
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.compare(0, 6, "VmRSS:") == 0) return std::atol(line.c_str() + 6);
+    return -1;
+}
+
+// Share of the pixels (in percent) whose colour differs by more than the
+// rounding of a build flavour.
+double percentDiffering(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    if (a.size() != b.size() || a.empty()) return 100.0;
+    size_t differing = 0;
+    for (size_t i = 0; i + 3 < a.size(); i += 4) {
+        for (int c = 0; c < 4; ++c) {
+            if (std::abs(int(a[i + c]) - int(b[i + c])) > 4) {
+                ++differing;
+                break;
+            }
+        }
+    }
+    return 100.0 * double(differing) / double(a.size() / 4);
+}
+
+}  // namespace
+
+// A package whose scene holds 24 MiB and whose layer pushes a scene of its
+// own as it leaves, started six times: each stop gives the scene stack
+// back as the host had it, so nothing of the package stays below the
+// next one. Against the same package without the push, in the same
+// process: the default package draws the same pixels after it, and the
+// process's resident size after six starts is within 10 %.
+TEST_F(HostileCloseTest, ASceneLeftInTheStackGoesWithItsPackage) {
+    const std::string holds =
+        "local layer = sceneControllerLayer()\n"
+        "for i = 1, 3 do\n"
+        "  local node = CCNode:create()\n"
+        "  local held = CCString:create(string.rep(string.char(65 + i), 8 * 1048576))\n"
+        "  node:setUserObject(held)\n"
+        "  layer:addChild(node)\n"
+        "  held = nil collectgarbage()\n"
+        "end\n";
+    ASSERT_TRUE(scriptpackage::write(talvoRoot, "7111",
+                                     holds + "layer:registerScriptHandler(function(event) end)"));
+    ASSERT_TRUE(scriptpackage::write(talvoRoot, "7112",
+                                     holds + "layer:registerScriptHandler(function(event)\n"
+                                             "  if event == 'exit' then CCDirector:sharedDirector():pushScene(CCScene:create()) end\n"
+                                             "end)"));
+    std::vector<uint8_t> pixels;
+    bool keep = false;
+    sdk::setPresentHook([&](const sdk::PresentedFrame& frame) {
+        ++presented;
+        if (keep) pixels = frame.readPixels();
+    });
+    TalvoWallpaperView* view = makeView();
+    step(5);
+    struct Run {
+        long resident = 0;
+        std::vector<uint8_t> pixels;
+        unsigned int scenes = 0;
+    };
+    // Six starts of the package, then the default one for 10 frames.
+    auto run = [&](const char* id) {
+        Run r;
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_EQ(show(view, id), 1) << all();
+            step(5);
+        }
+        EXPECT_EQ(show(view, "4524"), 1) << all();
+        step(9);
+        // The next frame presented (the default package may ask for a
+        // lower frame rate than the steps'), within a second of the clock.
+        pixels.clear();
+        keep = true;
+        for (int i = 0; i < 60 && pixels.empty(); ++i) step(1);
+        keep = false;
+        r.pixels = pixels;
+        EXPECT_FALSE(r.pixels.empty()) << "a frame of the default package after " << id;
+        r.scenes = talvo2d::CCDirector::sharedDirector()->getScenesStack()->count();
+        r.resident = residentAfterRelease();
+        return r;
+    };
+    // The benign run comes first: what any first start loads is on its
+    // side of the comparison.
+    const Run benign = run("7111");
+    const Run hostile = run("7112");
+    const double differing = percentDiffering(hostile.pixels, benign.pixels);
+    std::printf("[figures] after six starts: resident %ld KiB (benign %ld KiB, %+.1f %%), %u scene(s) stacked "
+                "(benign %u), %.2f %% of pixels differ\n",
+                hostile.resident, benign.resident, 100.0 * (hostile.resident - benign.resident) / benign.resident,
+                hostile.scenes, benign.scenes, differing);
+    EXPECT_EQ(hostile.scenes, benign.scenes);
+    EXPECT_LE(differing, 0.05);
+    EXPECT_LE(hostile.resident, benign.resident + benign.resident / 10);
+    sdk::setPresentHook(nullptr);
     view->release();
 }

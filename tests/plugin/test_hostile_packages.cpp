@@ -226,7 +226,7 @@ TEST_F(HostilePackageTest, RunawayFrameCallbackStopsItsPackageOnly) {
         if (*c.reason) {
             EXPECT_EQ(countFrom(before, "[LUA BUDGET] package stopped: "), 1) << all();
             EXPECT_GE(countFrom(before, c.reason), 1) << all();
-            EXPECT_EQ(countFrom(before, "App2DDelegate: stopping the running package"), 1) << all();
+            EXPECT_EQ(countFrom(before, "PackageSession: stopping package "), 1) << all();
         } else {
             // An ordinary error, every frame; the package goes on.
             EXPECT_GE(countFrom(before, "position out of range"), 1) << all();

@@ -1,6 +1,7 @@
 #ifndef TALVO_ENGINE_APP2DDELEGATE_H
 #define TALVO_ENGINE_APP2DDELEGATE_H
 
+#include "PackageSession.h"
 #include "platform/ios/CCApplication.h"
 
 #include <string>
@@ -46,22 +47,19 @@ public:
     // plays on, with its folders as they were.
     bool lastStartWasMissing() const { return m_lastStartMissing; }
     // The id of the package that plays, or "" when none does.
-    const std::string& playingId() const { return m_playingId; }
+    const std::string& playingId() const { return m_session.id(); }
 
-    // Removes everything the running package registered (scheduled
-    // functions, actions, notification observers, node, touch, keypad,
-    // accelerometer and gesture handlers) and closes its interpreter. The
-    // scene stays on screen, still, until the next package replaces it.
+    // Stops the running package: its session gives back everything it
+    // changed and takes everything it opened (PackageSession). The scene
+    // stays on screen, still, until the next package replaces it.
     void stopPackage();
+    // The running package's session (the benches read its figures).
+    const PackageSession& session() const { return m_session; }
 
 private:
-    // A fresh interpreter with the engine's packages, installed as the
-    // script engine: every package runs in one of its own.
-    void installScriptEngine();
-
+    PackageSession m_session;
     bool m_lastStartStopped = false;
     bool m_lastStartMissing = false;
-    std::string m_playingId;
 };
 
 #endif

@@ -1,5 +1,5 @@
 #include "EngineHost.h"
-#include "HostEngineState.h"
+#include "PackageSession.h"
 
 #include "CCDirector.h"
 #include "CCLuaEngine.h"
@@ -72,7 +72,7 @@ bool EngineHost::ownedBy(uintptr_t owner) { return s_running && CCDirector::shar
 
 void EngineHost::end() {
     CCDirector::sharedDirector()->syncEnd();
-    HostEngineState::forget();
+    PackageSession::engineEnded();
     s_running = false;
     endScripts();
 }

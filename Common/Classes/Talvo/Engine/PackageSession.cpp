@@ -1,0 +1,241 @@
+#include "PackageSession.h"
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+#include "CCDirector.h"
+#include "CCLuaEngine.h"
+#include "CCScheduler.h"
+#include "EngineHost.h"
+#include "Foundation/NSRunLoop.h"
+#include "Foundation/PathPolicy.h"
+#include "Foundation/SDKPaths.h"
+#include "HostEngineState.h"
+#include "LuaBudget.h"
+#include "LuaOpenFiles.h"
+#include "SimpleAudioEngine.h"
+#include "actions/CCActionManager.h"
+#include "cocoa/CCArray.h"
+#include "cocoa/CCPoolManager.h"
+#include "layers_scenes_transitions_nodes/CCLayer.h"
+#include "layers_scenes_transitions_nodes/CCScene.h"
+#include "platform/CCCommon.h"
+#include "script_support/CCScriptEngineManager.h"
+#include "support/CCNotificationCenter.h"
+#include "support/PackageMemory.h"
+
+#include <atomic>
+#include <chrono>
+
+using namespace talvo2d;
+
+namespace {
+
+// What the host set, taken from one director before its first package:
+// the engine state (HostEngineState) and the scenes it had stacked. Tied
+// to the director by its object number, so that a director ended without
+// EngineHost::end (a test that ends its own) hands nothing of its state
+// to the next one.
+struct HostState {
+    unsigned int director = 0;
+    CCArray* scenes = nullptr;
+};
+HostState s_host;
+
+// The session whose package plays: a stop asked for from inside a script
+// call (a budget, a request to end the director) reaches it.
+PackageSession* s_playing = nullptr;
+int s_sessions = 0;
+
+std::atomic<size_t> s_trimThreshold{PackageSession::kDefaultTrimThreshold};
+
+void forgetHostState() {
+    HostEngineState::forget();
+    CC_SAFE_RELEASE_NULL(s_host.scenes);
+    s_host.director = 0;
+}
+
+CCLuaEngine* runningEngine() {
+    return dynamic_cast<CCLuaEngine*>(CCScriptEngineManager::sharedManager()->getScriptEngine());
+}
+
+// A request to end the director (popping its last scene, going down to
+// level 0, CCDirector:endToLua) ends the package that made it; the
+// director goes on.
+void packageEndRequest() {
+    CCLog("PackageSession: a package asked to end the director; the package is stopped, the director goes on");
+    CCLuaEngine* engine = runningEngine();
+    lua_State* L = engine ? engine->getLuaStack()->getLuaState() : nullptr;
+    if (talvo_lua::LuaBudget* budget = L ? talvo_lua::LuaBudget::of(L) : nullptr)
+        budget->stop("the package ended the director");
+}
+
+}  // namespace
+
+PackageSession::Folders PackageSession::Folders::current() { return Folders{sdk::readRoots(), sdk::writableRoot()}; }
+
+void PackageSession::Folders::use() const {
+    // The writable folder first: the SWF player's load roots include it.
+    sdk::setWritableRoot(writable);
+    EngineHost::useReadRoots(read);
+}
+
+PackageSession::PackageSession() {
+    // A package that goes over a budget while the frame loop calls it is
+    // stopped after that frame, outside any script call; a package
+    // started since then is left alone. One handler serves every session
+    // (only one engine runs at a time).
+    if (s_sessions++ > 0) return;
+    talvo_lua::LuaBudget::setStopHandler([](lua_State* L, const std::string&) {
+        NSRunLoop::mainRunLoop()->performBlock([L] {
+            CCLuaEngine* engine = runningEngine();
+            if (s_playing && engine && engine->getLuaStack()->getLuaState() == L) s_playing->stop();
+        });
+    });
+}
+
+PackageSession::~PackageSession() {
+    if (s_playing == this) s_playing = nullptr;
+    if (--s_sessions == 0) talvo_lua::LuaBudget::setStopHandler(nullptr);
+}
+
+void PackageSession::setTrimThreshold(size_t bytes) { s_trimThreshold = bytes; }
+
+size_t PackageSession::trimThreshold() { return s_trimThreshold; }
+
+void PackageSession::engineEnded() {
+    forgetHostState();
+    // The engine's end took the interpreter and the scenes with it.
+    if (s_playing) {
+        s_playing->m_playing = false;
+        s_playing->m_id.clear();
+        s_playing = nullptr;
+    }
+}
+
+void PackageSession::takeHostState() {
+    CCDirector* director = CCDirector::sharedDirector();
+    if (s_host.director != director->m_uID) {
+        forgetHostState();
+        s_host.director = director->m_uID;
+        s_host.scenes = CCArray::createWithArray(director->getScenesStack());
+        s_host.scenes->retain();
+    }
+    HostEngineState::keepOnce();
+}
+
+CCLuaEngine* PackageSession::start(const std::string& id, const Folders& folders) {
+    if (m_playing) stop();
+    folders.use();
+    m_folders = folders;
+    takeHostState();
+    CCLuaEngine* engine = EngineHost::openPackageState();
+    CCDirector::sharedDirector()->setEndRequestHandler(packageEndRequest);
+    m_id = id;
+    m_playing = true;
+    s_playing = this;
+    return engine;
+}
+
+void PackageSession::forgetScriptHandlers(CCNode* node) {
+    node->unregisterScriptHandler();
+    node->unscheduleUpdate();
+    if (CCLayer* layer = dynamic_cast<CCLayer*>(node)) {
+        layer->setTouchEnabled(false);
+        layer->setKeypadEnabled(false);
+        layer->setAccelerometerEnabled(false);
+        layer->unregisterScriptTouchHandler();
+        layer->unregisterScriptKeypadHandler();
+        layer->unregisterScriptAccelerateHandler();
+        layer->unregisterScriptGestureHandler();
+    }
+    if (CCArray* children = node->getChildren()) {
+        for (unsigned int i = 0; i < children->count(); ++i)
+            forgetScriptHandlers(static_cast<CCNode*>(children->objectAtIndex(i)));
+    }
+}
+
+void PackageSession::stop() {
+    if (!m_playing) return;
+    const auto began = std::chrono::steady_clock::now();
+    CCLog("PackageSession: stopping package %s", m_id.c_str());
+    m_playing = false;
+    if (s_playing == this) s_playing = nullptr;
+    // The package closes in its own folders: what its last events and
+    // finalizers read and save is its own.
+    FolderScope afterwards;
+    m_folders.use();
+    // What the package's last events and finalizers autorelease is its own:
+    // it goes at the end of the close, not with a later frame.
+    CCPoolManager::sharedPoolManager()->push();
+    CCScriptEngineManager* manager = CCScriptEngineManager::sharedManager();
+    CCDirector* director = CCDirector::sharedDirector();
+    CCScene* scene = director->getRunningScene();
+    CloseFigures figures;
+    // The running scene leaves with its package, and its exit and cleanup
+    // reach the package's own handlers (where a package saves its state)
+    // in its own interpreter, within the budget of the close that follows.
+    // A package stopped over a budget runs nothing more.
+    if (CCLuaEngine* engine = dynamic_cast<CCLuaEngine*>(manager->getScriptEngine())) {
+        lua_State* L = engine->getLuaStack()->getLuaState();
+        talvo_lua::LuaBudget::beginClose(L);
+        if (talvo_lua::LuaBudget* budget = talvo_lua::LuaBudget::of(L)) {
+            figures.heldBytes = budget->memoryPeak() + PackageMemory::peak(budget->engineAccount());
+        }
+        if (const size_t files = talvo_lua::LuaOpenFiles::count(L))
+            CCLog("PackageSession: package %s holds %zu file(s) open; they close with its interpreter", m_id.c_str(),
+                  files);
+    }
+    if (scene) {
+        scene->retain();
+        if (scene->isRunning()) scene->onExit();
+        scene->cleanup();
+    }
+    // The interpreter goes next (its files, the objects its scripts held,
+    // its last finalizers): nothing below can call into the package.
+    manager->removeScriptEngine();
+    director->getScheduler()->unscheduleAllScriptEntries();
+    director->getActionManager()->removeAllActions();
+    CCNotificationCenter::sharedNotificationCenter()->removeAllScriptObservers();
+    // The package's sounds end with it: its music and effects would go on
+    // under the next package, or after it was stopped over a budget; the
+    // effects it loaded are unloaded, since their decoded sound is its
+    // memory.
+    if (TalvoAudio::SimpleAudioEngine::hasSharedEngine()) {
+        TalvoAudio::SimpleAudioEngine* audio = TalvoAudio::SimpleAudioEngine::sharedEngine();
+        audio->stopBackgroundMusic(true);
+        audio->stopAllEffects();
+        audio->unloadAllEffects();
+    }
+    if (scene) {
+        forgetScriptHandlers(scene);
+        scene->release();
+    }
+    // The scene stack is the host's again: a scene the package pushed (its
+    // exit handler's too) or left below its running one goes, with all it
+    // holds; the running scene stays on screen, still, until the next
+    // package replaces it.
+    director->resetScenesStack(s_host.director == director->m_uID ? s_host.scenes : nullptr,
+                               [](CCScene* gone) { forgetScriptHandlers(gone); });
+    // The director, scheduler, touch dispatcher, notification node, GL
+    // view and the rest go back to how the host set them.
+    HostEngineState::restore(forgetScriptHandlers);
+    CCPoolManager::sharedPoolManager()->pop();
+#ifdef __GLIBC__
+    // The package's memory is free now. The allocator keeps freed pages for
+    // the process unless asked; giving them back costs the close a few
+    // milliseconds and the next package the faults that take them again,
+    // so only a package that held a lot has them given back: the next
+    // package should not start beside that one's high-water mark.
+    if (figures.heldBytes >= s_trimThreshold) {
+        malloc_trim(0);
+        figures.trimmed = true;
+    }
+#endif
+    figures.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+    m_lastClose = figures;
+    CCLog("PackageSession: package %s stopped in %.1f ms; it held %zu KiB at most%s", m_id.c_str(), figures.ms,
+          figures.heldBytes >> 10, figures.trimmed ? "; its pages are given back" : "");
+    m_id.clear();
+}

@@ -1,0 +1,108 @@
+#ifndef TALVO_ENGINE_PACKAGESESSION_H
+#define TALVO_ENGINE_PACKAGESESSION_H
+
+// One package's time on the engine, from its start to its stop, and the
+// one place that undoes it. The start takes the engine as the host set it
+// (HostEngineState: the director, scheduler, touch dispatcher, GL view
+// and the rest; the scene stack) and opens the package's interpreter in
+// the package's folders; the stop gives all of it back and takes with it
+// what the package opened: its interpreter (its files, the objects it
+// held, its finalizers), its scheduled functions, actions, observers,
+// sounds and scenes. The running scene's exit and cleanup reach the
+// package's own handlers first, under the close's budget, and what the
+// close autoreleases goes with it. A request to end the director, by
+// popping the last scene or by CCDirector:endToLua, stops the package
+// that made it and nothing else.
+//
+// What the host set is taken once per director: a director that ended
+// (by EngineHost::end or directly) is never given another's state.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace talvo2d {
+class CCArray;
+class CCLuaEngine;
+class CCNode;
+}  // namespace talvo2d
+
+class PackageSession {
+public:
+    // What a package reads and writes: the path policy's (and the SWF
+    // player's) read roots and the one writable folder.
+    struct Folders {
+        std::vector<std::string> read;
+        std::string writable;
+        // The folders in force now.
+        static Folders current();
+        // Makes them the folders in force.
+        void use() const;
+    };
+
+    // Puts the folders in force back when it goes: a package whose start
+    // fails leaves the playing one (or the host) its own folders.
+    class FolderScope {
+    public:
+        FolderScope() : m_saved(Folders::current()) {}
+        ~FolderScope() { m_saved.use(); }
+        FolderScope(const FolderScope&) = delete;
+        FolderScope& operator=(const FolderScope&) = delete;
+
+    private:
+        Folders m_saved;
+    };
+
+    // What the last stop cost and what it gave back, for the log and the
+    // benches.
+    struct CloseFigures {
+        double ms = 0;            // the whole stop, wall time
+        size_t heldBytes = 0;     // the most the package held at once (Lua and engine)
+        bool trimmed = false;     // whether the allocator was asked to give pages back
+    };
+
+    PackageSession();
+    ~PackageSession();
+    PackageSession(const PackageSession&) = delete;
+    PackageSession& operator=(const PackageSession&) = delete;
+
+    // Starts package id in folders (made the folders in force): takes the
+    // host's engine state if this director's is not taken yet, then opens
+    // the package's interpreter and installs it as the script engine. The
+    // session before must be stopped.
+    talvo2d::CCLuaEngine* start(const std::string& id, const Folders& folders);
+    // Stops the package, if one plays; see above. Runs in the package's own
+    // folders (what its last events read and save is its own); the folders
+    // in force before are put back after.
+    void stop();
+
+    bool playing() const { return m_playing; }
+    // The id of the package that plays, or "" when none does.
+    const std::string& id() const { return m_id; }
+    const CloseFigures& lastClose() const { return m_lastClose; }
+
+    // A package that held at least this much at once (Lua memory and
+    // engine memory together) has the allocator give its freed pages back
+    // at its stop; below it the pages stay for the next package, which
+    // would fault them in again. Process-wide; the benches set it.
+    static void setTrimThreshold(size_t bytes);
+    static size_t trimThreshold();
+    static const size_t kDefaultTrimThreshold = size_t(48) << 20;
+
+    // The engine ended (EngineHost::end): what the host set is taken
+    // afresh from the next director.
+    static void engineEnded();
+
+private:
+    // The host's state (once per director), then the package's interpreter.
+    void takeHostState();
+    // Removes the script side of a node and its children.
+    static void forgetScriptHandlers(talvo2d::CCNode* node);
+
+    bool m_playing = false;
+    std::string m_id;
+    Folders m_folders;
+    CloseFigures m_lastClose;
+};
+
+#endif

@@ -1,0 +1,148 @@
+// What a package session costs at a switch: the wallpaper view in this
+// process switches between packages 4524 and 4527 as the change-wallpaper
+// message asks (the handler the messaging centre calls), on the stepped
+// clock. For each switch: the time from the message to its answer, of
+// which the stop of the package before (its session's close) and the
+// start of the next, then the next five frames (where pages given back at
+// the close are faulted in again), and the page faults of both. Medians
+// of 20 switches a round, rounds interleaved between two close policies,
+// each in a child process of its own with the hosts' allocator setting:
+// every close gives the allocator's free pages back (the policy before),
+// and only the close of a package that held more than the trim threshold
+// does (the session's).
+#include "Foundation/AllocatorSetting.h"
+#include "App2DDelegate.h"
+#include "AppSupport/CPDistributedMessagingCenter.h"
+#include "BenchDevice.h"
+#include "EAGL/EAGLContext.h"
+#include "Foundation/NSRunLoop.h"
+#include "PackageSession.h"
+#include "TalvoWallpaperView.h"
+#include "UIKit/UIScreen.h"
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+double msSince(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+long minorFaults() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt;
+}
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+struct Figures {
+    std::vector<double> answer, stop, start, frames, faults;
+    std::vector<double> held;
+    int trimmed = 0;
+};
+
+long show(TalvoWallpaperView* view, const char* id) {
+    return view->handleClientCommandWithUserInfo("TalvoPaperMSG", NSDictionary{{"wallpaper-id", NSValue(id)}})["Status"]
+        .integerValue();
+}
+
+// One round in this process: 20 switches between 4524 and 4527.
+bool round(TalvoWallpaperView* view, Figures& f) {
+    NSRunLoop* loop = NSRunLoop::mainRunLoop();
+    const App2DDelegate* app = static_cast<App2DDelegate*>(talvo2d::CCApplication::sharedApplication());
+    for (int i = 0; i < 20; ++i) {
+        const char* id = i % 2 ? "4524" : "4527";
+        const long faults0 = minorFaults();
+        const auto t0 = std::chrono::steady_clock::now();
+        if (show(view, id) != 1) {
+            std::fprintf(stderr, "bench_session: package %s did not start\n", id);
+            return false;
+        }
+        const double answer = msSince(t0);
+        const PackageSession::CloseFigures& close = app->session().lastClose();
+        const auto t1 = std::chrono::steady_clock::now();
+        for (int k = 0; k < 5; ++k) loop->advanceBy(1.0 / 60);
+        f.frames.push_back(msSince(t1));
+        f.answer.push_back(answer);
+        f.stop.push_back(close.ms);
+        f.start.push_back(answer - close.ms);
+        f.faults.push_back(double(minorFaults() - faults0));
+        f.held.push_back(double(close.heldBytes) / (1 << 20));
+        f.trimmed += close.trimmed ? 1 : 0;
+        // A few frames of the package, as a switch on the device is.
+        for (int k = 0; k < 10; ++k) loop->advanceBy(1.0 / 60);
+    }
+    return true;
+}
+
+// A child process plays rounds under one policy and prints its medians.
+int runPolicy(bool trimEveryClose, int rounds) {
+    host::useFrameAllocatorSetting();
+    if (trimEveryClose) PackageSession::setTrimThreshold(0);
+    std::string why;
+    if (!sdk::glAvailable(&why)) {
+        std::printf("bench_session: no headless GL (%s)\n", why.c_str());
+        return 0;
+    }
+    const std::string root = makeBenchDevice("session");
+    if (root.empty()) return 1;
+    TalvoWallpaperView* view = new TalvoWallpaperView();
+    view->initWithFrame(UIScreen::mainScreen()->bounds());
+    for (int k = 0; k < 30; ++k) NSRunLoop::mainRunLoop()->advanceBy(1.0 / 60);
+    // A warm-up round: the first starts load what every later one finds.
+    Figures warm;
+    bool ok = round(view, warm);
+    Figures f;
+    for (int r = 0; ok && r < rounds; ++r) ok = round(view, f);
+    if (ok) {
+        std::printf("%-22s message to answer %6.2f ms (stop %5.2f, start %5.2f); next 5 frames %6.2f ms; "
+                    "%5.0f page faults a switch; packages held %.1f MiB at most (median); %d of %zu closes trimmed\n",
+                    trimEveryClose ? "trim at every close:" : "session's trim policy:", median(f.answer),
+                    median(f.stop), median(f.start), median(f.frames), median(f.faults), median(f.held), f.trimmed,
+                    f.answer.size());
+    }
+    view->release();
+    CPDistributedMessagingCenter::purgeCenters();
+    if (std::system(("rm -rf '" + root + "'").c_str()) != 0) return 1;
+    return ok ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    // Alternating children, so that a busy machine slows both alike.
+    std::printf("package switches 4524 <-> 4527 in the wallpaper view, %d x 20 a policy, medians "
+                "(trim threshold %zu MiB)\n",
+                rounds * 2, PackageSession::trimThreshold() >> 20);
+    int result = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (bool trimEvery : {true, false}) {
+            std::fflush(stdout);
+            const pid_t child = fork();
+            if (child == 0) {
+                const int code = runPolicy(trimEvery, rounds);
+                std::fflush(stdout);
+                std::_Exit(code);
+            }
+            int status = 0;
+            if (child < 0 || waitpid(child, &status, 0) != child) return 1;
+            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) result = 1;
+        }
+    }
+    return result;
+}
