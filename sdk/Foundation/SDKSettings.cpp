@@ -178,8 +178,9 @@ std::string Settings::missingEnvironmentFile() {
     if (!env || !*env) return "";
     struct stat st;
     if (stat(env, &st) == 0) return "";
+    const int error = errno;
     return std::string("TALVO_SETTINGS names ") + env + ", which " +
-           (errno == ENOENT ? "does not exist" : "cannot be reached: " + std::string(std::strerror(errno)));
+           (error == ENOENT ? "does not exist" : "cannot be reached: " + std::string(std::strerror(error)));
 }
 
 bool Settings::refuseMissingNamedFiles(const char* program) {
@@ -191,8 +192,10 @@ bool Settings::refuseMissingNamedFiles(const char* program) {
 
 std::string Settings::missingNamedFile(const std::string& path) {
     struct stat st;
-    if (stat(path.c_str(), &st) != 0)
-        return "no settings file " + path + (errno == ENOENT ? "" : ": " + std::string(std::strerror(errno)));
+    if (stat(path.c_str(), &st) != 0) {
+        const int error = errno;
+        return "no settings file " + path + (error == ENOENT ? "" : ": " + std::string(std::strerror(error)));
+    }
     if (!S_ISREG(st.st_mode)) return path + " is not a file";
     return "";
 }
