@@ -502,6 +502,15 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    if (sdk::Settings::refuseMissingNamedFiles("TalvoPapers-iPhone")) return 2;
+    if (!o.settingsFile.empty()) {
+        const std::string missing = sdk::Settings::missingNamedFile(o.settingsFile);
+        if (!missing.empty()) {
+            std::fprintf(stderr, "TalvoPapers-iPhone: --settings: %s\n", missing.c_str());
+            usage(stderr);
+            return 2;
+        }
+    }
     sdk::Settings::reloadShared();
     if (!o.settingsFile.empty() && !sdk::Settings::shared().loadFile(o.settingsFile)) {
         std::fprintf(stderr, "TalvoPapers-iPhone: cannot read %s\n", o.settingsFile.c_str());

@@ -1,6 +1,7 @@
 #include "HostOptions.h"
 #include "Foundation/PackageContract.h"
 
+#include "AppSupport/CPDistributedMessagingCenter.h"
 #include "AVFoundation/SDKCameraSource.h"
 #include "EAGL/EAGLContext.h"
 #include "Foundation/SDKLogVerbosity.h"
@@ -58,6 +59,7 @@ bool parseOptions(int argc, char** argv, Options* o) {
         o->error = why;
         return false;
     };
+    std::string camera;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -104,7 +106,8 @@ bool parseOptions(int argc, char** argv, Options* o) {
         } else if (a == "--hooks") {
             o->hooks = argv[++i];
         } else if (a == "--camera") {
-            sdk::setCameraSource(argv[++i]);
+            camera = argv[++i];
+            sdk::setCameraSource(camera);
         } else if (a == "--window") {
             o->window = true;
         } else if (a == "--window-shot") {
@@ -115,6 +118,25 @@ bool parseOptions(int argc, char** argv, Options* o) {
             return refuse("unknown argument '" + a + "'");
         }
     }
+    // What a person names must be there: a misspelt name would otherwise
+    // pass in silence, and the run go on with nothing in its place.
+    std::error_code ec;
+    if (!o->hooks.empty() && !fs::is_directory(o->hooks, ec)) return refuse("--hooks: no folder " + o->hooks);
+    if (!o->packages.empty() && !fs::is_directory(o->packages, ec))
+        return refuse("--packages: no folder " + o->packages);
+    if (!camera.empty() && camera != "none") {
+        // A device, or files and folders joined by ':'.
+        size_t begin = 0;
+        while (begin <= camera.size()) {
+            size_t end = camera.find(':', begin);
+            if (end == std::string::npos) end = camera.size();
+            const std::string part = camera.substr(begin, end - begin);
+            if (!part.empty() && !fs::exists(part, ec)) return refuse("--camera: no file, folder or device " + part);
+            begin = end + 1;
+        }
+    }
+    const std::string settings = sdk::Settings::missingEnvironmentFile();
+    if (!settings.empty()) return refuse(settings);
     // The window plays the mouse, not a scenario; a scenario runs in the
     // stepped or the real clock without one.
     if (o->window && !o->scenario.empty()) return refuse("--scenario is not played in a --window (leave one out)");
@@ -188,6 +210,18 @@ int prepareRun(const Options& opt) {
     if (!opt.realTime) sdk::Clock::useSteppedClock();
     sdk::Settings::reloadShared();
     installPackages(opt.packages);
+    return 0;
+}
+
+int refuseWhenServed(std::initializer_list<const char*> centres) {
+    for (const char* name : centres) {
+        if (!CPDistributedMessagingCenter::serverAnswers(name)) continue;
+        const std::string socket = CPDistributedMessagingCenter::socketFolder() + "/" + name + ".sock";
+        hostLog("another home screen runs on the device root %s: its messaging socket %s answers. End it, or give "
+                "this one another --device-root (exit code %d)",
+                sdk::deviceRoot().c_str(), socket.c_str(), kExitAnotherHost);
+        return kExitAnotherHost;
+    }
     return 0;
 }
 

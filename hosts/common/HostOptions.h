@@ -2,6 +2,7 @@
 #define HOSTS_COMMON_HOSTOPTIONS_H
 
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 
 namespace host {
@@ -48,6 +49,14 @@ int refusedOptions(const Options& options);
 // screen the run needs is missing.
 constexpr int kExitNoGL = 3;
 int prepareRun(const Options& options);
+
+// One home screen per device root: a second one would take the messaging
+// sockets from the first, which would then play on unreached. A host that
+// finds another one's socket answering names it and ends with this code.
+constexpr int kExitAnotherHost = 4;
+// kExitAnotherHost, with the line that says so, when a server answers on
+// the socket of one of centres on the current device root; else 0.
+int refuseWhenServed(std::initializer_list<const char*> centres);
 
 // The package the home screen shows first is the one the application
 // chose (its id in the shared preferences), else the default one. That

@@ -1,7 +1,11 @@
 #include "Scenario.h"
 
+#include "Foundation/PackageContract.h"
 #include "HostLog.h"
 
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -19,28 +23,53 @@ bool readScenario(const std::string& path, Scenario* steps) {
         {"interrupt", 0},   {"end-interruption", 0}, {"press-alert", 1}, {"message", 0}};
     std::string line;
     int number = 0;
+    // Each refusal names the file, the line and the word it stopped at.
+    auto refuse = [&](const std::string& why) {
+        hostLog("scenario %s line %d: %s", path.c_str(), number, why.c_str());
+        return false;
+    };
     while (std::getline(in, line)) {
         ++number;
         const size_t hash = line.find('#');
         if (hash != std::string::npos) line.resize(hash);
         std::istringstream words(line);
-        int refresh;
+        std::vector<std::string> w;
+        for (std::string word; words >> word;) w.push_back(word);
+        if (w.empty()) continue;
+        char* end = nullptr;
+        errno = 0;
+        const long refresh = std::strtol(w[0].c_str(), &end, 10);
+        if (errno || end == w[0].c_str() || *end || refresh < 0 || refresh > 100000000)
+            return refuse("'" + w[0] + "' is not a refresh number (a whole number from 0)");
+        if (w.size() < 2) return refuse("no command after the refresh " + w[0]);
         Step step;
-        if (!(words >> refresh)) {
-            if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-            hostLog("scenario line %d: no refresh number", number);
-            return false;
+        step.command = w[1];
+        auto known = arity.find(step.command);
+        if (known == arity.end()) return refuse("unknown command '" + step.command + "'");
+        size_t next = 2;
+        // The message names its package by a word, not a number; the id is
+        // checked as every other sender of the message checks it.
+        if (step.command == "message") {
+            if (w.size() < 3) return refuse("message needs a wallpaper id");
+            step.word = w[next++];
+            const std::string problem = sdk::package::packageIdProblem(step.word);
+            if (!problem.empty()) return refuse("'" + step.word + "' is not a wallpaper id (" + problem + ")");
         }
-        auto known = (words >> step.command) ? arity.find(step.command) : arity.end();
-        // The message names its package by a word, not a number.
-        if (known != arity.end() && step.command == "message" && !(words >> step.word)) known = arity.end();
-        double v;
-        while (words >> v) step.args.push_back(v);
-        if (refresh < 0 || known == arity.end() || step.args.size() != known->second || !words.eof()) {
-            hostLog("scenario line %d is not understood", number);
-            return false;
+        for (; next < w.size(); ++next) {
+            if (step.args.size() == known->second)
+                return refuse("'" + w[next] + "' is one word too many: " + step.command + " takes " +
+                              std::to_string(known->second) + (known->second == 1 ? " number" : " numbers"));
+            char* stop = nullptr;
+            const double v = std::strtod(w[next].c_str(), &stop);
+            if (stop == w[next].c_str() || *stop || !std::isfinite(v))
+                return refuse("'" + w[next] + "' is not a number (" + step.command + " takes " +
+                              std::to_string(known->second) + (known->second == 1 ? ")" : " numbers)"));
+            step.args.push_back(v);
         }
-        steps->emplace(refresh, step);
+        if (step.args.size() != known->second)
+            return refuse(step.command + " takes " + std::to_string(known->second) +
+                          (known->second == 1 ? " number" : " numbers") + ", not " + std::to_string(step.args.size()));
+        steps->emplace(int(refresh), step);
     }
     return true;
 }

@@ -82,6 +82,10 @@ int main(int argc, char** argv) {
         host::hostLog("--window needs a display: %s", noDisplay.c_str());
         return host::kExitNoGL;
     }
+    // Before anything on the device root changes: the packages are the
+    // other home screen's too.
+    if (int code = host::refuseWhenServed({sdk::package::kMessageCenterName, sdk::package::kMessageCenterHomeScreen}))
+        return code;
     if (int code = host::prepareRun(opt)) return code;
     // Before the plug-in loads: its sound must go to the capture's device.
     std::unique_ptr<host::AudioCapture> audio;
@@ -95,7 +99,8 @@ int main(int argc, char** argv) {
     std::unique_ptr<ScreenWindow> window;
     if (opt.window) {
         window.reset(new ScreenWindow([](const std::string& line) { host::hostLog("%s", line.c_str()); }));
-        if (!window->open(false)) return 1;
+        // The screen the run needs is missing (the reason is logged).
+        if (!window->open(false)) return host::kExitNoGL;
     }
     host::FrameSink sink(opt, window.get());
     sdk::setPresentHook([&](const sdk::PresentedFrame& f) { sink.present(f); });

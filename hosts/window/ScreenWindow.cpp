@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -55,6 +56,21 @@ bool ScreenWindow::open(bool keyboard) {
     }
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         m_log(std::string("no window (") + SDL_GetError() + ")");
+        return false;
+    }
+    // When the display named cannot be opened SDL falls back to a driver
+    // that draws nowhere: the run would show nothing, and one that waits
+    // for its window to close would never end.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (driver.empty() || driver == "offscreen" || driver == "dummy" || driver == "evdev") {
+        const char* display = std::getenv("DISPLAY");
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        std::string named;
+        if (display && *display) named = "DISPLAY=" + std::string(display);
+        if (wayland && *wayland) named += (named.empty() ? "" : ", ") + std::string("WAYLAND_DISPLAY=") + wayland;
+        m_log("no window: no display could be opened" + (named.empty() ? std::string() : " (" + named + ")") +
+              "; the video driver left is '" + driver + "', which shows nothing (xvfb-run -a gives the window one)");
+        SDL_Quit();
         return false;
     }
     const CGRect b = UIScreen::mainScreen()->bounds();

@@ -31,7 +31,9 @@ public:
 
     // A window of the screen's size; with keyboard, typed text and the
     // backspace key go to the first responder. False (logged) when there
-    // is no display or no window support.
+    // is no display or no window support, and when the display named
+    // cannot be opened (SDL would fall back to a driver that shows
+    // nothing).
     bool open(bool keyboard);
     // Whether a window could be seen: an X or Wayland display is named,
     // or SDL_VIDEODRIVER names a video driver on purpose. Without either,

@@ -46,6 +46,8 @@ void collectImages(const fs::path& path, std::vector<std::string>* files) {
         for (const fs::path& p : entries) files->push_back(p.string());
     } else if (fs::is_regular_file(path, ec) && looksLikeImage(path)) {
         files->push_back(path.string());
+    } else if (!fs::exists(path, ec)) {
+        NSLog("Camera: %s does not exist", path.string().c_str());
     } else {
         NSLog("Camera: %s holds no picture", path.string().c_str());
     }

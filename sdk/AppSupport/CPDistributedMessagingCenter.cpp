@@ -123,6 +123,21 @@ bool socketAddress(const std::string& path, sockaddr_un* addr, int* dirFd) {
     return true;
 }
 
+// Whether a process listens on the socket at path: it takes the
+// connection, or would once its backlog has room. A socket file nobody
+// listens on (its process ended) refuses it.
+bool socketAnswers(const std::string& path) {
+    sockaddr_un addr;
+    int dirFd = -1;
+    if (!socketAddress(path, &addr, &dirFd)) return false;
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    const bool live =
+        fd >= 0 && (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 || errno == EAGAIN);
+    if (fd >= 0) close(fd);
+    if (dirFd >= 0) close(dirFd);
+    return live;
+}
+
 bool validName(const std::string& name) {
     if (name.empty() || name.size() > 64) return false;
     for (char c : name)
@@ -184,16 +199,32 @@ void CPDistributedMessagingCenter::runServerOnCurrentThread() {
         return;
     }
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    unlink(path.c_str());
-    const bool listening = fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-                           listen(fd, kListenBacklog) == 0;
+    bool bound = fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    if (!bound && fd >= 0 && errno == EADDRINUSE) {
+        // Removing the socket of a server that still runs would cut it
+        // off from every client while it goes on as if nothing happened.
+        if (socketAnswers(path)) {
+            NSLog("messaging centre %s: another process serves %s; no server here", m_name.c_str(), path.c_str());
+            close(fd);
+            if (dirFd >= 0) close(dirFd);
+            return;
+        }
+        // Left by a server whose process ended.
+        unlink(path.c_str());
+        bound = bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    }
+    const bool listening = bound && listen(fd, kListenBacklog) == 0;
     if (dirFd >= 0) close(dirFd);
-    if (!listening) {
+    struct stat mine;
+    if (!listening || lstat(path.c_str(), &mine) != 0) {
         NSLog("messaging centre: cannot listen on %s: %s", path.c_str(), std::strerror(errno));
         if (fd >= 0) close(fd);
         return;
     }
     chmod(path.c_str(), 0600);
+    m_boundPath = path;
+    m_boundDev = mine.st_dev;
+    m_boundIno = mine.st_ino;
     m_nListenFd = fd;
     // Deadlines are real time even under the stepped clock: they protect
     // the process, not the animation.
@@ -230,7 +261,16 @@ void CPDistributedMessagingCenter::stopServer() {
     m_nTimerFd = -1;
     close(m_nListenFd);
     m_nListenFd = -1;
-    unlink(socketPath().c_str());
+    // Only while the path is still this server's socket: a server that
+    // replaced it meanwhile keeps its clients.
+    struct stat now;
+    if (lstat(m_boundPath.c_str(), &now) == 0 && now.st_dev == m_boundDev && now.st_ino == m_boundIno)
+        unlink(m_boundPath.c_str());
+    m_boundPath.clear();
+}
+
+bool CPDistributedMessagingCenter::serverAnswers(const std::string& name) {
+    return validName(name) && socketAnswers(socketFolder() + "/" + name + ".sock");
 }
 
 void CPDistributedMessagingCenter::registerForMessageNameTargetSelector(const std::string& message, Handler handler) {
@@ -367,7 +407,10 @@ void CPDistributedMessagingCenter::receive(Client& client) {
         if (k < 0 && errno == EINTR) continue;
         if (k < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
         if (k <= 0) {
-            dropClient(fd, client.in.size() < 4 ? "no message" : "message cut short");
+            // A peer that leaves before its first byte only looked whether
+            // a server is there (a second host on this device root does).
+            const bool looked = k == 0 && client.in.empty();
+            dropClient(fd, looked ? nullptr : client.in.size() < 4 ? "no message" : "message cut short");
             return;
         }
         client.in.append(buffer, size_t(k));

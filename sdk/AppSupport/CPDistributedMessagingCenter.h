@@ -45,8 +45,17 @@ public:
 
     static CPDistributedMessagingCenter* centerNamed(const std::string& name);
 
+    // One server per name and device root: a socket some process answers
+    // on is left to it (this centre then serves nothing and says so); a
+    // socket nobody answers on, left by a process that ended, is
+    // replaced. At stop the socket is removed only while it is still the
+    // one this centre bound, so a server that started in its place since
+    // is not cut off.
     void runServerOnCurrentThread();
     void stopServer();
+    // Whether a process serves the centre named name on the current
+    // device root: a connection to its socket is taken.
+    static bool serverAnswers(const std::string& name);
     bool isServerRunning() const { return m_nListenFd >= 0; }
     // Clients connected and not yet done with (tests).
     size_t clientCount() const { return m_clients.size(); }
@@ -103,6 +112,10 @@ private:
 
     std::string m_name;
     int m_nListenFd = -1;
+    // The socket this server bound, to tell it from one bound there since.
+    std::string m_boundPath;
+    dev_t m_boundDev = 0;
+    ino_t m_boundIno = 0;
     int m_nRunLoopToken = -1;
     int m_nTimerFd = -1;
     int m_nTimerToken = -1;

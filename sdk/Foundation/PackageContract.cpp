@@ -43,6 +43,15 @@ bool isPackageId(const std::string& id) {
     return true;
 }
 
+std::string packageIdProblem(const std::string& id) {
+    if (id.empty()) return "digits only";
+    for (char c : id)
+        if (c < '0' || c > '9') return "digits only";
+    if (id.size() > kMaxIdDigits)
+        return "at most " + std::to_string(kMaxIdDigits) + " digits, not " + std::to_string(id.size());
+    return "";
+}
+
 std::string configRelativePath(const std::string& id) { return configPrefix() + id + kConfigSuffix; }
 
 std::string configPath(const std::string& root, const std::string& id) {

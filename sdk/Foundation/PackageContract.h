@@ -61,6 +61,9 @@ std::string dataFolder(const std::string& id);
 // number; ids end up in file and folder names.
 inline constexpr size_t kMaxIdDigits = 18;
 bool isPackageId(const std::string& id);
+// What id lacks to be a package id, for a person: "digits only", or
+// "at most 18 digits, not 26" for one too long; "" when it is one.
+std::string packageIdProblem(const std::string& id);
 
 // A configuration's path relative to the packages root, and under root.
 std::string configRelativePath(const std::string& id);

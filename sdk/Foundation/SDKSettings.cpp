@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <sys/stat.h>
@@ -138,7 +139,9 @@ std::string wantedInstead(const KnownKey& k, const std::string& value) {
     case ValueKind::Whole: {
         uint64_t v = 0;
         if (wholeNumber(value, &v) && v >= k.min && v <= k.max) return "";
-        return "a whole number from " + std::to_string(k.min) + (k.max == kAny ? " up" : " to " + std::to_string(k.max));
+        // The upper limit is named even where it is only the largest
+        // number a reader holds: "from 1 up" misleads for a value above it.
+        return "a whole number from " + std::to_string(k.min) + " to " + std::to_string(k.max);
     }
     case ValueKind::Seconds: {
         char* end = nullptr;
@@ -169,6 +172,33 @@ Settings* sharedInstance() {
 std::once_flag g_loadOnce;
 
 }  // namespace
+
+std::string Settings::missingEnvironmentFile() {
+    const char* env = std::getenv("TALVO_SETTINGS");
+    if (!env || !*env) return "";
+    struct stat st;
+    if (stat(env, &st) == 0) return "";
+    const int error = errno;
+    return std::string("TALVO_SETTINGS names ") + env + ", which " +
+           (error == ENOENT ? "does not exist" : "cannot be reached: " + std::string(std::strerror(error)));
+}
+
+bool Settings::refuseMissingNamedFiles(const char* program) {
+    const std::string why = missingEnvironmentFile();
+    if (why.empty()) return false;
+    std::fprintf(stderr, "%s: %s\n", program, why.c_str());
+    return true;
+}
+
+std::string Settings::missingNamedFile(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) {
+        const int error = errno;
+        return "no settings file " + path + (error == ENOENT ? "" : ": " + std::string(std::strerror(error)));
+    }
+    if (!S_ISREG(st.st_mode)) return path + " is not a file";
+    return "";
+}
 
 std::vector<std::string> Settings::sourceFiles() {
     std::vector<std::string> files{bundleRoot() + "/TalvoSettings.conf", devicePath()};

@@ -44,6 +44,19 @@ public:
     // Writes every key, owner-only (0600), atomically.
     bool saveFile(const std::string& path) const;
 
+    // A settings file a person names (TALVO_SETTINGS, a --settings
+    // option) must be there: a misspelt name would otherwise pass in
+    // silence and every key keep its default. Why the file cannot be
+    // read, "" when it is a file.
+    static std::string missingNamedFile(const std::string& path);
+    // Why the file TALVO_SETTINGS names is not there; "" when it is, or
+    // when the variable is not set.
+    static std::string missingEnvironmentFile();
+    // For a program's main: true, with "PROGRAM: TALVO_SETTINGS names …"
+    // on standard error, when that file is missing (the program then
+    // ends with its bad-argument code).
+    static bool refuseMissingNamedFiles(const char* program);
+
     static std::string devicePath();
     // The files shared() reads, in the order above; the path policy keeps
     // them out of every root a package can read.

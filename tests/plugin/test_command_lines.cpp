@@ -70,6 +70,11 @@ TEST_P(CommandLine, AnswersAsDocumented) {
                                     "catalogue.unzip_max_bytes = lots\n"));
     // A scenario, and a packages folder that holds no package.
     ASSERT_TRUE(talvotest::writeAll(dir + "/steps.scenario", "1 lock\n"));
+    // Scenarios with a message for no package id and a misspelt command,
+    // and a settings file with a budget above the largest it holds.
+    ASSERT_TRUE(talvotest::writeAll(dir + "/message.scenario", "1 lock\n2 message abc\n"));
+    ASSERT_TRUE(talvotest::writeAll(dir + "/typo.scenario", "1 lock\n2 jump 3\n"));
+    ASSERT_TRUE(talvotest::writeAll(dir + "/big.conf", "lua.memory_limit = 99999999999999999999999\n"));
     ASSERT_TRUE(talvotest::writeAll(dir + "/empty/.keep", ""));
     // The cases do not depend on the desktop the tests run on: no display
     // unless a case names one.
@@ -124,7 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "{dir}/settings.conf:2: unknown key \"catalogue.request_timout\"; nothing reads it",
                     "TALVO_SETTINGS={dir}/settings.conf"},
         CommandCase{"SettingsBadCatalogueValue", TALVO_CATALOGUE_SERVER, "--packages {dir}/empty --serve-seconds 0.01", 0,
-                    "{dir}/settings.conf:3: catalogue.unzip_max_bytes wants a whole number from 1 up; skipped",
+                    "{dir}/settings.conf:3: catalogue.unzip_max_bytes wants a whole number from 1 to 18446744073709551615; "
+                    "skipped",
                     "TALVO_SETTINGS={dir}/settings.conf"},
         CommandCase{"CatalogueServerHelp", TALVO_CATALOGUE_SERVER, "--help", 0,
                     "--serve-seconds N    serve for N seconds"},
@@ -146,6 +152,56 @@ INSTANTIATE_TEST_SUITE_P(
                     "sound-writer: RATE wants a whole number from 1 to 768000, not 'fast'\nusage: sound-writer"},
         CommandCase{"SoundWriterUnknownFormat", TALVO_SOUND_WRITER, "{dir}/out.wav wav99 44100 1 440 1", 2,
                     "sound-writer: unknown FORMAT 'wav99'\nusage: sound-writer"}),
+    [](const ::testing::TestParamInfo<CommandCase>& info) { return std::string(info.param.name); });
+
+// What a person trips on: a display that cannot be opened, files named
+// that are not there, and checks that agree with one another.
+INSTANTIATE_TEST_SUITE_P(
+    Named, CommandLine,
+    ::testing::Values(
+        CommandCase{"SpringboardWindowDisplayNamesNoDisplay", TALVO_SPRINGBOARD,
+                    "--device-root {dir}/device --window --frames 2", 3,
+                    "springboard: no window: no display could be opened (DISPLAY=:65000)", "DISPLAY=:65000"},
+        CommandCase{"SpringboardSettingsVariableMissing", TALVO_SPRINGBOARD, "--device-root {dir}/device --frames 1", 2,
+                    "springboard: TALVO_SETTINGS names {dir}/nothing.conf, which does not exist\nusage: springboard",
+                    "TALVO_SETTINGS={dir}/nothing.conf"},
+        CommandCase{"SwfDumpSettingsVariableMissing", TALVO_SWF_DUMP, "{dir}/missing.swf", 2,
+                    "swf-dump: TALVO_SETTINGS names {dir}/nothing.conf, which does not exist",
+                    "TALVO_SETTINGS={dir}/nothing.conf"},
+        CommandCase{"SwfDumpSettingsMissing", TALVO_SWF_DUMP, "--settings {dir}/nothing.conf {dir}/missing.swf", 2,
+                    "swf-dump: --settings: no settings file {dir}/nothing.conf\nusage: swf-dump"},
+        CommandCase{"AppSettingsMissing", TALVO_APP, "--device-root {dir}/device --settings {dir}/nothing.conf", 2,
+                    "TalvoPapers-iPhone: --settings: no settings file {dir}/nothing.conf\nusage: TalvoPapers-iPhone"},
+        CommandCase{"PickerHooksMissing", TALVO_PICKER, "--hooks {dir}/nothing 0", 2,
+                    "picker: --hooks: no folder {dir}/nothing\nusage: picker"},
+        CommandCase{"SpringboardHooksMissing", TALVO_SPRINGBOARD, "--device-root {dir}/device --hooks {dir}/nothing", 2,
+                    "springboard: --hooks: no folder {dir}/nothing\nusage: springboard"},
+        CommandCase{"SpringboardCameraMissing", TALVO_SPRINGBOARD,
+                    "--device-root {dir}/device --class CameraWallpaper --camera {dir}/nothing.png --frames 1", 2,
+                    "springboard: --camera: no file, folder or device {dir}/nothing.png\nusage: springboard"},
+        CommandCase{"CatalogueServerPackagesMissing", TALVO_CATALOGUE_SERVER,
+                    "--packages {dir}/nothing --serve-seconds 0.01", 2,
+                    "catalogue-server: --packages: no folder {dir}/nothing\nusage: catalogue-server"},
+        CommandCase{"SpringboardScenarioMessageNotAnId", TALVO_SPRINGBOARD,
+                    "--device-root {dir}/device --frames 3 --scenario {dir}/message.scenario", 2,
+                    "springboard: scenario {dir}/message.scenario line 2: 'abc' is not a wallpaper id (digits only)"},
+        CommandCase{"SpringboardScenarioUnknownCommand", TALVO_SPRINGBOARD,
+                    "--device-root {dir}/device --frames 3 --scenario {dir}/typo.scenario", 2,
+                    "springboard: scenario {dir}/typo.scenario line 2: unknown command 'jump'"},
+        CommandCase{"TalvoMsgIdTooLong", TALVO_MSG, "--device-root {dir}/device 12345678901234567890123456", 2,
+                    "talvo-msg: '12345678901234567890123456' is not a wallpaper id (at most 18 digits, not 26)"},
+        CommandCase{"CatalogueServerArchiveIdTooLong", TALVO_CATALOGUE_SERVER,
+                    "--write-archive 12345678901234567890123456 {dir} {dir}/out.zip", 2,
+                    "catalogue-server: --write-archive wants local or a wallpaper id (at most 18 digits, not 26), "
+                    "not '12345678901234567890123456'"},
+        CommandCase{"PickerUnknownOption", TALVO_PICKER, "--bogus 0", 2, "picker: unknown option '--bogus'\nusage: picker"},
+        CommandCase{"PickerButtonOutOfRange", TALVO_PICKER, "0 99", 2,
+                    "picker: the sheet has no button 99 (its buttons are 0 to 3, and -1 is none)\nusage: picker"},
+        CommandCase{"SoundWriterFrequencyAboveHalfTheRate", TALVO_SOUND_WRITER, "{dir}/out.wav wav16 8000 1 5000 1", 2,
+                    "sound-writer: FREQUENCY wants hertz from 0 to below 4000 (half of RATE), not '5000'"},
+        CommandCase{"SettingsValueTooLarge", TALVO_SWF_DUMP, "{dir}/missing.swf", 1,
+                    "{dir}/big.conf:1: lua.memory_limit wants a whole number from 1 to 18446744073709551615; skipped",
+                    "TALVO_SETTINGS={dir}/big.conf"}),
     [](const ::testing::TestParamInfo<CommandCase>& info) { return std::string(info.param.name); });
 
 // The bundle's archives carry a real date in every entry (the first day

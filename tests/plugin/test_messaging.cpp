@@ -395,3 +395,88 @@ TEST_F(MessagingTest, SilentClientsOfThisUserKeepNoMessageOut) {
         EXPECT_TRUE(serveUntil([&] { return center->clientCount() == 0; })) << center->clientCount();
     }
 }
+
+namespace {
+
+// A socket bound at path by "another process": listening, or closed and
+// left behind as a process that ended leaves it. The path may be longer
+// than a socket address holds, so it is reached through its folder.
+int bindOther(const std::string& path, bool listening) {
+    const size_t slash = path.rfind('/');
+    const int dir = open(path.substr(0, slash).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return -1;
+    sockaddr_un addr;
+    std::memset(&addr, 0, sizeof addr);
+    addr.sun_family = AF_UNIX;
+    const std::string name = "/proc/self/fd/" + std::to_string(dir) + path.substr(slash);
+    std::memcpy(addr.sun_path, name.c_str(), name.size());
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const bool ok = fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 && listen(fd, 4) == 0;
+    close(dir);
+    if (!ok || !listening) {
+        if (fd >= 0) close(fd);
+        fd = -1;
+    }
+    return ok ? fd : -2;
+}
+
+ino_t inodeOf(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+}  // namespace
+
+// One server per socket. Rows: a server whose socket was replaced by
+// another's removes nothing when it stops; a centre that finds another
+// server answering on its socket serves nothing and leaves it; a socket
+// left by a process that ended is replaced.
+TEST_F(MessagingTest, ServerTakesAndRemovesOnlyASocketNobodyElseServes) {
+    const std::string path = center->socketPath();
+    struct Row {
+        const char* name;
+        bool otherFirst;      // the other socket is there before this centre starts
+        bool otherListening;  // it answers (else it was left behind)
+        bool serving;         // this centre serves afterwards
+        const char* line;
+    };
+    const Row rows[] = {
+        {"replaced while serving", false, true, false, nullptr},
+        {"another serves", true, true, false, "messaging centre com.talvo.test: another process serves"},
+        {"left behind", true, false, true, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        talvotest::LogCapture log;
+        center->stopServer();
+        ASSERT_EQ(inodeOf(path), ino_t(0)) << "the centre's own socket goes when it stops";
+        int other = -1;
+        if (row.otherFirst) {
+            other = bindOther(path, row.otherListening);
+            ASSERT_NE(other, -2);
+            center->runServerOnCurrentThread();
+        } else {
+            center->runServerOnCurrentThread();
+            ASSERT_TRUE(center->isServerRunning());
+            ASSERT_EQ(unlink(path.c_str()), 0);
+            other = bindOther(path, row.otherListening);
+            ASSERT_NE(other, -2);
+            center->stopServer();
+        }
+        EXPECT_EQ(center->isServerRunning(), row.serving);
+        if (row.line) EXPECT_TRUE(log.contains(row.line)) << log.all();
+        if (row.otherListening) {
+            // The other server's socket is still there and still reached.
+            EXPECT_TRUE(CPDistributedMessagingCenter::serverAnswers("com.talvo.test"));
+            close(other);
+            ASSERT_EQ(unlink(path.c_str()), 0);
+        }
+        center->runServerOnCurrentThread();
+        ASSERT_TRUE(center->isServerRunning());
+    }
+    NSDictionary info, reply;
+    info["wallpaper-id"] = NSValue("4525");
+    std::string error;
+    ASSERT_TRUE(send(info, &reply, &error)) << error;
+    EXPECT_EQ(reply["Status"].integerValue(), 1);
+}

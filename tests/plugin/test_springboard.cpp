@@ -27,6 +27,44 @@ TEST(SpringboardHost, PlaysTheDefaultPackageAndWritesFrames) {
         EXPECT_TRUE(std::ifstream(root + f).good()) << f;
 }
 
+#ifndef TALVO_MSG
+#define TALVO_MSG ""
+#endif
+
+// One home screen per device root: a second host on the root of one that
+// plays is refused, names the other and touches nothing, and the first is
+// still reached over its messaging socket after the second ended.
+TEST(SpringboardHost, SecondHostOnTheSameRootIsRefused) {
+    std::string why;
+    if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
+    if (!*TALVO_MSG) GTEST_SKIP() << "talvo-msg is not built here";
+    const std::string root = talvotest::freshFolder("plugin-springboard-second-host");
+    const std::string settings = root + "/first-budgets.conf";
+    ASSERT_TRUE(talvotest::writeAll(settings, hostrun::budgetSettings()));
+    const std::string device = talvotest::shellQuoted(root + "/device");
+    // The first plays until the test stops it.
+    talvotest::BackgroundRun first("env TALVO_SETTINGS=" + talvotest::shellQuoted(settings) + " " +
+                                       talvotest::shellQuoted(TALVO_SPRINGBOARD) + " --device-root " + device +
+                                       " --real-time --frames 1000000",
+                                   root + "/first.txt");
+    ASSERT_TRUE(first.waitForOutput("startService[end]", 600)) << "the first host's server never started\n"
+                                                               << first.output();
+    const hostrun::Run second = hostrun::run(talvotest::shellQuoted(TALVO_SPRINGBOARD) + " --device-root " + device +
+                                                 " --frames 3",
+                                             root + "/second.txt");
+    EXPECT_TRUE(second.exitedWith(4)) << second.log;
+    EXPECT_NE(second.log.find("springboard: another home screen runs on the device root " + root + "/device: its "
+                              "messaging socket " + root + "/device/Library/Talvo/messaging/com.talvo.sock answers"),
+              std::string::npos)
+        << second.log;
+    EXPECT_EQ(second.log.find("packages installed"), std::string::npos) << second.log;
+    const talvotest::Run msg = talvotest::runProgram(
+        talvotest::shellQuoted(TALVO_MSG) + " --device-root " + device + " --timeout 600 4525", root + "/msg.txt");
+    EXPECT_TRUE(msg.exitedWith(0)) << msg.log << "\nthe first host:\n" << first.output();
+    EXPECT_NE(msg.log.find("Status 1"), std::string::npos) << msg.log;
+    first.stop();
+}
+
 namespace {
 
 // A run of the host on a fresh device root and what its log must hold.

@@ -60,8 +60,9 @@ int main(int argc, char** argv) {
         } else if (a == "--write-archive") {
             if (i + 3 >= argc) return refuse("--write-archive needs local|ID, a packages folder and an output file");
             std::string what = argv[i + 1], folder = argv[i + 2], out = argv[i + 3];
-            if (what != "local" && !sdk::package::isPackageId(what))
-                return refuse("--write-archive wants local or a wallpaper id (digits only), not '" + what + "'");
+            const std::string problem = what == "local" ? "" : sdk::package::packageIdProblem(what);
+            if (!problem.empty())
+                return refuse("--write-archive wants local or a wallpaper id (" + problem + "), not '" + what + "'");
             // An archive without its configuration would install nothing.
             const std::string config = sdk::package::configPath(folder, what);
             struct stat st;
@@ -96,6 +97,11 @@ int main(int argc, char** argv) {
         }
     }
     if (packages.empty()) return refuse("--packages is needed");
+    // A folder named wrong would be served as an empty catalogue.
+    struct stat folder;
+    if (stat(packages.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode))
+        return refuse("--packages: no folder " + packages);
+    if (sdk::Settings::refuseMissingNamedFiles("catalogue-server")) return 2;
     if (clientText.empty()) clientText = sdk::Settings::shared().stringForKey("catalogue.client_text");
     catalogueserver::ServerOptions options;
     options.packagesFolder = packages;

@@ -56,8 +56,14 @@ int main(int argc, char** argv) {
         return refuse(std::string("RATE wants a whole number from 1 to 768000, not '") + argv[3] + "'");
     if (!whole(argv[4], &channels) || channels < 1 || channels > 8)
         return refuse(std::string("CHANNELS wants a whole number from 1 to 8, not '") + argv[4] + "'");
-    if (!real(argv[5], &frequency) || frequency < 0)
-        return refuse(std::string("FREQUENCY wants hertz from 0 up, not '") + argv[5] + "'");
+    // Above half the rate a tone is written as a lower one (or as
+    // silence at exactly half): not what was asked for.
+    const double highest = double(rate) / 2;
+    char half[32];
+    std::snprintf(half, sizeof half, "%g", highest);
+    if (!real(argv[5], &frequency) || frequency < 0 || frequency >= highest)
+        return refuse(std::string("FREQUENCY wants hertz from 0 to below ") + half + " (half of RATE), not '" + argv[5] +
+                      "'");
     if (!real(argv[6], &seconds) || seconds <= 0 || seconds > 3600)
         return refuse(std::string("SECONDS wants a number above 0 and at most 3600, not '") + argv[6] + "'");
     if (argc > 7 && (!real(argv[7], &amplitude) || amplitude < 0 || amplitude > 1))

@@ -29,6 +29,7 @@ void log_to_stderr(bool, const char* message) { std::fprintf(stderr, "swf-dump: 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (sdk::Settings::refuseMissingNamedFiles("swf-dump")) return 2;
     sdk::Settings settings;
     for (const std::string& path : sdk::Settings::sourceFiles()) settings.loadFile(path);
     int first = 1;
@@ -51,6 +52,8 @@ int main(int argc, char** argv) {
             usage(stdout);
             return 0;
         } else if (a == "--settings" && first + 1 < argc) {
+            const std::string missing = sdk::Settings::missingNamedFile(argv[first + 1]);
+            if (!missing.empty()) return refuse("--settings: " + missing);
             if (!settings.loadFile(argv[first + 1])) {
                 std::fprintf(stderr, "swf-dump: can't read %s\n", argv[first + 1]);
                 return 2;

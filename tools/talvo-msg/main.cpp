@@ -4,6 +4,7 @@
 #include "AppSupport/CPDistributedMessagingCenter.h"
 #include "Foundation/PackageContract.h"
 #include "Foundation/SDKPaths.h"
+#include "Foundation/SDKSettings.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -56,8 +57,10 @@ int main(int argc, char** argv) {
         }
     }
     if (id.empty()) return refuse("no wallpaper id given");
+    if (sdk::Settings::refuseMissingNamedFiles("talvo-msg")) return 2;
     // Ids end up in file names: the wallpaper would refuse it anyway.
-    if (!sdk::package::isPackageId(id)) return refuse("'" + id + "' is not a wallpaper id (digits only)");
+    const std::string problem = sdk::package::packageIdProblem(id);
+    if (!problem.empty()) return refuse("'" + id + "' is not a wallpaper id (" + problem + ")");
     NSDictionary request;
     request[sdk::package::kMessageKeyWallpaperID] = NSValue(id);
     NSDictionary reply;

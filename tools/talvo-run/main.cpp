@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "Foundation/SDKSettings.h"
 #include "Foundation/AllocatorSetting.h"
 #include <vector>
 
@@ -183,6 +184,7 @@ int main(int argc, char** argv)
         usage(help ? stdout : stderr);
         return help ? 0 : 2;
     }
+    if (sdk::Settings::refuseMissingNamedFiles("talvo-run")) return 2;
     struct stat scriptStat;
     if (stat(o.script.c_str(), &scriptStat) != 0 || !S_ISREG(scriptStat.st_mode)) {
         std::fprintf(stderr, "talvo-run: no script at %s\n", o.script.c_str());
