@@ -115,6 +115,11 @@ bool parseOptions(int argc, char** argv, Options* o) {
             return refuse("unknown argument '" + a + "'");
         }
     }
+    // A device root that is a file would be blamed further on, on the
+    // first folder that cannot be made in it.
+    std::error_code ec;
+    const std::string root = sdk::deviceRoot();
+    if (fs::exists(root, ec) && !fs::is_directory(root, ec)) return refuse("the device root " + root + " is not a folder");
     // The window plays the mouse, not a scenario; a scenario runs in the
     // stepped or the real clock without one.
     if (o->window && !o->scenario.empty()) return refuse("--scenario is not played in a --window (leave one out)");
