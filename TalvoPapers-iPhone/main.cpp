@@ -517,6 +517,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     sdk::createDirectories(o.outDir);
+    // A scenario that cannot be read is named before anything launches.
+    if (!o.scenario.empty() && !std::ifstream(o.scenario)) {
+        std::fprintf(stderr, "TalvoPapers-iPhone: cannot read the scenario %s; nothing was launched\n", o.scenario.c_str());
+        return 2;
+    }
     Program program(o);
     return program.run();
 }

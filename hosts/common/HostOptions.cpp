@@ -118,9 +118,13 @@ bool parseOptions(int argc, char** argv, Options* o) {
             return refuse("unknown argument '" + a + "'");
         }
     }
+    std::error_code ec;
+    // A device root that is a file would be blamed further on, on the
+    // first folder that cannot be made in it.
+    const std::string root = sdk::deviceRoot();
+    if (fs::exists(root, ec) && !fs::is_directory(root, ec)) return refuse("the device root " + root + " is not a folder");
     // What a person names must be there: a misspelt name would otherwise
     // pass in silence, and the run go on with nothing in its place.
-    std::error_code ec;
     if (!o->hooks.empty() && !fs::is_directory(o->hooks, ec)) return refuse("--hooks: no folder " + o->hooks);
     if (!o->packages.empty() && !fs::is_directory(o->packages, ec))
         return refuse("--packages: no folder " + o->packages);

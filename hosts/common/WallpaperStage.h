@@ -19,6 +19,7 @@ namespace host {
 class FrameSink;
 struct Options;
 class WallpaperBundle;
+class EndSignals;
 
 // The home screen's own classes, when a hook library is loaded: the stage
 // hands them the wallpapers and the steps that it otherwise performs by
@@ -73,9 +74,14 @@ public:
     void setAfterRefresh(std::function<void()> hook) { m_afterRefresh = std::move(hook); }
     // Makes run() return after the current pass, whatever its mode.
     void requestStop();
+    // The signal (SIGTERM, SIGINT) that ended run(), or 0. A signal ends
+    // the run the way its last frame does, so the frames are still counted
+    // and written; a second one ends the process at once.
+    int endSignal() const { return m_nEndSignal; }
 
 private:
     void touchNewest();
+    void runUntilDone(const Options& options, FrameSink& sink, ScreenWindow* window, const Scenario& steps);
 
     const WallpaperBundle& m_bundle;
     std::vector<SBFProceduralWallpaper*> m_wallpapers;
@@ -83,6 +89,8 @@ private:
     std::function<void()> m_afterRefresh;
     HomeScreenDriver* m_pHomeScreen = nullptr;
     bool m_bStopRequested = false;
+    int m_nEndSignal = 0;
+    std::unique_ptr<EndSignals> m_signals;
 };
 
 }  // namespace host

@@ -185,6 +185,8 @@ int main(int argc, char** argv) {
     NSAutoreleasePool::drain();
     sink.report();
     window.reset();
+    // Ended by a signal: its frames were counted and written all the same.
+    if (stage.endSignal()) return 128 + stage.endSignal();
     if (restart) {
         std::fflush(nullptr);
         execv("/proc/self/exe", argv);

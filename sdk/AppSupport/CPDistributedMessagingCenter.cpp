@@ -104,6 +104,21 @@ bool ownerOnlyFolder(const std::string& dir, bool create) {
     return true;
 }
 
+// Why dir is not a folder of this user that only it may enter, for the
+// log: a device root that is a file is no permission problem.
+std::string folderProblem(const std::string& dir) {
+    struct stat st;
+    if (lstat(dir.c_str(), &st) == 0) {
+        if (!S_ISDIR(st.st_mode)) return dir + " is not a folder";
+        if (st.st_uid != geteuid()) return "the folder " + dir + " belongs to another user";
+        return "the folder " + dir + " is not owner-only";
+    }
+    for (std::string up = sdk::parentDirectory(dir); !up.empty() && up != "/"; up = sdk::parentDirectory(up))
+        if (stat(up.c_str(), &st) == 0)
+            return S_ISDIR(st.st_mode) ? "the folder " + dir + " cannot be made" : up + " is not a folder";
+    return "the folder " + dir + " cannot be made";
+}
+
 // A socket address for path. Socket addresses are short (108 bytes);
 // a longer path is reached through a handle on its folder, which *dirFd
 // then holds until the caller closes it.
@@ -188,7 +203,7 @@ void CPDistributedMessagingCenter::runServerOnCurrentThread() {
     }
     const std::string dir = socketFolder();
     if (!ownerOnlyFolder(dir, true)) {
-        NSLog("messaging centre: the folder %s is not owner-only; no server", dir.c_str());
+        NSLog("messaging centre: %s; no server", folderProblem(dir).c_str());
         return;
     }
     sockaddr_un addr;
@@ -537,7 +552,7 @@ bool CPDistributedMessagingCenter::sendMessageAndReceiveReplyName(const std::str
     // No folder at all means that no server ever started here.
     struct stat folder;
     if (lstat(socketFolder().c_str(), &folder) != 0 && errno == ENOENT) return fail("no server");
-    if (!ownerOnlyFolder(socketFolder(), false)) return fail("no owner-only messaging folder");
+    if (!ownerOnlyFolder(socketFolder(), false)) return fail("no owner-only messaging folder: " + folderProblem(socketFolder()));
     NSDictionary request;
     request["name"] = NSValue(message);
     request["userInfo"] = NSValue(userInfo);

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "shaders/CCGLProgram.h"
+#include "shaders/CCShaderCache.h"
 #include "support/CCPointExtension.h"
 
 NS_CC_BEGIN
@@ -73,7 +75,12 @@ bool CCLayerGradient::initWithColor(const ccColor4B& start, const ccColor4B& end
     m_cStartOpacity = start.a;
     m_tAlongVector = v;
     m_bCompressedInterpolation = true;
-    return CCLayerColor::initWithColor(ccc4(start.r, start.g, start.b, 255));
+    if (!CCLayerColor::initWithColor(ccc4(start.r, start.g, start.b, 255))) return false;
+    // A gradient across the screen changes by less than one colour step
+    // over many pixels: dithered, it shows no bands.
+    if (CCShaderCache* cache = CCShaderCache::sharedShaderCache())
+        if (CCGLProgram* dither = cache->programForKey(kCCShader_PositionColorDither)) setShaderProgram(dither);
+    return true;
 }
 
 void CCLayerGradient::updateColor()

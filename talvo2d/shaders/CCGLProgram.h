@@ -23,6 +23,9 @@ enum {
 #define kCCShader_PositionTextureColor "ShaderPositionTextureColor"
 #define kCCShader_PositionTextureColorAlphaTest "ShaderPositionTextureColorAlphaTest"
 #define kCCShader_PositionColor "ShaderPositionColor"
+// Per-vertex colour with a dither of under one step of the 8-bit screen: a
+// gradient over the whole screen shows no bands.
+#define kCCShader_PositionColorDither "ShaderPositionColorDither"
 #define kCCShader_PositionTexture "ShaderPositionTexture"
 #define kCCShader_PositionTexture_uColor "ShaderPositionTexture_uColor"
 #define kCCShader_PositionTextureA8Color "ShaderPositionTextureA8Color"

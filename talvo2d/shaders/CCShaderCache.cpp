@@ -17,6 +17,7 @@ enum {
     kCCShaderType_PositionTextureA8Color,
     kCCShaderType_Position_uColor,
     kCCShaderType_PositionLengthTexureColor,
+    kCCShaderType_PositionColorDither,
     kCCShaderType_MAX,
 };
 
@@ -29,6 +30,7 @@ static const char* const s_shaderKeys[kCCShaderType_MAX] = {
     kCCShader_PositionTextureA8Color,
     kCCShader_Position_uColor,
     kCCShader_PositionLengthTexureColor,
+    kCCShader_PositionColorDither,
 };
 
 static CCShaderCache* _sharedShaderCache = nullptr;
@@ -152,6 +154,11 @@ bool CCShaderCache::loadDefaultShader(CCGLProgram* p, int type)
         ready = p->initWithVertexShaderByteArray(ccPositionColorLengthTexture_vert, ccPositionColorLengthTexture_frag);
         p->addAttribute(kCCAttributeNamePosition, kCCVertexAttrib_Position);
         p->addAttribute("a_texcoord", kCCVertexAttrib_TexCoords);
+        p->addAttribute(kCCAttributeNameColor, kCCVertexAttrib_Color);
+        break;
+    case kCCShaderType_PositionColorDither:
+        ready = p->initWithVertexShaderByteArray(ccPositionColor_vert, ccPositionColorDither_frag);
+        p->addAttribute(kCCAttributeNamePosition, kCCVertexAttrib_Position);
         p->addAttribute(kCCAttributeNameColor, kCCVertexAttrib_Color);
         break;
     default:

@@ -62,6 +62,33 @@ const char* ccPositionColor_frag =
     "    gl_FragColor = v_fragmentColor;\n"
     "}\n";
 
+// Per-vertex colour, dithered: a gradient's colour changes by less than
+// one 8-bit step over many pixels, and rounding each pixel alike shows
+// those steps as bands. Each pixel gets a fixed offset of under half a
+// step either way (the same pattern every frame, so frames stay
+// reproducible), which the blending scales by the colour's alpha: the
+// offset is divided by it so that what lands on the screen moves by the
+// same amount.
+const char* ccPositionColorDither_frag =
+    "#ifdef GL_ES\n"
+    "#ifdef GL_FRAGMENT_PRECISION_HIGH\n"
+    "precision highp float;\n"
+    "#else\n"
+    "precision mediump float;\n"
+    "#endif\n"
+    "#endif\n"
+    "\n"
+    "varying vec4 v_fragmentColor;\n"
+    "\n"
+    "void main()\n"
+    "{\n"
+    "    vec2 p = floor(gl_FragCoord.xy);\n"
+    "    float n = fract(52.9829189 * fract(dot(p, vec2(0.06711056, 0.00583715)))) - 0.5;\n"
+    "    float a = v_fragmentColor.a;\n"
+    "    vec3 c = v_fragmentColor.rgb + vec3(n / 255.0 / max(a, 0.25));\n"
+    "    gl_FragColor = vec4(clamp(c, 0.0, 1.0), a);\n"
+    "}\n";
+
 // Type 3: the texel itself.
 const char* ccPositionTexture_vert =
     "attribute vec4 a_position;\n"

@@ -171,7 +171,8 @@ TEST_F(Browse, TheNotRunningAlertIsDrawnAndATapOnAButtonAnswersIt) {
 }
 
 // With the catalogue gone, the grid says so in a toast whose title and
-// two lines of message are whole.
+// two lines of message are whole, over what the device holds: the package
+// the first run installed, in the category "On this device".
 TEST_F(Browse, TheNetworkToastShowsItsLinesWhole) {
     server->stop();
     talvotest::writeAll(base + "/offline.txt", "wait-idle\nexpect-text \"The network cannot be reached. Showing what is stored.\"\n"

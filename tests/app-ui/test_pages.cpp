@@ -14,6 +14,8 @@
 #include "Foundation/NSNotificationCenter.h"
 #include "Foundation/NSURL.h"
 #include "Foundation/NSUserDefaults.h"
+#include "Foundation/PackageContract.h"
+#include "Foundation/SDKPaths.h"
 #include "QuartzCore/CAShapeLayer.h"
 #include "UIKit/SDKProgressHUD.h"
 #include "UIKit/SDKSlidingViewController.h"
@@ -164,7 +166,8 @@ TEST_F(GridPage, AnEmptyCategoryListTakesTheOverlayDownAndTellsTheUser) {
     launch();
     EXPECT_FALSE(hudShown());
     ASSERT_EQ(sdk::shownToasts().size(), 1u);
-    EXPECT_EQ(sdk::shownToasts()[0].message, NSLocalizedString("NetworkReachableError"));
+    // Nothing is installed on this device either, and the message says so.
+    EXPECT_EQ(sdk::shownToasts()[0].message, NSLocalizedString("NetworkReachableErrorNothingStored"));
     EXPECT_EQ(sdk::shownToasts()[0].position, "center");
     EXPECT_EQ(sdk::shownToasts()[0].duration, 2.0);
     // The refresh button, with no category known, asks for the categories.
@@ -280,6 +283,40 @@ TEST_F(GridPage, NetworkLossShowsTheStoredDataWithTheToast) {
     EXPECT_EQ(sdk::shownToasts().back().title, NSLocalizedString("ToastTitle"));
     EXPECT_EQ(count("ThumbnailViewCell"), 3u);
     EXPECT_EQ(grid()->title(), "New");
+}
+
+// An offline first run has no category stored: the packages installed on
+// the device stand in, as one category of the grid and of the drawer, each
+// one downloaded (a tap previews it); with none installed either, the
+// message says so.
+TEST_F(GridPage, AnOfflineFirstRunShowsThePackagesOnTheDevice) {
+    for (const char* id : {"4527", "4524"}) {
+        const std::string config = sdk::package::configPath(sdk::package::packagesRoot(), id);
+        ASSERT_TRUE(sdk::createDirectories(sdk::parentDirectory(config)));
+        std::FILE* f = std::fopen(config.c_str(), "w");
+        ASSERT_NE(f, nullptr) << config;
+        std::fclose(f);
+    }
+    sdk::Reachability::shared().setStatusOverride(sdk::Reachability::NotReachable);
+    launch();
+    ASSERT_GE(sdk::shownToasts().size(), 1u);
+    EXPECT_EQ(sdk::shownToasts().back().message, NSLocalizedString("NetworkReachableError"));
+    EXPECT_EQ(grid()->title(), "On this device");
+    EXPECT_EQ(count("ThumbnailViewCell"), 2u) << dump();
+    ASSERT_EQ(grid()->fetchedRCItems.size(), 2u);
+    EXPECT_EQ(grid()->fetchedRCItems[0].itemID, "4524");
+    EXPECT_TRUE(grid()->fetchedRCItems[0].zipDownloaded);
+    EXPECT_TRUE(grid()->isLiveCategorySelected());
+    openDrawer();
+    EXPECT_EQ(sdk::viewsShowingText(drawer()->view(), "On this device").size(), 1u) << dump();
+}
+
+TEST_F(GridPage, AnOfflineFirstRunWithNothingInstalledSaysSo) {
+    sdk::Reachability::shared().setStatusOverride(sdk::Reachability::NotReachable);
+    launch();
+    ASSERT_GE(sdk::shownToasts().size(), 1u);
+    EXPECT_EQ(sdk::shownToasts().back().message, NSLocalizedString("NetworkReachableErrorNothingStored"));
+    EXPECT_EQ(count("ThumbnailViewCell"), 0u) << dump();
 }
 
 // Settings and about -----------------------------------------------------------------------

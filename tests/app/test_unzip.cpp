@@ -124,10 +124,11 @@ TEST_F(UnzipTest, RefusedArchivesChangeNothing) {
     };
     std::vector<std::string> before = listing(dest);
     for (const Case& c : cases) {
-        if (c.rawBytes.empty())
+        if (c.rawBytes.empty()) {
             ASSERT_TRUE(catalogueserver::writeArchive(archive, c.entries)) << c.what;
-        else
+        } else {
             ASSERT_TRUE(talvotest::writeAll(archive, c.rawBytes)) << c.what;
+        }
         talvotest::LogCapture log;
         std::string reason;
         EXPECT_FALSE(TalvoZipUtils::unzipFileToPath(archive, dest, c.limits, &reason)) << c.what;

@@ -98,10 +98,11 @@ TEST_F(LuaAudioTest, OverloadsAndErrorsFollowTheBindingRules) {
     };
     for (const Case& c : cases) {
         const std::string got = run(c.code);
-        if (*c.error == '\0')
+        if (*c.error == '\0') {
             EXPECT_EQ(got, "") << c.code;
-        else
+        } else {
             EXPECT_NE(got.find(c.error), std::string::npos) << c.code << " gave " << got;
+        }
     }
     EXPECT_NE(run("SimpleAudioEngine:sharedEngine():playEffect('tone1k_mono16.wav', 3)").find("argument #3"),
               std::string::npos);

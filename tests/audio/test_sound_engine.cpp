@@ -91,12 +91,13 @@ TEST_P(SoundCases, LevelPanPitchAndOnsetAreWhatWasAskedFor) {
     const double left = r.rms(0, from, to), right = r.rms(1, from, to);
     // The panning law is OpenAL's own: panned cases check the ratio only.
     if (c.level > 0) { EXPECT_NEAR(std::hypot(left, right) / reference, c.level, 0.05 * c.level); }
-    if (c.leftRight > 100)
+    if (c.leftRight > 100) {
         EXPECT_GT(left / std::max(right, 1e-9), 10.0);
-    else if (c.leftRight < 0.01)
+    } else if (c.leftRight < 0.01) {
         EXPECT_LT(left / right, 0.1);
-    else
+    } else {
         EXPECT_NEAR(left / right, c.leftRight, 0.05 * c.leftRight);
+    }
     const int loud = left >= right ? 0 : 1;
     EXPECT_NEAR(r.frequency(loud, from, to), c.frequency, c.frequency * 0.02);
 }

@@ -252,8 +252,11 @@ TEST_F(RandomOps, DictionaryAgainstInsertionOrderedMap) {
                 CCDictElement* el = nullptr;
                 CCDICT_FOREACH(dict, el) {
                     ASSERT_LT(i, model.size());
-                    if (intKeys) ASSERT_EQ(static_cast<intptr_t>(model[i].first) * 1000003, el->getIntKey());
-                    else ASSERT_EQ(keyText(model[i].first), el->getStrKey());
+                    if (intKeys) {
+                        ASSERT_EQ(static_cast<intptr_t>(model[i].first) * 1000003, el->getIntKey());
+                    } else {
+                        ASSERT_EQ(keyText(model[i].first), el->getStrKey());
+                    }
                     ASSERT_EQ(objs[model[i].second], el->getObject());
                     ++i;
                 }

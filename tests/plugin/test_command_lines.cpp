@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
+#include <cstdlib>
 #include <ostream>
 #include <string>
 
@@ -234,4 +236,135 @@ TEST(CatalogueServerArchive, EntriesCarryARealDate) {
         EXPECT_LE((date >> 5) & 15, 12u) << "entry " << i;
         at += 46 + word(at + 28) + word(at + 30) + word(at + 32);
     }
+}
+
+// What a person names is checked before anything starts, and a refusal
+// says what is wrong with it.
+INSTANTIATE_TEST_SUITE_P(
+    NamedThings, CommandLine,
+    ::testing::Values(
+        CommandCase{"AppScenarioMissing", TALVO_APP, "--device-root {dir}/device --scenario {dir}/missing.txt", 2,
+                    "TalvoPapers-iPhone: cannot read the scenario {dir}/missing.txt; nothing was launched"},
+        CommandCase{"SpringboardDeviceRootIsAFile", TALVO_SPRINGBOARD, "--device-root {dir}/steps.scenario --frames 1", 2,
+                    "springboard: the device root {dir}/steps.scenario is not a folder"},
+        CommandCase{"TalvoMsgDeviceRootIsAFile", TALVO_MSG, "--device-root {dir}/steps.scenario 4525", 1,
+                    "talvo-msg: no owner-only messaging folder: {dir}/steps.scenario is not a folder"},
+        CommandCase{"CatalogueServerHelpNamesEveryOperand", TALVO_CATALOGUE_SERVER, "--help", 0,
+                    "package ID, read from the packages folder PACKAGES, to OUT.zip"}),
+    [](const ::testing::TestParamInfo<CommandCase>& info) { return std::string(info.param.name); });
+
+// The checkout's wrappers (tools/run-wallpaper, tools/run-tests,
+// tools/build) in a copy of their own, where installing, building and the
+// host are stand-ins that only say they ran and with what: a wrapper
+// answers a bad option or TALVO_JOBS before it installs, builds or moves
+// the frames of the run before, and a window or the real clock gets --out
+// only when asked.
+namespace {
+
+struct WrapperCase {
+    const char* name;
+    const char* script;  // under {dir}/tools
+    const char* args;    // {dir} stands for the copy's folder
+    const char* env;
+    int exitCode;
+    const char* shown;   // text the output holds
+    const char* absent;  // text it does not hold; "" for none
+    bool framesMoved;    // out/frames went to out/frames.previous
+};
+
+void PrintTo(const WrapperCase& c, std::ostream* os) { *os << c.name; }
+
+// A copy of the wrappers whose install-deps, build and host only say they
+// ran, with the frames of two earlier runs in out/.
+std::string wrapperCopy(const std::string& name) {
+    const std::string dir = talvotest::freshFolder("command-line-wrapper-" + name);
+    const std::string tools = std::string(TALVO_SOURCE_DIR) + "/tools/";
+    for (const char* script : {"run-wallpaper", "run-tests", "build"})
+        talvotest::writeAll(dir + "/tools/" + (std::string(script) == "build" ? "build-real" : script),
+                            talvotest::readAll(tools + script));
+    talvotest::writeAll(dir + "/tools/install-deps", "#!/bin/sh\necho 'install-deps ran'\n");
+    talvotest::writeAll(dir + "/tools/build", "#!/bin/sh\necho \"build ran: $*\"\n");
+    talvotest::writeAll(dir + "/build/release/hosts/springboard/springboard", "#!/bin/sh\necho \"host ran: $*\"\n");
+    talvotest::writeAll(dir + "/out/frames/frame-0000.png", "the last run's\n");
+    talvotest::writeAll(dir + "/out/frames.previous/frame-0000.png", "the run before's\n");
+    std::system(("chmod +x " + talvotest::shellQuoted(dir) + "/tools/* " +
+                 talvotest::shellQuoted(dir + "/build/release/hosts/springboard/springboard"))
+                    .c_str());
+    return dir;
+}
+
+class Wrapper : public ::testing::TestWithParam<WrapperCase> {};
+
+}  // namespace
+
+TEST_P(Wrapper, AnswersBeforeItBuilds) {
+    const WrapperCase& c = GetParam();
+    const std::string dir = wrapperCopy(c.name);
+    const std::string command = "env -u TALVO_JOBS " + replaced(c.env, "{dir}", dir) + " " +
+                                talvotest::shellQuoted(dir + "/tools/" + c.script) + " " +
+                                replaced(c.args, "{dir}", dir);
+    const talvotest::Run r = talvotest::runProgram(command, dir + "/log.txt");
+    EXPECT_TRUE(r.exitedWith(c.exitCode)) << command << "\n" << r.log;
+    EXPECT_NE(r.log.find(replaced(c.shown, "{dir}", dir)), std::string::npos) << command << "\n" << r.log;
+    if (*c.absent) {
+        EXPECT_EQ(r.log.find(c.absent), std::string::npos) << command << "\n" << r.log;
+    }
+    EXPECT_EQ(talvotest::readAll(dir + "/out/frames.previous/frame-0000.png"),
+              c.framesMoved ? "the last run's\n" : "the run before's\n")
+        << command << "\n" << r.log;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Checkout, Wrapper,
+    ::testing::Values(
+        WrapperCase{"UnknownOption", "run-wallpaper", "--fast", "", 2, "run-wallpaper: unknown argument '--fast'",
+                    "install-deps ran", false},
+        WrapperCase{"FramesNotANumber", "run-wallpaper", "--frames abc", "", 2,
+                    "run-wallpaper: --frames wants a whole number from 1 to 1000000, not 'abc'", "install-deps ran",
+                    false},
+        WrapperCase{"NoValue", "run-wallpaper", "--window --out", "", 2, "run-wallpaper: --out needs a value",
+                    "install-deps ran", false},
+        WrapperCase{"WindowWithScenario", "run-wallpaper", "--window --scenario {dir}/steps", "", 2,
+                    "run-wallpaper: --scenario is not played in a --window", "install-deps ran", false},
+        WrapperCase{"JobsNotANumber", "run-wallpaper", "", "TALVO_JOBS=abc", 2,
+                    "run-wallpaper: TALVO_JOBS wants a whole number from 1 up", "install-deps ran", false},
+        WrapperCase{"TestsJobsNotANumber", "run-tests", "-L lua", "TALVO_JOBS=0", 2,
+                    "run-tests: TALVO_JOBS wants a whole number from 1 up", "install-deps ran", false},
+        WrapperCase{"BuildJobsNotANumber", "build-real", "release", "TALVO_JOBS=abc", 2,
+                    "build: TALVO_JOBS wants a whole number from 1 up", "", false},
+        // Headless on the stepped clock the frames go to out/frames, the
+        // last run's kept in out/frames.previous.
+        WrapperCase{"HeadlessWritesFrames", "run-wallpaper", "--frames 2", "TALVO_JOBS=3", 0,
+                    "host ran: --out {dir}/out/frames --frames 2", "", true},
+        // A window and the real clock write frames only when asked.
+        WrapperCase{"WindowWritesNoFrames", "run-wallpaper", "--window --frames 2", "", 0,
+                    "host ran: --window --frames 2\n", "--out", false},
+        WrapperCase{"RealTimeWritesNoFrames", "run-wallpaper", "--real-time --frames 2", "", 0,
+                    "host ran: --real-time --frames 2\n", "--out", false},
+        WrapperCase{"WindowWritesFramesAsked", "run-wallpaper", "--window --out {dir}/shots", "", 0,
+                    "host ran: --window --out {dir}/shots\n", "", false}),
+    [](const ::testing::TestParamInfo<WrapperCase>& info) { return std::string(info.param.name); });
+
+// The wrapper checks the host's options itself before it builds: every
+// option the host lists is one the wrapper lets through.
+TEST(Wrapper, TakesEveryOptionTheHostLists) {
+    if (!*TALVO_SPRINGBOARD) GTEST_SKIP() << "not built here";
+    const std::string dir = wrapperCopy("every-option");
+    const talvotest::Run help = talvotest::runProgram(talvotest::shellQuoted(TALVO_SPRINGBOARD) + " --help",
+                                                      dir + "/help.txt");
+    ASSERT_TRUE(help.exitedWith(0)) << help.log;
+    int options = 0;
+    for (size_t at = help.log.find("\n  --"); at != std::string::npos; at = help.log.find("\n  --", at + 1)) {
+        const size_t end = help.log.find('\n', at + 1);
+        const std::string line = help.log.substr(at + 3, end - at - 3);
+        const std::string option = line.substr(0, line.find(' '));
+        // "--out DIR": a name in capitals after the option is its value.
+        const bool valued = line.size() > option.size() + 1 && std::isupper(uint8_t(line[option.size() + 1]));
+        const std::string command = talvotest::shellQuoted(dir + "/tools/run-wallpaper") + " " + option +
+                                    (valued ? " 1" : "");
+        const talvotest::Run r = talvotest::runProgram(command, dir + "/log.txt");
+        EXPECT_TRUE(r.exitedWith(0)) << command << "\n" << r.log;
+        ++options;
+    }
+    EXPECT_GE(options, 15) << help.log;
 }

@@ -65,6 +65,24 @@ TEST(SpringboardHost, SecondHostOnTheSameRootIsRefused) {
     first.stop();
 }
 
+// A headless host on the real clock ended by SIGTERM ends as after its
+// last frame: the frames it presented are counted, and it says why it ended.
+TEST(SpringboardHost, EndedBySignalCountsItsFrames) {
+    std::string why;
+    if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
+    const std::string root = talvotest::freshFolder("plugin-springboard-signal");
+    talvotest::BackgroundRun host(talvotest::shellQuoted(TALVO_SPRINGBOARD) + " --real-time --frames 1000000 --device-root " +
+                                      talvotest::shellQuoted(root + "/device"),
+                                  root + "/log.txt");
+    // A bound against a host that never gets there, not a measure.
+    ASSERT_TRUE(host.waitForOutput("scenecontroller: package 4524", 600)) << host.output();
+    host.stop();
+    const std::string log = host.output();
+    EXPECT_NE(log.find("springboard: ended by SIGTERM"), std::string::npos) << log;
+    EXPECT_NE(log.find(" frame(s) presented"), std::string::npos) << log;
+    EXPECT_NE(log.find("---- TalvoWallpaper::destroyContext[end]"), std::string::npos) << log;
+}
+
 namespace {
 
 // A run of the host on a fresh device root and what its log must hold.
@@ -103,9 +121,12 @@ TEST_P(SpringboardRun, EndsAsDocumented) {
     if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
     const std::string root = talvotest::freshFolder(std::string("plugin-springboard-") + c.name);
     if (*c.chosen) hostrun::choosePackage(root + "/device", c.chosen);
-    if (*c.scenario) ASSERT_TRUE(talvotest::writeAll(root + "/steps.scenario", c.scenario));
-    if (*c.deviceSettings)
+    if (*c.scenario) {
+        ASSERT_TRUE(talvotest::writeAll(root + "/steps.scenario", c.scenario));
+    }
+    if (*c.deviceSettings) {
         ASSERT_TRUE(talvotest::writeAll(root + "/device/Library/Talvo/settings.conf", c.deviceSettings));
+    }
     ASSERT_TRUE(talvotest::writeAll(root + "/empty/.keep", ""));
     // A bound against a host that never ends (the verdict is the log):
     // the real-time cases end after their frames on any machine.
@@ -115,7 +136,9 @@ TEST_P(SpringboardRun, EndsAsDocumented) {
     EXPECT_TRUE(run.exitedWith(c.exitCode)) << command << "\n" << run.log;
     for (const char* text : c.shown)
         EXPECT_NE(run.log.find(replacedRoot(text, root)), std::string::npos) << text << "\n" << run.log;
-    if (c.once) EXPECT_EQ(occurrences(run.log, c.once), 1u) << c.once << "\n" << run.log;
+    if (c.once) {
+        EXPECT_EQ(occurrences(run.log, c.once), 1u) << c.once << "\n" << run.log;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -332,7 +332,9 @@ TEST_F(FileUtilsTest, WritingPropertyListsKeepsToTheQuota) {
         EXPECT_LE(sdk::writableFolderBytes(), uint64_t(256) << 10);
         struct stat st;
         EXPECT_EQ(stat(path.c_str(), &st) == 0, c.fits);
-        if (!c.fits) EXPECT_TRUE(log.contains("writeToFile: refused to write " + path)) << log.all();
+        if (!c.fits) {
+            EXPECT_TRUE(log.contains("writeToFile: refused to write " + path)) << log.all();
+        }
     }
     sdk::writableQuotaLimit().reset();
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "CCDirector.h"
@@ -80,6 +81,33 @@ TEST_F(LayerRenderTest, GradientCornersMatchTheirComputedColours)
                 EXPECT_NEAR(p[ch], want, 1.0) << "corner (" << c.x << "," << c.y << ") channel " << ch;
             }
         }
+    }
+}
+
+// A gentle gradient over the whole screen (20 steps of red over 960 rows)
+// shows no bands: rounded alike, each row would be one colour and the
+// colour would jump a whole step every 48 rows; dithered, the mean of
+// each row follows the gradient.
+TEST_F(LayerRenderTest, AGentleGradientShowsNoBands)
+{
+    for (GLubyte alpha : {GLubyte(255), GLubyte(130)}) {
+        SCOPED_TRACE(alpha == 255 ? "opaque" : "translucent");
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        CCLayerGradient* g = CCLayerGradient::create(ccc4(20, 10, 60, alpha), ccc4(40, 20, 80, alpha));
+        ASSERT_NE(g, nullptr);
+        g->setContentSize(CCSizeMake(kWidth, kHeight));
+        g->draw();
+        talvotest::Image px = gl.read();
+        double previous = -1, largestJump = 0;
+        for (int y = 0; y < kHeight; ++y) {
+            double sum = 0;
+            for (int x = 0; x < kWidth; ++x) sum += talvotest::atGL(px, x, y)[0];
+            const double mean = sum / kWidth;
+            if (previous >= 0) largestJump = std::max(largestJump, std::fabs(mean - previous));
+            previous = mean;
+        }
+        EXPECT_LT(largestJump, 0.5);
     }
 }
 

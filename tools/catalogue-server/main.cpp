@@ -36,8 +36,14 @@ void usage(FILE* to) {
                  "  --packages DIR       the packages served as the catalogue's items\n"
                  "  --client-text TEXT   the client text of the requests' signatures (default: the settings')\n"
                  "  --settings-out FILE  write the settings that point the application at this server\n"
-                 "  --serve-seconds N    serve for N seconds, then stop (default 600)\n"
-                 "  --write-archive      write the bundle's archive of the scripts (local) or of package ID\n");
+                 "  --serve-seconds N    serve for N seconds, then stop (default 600; SIGTERM or SIGINT stops\n"
+                 "                       it sooner), then list the requests it answered\n"
+                 "  --write-archive local|ID PACKAGES OUT.zip\n"
+                 "                       write the application bundle's archive of the scripts (local) or of\n"
+                 "                       package ID, read from the packages folder PACKAGES, to OUT.zip, and exit\n"
+                 "  --help               this text\n"
+                 "The settings (the client text, the limits) are read from the usual files and from the file\n"
+                 "TALVO_SETTINGS names (docs/settings.md).\n");
 }
 
 int refuse(const std::string& why) {

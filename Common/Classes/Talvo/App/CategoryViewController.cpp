@@ -88,7 +88,14 @@ void CategoryViewController::viewDidLoad() {
 
 void CategoryViewController::viewDidAppear(bool) {
     NSLog("CategoryViewController viewDidAppear");
-    if (fetchedRCTypes.empty()) fetchedRCTypes = TalvoCoreData::searchWallpaperTypeArray();
+    // The grid's stand-in category of installed packages, while the store
+    // has none, and the store's list once it has one.
+    const ThumbnailViewController* grid = ThumbnailViewController::sharedInstance();
+    if (fetchedRCTypes.empty() || fetchedRCTypes[0].tag == ThumbnailViewController::kInstalledTag)
+        fetchedRCTypes = TalvoCoreData::searchWallpaperTypeArray();
+    if (fetchedRCTypes.empty() && !grid->fetchedRCTypes.empty() &&
+        grid->fetchedRCTypes[0].tag == ThumbnailViewController::kInstalledTag)
+        fetchedRCTypes = grid->fetchedRCTypes;
     collectionView()->reloadData();
 }
 

@@ -4,6 +4,7 @@
 #include "TalvoConstants.h"
 
 #include "Foundation/NSBundle.h"
+#include "Foundation/PackageContract.h"
 #include "Foundation/NSLog.h"
 #include "UIKit/SDKProgressHUD.h"
 #include "UIKit/SDKSlidingViewController.h"
@@ -12,6 +13,9 @@
 #include "UIKit/UINavigationController.h"
 #include "UIKit/UIRefreshControl.h"
 #include "UIKit/UIWindow.h"
+
+#include <algorithm>
+#include <dirent.h>
 
 namespace talvopapers {
 
@@ -200,8 +204,10 @@ void ThumbnailViewController::typesDownloadFinish() {
     fetchedRCTypes = TalvoCoreData::searchWallpaperTypeArray();
     if (fetchedRCTypes.empty()) {
         // Nothing listed: the chain ends here, so the overlay goes and the
-        // user hears why (it would otherwise stay up for good).
+        // user hears why (it would otherwise stay up for good), over what
+        // the device holds.
         removeHUD();
+        showInstalledPackages();
         showNetworkErrorToast();
         return;
     }
@@ -216,6 +222,12 @@ void ThumbnailViewController::refreshCollectionView() {
     if (fetchedRCTypes.empty()) return;
     NSLog("refreshCollectionView has type data");
     const WallpaperType& t = fetchedRCTypes[static_cast<size_t>(selectedIndex)];
+    // The installed packages stand in for a catalogue not reached yet: a
+    // refresh asks for the catalogue's categories again.
+    if (t.tag == kInstalledTag) {
+        TalvoPostUtils::sharedInstance()->postForWallpaperTypes();
+        return;
+    }
     std::string time = TalvoCoreData::searchWallpaperTypeTimestampByTypeTag(t.tag).value_or(t.time);
     TalvoPostUtils::sharedInstance()->postForWallpaperItemsByTypeTag(t.tag, time);
 }
@@ -230,7 +242,7 @@ void ThumbnailViewController::itemsDownloadFinish() {
 }
 
 void ThumbnailViewController::refreshData() {
-    if (fetchedRCTypes.empty()) {
+    if (fetchedRCTypes.empty() || fetchedRCTypes[0].tag == kInstalledTag) {
         NSLog("get Types");
         showHUD();
         TalvoPostUtils::sharedInstance()->postForWallpaperTypes();
@@ -260,27 +272,92 @@ void ThumbnailViewController::selectSomeTypeWithIndex(int index) {
 
 void ThumbnailViewController::reloadData() {
     if (fetchedRCTypes.empty()) return;
-    fetchedRCItems = TalvoCoreData::searchWallpaperItemsArrayByTypeTag(fetchedRCTypes[static_cast<size_t>(selectedIndex)].tag);
+    const std::string& tag = fetchedRCTypes[static_cast<size_t>(selectedIndex)].tag;
+    fetchedRCItems = tag == kInstalledTag ? installedPackages() : TalvoCoreData::searchWallpaperItemsArrayByTypeTag(tag);
     collectionView()->reloadData();
 }
 
 void ThumbnailViewController::networkNotReachable() {
     NSLog("------------ 断网");
     removeHUD();
-    showNetworkErrorToast();
+    // What is shown is settled first, so that the message can say whether
+    // anything is.
     refreshCurrentDataForNetworkError();
+    showNetworkErrorToast();
 }
 
 void ThumbnailViewController::showNetworkErrorToast() {
     TalvoAppDelegate* app = TalvoAppDelegate::appDelegate();
     UIView* on = app && app->window() ? static_cast<UIView*>(app->window()) : view();
-    sdk::makeToast(on, NSLocalizedString("NetworkReachableError"), 2.0, "center", NSLocalizedString("ToastTitle"));
+    const char* message = fetchedRCTypes.empty() ? "NetworkReachableErrorNothingStored" : "NetworkReachableError";
+    sdk::makeToast(on, NSLocalizedString(message), 2.0, "center", NSLocalizedString("ToastTitle"));
+}
+
+std::vector<WallpaperItem> ThumbnailViewController::installedPackages() {
+    // Each installed package has its configuration in software/wallpaper.
+    std::vector<std::string> ids;
+    const std::string folder = sdk::package::packagesRoot() + "/software/wallpaper";
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (dirent* e = readdir(dir)) {
+            std::string id;
+            if (sdk::package::isConfigRelativePath(std::string("software/wallpaper/") + e->d_name, &id)) ids.push_back(id);
+        }
+        closedir(dir);
+    }
+    std::sort(ids.begin(), ids.end(), [](const std::string& a, const std::string& b) {
+        return a.size() != b.size() ? a.size() < b.size() : a < b;
+    });
+    std::vector<WallpaperItem> items;
+    for (const std::string& id : ids) {
+        WallpaperItem item;
+        item.itemID = id;
+        item.typeTag = kInstalledTag;
+        item.name = id;
+        item.thumbLocalpath = StringNil;
+        item.hThumbLocalpath = StringNil;
+        item.zipLocalpath = StringNil;
+        item.zipDownloaded = true;
+        items.push_back(item);
+    }
+    return items;
+}
+
+bool ThumbnailViewController::showInstalledPackages() {
+    std::vector<WallpaperItem> items = installedPackages();
+    if (items.empty()) {
+        NSLog("grid: no category and no package stored on the device; nothing to show");
+        fetchedRCTypes.clear();
+        fetchedRCItems.clear();
+        collectionView()->reloadData();
+        return false;
+    }
+    std::string ids;
+    for (const WallpaperItem& item : items) ids += (ids.empty() ? "" : ", ") + item.itemID;
+    NSLog("grid: no category stored; showing the %zu package(s) installed on the device: %s", items.size(), ids.c_str());
+    WallpaperType installed;
+    installed.typeID = "0";
+    installed.name = NSLocalizedString("InstalledCategory");
+    installed.tag = kInstalledTag;
+    installed.show = "1";
+    installed.sequence = "0";
+    installed.color = "#4a90d9";
+    installed.localpath = StringNil;
+    installed.time = "0";
+    fetchedRCTypes = {installed};
+    selectedIndex = 0;
+    updateNaviBar();
+    fetchedRCItems = std::move(items);
+    collectionView()->reloadData();
+    return true;
 }
 
 void ThumbnailViewController::refreshCurrentDataForNetworkError() {
     if (m_pRefreshControl) m_pRefreshControl->endRefreshing();
     fetchedRCTypes = TalvoCoreData::searchWallpaperTypeArray();
-    if (fetchedRCTypes.empty()) return;
+    if (fetchedRCTypes.empty()) {
+        showInstalledPackages();
+        return;
+    }
     if (selectedIndex >= static_cast<int>(fetchedRCTypes.size()))
         selectedIndex = static_cast<int>(fetchedRCTypes.size()) - 1;
     updateNaviBar();
@@ -306,6 +383,8 @@ void ThumbnailViewController::loadThumbnail(ThumbnailViewCell* cell, const Wallp
     cell->imageView()->setUrlIndex(0);
     auto target = std::make_shared<CellImageTarget>(cell->imageView());
     cell->imageTarget = target;
+    // An installed package has no thumbnail on the device: the placeholder.
+    if (item.typeTag == kInstalledTag) target->setImageData(kPlaceholderImage);
     if (item.thumbLocalpath == StringNil) return;
     TalvoPostUtils::sharedInstance()->downloadImageForImageView(target, item.thumbLocalpath, kPlaceholderImage);
 }

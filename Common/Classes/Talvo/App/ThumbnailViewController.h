@@ -96,6 +96,14 @@ public:
     void removeHUD();
     void showNetworkErrorToast();
     void refreshCurrentDataForNetworkError();
+    // With no category stored (an offline first run), what the device
+    // holds stands in for the catalogue: one category of the packages
+    // installed on it, each one downloaded (a tap previews it). False,
+    // and nothing shown, when no package is installed either.
+    bool showInstalledPackages();
+    // The stand-in category's tag; no catalogue category has it.
+    static constexpr const char* kInstalledTag = "installed";
+    static std::vector<WallpaperItem> installedPackages();
     bool isLiveCategorySelected() const;
 
     int collectionViewNumberOfItemsInSection(UICollectionView* cv, int section) override;
