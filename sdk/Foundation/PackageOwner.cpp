@@ -31,11 +31,6 @@ std::vector<std::string> partsOf(const std::string& canonical) {
     return parts;
 }
 
-std::string folderOf(const std::string& canonical) {
-    const size_t slash = canonical.rfind('/');
-    return slash == std::string::npos ? "" : canonical.substr(0, slash);
-}
-
 // The id whose configuration canonical names, letters in either case;
 // "" when it names none.
 std::string configurationOf(const std::string& canonical) {
@@ -203,10 +198,13 @@ bool PackageOwners::folderOwnedByOther(const std::string& folder, const std::str
 }
 
 bool PackageOwners::folderHoldsRecordOfOther(const std::string& folder, const std::string& id) const {
-    const std::string key = folded(folder);
-    for (const auto& recorded : m_recorded) {
-        if (recorded.second == id || folderOf(recorded.first) != key) continue;
-        if (!layoutOwnerOf(recorded.first).isPackage(id)) return true;
+    // The records below folder lie together in the map; only those
+    // directly inside it count.
+    const std::string prefix = folder.empty() ? "" : folded(folder) + "/";
+    for (auto it = m_recorded.lower_bound(prefix); it != m_recorded.end() && it->first.compare(0, prefix.size(), prefix) == 0;
+         ++it) {
+        if (it->second == id || it->first.find('/', prefix.size()) != std::string::npos) continue;
+        if (!layoutOwnerOf(it->first).isPackage(id)) return true;
     }
     return false;
 }

@@ -133,6 +133,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     const char* tmp = std::getenv("TALVO_TEST_TMP");
     g_top = std::string(tmp ? tmp : "/tmp") + "/fuzz-installer-" + std::to_string(getpid());
     fs::remove_all(g_top);
+    std::atexit([] {
+        std::error_code ec;
+        fs::remove_all(g_top, ec);
+    });
     g_template = g_top + "/template";
     // 4524 installed from its archive, 4528 laid out by hand and recorded
     // as a host does, a file 4524's record lists outside its folder, the
