@@ -54,10 +54,13 @@ PathOwner layoutOwnerOf(const std::string& canonical) {
     }
     const std::vector<std::string> parts = partsOf(canonical);
     const std::string& top = parts[0];
+    // The folders packages' own files lie in, spelt as the layout spells
+    // them (in other letters they would be other folders here).
     const auto shared = [&](const char* name, bool holdsPackages) {
         owner.kind = PathOwner::Shared;
         owner.id = name;
-        owner.holdsPackages = holdsPackages;
+        owner.holdsPackages = holdsPackages && (canonical == "res" || canonical == kConfigTopFolder ||
+                                                canonical == std::string(kConfigTopFolder) + "/wallpaper");
         return owner;
     };
     for (const char* name : {kSharedScriptFolder, kOwnersFolder, kArchiveFolder})

@@ -60,7 +60,8 @@ struct PathOwner {
     // Package: what says so: "configuration", "layout" or "record".
     std::string by;
     // Shared: a folder every package's own files lie in ("res",
-    // "software", "software/wallpaper"); making it changes nothing.
+    // "software", "software/wallpaper", spelt so); making it changes
+    // nothing.
     bool holdsPackages = false;
     bool isPackage(const std::string& which) const { return kind == Package && id == which; }
     bool isOtherPackage(const std::string& which) const { return kind == Package && id != which; }

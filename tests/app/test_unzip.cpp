@@ -214,6 +214,7 @@ TEST_F(UnzipTest, EveryEntryIsCheckedAsItLands) {
         {"a folder where another package's configuration goes",
          {{"software/wallpaper/wallpaper_item_4526_zh_CN.xml/", "", ArchiveEntry::Directory}}},
         {"a folder in the shared scripts", {{"script/local/", "", ArchiveEntry::Directory}}},
+        {"the shared configuration folder in other letters", {{"./SOFTWARE/wallpaper/", "", ArchiveEntry::Directory}}},
         {"the ownership records in other letters", {file(".Owners/4524", "4525/dawn.qjm")}},
         {"the folder of package folders as a file", {file("res")}},
     };

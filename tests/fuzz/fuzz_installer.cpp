@@ -88,8 +88,10 @@ bool below(const std::string& path, const std::string& folder) {
     return path == folder || path.compare(0, folder.size() + 1, folder + "/") == 0;
 }
 
+// An id as the system takes ids: up to 18 digits (a longer run of digits
+// names no package).
 bool isId(const std::string& s) {
-    if (s.empty()) return false;
+    if (s.empty() || s.size() > 18) return false;
     for (char c : s)
         if (c < '0' || c > '9') return false;
     return true;
@@ -219,11 +221,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     for (const auto& [path, bytes] : after) {
         if (before.count(path) || (path == ".owners/" + id) || mayTouch(path, id, ownRecord, otherRecords)) continue;
-        // Folders on the way to its own files are made as needed.
+        // Folders on the way to what it may make are made as needed.
         if (bytes == "/") {
             bool onTheWay = false;
             for (const auto& [other, b] : after)
-                if (!before.count(other) && b != "/" && below(other, path) && mayTouch(other, id, ownRecord, otherRecords))
+                if (!before.count(other) && other != path && below(other, path) &&
+                    mayTouch(other, id, ownRecord, otherRecords))
                     onTheWay = true;
             if (onTheWay) continue;
         }
