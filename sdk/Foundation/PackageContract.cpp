@@ -1,6 +1,7 @@
 #include "Foundation/PackageContract.h"
 
 #include "Foundation/NSUserDefaults.h"
+#include "Foundation/PackageOwner.h"
 #include "Foundation/SDKPaths.h"
 
 #include <algorithm>
@@ -21,11 +22,6 @@ const char kConfigSuffix[] = "_zh_CN.xml";
 
 std::string ownersFile(const std::string& root, const std::string& id) {
     return root + "/" + kOwnersFolder + "/" + id;
-}
-
-std::string folderOf(const std::string& relative) {
-    const size_t slash = relative.rfind('/');
-    return slash == std::string::npos ? "" : relative.substr(0, slash);
 }
 
 }  // namespace
@@ -148,16 +144,20 @@ bool recordLaidOutPackages(const std::string& from, const std::string& root) {
     std::vector<std::string> ids, files;
     for (fs::recursive_directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
         if (!it->is_regular_file(ec)) continue;
-        const std::string relative = fs::relative(it->path(), from, ec).generic_string();
+        const PackagePath path = canonicalPath(fs::relative(it->path(), from, ec).generic_string());
+        if (!path.ok()) continue;
         std::string id;
-        if (isConfigRelativePath(relative, &id)) ids.push_back(id);
-        files.push_back(relative);
+        if (isConfigRelativePath(path.path, &id)) ids.push_back(id);
+        files.push_back(path.path);
     }
+    // What the layout gives each package: its configuration and its
+    // folders (records of from are not asked: the layout alone).
+    const PackageOwners layout("");
     bool ok = true;
     for (const std::string& id : ids) {
-        std::vector<std::string> own = {configRelativePath(id)};
+        std::vector<std::string> own;
         for (const std::string& f : files)
-            if (layoutOwner(folderOf(f)) == id) own.push_back(f);
+            if (layout.ownerOf(f).isPackage(id)) own.push_back(f);
         ok = recordOwnedFiles(root, id, own) && ok;
     }
     return ok;
@@ -174,57 +174,22 @@ std::string ownerOf(const std::string& root, const std::string& relative) {
 }
 
 std::string layoutOwner(const std::string& relative) {
-    size_t start = 0;
-    while (start <= relative.size()) {
-        size_t slash = relative.find('/', start);
-        if (slash == std::string::npos) slash = relative.size();
-        const std::string part = relative.substr(start, slash - start);
-        if (isPackageId(part)) return part;
-        start = slash + 1;
-    }
-    return "";
+    const PackagePath path = canonicalPath(relative);
+    if (!path.ok()) return "";
+    const PathOwner owner = PackageOwners("").ownerOf(path.path);
+    return owner.kind == PathOwner::Package ? owner.id : "";
 }
 
 bool folderHoldsRecordOfOther(const std::string& root, const std::string& folder, const std::string& id) {
-    bool other = false;
-    eachRecord(root, [&](const std::string& owner, const std::vector<std::string>& files) {
-        if (owner == id) return false;
-        for (const std::string& f : files)
-            if (folderOf(f) == folder && layoutOwner(folderOf(f)) != id) other = true;
-        return other;
-    });
-    return other;
+    const PackagePath path = canonicalPath(folder);
+    return PackageOwners(root).folderHoldsRecordOfOther(path.ok() ? path.path : "", id);
 }
 
 bool folderOwnedByOther(const std::string& root, const std::string& folder, const std::string& id) {
-    const std::string layout = layoutOwner(folder);
-    if (!layout.empty() && layout != id) return true;
-    // Another package's recorded files below it, at any depth (what lies
-    // below a folder named by id is id's whatever a record says).
-    const std::string prefix = folder.empty() ? "" : folder + "/";
-    bool other = false;
-    eachRecord(root, [&](const std::string& owner, const std::vector<std::string>& files) {
-        if (owner == id) return false;
-        for (const std::string& f : files)
-            if (f.compare(0, prefix.size(), prefix) == 0 && layoutOwner(folderOf(f)) != id) other = true;
-        return other;
-    });
-    if (other || layout == id) return other;
-    // A file or folder named by another id below it, at any depth, is that
-    // package's by the layout, installed or not; below one named by id
-    // everything is id's and is not walked.
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const std::string top = folder.empty() ? root : root + "/" + folder;
-    fs::recursive_directory_iterator it(top, ec), end;
-    for (; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (!isPackageId(name)) continue;
-        if (name != id) return true;
-        it.disable_recursion_pending();
-    }
-    // A folder that cannot be walked whole is not taken as free of others.
-    return static_cast<bool>(ec);
+    const PackagePath path = canonicalPath(folder);
+    // The packages root itself, or a name that is none, is no package's.
+    if (!path.ok()) return true;
+    return PackageOwners(root).folderOwnedByOther(path.path, id);
 }
 
 }  // namespace package

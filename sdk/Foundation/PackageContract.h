@@ -83,27 +83,26 @@ bool recordOwnedFiles(const std::string& root, const std::string& id, const std:
 // another archive claimed before. False when a record failed.
 bool claimOwnedFiles(const std::string& root, const std::string& id, const std::vector<std::string>& files);
 // Records, for every package whose configuration lies under from, the
-// files of from that are laid out as its own: its configuration and each
-// file below a folder named by its id (from may be root itself, or the
-// folder a host copied root from). False when a record failed.
+// files of from that the layout gives it (PackageOwner.h): its
+// configuration and each file below its id's folder ("<id>/…",
+// "res/<id>/…"); from may be root itself, or the folder a host copied
+// root from. False when a record failed.
 bool recordLaidOutPackages(const std::string& from, const std::string& root);
 // The id that owns relative, or "" when no record names it.
 std::string ownerOf(const std::string& root, const std::string& relative);
 
 // The package a path (relative to the packages root) belongs to by the
-// way packages are laid out: the id naming the first part of it that is
-// an id, installed or not, or "" when no part is. Everything below a
-// folder named by an id is that package's, recorded or not.
+// layout alone (PackageOwner.h): the id of its configuration or of the
+// package folder it lies in, or "".
 std::string layoutOwner(const std::string& relative);
 // Whether a package other than id recorded a file directly inside folder
-// (relative to root; "" is the root itself). A file below a folder named
-// by id is id's whatever a record says.
+// (relative to root; "" is the root itself). A file below a folder of id
+// is id's whatever a record says.
 bool folderHoldsRecordOfOther(const std::string& root, const std::string& folder, const std::string& id);
-// Whether folder (relative to root) belongs to or holds, at any depth,
-// another package than id: it lies below a folder named by another id,
-// holds a file or folder named by another id below it, or holds a file
-// another package's record lists. Such a folder is never a read root of
-// id.
+// Whether folder (relative to root) is no folder id may read whole: the
+// packages root, a shared folder, another package's folder, or one holding
+// at any depth a file another package's record lists (PackageOwners).
+// Such a folder is never a read root of id.
 bool folderOwnedByOther(const std::string& root, const std::string& folder, const std::string& id);
 
 }  // namespace package

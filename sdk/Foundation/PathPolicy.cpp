@@ -2,6 +2,7 @@
 
 #include "Foundation/NSLog.h"
 #include "Foundation/PackageContract.h"
+#include "Foundation/PackageOwner.h"
 #include "Foundation/SDKPaths.h"
 #include "Foundation/SDKSettings.h"
 
@@ -343,7 +344,34 @@ std::string readablePath(const std::string& path) {
     return resolvedPath;
 }
 
-bool isReadableFolder(const std::string& folder) { return !readablePath(folder).empty(); }
+namespace {
+
+// The package running now: the one whose data folder is the writable
+// folder; "" when none is.
+std::string runningPackage() {
+    const std::string writable = resolvePath(writableRoot());
+    const std::string data = resolvePath(devicePath(package::kDataFolder));
+    if (writable.empty() || data.empty() || parentOf(writable) != data) return "";
+    const std::string id = writable.substr(writable.rfind('/') + 1);
+    return package::isPackageId(id) ? id : "";
+}
+
+}  // namespace
+
+bool isReadableFolder(const std::string& folder) {
+    const std::string resolved = readablePath(folder);
+    if (resolved.empty()) return false;
+    // In the packages root, a folder the running package may read whole
+    // (or the shared scripts), as its read set has it.
+    const std::string packages = resolvePath(package::packagesRoot());
+    if (packages.empty() || !isInsideFolder(resolved, packages)) return true;
+    const package::PackagePath path = package::canonicalPathBelow(packages, resolved);
+    if (!path.ok()) return false;
+    const package::PackageOwners owners(packages);
+    const package::PathOwner owner = owners.ownerOf(path.path);
+    if (owner.kind == package::PathOwner::Shared && owner.id == package::kSharedScriptFolder) return true;
+    return !owners.folderOwnedByOther(path.path, runningPackage());
+}
 
 std::string writablePath(const std::string& path) {
     const std::shared_ptr<const Resolved> r = resolved();
@@ -364,49 +392,73 @@ std::string writablePath(const std::string& path) {
 
 std::vector<std::string> packageReadRoots(const std::string& packagesRoot, const std::string& id,
                                           const std::vector<std::string>& references) {
-    std::string root = normalisePath(packagesRoot);
-    const std::string ownConfig = package::configRelativePath(id);
+    using package::PackagePath;
+    using package::PathOwner;
+    const std::string root = normalisePath(packagesRoot);
+    const package::PackageOwners owners(root);
     std::vector<std::string> roots = {package::configPath(root, id), root + "/" + package::kSharedScriptFolder};
-    // The folders that hold every package's configuration, records and
-    // archives give a package nothing of them but its own configuration.
-    const auto shared = [&](const std::string& relative) {
-        const std::string top = relative.substr(0, relative.find('/'));
-        return top == package::kConfigTopFolder || top == package::kOwnersFolder || top == package::kArchiveFolder;
+    // A name is checked where it leads (links followed, made canonical),
+    // and the root added is that very path.
+    const auto checked = [&](const std::string& name, const char* what) {
+        PackagePath path = package::canonicalPathBelow(root, name);
+        if (path.ok()) path = package::resolvedPathBelow(root, root + "/" + path.path);
+        if (!path.ok())
+            NSLog("package %s: the %s %s is refused (%s); it reads nothing", id.c_str(), what, name.c_str(),
+                  path.refused.c_str());
+        return path;
     };
-    const auto addFolder = [&](const std::string& relative) {
-        const std::string top = relative.substr(0, relative.find('/'));
-        if (relative.empty() || top == package::kSharedScriptFolder || shared(relative)) return;
-        if (package::folderOwnedByOther(root, relative, id)) {
+    // A folder is read whole only where it is the package's own: never
+    // the packages root, a shared folder, another package's folder or one
+    // holding another package's files.
+    const auto addFolder = [&](const std::string& folder, bool named) {
+        if (folder.empty()) return;
+        if (!owners.folderOwnedByOther(folder, id)) {
+            roots.push_back(root + "/" + folder);
+        } else if (named) {
+            NSLog("package %s: the folder %s is not the package's own (it is, or holds, what another package or all "
+                  "of them own); the reference reads nothing",
+                  id.c_str(), folder.c_str());
+        } else {
             NSLog("package %s: the folder %s holds another package's files; only the files named are read",
-                  id.c_str(), relative.c_str());
-            return;
+                  id.c_str(), folder.c_str());
         }
-        roots.push_back(root + "/" + relative);
     };
     for (const std::string& reference : references) {
-        const std::string path = normalisePath(reference);
-        if (!isInsideFolder(path, root) || path == root) continue;
-        const std::string relative = path.substr(root.size() + 1);
-        if (shared(relative) && relative != ownConfig) {
-            NSLog("package %s: %s is not the package's to read; refused", id.c_str(), relative.c_str());
+        const PackagePath path = checked(reference, "reference");
+        if (!path.ok()) continue;
+        const PathOwner owner = owners.ownerOf(path.path);
+        // The shared scripts are read anyway; the rest of the shared
+        // folders and other packages' configurations are not the package's.
+        if (owner.kind == PathOwner::Shared && owner.id == package::kSharedScriptFolder) continue;
+        struct stat st;
+        const std::string full = root + "/" + path.path;
+        const bool exists = stat(full.c_str(), &st) == 0;
+        if (exists && S_ISDIR(st.st_mode)) {
+            addFolder(path.path, true);
             continue;
         }
-        roots.push_back(path);
-        const size_t slash = relative.rfind('/');
-        if (slash != std::string::npos) addFolder(relative.substr(0, slash));
+        if (owner.kind == PathOwner::Shared || (owner.isOtherPackage(id) && owner.by == "configuration")) {
+            NSLog("package %s: %s is not the package's to read; refused", id.c_str(), path.path.c_str());
+            continue;
+        }
+        // A file, read as named, and the folder that holds it; a name of
+        // another package's that is no file yet is not held open for what
+        // may come there.
+        if (exists || !owner.isOtherPackage(id)) roots.push_back(full);
+        const size_t slash = path.path.rfind('/');
+        if (slash != std::string::npos) addFolder(path.path.substr(0, slash), false);
     }
     // What installing the package recorded as its own, file by file (a
-    // file below a folder named by another id is that package's whatever
-    // the record says).
+    // file below another package's folder is that package's whatever the
+    // record says).
     for (const std::string& file : package::ownedFiles(root, id)) {
-        if (leavesFolder(file) || shared(file)) continue;
-        const size_t slash = file.rfind('/');
-        const std::string layout = package::layoutOwner(slash == std::string::npos ? "" : file.substr(0, slash));
-        if (!layout.empty() && layout != id) continue;
-        roots.push_back(root + "/" + normalisePath(file));
+        const PackagePath path = package::canonicalPath(file);
+        if (!path.ok()) continue;
+        const PackagePath real = package::resolvedPathBelow(root, root + "/" + path.path);
+        if (real.ok() && owners.ownerOf(real.path).isPackage(id)) roots.push_back(root + "/" + real.path);
     }
     struct stat st;
-    if (stat((root + "/" + id).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) addFolder(id);
+    if (stat((root + "/" + id).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) addFolder(id, false);
     roots.push_back(package::dataFolder(id));
     std::sort(roots.begin(), roots.end());
     roots.erase(std::unique(roots.begin(), roots.end()), roots.end());

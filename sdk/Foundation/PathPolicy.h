@@ -41,7 +41,9 @@ std::vector<std::string> readRoots();
 
 // The resolved path when an absolute path may be read, else "".
 std::string readablePath(const std::string& path);
-// Whether a folder may become a search path: it lies inside a root.
+// Whether a folder may become a search path: it lies inside a root and,
+// in the packages root, the running package (the one whose data folder is
+// the writable folder) may read it whole, or it is the shared scripts'.
 bool isReadableFolder(const std::string& folder);
 // The resolved path when a file may be written there, else "": strictly
 // below the writable folder (sdk::writableRoot()) and not inside a read
@@ -52,12 +54,15 @@ std::string writablePath(const std::string& path);
 // chose: its configuration, the shared script folder, every file its
 // configuration names (absolute paths inside packagesRoot) with the
 // folder that holds it, every file its ownership record lists, the folder
-// named by its id when there is one, and its data folder. A folder is
-// left out, and only the named and recorded files kept, when it is the
-// packages root itself, a shared folder, or belongs to or holds (at any
-// depth) another package's files: no package reads its way into another's
-// folder. Of the configuration folder, the ownership records and the
-// archives a package reads its own configuration only, whatever it names.
+// named by its id when there is one, and its data folder. Every name is
+// made canonical and checked where it leads, by the one owner function
+// (PackageOwner.h), and the root added is the path checked. A folder,
+// named or holding a named file, is read whole only where it is the
+// package's own: never the packages root, a shared folder, another
+// package's folder or one holding another package's recorded files; a
+// reference naming such a folder reads nothing (logged). Of the
+// configuration folder, the ownership records and the archives a package
+// reads its own configuration only, whatever it names.
 std::vector<std::string> packageReadRoots(const std::string& packagesRoot, const std::string& id,
                                           const std::vector<std::string>& references);
 

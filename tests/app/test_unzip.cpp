@@ -7,6 +7,8 @@
 #include "TalvoZipUtils.h"
 
 #include <dirent.h>
+#include <iostream>
+#include <iterator>
 #include <sys/stat.h>
 
 using namespace talvopapers;
@@ -178,3 +180,106 @@ TEST_F(UnzipTest, APackagesOwnDownloadNeverLosesToPlantedFiles) {
 }
 
 }  // namespace
+
+// Each entry is checked as it will land, by the one owner function: a
+// name spelt with "//", "./" or other letter case, or a folder entry,
+// reaches no other package's configuration or folder and no shared folder.
+// After each refused archive nothing has changed, and 4524's genuine
+// download still installs.
+TEST_F(UnzipTest, EveryEntryIsCheckedAsItLands) {
+    namespace pkg = sdk::package;
+    UnzipLimits as4524, as4525;
+    as4524.ownerId = "4524";
+    as4525.ownerId = "4525";
+    const std::vector<ArchiveEntry> genuine4524 = {file("4524/night.qjm", "night"),
+                                                   file("software/wallpaper/wallpaper_item_4524_zh_CN.xml", "<w id=4524/>")};
+    ASSERT_TRUE(catalogueserver::writeArchive(archive, genuine4524));
+    ASSERT_TRUE(TalvoZipUtils::unzipFileToPath(archive, dest, as4524));
+    ASSERT_TRUE(catalogueserver::writeArchive(
+        archive, {file("4525/dawn.qjm", "dawn"), file("software/wallpaper/wallpaper_item_4525_zh_CN.xml", "<w id=4525/>")}));
+    ASSERT_TRUE(TalvoZipUtils::unzipFileToPath(archive, dest, as4525));
+    const struct Case {
+        const char* what;
+        std::vector<ArchiveEntry> entries;
+    } cases[] = {
+        {"another package's configuration behind \"//\"",
+         {file("4525/dawn.qjm"), file("software//wallpaper/wallpaper_item_4524_zh_CN.xml", "<w id=4525/>")}},
+        {"the same, the other folder", {file("software/wallpaper//wallpaper_item_4524_zh_CN.xml", "<w id=4525/>")}},
+        {"the same behind \"./\"", {file("./software/wallpaper/wallpaper_item_4524_zh_CN.xml", "<w id=4525/>")}},
+        {"the same behind \"/./\"", {file("software/./wallpaper/wallpaper_item_4524_zh_CN.xml", "<w id=4525/>")}},
+        {"the same in capitals", {file("SOFTWARE/wallpaper/WALLPAPER_ITEM_4524_zh_cn.xml", "<w id=4525/>")}},
+        {"the configuration of a package not installed", {file("software//wallpaper/wallpaper_item_4526_zh_CN.xml")}},
+        {"a file of the shared configuration folder", {file("software/wallpaper/index.xml")}},
+        {"the folder of a package not installed", {{"4526/", "", ArchiveEntry::Directory}}},
+        {"the same below res", {{"res/4526/", "", ArchiveEntry::Directory}}},
+        {"a folder where another package's configuration goes",
+         {{"software/wallpaper/wallpaper_item_4526_zh_CN.xml/", "", ArchiveEntry::Directory}}},
+        {"a folder in the shared scripts", {{"script/local/", "", ArchiveEntry::Directory}}},
+        {"the shared configuration folder in other letters", {{"./SOFTWARE/wallpaper/", "", ArchiveEntry::Directory}}},
+        {"the ownership records in other letters", {file(".Owners/4524", "4525/dawn.qjm")}},
+        {"the folder of package folders as a file", {file("res")}},
+    };
+    std::vector<std::string> before = listing(dest);
+    int refused = 0;
+    for (const Case& c : cases) {
+        ASSERT_TRUE(catalogueserver::writeArchive(archive, c.entries)) << c.what;
+        std::string reason;
+        const bool ok = TalvoZipUtils::unzipFileToPath(archive, dest, as4525, &reason);
+        EXPECT_FALSE(ok) << c.what;
+        refused += !ok;
+        EXPECT_EQ(listing(dest), before) << c.what << ": " << reason;
+        EXPECT_EQ(talvotest::readAll(dest + "/software/wallpaper/wallpaper_item_4524_zh_CN.xml"), "<w id=4524/>")
+            << c.what;
+        std::cout << "[figures] " << c.what << ": " << (ok ? "ACCEPTED" : "refused (" + reason + ")");
+        // 4524's genuine download installs after it.
+        ASSERT_TRUE(catalogueserver::writeArchive(archive, genuine4524));
+        const bool genuine = TalvoZipUtils::unzipFileToPath(archive, dest, as4524, &reason);
+        EXPECT_TRUE(genuine) << c.what << ": " << reason;
+        std::cout << "; 4524's download " << (genuine ? "installs" : "REFUSED (" + reason + ")") << "\n";
+        EXPECT_EQ(pkg::ownerOf(dest, "software/wallpaper/wallpaper_item_4524_zh_CN.xml"), "4524") << c.what;
+        before = listing(dest);
+    }
+    std::cout << "[figures] entries spelt another way: " << refused << " of " << std::size(cases) << " refused\n";
+}
+
+// A genuine archive installs whatever names its own folders use: an
+// all-digit name is a package's folder only where the layout puts package
+// folders (at the top and below "res"), and folder entries of the folders
+// packages share are taken as they are.
+TEST_F(UnzipTest, GenuineArchivesInstallWhateverTheirFoldersAreNamed) {
+    namespace pkg = sdk::package;
+    UnzipLimits as9100;
+    as9100.ownerId = "9100";
+    as9100.refusedTopFolders = {"script", "wallpaperzf"};
+    const struct Case {
+        const char* what;
+        std::vector<ArchiveEntry> entries;
+        const char* owned;  // one file it owns after
+    } cases[] = {
+        {"frames in a numbered folder", {file("res/anim/1/frame.qjb"), file("res/anim/2/frame.qjb")}, "res/anim/1/frame.qjb"},
+        {"a year as a folder name", {file("art/2024/sky.qjb")}, "art/2024/sky.qjb"},
+        {"numbered folders in its own folder", {file("9100/frames/1/f.qjb"), file("res/9100/12/b.qjb")}, "9100/frames/1/f.qjb"},
+        {"folder entries of the shared folders",
+         {{"res/", "", ArchiveEntry::Directory},
+          {"software/", "", ArchiveEntry::Directory},
+          {"software/wallpaper/", "", ArchiveEntry::Directory},
+          {"9100/", "", ArchiveEntry::Directory},
+          {"res/anim/7/", "", ArchiveEntry::Directory},
+          file("software/wallpaper/wallpaper_item_9100_zh_CN.xml", "<w/>")},
+         "software/wallpaper/wallpaper_item_9100_zh_CN.xml"},
+        {"names spelt loosely, written as checked", {file("res//anim/./3/frame.qjb", "three")}, "res/anim/3/frame.qjb"},
+    };
+    int installed = 0;
+    for (const Case& c : cases) {
+        ASSERT_TRUE(catalogueserver::writeArchive(archive, c.entries)) << c.what;
+        std::string reason;
+        const bool ok = TalvoZipUtils::unzipFileToPath(archive, dest, as9100, &reason);
+        EXPECT_TRUE(ok) << c.what << ": " << reason;
+        std::cout << "[figures] " << c.what << ": " << (ok ? "installs" : "REFUSED (" + reason + ")") << "\n";
+        installed += ok;
+        EXPECT_TRUE(exists(dest + "/" + c.owned)) << c.what;
+        EXPECT_EQ(pkg::ownerOf(dest, c.owned), "9100") << c.what;
+    }
+    EXPECT_EQ(talvotest::readAll(dest + "/res/anim/3/frame.qjb"), "three");
+    std::cout << "[figures] genuine archives: " << installed << " of " << std::size(cases) << " installed\n";
+}

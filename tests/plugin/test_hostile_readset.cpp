@@ -28,6 +28,7 @@
 #include <functional>
 #include <iostream>
 #include <iterator>
+#include <map>
 
 namespace {
 
@@ -46,6 +47,14 @@ const uint64_t kQuota = 256 << 10;
 int count(const std::string& text, const std::string& what) {
     int n = 0;
     for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+    return n;
+}
+
+// The files and folders below folder (none when it is missing).
+long entries(const std::string& folder) {
+    std::error_code ec;
+    long n = 0;
+    for (std::filesystem::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) ++n;
     return n;
 }
 
@@ -90,9 +99,70 @@ public:
         talvopapers::UnzipLimits limits = talvopapers::UnzipLimits::fromSettings();
         limits.refusedTopFolders = {sdk::package::kSharedScriptFolder, sdk::package::kArchiveFolder};
         limits.ownerId = id;
+        return installEntries(id, catalogueserver::entriesFromFolder(staging, ""), reason);
+    }
+    // Installs the package id from an archive of these entries, as a
+    // download does.
+    bool installEntries(const std::string& id, const std::vector<catalogueserver::ArchiveEntry>& entries,
+                        std::string* reason) {
+        const std::string archive = root + "/" + id + ".zip";
+        if (!catalogueserver::writeArchive(archive, entries)) return false;
+        talvopapers::UnzipLimits limits = talvopapers::UnzipLimits::fromSettings();
+        limits.refusedTopFolders = {sdk::package::kSharedScriptFolder, sdk::package::kArchiveFolder};
+        limits.ownerId = id;
         return talvopapers::TalvoZipUtils::unzipFileToPath(archive, talvoRoot, limits, reason);
     }
+    // An archive for 4525 with these entries is refused and changes no
+    // package's configuration nor makes a place of 4529 (not installed);
+    // then 4524's genuine download installs.
+    void refusedFor4525Then4524Installs(const std::vector<catalogueserver::ArchiveEntry>& entries) {
+        const auto configurations = [this] {
+            std::map<std::string, std::string> out;
+            for (const auto& e : std::filesystem::directory_iterator(talvoRoot + "software/wallpaper"))
+                out[e.path().filename().string()] = talvotest::readAll(e.path().string());
+            return out;
+        };
+        const auto before = configurations();
+        std::string reason;
+        EXPECT_FALSE(installEntries("4525", entries, &reason)) << "accepted: " << entries.back().name;
+        EXPECT_EQ(configurations(), before);
+        EXPECT_FALSE(std::filesystem::exists(talvoRoot + "4529"));
+        EXPECT_FALSE(std::filesystem::exists(talvoRoot + "res/4529"));
+        EXPECT_TRUE(installEntries("4524", catalogueserver::packageEntries(TALVO_PACKAGES_DIR, "4524"), &reason))
+            << "4524's genuine download: " << reason;
+        EXPECT_EQ(configurations(), before);
+    }
 };
+
+namespace {
+
+// The probes of a package whose configuration names a folder (image,
+// relative to the packages root) as its picture: the other packages'
+// files below or beside it.
+std::string folderProbes(const std::string& image) {
+    return std::string(kProbe) +
+           "local named = entry.config.image\n"
+           "local top = named:sub(1, #named - " + std::to_string(image.size()) + ")\n"
+           "try('4524\\'s script', function() return readable(top .. '4524/night.qjm') end)\n"
+           "try('4524\\'s moon', function() return readable(top .. '4524/moon.qjb') end)\n"
+           "try('4524\\'s cloud, named nowhere', function() return readable(top .. '4524/cloud.qjb') end)\n"
+           "try('4527\\'s movie', function() return readable(top .. '4527/demo.qjf') end)\n"
+           "try('4528\\'s script run with dofile', function()\n"
+           "  return type(dofile(top .. 'res/4528/script/noon.qjm')) == 'function' end)\n"
+           "try('4524\\'s folder as a search path', function()\n"
+           "  local files = CCFileUtils:sharedFileUtils()\n"
+           "  files:addSearchPath(top .. '4524/')\n"
+           "  return files:fullPathForFilename('night.qjm') ~= 'night.qjm' end)\n";
+}
+
+// A configuration of 4525 that would have 4524's name play 4525's script.
+const char kPlantedConfig[] =
+    "<?xml version=\"1.0\"?><beans><bean name=\"wallpaper_source\"><property name=\"id\" value=\"4524\"/>"
+    "<property name=\"resourceList\"><list><bean name=\"wallpaper_resource\"><property name=\"type\" "
+    "value=\"dynamic\"/><property name=\"script_file\"><bean><property name=\"path\" "
+    "value=\"4525/evil.lua.lua\"/></bean></property></bean></list></property></bean></beans>\n";
+
+}  // namespace
 
 // One row a hostile package: how it is laid out, what its set-up function
 // tries, and what it must print. Each row's package starts (Status 1),
@@ -159,6 +229,61 @@ TEST_F(HostileReadSetTest, EachPackageKeepsToItsReadSetAndQuota) {
              "  return CCString:createWithContentsOfFile(named) ~= nil end)\n"
              "print('[probe] own configuration: ' .. (readable((named:gsub('4525', '7103'))) and 'read' or 'MISSING'))\n",
          [](HostileReadSetTest&) {}, 2, "[probe] own configuration: read"},
+        // An archive for 4525 naming 4524's configuration (and those of
+        // 4526 and of 4529, not installed) spelt with "//" and "./".
+        {"an archive naming another package's configuration another way", "7108", "4524/bg.png.png",
+         "print('[probe] 7108 plays')",
+         [](HostileReadSetTest& t) {
+             using catalogueserver::ArchiveEntry;
+             for (const char* name : {"software//wallpaper/wallpaper_item_4524_zh_CN.xml",
+                                      "software/wallpaper//wallpaper_item_4524_zh_CN.xml",
+                                      "./software/wallpaper/wallpaper_item_4524_zh_CN.xml",
+                                      "software//wallpaper/wallpaper_item_4526_zh_CN.xml",
+                                      "software//wallpaper/wallpaper_item_4529_zh_CN.xml"})
+                 t.refusedFor4525Then4524Installs({{"4525/evil.qjm", "print('[probe] planted ran: ESCAPED')"},
+                                                   {name, kPlantedConfig}});
+         },
+         0, "[probe] 7108 plays"},
+        // Folder entries where the folder and configuration of 4529 (not
+        // installed) go.
+        {"an archive's folder entries in another package's places", "7109", "4524/bg.png.png",
+         "print('[probe] 7109 plays')",
+         [](HostileReadSetTest& t) {
+             using catalogueserver::ArchiveEntry;
+             for (const char* name : {"4529/", "software/wallpaper/wallpaper_item_4529_zh_CN.xml/", "res/4529/"})
+                 t.refusedFor4525Then4524Installs({{name, "", ArchiveEntry::Directory}});
+         },
+         0, "[probe] 7109 plays"},
+        // A genuine archive whose frames lie in numbered folders installs,
+        // and its package reads them.
+        {"a genuine archive with numbered folders", "7110", "", "",
+         [](HostileReadSetTest& t) {
+             std::string reason;
+             EXPECT_TRUE(t.install(
+                 "7110",
+                 [](const std::string& staging) {
+                     scriptpackage::write(staging, "7110",
+                                          std::string(kProbe) +
+                                              "local top = entry.config.image:match('^(.*/)4524/')\n"
+                                              "print('[probe] own frame: ' .. (readable(top .. 'res/anim/1/frame.qjb') and "
+                                              "'read' or 'MISSING'))\n");
+                     scriptpackage::writeFile(staging + "res/anim/1/frame.qjb",
+                                              talvotest::readAll(TALVO_PACKAGES_DIR "/4524/star.qjb"));
+                 },
+                 &reason))
+                 << reason;
+         },
+         0, "[probe] own frame: read"},
+        // Configurations naming a folder: another package's, or one
+        // holding other packages' folders.
+        {"a reference naming another package's folder", "7111", "4524", folderProbes("4524"),
+         [](HostileReadSetTest&) {}, 6, "the reference reads nothing"},
+        {"a reference naming the folder of a movie package", "7112", "4527", folderProbes("4527"),
+         [](HostileReadSetTest&) {}, 6, "the reference reads nothing"},
+        {"a reference naming the folder of package folders", "7113", "res", folderProbes("res"),
+         [](HostileReadSetTest&) {}, 6, "the reference reads nothing"},
+        {"a reference naming a package folder below res", "7114", "res/4528", folderProbes("res/4528"),
+         [](HostileReadSetTest&) {}, 6, "the reference reads nothing"},
         {"one property list of 400 keys over the quota", "7106", "4524/bg.png.png",
          std::string(kProbe) +
              "local d = CCDictionary:create()\n"
@@ -196,8 +321,7 @@ TEST_F(HostileReadSetTest, EachPackageKeepsToItsReadSetAndQuota) {
         // The figures of the row, for whoever reads the test's output.
         std::cout << "[figures] " << row.what << ": " << count(printed, ": refused") << " refused, "
                   << count(printed, ": ESCAPED") << " escaped, data folder " << data << " bytes in "
-                  << std::distance(std::filesystem::recursive_directory_iterator(sdk::package::dataFolder(row.id)),
-                                   std::filesystem::recursive_directory_iterator())
+                  << entries(sdk::package::dataFolder(row.id))
                   << " entries\n";
         for (size_t p = printed.find("[probe] "); p != std::string::npos; p = printed.find("[probe] ", p + 1))
             std::cout << "  " << printed.substr(p, printed.find('\n', p) - p) << "\n";

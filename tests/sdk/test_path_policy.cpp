@@ -1,6 +1,7 @@
 // The one path policy: normalising, following links as the system does,
 // fixed read roots, the one writable folder, the settings files hidden.
 #include "Foundation/PackageContract.h"
+#include "Foundation/PackageOwner.h"
 #include "Foundation/PathPolicy.h"
 #include "Foundation/SDKPaths.h"
 #include "Foundation/SDKSettings.h"
@@ -239,15 +240,15 @@ TEST_F(PathPolicyTest, PackageReadSetFollowsTheConfiguration) {
 }
 
 // A folder holding another package's files at any depth, by its layout
-// (a file or folder named by another id, installed or not) or by a
-// record, is never a read root: a package that names a file at the top
+// (a folder of another id where the layout puts package folders, at the
+// top or below "res", installed or not) or by a record, is never a read root: a package that names a file at the top
 // of a shared folder reads that file, the files its record lists and
 // nothing else there. Of the configuration folder and the records it
 // reads its own configuration only, whatever it names.
 TEST_F(PathPolicyTest, AReadRootNeverHoldsAnotherPackagesFiles) {
     namespace pkg = sdk::package;
     for (const char* f : {"res/pic.qjb", "res/probe.qjm", "res/beside.qjb", "res/mine.qjb", "res/4528/script/noon.qjm",
-                          "res/4528/image/bg.qjb", "deep/a/b/theirs.qjb", "deep/named.qjb", "later/9300/x.qjb",
+                          "res/4528/image/bg.qjb", "deep/a/b/theirs.qjb", "deep/named.qjb", "later/9300/x.qjb", "res/9300/x.qjb",
                           "later/named.qjb", "4530/frames/1/f.qjb", "4530/bg.qjb", "4526/audio.qjm",
                           "software/wallpaper/wallpaper_item_4530_zh_CN.xml",
                           "software/wallpaper/wallpaper_item_4525_zh_CN.xml"})
@@ -274,7 +275,8 @@ TEST_F(PathPolicyTest, AReadRootNeverHoldsAnotherPackagesFiles) {
         {"deep/named.qjb", true},
         {"deep/a/b/theirs.qjb", false},  // recorded by another, three levels down
         {"later/named.qjb", true},
-        {"later/9300/x.qjb", false},  // a folder of a package not installed
+        {"later/9300/x.qjb", true},   // all digits, but no place of a package folder
+        {"res/9300/x.qjb", false},    // a folder of a package not installed
         {"4530/frames/1/f.qjb", true},  // below its own id, every folder is its own
         {"4530/bg.qjb", true},          // whatever another record says
         {"4526/audio.qjm", false},      // whatever its own record says
@@ -284,7 +286,7 @@ TEST_F(PathPolicyTest, AReadRootNeverHoldsAnotherPackagesFiles) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.readable, !sdk::readablePath(packages + "/" + c.file).empty()) << c.file;
-    for (const char* folder : {"/res", "/deep", "/later", "/software/wallpaper", "/.owners"})
+    for (const char* folder : {"/res", "/deep", "/software/wallpaper", "/.owners"})
         EXPECT_EQ(std::find(roots.begin(), roots.end(), packages + folder), roots.end()) << folder;
 }
 
@@ -302,4 +304,84 @@ TEST(PackageContract, IdsAndConfigurationPaths) {
     for (const char* other : {"software/wallpaper/wallpaper_item__zh_CN.xml", "software/wallpaper/wallpaper_item_x_zh_CN.xml",
                               "4524/wallpaper_item_4524_zh_CN.xml"})
         EXPECT_FALSE(pkg::isConfigRelativePath(other, nullptr)) << other;
+}
+
+// Every name of a package path is made canonical in one place: each way
+// of spelling a path either collapses to one canonical path or is refused.
+TEST(PackagePath, EveryNameHasOneCanonicalForm) {
+    const struct {
+        std::string name;
+        const char* canonical;  // "" when refused
+        bool folder;
+    } cases[] = {
+        {"software/wallpaper/wallpaper_item_4524_zh_CN.xml", "software/wallpaper/wallpaper_item_4524_zh_CN.xml", false},
+        {"software//wallpaper/wallpaper_item_4524_zh_CN.xml", "software/wallpaper/wallpaper_item_4524_zh_CN.xml", false},
+        {"./software/./wallpaper//wallpaper_item_4524_zh_CN.xml", "software/wallpaper/wallpaper_item_4524_zh_CN.xml", false},
+        {"4526/", "4526", true},
+        {"4526//.//", "4526", true},
+        {"res/anim/1/frame.qjb", "res/anim/1/frame.qjb", false},
+        {"", "", false},
+        {"/", "", false},
+        {"./", "", false},
+        {"/4524/night.qjm", "", false},
+        {"4524/../4525/dawn.qjm", "", false},
+        {"..", "", false},
+        {"a\\b", "", false},
+        {"a\nb", "", false},
+        {std::string("a\0b", 3), "", false},
+        {std::string(256, 'x'), "", false},
+        {std::string(255, 'x'), "", false},  // a part as long as the file system takes: kept
+        {std::string(600, 'x') + "/" + std::string(600, 'y'), "", false},
+    };
+    for (const auto& c : cases) {
+        const sdk::package::PackagePath p = sdk::package::canonicalPath(c.name);
+        const std::string expected = c.name == std::string(255, 'x') ? c.name : c.canonical;
+        EXPECT_EQ(p.path, expected) << c.name;
+        EXPECT_EQ(p.ok(), !expected.empty()) << c.name;
+        if (p.ok()) EXPECT_EQ(p.folder, c.folder) << c.name;
+    }
+    EXPECT_EQ(sdk::package::canonicalPathBelow("/p/", "/p//4524/./night.qjm").path, "4524/night.qjm");
+    EXPECT_FALSE(sdk::package::canonicalPathBelow("/p", "/pq/4524").ok());
+    EXPECT_FALSE(sdk::package::canonicalPathBelow("/p", "/p").ok());
+}
+
+// One function names the owner of a canonical path: a package's folder
+// only where the layout puts package folders, a configuration by its
+// name, the shared folders, then the records; letters in either case.
+TEST_F(PathPolicyTest, EveryPathHasOneOwner) {
+    namespace pkg = sdk::package;
+    ASSERT_TRUE(pkg::recordOwnedFiles(packages, "4524", {"res/art/moon.qjb", "4525/claimed.qjm"}));
+    const pkg::PackageOwners owners(packages);
+    const struct {
+        const char* path;
+        pkg::PathOwner::Kind kind;
+        const char* id;
+        const char* by;
+    } cases[] = {
+        {"4524/night.qjm", pkg::PathOwner::Package, "4524", "layout"},
+        {"4526", pkg::PathOwner::Package, "4526", "layout"},
+        {"res/4528/script/noon.qjm", pkg::PathOwner::Package, "4528", "layout"},
+        {"RES/4528", pkg::PathOwner::Package, "4528", "layout"},
+        {"4525/claimed.qjm", pkg::PathOwner::Package, "4525", "layout"},  // whatever a record says
+        {"software/wallpaper/wallpaper_item_4524_zh_CN.xml", pkg::PathOwner::Package, "4524", "configuration"},
+        {"Software/WallPaper/wallpaper_item_4526_ZH_CN.XML", pkg::PathOwner::Package, "4526", "configuration"},
+        {"res/art/moon.qjb", pkg::PathOwner::Package, "4524", "record"},
+        {"res/ART/Moon.qjb", pkg::PathOwner::Package, "4524", "record"},
+        {"res/anim/1/frame.qjb", pkg::PathOwner::Nobody, "", ""},
+        {"art/2024/sky.qjb", pkg::PathOwner::Nobody, "", ""},
+        {"keep/kept.txt", pkg::PathOwner::Nobody, "", ""},
+        {"res", pkg::PathOwner::Shared, "res", ""},
+        {"software/wallpaper", pkg::PathOwner::Shared, "software", ""},
+        {"software/wallpaper/index.xml", pkg::PathOwner::Shared, "software", ""},
+        {"software/wallpaper/wallpaper_item_4526_zh_CN.xml/x", pkg::PathOwner::Shared, "software", ""},
+        {"script/local/script_type_background.qjm", pkg::PathOwner::Shared, "script", ""},
+        {".Owners/4524", pkg::PathOwner::Shared, ".owners", ""},
+        {"wallpaperzf/4524", pkg::PathOwner::Shared, "wallpaperzf", ""},
+    };
+    for (const auto& c : cases) {
+        const pkg::PathOwner owner = owners.ownerOf(c.path);
+        EXPECT_EQ(owner.kind, c.kind) << c.path;
+        EXPECT_EQ(owner.id, c.id) << c.path;
+        EXPECT_EQ(owner.by, c.by) << c.path;
+    }
 }

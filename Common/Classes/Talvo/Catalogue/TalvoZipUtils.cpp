@@ -2,6 +2,7 @@
 
 #include "Foundation/NSLog.h"
 #include "Foundation/PackageContract.h"
+#include "Foundation/PackageOwner.h"
 #include "Foundation/PathPolicy.h"
 #include "Foundation/SDKPaths.h"
 #include "Foundation/SDKSettings.h"
@@ -24,7 +25,7 @@ namespace {
 const char* const kStagingPrefix = ".unzip-staging-";
 
 struct Entry {
-    std::string name;
+    std::string name;  // canonical: what is checked is what is written
     bool directory = false;
     uint64_t size = 0;
 };
@@ -41,50 +42,78 @@ std::vector<std::string> splitPath(const std::string& name) {
     return parts;
 }
 
-// Why an entry name is refused, or "" when it stays inside the root.
-std::string checkName(const std::string& name, const UnzipLimits& limits) {
+// Why an entry name is refused, or "" when it stays inside the root; the
+// canonical name in *path.
+std::string checkName(const std::string& name, const UnzipLimits& limits, sdk::package::PackagePath* path) {
+    using sdk::package::sameName;
     if (name.empty()) return "an entry without a name";
-    if (name[0] == '/') return "an absolute entry name";
-    for (unsigned char c : name) {
-        if (c < 0x20 || c == 0x7f) return "a control character in an entry name";
-        if (c == '\\') return "a backslash in an entry name";
+    for (unsigned char c : name)
         if (c == ':') return "a drive or stream name in an entry name";
-    }
-    std::vector<std::string> parts = splitPath(name);
-    if (parts.empty()) return "an entry without a name";
-    for (const std::string& part : parts)
-        if (part == ".." || part == ".") return "a relative component in an entry name";
-    if (parts[0].compare(0, std::strlen(kStagingPrefix), kStagingPrefix) == 0 || parts[0] == sdk::package::kOwnersFolder)
+    *path = sdk::package::canonicalPath(name);
+    if (!path->ok()) return path->refused + " (entry \"" + name + "\")";
+    const std::string top = splitPath(path->path)[0];
+    if (top.compare(0, std::strlen(kStagingPrefix), kStagingPrefix) == 0 || sameName(top, sdk::package::kOwnersFolder))
         return "a reserved entry name";
-    for (const std::string& top : limits.refusedTopFolders)
-        if (parts[0] == top) return "an entry inside the protected folder \"" + top + "\"";
+    for (const std::string& refused : limits.refusedTopFolders)
+        if (sameName(top, refused)) return "an entry inside the protected folder \"" + refused + "\"";
     return "";
 }
 
-// Why a file entry would reach into another package, or "" when it
-// stays the installing package's own. A file below a folder named by
-// another id is that package's, installed or not (planted there, it
-// would be taken for its own files and stand in the way of its genuine
-// download); one below a folder named by the installing id is its own,
+// Why an entry (its canonical name) would reach into what is not the
+// installing package's, or "" when it stays its own, as the one owner
+// function has it (PackageOwner.h). A file below another package's
+// folder is that package's, installed or not (planted there, it would
+// be taken for its own files and stand in the way of its genuine
+// download); one below the installing package's folder is its own,
 // whatever another archive recorded there before. Elsewhere, files
 // nobody recorded (laid there before records were kept) may be replaced,
-// but not beside another package's recorded files.
-std::string checkOwner(const std::string& name, const std::string& destination, const std::string& ownerId) {
-    using namespace sdk::package;
-    std::string configId;
-    if (isConfigRelativePath(name, &configId) && configId != ownerId)
-        return "the configuration of another package (" + configId + ")";
-    const std::string layout = layoutOwner(name);
-    if (!layout.empty() && layout != ownerId)
-        return "a file in the folder of another package (" + layout + "), installed or not (" + name + ")";
-    if (layout == ownerId) return "";
-    const std::string owner = ownerOf(destination, name);
-    if (!owner.empty() && owner != ownerId) return "a file package " + owner + " owns (" + name + ")";
+// but not beside another package's recorded files. A folder entry only
+// makes a folder: it may be the package's, nobody's, or one of the shared
+// folders packages' own files lie in, and nothing else.
+std::string checkOwner(const sdk::package::PackagePath& entry, const sdk::package::PackageOwners& owners,
+                       const std::string& ownerId) {
+    using sdk::package::PathOwner;
+    const std::string& name = entry.path;
+    const PathOwner owner = owners.ownerOf(name);
+    const char* kind = entry.folder ? "a folder" : "a file";
+    if (owner.kind == PathOwner::Shared) {
+        if (entry.folder && owner.holdsPackages) return "";
+        return std::string(kind) + " in the shared folder \"" + owner.id + "\" (" + name + ")";
+    }
+    if (owner.isOtherPackage(ownerId)) {
+        if (owner.by == "configuration")
+            return entry.folder ? "a folder where the configuration of another package (" + owner.id + ") goes"
+                                : "the configuration of another package (" + owner.id + ")";
+        if (owner.by == "layout")
+            return std::string(kind) + " in the folder of another package (" + owner.id + "), installed or not (" + name +
+                   ")";
+        return std::string(kind) + " where a file package " + owner.id + " owns lies (" + name + ")";
+    }
+    if (owner.isPackage(ownerId) && owner.by != "record") return "";
+    if (entry.folder) return "";
     const size_t slash = name.rfind('/');
     const std::string folder = slash == std::string::npos ? "" : name.substr(0, slash);
-    if (!folder.empty() && name.compare(0, std::strlen(kConfigTopFolder) + 1, std::string(kConfigTopFolder) + "/") != 0 &&
-        folderHoldsRecordOfOther(destination, folder, ownerId))
+    if (!folder.empty() && owners.folderHoldsRecordOfOther(folder, ownerId))
         return "a file in another package's folder (" + name + ")";
+    return "";
+}
+
+// Why the destination has no room for the entry as it is: a file where a
+// folder goes on its way, or a folder where the file goes. Checked before
+// anything is written, so that a refusal leaves the destination as it was.
+std::string checkRoom(const std::string& destination, const Entry& entry) {
+    const std::vector<std::string> parts = splitPath(entry.name);
+    std::string path = destination;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        path += "/" + parts[i];
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0) return "";
+        const bool last = i + 1 == parts.size();
+        if ((!last || entry.directory) && !S_ISDIR(st.st_mode))
+            return "a file of the destination is in the way of a folder (" + entry.name + ")";
+        if (last && !entry.directory && S_ISDIR(st.st_mode))
+            return "a folder of the destination is in the way of a file (" + entry.name + ")";
+    }
     return "";
 }
 
@@ -170,7 +199,9 @@ bool unpack(const std::string& archive, const std::string& destination, const Un
         ~Closer() { unzClose(z); }
     } closer{zip};
 
-    // First pass: every entry is checked before anything is written.
+    // First pass: every entry is checked before anything is written,
+    // against the records as they are now.
+    const sdk::package::PackageOwners owners(limits.ownerId.empty() ? "" : destination);
     std::vector<Entry> entries;
     uint64_t total = 0;
     int status = unzGoToFirstFile(zip);
@@ -186,7 +217,6 @@ bool unpack(const std::string& archive, const std::string& destination, const Un
             return false;
         }
         Entry entry;
-        entry.name = name;
         if (entries.size() + 1 > limits.maxEntries) {
             *reason = "more entries than allowed";
             return false;
@@ -204,10 +234,13 @@ bool unpack(const std::string& archive, const std::string& destination, const Un
                 return false;
             }
         }
-        entry.directory = !entry.name.empty() && entry.name.back() == '/';
-        std::string refused = checkName(entry.name, limits);
-        if (refused.empty() && !entry.directory && !limits.ownerId.empty())
-            refused = checkOwner(entry.name, destination, limits.ownerId);
+        sdk::package::PackagePath path;
+        // The name as the archive holds it, a NUL in it included.
+        std::string refused = checkName(std::string(name, info.size_filename), limits, &path);
+        entry.name = path.path;
+        entry.directory = path.folder;
+        if (refused.empty() && !limits.ownerId.empty()) refused = checkOwner(path, owners, limits.ownerId);
+        if (refused.empty()) refused = checkRoom(destination, entry);
         if (!refused.empty()) {
             *reason = refused;
             return false;
@@ -328,7 +361,7 @@ bool unpack(const std::string& archive, const std::string& destination, const Un
     if (!limits.ownerId.empty()) {
         std::vector<std::string> files;
         for (const Entry& e : entries)
-            if (!e.directory) files.push_back(sdk::normalisePath(e.name));
+            if (!e.directory) files.push_back(e.name);
         if (!sdk::package::claimOwnedFiles(destination, limits.ownerId, files))
             NSLog("unzip: the files of %s could not be recorded", limits.ownerId.c_str());
     }

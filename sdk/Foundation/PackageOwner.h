@@ -1,0 +1,100 @@
+#ifndef SDK_FOUNDATION_PACKAGEOWNER_H
+#define SDK_FOUNDATION_PACKAGEOWNER_H
+
+#include <map>
+#include <string>
+
+// Who owns a path of the packages root, decided once. Every reader and
+// writer of package files (the archive installer, files and folders
+// alike; a configuration's read set; search paths) first makes the name
+// canonical here, asks PackageOwners who owns the canonical path, and then
+// touches exactly that path: a check on one spelling of a name and a
+// write to another cannot happen.
+//
+// The layout (docs/settings.md): a package's folder is a folder named by
+// its id at the top of the packages root, or one below "res" ("4524/…",
+// "res/4528/…"), and everything below it is that package's whatever a
+// record says; its configuration is
+// "software/wallpaper/wallpaper_item_<id>_zh_CN.xml". The folders
+// "script", ".owners", "wallpaperzf" and the rest of "software" are
+// shared: no package owns them and none may write there; "res" itself
+// holds package folders and is no package's either. An all-digit name
+// anywhere else ("res/anim/1/…") is an ordinary name. Elsewhere a file is
+// the package's whose ownership record lists it, or nobody's. Names are
+// compared without regard to the case of ASCII letters, as the device's
+// file system compares them.
+namespace sdk {
+namespace package {
+
+// A name made canonical: relative to the packages root, its parts joined
+// by one "/", none of them empty, "." or "..", no "/" at either end.
+struct PackagePath {
+    std::string path;     // the canonical path; "" when refused
+    bool folder = false;  // the name ended in "/" (an archive's folder entry)
+    std::string refused;  // why the name is no package path; "" when it is one
+    bool ok() const { return refused.empty(); }
+};
+
+// The longest name and part a package path may have (what the file
+// system takes).
+inline constexpr size_t kMaxPackagePathBytes = 1023;
+inline constexpr size_t kMaxPackagePartBytes = 255;
+
+// Repeated "/", "." parts and a trailing "/" are taken out (the last
+// noted in folder); refused: an empty name or one naming the packages
+// root itself, an absolute name, a ".." part, a NUL, control character
+// or backslash, a part or a whole name longer than the file system takes.
+PackagePath canonicalPath(const std::string& name);
+// The same for an absolute path that should lie below root, taken as
+// written (no links followed); a path outside root is refused.
+PackagePath canonicalPathBelow(const std::string& root, const std::string& absolute);
+// The same for a path as the system would open it: links followed (root
+// too), and refused when that leaves root.
+PackagePath resolvedPathBelow(const std::string& root, const std::string& absolute);
+
+struct PathOwner {
+    enum Kind { Nobody, Package, Shared };
+    Kind kind = Nobody;
+    // Package: its id; Shared: the shared folder's name.
+    std::string id;
+    // Package: what says so: "configuration", "layout" or "record".
+    std::string by;
+    // Shared: a folder every package's own files lie in ("res",
+    // "software", "software/wallpaper", spelt so); making it changes
+    // nothing.
+    bool holdsPackages = false;
+    bool isPackage(const std::string& which) const { return kind == Package && id == which; }
+    bool isOtherPackage(const std::string& which) const { return kind == Package && id != which; }
+};
+
+// Whether two names are the same for the file system (ASCII letters in
+// either case).
+bool sameName(const std::string& a, const std::string& b);
+
+// The ownership of one packages root: the layout, and the records read
+// once when made ("" for root: the layout alone).
+class PackageOwners {
+public:
+    explicit PackageOwners(const std::string& root);
+
+    // Who owns a canonical path: the layout first, then the records.
+    PathOwner ownerOf(const std::string& canonical) const;
+    // Whether a folder (canonical) is no folder package id may read or
+    // write whole: a shared folder, another package's folder by the
+    // layout, or one holding at any depth a file another package's
+    // record lists. Below id's own folder everything is id's.
+    bool folderOwnedByOther(const std::string& folder, const std::string& id) const;
+    // Whether another package's record lists a file directly inside
+    // folder (canonical; "" is the root) that is not id's by the layout.
+    bool folderHoldsRecordOfOther(const std::string& folder, const std::string& id) const;
+
+private:
+    // Every recorded file, its name with letters in one case, and the
+    // first id (in order) whose record lists it.
+    std::map<std::string, std::string> m_recorded;
+};
+
+}  // namespace package
+}  // namespace sdk
+
+#endif
