@@ -105,7 +105,7 @@ void keepDirector(CCDirector* director, DirectorState& s) {
     s.paused = director->isPaused();
     s.displayStats = director->isDisplayStats();
     s.projection = director->getProjection();
-    s.depthTest = glIsEnabled(GL_DEPTH_TEST) == GL_TRUE;
+    s.depthTest = EAGLContext::currentContext() && glIsEnabled(GL_DEPTH_TEST) == GL_TRUE;
     s.contentScale = director->getContentScaleFactor();
     s.animationInterval = director->getAnimationInterval();
     s.linkInterval = CCDirectorCaller::sharedDirectorCaller()->interval();
@@ -274,9 +274,12 @@ void HostEngineState::keepOnce() {
     if (s_kept) return;
     CCDirector* director = CCDirector::sharedDirector();
     State& s = s_state;
+    // GL state is read in the engine's context; the caller's goes back.
+    EAGLContext* current = EAGLContext::currentContext();
     useEngineContext();
     keepDirector(director, s.director);
     keepView(director->getOpenGLView(), s.view);
+    if (current && current != EAGLContext::currentContext()) EAGLContext::setCurrentContext(current);
     keepStatics(s.statics);
     keepAudio(s.audio);
     keepFiles(s.files);
