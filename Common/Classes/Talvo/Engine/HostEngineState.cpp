@@ -68,6 +68,9 @@ struct StaticsState {
     float sceneResolutionScale = 1.0f;
 };
 
+// The volumes of an audio engine just started.
+constexpr float kNewEngineVolume = 1.0f;
+
 // The audio engine's volumes, when the host had started it.
 struct AudioState {
     bool running = false;
@@ -245,16 +248,14 @@ void restoreStatics(const StaticsState& s) {
 
 void restoreAudio(const AudioState& s) {
     if (!TalvoAudio::SimpleAudioEngine::hasSharedEngine()) return;
-    if (!s.running) {
-        // The package started the engine: it goes with the package, and
-        // the next one starts an engine afresh, at the volumes every new
-        // engine has.
-        TalvoAudio::SimpleAudioEngine::end();
-        return;
-    }
+    // A host that had not started the engine left it at the volumes every
+    // engine starts with (full: the music player's and the listener's
+    // gain); the engine itself stays, for the next package to play on.
+    const float music = s.running ? s.musicVolume : kNewEngineVolume;
+    const float effects = s.running ? s.effectsVolume : kNewEngineVolume;
     TalvoAudio::SimpleAudioEngine* audio = TalvoAudio::SimpleAudioEngine::sharedEngine();
-    if (audio->getBackgroundMusicVolume() != s.musicVolume) audio->setBackgroundMusicVolume(s.musicVolume);
-    if (audio->getEffectsVolume() != s.effectsVolume) audio->setEffectsVolume(s.effectsVolume);
+    if (audio->getBackgroundMusicVolume() != music) audio->setBackgroundMusicVolume(music);
+    if (audio->getEffectsVolume() != effects) audio->setEffectsVolume(effects);
 }
 
 void restoreFiles(const FilesState& s) {

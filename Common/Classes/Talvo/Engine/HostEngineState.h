@@ -14,8 +14,8 @@
 // - class statics: the textures' default alpha pixel format and the PVR
 //   premultiplied flag, the font menu items' font name and size, the
 //   scene reader's resolution scale;
-// - the audio engine's music and effects volumes (an engine the package
-//   started goes with it);
+// - the audio engine's music and effects volumes (as a new engine has
+//   them when the host had not started one);
 // - the file utilities: search paths, resolution order, filename lookup
 //   dictionary, popup notify, and the lookups cached from them.
 // Kept once per director, before its first package, and put back each
