@@ -38,8 +38,9 @@
 // A package may change the engine the host lent it, or ask to end it; the
 // next package (the default one, here) must play as it plays after a
 // benign package: as many frames presented, the same pixels, touches
-// heard, and the director, scheduler, touch dispatcher, notification node
-// and GL view as the host set them.
+// heard, and the director, scheduler, touch dispatcher, notification node,
+// GL view, texture defaults, audio volumes and file lookups as the host
+// set them.
 class HostileEngineStateTest : public HostilePackageFixture {
 protected:
     void SetUp() override {
