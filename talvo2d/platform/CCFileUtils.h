@@ -44,6 +44,7 @@ public:
     virtual std::string fullPathForFilename(const char* pszFileName);
     virtual void loadFilenameLookupDictionaryFromFile(const char* filename);
     virtual void setFilenameLookupDictionary(CCDictionary* pFilenameLookupDict);
+    CCDictionary* getFilenameLookupDictionary() const { return m_filenameLookup; }
     virtual const char* fullPathFromRelativeFile(const char* pszFilename, const char* pszRelativeFile);
     virtual void setSearchResolutionsOrder(const std::vector<std::string>& searchResolutionsOrder);
     virtual void addSearchResolutionsOrder(const char* order);

@@ -477,6 +477,8 @@ void CCTexture2D::PVRImagesHavePremultipliedAlpha(bool haveAlphaPremultiplied) {
     PVRHaveAlphaPremultiplied_ = haveAlphaPremultiplied;
 }
 
+bool CCTexture2D::pvrImagesHavePremultipliedAlpha() { return PVRHaveAlphaPremultiplied_; }
+
 void CCTexture2D::resizeForBg(int width, int height) {
     m_uPixelsWide = static_cast<unsigned int>(width);
     m_uPixelsHigh = static_cast<unsigned int>(height);

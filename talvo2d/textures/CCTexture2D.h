@@ -126,6 +126,7 @@ public:
     static void setDefaultAlphaPixelFormat(CCTexture2DPixelFormat format);
     static CCTexture2DPixelFormat defaultAlphaPixelFormat();
     static void PVRImagesHavePremultipliedAlpha(bool haveAlphaPremultiplied);
+    static bool pvrImagesHavePremultipliedAlpha();
 
     const CCSize& getContentSizeInPixels();
     bool hasPremultipliedAlpha();
