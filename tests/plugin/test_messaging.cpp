@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -362,33 +363,43 @@ public:
 
 private:
     // Only system calls from here on: this is a child of a test process.
+    // The process sleeps in poll() until the server drops one of its
+    // connections, and connects again at the next millisecond's tick, so
+    // that a silent process costs the machine nothing while it is silent.
     [[noreturn]] static void hold(const std::string& folder, const std::string& name, int each) {
-        std::vector<int> fds(size_t(each), -1);
+        std::vector<pollfd> fds(static_cast<size_t>(each));
+        for (struct pollfd& p : fds) p = {-1, POLLIN, 0};
         const int dir = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         sockaddr_un addr;
         std::memset(&addr, 0, sizeof addr);
         addr.sun_family = AF_UNIX;
         const std::string path = "/proc/self/fd/" + std::to_string(dir) + name;
         std::memcpy(addr.sun_path, path.c_str(), std::min(path.size(), sizeof addr.sun_path - 1));
-        for (int pass = 0; pass < 60000; ++pass) {
-            for (int& fd : fds) {
-                if (fd >= 0) {
-                    struct pollfd p = {fd, POLLIN, 0};
+        const time_t end = time(nullptr) + 60;
+        bool missing = true;
+        while (time(nullptr) < end) {
+            const bool reconnect = missing;
+            missing = false;
+            for (struct pollfd& p : fds) {
+                if (p.fd >= 0 && (p.revents & (POLLIN | POLLHUP | POLLERR))) {
                     char c;
-                    if (poll(&p, 1, 0) > 0 && recv(fd, &c, 1, MSG_DONTWAIT) <= 0) {
-                        close(fd);
-                        fd = -1;
+                    const ssize_t k = recv(p.fd, &c, 1, MSG_DONTWAIT);
+                    if (k == 0 || (k < 0 && errno != EAGAIN && errno != EINTR)) {
+                        close(p.fd);
+                        p.fd = -1;
                     }
                 }
-                if (fd < 0) {
-                    fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-                    if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-                        close(fd);
-                        fd = -1;
+                p.revents = 0;
+                if (p.fd < 0 && reconnect) {
+                    p.fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                    if (p.fd >= 0 && connect(p.fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+                        close(p.fd);
+                        p.fd = -1;
                     }
                 }
+                if (p.fd < 0) missing = true;
             }
-            usleep(1000);
+            poll(fds.data(), fds.size(), missing ? 1 : 1000);
         }
         _exit(0);
     }
