@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <malloc.h>
 #include <string>
@@ -624,6 +625,67 @@ TEST_F(TypeCacheTest, ANameReusingAnAddressLeavesTheRegistryIntact)
     EXPECT_EQ(1, isNode("CCNode"));
     EXPECT_EQ(1, isNode("CCObject"));
     EXPECT_EQ(0, isNode("CCArray"));
+}
+
+// Every bound type name keeps a slot of its own, wherever the names lie:
+// the names the interpreter registers (each class and its const twin),
+// copied into memory laid out three ways (packed, 16 KiB apart, where an
+// address's low bits and the bits above them repeat, and at the 128-byte
+// steps of the old table's size), are each asked once, and then every one
+// is answered by its slot with no question to the registry; asked in turn
+// as a bound call would ("const CCPoint" then "CCPoint"), they go on being
+// answered there. Names of static storage, as the generated code's are:
+// the copies live as long as the program.
+TEST_F(TypeCacheTest, EveryTypeNameKeepsASlotOfItsOwn)
+{
+    std::vector<std::string> names;
+    lua_pushnil(L);
+    while (lua_next(L, LUA_REGISTRYINDEX) != 0) {
+        // tolua++ keeps registry[name] = metatable and registry[metatable] = name.
+        if (lua_type(L, -2) == LUA_TSTRING && lua_istable(L, -1)) {
+            lua_pushvalue(L, -1);
+            lua_rawget(L, LUA_REGISTRYINDEX);
+            if (lua_type(L, -1) == LUA_TSTRING && std::string(lua_tostring(L, -1)) == lua_tostring(L, -3))
+                names.push_back(lua_tostring(L, -3));
+            lua_pop(L, 1);
+        }
+        lua_pop(L, 1);
+    }
+    ASSERT_GT(names.size(), 400u) << "the registered names";
+    ASSERT_NE(std::find(names.begin(), names.end(), "const CCPoint"), names.end());
+    ASSERT_NE(std::find(names.begin(), names.end(), "CCPoint"), names.end());
+    for (const size_t stride : {size_t(64), size_t(16384), size_t(128)}) {
+        SCOPED_TRACE("names " + std::to_string(stride) + " bytes apart");
+        static std::vector<char*>* const kept = new std::vector<char*>;  // the names are static from here on
+        char* memory = new char[names.size() * stride + 64];
+        kept->push_back(memory);
+        char* base = memory + (64 - reinterpret_cast<uintptr_t>(memory) % 64);
+        std::vector<const char*> copies;
+        for (size_t i = 0; i < names.size(); ++i) {
+            char* at = base + i * stride;
+            std::memcpy(at, names[i].c_str(), std::min(names[i].size() + 1, stride));
+            at[std::min(names[i].size(), stride - 1)] = '\0';
+            if (names[i].size() < stride) copies.push_back(at);
+        }
+        const size_t keptBefore = talvo_lua_fast::typeSlotsKept();
+        for (const char* name : copies) ASSERT_NE(nullptr, talvo_lua_fast::literalTypeEntry(L, name)) << name;
+        EXPECT_EQ(keptBefore + copies.size(), talvo_lua_fast::typeSlotsKept());
+        size_t answered = 0;
+        for (const char* name : copies) {
+            EXPECT_TRUE(talvo_lua_fast::slotAnswers(L, name)) << name;
+            answered += talvo_lua_fast::slotAnswers(L, name);
+        }
+        EXPECT_EQ(copies.size(), answered);
+        const char* constPoint = copies[std::find(names.begin(), names.end(), "const CCPoint") - names.begin()];
+        const char* point = copies[std::find(names.begin(), names.end(), "CCPoint") - names.begin()];
+        for (int i = 0; i < 100; ++i) {
+            talvo_lua_fast::literalTypeEntry(L, constPoint);
+            talvo_lua_fast::literalTypeEntry(L, point);
+        }
+        EXPECT_TRUE(talvo_lua_fast::slotAnswers(L, constPoint));
+        EXPECT_TRUE(talvo_lua_fast::slotAnswers(L, point));
+        EXPECT_EQ(keptBefore + copies.size(), talvo_lua_fast::typeSlotsKept()) << "no address took a second slot";
+    }
 }
 
 // Pushing a pointer a second time, while its first handle lives, where

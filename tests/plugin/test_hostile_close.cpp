@@ -57,7 +57,7 @@ protected:
     void SetUp() override {
         HostilePackageFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        useLookBudgets();
+        useLookBudgets();  // kCallLimit a call
         useSetting("lua.memory_limit", std::to_string(24 << 20));
         // The sound device is open before any package runs: the
         // descriptors counted are the packages'.
@@ -90,7 +90,7 @@ protected:
         }, 1);
         lua_setglobal(L, "report");
         lua_pushcfunction(L, [](lua_State* S) -> int {
-            s_meter->advance(0.300);
+            s_meter->advance(kLongEngineCall);
             const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
             talvo_lua::LuaBudget* budget = talvo_lua::LuaBudget::of(S);
             while (budget && !budget->watchdogHasFired() && std::chrono::steady_clock::now() < giveUp)
@@ -118,6 +118,9 @@ protected:
     }
     static std::map<std::string, int> s_reports;
     static talvotest::ScriptCpuMeter* s_meter;
+    // A call's budget (useLookBudgets) and what longEngineCall spends at once.
+    static constexpr double kCallLimit = 0.100;
+    static constexpr double kLongEngineCall = 0.300;
 };
 
 std::map<std::string, int> HostileCloseTest::s_reports;
@@ -202,12 +205,25 @@ TEST_F(HostileCloseTest, TheCloseIsBoundedAndTakesEverythingWithIt) {
         ASSERT_EQ(scenePackage(), row.id);
         giveTestFunctions(row.id);
         const int account = talvo_lua::LuaBudget::of(packageState())->engineAccount();
+        // The meter when the close is over: after every finalizer, before
+        // the interpreter's memory goes.
+        double closeEnded = -1;
+        talvo_lua::LuaBudget::atClose(packageState(), [&closeEnded](lua_State*) { closeEnded = s_meter->peek(); });
         step(90);
 
         // The switch: the close of the package runs inside it.
         const double spentBefore = s_meter->peek();
         EXPECT_EQ(show(view, "4525"), 1) << all();
         const double spent = s_meter->peek() - spentBefore;
+        // The close's time as its budget counts it (the meter's looks and
+        // what the test's C function adds, never the machine's clock):
+        // one call's time for the last events and the finalizers together,
+        // past which nothing more of the package runs, plus what one C
+        // function the hook cannot cut short spends before the watchdog
+        // stops the package on its return; a call's worth of looks to spare.
+        ASSERT_GE(closeEnded, 0) << "the package's interpreter was closed in the switch";
+        const double closeSpent = closeEnded - spentBefore;
+        EXPECT_LE(closeSpent, 2 * kCallLimit + kLongEngineCall) << "the close went on past its budget";
         EXPECT_EQ(scenePackage(), "4525");
         const int frames = presented;
         step(5);
@@ -224,7 +240,8 @@ TEST_F(HostileCloseTest, TheCloseIsBoundedAndTakesEverythingWithIt) {
             const std::string file = sdk::package::dataFolder(row.id) + "/" + row.saved;
             EXPECT_EQ(talvotest::readAll(file), "saved") << file;
         }
-        std::printf("[close] %s: reported %d, the switch took %.3f s of script time\n", row.id, reported, spent);
+        std::printf("[close] %s: reported %d, the close took %.3f s and the switch %.3f s of script time\n", row.id,
+                    reported, closeSpent, spent);
     }
     // The default package plays after them all.
     EXPECT_EQ(show(view, "4524"), 1) << all();

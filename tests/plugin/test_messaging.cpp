@@ -2,6 +2,7 @@
 #include "Foundation/NSRunLoop.h"
 #include "Foundation/SDKClock.h"
 #include "Foundation/SDKPaths.h"
+#include "Foundation/SDKPropertyList.h"
 #include "LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -33,6 +35,10 @@ protected:
                ::testing::UnitTest::GetInstance()->current_test_info()->name();
         ASSERT_EQ(std::system(("rm -rf '" + root + "' && mkdir -p '" + root + "'").c_str()), 0);
         sdk::setDeviceRoot(root);
+        // The deadline is not what most cases test: a client thread that a
+        // busy machine leaves waiting between its connect and its message
+        // is not dropped. The cases about deadlines set their own.
+        CPDistributedMessagingCenter::clientTimeout().set(60000);
         center = CPDistributedMessagingCenter::centerNamed("com.talvo.test");
         center->runServerOnCurrentThread();
         ASSERT_TRUE(center->isServerRunning());
@@ -50,25 +56,108 @@ protected:
         CPDistributedMessagingCenter::purgeCenters();
         sdk::setDeviceRoot("");
     }
-    // Sends from another thread while this thread serves on its run loop.
+
+    // Runs the server's loop until done(). Every pass ends on an event: a
+    // client's bytes or its leaving, a deadline's timer, or the block a
+    // client thread posts when it has its answer. A wait whose event never
+    // comes fails here, saying what it waited for, instead of holding the
+    // program until CTest's time-out: after kQuietSeconds in which nothing
+    // at all happened, or after maxPasses passes that brought other events
+    // (silent processes connecting again and again) but never this one.
+    static constexpr double kQuietSeconds = 60;
+    template <typename Done>
+    static ::testing::AssertionResult serveUntil(Done done, const std::string& what, int* passes = nullptr,
+                                                 int maxPasses = 1000000) {
+        NSRunLoop* loop = NSRunLoop::currentRunLoop();
+        for (int pass = 0; !done(); ++pass) {
+            if (pass == maxPasses)
+                return ::testing::AssertionFailure() << "waited for " << what << " through " << maxPasses
+                                                     << " passes of the loop; it did not come";
+            if (!loop->runModeBeforeDate(NSDefaultRunLoopMode, sdk::Clock::now() + kQuietSeconds) && !done())
+                return ::testing::AssertionFailure() << "waited for " << what << "; nothing happened for "
+                                                     << kQuietSeconds << " s: the event was lost";
+            if (passes) ++*passes;
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    // Sends with the centre's own client from another thread while this
+    // thread serves; the client thread wakes the loop when it has its
+    // answer. The client gives up before the serving loop does.
     bool send(const NSDictionary& info, NSDictionary* reply, std::string* error, const char* name = "Echo") {
         std::atomic<bool> done{false};
         bool ok = false;
+        NSRunLoop* loop = NSRunLoop::currentRunLoop();
         std::thread client([&] {
             ok = CPDistributedMessagingCenter::centerNamed("com.talvo.test")
-                     ->sendMessageAndReceiveReplyName(name, info, 120.0, reply, error);
+                     ->sendMessageAndReceiveReplyName(name, info, kQuietSeconds / 2, reply, error);
             done = true;
+            loop->performBlock([] {});
         });
-        NSRunLoop* loop = NSRunLoop::currentRunLoop();
-        while (!done) loop->runModeBeforeDate(NSDefaultRunLoopMode, sdk::Clock::now() + 0.05);
+        EXPECT_TRUE(serveUntil([&] { return done.load(); }, std::string("the answer to a message ") + name));
         client.join();
         return ok;
     }
 
+    // A client whose whole message is in the socket before the server
+    // looks, as the application's is right after it connects: connected
+    // and written from this thread, which is the server's, so that no
+    // scheduling of a client thread can leave the server waiting for the
+    // rest. Then served until the reply is there whole, which is read and
+    // decoded. False with a reason when the server closed the connection
+    // without one.
+    bool sendWhole(const NSDictionary& info, NSDictionary* reply, std::string* error) {
+        NSDictionary request;
+        request["name"] = NSValue("Echo");
+        request["userInfo"] = NSValue(info);
+        std::string xml;
+        if (!sdk::propertyListToXML(request, &xml)) return *error = "the message cannot be written", false;
+        // The backlog holds every silent client of these tests and this
+        // one; should it still be full, a pass of the server makes room.
+        int fd = connectRaw(true);
+        for (int pass = 0; fd < 0 && errno == EAGAIN && pass < 1000; ++pass) {
+            NSRunLoop::currentRunLoop()->runModeBeforeDate(NSDefaultRunLoopMode, sdk::Clock::now() + kQuietSeconds);
+            fd = connectRaw(true);
+        }
+        if (fd < 0) return *error = std::string("no connection: ") + std::strerror(errno), false;
+        const bool sent = sendFramed(fd, xml);
+        EXPECT_TRUE(sent);
+        std::string payload;
+        bool ended = false;
+        EXPECT_TRUE(serveUntil([&] { return replyArrived(fd, &payload, &ended); }, "a reply"));
+        close(fd);
+        NSValue answer;
+        if (!sent || ended) return *error = "the server closed the connection without a reply", false;
+        if (!sdk::propertyListFromData(payload, &answer) || answer.kind() != NSValue::Kind::Dictionary)
+            return *error = "bad reply", false;
+        auto it = answer.dictionaryValue()->find("reply");
+        if (it == answer.dictionaryValue()->end() || it->second.kind() != NSValue::Kind::Dictionary)
+            return *error = "refused", false;
+        *reply = *it->second.dictionaryValue();
+        return true;
+    }
+    // Whether the whole framed reply is queued (then read into *payload)
+    // or the server has closed the connection first (*ended).
+    static bool replyArrived(int fd, std::string* payload, bool* ended) {
+        int queued = 0;
+        uint32_t n = 0;
+        if (ioctl(fd, FIONREAD, &queued) == 0 && queued >= 4 && recv(fd, &n, 4, MSG_PEEK | MSG_DONTWAIT) == 4 &&
+            size_t(queued) >= 4 + size_t(ntohl(n))) {
+            payload->assign(4 + size_t(ntohl(n)), '\0');
+            if (recv(fd, &(*payload)[0], payload->size(), MSG_DONTWAIT) != ssize_t(payload->size())) *ended = true;
+            payload->erase(0, 4);
+            return true;
+        }
+        char c;
+        *ended = recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+        return *ended;
+    }
+
     // A client that connects as any process could and sends what it
     // likes (or nothing). The socket's path may be longer than a socket
-    // address holds, so it is reached through its folder.
-    static int connectRaw() {
+    // address holds, so it is reached through its folder. A non-blocking
+    // connect answers EAGAIN (in errno) when the backlog is full.
+    static int connectRaw(bool nonBlocking = false) {
         const std::string path = CPDistributedMessagingCenter::centerNamed("com.talvo.test")->socketPath();
         const size_t slash = path.rfind('/');
         const int dir = open(path.substr(0, slash).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
@@ -78,10 +167,13 @@ protected:
         addr.sun_family = AF_UNIX;
         const std::string name = "/proc/self/fd/" + std::to_string(dir) + path.substr(slash);
         std::memcpy(addr.sun_path, name.c_str(), name.size());
-        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | (nonBlocking ? SOCK_NONBLOCK : 0), 0);
         const bool ok = fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+        const int why = errno;
         close(dir);
         if (!ok && fd >= 0) close(fd);
+        if (ok && nonBlocking) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        errno = why;
         return ok ? fd : -1;
     }
     static bool sendFramed(int fd, const std::string& body) {
@@ -91,59 +183,14 @@ protected:
         return write(fd, frame.data(), frame.size()) == ssize_t(frame.size());
     }
     // Whether the server has closed the connection (without waiting).
+    // What it sent before closing (a refusal's reply) is read and dropped:
+    // the end of the stream lies behind it.
     static bool closedByServer(int fd) {
-        struct pollfd p = {fd, POLLIN, 0};
-        if (poll(&p, 1, 0) <= 0) return false;
-        char c;
-        return recv(fd, &c, 1, MSG_DONTWAIT) == 0;
-    }
-    // Runs the loop until done(): each wait ends on the event it waits
-    // for (a client dropped, a line logged), never on an amount of time,
-    // so a busy machine only makes it take longer. A case that never
-    // sees its event is ended by the test's time-out in CTest.
-    template <typename Done>
-    bool serveUntil(Done done, int* passes = nullptr) {
-        NSRunLoop* loop = NSRunLoop::currentRunLoop();
-        while (!done()) {
-            loop->runModeBeforeDate(NSDefaultRunLoopMode, sdk::Clock::now() + 0.01);
-            if (passes) ++*passes;
-        }
-        return true;
-    }
-    // The test's own clients send their whole message right after they
-    // connect, as the application does; on a busy machine the thread
-    // sending it may still be waiting for a processor when the server
-    // accepts, and a client whose message is not there within the
-    // deadline is dropped, rightly. So that the verdict never depends
-    // on how soon that thread runs, the server takes a client of this
-    // process (the forked silent ones are other processes) only once its
-    // whole message has arrived: such a client is answered in the pass
-    // that accepts it, at any deadline. The credentials themselves are
-    // the socket's, as the server's own check reads them.
-    static void acceptOwnClientsWithTheirMessage() {
-        CPDistributedMessagingCenter::setPeerCredentials([](int fd, uid_t* uid, pid_t* pid) {
-            struct ucred cred;
-            socklen_t len = sizeof cred;
-            if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return false;
-            *uid = cred.uid;
-            *pid = cred.pid;
-            if (cred.pid == getpid()) waitForWholeMessage(fd);
-            return true;
-        });
-    }
-    static void waitForWholeMessage(int fd) {
+        char buffer[4096];
         for (;;) {
-            struct pollfd p = {fd, POLLIN | POLLRDHUP, 0};
-            if (poll(&p, 1, -1) < 0 && errno != EINTR) return;
-            if (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) return;  // the client left: nothing more comes
-            int queued = 0;
-            if (ioctl(fd, FIONREAD, &queued) != 0) return;
-            uint32_t n = 0;
-            if (queued >= 4 && recv(fd, &n, 4, MSG_PEEK | MSG_DONTWAIT) == 4 &&
-                size_t(queued) >= 4 + size_t(ntohl(n)))
-                return;
-            // Part of it is there; the sending thread writes the rest now.
-            std::this_thread::yield();
+            const ssize_t k = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (k == 0) return true;
+            if (k < 0) return errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR;
         }
     }
 
@@ -222,7 +269,8 @@ TEST_F(MessagingTest, SilentAndSlowClientsAreDroppedAtTheirDeadline) {
     ASSERT_GE(slow, 0);
     // Half a length prefix, then nothing more.
     ASSERT_EQ(write(slow, "\0\0", 2), 2);
-    EXPECT_TRUE(serveUntil([&] { return closedByServer(silent) && closedByServer(slow); }));
+    EXPECT_TRUE(serveUntil([&] { return closedByServer(silent) && closedByServer(slow); },
+                           "the silent and the slow client dropped at their deadline"));
     close(silent);
     close(slow);
     EXPECT_EQ(handled, 0);
@@ -239,6 +287,7 @@ TEST_F(MessagingTest, FortyConcurrentClientsAreAllAnswered) {
     std::atomic<int> ready{0}, answered{0}, finished{0};
     std::atomic<bool> go{false};
     std::vector<std::thread> threads;
+    NSRunLoop* loop = NSRunLoop::currentRunLoop();
     for (int i = 0; i < kClients; ++i) {
         threads.emplace_back([&] {
             ++ready;
@@ -246,16 +295,17 @@ TEST_F(MessagingTest, FortyConcurrentClientsAreAllAnswered) {
             NSDictionary info, reply;
             info["wallpaper-id"] = NSValue("4525");
             std::string error;
-            if (client->sendMessageAndReceiveReplyName("Echo", info, 120.0, &reply, &error) &&
+            if (client->sendMessageAndReceiveReplyName("Echo", info, kQuietSeconds / 2, &reply, &error) &&
                 reply["Status"].integerValue() == 1)
                 ++answered;
             ++finished;
+            loop->performBlock([] {});  // the loop sees the count
         });
     }
     while (ready < kClients) std::this_thread::yield();
     go = true;
     int passes = 0;
-    EXPECT_TRUE(serveUntil([&] { return finished == kClients; }, &passes));
+    EXPECT_TRUE(serveUntil([&] { return finished == kClients; }, "every client's answer", &passes));
     for (std::thread& t : threads) t.join();
     EXPECT_EQ(answered, kClients);
     EXPECT_EQ(handled, kClients);
@@ -278,7 +328,7 @@ TEST_F(MessagingTest, HostileMessagesAreRefusedAndTheServerGoesOn) {
         const int fd = connectRaw();
         ASSERT_GE(fd, 0);
         ASSERT_TRUE(sendFramed(fd, body));
-        EXPECT_TRUE(serveUntil([&] { return closedByServer(fd); }));
+        EXPECT_TRUE(serveUntil([&] { return closedByServer(fd); }, "the hostile message's client dropped"));
         close(fd);
     }
     EXPECT_EQ(handled, 0);
@@ -313,33 +363,43 @@ public:
 
 private:
     // Only system calls from here on: this is a child of a test process.
+    // The process sleeps in poll() until the server drops one of its
+    // connections, and connects again at the next millisecond's tick, so
+    // that a silent process costs the machine nothing while it is silent.
     [[noreturn]] static void hold(const std::string& folder, const std::string& name, int each) {
-        std::vector<int> fds(size_t(each), -1);
+        std::vector<pollfd> fds(static_cast<size_t>(each));
+        for (struct pollfd& p : fds) p = {-1, POLLIN, 0};
         const int dir = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         sockaddr_un addr;
         std::memset(&addr, 0, sizeof addr);
         addr.sun_family = AF_UNIX;
         const std::string path = "/proc/self/fd/" + std::to_string(dir) + name;
         std::memcpy(addr.sun_path, path.c_str(), std::min(path.size(), sizeof addr.sun_path - 1));
-        for (int pass = 0; pass < 60000; ++pass) {
-            for (int& fd : fds) {
-                if (fd >= 0) {
-                    struct pollfd p = {fd, POLLIN, 0};
+        const time_t end = time(nullptr) + 60;
+        bool missing = true;
+        while (time(nullptr) < end) {
+            const bool reconnect = missing;
+            missing = false;
+            for (struct pollfd& p : fds) {
+                if (p.fd >= 0 && (p.revents & (POLLIN | POLLHUP | POLLERR))) {
                     char c;
-                    if (poll(&p, 1, 0) > 0 && recv(fd, &c, 1, MSG_DONTWAIT) <= 0) {
-                        close(fd);
-                        fd = -1;
+                    const ssize_t k = recv(p.fd, &c, 1, MSG_DONTWAIT);
+                    if (k == 0 || (k < 0 && errno != EAGAIN && errno != EINTR)) {
+                        close(p.fd);
+                        p.fd = -1;
                     }
                 }
-                if (fd < 0) {
-                    fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-                    if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-                        close(fd);
-                        fd = -1;
+                p.revents = 0;
+                if (p.fd < 0 && reconnect) {
+                    p.fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                    if (p.fd >= 0 && connect(p.fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+                        close(p.fd);
+                        p.fd = -1;
                     }
                 }
+                if (p.fd < 0) missing = true;
             }
-            usleep(1000);
+            poll(fds.data(), fds.size(), missing ? 1 : 1000);
         }
         _exit(0);
     }
@@ -355,7 +415,9 @@ private:
 // takes the place of a silent one), and the same with a short deadline,
 // the silent ones dropped and back all the time. Each time eight
 // messages in a row are answered, and every slot is free once the
-// silent processes are gone.
+// silent processes are gone. The messages come from a client whose whole
+// message is there when the server accepts it, as the application's is
+// on a quiet machine: the server is tested as it runs.
 TEST_F(MessagingTest, SilentClientsOfThisUserKeepNoMessageOut) {
     const size_t table = CPDistributedMessagingCenter::kMaxClients;
     struct Row {
@@ -369,7 +431,6 @@ TEST_F(MessagingTest, SilentClientsOfThisUserKeepNoMessageOut) {
         {int(table), 1, 60000, table, "to make room (1 so far)"},
         {int(table), 1, 200, 0, "refused a message: no message in time"},
     };
-    acceptOwnClientsWithTheirMessage();
     for (const Row& row : rows) {
         SCOPED_TRACE(std::to_string(row.processes) + " x " + std::to_string(row.each));
         talvotest::LogCapture log;
@@ -379,20 +440,23 @@ TEST_F(MessagingTest, SilentClientsOfThisUserKeepNoMessageOut) {
             SilentProcesses silent(center->socketPath(), row.processes, row.each);
             ASSERT_EQ(silent.started(), size_t(row.processes));
             if (row.heldBefore) {
-                EXPECT_TRUE(serveUntil([&] { return center->clientCount() >= row.heldBefore; }));
+                EXPECT_TRUE(serveUntil([&] { return center->clientCount() >= row.heldBefore; },
+                                       "the silent clients in their slots"));
             }
             for (int i = 0; i < 8; ++i) {
                 NSDictionary info, reply;
                 info["wallpaper-id"] = NSValue("4525");
                 std::string error;
-                EXPECT_TRUE(send(info, &reply, &error)) << "message " << i << ": " << error;
+                EXPECT_TRUE(sendWhole(info, &reply, &error)) << "message " << i << ": " << error;
                 EXPECT_EQ(reply["Status"].integerValue(), 1);
             }
             EXPECT_EQ(handled, 8);
-            EXPECT_TRUE(serveUntil([&] { return log.contains(row.line); })) << log.all();
+            EXPECT_TRUE(serveUntil([&] { return log.contains(row.line); }, std::string("the line \"") + row.line + "\""))
+                << log.all();
             EXPECT_LE(center->clientCount(), table);
         }
-        EXPECT_TRUE(serveUntil([&] { return center->clientCount() == 0; })) << center->clientCount();
+        EXPECT_TRUE(serveUntil([&] { return center->clientCount() == 0; }, "every slot free"))
+            << center->clientCount();
     }
 }
 

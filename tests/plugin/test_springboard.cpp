@@ -3,10 +3,26 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
+
+namespace {
+
+// A bound against a host that never ends (the verdict is the log): every
+// run of this program shares CTest's 300 s for it, less a margin for the
+// program's own end, so that a run that hangs is killed, and its case
+// fails with the host's log, while CTest still waits. A run that ends
+// normally ends after its frames on any machine.
+std::string bounded(const std::string& command) {
+    static const auto start = std::chrono::steady_clock::now();
+    const long left = 280 - long(std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count());
+    return "timeout -k 5 " + std::to_string(left > 10 ? left : 10) + " " + command;
+}
+
+}  // namespace
 
 // The home-screen host loads the plug-in bundle with dlopen and plays the
 // default package on a fresh device root.
@@ -14,8 +30,8 @@ TEST(SpringboardHost, PlaysTheDefaultPackageAndWritesFrames) {
     std::string why;
     if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
     const std::string root = talvotest::freshFolder("plugin-springboard");
-    const hostrun::Run run = hostrun::run(std::string("'") + TALVO_SPRINGBOARD + "' --device-root '" + root +
-                                              "/device' --out '" + root + "/frames' --frames 6 --every 5",
+    const hostrun::Run run = hostrun::run(bounded(std::string("'") + TALVO_SPRINGBOARD + "' --device-root '" + root +
+                                                  "/device' --out '" + root + "/frames' --frames 6 --every 5"),
                                           root + "/log.txt");
     const std::string& log = run.log;
     ASSERT_TRUE(run.exitedWith(0)) << log;
@@ -128,10 +144,8 @@ TEST_P(SpringboardRun, EndsAsDocumented) {
         ASSERT_TRUE(talvotest::writeAll(root + "/device/Library/Talvo/settings.conf", c.deviceSettings));
     }
     ASSERT_TRUE(talvotest::writeAll(root + "/empty/.keep", ""));
-    // A bound against a host that never ends (the verdict is the log):
-    // the real-time cases end after their frames on any machine.
-    const std::string command = "timeout -k 10 900 " + talvotest::shellQuoted(TALVO_SPRINGBOARD) + " --device-root " +
-                                talvotest::shellQuoted(root + "/device") + " " + replacedRoot(c.args, root);
+    const std::string command = bounded(talvotest::shellQuoted(TALVO_SPRINGBOARD) + " --device-root " +
+                                        talvotest::shellQuoted(root + "/device") + " " + replacedRoot(c.args, root));
     const hostrun::Run run = hostrun::run(command, root + "/log.txt");
     EXPECT_TRUE(run.exitedWith(c.exitCode)) << command << "\n" << run.log;
     for (const char* text : c.shown)

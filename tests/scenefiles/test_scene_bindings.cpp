@@ -140,7 +140,8 @@ TEST_F(SceneBindings, PlayerRunsByNameOrIdAndRefusesWhatItLacks)
 {
     run("mgr = CCBAnimationManager:new()");
     EXPECT_EQ("nil", eval("mgr:getRunningSequenceName()"));
-    EXPECT_EQ("name", eval("mgr:setDocumentControllerName('name')"));
+    // A setter gives nothing back: its string argument is input only.
+    EXPECT_EQ("0", eval("select('#', mgr:setDocumentControllerName('name'))"));
     EXPECT_EQ("name", eval("mgr:getDocumentControllerName()"));
     EXPECT_EQ("0", eval("mgr:getAutoPlaySequenceId()"));
     EXPECT_NE(std::string::npos, errorOf("mgr:runAnimations('none')").find("Sequence id couldn't be found"));

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 
 namespace talvo_lua_fast {
@@ -92,7 +93,109 @@ void pushValueMetatable(lua_State* L)
 }  // namespace
 
 std::atomic<unsigned> g_generation{1};
-__thread TypeSlot t_typeSlots[kTypeSlots];
+
+namespace {
+
+// The table of a thread that has asked for no type yet: two empty slots,
+// never written (a slot is written only once it holds its address).
+TypeSlot g_noTypeSlots[2] = {};
+// A thread's first table, and the most a table grows to: four thousand
+// addresses, several times the type names of every package bound. Names
+// other than literals (a script's string given to tolua.cast) take a
+// slot each while there are fewer than kMaxKeptByName of them; a script
+// making such names at new addresses again and again then goes to the
+// registry, never the literals of the generated code.
+constexpr uintptr_t kFirstTypeSlots = 512;
+constexpr uintptr_t kMaxTypeSlots = 8192;
+constexpr size_t kMaxKeptByName = 512;
+
+__thread size_t t_typeSlotsKept = 0;
+__thread size_t t_typeSlotsKeptByName = 0;
+// Set once the thread's table has been freed at its exit: what runs after
+// that (other threads' objects' destructors) asks the registry.
+__thread bool t_typeSlotsGone = false;
+
+// Frees a thread's table when the thread ends.
+struct TypeSlotOwner {
+    bool held = false;
+    ~TypeSlotOwner()
+    {
+        if (t_typeSlots.slots != g_noTypeSlots) std::free(t_typeSlots.slots);
+        t_typeSlots = TypeSlotTable{g_noTypeSlots, 1, 63};
+        t_typeSlotsKept = 0;
+        t_typeSlotsKeptByName = 0;
+        t_typeSlotsGone = true;
+    }
+};
+thread_local TypeSlotOwner t_typeSlotOwner;
+
+// Twice the capacity, the slots rehomed; false at the largest size or
+// when no memory is to be had (the registry answers then).
+bool growTypeSlots()
+{
+    TypeSlotTable& table = t_typeSlots;
+    const bool first = table.slots == g_noTypeSlots;
+    const uintptr_t capacity = first ? kFirstTypeSlots : (table.mask + 1) * 2;
+    if (capacity > kMaxTypeSlots) return false;
+    TypeSlot* slots = static_cast<TypeSlot*>(std::calloc(capacity, sizeof(TypeSlot)));
+    if (!slots) return false;
+    unsigned shift = 64;
+    for (uintptr_t c = capacity; c > 1; c >>= 1) --shift;
+    if (!first) {
+        for (uintptr_t i = 0; i <= table.mask; ++i) {
+            const TypeSlot& old = table.slots[i];
+            if (!old.type) continue;
+            uintptr_t at = typeSlotHome(old.type, shift);
+            while (slots[at].type) at = (at + 1) & (capacity - 1);
+            slots[at] = old;
+        }
+        std::free(table.slots);
+    } else {
+        t_typeSlotOwner.held = true;
+    }
+    table = TypeSlotTable{slots, capacity - 1, shift};
+    return true;
+}
+
+// The thread's slot for the address takes the entry: the address's own
+// slot if it has one, else a free one (the table grown first if it
+// would be more than half full). Nothing is kept past the largest size.
+void keepInSlot(const char* type, const void* registry, const TypeEntry* entry, bool literal)
+{
+    const TypeSlot slot{registry, type, entry, g_generation.load(std::memory_order_acquire)};
+    if (const TypeSlot* own = typeSlotOf(type)) {
+        *const_cast<TypeSlot*>(own) = slot;
+        return;
+    }
+    if (t_typeSlotsGone || (!literal && t_typeSlotsKeptByName >= kMaxKeptByName)) return;
+    TypeSlotTable& table = t_typeSlots;
+    if (table.slots == g_noTypeSlots || (t_typeSlotsKept + 1) * 2 > table.mask + 1) {
+        if (!growTypeSlots()) return;
+    }
+    uintptr_t at = typeSlotHome(type, table.shift);
+    while (table.slots[at].type) at = (at + 1) & table.mask;
+    table.slots[at] = slot;
+    ++t_typeSlotsKept;
+    if (!literal) ++t_typeSlotsKeptByName;
+}
+
+}  // namespace
+
+__thread TypeSlotTable t_typeSlots = {g_noTypeSlots, 1, 63};
+
+const TypeSlot* probeTypeSlot(const char* type)
+{
+    const TypeSlotTable& table = t_typeSlots;
+    // The table is never more than half full: an empty slot ends the search.
+    for (uintptr_t at = typeSlotHome(type, table.shift);;) {
+        at = (at + 1) & table.mask;
+        const TypeSlot& slot = table.slots[at];
+        if (slot.type == type) return &slot;
+        if (!slot.type) return nullptr;
+    }
+}
+
+size_t typeSlotsKept() { return t_typeSlotsKept; }
 
 namespace {
 
@@ -243,7 +346,7 @@ namespace {
 // sends every question here. Out of line, so that the slot's test is
 // inlined where every argument test and push asks.
 __attribute__((noinline)) const TypeEntry* askRegistry(lua_State* L, const char* type, const void* registry,
-                                                       TypeSlot& slot)
+                                                       bool literal)
 {
     lua_pushlightuserdata(L, const_cast<char*>(type));
     lua_rawget(L, LUA_REGISTRYINDEX);
@@ -267,9 +370,9 @@ __attribute__((noinline)) const TypeEntry* askRegistry(lua_State* L, const char*
         }
         entry = makeEntry(L, type);
     }
-    if (entry && slotsMayKeep(L)) {
-        slot = TypeSlot{registry, type, entry, g_generation.load(std::memory_order_acquire)};
-    }
+    // The slot is found only now: what ran above may have asked for
+    // types too, and grown the table.
+    if (entry && slotsMayKeep(L)) keepInSlot(type, registry, entry, literal);
     return entry;
 }
 
@@ -278,16 +381,22 @@ __attribute__((noinline)) const TypeEntry* askRegistry(lua_State* L, const char*
 inline const TypeEntry* findEntry(lua_State* L, const char* type, bool literal)
 {
     const void* registry = registryOf(L);
-    TypeSlot& slot = typeSlotOf(type);
-    if (slot.type == type && slot.registry == registry &&
-        slot.generation == g_generation.load(std::memory_order_acquire) &&
-        (literal || std::strcmp(slot.entry->name, type) == 0)) {
-        return slot.entry;
+    const TypeSlot* slot = typeSlotOf(type);
+    if (slot && slot->registry == registry && slot->generation == g_generation.load(std::memory_order_acquire) &&
+        (literal || std::strcmp(slot->entry->name, type) == 0)) {
+        return slot->entry;
     }
-    return askRegistry(L, type, registry, slot);
+    return askRegistry(L, type, registry, literal);
 }
 
 }  // namespace
+
+bool slotAnswers(lua_State* L, const char* type)
+{
+    const TypeSlot* slot = typeSlotOf(type);
+    return slot && slot->registry == registryOf(L) && slot->generation == g_generation.load(std::memory_order_acquire) &&
+           std::strcmp(slot->entry->name, type) == 0;
+}
 
 const TypeEntry* typeEntry(lua_State* L, const char* type) { return findEntry(L, type, false); }
 
@@ -697,7 +806,7 @@ int isUsertable(lua_State* L, int lo, const char* type, int def, tolua_Error* er
     if (lua_type(L, lo) == LUA_TTABLE) {
         const void* table = lua_topointer(L, lo);
         if (literal && talvo_lua_fast::slotKnowsMetatable(type, table) &&
-            talvo_lua_fast::typeSlotOf(type).entry->metatable == table) {
+            talvo_lua_fast::typeSlotOf(type)->entry->metatable == table) {
             return 1;
         }
         const TypeEntry* entry =

@@ -37,43 +37,77 @@ struct TypeEntry {
     char name[1];                // the name, the entry's userdata extends past it
 };
 
-// The entries a thread asked for last, by the name's address: the
+// The entries a thread has asked for, by the name's address: the
 // generated code passes the same literals call after call, and a slot
-// answers them without asking the registry. An entry lives as long as its
-// interpreter and its name; closing any interpreter, making an entry anew
-// under an address, or a change to a class table (forgetMethodLookups)
-// empties every thread's slots (all rare).
+// answers them without asking the registry. Each address a thread asks
+// for keeps a slot of its own for the thread's life: the table is open
+// addressed (a taken home slot sends the address on to the next free
+// one), kept at most half full, and grows rather than letting two names
+// share a slot, so that no placement of the literals in memory makes two
+// types take turns in one slot and go to the registry on every call. An
+// entry lives as long as its interpreter and its name; closing any
+// interpreter, making an entry anew under an address, or a change to a
+// class table (forgetMethodLookups) makes every thread's slots stale (all
+// rare); a stale slot is filled again in place.
 struct TypeSlot {
     const void* registry;
     const char* type;
     const TypeEntry* entry;
     unsigned generation;
 };
-constexpr uintptr_t kTypeSlots = 128;
-extern __thread TypeSlot t_typeSlots[kTypeSlots];
+// A thread's table: capacity 2^(64 - shift) slots, mask = capacity - 1.
+// Until the thread asks for its first type it is an empty table of the
+// library's own that no slot is ever written into.
+struct TypeSlotTable {
+    TypeSlot* slots;
+    uintptr_t mask;
+    unsigned shift;
+};
+extern __thread TypeSlotTable t_typeSlots;
 extern std::atomic<unsigned> g_generation;
 
-inline TypeSlot& typeSlotOf(const char* type)
+// Where an address starts its search (Fibonacci hashing: consecutive or
+// evenly spaced addresses spread over the whole table).
+__attribute__((always_inline)) inline uintptr_t typeSlotHome(const char* type, unsigned shift)
 {
-    const uintptr_t a = reinterpret_cast<uintptr_t>(type);
-    return t_typeSlots[(a ^ (a >> 7)) % kTypeSlots];
+    return static_cast<uintptr_t>((static_cast<uint64_t>(reinterpret_cast<uintptr_t>(type)) *
+                                   UINT64_C(0x9E3779B97F4A7C15)) >> shift);
+}
+
+// The slot past the home one that holds the address, or null (out of
+// line: most addresses sit in their home slot).
+const TypeSlot* probeTypeSlot(const char* type);
+
+// The slot the thread keeps for the address, or null when it has none.
+__attribute__((always_inline)) inline const TypeSlot* typeSlotOf(const char* type)
+{
+    const TypeSlotTable& table = t_typeSlots;
+    const TypeSlot* slot = table.slots + typeSlotHome(type, table.shift);
+    if (__builtin_expect(slot->type == type, 1)) return slot;
+    return slot->type ? probeTypeSlot(type) : nullptr;
 }
 
 // Whether a literal's slot, whatever interpreter filled it, has mt among
 // its type's metatables. A filled slot's interpreter is alive (closing it
-// empties the slots) and so are the metatables its registry holds; a live
-// table belongs to one interpreter, so a metatable found here is the
+// makes the slots stale) and so are the metatables its registry holds; a
+// live table belongs to one interpreter, so a metatable found here is the
 // asking interpreter's own and the answer is the registry's. Any other
 // answer is left to the full question.
 // mt is not null: a type's absent metatables are.
 __attribute__((always_inline)) inline bool slotKnowsMetatable(const char* type, const void* mt)
 {
-    const TypeSlot& slot = typeSlotOf(type);
-    if (slot.type != type || slot.generation != g_generation.load(std::memory_order_acquire)) return false;
-    const TypeEntry* entry = slot.entry;
+    const TypeSlot* slot = typeSlotOf(type);
+    if (!slot || slot->generation != g_generation.load(std::memory_order_acquire)) return false;
+    const TypeEntry* entry = slot->entry;
     return mt == entry->metatable || mt == entry->nonConst || mt == entry->valueMetatable ||
            mt == entry->nonConstValue;
 }
+
+// For tests: whether the thread's slot for the address answers for the
+// interpreter now, without asking the registry; and how many addresses
+// the thread keeps slots for.
+bool slotAnswers(lua_State* L, const char* type);
+size_t typeSlotsKept();
 
 // Null when the interpreter has no such type. Meant for names of static
 // storage: each address a name is passed at stays in the registry.
@@ -325,9 +359,9 @@ __attribute__((always_inline)) inline int talvo_literal_tolua_isusertable(lua_St
 {
     const talvo_lua_fast::StackValue* v = talvo_lua_fast::stackArgument(L, lo);
     if (v && v->tt == LUA_TTABLE) {
-        const talvo_lua_fast::TypeSlot& slot = talvo_lua_fast::typeSlotOf(type);
-        if (slot.type == type && slot.generation == talvo_lua_fast::g_generation.load(std::memory_order_acquire) &&
-            slot.entry->metatable == v->value.gc) {
+        const talvo_lua_fast::TypeSlot* slot = talvo_lua_fast::typeSlotOf(type);
+        if (slot && slot->generation == talvo_lua_fast::g_generation.load(std::memory_order_acquire) &&
+            slot->entry->metatable == v->value.gc) {
             return 1;
         }
     }

@@ -197,12 +197,23 @@ local cases = {
     end, true},
 
     -- Dictionaries.
-    {'dictionary missing key', function() local v, k = CCDictionary:create():objectForKey('nope') return {v == nil, k} end, {true, 'nope'}},
+    -- A key passed by const reference is the call's input, not one more
+    -- result: a lookup gives one value, which fits any argument list.
+    {'dictionary missing key', function()
+        local d = CCDictionary:create()
+        return {select('#', d:objectForKey('nope')), d:objectForKey('nope') == nil}
+    end, {1, true}},
     {'dictionary number key', function()
         local d, s = CCDictionary:create(), CCString:create('v')
-        local k = d:setObject(s, 7)
-        return {k, d:objectForKey('7') == s, d:count()}
-    end, {'7', true, 1}},
+        local set = select('#', d:setObject(s, 7))
+        return {set, d:objectForKey('7') == s, d:count(), select('#', d:removeObjectForKey('7')), d:count()}
+    end, {0, true, 1, 0, 0}},
+    {'dictionary lookup as an argument', function()
+        local d, a = CCDictionary:create(), CCArray:create()
+        d:setObject(CCString:create('v'), 'k')
+        a:addObject(d:objectForKey('k'))
+        return a:count()
+    end, 1},
     {'dictionary empty keys', function() return CCDictionary:create():allKeys() end, nil},
     {'dictionary writes outside refused', function()
         local d = CCDictionary:create() d:setObject(CCString:create('x'), 'k')
@@ -210,8 +221,23 @@ local cases = {
     end, {false, false}},
 
     -- Strings, sets, integers.
-    {'string new returns the text', function() local s, t = CCString:new('abc') local r = {s:getCString(), t, s:length()} s:release() return r end,
-     {'abc', 'abc', 3}},
+    {'string new returns the string alone', function()
+        local function counted(...) return select('#', ...), ... end
+        local n, s = counted(CCString:new('abc'))
+        local r = {n, s:getCString(), s:length()}
+        s:release()
+        return r
+    end, {1, 'abc', 3}},
+    -- A creator gives one value: the string, ready to be an argument.
+    {'string create returns the string alone', function()
+        return {select('#', CCString:create('abc')), CCString:create('abc'):getCString()}
+    end, {1, 'abc'}},
+    {'string create as an argument', function()
+        local a = CCArray:create()
+        a:addObject(CCString:create('s'))
+        a:addObject(CCString:create('t'))
+        return {a:count(), a:objectAtIndex(1):getCString()}
+    end, {2, 't'}},
     {'string numbers', function() local s = CCString:create('12.5') return {s:intValue(), s:floatValue(), s:boolValue()} end,
      {12, 12.5, true}},
     {'string bools', function() return {CCString:create('0'):boolValue(), CCString:create('false'):boolValue(),
