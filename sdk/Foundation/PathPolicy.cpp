@@ -158,27 +158,14 @@ std::shared_ptr<const Resolved> resolved() {
     return fresh;
 }
 
-// Every root as the system sees it: the host's read roots, the bundle and
-// the writable folder.
-[[maybe_unused]] std::vector<std::string> resolvedRoots() { return resolved()->roots; }
-
-// resolvePath's walk, started from the deepest root the path is named
-// below (what that root resolved to when the package started), so that
-// only the parts below it are looked at again. The file's own status
-// when the walk ended on one that exists (*found true).
-std::string resolveBelowRoots(const Resolved& r, const std::string& path, struct stat* last, bool* found) {
+// The system's walk of rest from the folder current (already resolved):
+// symbolic links followed one part at a time, ".." taken against what a
+// link really points to, parts past the first missing one taken
+// lexically. The file's own status when the walk ended on one that
+// exists (*found true); "" for a loop of links.
+std::string walkFrom(std::string current, const std::string& rest, struct stat* last, bool* found) {
     *found = false;
-    if (path.empty() || path[0] != '/') return "";
-    std::string current = "/";
-    size_t skip = 0;
-    for (const auto& named : r.named) {
-        if (underPrefix(path, named.first)) {
-            current = named.second;
-            skip = named.first.size();
-            break;
-        }
-    }
-    std::vector<std::string> pending = splitParts(path.substr(skip));
+    std::vector<std::string> pending = splitParts(rest);
     std::vector<std::string> stack(pending.rbegin(), pending.rend());
     bool existing = true;
     bool statted = false;
@@ -211,6 +198,17 @@ std::string resolveBelowRoots(const Resolved& r, const std::string& path, struct
     }
     *found = statted;
     return current;
+}
+
+// resolvePath's walk, started from the deepest root the path is named
+// below (what that root resolved to when the package started), so that
+// only the parts below it are looked at again.
+std::string resolveBelowRoots(const Resolved& r, const std::string& path, struct stat* last, bool* found) {
+    *found = false;
+    if (path.empty() || path[0] != '/') return "";
+    for (const auto& named : r.named)
+        if (underPrefix(path, named.first)) return walkFrom(named.second, path.substr(named.first.size()), last, found);
+    return walkFrom("/", path, last, found);
 }
 
 // The settings files' own full check, resolved now: for a file that has
@@ -265,37 +263,9 @@ std::string normalisePath(const std::string& path) {
 
 std::string resolvePath(const std::string& path) {
     if (path.empty() || path[0] != '/') return "";
-    // Parts still to walk, the next one last.
-    std::vector<std::string> pending = splitParts(path);
-    std::vector<std::string> stack(pending.rbegin(), pending.rend());
-    std::string current = "/";
-    bool existing = true;
-    int links = 0;
-    while (!stack.empty()) {
-        const std::string part = stack.back();
-        stack.pop_back();
-        if (part == ".") continue;
-        if (part == "..") {
-            current = parentOf(current);
-            continue;
-        }
-        const std::string next = joined(current, part);
-        struct stat st;
-        if (existing && lstat(next.c_str(), &st) != 0) existing = false;
-        if (existing && S_ISLNK(st.st_mode)) {
-            if (++links > kMaxLinks) return "";
-            char target[PATH_MAX];
-            const ssize_t n = readlink(next.c_str(), target, sizeof target - 1);
-            if (n <= 0) return "";
-            target[n] = 0;
-            if (target[0] == '/') current = "/";
-            std::vector<std::string> parts = splitParts(target);
-            stack.insert(stack.end(), parts.rbegin(), parts.rend());
-            continue;
-        }
-        current = next;
-    }
-    return current;
+    struct stat last;
+    bool found = false;
+    return walkFrom("/", path, &last, &found);
 }
 
 bool isInsideFolder(const std::string& path, const std::string& folder) {

@@ -285,6 +285,17 @@ void ccPointSize(GLfloat pointSize)
     s_fPointSize = pointSize * CC_CONTENT_SCALE_FACTOR();
 }
 
+ccDrawingState ccGetDrawingState()
+{
+    return ccDrawingState{s_tColor, s_fPointSize};
+}
+
+void ccSetDrawingState(const ccDrawingState& state)
+{
+    s_tColor = state.color;
+    s_fPointSize = state.pointSize;
+}
+
 void ccDrawColor4B(GLubyte r, GLubyte g, GLubyte b, GLubyte a)
 {
     s_tColor.r = r / 255.0f;

@@ -40,6 +40,16 @@ void CC_DLL ccDrawColor4F(GLfloat r, GLfloat g, GLfloat b, GLfloat a);
 void CC_DLL ccDrawColor4B(GLubyte r, GLubyte g, GLubyte b, GLubyte a);
 void CC_DLL ccPointSize(GLfloat pointSize);
 
+// The colour and point size the primitives draw with, as a whole: what a
+// host keeps before a package draws and puts back after it (the point
+// size as stored, already scaled).
+struct ccDrawingState {
+    ccColor4F color;
+    GLfloat pointSize;
+};
+ccDrawingState CC_DLL ccGetDrawingState();
+void CC_DLL ccSetDrawingState(const ccDrawingState& state);
+
 NS_CC_END
 
 #endif

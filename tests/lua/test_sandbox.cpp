@@ -255,7 +255,9 @@ TEST_F(SandboxTest, StreamWritesKeepTheDataFolderWithinTheQuota)
         EXPECT_EQ(c.result, run(c.code));
         lua_gc(L, LUA_GCCOLLECT, 0);
         EXPECT_LE(sdk::writableFolderBytes(), quota);
-        if (std::string(c.result) == "nil") EXPECT_TRUE(log.contains("quota of " + q + " bytes is reached")) << log.all();
+        if (std::string(c.result) == "nil") {
+            EXPECT_TRUE(log.contains("quota of " + q + " bytes is reached")) << log.all();
+        }
     }
     sdk::writableQuotaLimit().reset();
 }

@@ -14,6 +14,7 @@
 #include "platform/CCPlatformMacros.h"
 #include "platform/ios/CCFileUtilsIOS.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -81,6 +82,22 @@ protected:
         std::string id = lua_isstring(L, -1) ? lua_tostring(L, -1) : "";
         lua_pop(L, 1);
         return id;
+    }
+    // Share of the pixels (in percent) whose colour differs by more than
+    // the rounding of a build flavour; 100 when there is nothing to
+    // compare.
+    static double percentDiffering(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+        if (a.size() != b.size() || a.empty()) return 100.0;
+        size_t differing = 0;
+        for (size_t i = 0; i + 3 < a.size(); i += 4) {
+            for (int c = 0; c < 4; ++c) {
+                if (std::abs(int(a[i + c]) - int(b[i + c])) > 4) {
+                    ++differing;
+                    break;
+                }
+            }
+        }
+        return 100.0 * double(differing) / double(a.size() / 4);
     }
 
 public:

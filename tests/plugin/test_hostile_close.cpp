@@ -270,22 +270,6 @@ long residentAfterRelease() {
     return -1;
 }
 
-// Share of the pixels (in percent) whose colour differs by more than the
-// rounding of a build flavour.
-double percentDiffering(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
-    if (a.size() != b.size() || a.empty()) return 100.0;
-    size_t differing = 0;
-    for (size_t i = 0; i + 3 < a.size(); i += 4) {
-        for (int c = 0; c < 4; ++c) {
-            if (std::abs(int(a[i + c]) - int(b[i + c])) > 4) {
-                ++differing;
-                break;
-            }
-        }
-    }
-    return 100.0 * double(differing) / double(a.size() / 4);
-}
-
 }  // namespace
 
 // A package whose scene holds 24 MiB and whose layer pushes a scene of its

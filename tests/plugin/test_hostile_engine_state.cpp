@@ -16,6 +16,7 @@
 #include "TalvoWallpaperView.h"
 #include "UIKit/UIScreen.h"
 #include "actions/CCActionManager.h"
+#include "draw_nodes/CCDrawingPrimitives.h"
 #include "lua.hpp"
 #include "platform/CCPlatformMacros.h"
 #include "platform/ios/CCDirectorCaller.h"
@@ -90,6 +91,7 @@ protected:
         talvo2d::CCSize frame, design, win;
         int alphaPixelFormat;
         float musicVolume, effectsVolume;
+        talvo2d::ccDrawingState drawing;
         std::string files;
     };
     static EngineState engineState() {
@@ -111,6 +113,7 @@ protected:
                            int(talvo2d::CCTexture2D::defaultAlphaPixelFormat()),
                            TalvoAudio::SimpleAudioEngine::sharedEngine()->getBackgroundMusicVolume(),
                            TalvoAudio::SimpleAudioEngine::sharedEngine()->getEffectsVolume(),
+                           talvo2d::ccGetDrawingState(),
                            filesState()};
     }
     // The file utilities' lookups: search paths, resolution order, lookup
@@ -130,11 +133,12 @@ protected:
         std::snprintf(text, sizeof text,
                       "paused %d stats %d dispatch %d actions %d projection %d time scale %g content scale %g "
                       "notification node %d touches to the dispatcher %d frame %gx%g design %gx%g window %gx%g "
-                      "alpha pixel format %d music volume %g effects volume %g ",
+                      "alpha pixel format %d music volume %g effects volume %g draw colour %g,%g,%g,%g point size %g ",
                       s.paused, s.stats, s.dispatch, s.actionsRun, s.projection, s.timeScale, s.contentScale,
                       s.notification, s.touchesToDispatcher, s.frame.width, s.frame.height, s.design.width,
                       s.design.height, s.win.width, s.win.height, s.alphaPixelFormat, s.musicVolume,
-                      s.effectsVolume);
+                      s.effectsVolume, s.drawing.color.r, s.drawing.color.g, s.drawing.color.b, s.drawing.color.a,
+                      s.drawing.pointSize);
         return text + s.files;
     }
 
@@ -168,21 +172,6 @@ protected:
         talvo2d::CCEGLView::sharedOpenGLView()->handleTouchesEnd(1, ids, xs, ys);
         step(2);
         return play;
-    }
-    // Share of the pixels (in percent) whose colour differs by more than
-    // the rounding of a build flavour.
-    static double percentDiffering(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
-        if (a.size() != b.size() || a.empty()) return 100.0;
-        size_t differing = 0;
-        for (size_t i = 0; i + 3 < a.size(); i += 4) {
-            for (int c = 0; c < 4; ++c) {
-                if (std::abs(int(a[i + c]) - int(b[i + c])) > 4) {
-                    ++differing;
-                    break;
-                }
-            }
-        }
-        return 100.0 * double(differing) / double(a.size() / 4);
     }
 
     bool keepFrames = false;
@@ -238,6 +227,9 @@ TEST_F(HostileEngineStateTest, NextPackagePlaysAsAfterABenignOne) {
                  "files:loadFilenameLookupDictionaryFromFile('7327/lookup.plist')",
          1, ""},
         {"7328", "CCApplication:sharedApplication():setAnimationInterval(1)", 1, ""},
+        // The primitives' colour and point size are file statics, not a
+        // class's: the next package's lines would be drawn in them.
+        {"7329", "ccDrawColor4F(1, 0, 0, 0.25)\nccPointSize(40)", 1, ""},
     };
     ASSERT_TRUE(scriptpackage::write(talvoRoot, "7300", "")) << "the benign package";
     for (const auto& row : rows) ASSERT_TRUE(scriptpackage::write(talvoRoot, row.id, row.body)) << row.id;

@@ -8,6 +8,7 @@
 #include "actions/CCActionManager.h"
 #include "base_nodes/CCNode.h"
 #include "cocoa/CCDictionary.h"
+#include "draw_nodes/CCDrawingPrimitives.h"
 #include "menu_nodes/CCMenuItem.h"
 #include "platform/CCCommon.h"
 #include "platform/CCFileUtils.h"
@@ -66,6 +67,8 @@ struct StaticsState {
     unsigned int menuFontSize = 0;
     std::string menuFontName;
     float sceneResolutionScale = 1.0f;
+    // The primitives' colour and point size.
+    ccDrawingState drawing = {{1.0f, 1.0f, 1.0f, 1.0f}, 1.0f};
 };
 
 // The volumes of an audio engine just started.
@@ -143,6 +146,7 @@ void keepStatics(StaticsState& s) {
     const char* name = CCMenuItemFont::fontName();
     s.menuFontName = name ? name : "";
     s.sceneResolutionScale = extension::CCBReader::getResolutionScale();
+    s.drawing = ccGetDrawingState();
 }
 
 void keepAudio(AudioState& s) {
@@ -239,6 +243,7 @@ void restoreView(CCDirector* director, const DirectorState& d, const ViewState& 
 
 void restoreStatics(const StaticsState& s) {
     CCTexture2D::setDefaultAlphaPixelFormat(s.alphaPixelFormat);
+    ccSetDrawingState(s.drawing);
     CCTexture2D::PVRImagesHavePremultipliedAlpha(s.pvrPremultiplied);
     CCMenuItemFont::setFontSize(s.menuFontSize);
     const char* name = CCMenuItemFont::fontName();
