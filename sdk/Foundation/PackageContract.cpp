@@ -92,19 +92,23 @@ bool recordOwnedFiles(const std::string& root, const std::string& id, const std:
     return std::rename(partial.c_str(), path.c_str()) == 0;
 }
 
+std::vector<std::string> recordedIds(const std::string& root) {
+    std::vector<std::string> ids;
+    DIR* dir = opendir((root + "/" + kOwnersFolder).c_str());
+    if (!dir) return ids;
+    while (dirent* e = readdir(dir))
+        if (isPackageId(e->d_name)) ids.push_back(e->d_name);
+    closedir(dir);
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
 namespace {
 
 // Every record of the root, id by id.
 template <typename Visit>
 void eachRecord(const std::string& root, Visit visit) {
-    DIR* dir = opendir((root + "/" + kOwnersFolder).c_str());
-    if (!dir) return;
-    std::vector<std::string> ids;
-    while (dirent* e = readdir(dir))
-        if (isPackageId(e->d_name)) ids.push_back(e->d_name);
-    closedir(dir);
-    std::sort(ids.begin(), ids.end());
-    for (const std::string& id : ids)
+    for (const std::string& id : recordedIds(root))
         if (visit(id, ownedFiles(root, id))) return;
 }
 

@@ -88,6 +88,8 @@ bool claimOwnedFiles(const std::string& root, const std::string& id, const std::
 // "res/<id>/…"); from may be root itself, or the folder a host copied
 // root from. False when a record failed.
 bool recordLaidOutPackages(const std::string& from, const std::string& root);
+// The ids that have a record under root, in order.
+std::vector<std::string> recordedIds(const std::string& root);
 // The id that owns relative, or "" when no record names it.
 std::string ownerOf(const std::string& root, const std::string& relative);
 

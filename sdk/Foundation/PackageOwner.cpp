@@ -4,7 +4,6 @@
 #include "Foundation/PathPolicy.h"
 
 #include <algorithm>
-#include <dirent.h>
 #include <vector>
 
 namespace sdk {
@@ -157,14 +156,7 @@ PackagePath resolvedPathBelow(const std::string& root, const std::string& absolu
 
 PackageOwners::PackageOwners(const std::string& root) {
     if (root.empty()) return;
-    DIR* dir = opendir((root + "/" + kOwnersFolder).c_str());
-    if (!dir) return;
-    std::vector<std::string> ids;
-    while (dirent* e = readdir(dir))
-        if (isPackageId(e->d_name)) ids.push_back(e->d_name);
-    closedir(dir);
-    std::sort(ids.begin(), ids.end());
-    for (const std::string& id : ids) {
+    for (const std::string& id : recordedIds(root)) {
         for (const std::string& file : ownedFiles(root, id)) {
             // Records written before names were made canonical are taken
             // as the file the name reaches.
