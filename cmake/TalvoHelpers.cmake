@@ -48,3 +48,24 @@ function(talvo_install_hook_library target filter)
   file(COPY ${filter} DESTINATION ${CMAKE_BINARY_DIR}/DynamicLibraries)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${filter})
 endfunction()
+
+# talvo_copy_wallpaper_resources(TARGET)
+# The fireworks wallpaper finds its images in the folder of the binary
+# that holds its class (its bundle): the plug-in library, a test or a
+# bench program. The copies are remade whenever an image changes, not
+# only when the binary links again, so a rebuilt image is never stale.
+set(TALVO_WALLPAPER_RESOURCES
+  ${CMAKE_SOURCE_DIR}/TalvoWallpaper/Resources/spark.png
+  ${CMAKE_SOURCE_DIR}/TalvoWallpaper/Resources/magic_bg.png)
+function(talvo_copy_wallpaper_resources target)
+  set(copies)
+  foreach(image ${TALVO_WALLPAPER_RESOURCES})
+    get_filename_component(name ${image} NAME)
+    add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${name}
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${image} ${CMAKE_CURRENT_BINARY_DIR}/${name}
+      DEPENDS ${image} VERBATIM)
+    list(APPEND copies ${CMAKE_CURRENT_BINARY_DIR}/${name})
+  endforeach()
+  add_custom_target(${target}_resources DEPENDS ${copies})
+  add_dependencies(${target} ${target}_resources)
+endfunction()

@@ -101,6 +101,30 @@ void CAEmitterLayer::advance(sdk::EmitterParticle& p, float h) const {
     p.a = clamp01(p.a + p.da * h);
 }
 
+namespace {
+// The in-plane part of a direction drawn from the cell's emission cone:
+// half the emission range around the emission longitude (in the plane)
+// and latitude (out of it), every direction of the cone equally likely
+// by solid angle. Drawing the two angles each within the range instead
+// would crowd directions near the poles, where they barely move in the
+// picture: a third of a whole-sphere burst would then sit on its centre.
+void coneDirection(const CAEmitterCell* cell, double u, double v, double* dx, double* dy) {
+    const double half = std::min(std::fabs(static_cast<double>(cell->emissionRange())) / 2, M_PI);
+    const double cosTheta = 1 - u * (1 - std::cos(half));
+    const double sinTheta = std::sqrt(std::max(0.0, 1 - cosTheta * cosTheta));
+    const double phi = 2 * M_PI * v;
+    const double lon = cell->emissionLongitude(), lat = cell->emissionLatitude();
+    // The cone's axis, and two directions across it: one in the plane, one
+    // toward the viewer as far as the latitude allows.
+    const double ax = std::cos(lat) * std::cos(lon), ay = std::cos(lat) * std::sin(lon);
+    const double px = -std::sin(lon), py = std::cos(lon);
+    const double qx = -std::sin(lat) * std::cos(lon), qy = -std::sin(lat) * std::sin(lon);
+    const double a = sinTheta * std::cos(phi), b = sinTheta * std::sin(phi);
+    *dx = cosTheta * ax + a * px + b * qx;
+    *dy = cosTheta * ay + a * py + b * qy;
+}
+}  // namespace
+
 // Births spread evenly between the two spots; each newborn then lives
 // out the rest of the step.
 void CAEmitterLayer::emit(CAEmitterCell* cell, long count, Spot from, Spot to, const sdk::EmitterParticle* parent) {
@@ -110,10 +134,10 @@ void CAEmitterLayer::emit(CAEmitterCell* cell, long count, Spot from, Spot to, c
         p.cell = cell;
         p.lifetime = static_cast<float>((cell->lifetime() + cell->lifetimeRange() * randomSigned()) * m_fLifetime);
         const double speed = (cell->velocity() + cell->velocityRange() * randomSigned()) * m_fVelocity;
-        const double longitude = cell->emissionLongitude() + cell->emissionRange() * (random01() - 0.5);
-        const double latitude = cell->emissionLatitude() + cell->emissionRange() * (random01() - 0.5);
-        p.vx = static_cast<float>(speed * std::cos(latitude) * std::cos(longitude));
-        p.vy = static_cast<float>(speed * std::cos(latitude) * std::sin(longitude));
+        double dx = 0, dy = 0;
+        coneDirection(cell, random01(), random01(), &dx, &dy);
+        p.vx = static_cast<float>(speed * dx);
+        p.vy = static_cast<float>(speed * dy);
         p.scale = static_cast<float>(std::max(0.0, (cell->scale() + cell->scaleRange() * randomSigned()) * m_fScale));
         p.scaleSpeed = static_cast<float>(cell->scaleSpeed() * m_fScale);
         p.spin = static_cast<float>((cell->spin() + cell->spinRange() * randomSigned()) * m_fSpin);

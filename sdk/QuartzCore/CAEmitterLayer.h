@@ -47,9 +47,9 @@ struct EmitterParticle {
 //   stops every birth, and particles already alive live out their lives.
 // - A new particle's lifetime, velocity, scale and spin are the cell's
 //   value ± its range (uniform) times the layer's multiplier; its
-//   direction is the emission longitude and latitude, each ± half the
-//   emission range; the part of the motion out of the layer's plane is
-//   not drawn. It starts where its emitter is at its birth, without the
+//   direction lies in a cone of half the emission range around the
+//   emission longitude and latitude, every direction of the cone equally
+//   likely; the part of the motion out of the layer's plane is not drawn. It starts where its emitter is at its birth, without the
 //   emitter's velocity.
 // - Its colour is the cell's colour ± each range, clamped to 0..1, times
 //   the colour of the particle that emitted it; each component then

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -224,6 +225,36 @@ protected:
             }
         return n;
     }
+    // The largest patch of touching pixels whose red and green are both
+    // at full brightness: where additive sparks have merged into one
+    // flat shape instead of reading as sparks.
+    int largestSaturatedPatch(const std::vector<uint8_t>& px) const {
+        std::vector<uint8_t> seen(size_t(kW) * kH, 0);
+        auto saturated = [&](size_t i) { return px[i * 4] >= 250 && px[i * 4 + 1] >= 250; };
+        std::vector<size_t> stack;
+        int best = 0;
+        for (size_t start = 0; start < seen.size(); ++start) {
+            if (seen[start] || !saturated(start)) continue;
+            int n = 0;
+            seen[start] = 1;
+            stack.push_back(start);
+            while (!stack.empty()) {
+                const size_t i = stack.back();
+                stack.pop_back();
+                ++n;
+                const int x = int(i % kW), y = int(i / kW);
+                const size_t next[4] = {x > 0 ? i - 1 : i, x + 1 < kW ? i + 1 : i, y > 0 ? i - kW : i,
+                                        y + 1 < kH ? i + kW : i};
+                for (size_t j : next)
+                    if (!seen[j] && saturated(j)) {
+                        seen[j] = 1;
+                        stack.push_back(j);
+                    }
+            }
+            best = std::max(best, n);
+        }
+        return best;
+    }
     talvotest::OffscreenTarget target;
     CARenderer* renderer = nullptr;
     double next = 0;
@@ -270,8 +301,34 @@ TEST_F(MagicWallpaperFrames, AnimatingBrightensAboveTheBottomCentre) {
                    brightened(px, 0, kH - 60, 60, kH) + brightened(px, kW - 60, kH - 60, kW, kH);
     }
     EXPECT_GT(wallpaper->emitterLayer()->particles().size(), 100u);
-    EXPECT_GT(middle, 5000);
+    // Sparks are small discs: a few thousand pixels over the four frames.
+    EXPECT_GT(middle, 2000);
     EXPECT_LT(corners * 50, middle);
+}
+
+// A burst is hundreds of additive sparks born at one spot within a few
+// frames, so it starts as a bright flash; it must open into sparks soon
+// after, not linger as one flat shape. From 0.3 s after the first burst's
+// first spark, no saturated patch exceeds 1,000 pixels (a disc about 18
+// points across), and at no time before 2.5 s, the second burst included,
+// does one exceed 6,000.
+TEST_F(MagicWallpaperFrames, ABurstOpensIntoSparksSoonAfterItsFlash) {
+    const CAEmitterCell* explosion = cellsOf(wallpaper).explosion;
+    ASSERT_NE(explosion, nullptr);
+    wallpaper->setAnimating(true);
+    double burst = -1;
+    int peak = 0, lateWorst = 0;
+    for (double t = 0; t <= 2.5; t += 1.0 / 60) {
+        const int patch = largestSaturatedPatch(frameAt(t));
+        peak = std::max(peak, patch);
+        if (burst < 0)
+            for (const sdk::EmitterParticle& p : wallpaper->emitterLayer()->particles())
+                if (p.cell == explosion) burst = t;
+        if (burst >= 0 && t >= burst + 0.3 && t < burst + 0.9) lateWorst = std::max(lateWorst, patch);
+    }
+    ASSERT_GT(burst, 0) << "no burst before 2.5 s";
+    EXPECT_LT(lateWorst, 1000) << "the first burst still a flat shape 0.3 s after it began";
+    EXPECT_LT(peak, 6000);
 }
 
 // Tolerance: a pixel differs when a channel is off by more than 12; up to

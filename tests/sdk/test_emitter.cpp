@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -166,6 +167,58 @@ TEST_F(EmitterTest, ParticlesMoveInTheEmissionDirectionUnderAcceleration) {
     EXPECT_NEAR(p.age, 1.0, kStep);
     EXPECT_NEAR(p.y, 400 - 100 * p.age, 1.0);
     EXPECT_NEAR(p.x, 50 + 0.5 * 20 * p.age * p.age, 0.5);
+}
+
+// Directions fill the emission cone evenly by solid angle, and only the
+// part in the layer's plane moves a particle. Over the whole sphere, a
+// particle slower in the plane than half its speed points within 30° of
+// the line of sight: 1 − cos 30° ≈ 13.4 % of directions. A cone around a
+// direction in the plane keeps every particle within half the range of
+// it; a narrow cone pointing at the viewer barely moves anything.
+TEST_F(EmitterTest, DirectionsFillTheEmissionConeEvenly) {
+    struct Case {
+        const char* what;
+        double longitude, latitude, range;
+        double slowShare;   // expected share with in-plane speed under half the speed (-1: not checked)
+        double maxOffAxis;  // largest angle in the plane from the longitude (-1: not checked)
+        double maxInPlane;  // largest in-plane speed over the speed
+    } cases[] = {
+        {"whole sphere", 0, 0, 2 * M_PI, 1 - std::cos(M_PI / 6), -1, 1},
+        {"in-plane cone, up", -M_PI / 2, 0, M_PI / 4, 0, M_PI / 8, 1},
+        {"narrow cone at the viewer", 0, M_PI / 2, M_PI / 6, 1, -1, std::sin(M_PI / 12)},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Emitter e;
+        CAEmitterCell* c = cell(1.8e6f, 10);  // 15,000 births in half a step
+        c->setVelocity(100);
+        c->setEmissionLongitude(k.longitude);
+        c->setEmissionLatitude(k.latitude);
+        c->setEmissionRange(k.range);
+        c->setDuration(kStep / 2);  // one batch of births, none moved far
+        e.layer->setEmitterCells({c});
+        e.run(1);
+        const std::vector<sdk::EmitterParticle>& ps = e.layer->particles();
+        ASSERT_GT(ps.size(), 10000u);
+        size_t slow = 0;
+        double offAxis = 0, inPlane = 0;
+        for (const sdk::EmitterParticle& p : ps) {
+            const double v = std::hypot(p.vx, p.vy) / 100;
+            slow += v < 0.5;
+            inPlane = std::max(inPlane, v);
+            if (v > 1e-6) {
+                const double d = std::remainder(std::atan2(p.vy, p.vx) - k.longitude, 2 * M_PI);
+                offAxis = std::max(offAxis, std::fabs(d));
+            }
+        }
+        if (k.slowShare >= 0) {
+            EXPECT_NEAR(double(slow) / ps.size(), k.slowShare, 0.015);
+        }
+        if (k.maxOffAxis >= 0) {
+            EXPECT_LE(offAxis, k.maxOffAxis + 1e-4);
+        }
+        EXPECT_LE(inPlane, k.maxInPlane + 1e-4);
+    }
 }
 
 TEST_F(EmitterTest, ColourIsTheCellsWithinItsRangesTimesTheParentsAndChangesBySpeed) {

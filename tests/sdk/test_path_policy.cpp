@@ -338,7 +338,9 @@ TEST(PackagePath, EveryNameHasOneCanonicalForm) {
         const std::string expected = c.name == std::string(255, 'x') ? c.name : c.canonical;
         EXPECT_EQ(p.path, expected) << c.name;
         EXPECT_EQ(p.ok(), !expected.empty()) << c.name;
-        if (p.ok()) EXPECT_EQ(p.folder, c.folder) << c.name;
+        if (p.ok()) {
+            EXPECT_EQ(p.folder, c.folder) << c.name;
+        }
     }
     EXPECT_EQ(sdk::package::canonicalPathBelow("/p/", "/p//4524/./night.qjm").path, "4524/night.qjm");
     EXPECT_FALSE(sdk::package::canonicalPathBelow("/p", "/pq/4524").ok());

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Writes the fireworks wallpaper's two images into TalvoWallpaper/Resources:
-spark.png, the particle (a soft round white spark, 32 x 32), and
+spark.png, the particle (a small white disc in a faint glow, 32 x 32), and
 magic_bg.png, the background (a dusk sky over a dark skyline, 640 x 1136,
 the pixel size of the default device's screen).
 
@@ -27,10 +27,12 @@ def spark():
     for y in range(size):
         for x in range(size):
             d = math.hypot(x - c, y - c) / (size / 2.0)
-            # A bright core that fades smoothly to nothing at the edge.
-            a = max(0.0, 1.0 - d) ** 2.2
-            core = max(0.0, 1.0 - d * 3.0)
-            a = min(1.0, a + core * 0.5)
+            # A small bright disc in a faint glow. A burst lays hundreds
+            # of these over one another additively: a broad glow would
+            # merge them into one flat shape until they had spread far.
+            t = min(1.0, max(0.0, (d - 0.08) / 0.16))
+            disc = 1.0 - t * t * (3.0 - 2.0 * t)
+            a = min(1.0, disc + 0.12 * max(0.0, 1.0 - d) ** 3)
             px[x, y] = (255, 255, 255, int(round(a * 255)))
     return img
 
