@@ -56,7 +56,7 @@ protected:
 
 std::string program(const std::string& args, const std::string& logName, int* status)
 {
-    const Run r = runProgram(std::string(TALVO_RUN_PROGRAM) + " " + args, scratchPath(logName));
+    const Run r = runProgram(shellQuoted(TALVO_RUN_PROGRAM) + " " + args, scratchPath(logName));
     *status = r.status;
     return r.log;
 }
@@ -142,7 +142,7 @@ TEST(LuaActionsRun, MisuseIsLoggedAndTheLoopGoesOn)
 {
     int status = 0;
     const std::string out =
-        program("--no-gl --frames 30 " TALVO_TEST_DIR "/lua/misuse.lua", "actions-misuse.log", &status);
+        program("--no-gl --frames 30 " + shellQuoted(TALVO_TEST_DIR "/lua/misuse.lua"), "actions-misuse.log", &status);
     EXPECT_EQ(0, status) << out;
     const std::vector<std::string> log = lines(out);
     int cases = 0;
@@ -172,9 +172,10 @@ TEST(LuaActionsRun, DemoSceneRunsAndItsMenuAnswersTaps)
 {
     const std::string dir = freshFolder("actions-demo");
     int status = 0;
-    const std::string out = program("--frames 240 --every 40 --out " + dir +
+    const std::string out = program("--frames 240 --every 40 --out " + shellQuoted(dir) +
                                         " --tap 50:73,491 --tap 90:167,491 --tap 130:254,491"
-                                        " --tap 170:254,491 --tap 210:160,100 " TALVO_TEST_DIR "/lua/demo.lua",
+                                        " --tap 170:254,491 --tap 210:160,100 " +
+                                        shellQuoted(TALVO_TEST_DIR "/lua/demo.lua"),
                                     "actions-demo.log", &status);
     EXPECT_EQ(0, status) << out;
     if (out.find("no headless GL") != std::string::npos) GTEST_SKIP() << "no headless GL";

@@ -27,7 +27,7 @@ TEST(EffectsSheet, ContactSheetAndSavedCanvas)
     const std::string dir = freshFolder("effects-sheet");
     const std::string writable = dir + "/writable";
     const std::string script = TALVO_TEST_DIR "/sheet/sheet.lua";
-    const talvotest::Run r = runProgram(std::string(TALVO_RUN_PROGRAM) + " --frames 41 --every 40 --out " + shellQuoted(dir) +
+    const talvotest::Run r = runProgram(shellQuoted(TALVO_RUN_PROGRAM) + " --frames 41 --every 40 --out " + shellQuoted(dir) +
                                  " --writable " + shellQuoted(writable) + " " + shellQuoted(script),
                              scratchPath("effects-sheet.log"));
     EXPECT_EQ(0, r.status) << r.log;

@@ -3,6 +3,7 @@
 #include "support/base64.h"
 #include "support/ccUTF8.h"
 #include "support/talvo2dVersion.h"
+#include "ProgramRun.h"
 
 #include <gtest/gtest.h>
 
@@ -82,7 +83,7 @@ TEST(Base64, AgreesWithCoreutils) {
         std::string original = readFile(f);
         if (original.empty()) continue;
         for (const char* wrap : {"-w 76", "-w 0", "-w 7"}) {
-            std::string text = run(std::string("base64 ") + wrap + " " + f);
+            std::string text = run(std::string("base64 ") + wrap + " " + talvotest::shellQuoted(f));
             ASSERT_FALSE(text.empty()) << f;
             EXPECT_TRUE(decode(text) == original) << f << " " << wrap;
             ++checked;
@@ -93,7 +94,7 @@ TEST(Base64, AgreesWithCoreutils) {
             std::string tmp = std::string(getenv("TALVO_TEST_TMP") ? getenv("TALVO_TEST_TMP") : "/tmp") +
                               "/b64part.bin";
             std::ofstream(tmp, std::ios::binary) << part;
-            EXPECT_TRUE(decode(run("base64 " + tmp)) == part) << f << " cut " << cut;
+            EXPECT_TRUE(decode(run("base64 " + talvotest::shellQuoted(tmp))) == part) << f << " cut " << cut;
         }
     }
     EXPECT_GE(checked, 6);

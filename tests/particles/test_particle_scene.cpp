@@ -15,7 +15,8 @@ TEST(ParticleScene, PresetsEmbeddedTextureBatchAndSubclass)
     const std::string dir = talvotest::freshFolder("particle-scene");
     const std::string script = std::string(TALVO_TEST_DIR) + "/data/scene/particles.lua";
     const talvotest::Run run = talvotest::runProgram(
-        std::string(TALVO_RUN_PROGRAM) + " --frames 181 --every 60 --out " + dir + " " + script,
+        talvotest::shellQuoted(TALVO_RUN_PROGRAM) + " --frames 181 --every 60 --out " + talvotest::shellQuoted(dir) + " " +
+            talvotest::shellQuoted(script),
         talvotest::scratchPath("particle-scene.log"));
     ASSERT_TRUE(run.exitedWith(0)) << run.log;
     if (run.log.find("no headless GL") != std::string::npos) GTEST_SKIP() << "no headless GL";

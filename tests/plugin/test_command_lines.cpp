@@ -80,9 +80,11 @@ TEST_P(CommandLine, AnswersAsDocumented) {
     ASSERT_TRUE(talvotest::writeAll(dir + "/empty/.keep", ""));
     // The cases do not depend on the desktop the tests run on: no display
     // unless a case names one.
+    // The folder is quoted where it stands in a word: '…/dir'/device.
+    const std::string quoted = talvotest::shellQuoted(dir);
     const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " +
-                                replaced(c.env, "{dir}", dir) + " " + talvotest::shellQuoted(c.program) + " " +
-                                replaced(c.args, "{dir}", dir);
+                                replaced(c.env, "{dir}", quoted) + " " + talvotest::shellQuoted(c.program) + " " +
+                                replaced(c.args, "{dir}", quoted);
     const talvotest::Run r = talvotest::runProgram(command, dir + "/log.txt");
     EXPECT_TRUE(r.exitedWith(c.exitCode)) << command << "\n" << r.log;
     EXPECT_NE(r.log.find(replaced(c.shown, "{dir}", dir)), std::string::npos) << command << "\n" << r.log;
@@ -300,9 +302,10 @@ class Wrapper : public ::testing::TestWithParam<WrapperCase> {};
 TEST_P(Wrapper, AnswersBeforeItBuilds) {
     const WrapperCase& c = GetParam();
     const std::string dir = wrapperCopy(c.name);
-    const std::string command = "env -u TALVO_JOBS " + replaced(c.env, "{dir}", dir) + " " +
+    const std::string quoted = talvotest::shellQuoted(dir);
+    const std::string command = "env -u TALVO_JOBS " + replaced(c.env, "{dir}", quoted) + " " +
                                 talvotest::shellQuoted(dir + "/tools/" + c.script) + " " +
-                                replaced(c.args, "{dir}", dir);
+                                replaced(c.args, "{dir}", quoted);
     const talvotest::Run r = talvotest::runProgram(command, dir + "/log.txt");
     EXPECT_TRUE(r.exitedWith(c.exitCode)) << command << "\n" << r.log;
     EXPECT_NE(r.log.find(replaced(c.shown, "{dir}", dir)), std::string::npos) << command << "\n" << r.log;

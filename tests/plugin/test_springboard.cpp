@@ -145,7 +145,8 @@ TEST_P(SpringboardRun, EndsAsDocumented) {
     }
     ASSERT_TRUE(talvotest::writeAll(root + "/empty/.keep", ""));
     const std::string command = bounded(talvotest::shellQuoted(TALVO_SPRINGBOARD) + " --device-root " +
-                                        talvotest::shellQuoted(root + "/device") + " " + replacedRoot(c.args, root));
+                                        talvotest::shellQuoted(root + "/device") + " " +
+                                        replacedRoot(c.args, talvotest::shellQuoted(root)));
     const hostrun::Run run = hostrun::run(command, root + "/log.txt");
     EXPECT_TRUE(run.exitedWith(c.exitCode)) << command << "\n" << run.log;
     for (const char* text : c.shown)

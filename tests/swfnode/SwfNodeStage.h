@@ -15,6 +15,7 @@
 #include "DeviceRoots.h"
 #include "EngineHost.h"
 #include "LuaHarness.h"
+#include "ProgramRun.h"
 #include "node/ZEZavoDAV.h"
 #include "node/ZUZAVNode.h"
 #include "cocoa/CCPoolManager.h"
@@ -27,13 +28,15 @@ protected:
     {
         DeviceRootsTest::SetUp();
         ZEZavoDAV::setRenderHandlerFactory(nullptr);
-        ASSERT_EQ(0, std::system(("cp " SWFNODE_MOVIE_DIR "/*.swf '" + bundle + "'").c_str()));
+        ASSERT_EQ(0, std::system(("cp " + talvotest::shellQuoted(SWFNODE_MOVIE_DIR) + "/*.swf " +
+                                  talvotest::shellQuoted(bundle)).c_str()));
         engine = EngineHost::openPackageState();
         L = engine->getLuaStack()->getLuaState();
     }
     // What a test left for the frame's pool goes with the interpreter.
     void TearDown() override
     {
+        if (!engine) return DeviceRootsTest::TearDown();  // the set-up stopped before the interpreter
         ZUZAVNode::unregisterASCallLuaScriptHandler();
         talvo2d::CCPoolManager::sharedPoolManager()->pop();
         EngineHost::endScripts();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "DeviceRoots.h"
+#include "ProgramRun.h"
 #include "LogCapture.h"
 #include "cocoa/CCPoolManager.h"
 #include "node/ZEZavoDAV.h"
@@ -22,7 +23,7 @@ protected:
         DeviceRootsTest::SetUp();
         // These tests run without a GL context: the manager installs no renderer.
         ZEZavoDAV::setRenderHandlerFactory(nullptr);
-        ASSERT_EQ(0, std::system(("cp " SWFNODE_MOVIE_DIR "/bridge.swf '" + bundle + "'").c_str()));
+        ASSERT_EQ(0, std::system(("cp " + talvotest::shellQuoted(SWFNODE_MOVIE_DIR "/bridge.swf") + " " + talvotest::shellQuoted(bundle)).c_str()));
         group = new ZUZAVNodeGroup();
         for (ZUZAVNode*& n : nodes) {
             n = ZUZAVNode::create("bridge.swf");

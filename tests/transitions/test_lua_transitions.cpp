@@ -104,9 +104,9 @@ TEST(LuaTransitions, BindingCases)
 TEST(LuaTransitionsRun, DemoCyclesEveryTransition)
 {
     const std::string dir = freshFolder("transitions-demo");
-    const talvotest::Run r = runProgram(std::string(TALVO_RUN_PROGRAM) +
-                                 " --frames 1380 --every 40 --out " + dir +
-                                 " --tap 30:160,284 --tap 62:160,284 " TALVO_TEST_DIR "/lua/demo.lua",
+    const talvotest::Run r = runProgram(shellQuoted(TALVO_RUN_PROGRAM) +
+                                 " --frames 1380 --every 40 --out " + shellQuoted(dir) +
+                                 " --tap 30:160,284 --tap 62:160,284 " + shellQuoted(TALVO_TEST_DIR "/lua/demo.lua"),
                              scratchPath("transitions-demo.log"));
     EXPECT_EQ(0, r.status) << r.log;
     if (r.log.find("no headless GL") != std::string::npos) GTEST_SKIP() << "no headless GL";
