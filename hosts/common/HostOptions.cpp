@@ -226,6 +226,28 @@ int refuseWhenServed(std::initializer_list<const char*> centres) {
                 sdk::deviceRoot().c_str(), socket.c_str(), kExitAnotherHost);
         return kExitAnotherHost;
     }
+    // Held for the life of the process (the exec of a restart lets it go
+    // and the new program takes it again). Two hosts started at the same
+    // instant both find the sockets silent, but only one gets the lock.
+    static int claim = -1;
+    if (claim >= 0) return 0;
+    std::string problem;
+    const std::string file = "home-screen.lock";
+    switch (CPDistributedMessagingCenter::takeLock(file, &claim, &problem)) {
+    case CPDistributedMessagingCenter::Lock::Taken:
+        break;
+    case CPDistributedMessagingCenter::Lock::HeldElsewhere:
+        hostLog("another home screen runs on the device root %s: it holds %s/%s. End it, or give this one another "
+                "--device-root (exit code %d)",
+                sdk::deviceRoot().c_str(), CPDistributedMessagingCenter::socketFolder().c_str(), file.c_str(),
+                kExitAnotherHost);
+        return kExitAnotherHost;
+    case CPDistributedMessagingCenter::Lock::Unusable:
+        // The messaging centres say the same when they start and serve
+        // nothing; the wallpaper still plays.
+        hostLog("the home screen's lock: %s", problem.c_str());
+        break;
+    }
     return 0;
 }
 

@@ -54,8 +54,10 @@ int prepareRun(const Options& options);
 // sockets from the first, which would then play on unreached. A host that
 // finds another one's socket answering names it and ends with this code.
 constexpr int kExitAnotherHost = 4;
-// kExitAnotherHost, with the line that says so, when a server answers on
-// the socket of one of centres on the current device root; else 0.
+// kExitAnotherHost, with the line that says so, when another home screen
+// holds the device root's home-screen lock or a server answers on the
+// socket of one of centres on the current device root; else 0, and this
+// process holds the lock from then on.
 int refuseWhenServed(std::initializer_list<const char*> centres);
 
 // The package the home screen shows first is the one the application

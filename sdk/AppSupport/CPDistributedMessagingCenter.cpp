@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/timerfd.h>
@@ -195,6 +196,33 @@ std::string CPDistributedMessagingCenter::socketFolder() {
 
 std::string CPDistributedMessagingCenter::socketPath() const { return socketFolder() + "/" + m_name + ".sock"; }
 
+std::string CPDistributedMessagingCenter::lockPath() const { return socketFolder() + "/" + m_name + ".lock"; }
+
+CPDistributedMessagingCenter::Lock CPDistributedMessagingCenter::takeLock(const std::string& file, int* fd,
+                                                                         std::string* problem) {
+    *fd = -1;
+    const std::string dir = socketFolder();
+    if (!ownerOnlyFolder(dir, true)) {
+        *problem = folderProblem(dir);
+        return Lock::Unusable;
+    }
+    const std::string path = dir + "/" + file;
+    const int lock = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (lock < 0) {
+        *problem = "cannot open " + path + ": " + std::strerror(errno);
+        return Lock::Unusable;
+    }
+    if (flock(lock, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        close(lock);
+        if (error == EWOULDBLOCK) return Lock::HeldElsewhere;
+        *problem = "cannot lock " + path + ": " + std::strerror(error);
+        return Lock::Unusable;
+    }
+    *fd = lock;
+    return Lock::Taken;
+}
+
 void CPDistributedMessagingCenter::runServerOnCurrentThread() {
     if (m_nListenFd >= 0) return;
     if (!validName(m_name)) {
@@ -213,6 +241,23 @@ void CPDistributedMessagingCenter::runServerOnCurrentThread() {
         NSLog("messaging centre: the socket path is too long");
         return;
     }
+    // Held from before the bind to the stop: between another server's
+    // bind and its listen its socket answers nobody yet, and without the
+    // lock it would look left behind and be removed.
+    std::string problem;
+    int lockFd = -1;
+    switch (takeLock(m_name + ".lock", &lockFd, &problem)) {
+    case Lock::Taken:
+        break;
+    case Lock::HeldElsewhere:
+        NSLog("messaging centre %s: another process serves %s; no server here", m_name.c_str(), path.c_str());
+        if (dirFd >= 0) close(dirFd);
+        return;
+    case Lock::Unusable:
+        NSLog("messaging centre %s: %s; no server", m_name.c_str(), problem.c_str());
+        if (dirFd >= 0) close(dirFd);
+        return;
+    }
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     bool bound = fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
     if (!bound && fd >= 0 && errno == EADDRINUSE) {
@@ -221,6 +266,7 @@ void CPDistributedMessagingCenter::runServerOnCurrentThread() {
         if (socketAnswers(path)) {
             NSLog("messaging centre %s: another process serves %s; no server here", m_name.c_str(), path.c_str());
             close(fd);
+            close(lockFd);
             if (dirFd >= 0) close(dirFd);
             return;
         }
@@ -234,6 +280,7 @@ void CPDistributedMessagingCenter::runServerOnCurrentThread() {
     if (!listening || lstat(path.c_str(), &mine) != 0) {
         NSLog("messaging centre: cannot listen on %s: %s", path.c_str(), std::strerror(errno));
         if (fd >= 0) close(fd);
+        close(lockFd);
         return;
     }
     chmod(path.c_str(), 0600);
@@ -241,6 +288,7 @@ void CPDistributedMessagingCenter::runServerOnCurrentThread() {
     m_boundDev = mine.st_dev;
     m_boundIno = mine.st_ino;
     m_nListenFd = fd;
+    m_nLockFd = lockFd;
     // Deadlines are real time even under the stepped clock: they protect
     // the process, not the animation.
     m_nTimerFd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
@@ -282,6 +330,9 @@ void CPDistributedMessagingCenter::stopServer() {
     if (lstat(m_boundPath.c_str(), &now) == 0 && now.st_dev == m_boundDev && now.st_ino == m_boundIno)
         unlink(m_boundPath.c_str());
     m_boundPath.clear();
+    // Last, once the socket is gone: the next server finds no socket.
+    close(m_nLockFd);
+    m_nLockFd = -1;
 }
 
 bool CPDistributedMessagingCenter::serverAnswers(const std::string& name) {

@@ -45,12 +45,14 @@ public:
 
     static CPDistributedMessagingCenter* centerNamed(const std::string& name);
 
-    // One server per name and device root: a socket some process answers
-    // on is left to it (this centre then serves nothing and says so); a
-    // socket nobody answers on, left by a process that ended, is
-    // replaced. At stop the socket is removed only while it is still the
-    // one this centre bound, so a server that started in its place since
-    // is not cut off.
+    // One server per name and device root. A server holds the lock file
+    // beside its socket while it runs, so two starting at the same instant
+    // cannot both take the socket: the second finds the lock taken and
+    // serves nothing, and says so. A socket some process answers on is
+    // left to it likewise; a socket nobody answers on, left by a process
+    // that ended, is replaced. At stop the socket is removed only while it
+    // is still the one this centre bound, so a server that started in its
+    // place since is not cut off.
     void runServerOnCurrentThread();
     void stopServer();
     // Whether a process serves the centre named name on the current
@@ -67,9 +69,18 @@ public:
     bool sendMessageAndReceiveReplyName(const std::string& message, const NSDictionary& userInfo, double timeout,
                                         NSDictionary* reply, std::string* error = nullptr);
 
-    // The folder of the sockets and this centre's socket.
+    // The folder of the sockets and this centre's socket and lock file.
     static std::string socketFolder();
     std::string socketPath() const;
+    std::string lockPath() const;
+
+    enum class Lock { Taken, HeldElsewhere, Unusable };
+    // Takes the lock file of that name in the socket folder (made
+    // owner-only when missing) for as long as *fd stays open: another
+    // process that asks meanwhile gets HeldElsewhere. The kernel lets the
+    // lock go when the process ends, however it ends. Unusable: the folder
+    // or the file cannot be used (problem says why).
+    static Lock takeLock(const std::string& file, int* fd, std::string* problem);
 
     // A message's body (what follows the length prefix) as its name and
     // user info; false for anything that is not a dictionary. Every
@@ -112,6 +123,7 @@ private:
 
     std::string m_name;
     int m_nListenFd = -1;
+    int m_nLockFd = -1;  // the lock file, held while serving
     // The socket this server bound, to tell it from one bound there since.
     std::string m_boundPath;
     dev_t m_boundDev = 0;

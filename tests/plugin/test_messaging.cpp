@@ -20,6 +20,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -493,8 +494,10 @@ ino_t inodeOf(const std::string& path) {
 
 // One server per socket. Rows: a server whose socket was replaced by
 // another's removes nothing when it stops; a centre that finds another
-// server answering on its socket serves nothing and leaves it; a socket
-// left by a process that ended is replaced.
+// server answering on its socket serves nothing and leaves it; so does
+// one that finds the lock held by a server that has bound its socket but
+// does not listen yet (two started at the same instant); a socket left by
+// a process that ended is replaced.
 TEST_F(MessagingTest, ServerTakesAndRemovesOnlyASocketNobodyElseServes) {
     const std::string path = center->socketPath();
     struct Row {
@@ -503,10 +506,12 @@ TEST_F(MessagingTest, ServerTakesAndRemovesOnlyASocketNobodyElseServes) {
         bool otherListening;  // it answers (else it was left behind)
         bool serving;         // this centre serves afterwards
         const char* line;
+        bool otherLocked = false;  // the other holds the lock beside the socket
     };
     const Row rows[] = {
         {"replaced while serving", false, true, false, nullptr},
         {"another serves", true, true, false, "messaging centre com.talvo.test: another process serves"},
+        {"another is starting", true, false, false, "messaging centre com.talvo.test: another process serves", true},
         {"left behind", true, false, true, nullptr},
     };
     for (const Row& row : rows) {
@@ -514,10 +519,16 @@ TEST_F(MessagingTest, ServerTakesAndRemovesOnlyASocketNobodyElseServes) {
         talvotest::LogCapture log;
         center->stopServer();
         ASSERT_EQ(inodeOf(path), ino_t(0)) << "the centre's own socket goes when it stops";
-        int other = -1;
+        int other = -1, otherLock = -1;
+        ino_t otherSocket = 0;
         if (row.otherFirst) {
+            if (row.otherLocked) {
+                otherLock = open(center->lockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+                ASSERT_EQ(flock(otherLock, LOCK_EX | LOCK_NB), 0);
+            }
             other = bindOther(path, row.otherListening);
             ASSERT_NE(other, -2);
+            otherSocket = inodeOf(path);
             center->runServerOnCurrentThread();
         } else {
             center->runServerOnCurrentThread();
@@ -528,11 +539,19 @@ TEST_F(MessagingTest, ServerTakesAndRemovesOnlyASocketNobodyElseServes) {
             center->stopServer();
         }
         EXPECT_EQ(center->isServerRunning(), row.serving);
-        if (row.line) EXPECT_TRUE(log.contains(row.line)) << log.all();
+        if (row.line) {
+            EXPECT_TRUE(log.contains(row.line)) << log.all();
+        }
         if (row.otherListening) {
             // The other server's socket is still there and still reached.
             EXPECT_TRUE(CPDistributedMessagingCenter::serverAnswers("com.talvo.test"));
             close(other);
+            ASSERT_EQ(unlink(path.c_str()), 0);
+        }
+        if (row.otherLocked) {
+            // The socket of the server about to listen is left as it was.
+            EXPECT_EQ(inodeOf(path), otherSocket);
+            close(otherLock);
             ASSERT_EQ(unlink(path.c_str()), 0);
         }
         center->runServerOnCurrentThread();

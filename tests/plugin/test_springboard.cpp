@@ -5,9 +5,12 @@
 
 #include <chrono>
 #include <fstream>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
 
 namespace {
 
@@ -79,6 +82,41 @@ TEST(SpringboardHost, SecondHostOnTheSameRootIsRefused) {
     EXPECT_TRUE(msg.exitedWith(0)) << msg.log << "\nthe first host:\n" << first.output();
     EXPECT_NE(msg.log.find("Status 1"), std::string::npos) << msg.log;
     first.stop();
+}
+
+// Two home screens started at the same instant on one root both find
+// the messaging sockets silent; one must still end with the refusal
+// instead of playing on where nothing reaches it, and the one left plays
+// and is reached.
+TEST(SpringboardHost, TwoHostsStartedTogetherLeaveOne) {
+    std::string why;
+    if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
+    if (!*TALVO_MSG) GTEST_SKIP() << "talvo-msg is not built here";
+    const std::string root = talvotest::freshFolder("plugin-springboard-together");
+    const std::string device = talvotest::shellQuoted(root + "/device");
+    const std::string host =
+        talvotest::shellQuoted(TALVO_SPRINGBOARD) + " --device-root " + device + " --real-time --frames 1000000";
+    std::unique_ptr<talvotest::BackgroundRun> runs[2] = {
+        std::make_unique<talvotest::BackgroundRun>(host, root + "/a.txt"),
+        std::make_unique<talvotest::BackgroundRun>(host, root + "/b.txt")};
+    // A bound against a host that never ends, not a measure.
+    int ended = -1, status = -1;
+    for (int pass = 0; ended < 0 && pass < 6000; ++pass)
+        for (int i = 0; i < 2 && ended < 0; ++i)
+            if ((status = runs[i]->waitForExit(0.05)) != -1) ended = i;
+    ASSERT_GE(ended, 0) << "both hosts play on\n" << runs[0]->output() << "\n" << runs[1]->output();
+    const std::string refused = runs[ended]->output();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 4) << refused;
+    EXPECT_NE(refused.find("springboard: another home screen runs on the device root " + root + "/device"),
+              std::string::npos)
+        << refused;
+    talvotest::BackgroundRun& left = *runs[1 - ended];
+    ASSERT_TRUE(left.waitForOutput("startService[end]", 600)) << left.output();
+    const talvotest::Run msg = talvotest::runProgram(
+        talvotest::shellQuoted(TALVO_MSG) + " --device-root " + device + " --timeout 600 4525", root + "/msg.txt");
+    EXPECT_TRUE(msg.exitedWith(0)) << msg.log << "\nthe host left:\n" << left.output();
+    EXPECT_NE(msg.log.find("Status 1"), std::string::npos) << msg.log;
+    left.stop();
 }
 
 // A headless host on the real clock ended by SIGTERM ends as after its
