@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <limits>
 
 namespace sdk {
 
@@ -29,8 +30,9 @@ uint64_t SettingsLimit::value() {
         uint64_t v = m_fallback;
         const std::string text = Settings::shared().stringForKey(m_key);
         if (!text.empty() && !parseCount(text, &v)) {
-            NSLog("settings: %s is not a whole number from 1 up; using %llu", m_key,
-                  static_cast<unsigned long long>(m_fallback));
+            // The upper bound is named: a value past it is a whole number.
+            NSLog("settings: %s is not a whole number from 1 to %llu; using %llu", m_key,
+                  std::numeric_limits<unsigned long long>::max(), static_cast<unsigned long long>(m_fallback));
             v = m_fallback;
         }
         m_value.store(v, std::memory_order_relaxed);

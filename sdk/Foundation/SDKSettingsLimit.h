@@ -10,8 +10,9 @@ namespace sdk {
 
 // A budget (a byte count, a pixel count, a number of entries) that the
 // settings file may lower or raise. Read from Settings::shared() on first
-// use; a value that is not a whole number from 1 up keeps the fallback,
-// with a log line naming the key (never the value's meaning elsewhere).
+// use; a value that is not a whole number from 1 to 2^64 - 1 keeps the
+// fallback, with a log line naming the key (never the value's meaning
+// elsewhere).
 // Declared as a function-local static where the budget is enforced, so
 // every budget is one line to find.
 class SettingsLimit {

@@ -133,11 +133,16 @@ TEST_F(HostileImageTest, LimitComesFromTheSettingsAndImagesWithinItDecode) {
     sdk::imagePixelLimit().reset();
     EXPECT_TRUE(sdk::decodeImage(logo.data(), logo.size(), decoded, &error)) << error;
 
-    // A value that is not a count keeps the default, with a line naming the key.
-    LogCapture log;
-    sdk::Settings::shared().setStringForKey("lots", "talvo2d.image_pixel_limit");
-    sdk::imagePixelLimit().reset();
-    EXPECT_EQ(sdk::imagePixelLimit().value(), 4096u * 4096u);
-    EXPECT_TRUE(log.contains("settings: talvo2d.image_pixel_limit is not a whole number from 1 up")) << log.all();
+    // A value that is not a count, or one past the largest, keeps the
+    // default, with a line naming the key and the range.
+    for (const char* value : {"lots", "99999999999999999999999999"}) {
+        LogCapture log;
+        sdk::Settings::shared().setStringForKey(value, "talvo2d.image_pixel_limit");
+        sdk::imagePixelLimit().reset();
+        EXPECT_EQ(sdk::imagePixelLimit().value(), 4096u * 4096u) << value;
+        EXPECT_TRUE(log.contains("settings: talvo2d.image_pixel_limit is not a whole number from 1 to "
+                                 "18446744073709551615; using 16777216"))
+            << value << "\n" << log.all();
+    }
     sdk::Settings::shared().removeKey("talvo2d.image_pixel_limit");
 }
