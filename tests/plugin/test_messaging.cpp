@@ -28,6 +28,20 @@
 
 namespace {
 
+// The address of the socket at path, reached through its folder (opened
+// and returned, -1 when it cannot be): the path may be longer than a
+// socket address holds.
+int addressThroughFolder(const std::string& path, sockaddr_un* addr) {
+    const size_t slash = path.rfind('/');
+    const int dir = open(path.substr(0, slash).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return -1;
+    std::memset(addr, 0, sizeof *addr);
+    addr->sun_family = AF_UNIX;
+    const std::string name = "/proc/self/fd/" + std::to_string(dir) + path.substr(slash);
+    std::memcpy(addr->sun_path, name.c_str(), name.size());
+    return dir;
+}
+
 class MessagingTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -155,19 +169,13 @@ protected:
     }
 
     // A client that connects as any process could and sends what it
-    // likes (or nothing). The socket's path may be longer than a socket
-    // address holds, so it is reached through its folder. A non-blocking
-    // connect answers EAGAIN (in errno) when the backlog is full.
+    // likes (or nothing). A non-blocking connect answers EAGAIN (in
+    // errno) when the backlog is full.
     static int connectRaw(bool nonBlocking = false) {
-        const std::string path = CPDistributedMessagingCenter::centerNamed("com.talvo.test")->socketPath();
-        const size_t slash = path.rfind('/');
-        const int dir = open(path.substr(0, slash).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (dir < 0) return -1;
         sockaddr_un addr;
-        std::memset(&addr, 0, sizeof addr);
-        addr.sun_family = AF_UNIX;
-        const std::string name = "/proc/self/fd/" + std::to_string(dir) + path.substr(slash);
-        std::memcpy(addr.sun_path, name.c_str(), name.size());
+        const int dir =
+            addressThroughFolder(CPDistributedMessagingCenter::centerNamed("com.talvo.test")->socketPath(), &addr);
+        if (dir < 0) return -1;
         const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | (nonBlocking ? SOCK_NONBLOCK : 0), 0);
         const bool ok = fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
         const int why = errno;
@@ -464,17 +472,11 @@ TEST_F(MessagingTest, SilentClientsOfThisUserKeepNoMessageOut) {
 namespace {
 
 // A socket bound at path by "another process": listening, or closed and
-// left behind as a process that ended leaves it. The path may be longer
-// than a socket address holds, so it is reached through its folder.
+// left behind as a process that ended leaves it.
 int bindOther(const std::string& path, bool listening) {
-    const size_t slash = path.rfind('/');
-    const int dir = open(path.substr(0, slash).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) return -1;
     sockaddr_un addr;
-    std::memset(&addr, 0, sizeof addr);
-    addr.sun_family = AF_UNIX;
-    const std::string name = "/proc/self/fd/" + std::to_string(dir) + path.substr(slash);
-    std::memcpy(addr.sun_path, name.c_str(), name.size());
+    const int dir = addressThroughFolder(path, &addr);
+    if (dir < 0) return -1;
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const bool ok = fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 && listen(fd, 4) == 0;
     close(dir);
