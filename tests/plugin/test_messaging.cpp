@@ -10,6 +10,7 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -84,13 +85,22 @@ protected:
     static ::testing::AssertionResult serveUntil(Done done, const std::string& what, int* passes = nullptr,
                                                  int maxPasses = 1000000) {
         NSRunLoop* loop = NSRunLoop::currentRunLoop();
+        // A pass can also end with nothing run well before its limit: a
+        // client thread's wake-up that arrives after the loop already ran
+        // its block. Only the time since something last ran counts.
+        auto lastEvent = std::chrono::steady_clock::now();
         for (int pass = 0; !done(); ++pass) {
             if (pass == maxPasses)
                 return ::testing::AssertionFailure() << "waited for " << what << " through " << maxPasses
                                                      << " passes of the loop; it did not come";
-            if (!loop->runModeBeforeDate(NSDefaultRunLoopMode, sdk::Clock::now() + kQuietSeconds) && !done())
+            const bool ran = loop->runModeBeforeDate(NSDefaultRunLoopMode, sdk::Clock::now() + kQuietSeconds);
+            const auto now = std::chrono::steady_clock::now();
+            if (ran) {
+                lastEvent = now;
+            } else if (!done() && now - lastEvent >= std::chrono::duration<double>(kQuietSeconds)) {
                 return ::testing::AssertionFailure() << "waited for " << what << "; nothing happened for "
                                                      << kQuietSeconds << " s: the event was lost";
+            }
             if (passes) ++*passes;
         }
         return ::testing::AssertionSuccess();
