@@ -197,6 +197,10 @@ bool NSRunLoop::runModeBeforeDate(const std::string& mode, double limitDate) {
     m_sCurrentMode = mode;
     bool ran = runBlocks();
     ran |= runFileDescriptors(mode, 0);
+    // That look at the descriptors also takes the wake-up of a block
+    // posted since the blocks ran: run it now, or the wait below would
+    // sleep with it queued and nothing left to wake it.
+    ran |= runBlocks();
     ran |= runTimedSources(mode);
     if (!ran) {
         double until = std::min(nextDueDate(mode), limitDate);

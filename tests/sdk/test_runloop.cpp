@@ -4,7 +4,11 @@
 #include "QuartzCore/CADisplayLink.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
 #include <thread>
+
 #include <poll.h>
 #include <unistd.h>
 
@@ -144,6 +148,41 @@ TEST(RunLoop, BlocksPostedFromOtherThreadsRunOnThePass) {
     t.join();
     loop->run();
     EXPECT_EQ(ran, 10);
+}
+
+// A block posted from another thread ends the wait of the pass it lands
+// in, even when its wake-up arrives while the pass looks at its
+// descriptors without waiting. The worker posts each block a varying
+// moment after the one before has run, so a block is always queued or about to be: a pass
+// that waits out its limit lost a wake-up. The limit is far beyond any
+// scheduling delay; it bounds the failure, it measures nothing.
+TEST(RunLoop, NoPassSleepsWithABlockQueued) {
+    NSRunLoop* loop = NSRunLoop::mainRunLoop();
+    constexpr int kBlocks = 50000;
+    constexpr double kLimit = 10;
+    std::atomic<int> ran{0};
+    std::atomic<bool> quit{false};
+    std::thread worker([&] {
+        unsigned spread = 12345;
+        for (int i = 0; i < kBlocks && !quit; ++i) {
+            // A varying pause, so that posts land all along the loop's pass.
+            spread = spread * 1103515245u + 12345u;
+            for (volatile unsigned k = (spread >> 16) % 4000; k > 0; k = k - 1) {
+            }
+            loop->performBlock([&] { ++ran; });
+            while (ran <= i && !quit) std::this_thread::yield();
+        }
+    });
+    bool waitedOut = false;
+    while (ran < kBlocks && !waitedOut) {
+        const auto start = std::chrono::steady_clock::now();
+        loop->runModeBeforeDate(NSDefaultRunLoopMode, sdk::Clock::now() + kLimit);
+        waitedOut = std::chrono::steady_clock::now() - start >= std::chrono::duration<double>(kLimit);
+    }
+    quit = true;
+    worker.join();
+    EXPECT_FALSE(waitedOut) << "a pass waited out its limit after " << ran << " blocks";
+    EXPECT_EQ(ran, kBlocks);
 }
 
 TEST(RunLoop, FileDescriptorSourceRunsWhenReadable) {
