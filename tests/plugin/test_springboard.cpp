@@ -50,6 +50,19 @@ TEST(SpringboardHost, PlaysTheDefaultPackageAndWritesFrames) {
 #define TALVO_MSG ""
 #endif
 
+namespace {
+
+// talvo-msg reaches the home screen that plays on the root: its change
+// message is answered "Status 1".
+void expectReachedByMessage(const std::string& device, const std::string& root, const talvotest::BackgroundRun& host) {
+    const talvotest::Run msg = talvotest::runProgram(
+        talvotest::shellQuoted(TALVO_MSG) + " --device-root " + device + " --timeout 600 4525", root + "/msg.txt");
+    EXPECT_TRUE(msg.exitedWith(0)) << msg.log << "\nthe host:\n" << host.output();
+    EXPECT_NE(msg.log.find("Status 1"), std::string::npos) << msg.log;
+}
+
+}  // namespace
+
 // One home screen per device root: a second host on the root of one that
 // plays is refused, names the other and touches nothing, and the first is
 // still reached over its messaging socket after the second ended.
@@ -77,10 +90,7 @@ TEST(SpringboardHost, SecondHostOnTheSameRootIsRefused) {
               std::string::npos)
         << second.log;
     EXPECT_EQ(second.log.find("packages installed"), std::string::npos) << second.log;
-    const talvotest::Run msg = talvotest::runProgram(
-        talvotest::shellQuoted(TALVO_MSG) + " --device-root " + device + " --timeout 600 4525", root + "/msg.txt");
-    EXPECT_TRUE(msg.exitedWith(0)) << msg.log << "\nthe first host:\n" << first.output();
-    EXPECT_NE(msg.log.find("Status 1"), std::string::npos) << msg.log;
+    expectReachedByMessage(device, root, first);
     first.stop();
 }
 
@@ -112,10 +122,7 @@ TEST(SpringboardHost, TwoHostsStartedTogetherLeaveOne) {
         << refused;
     talvotest::BackgroundRun& left = *runs[1 - ended];
     ASSERT_TRUE(left.waitForOutput("startService[end]", 600)) << left.output();
-    const talvotest::Run msg = talvotest::runProgram(
-        talvotest::shellQuoted(TALVO_MSG) + " --device-root " + device + " --timeout 600 4525", root + "/msg.txt");
-    EXPECT_TRUE(msg.exitedWith(0)) << msg.log << "\nthe host left:\n" << left.output();
-    EXPECT_NE(msg.log.find("Status 1"), std::string::npos) << msg.log;
+    expectReachedByMessage(device, root, left);
     left.stop();
 }
 
