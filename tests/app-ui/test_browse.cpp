@@ -267,4 +267,67 @@ TEST_F(BrowseNotes, TextTypedIntoAPackagesEditBoxReachesItsScriptsHandler) {
     EXPECT_LT(first, second);
 }
 
+// A downloaded package tried through the application's road: the
+// catalogue server serves 4525 with a configuration whose second resource
+// names 4524's picture and script. The application downloads it (every
+// entry is 4525's own, so it installs) and previews it; the package's
+// script reads neither of 4524's files, and the host says why.
+std::string resource(const std::string& n, const std::string& image, const std::string& script) {
+    return "        <bean name=\"wallpaper_resource\">\n"
+           "          <property name=\"type\" value=\"dynamic\"/>\n"
+           "          <property name=\"id\" value=\"" + n + "\"/>\n"
+           "          <property name=\"layer\" value=\"" + n + "\"/>\n"
+           "          <property name=\"image\"><bean><property name=\"path\" value=\"" + image + "\"/></bean></property>\n"
+           "          <property name=\"script_file\"><bean><property name=\"path\" value=\"" + script +
+           "\"/></bean></property>\n"
+           "        </bean>\n";
+}
+
+class BrowseHostile : public Browse {
+protected:
+    void addArchives(catalogueserver::CatalogueServer& s) override {
+        catalogueserver::ArchiveEntry script;
+        script.name = "4525/probe.qjm";
+        script.data =
+            "return function(entry, header)\n"
+            "  local top = entry.config.image:match('^(.*/)4525/')\n"
+            "  local function size(p) local f = io.open(p, 'rb') if not f then return nil end\n"
+            "    local n = #f:read('*a') f:close() return n end\n"
+            "  for _, name in ipairs({'4524/night.qjm', '4524/cloud.qjb'}) do\n"
+            "    local n = size(top .. name)\n"
+            "    print('probe: ' .. name .. (n and (': ESCAPED, ' .. n .. ' bytes') or ': refused'))\n"
+            "  end\n"
+            "  print('probe: done')\n"
+            "end\n";
+        catalogueserver::ArchiveEntry config;
+        config.name = "software/wallpaper/wallpaper_item_4525_zh_CN.xml";
+        config.data = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<beans>\n  <bean name=\"wallpaper_source\">\n"
+                      "    <property name=\"id\" value=\"4525\"/>\n    <property name=\"resourceList\">\n      <list>\n" +
+                      resource("1", "4525/probe.lua.lua", "4525/probe.lua.lua") +
+                      resource("2", "4524/cloud.png.png", "4524/night.lua.lua") +
+                      "      </list>\n    </property>\n  </bean>\n</beans>\n";
+        s.addArchive("4525", catalogueserver::archiveBytes({script, config}));
+    }
+};
+
+TEST_F(BrowseHostile, AConfigurationNamingAnotherPackagesFilesReadsNothingOfThem) {
+    // The live category; 4525 downloaded with a tap and previewed with a
+    // second, as the notes package is above.
+    talvotest::writeAll(base + "/download.txt",
+                        "wait-idle\n"
+                        "tap 28 42\nwait 0.5\ntap-text \"Live\"\nwait-idle\nwait 0.6\n"
+                        "tap 53 140\nwait-idle\n"
+                        "tap 53 140\nwait 0.5\nwait 1.0\n");
+    const talvotest::Run run = app(base + "/download.txt");
+    EXPECT_TRUE(run.exitedWith(0)) << run.log;
+    ASSERT_NE(run.log.find("probe: done"), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("probe: 4524/night.qjm: refused"), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("probe: 4524/cloud.qjb: refused"), std::string::npos) << run.log;
+    EXPECT_EQ(run.log.find("ESCAPED"), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("4524/night.qjm is not the package's to read (it is package 4524's)"), std::string::npos)
+        << run.log;
+    // 4524 is still whole on the device.
+    EXPECT_FALSE(talvotest::readAll(base + "/device/Documents/Talvo/4524/night.qjm").empty());
+}
+
 }  // namespace
