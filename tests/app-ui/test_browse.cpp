@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
 #include <vector>
 #include <string>
 
@@ -198,6 +199,31 @@ TEST_F(Browse, TheWindowShowsTheGridAndATapOpensTheDrawer) {
     EXPECT_NE(run.log.find("window picture written"), std::string::npos) << run.log;
 }
 
+// 4525's configuration entry with these resources, each a dynamic one of
+// a picture and a script.
+catalogueserver::ArchiveEntry configuration4525(const std::vector<std::pair<std::string, std::string>>& resources) {
+    std::string list;
+    int n = 0;
+    for (const auto& r : resources) {
+        const std::string id = std::to_string(++n);
+        list += "        <bean name=\"wallpaper_resource\">\n"
+                "          <property name=\"type\" value=\"dynamic\"/>\n"
+                "          <property name=\"id\" value=\"" + id + "\"/>\n"
+                "          <property name=\"layer\" value=\"" + id + "\"/>\n"
+                "          <property name=\"image\"><bean><property name=\"path\" value=\"" + r.first +
+                "\"/></bean></property>\n"
+                "          <property name=\"script_file\"><bean><property name=\"path\" value=\"" + r.second +
+                "\"/></bean></property>\n"
+                "        </bean>\n";
+    }
+    catalogueserver::ArchiveEntry config;
+    config.name = "software/wallpaper/wallpaper_item_4525_zh_CN.xml";
+    config.data = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<beans>\n  <bean name=\"wallpaper_source\">\n"
+                  "    <property name=\"id\" value=\"4525\"/>\n    <property name=\"resourceList\">\n      <list>\n" +
+                  list + "      </list>\n    </property>\n  </bean>\n</beans>\n";
+    return config;
+}
+
 // A package whose script puts an edit box on its layer, opens the
 // keyboard when the wallpaper is tapped and tells what its handler hears.
 class BrowseNotes : public Browse {
@@ -220,21 +246,7 @@ protected:
             "  end)\n"
             "  print('notes: ready')\n"
             "end\n";
-        catalogueserver::ArchiveEntry config;
-        config.name = "software/wallpaper/wallpaper_item_4525_zh_CN.xml";
-        config.data =
-            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<beans>\n  <bean name=\"wallpaper_source\">\n"
-            "    <property name=\"id\" value=\"4525\"/>\n    <property name=\"resourceList\">\n      <list>\n"
-            "        <bean name=\"wallpaper_resource\">\n"
-            "          <property name=\"type\" value=\"dynamic\"/>\n"
-            "          <property name=\"id\" value=\"1\"/>\n"
-            "          <property name=\"layer\" value=\"1\"/>\n"
-            "          <property name=\"image\">\n"
-            "            <bean><property name=\"path\" value=\"4525/notes.lua.lua\"/></bean>\n"
-            "          </property>\n"
-            "          <property name=\"script_file\">\n"
-            "            <bean><property name=\"path\" value=\"4525/notes.lua.lua\"/></bean>\n"
-            "          </property>\n        </bean>\n      </list>\n    </property>\n  </bean>\n</beans>\n";
+        const catalogueserver::ArchiveEntry config = configuration4525({{"4525/notes.lua.lua", "4525/notes.lua.lua"}});
         s.addArchive("4525", catalogueserver::archiveBytes({script, config}));
     }
 };
@@ -272,17 +284,6 @@ TEST_F(BrowseNotes, TextTypedIntoAPackagesEditBoxReachesItsScriptsHandler) {
 // names 4524's picture and script. The application downloads it (every
 // entry is 4525's own, so it installs) and previews it; the package's
 // script reads neither of 4524's files, and the host says why.
-std::string resource(const std::string& n, const std::string& image, const std::string& script) {
-    return "        <bean name=\"wallpaper_resource\">\n"
-           "          <property name=\"type\" value=\"dynamic\"/>\n"
-           "          <property name=\"id\" value=\"" + n + "\"/>\n"
-           "          <property name=\"layer\" value=\"" + n + "\"/>\n"
-           "          <property name=\"image\"><bean><property name=\"path\" value=\"" + image + "\"/></bean></property>\n"
-           "          <property name=\"script_file\"><bean><property name=\"path\" value=\"" + script +
-           "\"/></bean></property>\n"
-           "        </bean>\n";
-}
-
 class BrowseHostile : public Browse {
 protected:
     void addArchives(catalogueserver::CatalogueServer& s) override {
@@ -299,13 +300,8 @@ protected:
             "  end\n"
             "  print('probe: done')\n"
             "end\n";
-        catalogueserver::ArchiveEntry config;
-        config.name = "software/wallpaper/wallpaper_item_4525_zh_CN.xml";
-        config.data = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<beans>\n  <bean name=\"wallpaper_source\">\n"
-                      "    <property name=\"id\" value=\"4525\"/>\n    <property name=\"resourceList\">\n      <list>\n" +
-                      resource("1", "4525/probe.lua.lua", "4525/probe.lua.lua") +
-                      resource("2", "4524/cloud.png.png", "4524/night.lua.lua") +
-                      "      </list>\n    </property>\n  </bean>\n</beans>\n";
+        const catalogueserver::ArchiveEntry config = configuration4525(
+            {{"4525/probe.lua.lua", "4525/probe.lua.lua"}, {"4524/cloud.png.png", "4524/night.lua.lua"}});
         s.addArchive("4525", catalogueserver::archiveBytes({script, config}));
     }
 };
