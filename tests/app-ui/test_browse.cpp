@@ -199,6 +199,14 @@ TEST_F(Browse, TheWindowShowsTheGridAndATapOpensTheDrawer) {
     EXPECT_NE(run.log.find("window picture written"), std::string::npos) << run.log;
 }
 
+// The live category, 4525 downloaded with a tap and previewed with a
+// second.
+const char kDownloadAndPreview4525[] =
+    "wait-idle\n"
+    "tap 28 42\nwait 0.5\ntap-text \"Live\"\nwait-idle\nwait 0.6\n"
+    "tap 53 140\nwait-idle\n"
+    "tap 53 140\nwait 0.5\nwait 1.0\n";
+
 // 4525's configuration entry with these resources, each a dynamic one of
 // a picture and a script.
 catalogueserver::ArchiveEntry configuration4525(const std::vector<std::pair<std::string, std::string>>& resources) {
@@ -252,14 +260,10 @@ protected:
 };
 
 TEST_F(BrowseNotes, TextTypedIntoAPackagesEditBoxReachesItsScriptsHandler) {
-    // The live category, the package downloaded with a tap and previewed
-    // with a second; a tap on the wallpaper has the script open the
-    // keyboard, and the scenario types into it.
+    // The package downloaded and previewed; a tap on the wallpaper has
+    // the script open the keyboard, and the scenario types into it.
     talvotest::writeAll(base + "/notes.txt",
-                        "wait-idle\n"
-                        "tap 28 42\nwait 0.5\ntap-text \"Live\"\nwait-idle\nwait 0.6\n"
-                        "tap 53 140\nwait-idle\n"
-                        "tap 53 140\nwait 0.5\nwait 1.0\n"
+                        std::string(kDownloadAndPreview4525) +
                         "tap 160 300\nwait 0.2\n"
                         "type Hello from the scenario\nwait 0.2\n"
                         "type !\nwait 0.2\n"
@@ -307,13 +311,7 @@ protected:
 };
 
 TEST_F(BrowseHostile, AConfigurationNamingAnotherPackagesFilesReadsNothingOfThem) {
-    // The live category; 4525 downloaded with a tap and previewed with a
-    // second, as the notes package is above.
-    talvotest::writeAll(base + "/download.txt",
-                        "wait-idle\n"
-                        "tap 28 42\nwait 0.5\ntap-text \"Live\"\nwait-idle\nwait 0.6\n"
-                        "tap 53 140\nwait-idle\n"
-                        "tap 53 140\nwait 0.5\nwait 1.0\n");
+    talvotest::writeAll(base + "/download.txt", kDownloadAndPreview4525);
     const talvotest::Run run = app(base + "/download.txt");
     EXPECT_TRUE(run.exitedWith(0)) << run.log;
     ASSERT_NE(run.log.find("probe: done"), std::string::npos) << run.log;
