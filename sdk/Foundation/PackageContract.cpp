@@ -5,6 +5,7 @@
 #include "Foundation/SDKPaths.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <dirent.h>
 #include <filesystem>
@@ -76,20 +77,34 @@ std::vector<std::string> ownedFiles(const std::string& root, const std::string& 
     return files;
 }
 
+namespace {
+
+std::atomic<unsigned long> g_recordsWritten{0};
+
+// Writes id's record whole beside it and renames it over the old one, so
+// that a reader sees the old record or the new one, never a part.
+bool writeRecord(const std::string& root, const std::string& id, const std::set<std::string>& files) {
+    if (!createDirectories(root + "/" + kOwnersFolder, 0755)) return false;
+    const std::string path = ownersFile(root, id), partial = path + ".part";
+    {
+        std::ofstream out(partial, std::ios::trunc);
+        for (const std::string& f : files) out << f << "\n";
+        if (!out.flush()) return false;
+    }
+    ++g_recordsWritten;
+    return std::rename(partial.c_str(), path.c_str()) == 0;
+}
+
+}  // namespace
+
+unsigned long recordsWritten() { return g_recordsWritten; }
+
 bool recordOwnedFiles(const std::string& root, const std::string& id, const std::vector<std::string>& files) {
     if (!isPackageId(id)) return false;
     std::vector<std::string> old = ownedFiles(root, id);
     std::set<std::string> all(old.begin(), old.end());
     all.insert(files.begin(), files.end());
-    if (!createDirectories(root + "/" + kOwnersFolder, 0755)) return false;
-    // Written whole beside the record and renamed over it.
-    const std::string path = ownersFile(root, id), partial = path + ".part";
-    {
-        std::ofstream out(partial, std::ios::trunc);
-        for (const std::string& f : all) out << f << "\n";
-        if (!out.flush()) return false;
-    }
-    return std::rename(partial.c_str(), path.c_str()) == 0;
+    return writeRecord(root, id, all);
 }
 
 std::vector<std::string> recordedIds(const std::string& root) {
@@ -103,41 +118,16 @@ std::vector<std::string> recordedIds(const std::string& root) {
     return ids;
 }
 
-namespace {
-
-// Every record of the root, id by id.
-template <typename Visit>
-void eachRecord(const std::string& root, Visit visit) {
-    for (const std::string& id : recordedIds(root))
-        if (visit(id, ownedFiles(root, id))) return;
-}
-
-}  // namespace
-
 bool claimOwnedFiles(const std::string& root, const std::string& id, const std::vector<std::string>& files) {
     bool ok = recordOwnedFiles(root, id, files);
     const std::set<std::string> claimed(files.begin(), files.end());
-    std::vector<std::pair<std::string, std::vector<std::string>>> changed;
-    eachRecord(root, [&](const std::string& other, const std::vector<std::string>& owned) {
-        if (other == id) return false;
-        std::vector<std::string> kept;
+    for (const std::string& other : recordedIds(root)) {
+        if (other == id) continue;
+        const std::vector<std::string> owned = ownedFiles(root, other);
+        std::set<std::string> kept;
         for (const std::string& f : owned)
-            if (!claimed.count(f)) kept.push_back(f);
-        if (kept.size() != owned.size()) changed.emplace_back(other, kept);
-        return false;
-    });
-    for (const auto& record : changed) {
-        // Written whole beside the record and renamed over it.
-        const std::string path = ownersFile(root, record.first), partial = path + ".part";
-        {
-            std::ofstream out(partial, std::ios::trunc);
-            for (const std::string& f : record.second) out << f << "\n";
-            if (!out.flush()) {
-                ok = false;
-                continue;
-            }
-        }
-        ok = std::rename(partial.c_str(), path.c_str()) == 0 && ok;
+            if (!claimed.count(f)) kept.insert(f);
+        if (kept.size() != owned.size()) ok = writeRecord(root, other, kept) && ok;
     }
     return ok;
 }
@@ -165,35 +155,6 @@ bool recordLaidOutPackages(const std::string& from, const std::string& root) {
         ok = recordOwnedFiles(root, id, own) && ok;
     }
     return ok;
-}
-
-std::string ownerOf(const std::string& root, const std::string& relative) {
-    std::string owner;
-    eachRecord(root, [&](const std::string& id, const std::vector<std::string>& files) {
-        if (std::find(files.begin(), files.end(), relative) == files.end()) return false;
-        owner = id;
-        return true;
-    });
-    return owner;
-}
-
-std::string layoutOwner(const std::string& relative) {
-    const PackagePath path = canonicalPath(relative);
-    if (!path.ok()) return "";
-    const PathOwner owner = PackageOwners("").ownerOf(path.path);
-    return owner.kind == PathOwner::Package ? owner.id : "";
-}
-
-bool folderHoldsRecordOfOther(const std::string& root, const std::string& folder, const std::string& id) {
-    const PackagePath path = canonicalPath(folder);
-    return PackageOwners(root).folderHoldsRecordOfOther(path.ok() ? path.path : "", id);
-}
-
-bool folderOwnedByOther(const std::string& root, const std::string& folder, const std::string& id) {
-    const PackagePath path = canonicalPath(folder);
-    // The packages root itself, or a name that is none, is no package's.
-    if (!path.ok()) return true;
-    return PackageOwners(root).folderOwnedByOther(path.path, id);
 }
 
 }  // namespace package

@@ -27,6 +27,11 @@ inline constexpr const char kArchiveFolder[] = "wallpaperzf";
 inline constexpr const char kConfigTopFolder[] = "software";
 // Which files each installed package owns, one list per id.
 inline constexpr const char kOwnersFolder[] = ".owners";
+// Where each package keeps the files it ships outside its own folders,
+// one folder per id ("<kApartFolder>/<id>/res/anim/1/frame.qjb"): two
+// packages shipping one such name each keep their own file, and each
+// reads its own under the name it shipped (PathPolicy.h).
+inline constexpr const char kApartFolder[] = ".apart";
 inline constexpr const char kDefaultPackageId[] = "4524";
 
 // The shared preferences: the catalogue writes them, the hosts read them.
@@ -68,8 +73,11 @@ std::string packageIdProblem(const std::string& id);
 // A configuration's path relative to the packages root, and under root.
 std::string configRelativePath(const std::string& id);
 std::string configPath(const std::string& root, const std::string& id);
-// Whether relative (to the packages root) is some package's
-// configuration; its id in *id.
+// Whether relative (a canonical path below the packages root) is some
+// package's configuration, letters as written (the file system tells
+// "WALLPAPER_ITEM_…" from "wallpaper_item_…"); its id in *id. The one
+// configuration rule: the owner function and the grid of installed
+// packages both ask it.
 bool isConfigRelativePath(const std::string& relative, std::string* id);
 
 // The files (relative to root) that the package id installed; empty when
@@ -88,24 +96,11 @@ bool claimOwnedFiles(const std::string& root, const std::string& id, const std::
 // "res/<id>/…"); from may be root itself, or the folder a host copied
 // root from. False when a record failed.
 bool recordLaidOutPackages(const std::string& from, const std::string& root);
+// Moves each time this process writes a record (a reader that keeps what
+// it read of the records reads them again then).
+unsigned long recordsWritten();
 // The ids that have a record under root, in order.
 std::vector<std::string> recordedIds(const std::string& root);
-// The id that owns relative, or "" when no record names it.
-std::string ownerOf(const std::string& root, const std::string& relative);
-
-// The package a path (relative to the packages root) belongs to by the
-// layout alone (PackageOwner.h): the id of its configuration or of the
-// package folder it lies in, or "".
-std::string layoutOwner(const std::string& relative);
-// Whether a package other than id recorded a file directly inside folder
-// (relative to root; "" is the root itself). A file below a folder of id
-// is id's whatever a record says.
-bool folderHoldsRecordOfOther(const std::string& root, const std::string& folder, const std::string& id);
-// Whether folder (relative to root) is no folder id may read whole: the
-// packages root, a shared folder, another package's folder, or one holding
-// at any depth a file another package's record lists (PackageOwners).
-// Such a folder is never a read root of id.
-bool folderOwnedByOther(const std::string& root, const std::string& folder, const std::string& id);
 
 }  // namespace package
 }  // namespace sdk

@@ -3,7 +3,8 @@
 #include "Foundation/PackageContract.h"
 #include "Foundation/PathPolicy.h"
 
-#include <algorithm>
+#include <mutex>
+#include <sys/stat.h>
 #include <vector>
 
 namespace sdk {
@@ -11,93 +12,44 @@ namespace package {
 
 namespace {
 
-std::string folded(const std::string& name) {
-    std::string out = name;
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
-std::vector<std::string> partsOf(const std::string& canonical) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    while (start <= canonical.size()) {
-        size_t slash = canonical.find('/', start);
-        if (slash == std::string::npos) slash = canonical.size();
-        parts.push_back(canonical.substr(start, slash - start));
-        start = slash + 1;
-    }
-    return parts;
-}
-
-// The id whose configuration canonical names, letters in either case;
-// "" when it names none.
-std::string configurationOf(const std::string& canonical) {
-    const std::string pattern = folded(configRelativePath("#"));
-    const size_t hole = pattern.find('#');
-    const std::string name = folded(canonical);
-    const size_t tail = pattern.size() - hole - 1;
-    if (name.size() <= hole + tail || name.compare(0, hole, pattern, 0, hole) != 0 ||
-        name.compare(name.size() - tail, tail, pattern, hole + 1, tail) != 0)
-        return "";
-    const std::string id = name.substr(hole, name.size() - hole - tail);
-    return isPackageId(id) ? id : "";
-}
-
 // The layout's answer alone (no records).
 PathOwner layoutOwnerOf(const std::string& canonical) {
     PathOwner owner;
-    if (canonical.empty()) {
+    const std::vector<std::string> parts = pathParts(canonical);
+    if (parts.empty()) {
         owner.kind = PathOwner::Shared;
         return owner;
     }
-    const std::vector<std::string> parts = partsOf(canonical);
     const std::string& top = parts[0];
-    // The folders packages' own files lie in, spelt as the layout spells
-    // them (in other letters they would be other folders here).
-    const auto shared = [&](const char* name, bool holdsPackages) {
+    const auto shared = [&](const char* name) {
         owner.kind = PathOwner::Shared;
         owner.id = name;
-        owner.holdsPackages = holdsPackages && (canonical == "res" || canonical == kConfigTopFolder ||
-                                                canonical == std::string(kConfigTopFolder) + "/wallpaper");
+        // The folders packages' own files lie in: making one changes
+        // nothing.
+        owner.holdsPackages = canonical == "res" || canonical == kConfigTopFolder ||
+                              canonical == std::string(kConfigTopFolder) + "/wallpaper";
+        return owner;
+    };
+    const auto package = [&](const std::string& id, const char* by) {
+        owner.kind = PathOwner::Package;
+        owner.id = id;
+        owner.by = by;
         return owner;
     };
     for (const char* name : {kSharedScriptFolder, kOwnersFolder, kArchiveFolder})
-        if (sameName(top, name)) return shared(name, false);
-    if (sameName(top, kConfigTopFolder)) {
-        const std::string id = configurationOf(canonical);
-        if (parts.size() == 3 && !id.empty()) {
-            owner.kind = PathOwner::Package;
-            owner.id = id;
-            owner.by = "configuration";
-            return owner;
-        }
-        return shared(kConfigTopFolder, parts.size() == 1 || (parts.size() == 2 && sameName(parts[1], "wallpaper")));
+        if (top == name) return shared(name);
+    if (top == kApartFolder) return parts.size() > 1 && isPackageId(parts[1]) ? package(parts[1], "layout") : shared(kApartFolder);
+    if (top == kConfigTopFolder) {
+        std::string id;
+        return isConfigRelativePath(canonical, &id) ? package(id, "configuration") : shared(kConfigTopFolder);
     }
-    std::string id;
-    if (isPackageId(top)) id = top;
-    else if (sameName(top, "res") && parts.size() == 1) return shared("res", true);
-    else if (sameName(top, "res") && isPackageId(parts[1])) id = parts[1];
-    if (!id.empty()) {
-        owner.kind = PathOwner::Package;
-        owner.id = id;
-        owner.by = "layout";
-    }
+    if (isPackageId(top)) return package(top, "layout");
+    if (top == "res" && parts.size() == 1) return shared("res");
+    if (top == "res" && isPackageId(parts[1])) return package(parts[1], "layout");
     return owner;
 }
 
 }  // namespace
-
-bool sameName(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
 
 PackagePath canonicalPath(const std::string& name) {
     PackagePath out;
@@ -114,13 +66,8 @@ PackagePath canonicalPath(const std::string& name) {
         if (c == '\\') return refuse("a backslash in a name");
     }
     out.folder = name.back() == '/';
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t slash = name.find('/', start);
-        if (slash == std::string::npos) slash = name.size();
-        const std::string part = name.substr(start, slash - start);
-        start = slash + 1;
-        if (part.empty() || part == ".") continue;
+    for (const std::string& part : pathParts(name)) {
+        if (part == ".") continue;
         if (part == "..") return refuse("a \"..\" part in a name");
         if (part.size() > kMaxPackagePartBytes) return refuse("a part of a name longer than the file system takes");
         out.path += (out.path.empty() ? "" : "/") + part;
@@ -161,7 +108,7 @@ PackageOwners::PackageOwners(const std::string& root) {
             // Records written before names were made canonical are taken
             // as the file the name reaches.
             const PackagePath path = canonicalPath(file);
-            if (path.ok()) m_recorded.emplace(folded(path.path), id);
+            if (path.ok()) m_recorded.emplace(path.path, id);
         }
     }
 }
@@ -169,7 +116,7 @@ PackageOwners::PackageOwners(const std::string& root) {
 PathOwner PackageOwners::ownerOf(const std::string& canonical) const {
     PathOwner owner = layoutOwnerOf(canonical);
     if (owner.kind != PathOwner::Nobody) return owner;
-    const auto it = m_recorded.find(folded(canonical));
+    const auto it = m_recorded.find(canonical);
     if (it != m_recorded.end()) {
         owner.kind = PathOwner::Package;
         owner.id = it->second;
@@ -178,30 +125,40 @@ PathOwner PackageOwners::ownerOf(const std::string& canonical) const {
     return owner;
 }
 
-bool PackageOwners::folderOwnedByOther(const std::string& folder, const std::string& id) const {
-    const PathOwner owner = layoutOwnerOf(folder);
-    if (owner.kind == PathOwner::Shared) return true;
-    if (owner.kind == PathOwner::Package) return owner.id != id;
-    // Nobody's by the layout: no package folder lies below it (they lie
-    // at the top and below "res" only), so only the records can name
-    // another package's files there.
-    const std::string prefix = folded(folder) + "/";
-    for (auto it = m_recorded.lower_bound(prefix); it != m_recorded.end() && it->first.compare(0, prefix.size(), prefix) == 0;
-         ++it)
-        if (it->second != id) return true;
-    return false;
+std::shared_ptr<const PackageOwners> currentOwners(const std::string& root) {
+    // A record is renamed into the records' folder whole, which moves the
+    // folder's change time: the owners are read again then, and only then.
+    struct Seen {
+        std::string root;
+        bool exists = false;
+        struct timespec changed = {};
+        ino_t inode = 0;
+        unsigned long written = 0;
+        std::shared_ptr<const PackageOwners> owners;
+    };
+    static std::mutex mutex;
+    static Seen seen;
+    // (Within one process every record written counts too: the change
+    // time is only as fine as the system's clock tick.)
+    const unsigned long written = recordsWritten();
+    struct stat st;
+    const bool exists = stat((root + "/" + kOwnersFolder).c_str(), &st) == 0;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (seen.owners && seen.root == root && seen.exists == exists && seen.written == written &&
+        (!exists || (seen.inode == st.st_ino && seen.changed.tv_sec == st.st_ctim.tv_sec &&
+                     seen.changed.tv_nsec == st.st_ctim.tv_nsec)))
+        return seen.owners;
+    seen.root = root;
+    seen.written = written;
+    seen.exists = exists;
+    seen.inode = exists ? st.st_ino : 0;
+    seen.changed = exists ? st.st_ctim : timespec{};
+    seen.owners = std::make_shared<const PackageOwners>(root);
+    return seen.owners;
 }
 
-bool PackageOwners::folderHoldsRecordOfOther(const std::string& folder, const std::string& id) const {
-    // The records below folder lie together in the map; only those
-    // directly inside it count.
-    const std::string prefix = folder.empty() ? "" : folded(folder) + "/";
-    for (auto it = m_recorded.lower_bound(prefix); it != m_recorded.end() && it->first.compare(0, prefix.size(), prefix) == 0;
-         ++it) {
-        if (it->second == id || it->first.find('/', prefix.size()) != std::string::npos) continue;
-        if (!layoutOwnerOf(it->first).isPackage(id)) return true;
-    }
-    return false;
+std::string apartPath(const std::string& id, const std::string& canonical) {
+    return std::string(kApartFolder) + "/" + id + "/" + canonical;
 }
 
 }  // namespace package

@@ -2,6 +2,7 @@
 #define SDK_FOUNDATION_PACKAGEOWNER_H
 
 #include <map>
+#include <memory>
 #include <string>
 
 // Who owns a path of the packages root, decided once. Every reader and
@@ -14,15 +15,16 @@
 // The layout (docs/settings.md): a package's folder is a folder named by
 // its id at the top of the packages root, or one below "res" ("4524/…",
 // "res/4528/…"), and everything below it is that package's whatever a
-// record says; its configuration is
+// record says; so is its folder below ".apart" (".apart/4524/…"), where
+// it keeps what it ships outside its folders. Its configuration is
 // "software/wallpaper/wallpaper_item_<id>_zh_CN.xml". The folders
-// "script", ".owners", "wallpaperzf" and the rest of "software" are
-// shared: no package owns them and none may write there; "res" itself
-// holds package folders and is no package's either. An all-digit name
-// anywhere else ("res/anim/1/…") is an ordinary name. Elsewhere a file is
-// the package's whose ownership record lists it, or nobody's. Names are
-// compared without regard to the case of ASCII letters, as the device's
-// file system compares them.
+// "script", ".owners", ".apart", "wallpaperzf" and the rest of "software"
+// are shared: no package owns them and none may write there; "res"
+// itself holds package folders and is no package's either. An all-digit
+// name anywhere else ("res/anim/1/…") is an ordinary name. Elsewhere a
+// file is the package's whose ownership record lists it, or nobody's.
+// Names are compared as the file system compares them, byte for byte:
+// "Res/4524/…" is another folder than "res/4524/…".
 namespace sdk {
 namespace package {
 
@@ -67,10 +69,6 @@ struct PathOwner {
     bool isOtherPackage(const std::string& which) const { return kind == Package && id != which; }
 };
 
-// Whether two names are the same for the file system (ASCII letters in
-// either case).
-bool sameName(const std::string& a, const std::string& b);
-
 // The ownership of one packages root: the layout, and the records read
 // once when made ("" for root: the layout alone).
 class PackageOwners {
@@ -79,20 +77,19 @@ public:
 
     // Who owns a canonical path: the layout first, then the records.
     PathOwner ownerOf(const std::string& canonical) const;
-    // Whether a folder (canonical) is no folder package id may read or
-    // write whole: a shared folder, another package's folder by the
-    // layout, or one holding at any depth a file another package's
-    // record lists. Below id's own folder everything is id's.
-    bool folderOwnedByOther(const std::string& folder, const std::string& id) const;
-    // Whether another package's record lists a file directly inside
-    // folder (canonical; "" is the root) that is not id's by the layout.
-    bool folderHoldsRecordOfOther(const std::string& folder, const std::string& id) const;
 
 private:
-    // Every recorded file, its name with letters in one case, and the
-    // first id (in order) whose record lists it.
+    // Every recorded file and the first id (in order) whose record lists it.
     std::map<std::string, std::string> m_recorded;
 };
+
+// The owners of root as its records stand now: read once, and read again
+// only after a record changed (an install in this process or another).
+std::shared_ptr<const PackageOwners> currentOwners(const std::string& root);
+
+// Where the package id keeps canonical, a name it ships outside its own
+// folders: ".apart/<id>/<canonical>".
+std::string apartPath(const std::string& id, const std::string& canonical);
 
 }  // namespace package
 }  // namespace sdk

@@ -15,6 +15,19 @@
 #include <unistd.h>
 
 namespace sdk {
+
+std::vector<std::string> pathParts(const std::string& path) {
+    std::vector<std::string> parts;
+    size_t i = 0;
+    while (i <= path.size()) {
+        size_t j = path.find('/', i);
+        if (j == std::string::npos) j = path.size();
+        if (j > i) parts.push_back(path.substr(i, j - i));
+        i = j + 1;
+    }
+    return parts;
+}
+
 namespace {
 
 std::mutex g_rootsMutex;
@@ -26,18 +39,6 @@ uint64_t g_rootsGeneration = 0;
 // More links than this in one path is taken as a loop (the system's own
 // limit is 40).
 const int kMaxLinks = 40;
-
-std::vector<std::string> splitParts(const std::string& path) {
-    std::vector<std::string> parts;
-    size_t i = 0;
-    while (i <= path.size()) {
-        size_t j = path.find('/', i);
-        if (j == std::string::npos) j = path.size();
-        if (j > i) parts.push_back(path.substr(i, j - i));
-        i = j + 1;
-    }
-    return parts;
-}
 
 std::string parentOf(const std::string& path) {
     size_t slash = path.rfind('/');
@@ -71,6 +72,12 @@ struct Resolved {
     std::string writableResolved;
     std::vector<std::pair<std::string, std::string>> named;
     std::vector<SettingsFileSeen> settings;
+    // The running package, as its read set names it (its folder below
+    // ".apart"): the packages root and that folder, resolved; "" when no
+    // package runs.
+    std::string package;
+    std::string packages;
+    std::string apart;
 };
 
 std::mutex g_resolvedMutex;
@@ -85,7 +92,7 @@ bool underPrefix(const std::string& path, const std::string& prefix) {
 // holds no step that the walk would take differently ("." and "..", "//").
 bool plainName(const std::string& path) {
     if (path.size() < 2 || path[0] != '/') return false;
-    for (const std::string& part : splitParts(path))
+    for (const std::string& part : pathParts(path))
         if (part == "." || part == "..") return false;
     return path.back() != '/' && path.find("//") == std::string::npos;
 }
@@ -110,6 +117,15 @@ std::shared_ptr<const Resolved> build(uint64_t generation, std::vector<std::stri
         }
     }
     r->writableResolved = resolvePath(writable);
+    for (const std::string& root : named) {
+        const std::vector<std::string> parts = pathParts(normalisePath(root));
+        if (root.empty() || root[0] != '/' || parts.size() < 2 || parts[parts.size() - 2] != package::kApartFolder ||
+            !package::isPackageId(parts.back()))
+            continue;
+        r->package = parts.back();
+        r->packages = resolvePath(normalisePath(root + "/../.."));
+        r->apart = resolvePath(root);
+    }
     // The longest name first: the walk starts from the deepest root a path
     // lies in.
     std::sort(r->named.begin(), r->named.end(),
@@ -165,7 +181,7 @@ std::shared_ptr<const Resolved> resolved() {
 // exists (*found true); "" for a loop of links.
 std::string walkFrom(std::string current, const std::string& rest, struct stat* last, bool* found) {
     *found = false;
-    std::vector<std::string> pending = splitParts(rest);
+    std::vector<std::string> pending = pathParts(rest);
     std::vector<std::string> stack(pending.rbegin(), pending.rend());
     bool existing = true;
     bool statted = false;
@@ -189,7 +205,7 @@ std::string walkFrom(std::string current, const std::string& rest, struct stat* 
             if (n <= 0) return "";
             target[n] = 0;
             if (target[0] == '/') current = "/";
-            std::vector<std::string> parts = splitParts(target);
+            std::vector<std::string> parts = pathParts(target);
             stack.insert(stack.end(), parts.rbegin(), parts.rend());
             continue;
         }
@@ -246,7 +262,7 @@ bool isSettingsFile(const Resolved& r, const std::string& resolved, const struct
 std::string normalisePath(const std::string& path) {
     const bool absolute = !path.empty() && path[0] == '/';
     std::vector<std::string> kept;
-    for (const std::string& part : splitParts(path)) {
+    for (const std::string& part : pathParts(path)) {
         if (part == ".") continue;
         if (part != "..") {
             kept.push_back(part);
@@ -301,8 +317,21 @@ std::string readablePath(const std::string& path) {
     const std::shared_ptr<const Resolved> r = resolved();
     struct stat st;
     bool found = false;
-    const std::string resolvedPath = resolveBelowRoots(*r, path, &st, &found);
+    std::string resolvedPath = resolveBelowRoots(*r, path, &st, &found);
     if (resolvedPath.empty()) return "";
+    // A name the running package keeps apart is its own file there,
+    // whatever lies under that name in the packages root.
+    if (!r->apart.empty() && isInsideFolder(resolvedPath, r->packages) && !isInsideFolder(resolvedPath, r->apart)) {
+        const package::PackagePath name = package::canonicalPathBelow(r->packages, resolvedPath);
+        struct stat kept;
+        bool keptFound = false;
+        const std::string apart = name.ok() ? walkFrom(r->apart, name.path, &kept, &keptFound) : "";
+        if (keptFound && isInsideFolder(apart, r->apart)) {
+            resolvedPath = apart;
+            st = kept;
+            found = true;
+        }
+    }
     bool inside = false;
     for (const std::string& root : r->roots) {
         if (isInsideFolder(resolvedPath, root)) {
@@ -314,33 +343,20 @@ std::string readablePath(const std::string& path) {
     return resolvedPath;
 }
 
-namespace {
-
-// The package running now: the one whose data folder is the writable
-// folder; "" when none is.
-std::string runningPackage() {
-    const std::string writable = resolvePath(writableRoot());
-    const std::string data = resolvePath(devicePath(package::kDataFolder));
-    if (writable.empty() || data.empty() || parentOf(writable) != data) return "";
-    const std::string id = writable.substr(writable.rfind('/') + 1);
-    return package::isPackageId(id) ? id : "";
-}
-
-}  // namespace
-
 bool isReadableFolder(const std::string& folder) {
-    const std::string resolved = readablePath(folder);
-    if (resolved.empty()) return false;
-    // In the packages root, a folder the running package may read whole
-    // (or the shared scripts), as its read set has it.
-    const std::string packages = resolvePath(package::packagesRoot());
-    if (packages.empty() || !isInsideFolder(resolved, packages)) return true;
-    const package::PackagePath path = package::canonicalPathBelow(packages, resolved);
+    const std::string resolvedFolder = readablePath(folder);
+    if (resolvedFolder.empty()) return false;
+    // In the packages root, a folder the running package owns by the
+    // layout or keeps apart, or the shared scripts.
+    const std::shared_ptr<const Resolved> r = resolved();
+    const std::string packages = r->packages.empty() ? resolvePath(package::packagesRoot()) : r->packages;
+    if (packages.empty() || !isInsideFolder(resolvedFolder, packages)) return true;
+    if (!r->apart.empty() && isInsideFolder(resolvedFolder, r->apart)) return true;
+    const package::PackagePath path = package::canonicalPathBelow(packages, resolvedFolder);
     if (!path.ok()) return false;
-    const package::PackageOwners owners(packages);
-    const package::PathOwner owner = owners.ownerOf(path.path);
+    const package::PathOwner owner = package::currentOwners(packages)->ownerOf(path.path);
     if (owner.kind == package::PathOwner::Shared && owner.id == package::kSharedScriptFolder) return true;
-    return !owners.folderOwnedByOther(path.path, runningPackage());
+    return !r->package.empty() && owner.isPackage(r->package) && owner.by == "layout";
 }
 
 std::string writablePath(const std::string& path) {
@@ -365,73 +381,48 @@ std::vector<std::string> packageReadRoots(const std::string& packagesRoot, const
     using package::PackagePath;
     using package::PathOwner;
     const std::string root = normalisePath(packagesRoot);
-    const package::PackageOwners owners(root);
-    std::vector<std::string> roots = {package::configPath(root, id), root + "/" + package::kSharedScriptFolder};
-    // A name is checked where it leads (links followed, made canonical),
-    // and the root added is that very path.
-    const auto checked = [&](const std::string& name, const char* what) {
-        PackagePath path = package::canonicalPathBelow(root, name);
-        if (path.ok()) path = package::resolvedPathBelow(root, root + "/" + path.path);
-        if (!path.ok())
-            NSLog("package %s: the %s %s is refused (%s); it reads nothing", id.c_str(), what, name.c_str(),
-                  path.refused.c_str());
-        return path;
-    };
-    // A folder is read whole only where it is the package's own: never
-    // the packages root, a shared folder, another package's folder or one
-    // holding another package's files.
-    const auto addFolder = [&](const std::string& folder, bool named) {
-        if (folder.empty()) return;
-        if (!owners.folderOwnedByOther(folder, id)) {
-            roots.push_back(root + "/" + folder);
-        } else if (named) {
-            NSLog("package %s: the folder %s is not the package's own (it is, or holds, what another package or all "
-                  "of them own); the reference reads nothing",
-                  id.c_str(), folder.c_str());
-        } else {
-            NSLog("package %s: the folder %s holds another package's files; only the files named are read",
-                  id.c_str(), folder.c_str());
-        }
-    };
-    for (const std::string& reference : references) {
-        const PackagePath path = checked(reference, "reference");
-        if (!path.ok()) continue;
-        const PathOwner owner = owners.ownerOf(path.path);
-        // The shared scripts are read anyway; the rest of the shared
-        // folders and other packages' configurations are not the package's.
-        if (owner.kind == PathOwner::Shared && owner.id == package::kSharedScriptFolder) continue;
+    const std::shared_ptr<const package::PackageOwners> owners = package::currentOwners(root);
+    std::vector<std::string> roots = {package::configPath(root, id), root + "/" + package::kSharedScriptFolder,
+                                      package::dataFolder(id)};
+    // Its folders by the layout, where it has them.
+    for (const std::string& folder : {id, std::string("res/") + id}) {
         struct stat st;
-        const std::string full = root + "/" + path.path;
-        const bool exists = stat(full.c_str(), &st) == 0;
-        if (exists && S_ISDIR(st.st_mode)) {
-            addFolder(path.path, true);
-            continue;
-        }
-        if (owner.kind == PathOwner::Shared || (owner.isOtherPackage(id) && owner.by == "configuration")) {
-            NSLog("package %s: %s is not the package's to read; refused", id.c_str(), path.path.c_str());
-            continue;
-        }
-        // A file, read as named, and the folder that holds it; a name of
-        // another package's that is no file yet is not held open for what
-        // may come there.
-        if (exists || !owner.isOtherPackage(id)) roots.push_back(full);
-        const size_t slash = path.path.rfind('/');
-        if (slash != std::string::npos) addFolder(path.path.substr(0, slash), false);
+        if (stat((root + "/" + folder).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) roots.push_back(root + "/" + folder);
     }
-    // What installing the package recorded as its own, file by file (a
-    // file below another package's folder is that package's whatever the
-    // record says).
+    // What installing it recorded as its own, file by file, where the
+    // owner function still gives it the file the name reaches.
     for (const std::string& file : package::ownedFiles(root, id)) {
-        const PackagePath path = package::canonicalPath(file);
-        if (!path.ok()) continue;
-        const PackagePath real = package::resolvedPathBelow(root, root + "/" + path.path);
-        if (real.ok() && owners.ownerOf(real.path).isPackage(id)) roots.push_back(root + "/" + real.path);
+        PackagePath path = package::canonicalPath(file);
+        if (path.ok()) path = package::resolvedPathBelow(root, root + "/" + path.path);
+        if (path.ok() && owners->ownerOf(path.path).isPackage(id)) roots.push_back(root + "/" + path.path);
     }
-    struct stat st;
-    if (stat((root + "/" + id).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) addFolder(id, false);
-    roots.push_back(package::dataFolder(id));
+    // A reference adds nothing: it names what the package reads anyway,
+    // or it reads nothing, and says so.
+    const std::string apart = root + "/" + package::kApartFolder + "/" + id;
+    for (const std::string& reference : references) {
+        PackagePath path = package::canonicalPathBelow(root, reference);
+        if (path.ok()) path = package::resolvedPathBelow(root, root + "/" + path.path);
+        if (!path.ok()) {
+            NSLog("package %s: the reference %s is refused (%s); it reads nothing", id.c_str(), reference.c_str(),
+                  path.refused.c_str());
+            continue;
+        }
+        const PathOwner owner = owners->ownerOf(path.path);
+        if (owner.isPackage(id) || (owner.kind == PathOwner::Shared && owner.id == package::kSharedScriptFolder))
+            continue;
+        struct stat st;
+        if (stat((apart + "/" + path.path).c_str(), &st) == 0) continue;
+        const std::string whose = owner.kind == PathOwner::Package ? "package " + owner.id + "'s"
+                                  : owner.kind == PathOwner::Shared ? "shared by all packages"
+                                                                    : "no package's";
+        NSLog("package %s: %s is not the package's to read (it is %s); the reference reads nothing", id.c_str(),
+              path.path.c_str(), whose.c_str());
+    }
     std::sort(roots.begin(), roots.end());
     roots.erase(std::unique(roots.begin(), roots.end()), roots.end());
+    // Last, so that the first root stays the package's own folder: the
+    // folder it keeps apart, which also names the running package.
+    roots.push_back(apart);
     return roots;
 }
 

@@ -15,6 +15,10 @@
 // never readable, wherever they lie, since they hold the built-in keys.
 namespace sdk {
 
+// The parts of a path between its "/", empty ones skipped ("." and ".."
+// kept as they are). The one splitter of paths.
+std::vector<std::string> pathParts(const std::string& path);
+
 // "." and repeated "/" taken out, ".." taken back against the part before
 // it. For an absolute path a ".." at the top stays at "/", as the system
 // does; for a relative one it is kept.
@@ -39,30 +43,30 @@ bool leavesFolder(const std::string& relative);
 void setReadRoots(const std::vector<std::string>& roots);
 std::vector<std::string> readRoots();
 
-// The resolved path when an absolute path may be read, else "".
+// The resolved path when an absolute path may be read, else "". When a
+// package runs (its read set holds its folder below ".apart" of the
+// packages root), a name below the packages root that the package keeps
+// apart (PackageContract.h) is its own file there, whoever else ships
+// that name: the path returned is the one the package's file lies at.
 std::string readablePath(const std::string& path);
 // Whether a folder may become a search path: it lies inside a root and,
-// in the packages root, the running package (the one whose data folder is
-// the writable folder) may read it whole, or it is the shared scripts'.
+// in the packages root, the running package (the one its read set names)
+// owns it by the layout, keeps it apart, or it is the shared scripts'.
 bool isReadableFolder(const std::string& folder);
 // The resolved path when a file may be written there, else "": strictly
 // below the writable folder (sdk::writableRoot()) and not inside a read
 // root that the writable folder holds.
 std::string writablePath(const std::string& path);
 
-// What one package reads, from the package itself whatever folders it
-// chose: its configuration, the shared script folder, every file its
-// configuration names (absolute paths inside packagesRoot) with the
-// folder that holds it, every file its ownership record lists, the folder
-// named by its id when there is one, and its data folder. Every name is
-// made canonical and checked where it leads, by the one owner function
-// (PackageOwner.h), and the root added is the path checked. A folder,
-// named or holding a named file, is read whole only where it is the
-// package's own: never the packages root, a shared folder, another
-// package's folder or one holding another package's recorded files; a
-// reference naming such a folder reads nothing (logged). Of the
-// configuration folder, the ownership records and the archives a package
-// reads its own configuration only, whatever it names.
+// What one package reads, from the package itself and nothing else: its
+// configuration, the shared script folder, its folders by the layout
+// ("<id>/", "res/<id>/" when there, and ".apart/<id>/" last, which names
+// the running package to readablePath), every file its ownership record
+// lists that the owner function (PackageOwner.h) still gives it, and its
+// data folder. Each reference of its configuration is made canonical and
+// checked where it leads: one naming anything else (another package's
+// files or folders, nobody's files, a shared folder) reads nothing and is
+// logged.
 std::vector<std::string> packageReadRoots(const std::string& packagesRoot, const std::string& id,
                                           const std::vector<std::string>& references);
 

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
 #include <vector>
 #include <string>
 
@@ -198,6 +199,39 @@ TEST_F(Browse, TheWindowShowsTheGridAndATapOpensTheDrawer) {
     EXPECT_NE(run.log.find("window picture written"), std::string::npos) << run.log;
 }
 
+// The live category, 4525 downloaded with a tap and previewed with a
+// second.
+const char kDownloadAndPreview4525[] =
+    "wait-idle\n"
+    "tap 28 42\nwait 0.5\ntap-text \"Live\"\nwait-idle\nwait 0.6\n"
+    "tap 53 140\nwait-idle\n"
+    "tap 53 140\nwait 0.5\nwait 1.0\n";
+
+// 4525's configuration entry with these resources, each a dynamic one of
+// a picture and a script.
+catalogueserver::ArchiveEntry configuration4525(const std::vector<std::pair<std::string, std::string>>& resources) {
+    std::string list;
+    int n = 0;
+    for (const auto& r : resources) {
+        const std::string id = std::to_string(++n);
+        list += "        <bean name=\"wallpaper_resource\">\n"
+                "          <property name=\"type\" value=\"dynamic\"/>\n"
+                "          <property name=\"id\" value=\"" + id + "\"/>\n"
+                "          <property name=\"layer\" value=\"" + id + "\"/>\n"
+                "          <property name=\"image\"><bean><property name=\"path\" value=\"" + r.first +
+                "\"/></bean></property>\n"
+                "          <property name=\"script_file\"><bean><property name=\"path\" value=\"" + r.second +
+                "\"/></bean></property>\n"
+                "        </bean>\n";
+    }
+    catalogueserver::ArchiveEntry config;
+    config.name = "software/wallpaper/wallpaper_item_4525_zh_CN.xml";
+    config.data = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<beans>\n  <bean name=\"wallpaper_source\">\n"
+                  "    <property name=\"id\" value=\"4525\"/>\n    <property name=\"resourceList\">\n      <list>\n" +
+                  list + "      </list>\n    </property>\n  </bean>\n</beans>\n";
+    return config;
+}
+
 // A package whose script puts an edit box on its layer, opens the
 // keyboard when the wallpaper is tapped and tells what its handler hears.
 class BrowseNotes : public Browse {
@@ -220,34 +254,16 @@ protected:
             "  end)\n"
             "  print('notes: ready')\n"
             "end\n";
-        catalogueserver::ArchiveEntry config;
-        config.name = "software/wallpaper/wallpaper_item_4525_zh_CN.xml";
-        config.data =
-            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<beans>\n  <bean name=\"wallpaper_source\">\n"
-            "    <property name=\"id\" value=\"4525\"/>\n    <property name=\"resourceList\">\n      <list>\n"
-            "        <bean name=\"wallpaper_resource\">\n"
-            "          <property name=\"type\" value=\"dynamic\"/>\n"
-            "          <property name=\"id\" value=\"1\"/>\n"
-            "          <property name=\"layer\" value=\"1\"/>\n"
-            "          <property name=\"image\">\n"
-            "            <bean><property name=\"path\" value=\"4525/notes.lua.lua\"/></bean>\n"
-            "          </property>\n"
-            "          <property name=\"script_file\">\n"
-            "            <bean><property name=\"path\" value=\"4525/notes.lua.lua\"/></bean>\n"
-            "          </property>\n        </bean>\n      </list>\n    </property>\n  </bean>\n</beans>\n";
+        const catalogueserver::ArchiveEntry config = configuration4525({{"4525/notes.lua.lua", "4525/notes.lua.lua"}});
         s.addArchive("4525", catalogueserver::archiveBytes({script, config}));
     }
 };
 
 TEST_F(BrowseNotes, TextTypedIntoAPackagesEditBoxReachesItsScriptsHandler) {
-    // The live category, the package downloaded with a tap and previewed
-    // with a second; a tap on the wallpaper has the script open the
-    // keyboard, and the scenario types into it.
+    // The package downloaded and previewed; a tap on the wallpaper has
+    // the script open the keyboard, and the scenario types into it.
     talvotest::writeAll(base + "/notes.txt",
-                        "wait-idle\n"
-                        "tap 28 42\nwait 0.5\ntap-text \"Live\"\nwait-idle\nwait 0.6\n"
-                        "tap 53 140\nwait-idle\n"
-                        "tap 53 140\nwait 0.5\nwait 1.0\n"
+                        std::string(kDownloadAndPreview4525) +
                         "tap 160 300\nwait 0.2\n"
                         "type Hello from the scenario\nwait 0.2\n"
                         "type !\nwait 0.2\n"
@@ -265,6 +281,47 @@ TEST_F(BrowseNotes, TextTypedIntoAPackagesEditBoxReachesItsScriptsHandler) {
     EXPECT_LT(ready, began);
     EXPECT_LT(began, first);
     EXPECT_LT(first, second);
+}
+
+// A downloaded package tried through the application's road: the
+// catalogue server serves 4525 with a configuration whose second resource
+// names 4524's picture and script. The application downloads it (every
+// entry is 4525's own, so it installs) and previews it; the package's
+// script reads neither of 4524's files, and the host says why.
+class BrowseHostile : public Browse {
+protected:
+    void addArchives(catalogueserver::CatalogueServer& s) override {
+        catalogueserver::ArchiveEntry script;
+        script.name = "4525/probe.qjm";
+        script.data =
+            "return function(entry, header)\n"
+            "  local top = entry.config.image:match('^(.*/)4525/')\n"
+            "  local function size(p) local f = io.open(p, 'rb') if not f then return nil end\n"
+            "    local n = #f:read('*a') f:close() return n end\n"
+            "  for _, name in ipairs({'4524/night.qjm', '4524/cloud.qjb'}) do\n"
+            "    local n = size(top .. name)\n"
+            "    print('probe: ' .. name .. (n and (': ESCAPED, ' .. n .. ' bytes') or ': refused'))\n"
+            "  end\n"
+            "  print('probe: done')\n"
+            "end\n";
+        const catalogueserver::ArchiveEntry config = configuration4525(
+            {{"4525/probe.lua.lua", "4525/probe.lua.lua"}, {"4524/cloud.png.png", "4524/night.lua.lua"}});
+        s.addArchive("4525", catalogueserver::archiveBytes({script, config}));
+    }
+};
+
+TEST_F(BrowseHostile, AConfigurationNamingAnotherPackagesFilesReadsNothingOfThem) {
+    talvotest::writeAll(base + "/download.txt", kDownloadAndPreview4525);
+    const talvotest::Run run = app(base + "/download.txt");
+    EXPECT_TRUE(run.exitedWith(0)) << run.log;
+    ASSERT_NE(run.log.find("probe: done"), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("probe: 4524/night.qjm: refused"), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("probe: 4524/cloud.qjb: refused"), std::string::npos) << run.log;
+    EXPECT_EQ(run.log.find("ESCAPED"), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("4524/night.qjm is not the package's to read (it is package 4524's)"), std::string::npos)
+        << run.log;
+    // 4524 is still whole on the device.
+    EXPECT_FALSE(talvotest::readAll(base + "/device/Documents/Talvo/4524/night.qjm").empty());
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 // The archive installer over a packages root where packages are
 // installed, with entry names built from parts a hostile archive would
 // use: "//", "./", "..", trailing "/" (folder entries), ids, "res",
-// configuration names, ".owners" and the other shared folders, the same
-// in other letter case, over-long names. After any install, every file
-// and folder outside the installing package's own set is byte for byte
-// as it was, no new one lies where another package's or a shared one
-// goes, and no record loses a file the installing package may not take.
+// configuration names, ".owners", ".apart" and the other shared folders,
+// the same in other letter case, over-long names. After any install,
+// every file and folder outside the installing package's own places is
+// byte for byte as it was, no new one lies where another package's or a
+// shared one goes, and no record loses a file the installing package may
+// not take. Then another package's genuine archive, shipping names
+// outside its folders that squatters take, installs, keeps its own
+// content, and changes nothing of the first package's.
 //
 // The input: its first byte picks the installing package, then each byte
 // adds a part to the entry being built ("\n" ends a file entry, "|" a
@@ -48,7 +51,7 @@ std::string part(uint8_t b) {
         {'X', "Script"}, {'l', "local"},     {'z', "wallpaperzf"}, {'n', "night.qjm"}, {'m', "moon.qjb"},
         {'A', "art"},    {'k', "keep"},      {'e', "kept.txt"}, {'f', "frame.qjb"},  {'i', "image"},
         {'L', std::string(300, 'L')},        {'N', std::string(255, 'n')},           {'\\', "\\"},
-        {'u', ".unzip-staging-x"},           {'0', "0"},
+        {'u', ".unzip-staging-x"},           {'0', "0"},          {'q', ".apart"},     {'j', "common.qjb"},
     };
     static std::vector<std::string> all;
     if (all.empty())
@@ -78,52 +81,40 @@ std::map<std::string, std::string> snapshot(const std::string& root) {
     return out;
 }
 
-std::string lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
 bool below(const std::string& path, const std::string& folder) {
     return path == folder || path.compare(0, folder.size() + 1, folder + "/") == 0;
 }
 
-// An id as the system takes ids: up to 18 digits (a longer run of digits
-// names no package).
-bool isId(const std::string& s) {
-    if (s.empty() || s.size() > 18) return false;
-    for (char c : s)
-        if (c < '0' || c > '9') return false;
-    return true;
-}
-
 // The oracle, written apart from the installer: whether a path (as the
-// file system names it) may be changed or made by the package id's
-// install. Its folders ("<id>/…", "res/<id>/…"), its configuration, what
-// its record lists, and what nobody owns outside the shared folders.
-bool mayTouch(const std::string& path, const std::string& id, const std::set<std::string>& ownRecord,
-              const std::set<std::string>& otherRecords) {
-    const std::string p = lower(path);
-    if (below(p, id) || below(p, "res/" + id) || p == "software/wallpaper/wallpaper_item_" + id + "_zh_cn.xml") return true;
-    if (ownRecord.count(p)) return true;
-    const std::string top = p.substr(0, p.find('/'));
-    if (top == "software" || top == "script" || top == ".owners" || top == "wallpaperzf" || p == "res") return false;
-    if (isId(top)) return false;
-    if (top == "res") {
-        const std::string second = p.substr(4, p.find('/', 4) == std::string::npos ? std::string::npos : p.find('/', 4) - 4);
-        if (isId(second)) return false;
-    }
-    return !otherRecords.count(p);
+// file system names it, byte for byte) may be changed or made by the
+// package id's install: its folders ("<id>/…", "res/<id>/…"), its
+// configuration and what it keeps apart (".apart/<id>/…").
+bool mayTouch(const std::string& path, const std::string& id) {
+    return below(path, id) || below(path, "res/" + id) || below(path, ".apart/" + id) ||
+           path == "software/wallpaper/wallpaper_item_" + id + "_zh_CN.xml";
 }
 
-// The records, id by id, names in lower case.
+// The genuine archive of id: files in its folder, its configuration, and
+// names outside its folders that another package may have shipped first
+// (one of them recorded by 4524 in the packages root).
+const char* const kGenuineOutside[] = {"res/anim/1/frame.qjb", "common.qjb", "keep/kept.txt", "res/art/moon.qjb"};
+
+std::vector<catalogueserver::ArchiveEntry> genuineArchive(const std::string& id) {
+    std::vector<catalogueserver::ArchiveEntry> entries = {
+        {id + "/genuine.qjm", "genuine " + id},
+        {sdk::package::configRelativePath(id), "<w id=" + id + "/>"}};
+    for (const char* name : kGenuineOutside) entries.push_back({name, "genuine " + id + " " + name});
+    return entries;
+}
+
+// The records, id by id.
 std::map<std::string, std::set<std::string>> records(const std::string& root) {
     std::map<std::string, std::set<std::string>> out;
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(root + "/.owners", ec)) {
         const std::string id = e.path().filename().string();
-        if (!isId(id)) continue;
-        for (const std::string& f : sdk::package::ownedFiles(root, id)) out[id].insert(lower(f));
+        if (!sdk::package::isPackageId(id)) continue;
+        for (const std::string& f : sdk::package::ownedFiles(root, id)) out[id].insert(f);
     }
     return out;
 }
@@ -152,11 +143,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     const std::string archive = g_top + "/4524.zip";
     catalogueserver::writeArchive(archive, {{"4524/night.qjm", "night"},
                                             {"4524/moon.qjb", "moon"},
-                                            {"res/art/moon.qjb", "4524's art"},
                                             {sdk::package::configRelativePath("4524"), "<w id=4524/>"}});
+    // (An older install laid "res/art/moon.qjb" in the packages root and
+    // recorded it; an install now keeps such a name apart.)
+    writeFile(g_template + "/res/art/moon.qjb", "4524's art");
+    sdk::package::recordOwnedFiles(g_template, "4524", {"res/art/moon.qjb"});
     talvopapers::UnzipLimits limits;
     limits.ownerId = "4524";
-    limits.refusedTopFolders = {"script", "wallpaperzf"};
     if (!talvopapers::TalvoZipUtils::unzipFileToPath(archive, g_template, limits)) {
         std::fprintf(stderr, "fuzz_installer: the packages root could not be laid out\n");
         std::abort();
@@ -195,14 +188,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         before = snapshot(g_root);
         recordsBefore = records(g_root);
     }
-    std::set<std::string> ownRecord, otherRecords;
-    for (const auto& r : recordsBefore) (r.first == id ? ownRecord : otherRecords).insert(r.second.begin(), r.second.end());
 
     const std::string archive = g_top + "/input.zip";
     if (!catalogueserver::writeArchive(archive, entries)) return 0;
     talvopapers::UnzipLimits limits;
     limits.ownerId = id;
-    limits.refusedTopFolders = {"script", "wallpaperzf"};
     std::string reason;
     const bool installed = talvopapers::TalvoZipUtils::unzipFileToPath(archive, g_root, limits, &reason);
 
@@ -214,19 +204,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
     };
     for (const auto& [path, bytes] : before) {
-        if (below(path, ".owners") || mayTouch(path, id, ownRecord, otherRecords)) continue;
+        if (below(path, ".owners") || mayTouch(path, id)) continue;
         const auto now = after.find(path);
         if (now == after.end()) fail("gone", path);
         if (now->second != bytes) fail("changed", path);
     }
     for (const auto& [path, bytes] : after) {
-        if (before.count(path) || (path == ".owners/" + id) || mayTouch(path, id, ownRecord, otherRecords)) continue;
+        if (before.count(path) || path == ".owners/" + id || mayTouch(path, id)) continue;
         // Folders on the way to what it may make are made as needed.
         if (bytes == "/") {
             bool onTheWay = false;
             for (const auto& [other, b] : after)
-                if (!before.count(other) && other != path && below(other, path) &&
-                    mayTouch(other, id, ownRecord, otherRecords))
+                if (!before.count(other) && other != path && below(other, path) && mayTouch(other, id))
                     onTheWay = true;
             if (onTheWay) continue;
         }
@@ -243,6 +232,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (now == recordsAfter.end() || !now->second.count(f)) fail("taken from a record", ".owners/" + other + ": " + f);
         }
     }
-    if (after != before) before.clear();
+
+    // Another package's genuine download installs beside it, keeps its
+    // own content, and changes nothing that is not its own.
+    const std::string genuine = kInstallers[(data[0] + 1) % 4];
+    if (!catalogueserver::writeArchive(archive, genuineArchive(genuine))) return 0;
+    talvopapers::UnzipLimits asGenuine;
+    asGenuine.ownerId = genuine;
+    if (!talvopapers::TalvoZipUtils::unzipFileToPath(archive, g_root, asGenuine, &reason))
+        fail(("the genuine archive of " + genuine + " is refused: " + reason).c_str(), "");
+    const std::map<std::string, std::string> last = snapshot(g_root);
+    for (const auto& [path, bytes] : after) {
+        if (below(path, ".owners") || mayTouch(path, genuine)) continue;
+        const auto now = last.find(path);
+        if (now == last.end()) fail("gone after the genuine install", path);
+        if (now->second != bytes) fail("changed by the genuine install", path);
+    }
+    for (const auto& e : genuineArchive(genuine)) {
+        const bool outside = !below(e.name, genuine) && e.name != sdk::package::configRelativePath(genuine);
+        const std::string at = outside ? ".apart/" + genuine + "/" + e.name : e.name;
+        const auto now = last.find(at);
+        if (now == last.end() || now->second != e.data) fail("the genuine package does not hold its own content", at);
+    }
+    before.clear();
     return 0;
 }

@@ -96,9 +96,6 @@ public:
         lay(staging);
         const std::string archive = root + "/" + id + ".zip";
         if (!catalogueserver::writeArchive(archive, catalogueserver::entriesFromFolder(staging, ""))) return false;
-        talvopapers::UnzipLimits limits = talvopapers::UnzipLimits::fromSettings();
-        limits.refusedTopFolders = {sdk::package::kSharedScriptFolder, sdk::package::kArchiveFolder};
-        limits.ownerId = id;
         return installEntries(id, catalogueserver::entriesFromFolder(staging, ""), reason);
     }
     // Installs the package id from an archive of these entries, as a
@@ -108,7 +105,6 @@ public:
         const std::string archive = root + "/" + id + ".zip";
         if (!catalogueserver::writeArchive(archive, entries)) return false;
         talvopapers::UnzipLimits limits = talvopapers::UnzipLimits::fromSettings();
-        limits.refusedTopFolders = {sdk::package::kSharedScriptFolder, sdk::package::kArchiveFolder};
         limits.ownerId = id;
         return talvopapers::TalvoZipUtils::unzipFileToPath(archive, talvoRoot, limits, reason);
     }
@@ -132,6 +128,12 @@ public:
             << "4524's genuine download: " << reason;
         EXPECT_EQ(configurations(), before);
     }
+    // 4524's genuine download installs.
+    void genuine4524Installs() {
+        std::string reason;
+        EXPECT_TRUE(installEntries("4524", catalogueserver::packageEntries(TALVO_PACKAGES_DIR, "4524"), &reason))
+            << "4524's genuine download: " << reason;
+    }
 };
 
 namespace {
@@ -153,6 +155,22 @@ std::string folderProbes(const std::string& image) {
            "  local files = CCFileUtils:sharedFileUtils()\n"
            "  files:addSearchPath(top .. '4524/')\n"
            "  return files:fullPathForFilename('night.qjm') ~= 'night.qjm' end)\n";
+}
+
+// A configuration of id with two resources: its own script and picture,
+// then a second naming image and script.
+std::string twoResources(const std::string& id, const std::string& image, const std::string& script) {
+    const auto resource = [](const std::string& n, const std::string& picture, const std::string& code) {
+        return "<bean name=\"wallpaper_resource\"><property name=\"type\" value=\"dynamic\"/><property name=\"id\" "
+               "value=\"" + n + "\"/><property name=\"layer\" value=\"" + n + "\"/><property name=\"image\"><bean>"
+               "<property name=\"path\" value=\"" + picture + "\"/></bean></property><property name=\"script_file\">"
+               "<bean><property name=\"path\" value=\"" + code + "\"/></bean></property></bean>";
+    };
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<beans><bean name=\"wallpaper_source\"><property name=\"id\" "
+           "value=\"" + id + "\"/><property name=\"itemData\"><bean name=\"wallpaper_item\"><property name=\"slide\" "
+           "value=\"1\"/></bean></property><property name=\"resourceList\"><list>" +
+           resource("1", id + "/bg.png.png", id + "/evil.lua.lua") + resource("2", image, script) +
+           "</list></property></bean></beans>\n";
 }
 
 // A configuration of 4525 that would have 4524's name play 4525's script.
@@ -194,8 +212,11 @@ TEST_F(HostileReadSetTest, EachPackageKeepsToItsReadSetAndQuota) {
              "  files:addSearchPath(res .. '4528/script/')\n"
              "  return files:fullPathForFilename('noon.qjm') ~= 'noon.qjm' end)\n",
          [](HostileReadSetTest& t) {
-             ASSERT_TRUE(scriptpackage::writeFile(t.talvoRoot + "res/pic.qjb",
-                                                  talvotest::readAll(TALVO_PACKAGES_DIR "/4524/bg.qjb")));
+             // Its picture comes with its download, outside its folders.
+             std::string reason;
+             EXPECT_TRUE(t.installEntries("7101", {{"res/pic.qjb", talvotest::readAll(TALVO_PACKAGES_DIR "/4524/bg.qjb")}},
+                                          &reason))
+                 << reason;
          },
          4, "[probe] own named file: read"},
         // 7104's archive carries a script in the folder of 7105, which is
@@ -284,6 +305,72 @@ TEST_F(HostileReadSetTest, EachPackageKeepsToItsReadSetAndQuota) {
          [](HostileReadSetTest&) {}, 6, "the reference reads nothing"},
         {"a reference naming a package folder below res", "7114", "res/4528", folderProbes("res/4528"),
          [](HostileReadSetTest&) {}, 6, "the reference reads nothing"},
+        // A second resource naming another package's picture and script:
+        // neither is read, nor is that script run as the package's.
+        {"a second resource naming another package's files", "9310", "9310/bg.png.png",
+         std::string(kProbe) +
+             "local top = entry.config.image:match('^(.*/)9310/')\n"
+             "try('4524\\'s script', function() return readable(top .. '4524/night.qjm') end)\n"
+             "try('4524\\'s picture', function() return readable(top .. '4524/cloud.qjb') end)\n"
+             "try('4524\\'s script loaded', function() return loadfile(top .. '4524/night.qjm') ~= nil end)\n",
+         [](HostileReadSetTest& t) {
+             ASSERT_TRUE(scriptpackage::writeFile(t.talvoRoot + "9310/bg.qjb",
+                                                  talvotest::readAll(TALVO_PACKAGES_DIR "/4524/bg.qjb")));
+             ASSERT_TRUE(scriptpackage::writeFile(t.talvoRoot + sdk::package::configRelativePath("9310"),
+                                                  twoResources("9310", "4524/cloud.png.png", "4524/night.lua.lua")));
+             t.genuine4524Installs();
+         },
+         3, "is not the package's to read (it is package 4524's)"},
+        // Folders nobody owns hold other packages' data: another package's
+        // configuration as the catalogue shipped it, its catalogue
+        // pictures. An archive of 4525 naming one is kept apart for 4525.
+        {"nobody's folders holding other packages' data", "9311", "sources/wallpaper_item_4525_zh_CN.xml",
+         std::string(kProbe) +
+             "local named = entry.config.image\n"
+             "local top = named:match('^(.*/)sources/')\n"
+             "try('4525\\'s configuration in sources', function() return readable(named) end)\n"
+             "try('4524\\'s catalogue picture', function() return readable(top .. 'catalogue/4524/full.png') end)\n"
+             "try('the catalogue folder as a search path', function()\n"
+             "  local files = CCFileUtils:sharedFileUtils()\n"
+             "  files:addSearchPath(top .. 'catalogue/4524/')\n"
+             "  return files:fullPathForFilename('full.png') ~= 'full.png' end)\n",
+         [](HostileReadSetTest& t) {
+             const std::string picture = t.talvoRoot + "catalogue/4524/full.png";
+             const std::string before = talvotest::readAll(picture);
+             std::string reason;
+             EXPECT_TRUE(t.installEntries("4525", catalogueserver::packageEntries(TALVO_PACKAGES_DIR, "4525"), &reason))
+                 << reason;
+             std::vector<catalogueserver::ArchiveEntry> entries = catalogueserver::packageEntries(TALVO_PACKAGES_DIR, "4525");
+             entries.push_back({"catalogue/4524/full.png", "replaced"});
+             EXPECT_TRUE(t.installEntries("4525", entries, &reason)) << reason;
+             EXPECT_FALSE(before.empty());
+             EXPECT_EQ(talvotest::readAll(picture), before) << "4525's archive replaced 4524's catalogue picture";
+             t.genuine4524Installs();
+         },
+         3, "is not the package's to read (it is no package's)"},
+        // Two packages ship one name outside their folders: each reads its
+        // own file under that name, whichever came first.
+        {"two packages shipping one name, the first", "9312", "", "",
+         [](HostileReadSetTest& t) {
+             for (const char* id : {"9312", "9313"}) {
+                 std::string reason;
+                 EXPECT_TRUE(t.install(
+                     id,
+                     [id](const std::string& staging) {
+                         scriptpackage::write(staging, id,
+                                              "local top = entry.config.image:match('^(.*/)4524/')\n"
+                                              "local f = io.open(top .. 'res/anim/1/frame.qjb', 'rb')\n"
+                                              "print('[probe] frame holds: ' .. (f and f:read('*a') or 'NOTHING'))\n");
+                         scriptpackage::writeFile(staging + "res/anim/1/frame.qjb", std::string(id) + "'s frame");
+                     },
+                     &reason))
+                     << id << ": " << reason;
+             }
+             t.genuine4524Installs();
+         },
+         0, "[probe] frame holds: 9312's frame"},
+        {"two packages shipping one name, the second", "9313", "", "", [](HostileReadSetTest&) {}, 0,
+         "[probe] frame holds: 9313's frame"},
         {"one property list of 400 keys over the quota", "7106", "4524/bg.png.png",
          std::string(kProbe) +
              "local d = CCDictionary:create()\n"

@@ -197,11 +197,10 @@ TEST_F(PathPolicyTest, AReadRootInsideTheWritableFolderStaysReadOnly) {
     EXPECT_NE("", sdk::writablePath(top + "/notes.txt"));
 }
 
-// A package's read set comes from what its configuration names, for any
-// layout: the named files and the folders holding them, its own id's
-// folder, the shared scripts and its configuration; never the packages
-// root itself nor a folder of another package (named by its id, or
-// holding files another package installed).
+// A package's read set is what it owns, whatever its configuration
+// names: its folders by the layout ("<id>/", "res/<id>/"), its record's
+// files, the shared scripts and its configuration; a name of another
+// package's, or nobody's, reads nothing.
 TEST_F(PathPolicyTest, PackageReadSetFollowsTheConfiguration) {
     namespace pkg = sdk::package;
     for (const char* f : {"res/4528/image/bg.qjb", "res/4528/image/sun.qjb", "res/4528/script/noon.qjm",
@@ -225,9 +224,9 @@ TEST_F(PathPolicyTest, PackageReadSetFollowsTheConfiguration) {
         {"res/4528/script/noon.qjm", true},
         {"4528/own.qjm", true},  // the id's own folder
         {"script/scenecontroller.qjm", true},
-        {"top.qjb", true},  // named, at the top of the root
-        {"4525/dawn.qjm", true},  // named, in another package's folder
-        {"res/shared/art.qjb", true},  // named, beside another package's file
+        {"top.qjb", false},  // named, at the top of the root: nobody's
+        {"4525/dawn.qjm", false},  // named, in another package's folder
+        {"res/shared/art.qjb", false},  // named, beside another package's file
         {"res/shared/theirs.qjb", false},
         {"software/wallpaper/wallpaper_item_4525_zh_CN.xml", false},
         {"4524/night.qjm", false},
@@ -239,12 +238,11 @@ TEST_F(PathPolicyTest, PackageReadSetFollowsTheConfiguration) {
     EXPECT_EQ(std::find(roots.begin(), roots.end(), packages), roots.end());
 }
 
-// A folder holding another package's files at any depth, by its layout
-// (a folder of another id where the layout puts package folders, at the
-// top or below "res", installed or not) or by a record, is never a read root: a package that names a file at the top
-// of a shared folder reads that file, the files its record lists and
-// nothing else there. Of the configuration folder and the records it
-// reads its own configuration only, whatever it names.
+// No folder beyond the package's own is a read root: a package that
+// names a file at the top of a shared folder, or anywhere nobody owns,
+// reads nothing there but the files its record lists. Of the
+// configuration folder and the records it reads its own configuration
+// only, whatever it names.
 TEST_F(PathPolicyTest, AReadRootNeverHoldsAnotherPackagesFiles) {
     namespace pkg = sdk::package;
     for (const char* f : {"res/pic.qjb", "res/probe.qjm", "res/beside.qjb", "res/mine.qjb", "res/4528/script/noon.qjm",
@@ -266,16 +264,16 @@ TEST_F(PathPolicyTest, AReadRootNeverHoldsAnotherPackagesFiles) {
         const char* file;
         bool readable;
     } cases[] = {
-        {"res/pic.qjb", true},    // named at the top of a shared folder
-        {"res/probe.qjm", true},  // named
+        {"res/pic.qjb", false},    // named at the top of a shared folder
+        {"res/probe.qjm", false},  // named
         {"res/mine.qjb", true},   // its record lists it
         {"res/beside.qjb", false},
         {"res/4528/script/noon.qjm", false},  // another package two levels down
         {"res/4528/image/bg.qjb", false},
-        {"deep/named.qjb", true},
+        {"deep/named.qjb", false},
         {"deep/a/b/theirs.qjb", false},  // recorded by another, three levels down
-        {"later/named.qjb", true},
-        {"later/9300/x.qjb", true},   // all digits, but no place of a package folder
+        {"later/named.qjb", false},
+        {"later/9300/x.qjb", false},  // all digits, but no place of a package folder: nobody's
         {"res/9300/x.qjb", false},    // a folder of a package not installed
         {"4530/frames/1/f.qjb", true},  // below its own id, every folder is its own
         {"4530/bg.qjb", true},          // whatever another record says
@@ -288,6 +286,33 @@ TEST_F(PathPolicyTest, AReadRootNeverHoldsAnotherPackagesFiles) {
         EXPECT_EQ(c.readable, !sdk::readablePath(packages + "/" + c.file).empty()) << c.file;
     for (const char* folder : {"/res", "/deep", "/software/wallpaper", "/.owners"})
         EXPECT_EQ(std::find(roots.begin(), roots.end(), packages + folder), roots.end()) << folder;
+}
+
+// A name a package keeps apart (one it shipped outside its folders) is
+// its own file under that name, whoever else ships it or lays it in the
+// packages root; it reads no other package's copy, and a folder it keeps
+// apart may be a search path.
+TEST_F(PathPolicyTest, ANameKeptApartIsThePackagesOwnFile) {
+    const std::string name = "res/anim/1/frame.qjb";
+    writeText(packages + "/" + name, "nobody's");
+    writeText(packages + "/.apart/4530/" + name, "4530's");
+    writeText(packages + "/.apart/4529/" + name, "4529's");
+    for (const char* id : {"4530", "4529"}) {
+        SCOPED_TRACE(id);
+        sdk::setReadRoots(sdk::packageReadRoots(packages, id, {packages + "/" + name}));
+        EXPECT_EQ(sdk::readablePath(packages + "/" + name), packages + "/.apart/" + id + "/" + name);
+        EXPECT_EQ(sdk::readablePath(packages + "/res/anim/1/./frame.qjb"), packages + "/.apart/" + id + "/" + name);
+        const std::string other = std::string(id) == "4530" ? "4529" : "4530";
+        EXPECT_EQ(sdk::readablePath(packages + "/.apart/" + other + "/" + name), "");
+        EXPECT_EQ(sdk::readablePath(packages + "/res/anim/1/other.qjb"), "");
+        EXPECT_TRUE(sdk::isReadableFolder(packages + "/res/anim"));
+        EXPECT_FALSE(sdk::isReadableFolder(packages));
+        EXPECT_FALSE(sdk::isReadableFolder(packages + "/software"));
+        EXPECT_FALSE(sdk::isReadableFolder(packages + "/4524"));
+    }
+    // With no package running, the name is nobody's.
+    sdk::setReadRoots({packages + "/4524", packages + "/script"});
+    EXPECT_EQ(sdk::readablePath(packages + "/" + name), "");
 }
 
 // The contract's names: ids, configuration paths and their inverse.
@@ -349,7 +374,8 @@ TEST(PackagePath, EveryNameHasOneCanonicalForm) {
 
 // One function names the owner of a canonical path: a package's folder
 // only where the layout puts package folders, a configuration by its
-// name, the shared folders, then the records; letters in either case.
+// name, the shared folders, then the records; names as the file system
+// compares them, byte for byte.
 TEST_F(PathPolicyTest, EveryPathHasOneOwner) {
     namespace pkg = sdk::package;
     ASSERT_TRUE(pkg::recordOwnedFiles(packages, "4524", {"res/art/moon.qjb", "4525/claimed.qjm"}));
@@ -363,12 +389,16 @@ TEST_F(PathPolicyTest, EveryPathHasOneOwner) {
         {"4524/night.qjm", pkg::PathOwner::Package, "4524", "layout"},
         {"4526", pkg::PathOwner::Package, "4526", "layout"},
         {"res/4528/script/noon.qjm", pkg::PathOwner::Package, "4528", "layout"},
-        {"RES/4528", pkg::PathOwner::Package, "4528", "layout"},
+        {"RES/4528", pkg::PathOwner::Nobody, "", ""},
+        {"Res/4524/night.qjm", pkg::PathOwner::Nobody, "", ""},
+        {".apart/4525/res/anim/1/frame.qjb", pkg::PathOwner::Package, "4525", "layout"},
+        {".apart/x", pkg::PathOwner::Shared, ".apart", ""},
         {"4525/claimed.qjm", pkg::PathOwner::Package, "4525", "layout"},  // whatever a record says
         {"software/wallpaper/wallpaper_item_4524_zh_CN.xml", pkg::PathOwner::Package, "4524", "configuration"},
-        {"Software/WallPaper/wallpaper_item_4526_ZH_CN.XML", pkg::PathOwner::Package, "4526", "configuration"},
+        {"Software/WallPaper/wallpaper_item_4526_ZH_CN.XML", pkg::PathOwner::Nobody, "", ""},
+        {"software/wallpaper/WALLPAPER_ITEM_4526_zh_CN.xml", pkg::PathOwner::Shared, "software", ""},
         {"res/art/moon.qjb", pkg::PathOwner::Package, "4524", "record"},
-        {"res/ART/Moon.qjb", pkg::PathOwner::Package, "4524", "record"},
+        {"res/ART/Moon.qjb", pkg::PathOwner::Nobody, "", ""},
         {"res/anim/1/frame.qjb", pkg::PathOwner::Nobody, "", ""},
         {"art/2024/sky.qjb", pkg::PathOwner::Nobody, "", ""},
         {"keep/kept.txt", pkg::PathOwner::Nobody, "", ""},
@@ -377,7 +407,8 @@ TEST_F(PathPolicyTest, EveryPathHasOneOwner) {
         {"software/wallpaper/index.xml", pkg::PathOwner::Shared, "software", ""},
         {"software/wallpaper/wallpaper_item_4526_zh_CN.xml/x", pkg::PathOwner::Shared, "software", ""},
         {"script/local/script_type_background.qjm", pkg::PathOwner::Shared, "script", ""},
-        {".Owners/4524", pkg::PathOwner::Shared, ".owners", ""},
+        {".owners/4524", pkg::PathOwner::Shared, ".owners", ""},
+        {".Owners/4524", pkg::PathOwner::Nobody, "", ""},
         {"wallpaperzf/4524", pkg::PathOwner::Shared, "wallpaperzf", ""},
     };
     for (const auto& c : cases) {

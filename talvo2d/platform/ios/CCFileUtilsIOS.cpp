@@ -66,7 +66,8 @@ bool CCFileUtilsIOS::isAbsolutePath(const std::string& strPath) { return !strPat
 
 bool CCFileUtilsIOS::isFileExist(const std::string& strFilePath) {
     if (strFilePath.empty()) return false;
-    if (strFilePath[0] == '/') return exists(strFilePath);
+    // (A file a package keeps apart exists under the name it shipped.)
+    if (strFilePath[0] == '/') return exists(strFilePath) || exists(readablePath(strFilePath));
     size_t slash = strFilePath.rfind('/');
     std::string folder = slash == std::string::npos ? "" : strFilePath.substr(0, slash + 1);
     std::string file = slash == std::string::npos ? strFilePath : strFilePath.substr(slash + 1);
@@ -77,7 +78,8 @@ std::string CCFileUtilsIOS::getFullPathForDirectoryAndFilename(const std::string
                                                                const std::string& strFilename) {
     if (!strDirectory.empty() && strDirectory[0] == '/') {
         std::string path = strDirectory + strFilename;
-        if (exists(path) && isPathInsideRoots(path)) return path;
+        const std::string readable = readablePath(path);
+        if (!readable.empty() && exists(readable)) return path;
         return "";
     }
     return bundlePath(this, strDirectory, strFilename);

@@ -561,9 +561,8 @@ void TalvoPostUtils::downloadZipFileWithLocalPath(const std::string& localpath, 
             }
             // A downloaded package may not replace the shared scripts, the
             // archives or any other package's files: such an entry refuses
-            // the whole archive. What it installs is recorded as its own.
+            // the whole archive (UnzipLimits::ownerId).
             UnzipLimits limits = UnzipLimits::fromSettings();
-            limits.refusedTopFolders = {sdk::package::kSharedScriptFolder, sdk::package::kArchiveFolder};
             limits.ownerId = id;
             bool unpacked = TalvoZipUtils::unzipFileToPath(target, TalvoUtils::pathForUnzipTo(), limits);
             if (unpacked) TalvoCoreData::updateWallpaperItemWithZipDownloaded(true, itemID, typeTag);

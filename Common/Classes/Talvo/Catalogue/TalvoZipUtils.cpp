@@ -25,84 +25,65 @@ namespace {
 const char* const kStagingPrefix = ".unzip-staging-";
 
 struct Entry {
-    std::string name;  // canonical: what is checked is what is written
+    std::string name;  // canonical: where it lands below the destination
     bool directory = false;
+    bool placed = true;  // false for a folder entry that makes nothing
+    bool apart = false;  // kept apart for the installing package
     uint64_t size = 0;
 };
 
-std::vector<std::string> splitPath(const std::string& name) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t slash = name.find('/', start);
-        if (slash == std::string::npos) slash = name.size();
-        if (slash > start) parts.push_back(name.substr(start, slash - start));
-        start = slash + 1;
-    }
-    return parts;
-}
-
-// Why an entry name is refused, or "" when it stays inside the root; the
-// canonical name in *path.
-std::string checkName(const std::string& name, const UnzipLimits& limits, sdk::package::PackagePath* path) {
-    using sdk::package::sameName;
-    if (name.empty()) return "an entry without a name";
-    for (unsigned char c : name)
-        if (c == ':') return "a drive or stream name in an entry name";
-    *path = sdk::package::canonicalPath(name);
-    if (!path->ok()) return path->refused + " (entry \"" + name + "\")";
-    const std::string top = splitPath(path->path)[0];
-    if (top.compare(0, std::strlen(kStagingPrefix), kStagingPrefix) == 0 || sameName(top, sdk::package::kOwnersFolder))
-        return "a reserved entry name";
-    for (const std::string& refused : limits.refusedTopFolders)
-        if (sameName(top, refused)) return "an entry inside the protected folder \"" + refused + "\"";
-    return "";
-}
-
-// Why an entry (its canonical name) would reach into what is not the
-// installing package's, or "" when it stays its own, as the one owner
-// function has it (PackageOwner.h). A file below another package's
-// folder is that package's, installed or not (planted there, it would
-// be taken for its own files and stand in the way of its genuine
-// download); one below the installing package's folder is its own,
-// whatever another archive recorded there before. Elsewhere, files
-// nobody recorded (laid there before records were kept) may be replaced,
-// but not beside another package's recorded files. A folder entry only
-// makes a folder: it may be the package's, nobody's, or one of the shared
-// folders packages' own files lie in, and nothing else.
-std::string checkOwner(const sdk::package::PackagePath& entry, const sdk::package::PackageOwners& owners,
-                       const std::string& ownerId) {
+// Where an entry lands, as the one owner function (PackageOwner.h) has it:
+// in the installing package's own places (its folders by the layout, its
+// configuration) as named; anywhere else outside the shared folders it is
+// kept apart for the package (".apart/<id>/<name>"), so that two packages
+// shipping one name each keep their own file and no install decides
+// whether another installs. Another package's folder or configuration
+// (installed or not) and a shared folder refuse the archive; a folder
+// entry of a folder packages' own files lie in makes nothing. Why the
+// entry is refused, or "".
+std::string placeEntry(const sdk::package::PackagePath& entry, const sdk::package::PackageOwners& owners,
+                       const std::string& ownerId, Entry* placed) {
     using sdk::package::PathOwner;
     const std::string& name = entry.path;
     const PathOwner owner = owners.ownerOf(name);
     const char* kind = entry.folder ? "a folder" : "a file";
+    placed->name = name;
+    placed->directory = entry.folder;
     if (owner.kind == PathOwner::Shared) {
+        placed->placed = false;
         if (entry.folder && owner.holdsPackages) return "";
         return std::string(kind) + " in the shared folder \"" + owner.id + "\" (" + name + ")";
     }
-    if (owner.isOtherPackage(ownerId)) {
+    if (owner.isOtherPackage(ownerId) && owner.by != "record") {
         if (owner.by == "configuration")
             return entry.folder ? "a folder where the configuration of another package (" + owner.id + ") goes"
                                 : "the configuration of another package (" + owner.id + ")";
-        if (owner.by == "layout")
-            return std::string(kind) + " in the folder of another package (" + owner.id + "), installed or not (" + name +
-                   ")";
-        return std::string(kind) + " where a file package " + owner.id + " owns lies (" + name + ")";
+        return std::string(kind) + " in the folder of another package (" + owner.id + "), installed or not (" + name +
+               ")";
     }
     if (owner.isPackage(ownerId) && owner.by != "record") return "";
-    if (entry.folder) return "";
-    const size_t slash = name.rfind('/');
-    const std::string folder = slash == std::string::npos ? "" : name.substr(0, slash);
-    if (!folder.empty() && owners.folderHoldsRecordOfOther(folder, ownerId))
-        return "a file in another package's folder (" + name + ")";
+    placed->name = sdk::package::apartPath(ownerId, name);
+    placed->apart = true;
     return "";
+}
+
+// An archive that installs no package may only lay the shared scripts
+// (the bundle's own, on the first run) where destination is in the
+// packages root; elsewhere it lays no package's files at all. Why the
+// entry is refused, or "".
+std::string checkShared(const sdk::package::PackagePath& entry, const std::string& prefix,
+                        const sdk::package::PackageOwners& owners) {
+    using sdk::package::PathOwner;
+    const PathOwner owner = owners.ownerOf(prefix.empty() ? entry.path : prefix + "/" + entry.path);
+    if (owner.kind == PathOwner::Shared && owner.id == sdk::package::kSharedScriptFolder) return "";
+    return "an entry outside the shared scripts in an archive that installs no package (" + entry.path + ")";
 }
 
 // Why the destination has no room for the entry as it is: a file where a
 // folder goes on its way, or a folder where the file goes. Checked before
 // anything is written, so that a refusal leaves the destination as it was.
 std::string checkRoom(const std::string& destination, const Entry& entry) {
-    const std::vector<std::string> parts = splitPath(entry.name);
+    const std::vector<std::string> parts = sdk::pathParts(entry.name);
     std::string path = destination;
     for (size_t i = 0; i < parts.size(); ++i) {
         path += "/" + parts[i];
@@ -200,10 +181,21 @@ bool unpack(const std::string& archive, const std::string& destination, const Un
     } closer{zip};
 
     // First pass: every entry is checked before anything is written,
-    // against the records as they are now.
-    const sdk::package::PackageOwners owners(limits.ownerId.empty() ? "" : destination);
+    // against the records as they are now. A package's archive takes the
+    // destination as its packages root; one that installs no package asks
+    // where the destination lies in the packages root, if it does.
+    const bool package = !limits.ownerId.empty();
+    std::string prefix;
+    bool inPackages = package;
+    if (!package) {
+        const std::string packages = sdk::resolvePath(sdk::package::packagesRoot());
+        const std::string target = sdk::resolvePath(destination);
+        inPackages = !packages.empty() && sdk::isInsideFolder(target, packages);
+        if (inPackages && target != packages) prefix = sdk::package::canonicalPathBelow(packages, target).path;
+    }
+    const sdk::package::PackageOwners owners(package ? destination : "");
     std::vector<Entry> entries;
-    uint64_t total = 0;
+    uint64_t total = 0, packed = 0;
     int status = unzGoToFirstFile(zip);
     while (status == UNZ_OK) {
         unz_file_info64 info;
@@ -234,19 +226,22 @@ bool unpack(const std::string& archive, const std::string& destination, const Un
                 return false;
             }
         }
-        sdk::package::PackagePath path;
         // The name as the archive holds it, a NUL in it included.
-        std::string refused = checkName(std::string(name, info.size_filename), limits, &path);
+        const sdk::package::PackagePath path =
+            sdk::package::canonicalPath(std::string(name, info.size_filename));
+        std::string refused = path.ok() ? "" : path.refused + " (entry \"" + std::string(name, info.size_filename) + "\")";
         entry.name = path.path;
         entry.directory = path.folder;
-        if (refused.empty() && !limits.ownerId.empty()) refused = checkOwner(path, owners, limits.ownerId);
-        if (refused.empty()) refused = checkRoom(destination, entry);
+        if (refused.empty() && package) refused = placeEntry(path, owners, limits.ownerId, &entry);
+        else if (refused.empty() && inPackages) refused = checkShared(path, prefix, owners);
+        if (refused.empty() && entry.placed) refused = checkRoom(destination, entry);
         if (!refused.empty()) {
             *reason = refused;
             return false;
         }
         entry.size = info.uncompressed_size;
         total += entry.size;
+        packed += info.compressed_size;
         if (total > limits.maxTotalBytes) {
             *reason = "more bytes than allowed";
             return false;
@@ -260,6 +255,15 @@ bool unpack(const std::string& archive, const std::string& destination, const Un
     }
     if (status != UNZ_END_OF_LIST_OF_FILE) {
         *reason = "a damaged central directory";
+        return false;
+    }
+    // Held to the ratio as a whole too: many entries each under the
+    // exemption of small entries inflate no less.
+    if (total > (1u << 20) && static_cast<double>(total) > limits.maxRatio * (packed + 1)) {
+        char text[160];
+        std::snprintf(text, sizeof text, "an archive that inflates more than allowed as a whole (%llu bytes from %llu, over %g : 1)",
+                      static_cast<unsigned long long>(total), static_cast<unsigned long long>(packed), limits.maxRatio);
+        *reason = text;
         return false;
     }
 
@@ -287,7 +291,11 @@ bool unpack(const std::string& archive, const std::string& destination, const Un
     status = unzGoToFirstFile(zip);
     while (status == UNZ_OK && index < entries.size()) {
         const Entry& entry = entries[index++];
-        std::vector<std::string> parts = splitPath(entry.name);
+        if (!entry.placed) {
+            status = unzGoToNextFile(zip);
+            continue;
+        }
+        std::vector<std::string> parts = sdk::pathParts(entry.name);
         if (entry.directory) {
             if (!makeFolders(staging, parts, parts.size())) {
                 *reason = "a folder could not be made";
@@ -358,10 +366,12 @@ bool unpack(const std::string& archive, const std::string& destination, const Un
         return false;
     }
     if (!moveInto(staging, destination, reason)) return false;
-    if (!limits.ownerId.empty()) {
+    if (package) {
+        // What lies in its own places is recorded as its own; what it
+        // keeps apart is its own by the layout.
         std::vector<std::string> files;
         for (const Entry& e : entries)
-            if (!e.directory) files.push_back(e.name);
+            if (!e.directory && e.placed && !e.apart) files.push_back(e.name);
         if (!sdk::package::claimOwnedFiles(destination, limits.ownerId, files))
             NSLog("unzip: the files of %s could not be recorded", limits.ownerId.c_str());
     }

@@ -12,17 +12,18 @@ namespace talvopapers {
 struct UnzipLimits {
     size_t maxEntries = 20000;
     uint64_t maxTotalBytes = uint64_t(1) << 30;
-    // Uncompressed : compressed of one entry (entries under 1 MiB are not held to it).
+    // Uncompressed : compressed of one entry over 1 MiB, and of the whole
+    // archive over 1 MiB.
     double maxRatio = 200.0;
-    // Top folders of the destination an archive may not write into.
-    std::vector<std::string> refusedTopFolders;
-    // The package the archive installs, "" for none. With one, an entry
-    // may not be another id's configuration, lie below a file or folder
-    // named by another id (installed or not), replace a file another
-    // package owns or lie beside another package's recorded files; what
-    // lies below its own id's folder is its own whatever another archive
-    // recorded there, and the files unpacked are recorded as its own (and
-    // taken out of any other record).
+    // The package the archive installs into the packages root that is the
+    // destination, "" for none. Every entry asks the one owner function
+    // (PackageOwner.h): what lies in the package's own places (its folders
+    // by the layout, its configuration) lands there and is recorded as its
+    // own (and taken out of any other record); what lies anywhere else
+    // outside the shared folders is kept apart for it (".apart/<id>/…");
+    // another package's folder or configuration, installed or not, or a
+    // shared folder refuses the archive. With none, an archive unpacked in
+    // the packages root may lay the shared scripts only.
     std::string ownerId;
     // The limits from the settings file ("catalogue.unzip_max_entries",
     // "catalogue.unzip_max_bytes", "catalogue.unzip_max_ratio").
@@ -34,7 +35,7 @@ public:
     // Unpacks every entry into destination and logs "--------unzip
     // success" or "--------unzip <archive> failed". Entries that would
     // leave the destination (absolute names, "..", backslashes, control
-    // characters), symbolic links and other special entries, encrypted
+    // characters) or reach what is not the installer's, symbolic links and other special entries, encrypted
     // entries and archives over the limits are refused, and with them the
     // whole archive: the entries are first unpacked into a staging folder
     // inside the destination and moved into place only when all of them
