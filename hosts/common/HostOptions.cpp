@@ -187,7 +187,8 @@ void printUsage(FILE* to) {
                  "                     MagicWallpaper is the fireworks)\n"
                  "  --scenario FILE    home-screen events by display refresh (see below)\n"
                  "  --hooks DIR        load the hook libraries of DIR whose filters name this host; the home\n"
-                 "                     screen then starts locked and its classes go through the runtime\n"
+                 "                     screen then starts locked with its screen on (the wallpaper moves behind\n"
+                 "                     the lock screen) and its classes go through the runtime\n"
                  "  --camera SOURCE    the camera's pictures: an image file, a folder of images (one per frame),\n"
                  "                     several joined by ':', a /dev/videoN device, or none\n"
                  "  --window           show the wallpaper in a window, in real time; the mouse touches it\n"
@@ -208,7 +209,8 @@ void printUsage(FILE* to) {
                  "  interrupt | end-interruption (the camera) | press-alert N (button N of the newest alert) |\n"
                  "  message ID (sends the change-wallpaper message for package ID over the messaging\n"
                  "  centre's socket, as the catalogue application does, and waits for the reply)\n"
-                 "They act on the newest wallpaper still alive; 'free N' frees the N-th created (0 first).\n",
+                 "They act on the newest wallpaper still alive; 'free N' frees the N-th created (0 first).\n"
+                 "'lock' is the lock button: the screen goes dark and the wallpaper pauses; 'unlock' resumes it.\n",
                  hostName().c_str());
 }
 
