@@ -344,7 +344,7 @@ void PrintTo(const WrapperCase& c, std::ostream* os) { *os << c.name; }
 
 // A copy of the wrappers whose install-deps, build and host's run only
 // say they ran, with the frames of two earlier runs in out/. The host's
-// --check is the built host's, on the copy's device root.
+// --check and --help are the built host's, on the copy's device root.
 std::string wrapperCopy(const std::string& name) {
     const std::string dir = talvotest::freshFolder("command-line-wrapper-" + name);
     const std::string tools = std::string(TALVO_SOURCE_DIR) + "/tools/";
@@ -357,7 +357,7 @@ std::string wrapperCopy(const std::string& name) {
     talvotest::writeAll(dir + "/tools/install-deps", "#!/bin/sh\necho 'install-deps ran'\n");
     talvotest::writeAll(dir + "/tools/build", "#!/bin/sh\necho \"build ran: $*\"\n");
     talvotest::writeAll(dir + "/build/release/hosts/springboard/springboard",
-                        "#!/bin/sh\nif [ \"$1\" = --check ]; then TALVO_DEVICE_ROOT=" +
+                        "#!/bin/sh\nif [ \"$1\" = --check ] || [ \"$1\" = --help ]; then TALVO_DEVICE_ROOT=" +
                             talvotest::shellQuoted(dir + "/device") + " exec " +
                             talvotest::shellQuoted(TALVO_SPRINGBOARD) + " \"$@\"; fi\necho \"host ran: $*\"\n");
     // The build's test list is empty: it selects no test.
