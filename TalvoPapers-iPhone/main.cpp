@@ -14,6 +14,7 @@
 //
 // Time runs on the stepped clock (animations and deceleration advance
 // exactly as the scenario waits) unless --real-time or --window is given.
+#include "HostOptions.h"
 #include "ScreenWindow.h"
 
 #include "GuideViewController.h"
@@ -57,9 +58,12 @@
 #include "UIKit/UITextInput.h"
 #include "UIKit/UIWindow.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -72,9 +76,17 @@ using namespace talvopapers;
 
 namespace {
 
+// One scenario line, split into words, with its number in the file.
+struct ScenarioLine {
+    int number;
+    std::string text;
+    std::vector<std::string> words;
+};
+
 struct Options {
     std::string scenario, settingsFile, outDir = ".", windowShot, language;
     bool window = false, realTime = false, dumpTree = false, quit = false;
+    std::vector<ScenarioLine> steps;  // the scenario, read and checked before launch
 };
 
 // Hears the session for the catalogue lines, and passes everything on
@@ -126,6 +138,93 @@ std::vector<std::string> splitWords(const std::string& line) {
         words.push_back(w);
     }
     return words;
+}
+
+// What each step takes: its least and most words after the command (-1:
+// the rest of the line is one text), and which of them are numbers (bit
+// i for word i + 1).
+struct StepForm {
+    const char* name;
+    int least, most;
+    unsigned numbers;
+};
+
+constexpr StepForm kSteps[] = {
+    {"tap", 2, 2, 0b11},       {"tap-text", 1, 1, 0},      {"drag", 4, 5, 0b11111}, {"type", 1, -1, 0},
+    {"wait", 1, 1, 0b1},       {"wait-idle", 0, 1, 0b1},   {"shot", 1, 1, 0},       {"dump", 1, 1, 0},
+    {"press-alert", 1, 1, 0b1}, {"background", 0, 0, 0},  {"foreground", 0, 0, 0}, {"open-url", 1, 1, 0},
+    {"guide", 0, 0, 0},        {"expect-text", 1, 1, 0},   {"expect-pref", 2, 2, 0}, {"types", 0, 0, 0},
+    {"items", 1, 2, 0},        {"download", 2, 2, 0},      {"set-wallpaper", 1, 1, 0}, {"feedback", 1, -1, 0},
+};
+
+// Why a step's words are not a step, or "".
+std::string stepProblem(const std::vector<std::string>& w) {
+    const StepForm* form = nullptr;
+    for (const StepForm& f : kSteps)
+        if (w[0] == f.name) form = &f;
+    if (!form) return "unknown step '" + w[0] + "'";
+    const int given = int(w.size()) - 1;
+    auto takes = [&]() {
+        std::string what = std::to_string(form->least);
+        if (form->most < 0) what = "at least " + what;
+        else if (form->most != form->least) what += " or " + std::to_string(form->most);
+        return w[0] + " takes " + what + (form->most == 1 && form->least == 1 ? " word" : " words");
+    };
+    if (given < form->least || (form->most >= 0 && given > form->most))
+        return takes() + ", not " + std::to_string(given);
+    for (int i = 1; i <= given && i <= 31; ++i) {
+        if (!(form->numbers >> (i - 1) & 1)) continue;
+        char* end = nullptr;
+        const double v = std::strtod(w[i].c_str(), &end);
+        if (end == w[i].c_str() || *end || !std::isfinite(v))
+            return "'" + w[i] + "' is not a number (" + w[0] + " word " + std::to_string(i) + ")";
+    }
+    return "";
+}
+
+// Reads and checks the whole scenario before anything launches, so that a
+// typo on the last line costs no run; false after the line that says why.
+bool readScenario(const std::string& path, std::vector<ScenarioLine>* steps) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        std::fprintf(stderr, "TalvoPapers-iPhone: the scenario %s is a folder, not a file; nothing was launched\n",
+                     path.c_str());
+        return false;
+    }
+    std::ifstream in(path);
+    if (!in) {
+        std::fprintf(stderr, "TalvoPapers-iPhone: cannot read the scenario %s; nothing was launched\n", path.c_str());
+        return false;
+    }
+    int number = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++number;
+        if (line.empty() || line[0] == '#') continue;
+        std::vector<std::string> w = splitWords(line);
+        if (w.empty()) continue;
+        const std::string problem = stepProblem(w);
+        if (!problem.empty()) {
+            std::fprintf(stderr, "TalvoPapers-iPhone: scenario %s line %d: %s; nothing was launched\n", path.c_str(),
+                         number, problem.c_str());
+            return false;
+        }
+        steps->push_back(ScenarioLine{number, line, w});
+    }
+    return true;
+}
+
+// The languages the bundle has strings for: its LANG.lproj folders.
+std::vector<std::string> bundleLanguages() {
+    std::vector<std::string> languages;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(NSBundle::mainBundle()->bundlePath(), ec)) {
+        const std::string name = entry.path().filename().string();
+        const size_t dot = name.rfind(".lproj");
+        if (dot != std::string::npos && dot + 6 == name.size() && entry.is_directory(ec))
+            languages.push_back(name.substr(0, dot));
+    }
+    std::sort(languages.begin(), languages.end());
+    return languages;
 }
 
 class Program {
@@ -366,14 +465,10 @@ bool Program::perform(const std::vector<std::string>& w, const std::string& line
         std::string value = TalvoUtils::sharedPreferences()->objectForKey(w[1]).stringValue();
         if (value != w[2]) return fail("expect-pref failed: " + w[1] + " is \"" + value + "\", not \"" + w[2] + "\"");
     } else {
+        // The scenario was checked before launch: every other step is one
+        // of the catalogue's.
         bool known = false;
-        bool ok = catalogueStep(w, line, &known);
-        if (!known) {
-            NSLog("TalvoPapers: unknown step %s", c.c_str());
-            m_status = 2;
-            return false;
-        }
-        return ok;
+        return catalogueStep(w, line, &known);
     }
     return true;
 }
@@ -382,7 +477,8 @@ int Program::run() {
     if (!m_options.realTime && !m_options.window) sdk::Clock::useSteppedClock();
     if (!m_options.language.empty()) NSLocale::setPreferredLanguages({NSValue(m_options.language)});
     NSRunLoop::mainRunLoop();
-    if (m_options.window && !m_window.open(true)) return 2;
+    // No window, no screen: the same code as the home-screen host's.
+    if (m_options.window && !m_window.open(true)) return host::kExitNoGL;
 
     // The application's category replaces the shared accelerometer for
     // the whole process before anything asks for it.
@@ -406,21 +502,9 @@ int Program::run() {
                        2 * catalogue_settings::seconds(catalogue_settings::kDownloadTimeout, 60);
     waitIdle(stepLimit);
 
-    std::vector<std::string> lines;
-    if (!m_options.scenario.empty()) {
-        std::ifstream in(m_options.scenario);
-        if (!in) {
-            std::fprintf(stderr, "TalvoPapers-iPhone: cannot read %s\n", m_options.scenario.c_str());
-            return 2;
-        }
-        for (std::string line; std::getline(in, line);)
-            if (!line.empty() && line[0] != '#') lines.push_back(line);
-    }
-    for (const std::string& line : lines) {
-        std::vector<std::string> w = splitWords(line);
-        if (w.empty()) continue;
-        NSLog("TalvoPapers: step %s", w[0].c_str());
-        perform(w, line);
+    for (const ScenarioLine& step : m_options.steps) {
+        NSLog("TalvoPapers: step %s (line %d)", step.words[0].c_str(), step.number);
+        perform(step.words, step.text);
         if (m_window.wasOpened() && !m_window.isOpen()) break;
     }
     // A window stays until it is closed (or at once with --quit).
@@ -458,14 +542,16 @@ void usage(FILE* to) {
                  "  --window-shot FILE with --window, write the window's pixels as PNG at the end\n"
                  "  --real-time        the real clock instead of the stepped one\n"
                  "  --dump-tree        print the view tree at the end\n"
-                 "  --language LANG    the preferred language (zh-Hans)\n"
+                 "  --language LANG    the preferred language, one the bundle has strings for (en, zh-Hans)\n"
                  "  --help             this text\n"
                  "Scenario lines (points of the 320 x 568 screen):\n"
                  "  tap X Y | tap-text \"TEXT\" | drag X1 Y1 X2 Y2 [STEPS] | type TEXT | wait SECONDS |\n"
                  "  wait-idle | shot FILE | dump FILE | press-alert N | background | foreground |\n"
                  "  open-url URL | guide | expect-text \"TEXT\" | expect-pref KEY VALUE |\n"
                  "  types | items TAG|#N [TIME] | download ID TAG|#N | set-wallpaper ID | feedback TEXT\n"
-                 "Exits 0 when every step did what it should, 1 when one failed, 2 on a bad argument.\n");
+                 "Exits 0 when every step did what it should, 1 when one failed, 2 on a bad argument or a\n"
+                 "scenario line that is no step (named with its line, before launch), 3 when --window finds no\n"
+                 "display.\n");
 }
 
 }  // namespace
@@ -473,6 +559,12 @@ void usage(FILE* to) {
 int main(int argc, char** argv) {
     host::useFrameAllocatorSetting();
     Options o;
+    bool deviceRootGiven = false;
+    auto refuse = [](const std::string& why) {
+        std::fprintf(stderr, "TalvoPapers-iPhone: %s\n", why.c_str());
+        usage(stderr);
+        return 2;
+    };
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         const bool valued = a == "--device-root" || a == "--settings" || a == "--scenario" || a == "--out" ||
@@ -486,8 +578,10 @@ int main(int argc, char** argv) {
             usage(stderr);
             return 2;
         }
-        if (a == "--device-root") sdk::setDeviceRoot(argv[++i]);
-        else if (a == "--settings") o.settingsFile = argv[++i];
+        if (a == "--device-root") {
+            sdk::setDeviceRoot(argv[++i]);
+            deviceRootGiven = true;
+        } else if (a == "--settings") o.settingsFile = argv[++i];
         else if (a == "--scenario") o.scenario = argv[++i];
         else if (a == "--out") o.outDir = argv[++i];
         else if (a == "--window-shot") o.windowShot = argv[++i];
@@ -500,6 +594,26 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "TalvoPapers-iPhone: unknown argument '%s'\n", a.c_str());
             usage(stderr);
             return 2;
+        }
+    }
+    // A root that is a file, or one that cannot be made, would only be
+    // found by the first file written below it, after a false line or two.
+    std::error_code ec;
+    const std::string root = sdk::deviceRoot();
+    if (std::filesystem::exists(root, ec) && !std::filesystem::is_directory(root, ec))
+        return refuse("the device root " + root + " is not a folder");
+    if (deviceRootGiven && !std::filesystem::create_directories(root, ec) && ec)
+        return refuse("the device root " + root + " cannot be made: " + ec.message());
+    if (o.outDir.empty()) return refuse("--out wants a folder, not an empty name");
+    if (!o.windowShot.empty() && !o.window) return refuse("--window-shot needs --window (it reads the window back)");
+    if (!o.language.empty()) {
+        const std::vector<std::string> have = bundleLanguages();
+        const std::string base = o.language.substr(0, o.language.find_first_of("-_"));
+        if (std::find(have.begin(), have.end(), o.language) == have.end() &&
+            std::find(have.begin(), have.end(), base) == have.end()) {
+            std::string list;
+            for (const std::string& l : have) list += (list.empty() ? "" : ", ") + l;
+            return refuse("--language: the application has no strings for " + o.language + " (it has " + list + ")");
         }
     }
     if (sdk::Settings::refuseMissingNamedFiles("TalvoPapers-iPhone")) return 2;
@@ -517,10 +631,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     sdk::createDirectories(o.outDir);
-    // A scenario that cannot be read is named before anything launches.
-    if (!o.scenario.empty() && !std::ifstream(o.scenario)) {
-        std::fprintf(stderr, "TalvoPapers-iPhone: cannot read the scenario %s; nothing was launched\n", o.scenario.c_str());
-        return 2;
+    // A scenario that cannot be read, or a line of it that is no step, is
+    // named before anything launches.
+    if (!o.scenario.empty() && !readScenario(o.scenario, &o.steps)) return 2;
+    std::string noDisplay;
+    if (o.window && !ScreenWindow::displayAvailable(&noDisplay)) {
+        std::fprintf(stderr, "TalvoPapers-iPhone: --window needs a display: %s\n", noDisplay.c_str());
+        return host::kExitNoGL;
     }
     Program program(o);
     return program.run();

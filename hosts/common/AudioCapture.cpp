@@ -66,7 +66,8 @@ void AudioCapture::refresh() {
     // Nothing opened the device yet: the refresh is silence.
     if (!sdk::AudioOutput::renderSamples(block, kFramesPerRefresh)) std::fill(std::begin(block), std::end(block), 0);
     // The file is little-endian; so is every machine this runs on.
-    std::fwrite(block, sizeof(int16_t), 2 * kFramesPerRefresh, m_file);
+    if (std::fwrite(block, sizeof(int16_t), 2 * kFramesPerRefresh, m_file) != 2 * kFramesPerRefresh)
+        m_writeFailed = true;
     m_frames += kFramesPerRefresh;
     double sum[2] = {0, 0};
     for (int i = 0; i < kFramesPerRefresh; ++i)
@@ -79,7 +80,8 @@ bool AudioCapture::close() {
     if (!m_file) return false;
     uint8_t h[44];
     header(h, m_frames);
-    bool ok = std::fseek(m_file, 0, SEEK_SET) == 0 && std::fwrite(h, 1, sizeof h, m_file) == sizeof h;
+    bool ok = !m_writeFailed && std::fflush(m_file) == 0 && std::fseek(m_file, 0, SEEK_SET) == 0 &&
+              std::fwrite(h, 1, sizeof h, m_file) == sizeof h;
     ok = std::fclose(m_file) == 0 && ok;
     m_file = nullptr;
     if (!ok) hostLog("the audio file %s could not be completed", m_path.c_str());
@@ -110,12 +112,16 @@ bool AudioCapture::close() {
         }
     }
     const std::string plot = plotPath(m_path);
-    if (!sdk::writeRGBAPNG(plot, width, height, rgba)) {
-        hostLog("the level plot %s could not be written", plot.c_str());
-        ok = false;
-    }
-    hostLog("audio: %.2f s written to %s, level plot %s", double(m_frames) / kRate, m_path.c_str(), plot.c_str());
-    return ok;
+    const bool plotted = sdk::writeRGBAPNG(plot, width, height, rgba);
+    if (!plotted) hostLog("the level plot %s could not be written", plot.c_str());
+    // The summary claims only what is on the disk.
+    const std::string plotNote = plotted ? ", level plot " + plot : ", no level plot";
+    if (ok)
+        hostLog("audio: %.2f s written to %s%s", double(m_frames) / kRate, m_path.c_str(), plotNote.c_str());
+    else
+        hostLog("audio: %s is not complete (%.2f s were mixed)%s", m_path.c_str(), double(m_frames) / kRate,
+                plotNote.c_str());
+    return ok && plotted;
 }
 
 }  // namespace host

@@ -41,6 +41,7 @@ public:
 private:
     std::string m_path;
     FILE* m_file = nullptr;
+    bool m_writeFailed = false;  // a block the disk refused: the file is not whole
     uint32_t m_frames = 0;
     std::vector<float> m_levels;  // dB per refresh
 };

@@ -35,21 +35,25 @@ bool number(const char* text, int lo, int hi, int* out) {
 // earlier run is brought up to date file by file (a file changed in the
 // project is newer than its copy), and packages that only the device has
 // are kept.
-void installPackages(const std::string& from) {
-    if (from.empty()) return;
+// False, with the line that says so, when they could not be copied: the
+// device root is full or broken, and the wallpaper would play black.
+bool installPackages(const std::string& from) {
+    if (from.empty()) return true;
     const fs::path root = sdk::package::packagesRoot();
     std::error_code ec;
     fs::create_directories(root, ec);
     fs::copy(from, root, fs::copy_options::recursive | fs::copy_options::update_existing, ec);
     if (ec) {
-        hostLog("installing the packages from %s failed: %s", from.c_str(), ec.message().c_str());
-        return;
+        hostLog("the device root %s cannot be used: installing the packages from %s failed: %s (exit code %d)",
+                sdk::deviceRoot().c_str(), from.c_str(), ec.message().c_str(), kExitDeviceRoot);
+        return false;
     }
     // Each package's files are recorded as its own, as a download's are:
     // no later archive may write over them.
     if (!sdk::package::recordLaidOutPackages(from, root.string()))
         hostLog("the packages' files could not all be recorded in %s", root.c_str());
     hostLog("packages installed into %s", root.c_str());
+    return true;
 }
 
 }  // namespace
@@ -79,8 +83,12 @@ bool parseOptions(int argc, char** argv, Options* o) {
         if (a == "--help" || a == "-h") {
             o->help = true;
             return false;
+        } else if (a == "--check") {
+            o->checkOnly = true;
         } else if (a == "--out") {
             o->outDir = argv[++i];
+            // An empty name would write the frames nowhere, in silence.
+            if (o->outDir.empty()) return refuse("--out wants a folder, not an empty name");
         } else if (a == "--frames") {
             if (!count(1, &o->frames)) return false;
             o->framesGiven = true;
@@ -144,6 +152,7 @@ bool parseOptions(int argc, char** argv, Options* o) {
     // The window plays the mouse, not a scenario; a scenario runs in the
     // stepped or the real clock without one.
     if (o->window && !o->scenario.empty()) return refuse("--scenario is not played in a --window (leave one out)");
+    if (!o->windowShot.empty() && !o->window) return refuse("--window-shot needs --window (it reads the window back)");
     if (o->window) {
         o->realTime = true;
         if (!o->framesGiven) o->frames = 1000000;
@@ -178,7 +187,8 @@ void printUsage(FILE* to) {
                  "                     MagicWallpaper is the fireworks)\n"
                  "  --scenario FILE    home-screen events by display refresh (see below)\n"
                  "  --hooks DIR        load the hook libraries of DIR whose filters name this host; the home\n"
-                 "                     screen then starts locked and its classes go through the runtime\n"
+                 "                     screen then starts locked with its screen on (the wallpaper moves behind\n"
+                 "                     the lock screen) and its classes go through the runtime\n"
                  "  --camera SOURCE    the camera's pictures: an image file, a folder of images (one per frame),\n"
                  "                     several joined by ':', a /dev/videoN device, or none\n"
                  "  --window           show the wallpaper in a window, in real time; the mouse touches it\n"
@@ -190,6 +200,8 @@ void printUsage(FILE* to) {
                  "                     refresh by refresh on the stepped clock, and a level plot beside it\n"
                  "                     (FILE with .png)\n"
                  "  --verbose          also log the configuration read and the scripts' sources\n"
+                 "  --check            only check the options, the scenario, the device root and that no\n"
+                 "                     other home screen runs on it; say so and exit 0, or refuse as a run would\n"
                  "  --help             this text\n"
                  "Scenario lines: REFRESH COMMAND [ARGS], '#' starts a comment. Commands:\n"
                  "  lock | unlock | update | create | free N | layout |\n"
@@ -197,7 +209,8 @@ void printUsage(FILE* to) {
                  "  interrupt | end-interruption (the camera) | press-alert N (button N of the newest alert) |\n"
                  "  message ID (sends the change-wallpaper message for package ID over the messaging\n"
                  "  centre's socket, as the catalogue application does, and waits for the reply)\n"
-                 "They act on the newest wallpaper still alive; 'free N' frees the N-th created (0 first).\n",
+                 "They act on the newest wallpaper still alive; 'free N' frees the N-th created (0 first).\n"
+                 "'lock' is the lock button: the screen goes dark and the wallpaper pauses; 'unlock' resumes it.\n",
                  hostName().c_str());
 }
 
@@ -213,7 +226,24 @@ int prepareRun(const Options& opt) {
     }
     if (!opt.realTime) sdk::Clock::useSteppedClock();
     sdk::Settings::reloadShared();
-    installPackages(opt.packages);
+    if (!installPackages(opt.packages)) return kExitDeviceRoot;
+    return 0;
+}
+
+int refuseUnusableDeviceRoot() {
+    const std::string root = sdk::deviceRoot();
+    std::error_code ec;
+    fs::create_directories(sdk::package::packagesRoot(), ec);
+    if (!ec) return 0;
+    hostLog("the device root %s cannot be used: %s (exit code %d)", root.c_str(), ec.message().c_str(),
+            kExitDeviceRoot);
+    return kExitDeviceRoot;
+}
+
+int reportChecked(const Options& o) {
+    const bool writes = !o.outDir.empty();
+    std::printf("%s: the options are good (frames: %s; clock: %s)\n", hostName().c_str(),
+                writes ? o.outDir.c_str() : "none", o.realTime ? "real" : "stepped");
     return 0;
 }
 

@@ -25,6 +25,7 @@ struct Options {
     bool window = false;
     bool verbose = false;  // also the configuration and the scripts' sources in the log
     bool help = false;     // --help was asked for
+    bool checkOnly = false;  // --check: the options are checked, nothing is played
     std::string error;     // why the command line was refused
 };
 
@@ -49,6 +50,17 @@ int refusedOptions(const Options& options);
 // screen the run needs is missing.
 constexpr int kExitNoGL = 3;
 int prepareRun(const Options& options);
+
+// The device root a run cannot make or write to ends it with this code,
+// before a frame: a wallpaper would only play black and blame its package.
+constexpr int kExitDeviceRoot = 5;
+// kExitDeviceRoot, with the line that names the root and the reason, when
+// the device root and its packages root cannot be made; else 0.
+int refuseUnusableDeviceRoot();
+
+// What --check answers once every check a run makes before its first
+// frame passed: the line on standard output and 0.
+int reportChecked(const Options& options);
 
 // One home screen per device root: a second one would take the messaging
 // sockets from the first, which would then play on unreached. A host that

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -13,6 +14,12 @@ namespace host {
 
 bool readScenario(const std::string& path, Scenario* steps) {
     std::ifstream in(path);
+    std::error_code ec;
+    // A folder opens as a file that reads as nothing: no step would run.
+    if (std::filesystem::is_directory(path, ec)) {
+        hostLog("the scenario %s is a folder, not a file", path.c_str());
+        return false;
+    }
     if (!in) {
         hostLog("cannot read the scenario %s", path.c_str());
         return false;

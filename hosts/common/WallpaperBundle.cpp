@@ -7,7 +7,10 @@
 namespace host {
 
 bool WallpaperBundle::load(const std::string& path, const std::string& className) {
-    void* bundle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // A name without a slash would be looked for on the library path, not
+    // where the person who named it sees it.
+    const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
+    void* bundle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!bundle) {
         hostLog("cannot load the wallpaper bundle %s: %s", path.c_str(), dlerror());
         return false;

@@ -77,15 +77,21 @@ int main(int argc, char** argv) {
     opt.plugin = TALVO_DEFAULT_PLUGIN;
     opt.packages = TALVO_DEFAULT_PACKAGES;
     if (!host::parseOptions(argc, argv, &opt)) return host::refusedOptions(opt);
+    host::Scenario steps;
+    if (!opt.scenario.empty() && !host::readScenario(opt.scenario, &steps)) return 2;
+    // --check answers for what the options, the scenario and the device
+    // root say; whether a display opens is the run's own concern.
     std::string noDisplay;
-    if (opt.window && !ScreenWindow::displayAvailable(&noDisplay)) {
+    if (!opt.checkOnly && opt.window && !ScreenWindow::displayAvailable(&noDisplay)) {
         host::hostLog("--window needs a display: %s", noDisplay.c_str());
         return host::kExitNoGL;
     }
+    if (int code = host::refuseUnusableDeviceRoot()) return code;
     // Before anything on the device root changes: the packages are the
     // other home screen's too.
     if (int code = host::refuseWhenServed({sdk::package::kMessageCenterName, sdk::package::kMessageCenterHomeScreen}))
         return code;
+    if (opt.checkOnly) return host::reportChecked(opt);
     if (int code = host::prepareRun(opt)) return code;
     // Before the plug-in loads: its sound must go to the capture's device.
     std::unique_ptr<host::AudioCapture> audio;
@@ -105,8 +111,6 @@ int main(int argc, char** argv) {
     host::FrameSink sink(opt, window.get());
     sdk::setPresentHook([&](const sdk::PresentedFrame& f) { sink.present(f); });
 
-    host::Scenario steps;
-    if (!opt.scenario.empty() && !host::readScenario(opt.scenario, &steps)) return 2;
 
     // With hook libraries, the home screen is made of its own classes,
     // registered before the libraries load so that their set-up finds them.

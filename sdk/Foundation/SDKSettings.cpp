@@ -177,7 +177,9 @@ std::string Settings::missingEnvironmentFile() {
     const char* env = std::getenv("TALVO_SETTINGS");
     if (!env || !*env) return "";
     struct stat st;
-    if (stat(env, &st) == 0) return "";
+    // A folder would be read as an empty file, and its settings missed in silence.
+    if (stat(env, &st) == 0)
+        return S_ISREG(st.st_mode) ? "" : std::string("TALVO_SETTINGS names ") + env + ", which is not a file";
     const int error = errno;
     return std::string("TALVO_SETTINGS names ") + env + ", which " +
            (error == ENOENT ? "does not exist" : "cannot be reached: " + std::string(std::strerror(error)));

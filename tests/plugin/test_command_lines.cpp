@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <ostream>
 #include <string>
+#include <unistd.h>
 
 // The project's programs answer their command lines alike: --help prints
 // the usage with what each option does and exits 0; a bad argument is
@@ -78,6 +79,12 @@ TEST_P(CommandLine, AnswersAsDocumented) {
     ASSERT_TRUE(talvotest::writeAll(dir + "/typo.scenario", "1 lock\n2 jump 3\n"));
     ASSERT_TRUE(talvotest::writeAll(dir + "/big.conf", "lua.memory_limit = 99999999999999999999999\n"));
     ASSERT_TRUE(talvotest::writeAll(dir + "/empty/.keep", ""));
+    // The application's scenarios: a word that is no number, a misspelt step.
+    ASSERT_TRUE(talvotest::writeAll(dir + "/tap.scenario", "# taps\nwait-idle\ntap abc 3\n"));
+    ASSERT_TRUE(talvotest::writeAll(dir + "/step.scenario", "wait-idle\nshot a.png\njump 3\n"));
+    ASSERT_TRUE(talvotest::writeAll(dir + "/short.scenario", "tap 3\n"));
+    // A file on a disk that refuses every block.
+    ASSERT_EQ(symlink("/dev/full", (dir + "/full.wav").c_str()), 0);
     // The cases do not depend on the desktop the tests run on: no display
     // unless a case names one.
     // The folder is quoted where it stands in a word: '…/dir'/device.
@@ -255,12 +262,71 @@ INSTANTIATE_TEST_SUITE_P(
                     "package ID, read from the packages folder PACKAGES, to OUT.zip"}),
     [](const ::testing::TestParamInfo<CommandCase>& info) { return std::string(info.param.name); });
 
+// A device root longer than a file name may be.
+const std::string kLongRootArgs = "--device-root {dir}/" + std::string(300, 'r') + " --frames 1";
+
+// What cannot work is refused before the run with what is wrong: names
+// that say nothing, a device root that cannot be made, a scenario line
+// that is no step; the host's --check answers as its run would.
+INSTANTIATE_TEST_SUITE_P(
+    Refused, CommandLine,
+    ::testing::Values(
+        CommandCase{"SpringboardCheckGood", TALVO_SPRINGBOARD, "--device-root {dir}/device --check --frames 2", 0,
+                    "springboard: the options are good (frames: none; clock: stepped)"},
+        CommandCase{"SpringboardCheckScenario", TALVO_SPRINGBOARD,
+                    "--device-root {dir}/device --check --scenario {dir}/typo.scenario", 2,
+                    "springboard: scenario {dir}/typo.scenario line 2: unknown command 'jump'"},
+        CommandCase{"SpringboardDeviceRootBelowAFile", TALVO_SPRINGBOARD,
+                    "--device-root {dir}/steps.scenario/device --frames 1", 5,
+                    "springboard: the device root {dir}/steps.scenario/device cannot be used: Not a directory "
+                    "(exit code 5)"},
+        CommandCase{"SpringboardDeviceRootNameTooLong", TALVO_SPRINGBOARD, kLongRootArgs.c_str(), 5,
+                    "cannot be used: File name too long (exit code 5)"},
+        CommandCase{"SpringboardOutEmpty", TALVO_SPRINGBOARD, "--device-root {dir}/device --out ''", 2,
+                    "springboard: --out wants a folder, not an empty name\nusage: springboard"},
+        CommandCase{"SpringboardScenarioIsAFolder", TALVO_SPRINGBOARD,
+                    "--device-root {dir}/device --frames 1 --scenario {dir}/empty", 2,
+                    "springboard: the scenario {dir}/empty is a folder, not a file"},
+        CommandCase{"SpringboardWindowShotWithoutWindow", TALVO_SPRINGBOARD,
+                    "--device-root {dir}/device --frames 1 --window-shot {dir}/shot.png", 2,
+                    "springboard: --window-shot needs --window"},
+        CommandCase{"SpringboardSettingsIsAFolder", TALVO_SPRINGBOARD, "--device-root {dir}/device --frames 1", 2,
+                    "springboard: TALVO_SETTINGS names {dir}/empty, which is not a file", "TALVO_SETTINGS={dir}/empty"},
+        // A bundle named without a folder is the file in the current one.
+        CommandCase{"SpringboardPluginNotABundle", TALVO_SPRINGBOARD,
+                    "--device-root {dir}/device --frames 1 --plugin steps.scenario", 1,
+                    "springboard: cannot load the wallpaper bundle steps.scenario: ./steps.scenario:", "-C {dir}"},
+        // A disk that refuses every block: the summary claims no file.
+        CommandCase{"SpringboardAudioDiskFull", TALVO_SPRINGBOARD,
+                    "--device-root {dir}/device --frames 2 --audio-out {dir}/full.wav", 1,
+                    "springboard: audio: {dir}/full.wav is not complete (0.03 s were mixed), level plot {dir}/full.png"},
+        CommandCase{"AppDeviceRootIsAFile", TALVO_APP, "--device-root {dir}/steps.scenario", 2,
+                    "TalvoPapers-iPhone: the device root {dir}/steps.scenario is not a folder"},
+        CommandCase{"AppScenarioNotANumber", TALVO_APP, "--device-root {dir}/device --scenario {dir}/tap.scenario", 2,
+                    "TalvoPapers-iPhone: scenario {dir}/tap.scenario line 3: 'abc' is not a number (tap word 1); "
+                    "nothing was launched"},
+        CommandCase{"AppScenarioUnknownStep", TALVO_APP, "--device-root {dir}/device --scenario {dir}/step.scenario", 2,
+                    "TalvoPapers-iPhone: scenario {dir}/step.scenario line 3: unknown step 'jump'"},
+        CommandCase{"AppScenarioTooFewWords", TALVO_APP, "--device-root {dir}/device --scenario {dir}/short.scenario", 2,
+                    "TalvoPapers-iPhone: scenario {dir}/short.scenario line 1: tap takes 2 words, not 1"},
+        CommandCase{"AppScenarioIsAFolder", TALVO_APP, "--device-root {dir}/device --scenario {dir}/empty", 2,
+                    "TalvoPapers-iPhone: the scenario {dir}/empty is a folder, not a file"},
+        CommandCase{"AppLanguageWithoutStrings", TALVO_APP, "--device-root {dir}/device --language fr", 2,
+                    "TalvoPapers-iPhone: --language: the application has no strings for fr (it has en, zh-Hans)"},
+        CommandCase{"AppWindowWithoutDisplay", TALVO_APP, "--device-root {dir}/device --window --quit", 3,
+                    "TalvoPapers-iPhone: --window needs a display: neither DISPLAY nor WAYLAND_DISPLAY is set"},
+        CommandCase{"AppOutEmpty", TALVO_APP, "--device-root {dir}/device --out ''", 2,
+                    "TalvoPapers-iPhone: --out wants a folder, not an empty name"},
+        CommandCase{"AppWindowShotWithoutWindow", TALVO_APP, "--device-root {dir}/device --window-shot {dir}/s.png", 2,
+                    "TalvoPapers-iPhone: --window-shot needs --window"}),
+    [](const ::testing::TestParamInfo<CommandCase>& info) { return std::string(info.param.name); });
+
 // The checkout's wrappers (tools/run-wallpaper, tools/run-tests,
-// tools/build) in a copy of their own, where installing, building and the
-// host are stand-ins that only say they ran and with what: a wrapper
-// answers a bad option or TALVO_JOBS before it installs, builds or moves
-// the frames of the run before, and a window or the real clock gets --out
-// only when asked.
+// tools/build, ...) in a copy of their own, where installing, building and
+// the host's run are stand-ins that only say they ran and with what (the
+// host's --check is the real one): a wrapper answers --help, a bad option
+// or TALVO_JOBS before it installs, builds or moves the frames of the run
+// before, and a window or the real clock gets --out only when asked.
 namespace {
 
 struct WrapperCase {
@@ -276,21 +342,33 @@ struct WrapperCase {
 
 void PrintTo(const WrapperCase& c, std::ostream* os) { *os << c.name; }
 
-// A copy of the wrappers whose install-deps, build and host only say they
-// ran, with the frames of two earlier runs in out/.
+// A copy of the wrappers whose install-deps, build and host's run only
+// say they ran, with the frames of two earlier runs in out/. The host's
+// --check and --help are the built host's, on the copy's device root.
 std::string wrapperCopy(const std::string& name) {
     const std::string dir = talvotest::freshFolder("command-line-wrapper-" + name);
     const std::string tools = std::string(TALVO_SOURCE_DIR) + "/tools/";
-    for (const char* script : {"run-wallpaper", "run-tests", "build"})
-        talvotest::writeAll(dir + "/tools/" + (std::string(script) == "build" ? "build-real" : script),
-                            talvotest::readAll(tools + script));
+    for (const char* script : {"run-wallpaper", "run-tests", "run-catalogue-demo", "common.sh", "module-graph",
+                               "make-app-doc-images"})
+        talvotest::writeAll(dir + "/tools/" + script, talvotest::readAll(tools + script));
+    // The real ones, under names of their own beside the stand-ins.
+    talvotest::writeAll(dir + "/tools/build-real", talvotest::readAll(tools + "build"));
+    talvotest::writeAll(dir + "/tools/install-deps-real", talvotest::readAll(tools + "install-deps"));
     talvotest::writeAll(dir + "/tools/install-deps", "#!/bin/sh\necho 'install-deps ran'\n");
     talvotest::writeAll(dir + "/tools/build", "#!/bin/sh\necho \"build ran: $*\"\n");
-    talvotest::writeAll(dir + "/build/release/hosts/springboard/springboard", "#!/bin/sh\necho \"host ran: $*\"\n");
+    talvotest::writeAll(dir + "/build/release/hosts/springboard/springboard",
+                        "#!/bin/sh\nif [ \"$1\" = --check ] || [ \"$1\" = --help ]; then TALVO_DEVICE_ROOT=" +
+                            talvotest::shellQuoted(dir + "/device") + " exec " +
+                            talvotest::shellQuoted(TALVO_SPRINGBOARD) + " \"$@\"; fi\necho \"host ran: $*\"\n");
+    // The build's test list is empty: it selects no test.
+    talvotest::writeAll(dir + "/build/test/.keep", "");
     talvotest::writeAll(dir + "/out/frames/frame-0000.png", "the last run's\n");
     talvotest::writeAll(dir + "/out/frames.previous/frame-0000.png", "the run before's\n");
+    talvotest::writeAll(dir + "/out/catalogue-demo/summary.txt", "the demo's\n");
+    talvotest::writeAll(dir + "/device/Library/Talvo/messaging/.keep", "");
     std::system(("chmod +x " + talvotest::shellQuoted(dir) + "/tools/* " +
-                 talvotest::shellQuoted(dir + "/build/release/hosts/springboard/springboard"))
+                 talvotest::shellQuoted(dir + "/build/release/hosts/springboard/springboard") + " && chmod 700 " +
+                 talvotest::shellQuoted(dir + "/device/Library/Talvo/messaging"))
                     .c_str());
     return dir;
 }
@@ -301,6 +379,7 @@ class Wrapper : public ::testing::TestWithParam<WrapperCase> {};
 
 TEST_P(Wrapper, AnswersBeforeItBuilds) {
     const WrapperCase& c = GetParam();
+    if (!*TALVO_SPRINGBOARD) GTEST_SKIP() << "not built here";
     const std::string dir = wrapperCopy(c.name);
     const std::string quoted = talvotest::shellQuoted(dir);
     const std::string command = "env -u TALVO_JOBS " + replaced(c.env, "{dir}", quoted) + " " +
@@ -315,20 +394,21 @@ TEST_P(Wrapper, AnswersBeforeItBuilds) {
     EXPECT_EQ(talvotest::readAll(dir + "/out/frames.previous/frame-0000.png"),
               c.framesMoved ? "the last run's\n" : "the run before's\n")
         << command << "\n" << r.log;
+    EXPECT_EQ(talvotest::readAll(dir + "/out/catalogue-demo/summary.txt"), "the demo's\n") << command << "\n" << r.log;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Checkout, Wrapper,
     ::testing::Values(
-        WrapperCase{"UnknownOption", "run-wallpaper", "--fast", "", 2, "run-wallpaper: unknown argument '--fast'",
+        WrapperCase{"UnknownOption", "run-wallpaper", "--fast", "", 2, "springboard: unknown argument '--fast'",
                     "install-deps ran", false},
         WrapperCase{"FramesNotANumber", "run-wallpaper", "--frames abc", "", 2,
-                    "run-wallpaper: --frames wants a whole number from 1 to 1000000, not 'abc'", "install-deps ran",
+                    "springboard: --frames wants a whole number from 1 to 1000000, not 'abc'", "install-deps ran",
                     false},
-        WrapperCase{"NoValue", "run-wallpaper", "--window --out", "", 2, "run-wallpaper: --out needs a value",
+        WrapperCase{"NoValue", "run-wallpaper", "--window --out", "", 2, "springboard: --out needs a value",
                     "install-deps ran", false},
         WrapperCase{"WindowWithScenario", "run-wallpaper", "--window --scenario {dir}/steps", "", 2,
-                    "run-wallpaper: --scenario is not played in a --window", "install-deps ran", false},
+                    "springboard: --scenario is not played in a --window", "install-deps ran", false},
         WrapperCase{"JobsNotANumber", "run-wallpaper", "", "TALVO_JOBS=abc", 2,
                     "run-wallpaper: TALVO_JOBS wants a whole number from 1 up", "install-deps ran", false},
         WrapperCase{"TestsJobsNotANumber", "run-tests", "-L lua", "TALVO_JOBS=0", 2,
@@ -345,14 +425,41 @@ INSTANTIATE_TEST_SUITE_P(
         WrapperCase{"RealTimeWritesNoFrames", "run-wallpaper", "--real-time --frames 2", "", 0,
                     "host ran: --real-time --frames 2\n", "--out", false},
         WrapperCase{"WindowWritesFramesAsked", "run-wallpaper", "--window --out {dir}/shots", "", 0,
-                    "host ran: --window --out {dir}/shots\n", "", false}),
+                    "host ran: --window --out {dir}/shots\n", "", false},
+        // A refusal by the host, and a second run, cost the last run's
+        // frames nothing.
+        WrapperCase{"HostRefusalKeepsFrames", "run-wallpaper", "--scenario {dir}/missing.scenario", "", 2,
+                    "springboard: cannot read the scenario {dir}/missing.scenario", "host ran", false},
+        WrapperCase{"SecondRunKeepsFrames", "run-wallpaper", "--frames 2", "flock {dir}/out/frames.lock", 4,
+                    "run-wallpaper: another run in this checkout is using out/frames (it holds {dir}/out/frames.lock)",
+                    "host ran", false},
+        WrapperCase{"SecondHomeScreenKeepsFrames", "run-wallpaper", "--frames 2",
+                    "flock {dir}/device/Library/Talvo/messaging/home-screen.lock", 4,
+                    "springboard: another home screen runs on the device root {dir}/device", "host ran", false},
+        WrapperCase{"SecondDemoKeepsItsOutput", "run-catalogue-demo", "--build {dir}/build/release {dir}/out/catalogue-demo",
+                    "flock {dir}/out/catalogue-demo.lock", 4,
+                    "run-catalogue-demo: another run in this checkout is using {dir}/out/catalogue-demo", "moved", false},
+        WrapperCase{"TestsSelectingNothing", "run-tests", "-L no-such-label", "TALVO_JOBS=1", 2,
+                    "run-tests: ctest -L no-such-label selects no test in build/test; nothing was run", "", false},
+        // --help answers at once, and nothing else runs.
+        WrapperCase{"WallpaperHelp", "run-wallpaper", "--help", "", 0,
+                    "tools/run-wallpaper [options] : installs what is missing", "install-deps ran", false},
+        WrapperCase{"TestsHelp", "run-tests", "--help", "", 0, "tools/run-tests [CTEST ARGUMENTS] :", "build ran",
+                    false},
+        WrapperCase{"BuildHelp", "build-real", "--help", "", 0, "tools/build release|test|bench [TARGET...] :", "", false},
+        WrapperCase{"InstallHelp", "install-deps-real", "--help", "", 0, "tools/install-deps : installs", "", false},
+        WrapperCase{"ModuleGraphHelp", "module-graph", "--help", "", 0, "tools/module-graph --check  says whether",
+                    "wrote", false},
+        WrapperCase{"DocImagesHelp", "make-app-doc-images", "--help", "", 0,
+                    "tools/make-app-doc-images [--build DIR] : draws", "build ran", false}),
     [](const ::testing::TestParamInfo<WrapperCase>& info) { return std::string(info.param.name); });
 
-// The wrapper checks the host's options itself before it builds: every
-// option the host lists is one the wrapper lets through.
+// The wrapper lets the host check its options: every option the host
+// lists gets the wrapper's answer that the host's --check gives.
 TEST(Wrapper, TakesEveryOptionTheHostLists) {
     if (!*TALVO_SPRINGBOARD) GTEST_SKIP() << "not built here";
     const std::string dir = wrapperCopy("every-option");
+    const std::string quoted = talvotest::shellQuoted(dir);
     const talvotest::Run help = talvotest::runProgram(talvotest::shellQuoted(TALVO_SPRINGBOARD) + " --help",
                                                       dir + "/help.txt");
     ASSERT_TRUE(help.exitedWith(0)) << help.log;
@@ -363,10 +470,15 @@ TEST(Wrapper, TakesEveryOptionTheHostLists) {
         const std::string option = line.substr(0, line.find(' '));
         // "--out DIR": a name in capitals after the option is its value.
         const bool valued = line.size() > option.size() + 1 && std::isupper(uint8_t(line[option.size() + 1]));
-        const std::string command = talvotest::shellQuoted(dir + "/tools/run-wallpaper") + " " + option +
-                                    (valued ? " 1" : "");
+        // A value of 1: a number, or a name in the copy's folder.
+        const std::string args = option + (valued ? " 1" : "");
+        const talvotest::Run checked = talvotest::runProgram(
+            "cd " + quoted + " && env TALVO_DEVICE_ROOT=" + quoted + "/device " +
+                talvotest::shellQuoted(TALVO_SPRINGBOARD) + " --check " + args, dir + "/check.txt");
+        const std::string command = "cd " + quoted + " && " + talvotest::shellQuoted(dir + "/tools/run-wallpaper") +
+                                    " " + args;
         const talvotest::Run r = talvotest::runProgram(command, dir + "/log.txt");
-        EXPECT_TRUE(r.exitedWith(0)) << command << "\n" << r.log;
+        EXPECT_EQ(r.status, checked.status) << command << "\n" << r.log << "\nthe host's check:\n" << checked.log;
         ++options;
     }
     EXPECT_GE(options, 15) << help.log;
