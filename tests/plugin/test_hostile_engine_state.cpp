@@ -873,6 +873,12 @@ std::vector<std::pair<std::string, std::string>> walkSetters(const char* mode, s
     return lines;
 }
 
+// Every setter's state, as the walk reads it in the playing package.
+std::map<std::string, std::string> readSetters(std::string* error) {
+    const auto lines = walkSetters("read", error);
+    return std::map<std::string, std::string>(lines.begin(), lines.end());
+}
+
 }  // namespace
 
 // Coverage by construction: every setter a script reaches on a shared
@@ -885,9 +891,8 @@ TEST_F(HostileEngineStateTest, EverySetterOnSharedStateIsGivenBack) {
     TalvoWallpaperView* view = makeView();
     step(5);
     std::string error;
-    const auto hostLines = walkSetters("read", &error);
+    const std::map<std::string, std::string> host = readSetters(&error);
     ASSERT_TRUE(error.empty()) << error;
-    const std::map<std::string, std::string> host(hostLines.begin(), hostLines.end());
 
     ASSERT_EQ(show(view, "7340"), 1) << all();
     step(2);
@@ -896,9 +901,8 @@ TEST_F(HostileEngineStateTest, EverySetterOnSharedStateIsGivenBack) {
     step(5);
     ASSERT_EQ(show(view, "4524"), 1) << all();
     step(5);
-    const auto nextLines = walkSetters("read", &error);
+    const std::map<std::string, std::string> next = readSetters(&error);
     ASSERT_TRUE(error.empty()) << error;
-    const std::map<std::string, std::string> next(nextLines.begin(), nextLines.end());
 
     for (const auto& entry : kNotState) std::printf("[figures] not state: %s: %s\n", entry.name, entry.reason);
     for (const auto& [key, outcome] : outcomes) {
@@ -997,9 +1001,8 @@ TEST_F(HostileEngineStateTest, EveryMethodOnSharedGroundIsUndone) {
     TalvoWallpaperView* view = makeView();
     step(5);
     std::string error;
-    const auto hostLines = walkSetters("read", &error);
+    const std::map<std::string, std::string> host = readSetters(&error);
     ASSERT_TRUE(error.empty()) << error;
-    const std::map<std::string, std::string> host(hostLines.begin(), hostLines.end());
     const std::string hostFingerprint = engineFingerprint();
 
     ASSERT_EQ(show(view, "7342"), 1) << all();
@@ -1027,9 +1030,8 @@ TEST_F(HostileEngineStateTest, EveryMethodOnSharedGroundIsUndone) {
     own->release();
     ASSERT_EQ(show(view, "4524"), 1) << all();
     step(5);
-    const auto nextLines = walkSetters("read", &error);
+    const std::map<std::string, std::string> next = readSetters(&error);
     ASSERT_TRUE(error.empty()) << error;
-    const std::map<std::string, std::string> next(nextLines.begin(), nextLines.end());
     EXPECT_EQ(engineFingerprint(), hostFingerprint);
     for (const auto& [key, value] : host) {
         const auto after = next.find(key);
