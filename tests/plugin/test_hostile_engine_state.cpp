@@ -1054,7 +1054,9 @@ TEST_F(HostileEngineStateTest, EveryMethodOnSharedGroundIsUndone) {
     }
     std::printf("[figures] %d methods and statics and %d global functions walked; %d left alone with a reason\n",
                 walkedMethods, walkedGlobals, withReason);
-    EXPECT_GE(walkedMethods, 1);
-    EXPECT_GE(walkedGlobals, 1);
+    // As many as the bindings have today: a walk that finds fewer has lost
+    // its way.
+    EXPECT_GE(walkedMethods, 135);
+    EXPECT_GE(walkedGlobals, 22);
     view->release();
 }
