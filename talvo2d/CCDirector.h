@@ -67,6 +67,7 @@ public:
     // goes on.
     void end(void);
     void setEndRequestHandler(std::function<void()> handler) { m_endRequestHandler = std::move(handler); }
+    const std::function<void()>& endRequestHandler() const { return m_endRequestHandler; }
     inline bool isSendCleanupToScene(void) { return m_bSendCleanupToScene; }
     // The scenes in the stack, bottom first (the director's own array: to
     // read, or to copy).

@@ -531,6 +531,28 @@ void CCScheduler::unscheduleAllScriptEntries()
     }
 }
 
+std::vector<CCScheduler::TargetRecord> CCScheduler::scheduledTargets() const
+{
+    std::vector<TargetRecord> records;
+    for (tHashUpdateEntry* e = m_pHashForUpdates; e != nullptr; e = static_cast<tHashUpdateEntry*>(e->hh.next)) {
+        if (e->entry->markedForDeletion) continue;
+        records.push_back(TargetRecord{e->target, true, e->entry->priority, 0, e->entry->paused});
+    }
+    for (tHashTimerEntry* e = m_pHashForTimers; e != nullptr; e = static_cast<tHashTimerEntry*>(e->hh.next)) {
+        if (!e->timers || e->timers->num == 0) continue;
+        TargetRecord* record = nullptr;
+        for (TargetRecord& r : records)
+            if (r.target == e->target) record = &r;
+        if (!record) {
+            records.push_back(TargetRecord{e->target, false, 0, 0, e->paused});
+            record = &records.back();
+        }
+        record->timers = e->timers->num;
+        record->paused = record->paused || e->paused;
+    }
+    return records;
+}
+
 void CCScheduler::resumeTarget(CCObject* pTarget)
 {
     CCAssert(pTarget != nullptr, "");

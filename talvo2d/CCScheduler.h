@@ -2,6 +2,7 @@
 #define TALVO2D_CCSCHEDULER_H
 
 #include <climits>
+#include <vector>
 #include "cocoa/CCObject.h"
 #include "ccMacros.h"
 
@@ -99,6 +100,18 @@ public:
     CCSet* pauseAllTargets();
     CCSet* pauseAllTargetsWithMinPriority(int nMinPriority);
     void resumeTargets(CCSet* targetsToResume);
+
+    // A target as the scheduler holds it: its per-frame update (with its
+    // priority) and its timers, and whether it is paused. For the host,
+    // which gives its own targets back as they were after a package.
+    struct TargetRecord {
+        CCObject* target;
+        bool hasUpdate;
+        int priority;
+        unsigned int timers;
+        bool paused;
+    };
+    std::vector<TargetRecord> scheduledTargets() const;
 
 private:
     void removeHashElement(struct _hashSelectorEntry* pElement);

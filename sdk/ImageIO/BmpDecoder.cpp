@@ -46,6 +46,12 @@ bool decodeBMP(const uint8_t* data, size_t length, DecodedImage& out, std::strin
         return false;
     }
     if (!imageSizeAllowed(width, height, maxSide, error)) return false;
+    // The loader reads the whole image in one call: one look before it.
+    DeadlineLooks looks("decoding BMP");
+    if (looks.outOfTimeBefore(size_t(width) * size_t(height))) {
+        error = "out of time";
+        return false;
+    }
 #ifdef TALVO_HAVE_SDL2
     SDL_RWops* rw = SDL_RWFromConstMem(data, int(length > size_t(INT32_MAX) ? INT32_MAX : length));
     if (!rw) {

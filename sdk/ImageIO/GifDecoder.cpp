@@ -84,28 +84,31 @@ bool decodeGIF(const uint8_t* data, size_t length, DecodedImage& out, std::strin
             !imageSizeAllowed(sw, sh, maxSide, error))
             break;
         std::vector<GifPixelType> indices(size_t(desc.Width) * desc.Height);
-        bool readOk = true;
+        DeadlineLooks looks("decoding GIF");
+        bool readOk = !looks.outOfTimeBefore(size_t(sw) * sh);
         if (desc.Interlace) {
             static const int offsets[] = {0, 4, 2, 1};
             static const int steps[] = {8, 8, 4, 2};
             for (int pass = 0; pass < 4 && readOk; ++pass) {
                 for (int y = offsets[pass]; y < desc.Height; y += steps[pass]) {
-                    if (DGifGetLine(gif, indices.data() + size_t(y) * desc.Width, desc.Width) != GIF_OK) {
+                    if (DGifGetLine(gif, indices.data() + size_t(y) * desc.Width, desc.Width) != GIF_OK ||
+                        looks.outOfTimeAfter(size_t(desc.Width))) {
                         readOk = false;
                         break;
                     }
                 }
             }
         } else {
-            for (int y = 0; y < desc.Height; ++y) {
-                if (DGifGetLine(gif, indices.data() + size_t(y) * desc.Width, desc.Width) != GIF_OK) {
+            for (int y = 0; y < desc.Height && readOk; ++y) {
+                if (DGifGetLine(gif, indices.data() + size_t(y) * desc.Width, desc.Width) != GIF_OK ||
+                    looks.outOfTimeAfter(size_t(desc.Width))) {
                     readOk = false;
                     break;
                 }
             }
         }
         if (!readOk) {
-            error = "GIF data damaged";
+            error = looks.gaveUp() ? "out of time" : "GIF data damaged";
             break;
         }
         // Parts of the screen the frame leaves uncovered are transparent.

@@ -2,6 +2,7 @@
 
 #include "ImageIO/ImageDecoders.h"
 
+#include "Foundation/DataQuota.h"
 #include "Foundation/NSLog.h"
 
 #include <cstring>
@@ -35,6 +36,27 @@ bool imageSizeAllowed(long long width, long long height, int maxSide, std::strin
     }
     return true;
 }
+
+namespace detail {
+
+bool DeadlineLooks::look() {
+    if (m_gaveUp) return true;
+    if (!writeDeadlinePassed()) return false;
+    m_gaveUp = true;
+    NSLog("image refused: the call that asked for it ran out of time while %s", m_what);
+    return true;
+}
+
+bool DeadlineLooks::outOfTimeBefore(size_t pixels) { return pixels >= kPixelsPerLook ? look() : m_gaveUp; }
+
+bool DeadlineLooks::outOfTimeAfter(size_t pixels) {
+    m_since += pixels;
+    if (m_since < kPixelsPerLook) return m_gaveUp;
+    m_since = 0;
+    return look();
+}
+
+}  // namespace detail
 
 ImageKind detectImageKind(const uint8_t* d, size_t n) {
     if (d == nullptr) return ImageKind::Unknown;

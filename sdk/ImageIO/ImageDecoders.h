@@ -17,6 +17,31 @@ bool decodeTIFF(const uint8_t* data, size_t length, DecodedImage& out, std::stri
 bool decodeWebP(const uint8_t* data, size_t length, DecodedImage& out, std::string& error, int maxSide);
 bool decodeBMP(const uint8_t* data, size_t length, DecodedImage& out, std::string& error, int maxSide);
 
+// Decoding or encoding a large image inside a script's call can take
+// seconds of that call's time in one C function: the coders look at the
+// call's deadline (writeDeadlinePassed) once per kPixelsPerLook pixels of
+// work, a few milliseconds of it, and give up once it has passed.
+constexpr size_t kPixelsPerLook = size_t(1) << 20;
+
+class DeadlineLooks {
+public:
+    // what: the work, for the log line ("encoding PNG").
+    explicit DeadlineLooks(const char* what) : m_what(what) {}
+    // Work of pixels pixels is about to start: a large image looks first,
+    // so that a call already out of time does none of it.
+    bool outOfTimeBefore(size_t pixels);
+    // Work of pixels pixels was done: true once the deadline has passed
+    // (said in the log once), at a look due.
+    bool outOfTimeAfter(size_t pixels);
+    bool gaveUp() const { return m_gaveUp; }
+
+private:
+    bool look();
+    const char* m_what;
+    size_t m_since = 0;
+    bool m_gaveUp = false;
+};
+
 }  // namespace detail
 }  // namespace sdk
 

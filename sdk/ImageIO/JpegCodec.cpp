@@ -30,15 +30,26 @@ void outputNothing(j_common_ptr) {}
 // seconds. Real encoders write about ten.
 const int kMaxScans = 100;
 
+// A progressive image is read whole by jpeg_start_decompress, which calls
+// the progress monitor once per row of blocks of each scan: the deadline
+// is looked at from there while it runs, and from the row loop after.
 struct ScanLimit {
     jpeg_progress_mgr base;
     ErrorManager* err;
+    detail::DeadlineLooks* looks;
+    bool starting;
 };
 
 void checkScans(j_common_ptr cinfo) {
+    ScanLimit* limit = reinterpret_cast<ScanLimit*>(cinfo->progress);
+    ErrorManager* err = limit->err;
     if (!cinfo->is_decompressor) return;
-    if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number <= kMaxScans) return;
-    ErrorManager* err = reinterpret_cast<ScanLimit*>(cinfo->progress)->err;
+    j_decompress_ptr d = reinterpret_cast<j_decompress_ptr>(cinfo);
+    if (limit->starting && limit->looks->outOfTimeAfter(size_t(d->image_width) * DCTSIZE)) {
+        snprintf(err->message, sizeof err->message, "out of time");
+        longjmp(err->jump, 1);
+    }
+    if (d->input_scan_number <= kMaxScans) return;
     snprintf(err->message, sizeof err->message, "a progressive JPEG of more than %d scans", kMaxScans);
     // The budget's own line, as for an image over the pixel limit.
     NSLog("image refused: %s", err->message);
@@ -58,7 +69,13 @@ bool readJpeg(jpeg_decompress_struct* cinfo, ErrorManager* err, ScanLimit* scans
     const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
     cinfo->out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
     if (!imageSizeAllowed(cinfo->image_width, cinfo->image_height, maxSide, error)) return false;
+    if (scans->looks->outOfTimeBefore(size_t(cinfo->image_width) * cinfo->image_height)) {
+        error = "out of time";
+        return false;
+    }
+    scans->starting = true;
     jpeg_start_decompress(cinfo);
+    scans->starting = false;
     const int w = int(cinfo->output_width);
     const int h = int(cinfo->output_height);
     const int comps = cinfo->output_components;
@@ -71,6 +88,10 @@ bool readJpeg(jpeg_decompress_struct* cinfo, ErrorManager* err, ScanLimit* scans
         int y = int(cinfo->output_scanline);
         JSAMPROW rp = row.data();
         jpeg_read_scanlines(cinfo, &rp, 1);
+        if (scans->looks->outOfTimeAfter(size_t(w))) {
+            error = "out of time";
+            return false;
+        }
         uint8_t* dst = out.rgba.data() + size_t(y) * w * 4;
         for (int x = 0; x < w; ++x) {
             const uint8_t* s = row.data() + size_t(x) * comps;
@@ -91,12 +112,51 @@ bool readJpeg(jpeg_decompress_struct* cinfo, ErrorManager* err, ScanLimit* scans
     return true;
 }
 
-bool writeJpeg(jpeg_compress_struct* cinfo, ErrorManager* err, const uint8_t* pixels, int width, int height,
-               int channels, int quality, std::vector<uint8_t>& row, unsigned char** buffer,
-               unsigned long* size) {
+// The encoded bytes go into a vector of the caller's through a buffer of
+// the destination's own: an encoding given up half way leaves nothing of
+// the library's to free (its memory destination keeps a buffer only it
+// knows until the end).
+struct VectorDestination {
+    jpeg_destination_mgr base;
+    ErrorManager* err;
+    std::vector<uint8_t>* out;
+    JOCTET buffer[16384];
+};
+
+void startDestination(j_compress_ptr cinfo) {
+    VectorDestination* d = reinterpret_cast<VectorDestination*>(cinfo->dest);
+    d->base.next_output_byte = d->buffer;
+    d->base.free_in_buffer = sizeof d->buffer;
+}
+
+void keepBytes(VectorDestination* d, size_t n) {
+    try {
+        d->out->insert(d->out->end(), d->buffer, d->buffer + n);
+    } catch (const std::bad_alloc&) {
+        snprintf(d->err->message, sizeof d->err->message, "out of memory");
+        longjmp(d->err->jump, 1);
+    }
+}
+
+boolean emptyDestination(j_compress_ptr cinfo) {
+    VectorDestination* d = reinterpret_cast<VectorDestination*>(cinfo->dest);
+    keepBytes(d, sizeof d->buffer);
+    startDestination(cinfo);
+    return TRUE;
+}
+
+void endDestination(j_compress_ptr cinfo) {
+    VectorDestination* d = reinterpret_cast<VectorDestination*>(cinfo->dest);
+    keepBytes(d, sizeof d->buffer - d->base.free_in_buffer);
+}
+
+bool writeJpeg(jpeg_compress_struct* cinfo, ErrorManager* err, detail::DeadlineLooks* looks, const uint8_t* pixels,
+               int width, int height, int channels, int quality, std::vector<uint8_t>& row,
+               VectorDestination* destination) {
     if (setjmp(err->jump)) return false;
     jpeg_create_compress(cinfo);
-    jpeg_mem_dest(cinfo, buffer, size);
+    if (looks->outOfTimeBefore(size_t(width) * height)) return false;
+    cinfo->dest = &destination->base;
     cinfo->image_width = JDIMENSION(width);
     cinfo->image_height = JDIMENSION(height);
     cinfo->input_components = 3;
@@ -114,6 +174,7 @@ bool writeJpeg(jpeg_compress_struct* cinfo, ErrorManager* err, const uint8_t* pi
         }
         JSAMPROW rp = row.data();
         jpeg_write_scanlines(cinfo, &rp, 1);
+        if (looks->outOfTimeAfter(size_t(width))) return false;
     }
     jpeg_finish_compress(cinfo);
     return true;
@@ -130,9 +191,11 @@ bool decodeJPEG(const uint8_t* data, size_t length, DecodedImage& out, std::stri
     err.base.error_exit = errorExit;
     err.base.output_message = outputNothing;
     err.message[0] = '\0';
+    detail::DeadlineLooks looks("decoding JPEG");
     ScanLimit scans{};
     scans.base.progress_monitor = checkScans;
     scans.err = &err;
+    scans.looks = &looks;
     std::vector<uint8_t> row;
     bool ok = false;
     try {
@@ -154,13 +217,18 @@ bool encodeJPEG(const uint8_t* pixels, int width, int height, int channels, int 
     cinfo.err = jpeg_std_error(&err.base);
     err.base.error_exit = errorExit;
     err.base.output_message = outputNothing;
+    detail::DeadlineLooks looks("encoding JPEG");
     std::vector<uint8_t> row;
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    bool ok = writeJpeg(&cinfo, &err, pixels, width, height, channels, quality, row, &buffer, &size);
+    out.clear();
+    VectorDestination destination;
+    destination.base.init_destination = startDestination;
+    destination.base.empty_output_buffer = emptyDestination;
+    destination.base.term_destination = endDestination;
+    destination.err = &err;
+    destination.out = &out;
+    bool ok = writeJpeg(&cinfo, &err, &looks, pixels, width, height, channels, quality, row, &destination);
     jpeg_destroy_compress(&cinfo);
-    if (ok && buffer) out.assign(buffer, buffer + size);
-    free(buffer);
+    if (!ok) out.clear();
     return ok && !out.empty();
 }
 

@@ -56,6 +56,13 @@ void errorToText(png_structp png, png_const_charp message) {
 
 void warningIgnored(png_structp, png_const_charp) {}
 
+// The call that asked for the image ran out of time: false, with the
+// reason where libpng's own errors go.
+bool giveUp(png_structp png) {
+    if (std::string* text = static_cast<std::string*>(png_get_error_ptr(png))) *text = "out of time";
+    return false;
+}
+
 // Reads the header and sets up the transforms; fills rows into out.
 bool readPng(png_structp png, png_infop info, MemoryReader* reader, DecodedImage& out,
              std::vector<png_bytep>& rows, int maxSide) {
@@ -83,7 +90,7 @@ bool readPng(png_structp png, png_infop info, MemoryReader* reader, DecodedImage
     if (bitDepth == 16) png_set_strip_16(png);
     if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
     if (!alpha) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
-    png_set_interlace_handling(png);
+    const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != size_t(width) * 4) png_error(png, "unexpected PNG row layout");
     out.width = int(width);
@@ -92,7 +99,16 @@ bool readPng(png_structp png, png_infop info, MemoryReader* reader, DecodedImage
     out.rgba.resize(size_t(width) * height * 4);
     rows.resize(height);
     for (png_uint_32 y = 0; y < height; ++y) rows[y] = out.rgba.data() + size_t(y) * width * 4;
-    png_read_image(png, rows.data());
+    // Row by row (an interlaced image in several passes over them all),
+    // with looks at the deadline between.
+    detail::DeadlineLooks looks("decoding PNG");
+    if (looks.outOfTimeBefore(size_t(width) * height)) return giveUp(png);
+    for (int pass = 0; pass < passes; ++pass) {
+        for (png_uint_32 y = 0; y < height; ++y) {
+            png_read_row(png, rows[y], nullptr);
+            if (looks.outOfTimeAfter(width)) return giveUp(png);
+        }
+    }
     png_read_end(png, nullptr);
     return true;
 }
@@ -107,7 +123,11 @@ bool writePng(png_structp png, png_infop info, const uint8_t* pixels, int width,
     png_write_info(png, info);
     rows.resize(size_t(height));
     for (int y = 0; y < height; ++y) rows[y] = const_cast<png_bytep>(pixels + size_t(y) * width * channels);
-    png_write_image(png, rows.data());
+    detail::DeadlineLooks looks("encoding PNG");
+    for (int y = 0; y < height; ++y) {
+        png_write_row(png, rows[y]);
+        if (looks.outOfTimeAfter(size_t(width))) return giveUp(png);
+    }
     png_write_end(png, nullptr);
     return true;
 }
@@ -150,6 +170,8 @@ bool decodePNG(const uint8_t* data, size_t length, DecodedImage& out, std::strin
 bool encodePNG(const uint8_t* pixels, int width, int height, int channels, bool premultipliedInput,
                std::vector<uint8_t>& out) {
     if (!pixels || width <= 0 || height <= 0 || (channels != 3 && channels != 4)) return false;
+    detail::DeadlineLooks looks("encoding PNG");
+    if (looks.outOfTimeBefore(size_t(width) * height)) return false;
     std::vector<uint8_t> straight;
     if (channels == 4 && premultipliedInput) {
         straight.assign(pixels, pixels + size_t(width) * height * 4);

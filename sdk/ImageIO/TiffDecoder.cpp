@@ -2,6 +2,7 @@
 
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cstring>
 
 // TIFF through libtiff's RGBA reader, which already hands back
@@ -41,6 +42,31 @@ void unmapProc(thandle_t, tdata_t, toff_t) {}
 
 void silentHandler(const char*, const char*, va_list) {}
 
+// The whole image as RGBA, top row first, read in bands of rows with a
+// look at the deadline between them.
+bool readRaster(TIFF* tif, uint32_t w, uint32_t h, std::vector<uint32_t>& raster, detail::DeadlineLooks& looks) {
+    if (looks.outOfTimeBefore(size_t(w) * h)) return false;
+    char message[1024] = "";
+    TIFFRGBAImage image;
+    if (!TIFFRGBAImageOK(tif, message) || !TIFFRGBAImageBegin(&image, tif, 0, message)) return false;
+    image.req_orientation = ORIENTATION_TOPLEFT;
+    // Bands only of a file stored top row first: the library turns each
+    // band of another orientation over on its own.
+    const uint32_t band = image.orientation == ORIENTATION_TOPLEFT
+                              ? uint32_t(std::max<size_t>(1, detail::kPixelsPerLook / std::max<uint32_t>(w, 1)))
+                              : h;
+    bool ok = true;
+    for (uint32_t row = 0; row < h && ok; row += band) {
+        const uint32_t rows = std::min(band, h - row);
+        image.row_offset = int(row);
+        image.col_offset = 0;
+        ok = TIFFRGBAImageGet(&image, raster.data() + size_t(row) * w, w, rows) != 0;
+        if (ok && row + rows < h && looks.outOfTimeAfter(size_t(w) * rows)) ok = false;
+    }
+    TIFFRGBAImageEnd(&image);
+    return ok;
+}
+
 }  // namespace
 
 namespace detail {
@@ -64,7 +90,8 @@ bool decodeTIFF(const uint8_t* data, size_t length, DecodedImage& out, std::stri
         uint16_t* extra = nullptr;
         bool alpha = TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extra) == 1 && extraCount > 0;
         std::vector<uint32_t> raster(size_t(w) * h);
-        if (TIFFReadRGBAImageOriented(tif, w, h, raster.data(), ORIENTATION_TOPLEFT, 0)) {
+        DeadlineLooks looks("decoding TIFF");
+        if (readRaster(tif, w, h, raster, looks)) {
             out.width = int(w);
             out.height = int(h);
             out.hasAlpha = alpha;
@@ -79,7 +106,7 @@ bool decodeTIFF(const uint8_t* data, size_t length, DecodedImage& out, std::stri
             }
             ok = true;
         } else {
-            error = "TIFF data damaged";
+            error = looks.gaveUp() ? "out of time" : "TIFF data damaged";
         }
     }
     TIFFClose(tif);

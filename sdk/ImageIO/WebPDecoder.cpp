@@ -2,6 +2,8 @@
 
 #include <webp/decode.h>
 
+#include <algorithm>
+
 // WebP through libwebp, straight alpha.
 namespace sdk {
 namespace detail {
@@ -17,9 +19,41 @@ bool decodeWebP(const uint8_t* data, size_t length, DecodedImage& out, std::stri
     out.height = features.height;
     out.hasAlpha = features.has_alpha != 0;
     out.rgba.resize(size_t(out.width) * out.height * 4);
-    if (!WebPDecodeRGBAInto(data, length, out.rgba.data(), out.rgba.size(), out.width * 4)) {
+    // A large image is decoded from its bytes a piece at a time, with a
+    // look at the deadline between pieces: about kPixelsPerLook pixels'
+    // share of the bytes each.
+    const size_t pixels = size_t(out.width) * out.height;
+    DeadlineLooks looks("decoding WebP");
+    if (looks.outOfTimeBefore(pixels)) {
         out = DecodedImage();
-        error = "WebP data damaged";
+        error = "out of time";
+        return false;
+    }
+    const size_t pieces = pixels / kPixelsPerLook;
+    if (pieces < 2) {
+        if (!WebPDecodeRGBAInto(data, length, out.rgba.data(), out.rgba.size(), out.width * 4)) {
+            out = DecodedImage();
+            error = "WebP data damaged";
+            return false;
+        }
+        return true;
+    }
+    WebPIDecoder* decoder = WebPINewRGB(MODE_RGBA, out.rgba.data(), out.rgba.size(), out.width * 4);
+    if (!decoder) {
+        out = DecodedImage();
+        error = "out of memory";
+        return false;
+    }
+    const size_t piece = length / pieces + 1;
+    VP8StatusCode status = VP8_STATUS_SUSPENDED;
+    for (size_t at = 0; at < length && status == VP8_STATUS_SUSPENDED; at += piece) {
+        status = WebPIAppend(decoder, data + at, std::min(piece, length - at));
+        if (status == VP8_STATUS_SUSPENDED && looks.outOfTimeAfter(kPixelsPerLook)) break;
+    }
+    WebPIDelete(decoder);
+    if (status != VP8_STATUS_OK) {
+        error = looks.gaveUp() ? "out of time" : "WebP data damaged";
+        out = DecodedImage();
         return false;
     }
     return true;

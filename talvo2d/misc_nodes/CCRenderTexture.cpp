@@ -9,6 +9,7 @@
 #include "kmath/kmMat4.h"
 #include "platform/CCCommon.h"
 #include "platform/CCFileUtils.h"
+#include "platform/PlatformServices.h"
 #include "sprite_nodes/CCSprite.h"
 #include "sprite_nodes/SpriteDrawQueue.h"
 #include "support/InputCheck.h"
@@ -24,6 +25,10 @@
 NS_CC_BEGIN
 
 namespace {
+
+// Pixels read back between two looks at the caller's deadline.
+constexpr size_t kPixelsPerLook = size_t(1) << 20;
+const char* const kOutOfTime = "CCRenderTexture: the image was not read back: the call that asked for it ran out of time";
 
 // The render textures between begin and end, innermost last.
 std::vector<CCRenderTexture*>& begunTextures() {
@@ -388,6 +393,12 @@ CCImage* CCRenderTexture::newCCImage(bool flipImage) {
     const int nSavedBufferHeight = static_cast<int>(s.height);
     const size_t rowBytes = size_t(nSavedBufferWidth) * 4;
     const size_t bytes = rowBytes * nSavedBufferHeight;
+    // A large texture takes a while to read back and more to code: a call
+    // already out of time starts none of it.
+    if (platform::callOutOfTime()) {
+        refuseInput(kOutOfTime);
+        return nullptr;
+    }
 
     GLubyte* pBuffer = static_cast<GLubyte*>(std::malloc(bytes));
     GLubyte* pTempData = static_cast<GLubyte*>(std::malloc(bytes));
@@ -404,8 +415,22 @@ CCImage* CCRenderTexture::newCCImage(bool flipImage) {
     if (bracket) begin();
     SpriteDrawQueue::drainIfWaiting();
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, nSavedBufferWidth, nSavedBufferHeight, GL_RGBA, GL_UNSIGNED_BYTE, pTempData);
+    // In bands of rows, with a look at the caller's deadline between them.
+    const int band = std::max(1, int(kPixelsPerLook / size_t(std::max(nSavedBufferWidth, 1))));
+    bool outOfTime = false;
+    for (int y = 0; y < nSavedBufferHeight && !outOfTime; y += band) {
+        const int rows = std::min(band, nSavedBufferHeight - y);
+        glReadPixels(0, y, nSavedBufferWidth, rows, GL_RGBA, GL_UNSIGNED_BYTE, pTempData + size_t(y) * rowBytes);
+        outOfTime = y + rows < nSavedBufferHeight && platform::callOutOfTime();
+    }
     if (bracket) end();
+    if (outOfTime) {
+        std::free(pBuffer);
+        std::free(pTempData);
+        delete pImage;
+        refuseInput(kOutOfTime);
+        return nullptr;
+    }
 
     GLubyte* chosen = pTempData;
     if (flipImage) {

@@ -7,6 +7,7 @@
 #include "TextDrawing/TextDrawing.h"
 #include "platform/CCCommon.h"
 #include "platform/CCFileUtils.h"
+#include "platform/PlatformServices.h"
 
 #include <climits>
 #include <new>
@@ -280,6 +281,12 @@ bool CCImage::saveToFile(const char* pszFilePath, bool bIsToRGB) {
     const std::string path = sdk::writablePath(pszFilePath);
     if (path.empty()) {
         CCLog("talvo2d: CCImage: refused to save outside the writable folder: %s", pszFilePath);
+        return false;
+    }
+    // The coders look at the caller's deadline as they go; a call already
+    // out of time does not even start.
+    if (platform::callOutOfTime()) {
+        CCLog("talvo2d: CCImage: refused to save %s: the call that asked for it ran out of time", pszFilePath);
         return false;
     }
     const bool png = path.find(".png") != std::string::npos;

@@ -30,6 +30,11 @@ using sdk::writableStreamGrows;
 using sdk::writableStreamOpens;
 using sdk::WriteDeadlineScope;
 
+// Whether the script call that started the running engine work is out of
+// time (the question a WriteDeadlineScope sets; false outside any): a long
+// loop (an image read back or coded) asks between pieces and gives up.
+inline bool callOutOfTime() { return sdk::writeDeadlinePassed(); }
+
 // The value of a key of the host's settings file; "" when it has none.
 inline std::string setting(const std::string& key) { return sdk::Settings::shared().stringForKey(key); }
 

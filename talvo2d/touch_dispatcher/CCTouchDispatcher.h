@@ -59,6 +59,10 @@ public:
     void forceRemoveDelegate(CCTouchDelegate* pDelegate);
     void forceRemoveAllDelegates();
     void rearrangeHandlers(CCArray* pArray);
+    // The handlers registered now, each list by priority: the host takes
+    // a copy before a package plays and puts it back after.
+    CCArray* getTargetedHandlers() { return m_pTargetedHandlers; }
+    CCArray* getStandardHandlers() { return m_pStandardHandlers; }
 
 protected:
     // Registers at once, or queues while a dispatch runs.

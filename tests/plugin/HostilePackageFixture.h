@@ -14,9 +14,11 @@
 #include "platform/CCPlatformMacros.h"
 #include "platform/ios/CCFileUtilsIOS.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 // What the hostile-package tests share: the engine's wallpaper view played
@@ -74,6 +76,31 @@ protected:
     long show(TalvoWallpaperView* view, const std::string& id) {
         return view->handleClientCommandWithUserInfo("TalvoPaperMSG", NSDictionary{{"wallpaper-id", NSValue(id)}})["Status"]
             .integerValue();
+    }
+    struct Reply {
+        bool ok = false;
+        long status = -1;
+        std::string error;
+    };
+    // Sends the change-wallpaper message for id over the socket, as the
+    // catalogue does from its own process, and draws frames until the
+    // answer is in (the client gives up after two minutes of no answer).
+    Reply sendWhileStepping(const std::string& id) {
+        Reply r;
+        NSDictionary reply;
+        std::atomic<bool> done{false};
+        std::thread client([&] {
+            r.ok = CPDistributedMessagingCenter::centerNamed("com.talvo")->sendMessageAndReceiveReplyName(
+                "TalvoPaperMSG", NSDictionary{{"wallpaper-id", NSValue(id)}}, 120.0, &reply, &r.error);
+            done = true;
+        });
+        for (int steps = 1; !done; ++steps) {
+            NSRunLoop::mainRunLoop()->advanceBy(1.0 / 60);
+            if (steps % 60 == 0) std::this_thread::yield();
+        }
+        client.join();
+        if (r.ok) r.status = reply["Status"].integerValue();
+        return r;
     }
     // The package whose scene the scene controller plays now.
     std::string scenePackage() {

@@ -1,15 +1,18 @@
+#include "App2DDelegate.h"
 #include "AppSupport/CPDistributedMessagingCenter.h"
 #include "CCDirector.h"
 #include "CCLuaEngine.h"
 #include "CCScheduler.h"
 #include "EAGL/EAGLContext.h"
 #include "Foundation/NSRunLoop.h"
+#include "Foundation/PackageContract.h"
 #include "Foundation/SDKClock.h"
 #include "Foundation/SDKPaths.h"
 #include "Foundation/SDKSettings.h"
 #include "LuaBudget.h"
 #include "OpenAL/AudioOutput.h"
 #include "HostilePackageFixture.h"
+#include "ImageIO/ImageCodec.h"
 #include "PluginTestBase.h"
 #include "SimpleAudioEngine.h"
 #include "ScriptPackage.h"
@@ -19,6 +22,7 @@
 #include "draw_nodes/CCDrawingPrimitives.h"
 #include "lua.hpp"
 #include "platform/CCPlatformMacros.h"
+#include "platform/ios/CCApplication.h"
 #include "platform/ios/CCDirectorCaller.h"
 #include "platform/ios/CCEGLView.h"
 #include "platform/ios/EAGLView.h"
@@ -26,11 +30,18 @@
 #include "support/PackageMemory.h"
 #include "textures/CCTexture2D.h"
 #include "touch_dispatcher/CCTouchDispatcher.h"
+#include "touch_dispatcher/CCTouchHandler.h"
+#include "kmath/GL/kmGL.h"
+#include "node/ZUZAVNode.h"
+#include "cocoa/CCArray.h"
 
 #include <GLES2/gl2.h>
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <utility>
@@ -299,7 +310,7 @@ namespace {
 // each setter with hostile values until one changes what it reads back,
 // and answers "key\toutcome" lines: "changed", or why it could not.
 const char* kSetterWalk = R"LUA(
-local registry, mode, pointerOf, readUnpaired, notState = ...
+local registry, mode, pointerOf, readUnpaired, notState, reasons = ...
 local unpack = unpack or table.unpack
 local function pack(...) return {n = select("#", ...), ...} end
 
@@ -502,6 +513,130 @@ local candidates = {
     {3}, {0}, {true}, {false}, {"hostile"}, {200, 300}, {300, 200}, {320, 480, kResolutionShowAll}, {0, 0, 100, 100},
     {ccp(7, 7)}, {CCSizeMake(7, 7)}, {CCRectMake(1, 2, 3, 4)}, {node}, {nil},
 }
+
+-- Every function a script reaches on shared ground: each shared object's
+-- methods, each class's statics and the bound global functions. One
+-- that a reason names (by "Class.name", by name, or by a pattern over
+-- "Class.name") is left alone and answered with its reason; every other
+-- is called with each hostile value, and with each shared object (with
+-- and without numbers after it: a target to pause, schedule or remove),
+-- and answered "walked", or "takes none of the hostile values". The
+-- class statics that end or purge a shared object are called last, each
+-- once: nothing is called on what they freed.
+local function walkMethods()
+    local function reasonFor(key)
+        local className, name = key:match("^([^.:]+)[.:](.*)$")
+        if reasons[key] then return reasons[key] end
+        if name and reasons[name] then return reasons[name] end
+        for pattern, why in pairs(reasons) do
+            if pattern:sub(1, 1) == "^" and key:match(pattern) then return why end
+        end
+        return nil
+    end
+    -- Each with its count of arguments: none first; then the setters'
+    -- values, handlers and the objects the caches and managers take.
+    local handler = function() end
+    local more = {
+        {handler}, {handler, 0, false}, {node, handler, "hostile"}, {node, "hostile"},
+        {CCAnimation:create(), "hostile"}, {CCSpriteFrame:create("hostile", CCRectMake(0, 0, 1, 1)), "hostile"},
+        {CCImage:new(), "hostile"}, {CCDelayTime:create(1), node, false}, {3, node},
+    }
+    local values = {{n = 0}}
+    for _, args in ipairs(more) do candidates[#candidates + 1] = args end
+    for _, args in ipairs(candidates) do
+        local v = {n = math.max(table.maxn(args), 1)}
+        for i = 1, v.n do v[i] = args[i] end
+        values[#values + 1] = v
+    end
+    for _, t in ipairs(targets) do
+        values[#values + 1] = {t.obj, n = 1}
+        values[#values + 1] = {t.obj, 3, true, n = 3}
+        values[#values + 1] = {t.obj, 0, false, n = 3}
+    end
+    -- A function is walked once: a static reached through an object too is
+    -- the class's.
+    local calls, seen = {}, {}
+    local function add(key, f, self, ending)
+        if seen[key] or (f and seen[f]) then return end
+        seen[key] = true
+        if f then seen[f] = true end
+        calls[#calls + 1] = {key = key, f = f, self = self, ending = ending}
+    end
+    local function ends(name) return name == "end" or name:match("^purge") ~= nil end
+    for _, name in ipairs(names) do
+        local cls = registry[name]
+        if not notState[name] then
+            local own = {}
+            for k, f in pairs(cls) do
+                if type(k) == "string" and type(f) == "function" and k:sub(1, 2) ~= "__" and k:sub(1, 1) ~= "." then
+                    own[#own + 1] = k
+                end
+            end
+            table.sort(own)
+            for _, k in ipairs(own) do
+                local ok, err = pcall(cls[k], cls, probe)
+                if not ok and not tostring(err):find("#1", 1, true) then add(name .. "." .. k, cls[k], cls, ends(k)) end
+            end
+        end
+    end
+    for _, t in ipairs(targets) do
+        if not notState[t.class] then
+            local m = members(t.class)
+            for _, name in ipairs(m.names) do
+                -- Fields starting with a dot are the binding's own (call, collector).
+                if name:sub(1, 1) ~= "." then add(t.class .. ":" .. name, m.fns[name], t.obj, false) end
+            end
+        end
+    end
+    local globals = {}
+    for k, f in pairs(_G) do
+        -- A bound function is a C function (string.dump refuses it); the
+        -- interpreter's own libraries are not the engine's.
+        if type(k) == "string" and type(f) == "function" and not pcall(string.dump, f) and not reasons["global." .. k]
+           and not notState[k] then
+            globals[#globals + 1] = k
+        elseif type(k) == "string" and type(f) == "function" and reasons["global." .. k] then
+            add("global." .. k, nil, nil, false)
+        end
+    end
+    table.sort(globals)
+    for _, k in ipairs(globals) do add("global." .. k, _G[k], nil, false) end
+
+    local out = {}
+    local last = {}
+    local function walk(c)
+        local accepted = false
+        for _, args in ipairs(values) do
+            local n = args.n
+            local ok
+            if c.self ~= nil then
+                ok = pcall(c.f, c.self, unpack(args, 1, n))
+            else
+                ok = pcall(c.f, unpack(args, 1, n))
+            end
+            if ok then
+                accepted = true
+                if c.ending then break end
+            end
+        end
+        return accepted and "walked" or "takes none of the hostile values"
+    end
+    for _, c in ipairs(calls) do
+        local why = reasonFor(c.key)
+        if why then
+            out[#out + 1] = c.key .. "\t" .. why
+        elseif c.ending then
+            last[#last + 1] = c
+        else
+            out[#out + 1] = c.key .. "\t" .. walk(c)
+        end
+    end
+    for _, c in ipairs(last) do out[#out + 1] = c.key .. "\t" .. walk(c) end
+    return table.concat(out, "\n")
+end
+if mode == "methods" then
+    return walkMethods()
+end
 for _, s in ipairs(setters) do
     local outcome
     local before = s.read and s.read()
@@ -586,6 +721,113 @@ int luaPointerOf(lua_State* L) {
     return 1;
 }
 
+const char* const kInterpreterLibrary = "the interpreter's own library: what it changes goes with the interpreter";
+
+// Functions on shared ground the method walk leaves alone, each with its
+// reason: by "Class.name" or "Class:name", by name alone, as "global.name",
+// or by a pattern (beginning with "^") over those keys. Any other function
+// is walked, and what it changes must be given back at the stop.
+const struct {
+    const char* key;
+    const char* reason;
+} kMethodReasons[] = {
+    {"retain", "a reference of the script's own, given back with its interpreter"},
+    {"release", "gives back only the script's own references"},
+    {"autorelease", "gives back only the script's own references"},
+    {"copy", "makes an object of the package's own"},
+    {"^[^.:]+[.:]get%u", "reads, and changes nothing"},
+    {"^[^.:]+[.:]is%u", "reads, and changes nothing"},
+    {"^[^.:]+%.create", "makes an object of the package's own"},
+    {"^[^.:]+%.new", "makes an object of the package's own"},
+    {"^[^.:]+%.shared", "answers the shared object the walk takes as its target"},
+    {"global.assert", kInterpreterLibrary},
+    {"global.collectgarbage", kInterpreterLibrary},
+    {"global.dofile", kInterpreterLibrary},
+    {"global.error", kInterpreterLibrary},
+    {"global.gcinfo", kInterpreterLibrary},
+    {"global.getfenv", kInterpreterLibrary},
+    {"global.getmetatable", kInterpreterLibrary},
+    {"global.ipairs", kInterpreterLibrary},
+    {"global.load", kInterpreterLibrary},
+    {"global.loadfile", kInterpreterLibrary},
+    {"global.loadstring", kInterpreterLibrary},
+    {"global.module", kInterpreterLibrary},
+    {"global.newproxy", kInterpreterLibrary},
+    {"global.next", kInterpreterLibrary},
+    {"global.pairs", kInterpreterLibrary},
+    {"global.pcall", kInterpreterLibrary},
+    {"global.print", kInterpreterLibrary},
+    {"global.rawequal", kInterpreterLibrary},
+    {"global.rawget", kInterpreterLibrary},
+    {"global.rawset", kInterpreterLibrary},
+    {"global.require", kInterpreterLibrary},
+    {"global.select", kInterpreterLibrary},
+    {"global.setfenv", kInterpreterLibrary},
+    {"global.setmetatable", kInterpreterLibrary},
+    {"global.tonumber", kInterpreterLibrary},
+    {"global.tostring", kInterpreterLibrary},
+    {"global.type", kInterpreterLibrary},
+    {"global.unpack", kInterpreterLibrary},
+    {"global.xpcall", kInterpreterLibrary},
+    {"^global%.ccp%u", "makes a value, and keeps nothing"},
+    {"^global%.ccc%d", "makes a value, and keeps nothing"},
+    {"^global%.__CC", "makes a value, and keeps nothing"},
+    {"global.CCMessageBox", "shows a platform alert, which stays until the user dismisses it, not engine state"},
+    {"CCTimer.timerWithScriptHandler", "makes an object of the package's own"},
+    {"global.kmGLGetMatrix", "reads, and changes nothing"},
+    {"^global%.CCAffineTransform", "makes a value, and keeps nothing"},
+    {"^global%.CC%a+ApplyAffineTransform", "makes a value, and keeps nothing"},
+    {"global.ccDrawPoint", "draws now, and keeps nothing"},
+    {"global.ccDrawPoints", "draws now, and keeps nothing"},
+    {"global.ccDrawLine", "draws now, and keeps nothing"},
+    {"global.ccDrawRect", "draws now, and keeps nothing"},
+    {"global.ccDrawSolidRect", "draws now, and keeps nothing"},
+    {"global.ccDrawPoly", "draws now, and keeps nothing"},
+    {"global.ccDrawSolidPoly", "draws now, and keeps nothing"},
+    {"global.ccDrawCircle", "draws now, and keeps nothing"},
+    {"global.ccDrawQuadBezier", "draws now, and keeps nothing"},
+    {"global.ccDrawCubicBezier", "draws now, and keeps nothing"},
+    {"global.ccDrawCatmullRom", "draws now, and keeps nothing"},
+    {"global.ccDrawCardinalSpline", "draws now, and keeps nothing"},
+};
+
+// State no bound getter shows, read from the engine: the touch
+// dispatcher's handlers, the scheduler's targets, the matrix stacks, the
+// end-request handler and the GL context a caller had current.
+std::string engineFingerprint() {
+    talvo2d::CCDirector* director = talvo2d::CCDirector::sharedDirector();
+    std::string text;
+    char line[256];
+    // The default package plays at both readings, each time with objects
+    // of its own: handlers and targets are told by what they are, and the
+    // director's own objects by name.
+    talvo2d::CCTouchDispatcher* touches = director->getTouchDispatcher();
+    for (talvo2d::CCArray* list : {touches->getTargetedHandlers(), touches->getStandardHandlers()}) {
+        text += "touch handlers at priorities:";
+        for (unsigned int i = 0; list && i < list->count(); ++i) {
+            std::snprintf(line, sizeof line, " %d", static_cast<talvo2d::CCTouchHandler*>(list->objectAtIndex(i))->getPriority());
+            text += line;
+        }
+        text += "\n";
+    }
+    std::vector<std::string> targets;
+    for (const auto& t : director->getScheduler()->scheduledTargets()) {
+        const char* who = t.target == director->getActionManager() ? "the action manager" : "a target";
+        std::snprintf(line, sizeof line, "%s: update %d priority %d timers %u paused %d\n", who, t.hasUpdate, t.priority,
+                      t.timers, t.paused);
+        targets.push_back(line);
+    }
+    std::sort(targets.begin(), targets.end());
+    for (const std::string& t : targets) text += t;
+    const kmGLStacks stacks = kmGLSaveStacks();
+    std::snprintf(line, sizeof line, "matrix stacks: %d mode %u depths %zu %zu %zu\n", stacks.initialized, stacks.mode,
+                  stacks.modelview.size(), stacks.projection.size(), stacks.texture.size());
+    text += line;
+    text += director->endRequestHandler() ? "an end-request handler\n" : "no end-request handler\n";
+    text += ZUZAVNode::getASCallLuaScriptHandler() ? "a movie-to-script handler\n" : "no movie-to-script handler\n";
+    return text;
+}
+
 // Runs the walk in the playing package's interpreter: "key\tvalue" lines
 // split into a map (in order of the walk for "set").
 std::vector<std::pair<std::string, std::string>> walkSetters(const char* mode, std::string* error) {
@@ -607,7 +849,12 @@ std::vector<std::pair<std::string, std::string>> walkSetters(const char* mode, s
         lua_pushboolean(L, 1);
         lua_setfield(L, -2, entry.name);
     }
-    if (lua_pcall(L, 5, 1, 0) != 0) {
+    lua_newtable(L);
+    for (const auto& entry : kMethodReasons) {
+        lua_pushstring(L, entry.reason);
+        lua_setfield(L, -2, entry.key);
+    }
+    if (lua_pcall(L, 6, 1, 0) != 0) {
         *error = lua_tostring(L, -1) ? lua_tostring(L, -1) : "an error without a message";
         lua_pop(L, 1);
         return lines;
@@ -626,6 +873,12 @@ std::vector<std::pair<std::string, std::string>> walkSetters(const char* mode, s
     return lines;
 }
 
+// Every setter's state, as the walk reads it in the playing package.
+std::map<std::string, std::string> readSetters(std::string* error) {
+    const auto lines = walkSetters("read", error);
+    return std::map<std::string, std::string>(lines.begin(), lines.end());
+}
+
 }  // namespace
 
 // Coverage by construction: every setter a script reaches on a shared
@@ -638,9 +891,8 @@ TEST_F(HostileEngineStateTest, EverySetterOnSharedStateIsGivenBack) {
     TalvoWallpaperView* view = makeView();
     step(5);
     std::string error;
-    const auto hostLines = walkSetters("read", &error);
+    const std::map<std::string, std::string> host = readSetters(&error);
     ASSERT_TRUE(error.empty()) << error;
-    const std::map<std::string, std::string> host(hostLines.begin(), hostLines.end());
 
     ASSERT_EQ(show(view, "7340"), 1) << all();
     step(2);
@@ -649,9 +901,8 @@ TEST_F(HostileEngineStateTest, EverySetterOnSharedStateIsGivenBack) {
     step(5);
     ASSERT_EQ(show(view, "4524"), 1) << all();
     step(5);
-    const auto nextLines = walkSetters("read", &error);
+    const std::map<std::string, std::string> next = readSetters(&error);
     ASSERT_TRUE(error.empty()) << error;
-    const std::map<std::string, std::string> next(nextLines.begin(), nextLines.end());
 
     for (const auto& entry : kNotState) std::printf("[figures] not state: %s: %s\n", entry.name, entry.reason);
     for (const auto& [key, outcome] : outcomes) {
@@ -666,5 +917,146 @@ TEST_F(HostileEngineStateTest, EverySetterOnSharedStateIsGivenBack) {
     // As many as the bindings have today: a walk that finds fewer has lost
     // its way.
     EXPECT_GE(outcomes.size(), 21u);
+    view->release();
+}
+
+// A start that spends its time inside one C call (a large image read
+// back, coded or decoded, over and over) is stopped at its budget, not at
+// twice it as the watchdog would: each such call looks at the deadline of
+// the script call that started it, gives up with a log line once it has
+// passed, and the script stops at its next instruction. The message is
+// answered, over the socket, with Status 0, the unfinished file is not
+// written, and the default package plays. The budget of these starts is
+// 30 looks at the meter (the default package's start takes a few), so
+// that a row costs less than one coding of a 4096 x 4096 picture.
+TEST_F(HostileEngineStateTest, LongEngineCallsStopAtTheStartsBudget) {
+    const std::string texture =
+        "local rt = CCRenderTexture:create(4096, 4096)\n"
+        "local folder = CCFileUtils:sharedFileUtils():getWritablePath()\n";
+    const struct {
+        const char* id;
+        std::string body;
+        const char* refusal;
+        const char* unwritten;
+    } rows[] = {
+        {"7361", texture + "for i = 1, 3 do rt:saveToFile('shot.png', kCCImageFormatPNG) end",
+         "ran out of time while encoding PNG", "shot.png"},
+        {"7363", texture + "local image = rt:newCCImage()\nfor i = 1, 3 do image:saveToFile(folder .. 'shot.jpg') end",
+         "ran out of time while encoding JPEG", "shot.jpg"},
+        {"7364", "for i = 1, 3 do local image = CCImage:new()\nimage:initWithImageFile('" + talvoRoot +
+                     "7364/big.png')\nimage:release() end",
+         "ran out of time while decoding PNG", ""},
+    };
+    // One colour: a few kilobytes of PNG for 4096 x 4096 pixels.
+    {
+        std::vector<uint8_t> pixels(size_t(4096) * 4096 * 4, 0x80), encoded;
+        ASSERT_TRUE(sdk::encodePNG(pixels.data(), 4096, 4096, 4, false, encoded));
+        ASSERT_TRUE(scriptpackage::writeFile(talvoRoot + "7364/big.png", std::string(encoded.begin(), encoded.end())));
+    }
+    // The decoding package names its picture, which makes it readable.
+    for (const auto& row : rows) {
+        const std::string image = *row.unwritten ? "4524/bg.png.png" : std::string(row.id) + "/big.png";
+        ASSERT_TRUE(scriptpackage::write(talvoRoot, row.id, row.body, image)) << row.id;
+    }
+    TalvoWallpaperView* view = makeView();
+    view->startService();
+    step(5);
+    const double before = meter->peek();
+    ASSERT_EQ(show(view, "4524"), 1) << all();
+    std::printf("[figures] the default package's start took %.0f looks\n", (meter->peek() - before) * 1000);
+    step(5);
+    useSetting("lua.setup_time_limit_ms", "30");
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.id);
+        const size_t from = mark();
+        const auto began = std::chrono::steady_clock::now();
+        const Reply reply = sendWhileStepping(row.id);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        std::printf("[figures] %s: answered in %.2f s of wall time (a budget of 30 looks)\n", row.id, seconds);
+        EXPECT_TRUE(reply.ok) << reply.error;
+        EXPECT_EQ(reply.status, 0) << all();
+        EXPECT_TRUE(loggedSince(from, row.refusal)) << all();
+        EXPECT_TRUE(loggedSince(from, "package " + std::string(row.id) + " was stopped")) << all();
+        if (*row.unwritten) {
+            const std::string data = sdk::package::dataFolder(row.id) + "/" + row.unwritten;
+            EXPECT_FALSE(std::filesystem::exists(data)) << data;
+        }
+        step(5);
+        EXPECT_EQ(scenePackage(), "4524");
+    }
+    view->release();
+}
+
+// Coverage by construction, beyond setters: every method of every shared
+// object, every class static and every bound global function is either
+// called with hostile values (and with the shared objects themselves)
+// inside one package, or named with the reason it is left alone. After
+// the switch the default package finds every setter's state and what no
+// getter shows (touch handlers, scheduled targets, matrix stacks, the
+// end-request handler) as the host had them, and the caller's GL context
+// current. A function bound later is walked too: without its undoing it
+// fails here.
+TEST_F(HostileEngineStateTest, EveryMethodOnSharedGroundIsUndone) {
+    ASSERT_TRUE(scriptpackage::write(talvoRoot, "7342", "")) << "the package the methods are called in";
+    TalvoWallpaperView* view = makeView();
+    step(5);
+    std::string error;
+    const std::map<std::string, std::string> host = readSetters(&error);
+    ASSERT_TRUE(error.empty()) << error;
+    const std::string hostFingerprint = engineFingerprint();
+
+    ASSERT_EQ(show(view, "7342"), 1) << all();
+    step(2);
+    // The walk calls from the test, outside the engine's calls into the
+    // package, where an assertion a hostile value meets would not become
+    // the script's error: it runs in the flavour whose checks refuse.
+    talvo2d::setPluginFlavour(false);
+    const auto outcomes = walkSetters("methods", &error);
+    talvo2d::setPluginFlavour(true);
+    ASSERT_TRUE(error.empty()) << error;
+    step(5);
+    ASSERT_EQ(show(view, "4524"), 1) << all();
+    step(5);
+    // A caller with a GL context of its own current stops the playing
+    // package: its context is current after the stop, and a request to end
+    // the director is the host's again (it has none).
+    EAGLContext* own = (new EAGLContext())->initWithAPI(kEAGLRenderingAPIOpenGLES2);
+    ASSERT_NE(own, nullptr);
+    EAGLContext::setCurrentContext(own);
+    static_cast<App2DDelegate*>(talvo2d::CCApplication::sharedApplication())->stopPackage();
+    EXPECT_EQ(EAGLContext::currentContext(), own) << "the stop left another GL context current";
+    EXPECT_FALSE(talvo2d::CCDirector::sharedDirector()->endRequestHandler()) << "the package's end-request handler stayed";
+    EAGLContext::setCurrentContext(nullptr);
+    own->release();
+    ASSERT_EQ(show(view, "4524"), 1) << all();
+    step(5);
+    const std::map<std::string, std::string> next = readSetters(&error);
+    ASSERT_TRUE(error.empty()) << error;
+    EXPECT_EQ(engineFingerprint(), hostFingerprint);
+    for (const auto& [key, value] : host) {
+        const auto after = next.find(key);
+        ASSERT_TRUE(after != next.end()) << key << " was not read back";
+        EXPECT_EQ(after->second, value) << "after the walk the next package reads " << key << " otherwise";
+    }
+    std::map<std::string, std::string> reasons;
+    for (const auto& entry : kMethodReasons) reasons[entry.key] = entry.reason;
+    int walkedMethods = 0, walkedGlobals = 0, withReason = 0;
+    for (const auto& [key, outcome] : outcomes) {
+        std::printf("[figures] %s: %s\n", key.c_str(), outcome.c_str());
+        if (outcome == "walked") {
+            (key.rfind("global.", 0) == 0 ? walkedGlobals : walkedMethods)++;
+            continue;
+        }
+        bool listed = false;
+        for (const auto& [name, why] : reasons) listed = listed || why == outcome;
+        EXPECT_TRUE(listed) << key << ": " << outcome;
+        ++withReason;
+    }
+    std::printf("[figures] %d methods and statics and %d global functions walked; %d left alone with a reason\n",
+                walkedMethods, walkedGlobals, withReason);
+    // As many as the bindings have today: a walk that finds fewer has lost
+    // its way.
+    EXPECT_GE(walkedMethods, 135);
+    EXPECT_GE(walkedGlobals, 22);
     view->release();
 }

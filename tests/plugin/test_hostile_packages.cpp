@@ -62,31 +62,6 @@ protected:
     void writeFile(const std::string& path, const std::string& bytes) {
         ASSERT_TRUE(scriptpackage::writeFile(path, bytes)) << path;
     }
-    struct Reply {
-        bool ok = false;
-        long status = -1;
-        std::string error;
-    };
-    // Sends the change-wallpaper message for id over the socket, as the
-    // catalogue does from its own process, and draws frames until the
-    // answer is in (the client gives up after two minutes of no answer).
-    Reply sendWhileStepping(const std::string& id) {
-        Reply r;
-        NSDictionary reply;
-        std::atomic<bool> done{false};
-        std::thread client([&] {
-            r.ok = CPDistributedMessagingCenter::centerNamed("com.talvo")->sendMessageAndReceiveReplyName(
-                "TalvoPaperMSG", NSDictionary{{"wallpaper-id", NSValue(id)}}, 120.0, &reply, &r.error);
-            done = true;
-        });
-        for (int steps = 1; !done; ++steps) {
-            NSRunLoop::mainRunLoop()->advanceBy(1.0 / 60);
-            if (steps % 60 == 0) std::this_thread::yield();
-        }
-        client.join();
-        if (r.ok) r.status = reply["Status"].integerValue();
-        return r;
-    }
     // Runs code in the running package's interpreter.
     void inPackage(const std::string& code) { talvo2d::CCLuaEngine::defaultEngine()->executeString(code.c_str()); }
     // The log so far, one line each (read through the capture: the

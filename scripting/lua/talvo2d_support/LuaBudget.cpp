@@ -757,11 +757,15 @@ void LuaBudget::closeState(lua_State* L)
     Watchdog::shared().arm(budget, L, budget->m_deadline + budget->m_callSeconds);
     const int previousAccount = talvo2d::PackageMemory::setActive(budget->m_engineAccount);
     lua_sethook(L, hook, LUA_MASKCOUNT, kHookInterval);
-    if (budget->m_finalizersQueued > 0) budget->drainFinalizers();
-    // The close frees everything; the budget goes with the interpreter.
-    ++budget->m_collecting;
-    budget->m_collectLevel = budget->m_finalizing;
-    lua_close(L);
+    {
+        // Engine work the finalizers start is held to the close's time.
+        talvo2d::platform::WriteDeadlineScope engineDeadline([L] { return engineWorkOverdue(L); });
+        if (budget->m_finalizersQueued > 0) budget->drainFinalizers();
+        // The close frees everything; the budget goes with the interpreter.
+        ++budget->m_collecting;
+        budget->m_collectLevel = budget->m_finalizing;
+        lua_close(L);
+    }
     // The sentinel disarmed it already, before the state's memory went.
     Watchdog::shared().disarm();
     talvo2d::PackageMemory::setActive(previousAccount);
@@ -933,6 +937,15 @@ bool LuaBudget::callOverdue(lua_State* L)
     return budget->m_timeExceeded || budget->m_watchdogFired.load(std::memory_order_relaxed) || budget->pastDeadline();
 }
 
+bool LuaBudget::engineWorkOverdue(lua_State* L)
+{
+    if (!callOverdue(L)) return false;
+    lua_sethook(L, hook, LUA_MASKCOUNT, 1);
+    LuaBudget* budget = of(L);
+    if (budget->m_thread) lua_sethook(budget->m_thread, hook, LUA_MASKCOUNT, 1);
+    return true;
+}
+
 void LuaBudget::stop(const std::string& reason)
 {
     if (m_stopped) return;
@@ -1007,6 +1020,7 @@ LuaBudget::CallScope::CallScope(lua_State* L, double seconds, bool runsLua)
         m_budget->m_watchdogFired.store(false, std::memory_order_relaxed);
         Watchdog::shared().arm(m_budget, L, m_budget->m_deadline + limit);
         m_previousAccount = talvo2d::PackageMemory::setActive(m_budget->m_engineAccount);
+        m_engineDeadline.reset(new talvo2d::platform::WriteDeadlineScope([L] { return engineWorkOverdue(L); }));
     }
     if (m_runsLua) ++m_budget->m_runDepth;
     ++m_budget->m_depth;
@@ -1022,6 +1036,7 @@ LuaBudget::CallScope::~CallScope()
     // the call already went over (the close runs it then).
     if (m_budget->m_finalizersQueued > 0 && !m_budget->m_stopped && !m_budget->overBudget())
         m_budget->drainFinalizers();
+    m_engineDeadline.reset();
     Watchdog::shared().disarm();
     talvo2d::PackageMemory::setActive(m_previousAccount);
     if (m_countsForFrame) m_budget->m_frameSpent += threadSeconds() - m_budget->m_callStart;

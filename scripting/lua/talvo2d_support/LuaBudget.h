@@ -47,8 +47,13 @@
 #include <atomic>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace sdk {
+class WriteDeadlineScope;
+}  // namespace sdk
 
 struct lua_State;
 struct lua_Debug;
@@ -137,6 +142,9 @@ public:
     // The same question without the error: whether the running call is
     // past its deadline (for engine loops that stop and return first).
     static bool callOverdue(lua_State* L);
+    // The same, for an engine loop the running call started: once overdue
+    // the hook is asked for at the very next instruction.
+    static bool engineWorkOverdue(lua_State* L);
 
     // One call from the engine into Lua. The outermost scope of an
     // interpreter sets the deadline (seconds <= 0: the call limit, or,
@@ -144,7 +152,11 @@ public:
     // budget when that is less; a limit given, as for a package's start,
     // is a budget of its own outside the frame's);
     // scopes nested in it share that deadline. While it lasts, what the
-    // engine makes is charged to the package. When the outermost scope
+    // engine makes is charged to the package, and a long engine loop the
+    // call started (an image's coding, a serialisation) that asks whether
+    // its caller is out of time (sdk::writeDeadlinePassed) is answered by
+    // this deadline: it gives up, and the script stops at its next
+    // instruction rather than starting another. When the outermost scope
     // ends after the call went over a budget, the package is stopped.
     // The memory cap holds inside scopes that run Lua (a protected call
     // follows); a scope that only spans several calls (runsLua false)
@@ -164,6 +176,7 @@ public:
         bool m_runsLua;
         bool m_countsForFrame;
         int m_previousAccount;
+        std::unique_ptr<sdk::WriteDeadlineScope> m_engineDeadline;
     };
 
     void stop(const std::string& reason);

@@ -154,3 +154,41 @@ void kmGLGetMatrix(kmGLEnum mode, kmMat4* pOut) {
     if (stack == nullptr || stack->top == nullptr || pOut == nullptr) return;
     if (pOut != stack->top) kmMat4Assign(pOut, stack->top);
 }
+
+namespace {
+
+std::vector<kmMat4> copyOf(const km_mat4_stack& stack) {
+    return std::vector<kmMat4>(stack.storage, stack.storage + stack.item_count);
+}
+
+void refill(km_mat4_stack& stack, const std::vector<kmMat4>& items) {
+    for (const kmMat4& item : items) km_mat4_stack_push(&stack, &item);
+}
+
+}  // namespace
+
+kmGLStacks kmGLSaveStacks(void) {
+    kmGLStacks stacks;
+    stacks.initialized = initialized;
+    if (!initialized) return stacks;
+    stacks.mode = current_stack == &projection_matrix_stack ? KM_GL_PROJECTION
+                  : current_stack == &texture_matrix_stack  ? KM_GL_TEXTURE
+                                                            : KM_GL_MODELVIEW;
+    stacks.modelview = copyOf(modelview_matrix_stack);
+    stacks.projection = copyOf(projection_matrix_stack);
+    stacks.texture = copyOf(texture_matrix_stack);
+    return stacks;
+}
+
+void kmGLRestoreStacks(const kmGLStacks& stacks) {
+    kmGLFreeAll();
+    if (!stacks.initialized) return;
+    km_mat4_stack_initialize(&modelview_matrix_stack);
+    km_mat4_stack_initialize(&projection_matrix_stack);
+    km_mat4_stack_initialize(&texture_matrix_stack);
+    refill(modelview_matrix_stack, stacks.modelview);
+    refill(projection_matrix_stack, stacks.projection);
+    refill(texture_matrix_stack, stacks.texture);
+    initialized = true;
+    current_stack = stackForMode(stacks.mode);
+}

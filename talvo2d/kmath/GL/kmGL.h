@@ -10,6 +10,8 @@
 
 #include "kmath/kmMat4.h"
 
+#include <vector>
+
 #define KM_GL_MODELVIEW 0x1700
 #define KM_GL_PROJECTION 0x1701
 #define KM_GL_TEXTURE 0x1702
@@ -27,5 +29,16 @@ void kmGLTranslatef(float x, float y, float z);
 void kmGLRotatef(float angle, float x, float y, float z);
 void kmGLScalef(float x, float y, float z);
 void kmGLGetMatrix(kmGLEnum mode, kmMat4* pOut);
+
+// The stacks as they stand (each bottom first, and the current mode), and
+// putting such a copy back in their place on storage made afresh: the
+// host's, after a package that pushed, popped or freed them.
+struct kmGLStacks {
+    bool initialized = false;
+    kmGLEnum mode = KM_GL_MODELVIEW;
+    std::vector<kmMat4> modelview, projection, texture;
+};
+kmGLStacks kmGLSaveStacks(void);
+void kmGLRestoreStacks(const kmGLStacks& stacks);
 
 #endif

@@ -17,6 +17,7 @@
 #include "platform/CCCommon.h"
 #include "reader/swfplayer_movie_def.h"
 #include "reader/swfplayer_render.h"
+#include "script_support/CCScriptEngineManager.h"
 #include "runtime/swfplayer_sprite.h"
 #include "script/builtins/as_array.h"
 #include "script/swfplayer_mutex.h"
@@ -744,7 +745,10 @@ void ZUZAVNode::registerASCallLuaScriptHandler(int handler)
 void ZUZAVNode::unregisterASCallLuaScriptHandler()
 {
     if (m_nASCallLuaHandler == 0) return;
-    if (CCLuaEngine* engine = CCLuaEngine::defaultEngine()) engine->removeScriptHandler(m_nASCallLuaHandler);
+    // The interpreter the handler lives in, if it still runs: asking for
+    // the default one would start a new one when it has closed.
+    CCScriptEngineProtocol* running = CCScriptEngineManager::sharedManager()->getScriptEngine();
+    if (CCLuaEngine* engine = dynamic_cast<CCLuaEngine*>(running)) engine->removeScriptHandler(m_nASCallLuaHandler);
     CCLog("[LUA] Remove AS call Lua handler: %d", m_nASCallLuaHandler);
     m_nASCallLuaHandler = 0;
 }

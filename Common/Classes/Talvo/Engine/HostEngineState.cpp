@@ -9,7 +9,9 @@
 #include "base_nodes/CCNode.h"
 #include "cocoa/CCDictionary.h"
 #include "draw_nodes/CCDrawingPrimitives.h"
+#include "kmath/GL/kmGL.h"
 #include "menu_nodes/CCMenuItem.h"
+#include "node/ZUZAVNode.h"
 #include "platform/CCCommon.h"
 #include "platform/CCFileUtils.h"
 #include "platform/ios/CCApplication.h"
@@ -18,8 +20,10 @@
 #include "platform/ios/EAGLView.h"
 #include "textures/CCTexture2D.h"
 #include "touch_dispatcher/CCTouchDispatcher.h"
+#include "touch_dispatcher/CCTouchHandler.h"
 
 #include <GLES2/gl2.h>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,11 +45,17 @@ struct DirectorState {
     // Retained while kept: a package that replaces it must not free it.
     CCNode* notificationNode = nullptr;
     float timeScale = 1.0f;
-    // The action manager's per-frame update: every action hangs on it.
-    bool actionUpdate = false;
-    int actionPriority = 0;
-    bool actionPaused = false;
+    // What the scheduler holds of the host's (the action manager's
+    // per-frame update, on which every action hangs, above all); the
+    // targets are retained while kept.
+    std::vector<CCScheduler::TargetRecord> scheduled;
     bool dispatchEvents = true;
+    // The touch dispatcher's handlers, retained while kept, each with the
+    // priority it had.
+    std::vector<std::pair<CCTouchHandler*, int>> targetedHandlers;
+    std::vector<std::pair<CCTouchHandler*, int>> standardHandlers;
+    // What a request to end the director does.
+    std::function<void()> endRequest;
     CCSize winSize;
 };
 
@@ -69,6 +79,10 @@ struct StaticsState {
     float sceneResolutionScale = 1.0f;
     // The primitives' colour and point size.
     ccDrawingState drawing = {{1.0f, 1.0f, 1.0f, 1.0f}, 1.0f};
+    // The GL matrix stacks and their mode.
+    kmGLStacks matrices;
+    // The script function movies call (a handler of an interpreter).
+    int movieToScriptHandler = 0;
 };
 
 // The volumes of an audio engine just started.
@@ -107,6 +121,24 @@ void useEngineContext() {
     if (surface && surface->context()) EAGLContext::setCurrentContext(surface->context());
 }
 
+void keepHandlers(CCArray* handlers, std::vector<std::pair<CCTouchHandler*, int>>& kept) {
+    kept.clear();
+    for (unsigned int i = 0; handlers && i < handlers->count(); ++i) {
+        CCTouchHandler* handler = static_cast<CCTouchHandler*>(handlers->objectAtIndex(i));
+        handler->retain();
+        kept.emplace_back(handler, handler->getPriority());
+    }
+}
+
+void releaseKept(DirectorState& s) {
+    for (const CCScheduler::TargetRecord& r : s.scheduled) r.target->release();
+    s.scheduled.clear();
+    for (auto* list : {&s.targetedHandlers, &s.standardHandlers}) {
+        for (const auto& kept : *list) kept.first->release();
+        list->clear();
+    }
+}
+
 void keepDirector(CCDirector* director, DirectorState& s) {
     s.paused = director->isPaused();
     s.displayStats = director->isDisplayStats();
@@ -119,10 +151,13 @@ void keepDirector(CCDirector* director, DirectorState& s) {
     CC_SAFE_RETAIN(s.notificationNode);
     CCScheduler* scheduler = director->getScheduler();
     s.timeScale = scheduler->getTimeScale();
-    CCActionManager* actions = director->getActionManager();
-    s.actionUpdate = scheduler->hasUpdateForTarget(actions, &s.actionPriority);
-    s.actionPaused = s.actionUpdate && scheduler->isTargetPaused(actions);
-    s.dispatchEvents = director->getTouchDispatcher()->isDispatchEvents();
+    s.scheduled = scheduler->scheduledTargets();
+    for (const CCScheduler::TargetRecord& r : s.scheduled) r.target->retain();
+    CCTouchDispatcher* touches = director->getTouchDispatcher();
+    s.dispatchEvents = touches->isDispatchEvents();
+    keepHandlers(touches->getTargetedHandlers(), s.targetedHandlers);
+    keepHandlers(touches->getStandardHandlers(), s.standardHandlers);
+    s.endRequest = director->endRequestHandler();
     s.winSize = director->getWinSize();
 }
 
@@ -147,6 +182,8 @@ void keepStatics(StaticsState& s) {
     s.menuFontName = name ? name : "";
     s.sceneResolutionScale = extension::CCBReader::getResolutionScale();
     s.drawing = ccGetDrawingState();
+    s.matrices = kmGLSaveStacks();
+    s.movieToScriptHandler = ZUZAVNode::getASCallLuaScriptHandler();
 }
 
 void keepAudio(AudioState& s) {
@@ -168,6 +205,57 @@ void keepFiles(FilesState& s) {
     s.popupNotify = files->isPopupNotify();
 }
 
+// The host's targets get back their update (at its priority) and their
+// pause as they had them; a package may have unscheduled, paused or
+// rescheduled any of them. The package's own targets are not the host's
+// to keep.
+void restoreScheduled(CCScheduler* scheduler, const std::vector<CCScheduler::TargetRecord>& kept) {
+    const std::vector<CCScheduler::TargetRecord> now = scheduler->scheduledTargets();
+    for (const CCScheduler::TargetRecord& host : kept) {
+        const CCScheduler::TargetRecord* found = nullptr;
+        for (const CCScheduler::TargetRecord& r : now)
+            if (r.target == host.target) found = &r;
+        const bool hasUpdate = found && found->hasUpdate;
+        if (host.hasUpdate && (!hasUpdate || found->priority != host.priority)) {
+            if (hasUpdate) scheduler->unscheduleUpdateForTarget(host.target);
+            scheduler->scheduleUpdateForTarget(host.target, host.priority, host.paused);
+        } else if (!host.hasUpdate && hasUpdate) {
+            scheduler->unscheduleUpdateForTarget(host.target);
+        }
+        if (scheduler->isTargetPaused(host.target) != host.paused) {
+            if (host.paused)
+                scheduler->pauseTarget(host.target);
+            else
+                scheduler->resumeTarget(host.target);
+        }
+    }
+}
+
+// The dispatcher holds the host's handlers again, at their priorities,
+// and nothing else: a package's were its layers', which left with it.
+void restoreHandlers(CCTouchDispatcher* touches, const DirectorState& s) {
+    auto same = [](CCArray* now, const std::vector<std::pair<CCTouchHandler*, int>>& kept) {
+        if (now->count() != kept.size()) return false;
+        for (unsigned int i = 0; i < kept.size(); ++i) {
+            if (now->objectAtIndex(i) != kept[i].first || kept[i].first->getPriority() != kept[i].second) return false;
+        }
+        return true;
+    };
+    CCArray* targeted = touches->getTargetedHandlers();
+    CCArray* standard = touches->getStandardHandlers();
+    if (!targeted || !standard) return;
+    if (same(targeted, s.targetedHandlers) && same(standard, s.standardHandlers)) return;
+    touches->forceRemoveAllDelegates();
+    for (const auto& kept : s.targetedHandlers) {
+        kept.first->setPriority(kept.second);
+        targeted->addObject(kept.first);
+    }
+    for (const auto& kept : s.standardHandlers) {
+        kept.first->setPriority(kept.second);
+        standard->addObject(kept.first);
+    }
+}
+
 void restoreDirector(CCDirector* director, const DirectorState& s, const std::function<void(CCNode*)>& letGo) {
     if (director->isPaused() != s.paused) {
         if (s.paused)
@@ -187,22 +275,12 @@ void restoreDirector(CCDirector* director, const DirectorState& s, const std::fu
 
     CCScheduler* scheduler = director->getScheduler();
     scheduler->setTimeScale(s.timeScale);
-    CCActionManager* actions = director->getActionManager();
-    int priority = 0;
-    const bool hasUpdate = scheduler->hasUpdateForTarget(actions, &priority);
-    if (!s.actionUpdate) {
-        if (hasUpdate) scheduler->unscheduleUpdateForTarget(actions);
-    } else if (!hasUpdate || priority != s.actionPriority) {
-        if (hasUpdate) scheduler->unscheduleUpdateForTarget(actions);
-        scheduler->scheduleUpdateForTarget(actions, s.actionPriority, s.actionPaused);
-    } else if (scheduler->isTargetPaused(actions) != s.actionPaused) {
-        if (s.actionPaused)
-            scheduler->pauseTarget(actions);
-        else
-            scheduler->resumeTarget(actions);
-    }
+    restoreScheduled(scheduler, s.scheduled);
 
-    director->getTouchDispatcher()->setDispatchEvents(s.dispatchEvents);
+    CCTouchDispatcher* touches = director->getTouchDispatcher();
+    touches->setDispatchEvents(s.dispatchEvents);
+    restoreHandlers(touches, s);
+    director->setEndRequestHandler(s.endRequest);
 
     CCNode* hung = director->getNotificationNode();
     if (hung != s.notificationNode) {
@@ -249,10 +327,21 @@ void restoreStatics(const StaticsState& s) {
     const char* name = CCMenuItemFont::fontName();
     if (s.menuFontName != (name ? name : "")) CCMenuItemFont::setFontName(s.menuFontName.c_str());
     extension::CCBReader::setResolutionScale(s.sceneResolutionScale);
+    kmGLRestoreStacks(s.matrices);
+    // A package's handler names a function of its closed interpreter; the
+    // same number in the next one's would be another function.
+    if (ZUZAVNode::getASCallLuaScriptHandler() != s.movieToScriptHandler) {
+        if (s.movieToScriptHandler)
+            ZUZAVNode::registerASCallLuaScriptHandler(s.movieToScriptHandler);
+        else
+            ZUZAVNode::unregisterASCallLuaScriptHandler();
+    }
 }
 
 void restoreAudio(const AudioState& s) {
-    if (!TalvoAudio::SimpleAudioEngine::hasSharedEngine()) return;
+    // A package that ended the engine the host had started leaves it to be
+    // started again, at the host's volumes.
+    if (!TalvoAudio::SimpleAudioEngine::hasSharedEngine() && !s.running) return;
     // A host that had not started the engine left it at the volumes every
     // engine starts with (full: the music player's and the listener's
     // gain); the engine itself stays, for the next package to play on.
@@ -295,6 +384,7 @@ void HostEngineState::keepOnce() {
 void HostEngineState::forget() {
     if (!s_kept) return;
     CC_SAFE_RELEASE(s_state.director.notificationNode);
+    releaseKept(s_state.director);
     CC_SAFE_RELEASE(s_state.files.lookup);
     s_state = State();
     s_kept = false;
@@ -304,9 +394,12 @@ void HostEngineState::restore(const std::function<void(CCNode*)>& letGo) {
     if (!s_kept) return;
     const State& s = s_state;
     CCDirector* director = CCDirector::sharedDirector();
+    // GL state is set in the engine's context; the caller's goes back.
+    EAGLContext* current = EAGLContext::currentContext();
     restoreDirector(director, s.director, letGo);
     restoreStatics(s.statics);
     restoreAudio(s.audio);
     restoreFiles(s.files);
     restoreView(director, s.director, s.view);
+    if (current && current != EAGLContext::currentContext()) EAGLContext::setCurrentContext(current);
 }
