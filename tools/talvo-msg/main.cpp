@@ -17,7 +17,8 @@ void usage(FILE* to) {
                  "usage: talvo-msg [--device-root DIR] [--timeout SECONDS] WALLPAPER_ID\n"
                  "  asks the running wallpaper to show the package WALLPAPER_ID\n"
                  "  --device-root DIR  the folder that stands for the phone's /var/mobile\n"
-                 "  --timeout SECONDS  how long to wait for the reply (default 5)\n"
+                 "  --timeout SECONDS  how long to wait for the reply (default 10: a start may run\n"
+                 "                     its whole five-second budget before it is answered)\n"
                  "Prints \"Status 1\" and exits 0 when the package started; exits 1 when it did not\n"
                  "or nothing answered, 2 on a bad argument.\n");
 }
@@ -32,7 +33,7 @@ int refuse(const std::string& why) {
 
 int main(int argc, char** argv) {
     std::string id;
-    double timeout = 5;
+    double timeout = 10;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--help" || a == "-h") {
