@@ -100,18 +100,25 @@ bool App2DDelegate::runWallpaperWithID(const char* wallpaperId, const char* root
         usePackageFolders(id, base, {});
         CCLog("------------------------- applicationDidFinishLaunching 4");
         TalvoXMLParser* parser = TalvoXMLParser::createWithWallpaperID(wallpaperId, base.c_str());
-        // The playing package goes on, in its own folders.
-        if (!parser) return false;
+        // A configuration that cannot be read is as good as none: the
+        // playing package goes on, in its own folders, as for a package
+        // not installed (the reader said why).
+        if (!parser) {
+            m_lastStartMissing = true;
+            return false;
+        }
         usePackageFolders(id, base, parser->fileReferences());
         table = parser->parseXML();
         next = PackageSession::Folders::current();
     }
     if (!table) {
         // Not a package configuration: the scene controller needs a table,
-        // so it is not called, and the playing package keeps its folders.
+        // so it is not called, and the playing package keeps its folders,
+        // as for a package not installed.
         CCLog("runWallpaperWithID: the configuration of %s is not a wallpaper; scene controller not called",
               id.c_str());
-        return true;
+        m_lastStartMissing = true;
+        return false;
     }
     // Each package starts in an interpreter of its own, with nothing of the
     // package before it left registered: that one's session closes first,
