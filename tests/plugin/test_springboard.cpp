@@ -269,6 +269,15 @@ INSTANTIATE_TEST_SUITE_P(
                   "{root}/device/Documents/Talvo/software/wallpaper/wallpaper_item_779_zh_CN.xml is not a wallpaper's"},
                  "scenecontroller: package 4524",
                  {{"software/wallpaper/wallpaper_item_779_zh_CN.xml", "<beans><bean name=\"sky\"/></beans>\n"}}},
+        // Every package plays through the shared scene controller; a packages
+        // root without one says so of the package asked for.
+        HostCase{"SceneControllerMissing", "", "--frames 3 --packages {root}/empty --scenario {root}/steps.scenario",
+                 "1 message 780\n", "", 1,
+                 {"springboard: message for 780 answered, Status 0",
+                  "springboard: package 780 does not play as meant: the shared scene controller "
+                  "{root}/device/Documents/Talvo/script/scenecontroller.qjm is missing"},
+                 nullptr,
+                 {{"software/wallpaper/wallpaper_item_780_zh_CN.xml", "<beans><bean name=\"wallpaper_source\"/></beans>\n"}}},
         // The player's settings are checked as the host reads them.
         HostCase{"BadPlayerSettingNamed", "", "--frames 3", "", "swfplayer.call_depth_limit = deep\n", 0,
                  {"settings.conf:1: swfplayer.call_depth_limit wants a whole number from 1 to 10000; skipped"}, nullptr}),

@@ -202,7 +202,9 @@ std::string TalvoXMLParser::getStringFromFile(const std::string& path) {
 }
 
 std::string TalvoXMLParser::getScriptByType(const std::string& kind) {
-    return getStringFromFile(rootPath + "script/local/" + "script_type_" + kind + ".qjm");
+    const std::string path = rootPath + "script/local/" + "script_type_" + kind + ".qjm";
+    if (!isFile(path)) reportProblem("the shared type script " + path + " is missing");
+    return getStringFromFile(path);
 }
 
 std::string TalvoXMLParser::disguisedPath(const std::string& stored) {

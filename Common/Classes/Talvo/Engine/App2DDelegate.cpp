@@ -5,6 +5,7 @@
 #include "EngineHost.h"
 #include "PackageSession.h"
 #include "Foundation/PackageContract.h"
+#include "Foundation/PackageProblems.h"
 #include "Foundation/PathPolicy.h"
 #include "Foundation/SDKPaths.h"
 #include "TalvoXMLParser.h"
@@ -117,6 +118,17 @@ bool App2DDelegate::runWallpaperWithID(const char* wallpaperId, const char* root
         // as for a package not installed.
         CCLog("runWallpaperWithID: the configuration of %s is not a wallpaper; scene controller not called",
               id.c_str());
+        m_lastStartMissing = true;
+        return false;
+    }
+    // Every package plays through the shared scene controller: without it
+    // nothing would, and the playing package goes on as for a package not
+    // installed.
+    const std::string controller = base + sdk::package::kSharedScriptFolder + "/scenecontroller.qjm";
+    if (stat(controller.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        const std::string problem = "the shared scene controller " + controller + " is missing";
+        CCLog("runWallpaperWithID: package %s: %s", id.c_str(), problem.c_str());
+        sdk::package::reportProblem(id, problem);
         m_lastStartMissing = true;
         return false;
     }
