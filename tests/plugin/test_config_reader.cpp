@@ -329,6 +329,7 @@ TEST_F(ConfigReaderTest, ProblemsNameThePackageTheFileAndWhatIsWrong) {
         }
     }
     // A package that is whole has nothing to say.
+    write("script/local/script_type_background.qjm", "return function() end");
     write("36/sky.qjb", "picture");
     write(cfg + "36_zh_CN.xml", config(resource(prop("type", "background") + file("image", "36/sky.png.png"))));
     TalvoXMLParser* whole = TalvoXMLParser::createWithWallpaperID("36", packages.c_str());
