@@ -281,7 +281,7 @@ int refuseWhenServed(std::initializer_list<const char*> centres) {
     return 0;
 }
 
-std::string missingChosenPackage() {
+std::string chosenPackage() {
     std::string id = sdk::package::kDefaultPackageId;
     sdk::PlistValue prefs;
     if (sdk::readPropertyListFile(sdk::package::preferencesPath(), prefs, 1 << 20)) {
@@ -289,6 +289,11 @@ std::string missingChosenPackage() {
         if (v && v->kind == sdk::PlistValue::Kind::String) id = v->string;
         else if (v && v->isNumber()) id = v->numberText();
     }
+    return id;
+}
+
+std::string missingChosenPackage() {
+    const std::string id = chosenPackage();
     // An id that is no number is refused by the wallpaper, which says so.
     if (!sdk::package::isPackageId(id)) return "";
     std::error_code ec;

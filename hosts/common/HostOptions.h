@@ -73,8 +73,9 @@ constexpr int kExitAnotherHost = 4;
 int refuseWhenServed(std::initializer_list<const char*> centres);
 
 // The package the home screen shows first is the one the application
-// chose (its id in the shared preferences), else the default one. That
-// id when its configuration is not in the packages root, else "".
+// chose (its id in the shared preferences), else the default one.
+std::string chosenPackage();
+// That id when its configuration is not in the packages root, else "".
 std::string missingChosenPackage();
 
 }  // namespace host

@@ -6,6 +6,7 @@
 #include "Foundation/AllocatorSetting.h"
 #include "AppSupport/CPDistributedMessagingCenter.h"
 #include "Foundation/PackageContract.h"
+#include "Foundation/PackageProblems.h"
 #include "AudioCapture.h"
 #include "EAGL/EAGLContext.h"
 #include "FrameSink.h"
@@ -124,6 +125,7 @@ int main(int argc, char** argv) {
     // default one, when the chosen one is not installed; the run still did
     // not show what the device asked for.
     const std::string missing = opt.wallpaperClass == "TalvoWallpaperView" ? host::missingChosenPackage() : "";
+    const std::string chosen = opt.wallpaperClass == "TalvoWallpaperView" ? host::chosenPackage() : "";
     host::WallpaperStage stage(bundle);
     stage.setHomeScreen(home.get());
     // The application asks the home screen to restart over the messaging
@@ -198,5 +200,18 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!missing.empty()) host::hostLog("the package the device chose, %s, is not installed: exit code 1", missing.c_str());
-    return sink.failed() || !audioWritten || !missing.empty() ? 1 : 0;
+    // What kept a package from playing as meant, said where the run's
+    // summary is read rather than only among the engine's lines; the
+    // package the device chose ends the run as one not installed does.
+    bool chosenBroken = false;
+    for (const sdk::package::Problem& p : sdk::package::problems()) {
+        const bool first = missing.empty() && p.id == chosen;
+        if (first)
+            host::hostLog("the package the device chose, %s, does not play as meant: %s: exit code 1", p.id.c_str(),
+                          p.text.c_str());
+        else
+            host::hostLog("package %s does not play as meant: %s", p.id.c_str(), p.text.c_str());
+        chosenBroken = chosenBroken || first;
+    }
+    return sink.failed() || !audioWritten || !missing.empty() || chosenBroken ? 1 : 0;
 }

@@ -6,6 +6,8 @@
 #include "shaders/CCShaderCache.h"
 #include "support/CCPointExtension.h"
 
+#include <GLES2/gl2.h>
+
 NS_CC_BEGIN
 
 // An uninitialised gradient is black to black, transparent, with no
@@ -76,11 +78,56 @@ bool CCLayerGradient::initWithColor(const ccColor4B& start, const ccColor4B& end
     m_tAlongVector = v;
     m_bCompressedInterpolation = true;
     if (!CCLayerColor::initWithColor(ccc4(start.r, start.g, start.b, 255))) return false;
-    // A gradient across the screen changes by less than one colour step
-    // over many pixels: dithered, it shows no bands.
-    if (CCShaderCache* cache = CCShaderCache::sharedShaderCache())
-        if (CCGLProgram* dither = cache->programForKey(kCCShader_PositionColorDither)) setShaderProgram(dither);
     return true;
+}
+
+bool CCLayerGradient::needsDither()
+{
+    const float h = ccpLength(m_tAlongVector);
+    if (h == 0.0f) {
+        return false;
+    }
+    // The points the colour takes to go from one end to the other: the
+    // layer's extent along the gradient's direction.
+    const float extent = fabsf(m_obContentSize.width * m_tAlongVector.x / h) +
+                         fabsf(m_obContentSize.height * m_tAlongVector.y / h);
+    const float change[3] = {
+        fabsf(float(m_tDisplayedColor.r) - float(m_tEndColor.r)),
+        fabsf(float(m_tDisplayedColor.g) - float(m_tEndColor.g)),
+        fabsf(float(m_tDisplayedColor.b) - float(m_tEndColor.b)),
+    };
+    for (float steps : change) {
+        if (steps > 0.0f && steps < extent) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void CCLayerGradient::draw()
+{
+    // A gradient steep enough for every point to have a colour of its own,
+    // or one of a single colour, shows no bands and takes the plain
+    // shader, which the software rasteriser runs on a faster road; a
+    // shader a script set stays.
+    CCShaderCache* cache = CCShaderCache::sharedShaderCache();
+    CCGLProgram* plain = cache ? cache->programForKey(kCCShader_PositionColor) : nullptr;
+    CCGLProgram* dither = cache ? cache->programForKey(kCCShader_PositionColorDither) : nullptr;
+    CCGLProgram* current = getShaderProgram();
+    if (plain && dither && (current == plain || current == dither)) {
+        CCGLProgram* wanted = needsDither() ? dither : plain;
+        if (wanted != current) {
+            setShaderProgram(wanted);
+        }
+        if (wanted == dither) {
+            GLint viewport[4] = {0, 0, 0, 0};
+            glGetIntegerv(GL_VIEWPORT, viewport);
+            dither->use();
+            dither->setUniformLocationWith2f(dither->getUniformLocationForName("u_viewportSize"),
+                                             float(viewport[2]), float(viewport[3]));
+        }
+    }
+    CCLayerColor::draw();
 }
 
 void CCLayerGradient::updateColor()

@@ -34,6 +34,13 @@ public:
     virtual void setCompressedInterpolation(bool bCompressedInterpolation);
     virtual bool isCompressedInterpolation();
 
+    virtual void draw() override;
+
+    // True when a colour channel changes by less than one 8-bit step from
+    // one point to the next along the gradient, yet changes: rounded
+    // alike, those points would show as bands, so the layer is dithered.
+    bool needsDither();
+
 protected:
     virtual void updateColor() override;
 

@@ -157,7 +157,7 @@ bool CCShaderCache::loadDefaultShader(CCGLProgram* p, int type)
         p->addAttribute(kCCAttributeNameColor, kCCVertexAttrib_Color);
         break;
     case kCCShaderType_PositionColorDither:
-        ready = p->initWithVertexShaderByteArray(ccPositionColor_vert, ccPositionColorDither_frag);
+        ready = p->initWithVertexShaderByteArray(ccPositionColorDither_vert, ccPositionColorDither_frag);
         p->addAttribute(kCCAttributeNamePosition, kCCVertexAttrib_Position);
         p->addAttribute(kCCAttributeNameColor, kCCVertexAttrib_Color);
         break;

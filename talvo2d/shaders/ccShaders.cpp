@@ -65,10 +65,36 @@ const char* ccPositionColor_frag =
 // Per-vertex colour, dithered: a gradient's colour changes by less than
 // one 8-bit step over many pixels, and rounding each pixel alike shows
 // those steps as bands. Each pixel gets a fixed offset of under half a
-// step either way (the same pattern every frame, so frames stay
-// reproducible), which the blending scales by the colour's alpha: the
-// offset is divided by it so that what lands on the screen moves by the
-// same amount.
+// step either way (0.45 of one: a pixel a hair inside a colour the layer
+// names exactly, at its ends, still rounds to it), the same pattern
+// every frame so that frames stay reproducible. The blending scales the
+// offset by the colour's alpha, so it is divided by it first and what
+// lands on the screen moves by the same amount. The software rasteriser
+// runs every fragment shader but the plain one at a cost that grows with
+// each operation, and a wallpaper draws its gradients all day, so the
+// shader does the least it can: the pixel comes from where the vertex
+// lands on the surface, interpolated (gl_FragCoord alone costs as much
+// again), the pattern is one fraction of a dot product (a low-discrepancy
+// lattice: every offset equally often, neighbours far apart), and the
+// step, its division by alpha and the half step taken off are worked out
+// per vertex (exact for a layer of one alpha, close between two).
+const char* ccPositionColorDither_vert =
+    "attribute vec4 a_position;\n"
+    "attribute vec4 a_color;\n"
+    "uniform vec2 u_viewportSize;\n"
+    "\n"
+    "varying vec4 v_fragmentColor;\n"
+    "varying vec2 v_pixel;\n"
+    "varying float v_step;\n"
+    "\n"
+    "void main()\n"
+    "{\n"
+    "    gl_Position = CC_MVPMatrix * a_position;\n"
+    "    v_pixel = (gl_Position.xy / gl_Position.w * 0.5 + 0.5) * u_viewportSize;\n"
+    "    v_step = 0.9 / (255.0 * max(a_color.a, 0.25));\n"
+    "    v_fragmentColor = vec4(a_color.rgb - 0.5 * v_step, a_color.a);\n"
+    "}\n";
+
 const char* ccPositionColorDither_frag =
     "#ifdef GL_ES\n"
     "#ifdef GL_FRAGMENT_PRECISION_HIGH\n"
@@ -79,14 +105,13 @@ const char* ccPositionColorDither_frag =
     "#endif\n"
     "\n"
     "varying vec4 v_fragmentColor;\n"
+    "varying vec2 v_pixel;\n"
+    "varying float v_step;\n"
     "\n"
     "void main()\n"
     "{\n"
-    "    vec2 p = floor(gl_FragCoord.xy);\n"
-    "    float n = fract(52.9829189 * fract(dot(p, vec2(0.06711056, 0.00583715)))) - 0.5;\n"
-    "    float a = v_fragmentColor.a;\n"
-    "    vec3 c = v_fragmentColor.rgb + vec3(n / 255.0 / max(a, 0.25));\n"
-    "    gl_FragColor = vec4(clamp(c, 0.0, 1.0), a);\n"
+    "    float n = fract(dot(v_pixel, vec2(0.7548776662, 0.5698402910)));\n"
+    "    gl_FragColor = vec4(v_fragmentColor.rgb + n * v_step, v_fragmentColor.a);\n"
     "}\n";
 
 // Type 3: the texel itself.

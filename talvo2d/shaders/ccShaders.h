@@ -11,6 +11,7 @@ extern const char* ccPosition_uColor_frag;
 extern const char* ccPosition_uColor_vert;
 
 extern const char* ccPositionColor_frag;
+extern const char* ccPositionColorDither_vert;
 extern const char* ccPositionColorDither_frag;
 extern const char* ccPositionColor_vert;
 

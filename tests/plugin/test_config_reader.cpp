@@ -1,3 +1,4 @@
+#include "Foundation/PackageProblems.h"
 #include "ParserKeys.h"
 #include "TalvoXMLParser.h"
 #include "PluginTestBase.h"
@@ -5,6 +6,8 @@
 
 #include <fstream>
 #include <iterator>
+#include <regex>
+#include <sstream>
 
 using talvo2d::CCScriptValue;
 
@@ -289,4 +292,91 @@ TEST_F(ConfigReaderTest, OversizedConfigurationsAreRefused) {
     sdk::Settings::shared().removeKey("talvo.config_resource_limit");
     TalvoXMLParser::resourceLimit().reset();
     TalvoXMLParser::configurationSizeLimit().reset();
+}
+
+// What keeps a package from playing as meant is kept under its id, naming
+// the file and what is wrong, for the host to say where a person looks.
+TEST_F(ConfigReaderTest, ProblemsNameThePackageTheFileAndWhatIsWrong) {
+    const std::string cfg = "software/wallpaper/wallpaper_item_";
+    const struct {
+        const char* id;
+        std::string xml;
+        std::vector<std::string> said;  // {packages} is the packages root
+    } cases[] = {
+        {"31", "<beans><bean name=\"wallpaper_source\">\n<property name=\"id\" value=\"31\">\n</bean></beans>",
+         {"its configuration {packages}" + cfg + "31_zh_CN.xml is not well-formed XML (line 2, "
+          "XML_ERROR_MISMATCHED_ELEMENT)"}},
+        {"32", "<beans><bean name=\"other\"/></beans>",
+         {"its configuration {packages}" + cfg + "32_zh_CN.xml is not a wallpaper's"}},
+        {"33", config(resource(prop("type", "background") + file("image", "33/sky.png.png"))),
+         {"its picture {packages}33/sky.qjb is missing (its configuration names 33/sky.png.png)"}},
+        {"34", config(resource(prop("type", "dynamic") + file("image", "34/a.png.png") +
+                               file("script_file", "34/go.lua.lua"))),
+         {"its script {packages}34/go.qjm is missing (its configuration names 34/go.lua.lua)"}},
+        {"35", "", {"its configuration {packages}" + cfg + "35_zh_CN.xml holds no text"}},
+    };
+    write("34/a.qjb", "picture");
+    for (const auto& c : cases) {
+        write(cfg + c.id + "_zh_CN.xml", c.xml);
+        if (TalvoXMLParser* p = TalvoXMLParser::createWithWallpaperID(c.id, packages.c_str())) p->parseXML();
+        EXPECT_TRUE(sdk::package::hasProblem(c.id)) << c.id;
+        std::string kept;
+        for (const sdk::package::Problem& problem : sdk::package::problems())
+            if (problem.id == c.id) kept += problem.text + "\n";
+        for (std::string text : c.said) {
+            text.replace(text.find("{packages}"), 10, packages);
+            EXPECT_NE(kept.find(text), std::string::npos) << c.id << ": " << text << "\n" << kept;
+        }
+    }
+    // A package that is whole has nothing to say.
+    write("script/local/script_type_background.qjm", "return function() end");
+    write("36/sky.qjb", "picture");
+    write(cfg + "36_zh_CN.xml", config(resource(prop("type", "background") + file("image", "36/sky.png.png"))));
+    TalvoXMLParser* whole = TalvoXMLParser::createWithWallpaperID("36", packages.c_str());
+    ASSERT_NE(whole, nullptr);
+    EXPECT_NE(whole->parseXML(), nullptr);
+    EXPECT_FALSE(sdk::package::hasProblem("36"));
+}
+
+// The authors' page shows the example package's own files and the
+// reader's own table of disguised names, so that neither can drift from
+// what plays.
+TEST(AuthorsPage, ShowsTheExamplesFilesAndTheReadersDisguises) {
+    const std::string top = TALVO_SOURCE_DIR;
+    const std::string page = readFile(top + "/docs/making-a-wallpaper.md");
+    ASSERT_FALSE(page.empty());
+    // A listing is a fenced block whose first line names the file after
+    // the language: ```lua packages/4530/bubbles.qjm
+    std::istringstream lines(page);
+    std::string line, path, body;
+    std::vector<std::string> shown;
+    bool inside = false;
+    while (std::getline(lines, line)) {
+        if (!inside && line.rfind("```", 0) == 0) {
+            inside = true;
+            const size_t space = line.find(' ');
+            path = space == std::string::npos ? "" : line.substr(space + 1);
+            body.clear();
+        } else if (inside && line == "```") {
+            inside = false;
+            if (path.empty()) continue;
+            EXPECT_EQ(body, readFile(top + "/" + path)) << path;
+            shown.push_back(path);
+        } else if (inside) {
+            body += line + "\n";
+        }
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"packages/software/wallpaper/wallpaper_item_4530_zh_CN.xml",
+                                               "packages/4530/bubbles.qjm"}));
+    // Each row of the table, | `word` | `code` |, is what the reader does.
+    const std::regex row("\\| `([a-z0-9]+)` \\| `(qj[a-z])` \\|");
+    int rows = 0;
+    for (std::sregex_iterator it(page.begin(), page.end(), row), end; it != end; ++it, ++rows) {
+        const std::string word = (*it)[1], code = (*it)[2];
+        EXPECT_EQ(TalvoXMLParser::disguisedPath("4530/name." + word + ".abc"), "4530/name." + code) << word;
+    }
+    EXPECT_EQ(rows, 18);
+    // The examples the page gives in its text.
+    EXPECT_EQ(TalvoXMLParser::disguisedPath("4530/sea.png.png"), "4530/sea.qjb");
+    EXPECT_EQ(TalvoXMLParser::disguisedPath("4530/data.lua.lua"), "4530/dataqjj");
 }

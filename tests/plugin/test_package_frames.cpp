@@ -88,7 +88,11 @@ INSTANTIATE_TEST_SUITE_P(Packages, PackageFrames,
                                                        "background: resource 1 shows"},
                                            // Laid out under res/4528/ as the package format allows.
                                            PackageCase{"4528", "4528", "package-4528-noon",
-                                                       "noon: sun shown, cloud shown, hills shown"}),
+                                                       "noon: sun shown, cloud shown, hills shown"},
+                                           // The example of the package authors' page, its files as the
+                                           // page shows them.
+                                           PackageCase{"4530", "4530", "package-4530-bubbles",
+                                                       "bubbles: 12 bubbles rise from 320, 150"}),
                          [](const ::testing::TestParamInfo<PackageCase>& info) {
                              return std::string("Package") + info.param.id;
                          });

@@ -8,6 +8,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/wait.h>
@@ -156,6 +157,9 @@ struct HostCase {
     int exitCode;
     std::vector<const char*> shown;  // texts the log holds
     const char* once;                // a text the log holds exactly once, or null
+    // Files put into the device's packages root before the run: a
+    // package of the device's own, beside the project's.
+    std::vector<std::pair<const char*, const char*>> packageFiles = {};
 };
 
 void PrintTo(const HostCase& c, std::ostream* os) { *os << c.name; }
@@ -189,6 +193,8 @@ TEST_P(SpringboardRun, EndsAsDocumented) {
         ASSERT_TRUE(talvotest::writeAll(root + "/device/Library/Talvo/settings.conf", c.deviceSettings));
     }
     ASSERT_TRUE(talvotest::writeAll(root + "/empty/.keep", ""));
+    for (const auto& f : c.packageFiles)
+        ASSERT_TRUE(talvotest::writeAll(root + "/device/Documents/Talvo/" + f.first, f.second)) << f.first;
     const std::string command = bounded(talvotest::shellQuoted(TALVO_SPRINGBOARD) + " --device-root " +
                                         talvotest::shellQuoted(root + "/device") + " " +
                                         replacedRoot(c.args, talvotest::shellQuoted(root)));
@@ -226,6 +232,52 @@ INSTANTIATE_TEST_SUITE_P(
                  {"showWallpaperWithID: package 99999 is missing; package 4524 plays on",
                   "springboard: message for 99999 answered, Status 0"},
                  "scenecontroller: package 4524"},
+        // A package that cannot play as meant is named, with the file and
+        // what is wrong, among the host's last lines; when the device chose
+        // it the run ends as for a package not installed.
+        HostCase{"ChosenConfigurationNotWellFormed", "777", "--frames 3", "", "", 1,
+                 {"showWallpaperWithID: package 777 is missing; showing 4524", "scenecontroller: package 4524",
+                  "springboard: the package the device chose, 777, does not play as meant: its configuration "
+                  "{root}/device/Documents/Talvo/software/wallpaper/wallpaper_item_777_zh_CN.xml is not well-formed "
+                  "XML (line 2, XML_ERROR_MISMATCHED_ELEMENT): exit code 1"},
+                 nullptr,
+                 {{"software/wallpaper/wallpaper_item_777_zh_CN.xml",
+                   "<beans><bean name=\"wallpaper_source\">\n<property name=\"id\" value=\"777\">\n</bean></beans>\n"}}},
+        HostCase{"ChosenPackageFilesMissing", "778", "--frames 3", "", "", 1,
+                 {"scenecontroller: package 778",
+                  "springboard: the package the device chose, 778, does not play as meant: its picture "
+                  "{root}/device/Documents/Talvo/778/sky.qjb is missing (its configuration names 778/sky.png.png): "
+                  "exit code 1",
+                  "springboard: the package the device chose, 778, does not play as meant: its script "
+                  "{root}/device/Documents/Talvo/778/go.qjm is missing (its configuration names 778/go.lua.lua): "
+                  "exit code 1"},
+                 nullptr,
+                 {{"software/wallpaper/wallpaper_item_778_zh_CN.xml",
+                   "<beans><bean name=\"wallpaper_source\"><property name=\"id\" value=\"778\"/>"
+                   "<property name=\"resourceList\"><list><bean name=\"wallpaper_resource\">"
+                   "<property name=\"type\" value=\"dynamic\"/><property name=\"image\"><bean>"
+                   "<property name=\"path\" value=\"778/sky.png.png\"/></bean></property>"
+                   "<property name=\"script_file\"><bean><property name=\"path\" value=\"778/go.lua.lua\"/></bean>"
+                   "</property></bean></list></property></bean></beans>\n"}}},
+        // Switched to by a message, it is named too; the playing package
+        // goes on and the run's exit is the message's, as for a package
+        // not installed.
+        HostCase{"MessageForBrokenPackage", "", "--frames 6 --scenario {root}/steps.scenario", "2 message 779\n", "", 0,
+                 {"showWallpaperWithID: package 779 is missing; package 4524 plays on",
+                  "springboard: message for 779 answered, Status 0",
+                  "springboard: package 779 does not play as meant: its configuration "
+                  "{root}/device/Documents/Talvo/software/wallpaper/wallpaper_item_779_zh_CN.xml is not a wallpaper's"},
+                 "scenecontroller: package 4524",
+                 {{"software/wallpaper/wallpaper_item_779_zh_CN.xml", "<beans><bean name=\"sky\"/></beans>\n"}}},
+        // Every package plays through the shared scene controller; a packages
+        // root without one says so of the package asked for.
+        HostCase{"SceneControllerMissing", "", "--frames 3 --packages {root}/empty --scenario {root}/steps.scenario",
+                 "1 message 780\n", "", 1,
+                 {"springboard: message for 780 answered, Status 0",
+                  "springboard: package 780 does not play as meant: the shared scene controller "
+                  "{root}/device/Documents/Talvo/script/scenecontroller.qjm is missing"},
+                 nullptr,
+                 {{"software/wallpaper/wallpaper_item_780_zh_CN.xml", "<beans><bean name=\"wallpaper_source\"/></beans>\n"}}},
         // The player's settings are checked as the host reads them.
         HostCase{"BadPlayerSettingNamed", "", "--frames 3", "", "swfplayer.call_depth_limit = deep\n", 0,
                  {"settings.conf:1: swfplayer.call_depth_limit wants a whole number from 1 to 10000; skipped"}, nullptr}),

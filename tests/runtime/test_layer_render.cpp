@@ -8,6 +8,7 @@
 #include "layers_scenes_transitions_nodes/CCLayerColor.h"
 #include "layers_scenes_transitions_nodes/CCLayerGradient.h"
 #include "layers_scenes_transitions_nodes/CCLayerRGBA.h"
+#include "shaders/CCGLProgram.h"
 #include "shaders/CCShaderCache.h"
 
 using namespace talvo2d;
@@ -109,6 +110,42 @@ TEST_F(LayerRenderTest, AGentleGradientShowsNoBands)
         }
         EXPECT_LT(largestJump, 0.5);
     }
+}
+
+// Only a gradient that would show bands pays for the dither: one whose
+// every point has a colour of its own, or of one colour, takes the plain
+// shader; a shader set on the layer stays whatever it draws.
+TEST_F(LayerRenderTest, OnlyGradientsThatWouldShowBandsAreDithered)
+{
+    CCShaderCache* cache = CCShaderCache::sharedShaderCache();
+    CCGLProgram* plain = cache->programForKey(kCCShader_PositionColor);
+    CCGLProgram* dither = cache->programForKey(kCCShader_PositionColorDither);
+    const struct {
+        const char* name;
+        ccColor4B start, end;
+        float width, height, vx, vy;
+        bool dithered;
+    } cases[] = {
+        {"20 steps over 960 rows", ccc4(20, 10, 60, 255), ccc4(40, 20, 80, 255), 640, 960, 0, -1, true},
+        {"one colour", ccc4(20, 10, 60, 255), ccc4(20, 10, 60, 255), 640, 960, 0, -1, false},
+        {"255 steps over 200 rows", ccc4(0, 0, 0, 255), ccc4(255, 255, 255, 255), 640, 200, 0, -1, false},
+        {"255 steps over 200 columns, 960 rows", ccc4(0, 0, 0, 255), ccc4(255, 255, 255, 255), 200, 960, 1, 0, false},
+        {"one channel of three gentle", ccc4(0, 0, 0, 255), ccc4(255, 255, 30, 255), 640, 200, 0, -1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CCLayerGradient* g = CCLayerGradient::create(c.start, c.end, CCPointMake(c.vx, c.vy));
+        ASSERT_NE(g, nullptr);
+        g->setContentSize(CCSizeMake(c.width, c.height));
+        EXPECT_EQ(g->needsDither(), c.dithered);
+        g->draw();
+        EXPECT_EQ(g->getShaderProgram(), c.dithered ? dither : plain);
+    }
+    CCGLProgram* own = cache->programForKey(kCCShader_PositionTextureColor);
+    CCLayerGradient* g = CCLayerGradient::create(ccc4(20, 10, 60, 255), ccc4(40, 20, 80, 255));
+    g->setShaderProgram(own);
+    g->draw();
+    EXPECT_EQ(g->getShaderProgram(), own);
 }
 
 TEST_F(LayerRenderTest, ColourLayerFillsItsRectangleOnly)

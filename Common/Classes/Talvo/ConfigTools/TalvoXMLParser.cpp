@@ -4,6 +4,7 @@
 #include "AESCipher.h"
 #include "CipherLog.h"
 #include "Foundation/SDKLogVerbosity.h"
+#include "Foundation/PackageProblems.h"
 #include "Foundation/PathPolicy.h"
 #include "ParserKeys.h"
 #include "Foundation/SDKSettings.h"
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <sys/stat.h>
 #include <tinyxml2.h>
 
 using namespace talvo2d;
@@ -49,6 +51,19 @@ const Disguise kDisguises[] = {
 };
 
 CCScriptValue* str(const std::string& s) { return CCScriptValue::createString(s.c_str()); }
+
+bool isFile(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The path property of a file bean as the configuration spells it.
+const char* storedPathOf(const XMLElement* bean) {
+    for (const XMLElement* p = bean ? bean->FirstChildElement(dXMLNodeProperty) : nullptr; p;
+         p = p->NextSiblingElement(dXMLNodeProperty))
+        if (nameIs(p, dXMLNamePath)) return attr(p, dXMLAttrValue);
+    return "";
+}
 
 std::string recordText(CCScriptValue* record, const char* key) {
     CCScriptValue* v = record->getValueOfKey(key);
@@ -116,22 +131,37 @@ bool TalvoXMLParser::initWithWallpaperID(const char* wallpaperId, const char* ro
     delete xmlDoc;
     xmlDoc = new tinyxml2::XMLDocument(true, tinyxml2::PRESERVE_WHITESPACE);
     rootPath = root ? root : "";
-    const std::string text = getStringFromFile(getPathOfXMLWithID(wallpaperId));
+    packageId = wallpaperId ? wallpaperId : "";
+    configPath = getPathOfXMLWithID(wallpaperId);
+    const std::string text = getStringFromFile(configPath);
     if (text.empty()) {
         CCLog("XML_ERROR empty string");
+        reportProblem("its configuration " + configPath +
+                      " holds no text (empty, unreadable, or encrypted with another key)");
         return false;
     }
     if (text.size() > configurationSizeLimit().value()) {
         CCLog("XML_ERROR configuration of %zu bytes is over the limit of %llu", text.size(),
               static_cast<unsigned long long>(configurationSizeLimit().value()));
+        reportProblem("its configuration " + configPath + " is over the limit of " +
+                      std::to_string(configurationSizeLimit().value()) + " bytes (talvo.config_size_limit)");
         return false;
     }
     if (xmlDoc->Parse(text.c_str(), text.size()) != tinyxml2::XML_SUCCESS) {
-        CCLog("XML_ERROR parse failed");
+        const std::string where = "line " + std::to_string(xmlDoc->ErrorLineNum()) + ", " + xmlDoc->ErrorName();
+        CCLog("XML_ERROR parse failed: %s, %s", configPath.c_str(), where.c_str());
+        reportProblem("its configuration " + configPath + " is not well-formed XML (" + where + ")");
         return false;
     }
     CCLog("XML_SUCCESS");
     return true;
+}
+
+void TalvoXMLParser::reportProblem(const std::string& text) {
+    // The preview's and the host's parsers alike: whoever shows the
+    // package says why it does not play as meant.
+    CCLog("package %s: %s", packageId.c_str(), text.c_str());
+    if (!packageId.empty()) sdk::package::reportProblem(packageId, text);
 }
 
 std::string TalvoXMLParser::getPathOfXMLWithID(const char* wallpaperId) {
@@ -172,7 +202,9 @@ std::string TalvoXMLParser::getStringFromFile(const std::string& path) {
 }
 
 std::string TalvoXMLParser::getScriptByType(const std::string& kind) {
-    return getStringFromFile(rootPath + "script/local/" + "script_type_" + kind + ".qjm");
+    const std::string path = rootPath + "script/local/" + "script_type_" + kind + ".qjm";
+    if (!isFile(path)) reportProblem("the shared type script " + path + " is missing");
+    return getStringFromFile(path);
 }
 
 std::string TalvoXMLParser::disguisedPath(const std::string& stored) {
@@ -195,6 +227,8 @@ std::string TalvoXMLParser::parsePathOfFileBean(const XMLElement* bean) {
         // one that climbs with ".." is refused.
         if (sdk::leavesFolder(stored)) {
             CCLog("filePath refused (leaves the packages root): %s", stored.c_str());
+            reportProblem("its configuration " + configPath + " names " + stored +
+                          ", which leaves the packages root: refused");
             return std::string();
         }
         std::string path = rootPath + disguisedPath(stored);
@@ -230,9 +264,13 @@ CCScriptValue* TalvoXMLParser::parseXML() {
         return nullptr;
     }
     const XMLElement* root = xmlDoc->RootElement();
-    if (!root || std::strcmp(root->Name(), dXMLNodeBeans) != 0) return nullptr;
-    const XMLElement* bean = root->FirstChildElement(dXMLNodeBean);
-    if (!bean || !nameIs(bean, dXMLNameWallpaperSource)) return nullptr;
+    const XMLElement* bean =
+        root && std::strcmp(root->Name(), dXMLNodeBeans) == 0 ? root->FirstChildElement(dXMLNodeBean) : nullptr;
+    if (!bean || !nameIs(bean, dXMLNameWallpaperSource)) {
+        reportProblem("its configuration " + configPath +
+                      " is not a wallpaper's: it wants <beans> with a first <bean name=\"wallpaper_source\">");
+        return nullptr;
+    }
     CCLog("-------- wallpaper source parse begin");
     return parseWallpaperSource(bean);
 }
@@ -290,6 +328,9 @@ CCScriptValue* TalvoXMLParser::parseResourceList(const XMLElement* list) {
             if (++count > resourceLimit().value()) {
                 CCLog("XML_ERROR resource list of more than %llu resources refused",
                       static_cast<unsigned long long>(resourceLimit().value()));
+                reportProblem("its configuration " + configPath + " lists more than " +
+                              std::to_string(resourceLimit().value()) +
+                              " resources (talvo.config_resource_limit): refused");
                 return nullptr;
             }
         }
@@ -322,10 +363,12 @@ CCScriptValue* TalvoXMLParser::parseResourceBeanToParam(const XMLElement* bean) 
         if (std::strcmp(name, dXMLNameParamMap) == 0) continue;
         if (std::strcmp(name, dXMLNameScriptFile) == 0) {
             scriptPath = parsePathOfFileBean(p->FirstChildElement(dXMLNodeBean));
+            reportIfMissing("script", scriptPath, storedPathOf(p->FirstChildElement(dXMLNodeBean)));
             continue;
         }
         if (std::strcmp(name, dXMLNameImage) == 0) {
             localPath = parsePathOfFileBean(p->FirstChildElement(dXMLNodeBean));
+            reportIfMissing("picture", localPath, storedPathOf(p->FirstChildElement(dXMLNodeBean)));
             param->addObjectValue(dSVLTableKeyLocalPath, str(localPath));
             continue;
         }
@@ -368,6 +411,11 @@ CCScriptValue* TalvoXMLParser::parseResourceBeanToParam(const XMLElement* bean) 
     pair->addArrayValue(record);
     CCLog("-------- parseResourceBeanToParam end");
     return pair;
+}
+
+void TalvoXMLParser::reportIfMissing(const char* what, const std::string& path, const std::string& stored) {
+    if (path.empty() || isFile(path)) return;
+    reportProblem(std::string("its ") + what + " " + path + " is missing (its configuration names " + stored + ")");
 }
 
 CCScriptValue* TalvoXMLParser::parseFileProperty(const XMLElement* property) {

@@ -69,8 +69,15 @@ public:
     static sdk::SettingsLimit& resourceLimit();
 
 private:
+    // Logged, and kept for the host's summary under the package's id.
+    void reportProblem(const std::string& text);
+    // A picture or script the configuration names that is not there.
+    void reportIfMissing(const char* what, const std::string& path, const std::string& stored);
+
     tinyxml2::XMLDocument* xmlDoc;
     std::string rootPath;
+    std::string packageId;
+    std::string configPath;
 };
 
 #endif

@@ -5,6 +5,7 @@
 #include "EngineHost.h"
 #include "PackageSession.h"
 #include "Foundation/PackageContract.h"
+#include "Foundation/PackageProblems.h"
 #include "Foundation/PathPolicy.h"
 #include "Foundation/SDKPaths.h"
 #include "TalvoXMLParser.h"
@@ -100,18 +101,36 @@ bool App2DDelegate::runWallpaperWithID(const char* wallpaperId, const char* root
         usePackageFolders(id, base, {});
         CCLog("------------------------- applicationDidFinishLaunching 4");
         TalvoXMLParser* parser = TalvoXMLParser::createWithWallpaperID(wallpaperId, base.c_str());
-        // The playing package goes on, in its own folders.
-        if (!parser) return false;
+        // A configuration that cannot be read is as good as none: the
+        // playing package goes on, in its own folders, as for a package
+        // not installed (the reader said why).
+        if (!parser) {
+            m_lastStartMissing = true;
+            return false;
+        }
         usePackageFolders(id, base, parser->fileReferences());
         table = parser->parseXML();
         next = PackageSession::Folders::current();
     }
     if (!table) {
         // Not a package configuration: the scene controller needs a table,
-        // so it is not called, and the playing package keeps its folders.
+        // so it is not called, and the playing package keeps its folders,
+        // as for a package not installed.
         CCLog("runWallpaperWithID: the configuration of %s is not a wallpaper; scene controller not called",
               id.c_str());
-        return true;
+        m_lastStartMissing = true;
+        return false;
+    }
+    // Every package plays through the shared scene controller: without it
+    // nothing would, and the playing package goes on as for a package not
+    // installed.
+    const std::string controller = base + sdk::package::kSharedScriptFolder + "/scenecontroller.qjm";
+    if (stat(controller.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        const std::string problem = "the shared scene controller " + controller + " is missing";
+        CCLog("runWallpaperWithID: package %s: %s", id.c_str(), problem.c_str());
+        sdk::package::reportProblem(id, problem);
+        m_lastStartMissing = true;
+        return false;
     }
     // Each package starts in an interpreter of its own, with nothing of the
     // package before it left registered: that one's session closes first,

@@ -1,0 +1,31 @@
+#ifndef SDK_FOUNDATION_PACKAGEPROBLEMS_H
+#define SDK_FOUNDATION_PACKAGEPROBLEMS_H
+
+#include <string>
+#include <vector>
+
+namespace sdk {
+namespace package {
+
+// What kept a package from playing as its author meant it to: a
+// configuration that is not well-formed, a picture or a script it names
+// that is not there. The plug-in finds these deep among the engine's log
+// lines; the host says them again in its summary, one line each, where a
+// person looks.
+struct Problem {
+    std::string id;    // the package
+    std::string text;  // which file, and what is wrong with it
+};
+
+void reportProblem(const std::string& id, const std::string& text);
+
+// In the order reported; the same text for the same package once.
+std::vector<Problem> problems();
+
+// True when a problem was reported for the package id.
+bool hasProblem(const std::string& id);
+
+}  // namespace package
+}  // namespace sdk
+
+#endif
