@@ -107,8 +107,9 @@ CCObject::CCObject() : m_nLuaID(0), m_uReference(1), m_uAutoReleaseCount(0) {
     // wrap silently after 2^32 objects.
     static std::atomic<unsigned int> uObjectCount{0};
     m_uID = ++uObjectCount;
-    // An object a package's script makes counts against that package.
-    PackageMemory::charge(this, PackageMemory::kObjectBytes);
+    // An object a package's script makes counts against that package, and
+    // is listed as its own: its stop sees what is left of them.
+    PackageMemory::chargeObject(this);
 }
 
 CCObject::~CCObject() {
