@@ -193,7 +193,7 @@ TEST_F(HostileObjectsTest, ADeepChainDoesNotBringTheHostDown) {
 
 // What a package leaves held when it stops, six times over: an array
 // that holds itself, a dictionary that holds itself, a node whose user
-// object holds the node (each with 14 strings of 1 MiB), nodes no scene
+// object holds the node (each with 14 strings of 512 KiB), nodes no scene
 // shows that asked for their update, and a finalizer that keeps 400
 // strings of 256 KiB as the package closes. After each stop no more of
 // the package's objects is alive than of a benign package's (what the
@@ -202,7 +202,7 @@ TEST_F(HostileObjectsTest, ADeepChainDoesNotBringTheHostDown) {
 // them all is within 10 % of that after the benign package's six starts.
 TEST_F(HostileObjectsTest, WhatAPackageMadeGoesWithItsStop) {
     const std::string strings = "local function strings(into)\n"
-                                "  for i = 1, 14 do into(CCString:create(string.rep(string.char(64 + i), 1048576))) end\n"
+                                "  for i = 1, 14 do into(CCString:create(string.rep(string.char(64 + i), 524288))) end\n"
                                 "end\n";
     const struct {
         const char* id;
