@@ -2,6 +2,7 @@
 #include "CCLuaEngine.h"
 #include "HostilePackageFixture.h"
 #include "LuaBudget.h"
+#include "ResidentMemory.h"
 #include "ScriptPackage.h"
 #include "TalvoWallpaperView.h"
 #include "cocoa/CCArray.h"
@@ -15,23 +16,9 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <algorithm>
 #include <string>
 #include <vector>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define TALVO_ASAN_PURGE 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TALVO_ASAN_PURGE 1
-#endif
-#endif
-#ifdef TALVO_ASAN_PURGE
-extern "C" void __sanitizer_purge_allocator();
-#endif
 
 using namespace talvo2d;
 
@@ -64,21 +51,6 @@ CCObject* link(int level, CCObject* inner) {
     }
 }
 
-// The process's resident memory, in KiB, after the allocator gave back
-// what it holds freed (and, under the address sanitizer, its quarantine).
-long residentAfterRelease() {
-#ifdef TALVO_ASAN_PURGE
-    __sanitizer_purge_allocator();
-#endif
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.compare(0, 6, "VmRSS:") == 0) return std::atol(line.c_str() + 6);
-    return -1;
-}
 
 // The figures of the last stop line of package id in text (-1 when there
 // is none).
@@ -256,7 +228,7 @@ TEST_F(HostileObjectsTest, WhatAPackageMadeGoesWithItsStop) {
     }
     play("9110");
     const size_t benignLeft = mostAlive(benignAccounts);
-    const long benign = residentAfterRelease();
+    const long benign = talvotest::residentAfterRelease();
     const size_t n = sizeof(rows) / sizeof(rows[0]);
     std::vector<int> hostileAccounts;
     for (size_t k = 0; k <= 6 * n; ++k) {
@@ -279,7 +251,7 @@ TEST_F(HostileObjectsTest, WhatAPackageMadeGoesWithItsStop) {
     const size_t hostileLeft = mostAlive(hostileAccounts);
     std::printf("[objects] alive of a stopped package's: at most %zu (benign package: %zu)\n", hostileLeft, benignLeft);
     EXPECT_LE(hostileLeft, benignLeft) << "objects the packages made are alive";
-    const long hostile = residentAfterRelease();
+    const long hostile = talvotest::residentAfterRelease();
     std::printf("[figures] resident after six starts of each: %ld KiB (benign package, six starts: %ld KiB, %+.1f %%)\n",
                 hostile, benign, 100.0 * double(hostile - benign) / double(benign));
     EXPECT_LE(hostile, benign + benign / 10);
