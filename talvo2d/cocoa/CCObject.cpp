@@ -9,8 +9,76 @@
 #include "support/PackageMemory.h"
 
 #include <atomic>
+#include <cstdlib>
+#include <cstring>
 
 NS_CC_BEGIN
+
+namespace {
+
+// Objects whose last reference went while another object of this thread
+// was being destroyed. A container's destructor releases what it holds,
+// and each of those may be a container too: destroying them where they
+// drop would nest one destructor per level, and a chain a script builds
+// can be deep enough to overflow the stack. The outermost destruction
+// frees them one after the other instead. Plain thread-local values (no
+// destructor of their own): objects are still released while the process
+// exits, after the thread's objects with destructors are gone.
+struct DeathRow {
+    bool draining;
+    CCObject** slots;       // inline below, or on the heap once it outgrew it
+    unsigned int capacity;
+    unsigned int head, tail;  // first waiting, one past the last
+    CCObject* inlineSlots[32];
+};
+thread_local DeathRow t_deathRow = {false, nullptr, 0, 0, 0, {}};
+
+void queueForDeath(DeathRow& row, CCObject* object) {
+    if (!row.slots) {
+        row.slots = row.inlineSlots;
+        row.capacity = sizeof(row.inlineSlots) / sizeof(row.inlineSlots[0]);
+    }
+    if (row.tail == row.capacity) {
+        const unsigned int waiting = row.tail - row.head;
+        if (row.head >= row.capacity / 2) {
+            // Half of it already freed: move the waiting ones to the front.
+            std::memmove(row.slots, row.slots + row.head, waiting * sizeof(CCObject*));
+        } else {
+            const unsigned int grown = row.capacity * 2;
+            CCObject** slots = static_cast<CCObject**>(std::malloc(grown * sizeof(CCObject*)));
+            if (!slots) {
+                // No memory for the list: free this one here, nested.
+                delete object;
+                return;
+            }
+            std::memcpy(slots, row.slots + row.head, waiting * sizeof(CCObject*));
+            if (row.slots != row.inlineSlots) std::free(row.slots);
+            row.slots = slots;
+            row.capacity = grown;
+        }
+        row.head = 0;
+        row.tail = waiting;
+    }
+    row.slots[row.tail++] = object;
+}
+
+void destroy(CCObject* object) {
+    DeathRow& row = t_deathRow;
+    if (row.draining) {
+        queueForDeath(row, object);
+        return;
+    }
+    row.draining = true;
+    delete object;
+    while (row.head < row.tail) delete row.slots[row.head++];
+    if (row.slots && row.slots != row.inlineSlots) std::free(row.slots);
+    row.slots = nullptr;
+    row.capacity = 0;
+    row.head = row.tail = 0;
+    row.draining = false;
+}
+
+}  // namespace
 
 // Set while a container copies its elements: a class without its own
 // copy is then shared quietly instead of being reported.
@@ -39,8 +107,9 @@ CCObject::CCObject() : m_nLuaID(0), m_uReference(1), m_uAutoReleaseCount(0) {
     // wrap silently after 2^32 objects.
     static std::atomic<unsigned int> uObjectCount{0};
     m_uID = ++uObjectCount;
-    // An object a package's script makes counts against that package.
-    PackageMemory::charge(this, PackageMemory::kObjectBytes);
+    // An object a package's script makes counts against that package, and
+    // is listed as its own: its stop sees what is left of them.
+    PackageMemory::chargeObject(this);
 }
 
 CCObject::~CCObject() {
@@ -61,7 +130,7 @@ void CCObject::release() {
     CCAssert(m_uReference > 0, "reference count should greater than 0");
     if (m_uReference == 0) return;  // over-release in the application's flavour: ignore
     --m_uReference;
-    if (m_uReference == 0) delete this;
+    if (m_uReference == 0) destroy(this);
 }
 
 void CCObject::retain() {

@@ -21,6 +21,7 @@ struct Account {
 struct Charge {
     int account;
     size_t bytes;
+    bool object;  // the holder is an engine object the package made
 };
 
 struct Books {
@@ -136,7 +137,7 @@ bool PackageMemory::setCharge(int account, const void* holder, size_t bytes)
             s_charges.fetch_sub(1, std::memory_order_relaxed);
         }
     } else if (bytes > 0) {
-        b.charges.emplace(holder, Charge{account, bytes});
+        b.charges.emplace(holder, Charge{account, bytes, false});
         s_charges.fetch_add(1, std::memory_order_relaxed);
     }
     dropIfDone(b, account);
@@ -144,6 +145,27 @@ bool PackageMemory::setCharge(int account, const void* holder, size_t bytes)
 }
 
 void PackageMemory::charge(const void* holder, size_t bytes)
+{
+    chargeAs(holder, bytes, false);
+}
+
+void PackageMemory::chargeObject(const void* object)
+{
+    chargeAs(object, kObjectBytes, true);
+}
+
+std::vector<const void*> PackageMemory::objectsOf(int account)
+{
+    std::vector<const void*> out;
+    if (account == 0) return out;
+    Books& b = books();
+    std::lock_guard<std::mutex> lock(b.mutex);
+    for (const auto& entry : b.charges)
+        if (entry.second.object && entry.second.account == account) out.push_back(entry.first);
+    return out;
+}
+
+void PackageMemory::chargeAs(const void* holder, size_t bytes, bool object)
 {
     const int id = t_active;
     if (id == 0 || !holder) return;
@@ -155,10 +177,11 @@ void PackageMemory::charge(const void* holder, size_t bytes)
         if (account == b.accounts.end()) return;
         auto found = b.charges.find(holder);
         if (found == b.charges.end()) {
-            b.charges.emplace(holder, Charge{id, bytes});
+            b.charges.emplace(holder, Charge{id, bytes, object});
             s_charges.fetch_add(1, std::memory_order_relaxed);
         } else if (found->second.account == id) {
             found->second.bytes += bytes;
+            found->second.object = found->second.object || object;
         } else {
             return;  // the holder is another package's
         }

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <vector>
 
 namespace talvo2d {
 
@@ -47,6 +48,15 @@ public:
     // Gives back everything charged for the holder (it is going).
     static void release(const void* holder);
 
+    // charge() for an engine object as it is made, of kObjectBytes: the
+    // account also lists it among the objects its package made, which
+    // the package's stop looks at (objectsOf). Nothing when no account is
+    // active on this thread.
+    static void chargeObject(const void* object);
+    // The engine objects made while the account was active that are still
+    // alive, in no particular order (none once the account is gone).
+    static std::vector<const void*> objectsOf(int account);
+
     // Sets what the holder costs the account, more or less than before,
     // whichever account is active: for holders whose contents grow and
     // shrink (a playing movie's heap) and that refuse their own growth
@@ -54,6 +64,9 @@ public:
     // when a rise would take the account past its limit or the account is
     // closed; 0 gives everything back.
     static bool setCharge(int account, const void* holder, size_t bytes);
+
+private:
+    static void chargeAs(const void* holder, size_t bytes, bool object);
 };
 
 }  // namespace talvo2d

@@ -11,6 +11,7 @@
 #include "OpenAL/AudioOutput.h"
 #include "HostilePackageFixture.h"
 #include "PluginTestBase.h"
+#include "ResidentMemory.h"
 #include "ScriptPackage.h"
 #include "SimpleAudioEngine.h"
 #include "TalvoWallpaperView.h"
@@ -25,21 +26,6 @@
 #include <cstdio>
 #include <fstream>
 #include <vector>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define TALVO_ASAN_PURGE 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TALVO_ASAN_PURGE 1
-#endif
-#endif
-#ifdef TALVO_ASAN_PURGE
-// The sanitizer's runtime drains its quarantine and gives its free memory
-// back (its header is not installed with every compiler).
-extern "C" void __sanitizer_purge_allocator();
-#endif
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -252,26 +238,6 @@ TEST_F(HostileCloseTest, TheCloseIsBoundedAndTakesEverythingWithIt) {
     view->release();
 }
 
-namespace {
-
-// The process's resident memory, in KiB, after the allocator gave back
-// what it holds freed (and, under the address sanitizer, its quarantine).
-long residentAfterRelease() {
-#ifdef TALVO_ASAN_PURGE
-    __sanitizer_purge_allocator();
-#endif
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.compare(0, 6, "VmRSS:") == 0) return std::atol(line.c_str() + 6);
-    return -1;
-}
-
-}  // namespace
-
 // A package whose scene holds 24 MiB and whose layer pushes a scene of its
 // own as it leaves, started six times: each stop gives the scene stack
 // back as the host had it, so nothing of the package stays below the
@@ -325,7 +291,7 @@ TEST_F(HostileCloseTest, ASceneLeftInTheStackGoesWithItsPackage) {
         r.pixels = pixels;
         EXPECT_FALSE(r.pixels.empty()) << "a frame of the default package after " << id;
         r.scenes = talvo2d::CCDirector::sharedDirector()->getScenesStack()->count();
-        r.resident = residentAfterRelease();
+        r.resident = talvotest::residentAfterRelease();
         return r;
     };
     // The benign run comes first: what any first start loads is on its

@@ -24,9 +24,13 @@
 #include "script_support/CCScriptEngineManager.h"
 #include "support/CCNotificationCenter.h"
 #include "support/PackageMemory.h"
+#include "support/PackageObjects.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <memory>
+#include <vector>
 
 using namespace talvo2d;
 
@@ -49,6 +53,11 @@ PackageSession* s_playing = nullptr;
 int s_sessions = 0;
 
 std::atomic<size_t> s_trimThreshold{PackageSession::kDefaultTrimThreshold};
+
+// Accounts of stopped packages whose objects the host still held at their
+// stop (their last picture, until the next package's replaces it): looked
+// at again at every stop, until none of their objects is left.
+std::vector<int> s_accountsLeft;
 
 void forgetHostState() {
     HostEngineState::forget();
@@ -156,6 +165,19 @@ void PackageSession::forgetScriptHandlers(CCNode* node) {
     }
 }
 
+void PackageSession::collectObjects(int account, CloseFigures& figures) {
+    std::vector<int> accounts;
+    accounts.swap(s_accountsLeft);
+    if (account != 0) accounts.push_back(account);
+    for (int each : accounts) {
+        const PackageObjects::Figures collected = PackageObjects::collect(each);
+        figures.objectsReleased += collected.released;
+        figures.targetsUnscheduled += collected.unscheduled;
+        figures.objectsLeft += collected.left;
+        if (collected.left > 0) s_accountsLeft.push_back(each);
+    }
+}
+
 void PackageSession::stop() {
     if (!m_playing) return;
     const auto began = std::chrono::steady_clock::now();
@@ -173,6 +195,8 @@ void PackageSession::stop() {
     CCDirector* director = CCDirector::sharedDirector();
     CCScene* scene = director->getRunningScene();
     CloseFigures figures;
+    int account = 0;
+    auto closePeak = std::make_shared<size_t>(0);
     // The running scene leaves with its package, and its exit and cleanup
     // reach the package's own handlers (where a package saves its state)
     // in its own interpreter, within the budget of the close that follows.
@@ -181,7 +205,15 @@ void PackageSession::stop() {
         lua_State* L = engine->getLuaStack()->getLuaState();
         talvo_lua::LuaBudget::beginClose(L);
         if (talvo_lua::LuaBudget* budget = talvo_lua::LuaBudget::of(L)) {
-            figures.heldBytes = budget->memoryPeak() + PackageMemory::peak(budget->engineAccount());
+            account = budget->engineAccount();
+            figures.heldBytes = budget->memoryPeak() + PackageMemory::peak(account);
+            // What the close itself makes (its last events, its finalizers)
+            // counts as well: the most it held is known after its last
+            // finalizer. Shared, since the interpreter could outlive this call.
+            talvo_lua::LuaBudget::atClose(L, [closePeak, account](lua_State* S) {
+                if (talvo_lua::LuaBudget* b = talvo_lua::LuaBudget::of(S))
+                    *closePeak = b->memoryPeak() + PackageMemory::peak(account);
+            });
         }
         if (const size_t files = talvo_lua::LuaOpenFiles::count(L))
             CCLog("PackageSession: package %s holds %zu file(s) open; they close with its interpreter", m_id.c_str(),
@@ -222,6 +254,11 @@ void PackageSession::stop() {
     // view and the rest go back to how the host set them.
     HostEngineState::restore(forgetScriptHandlers);
     CCPoolManager::sharedPoolManager()->pop();
+    figures.heldBytes = std::max(figures.heldBytes, *closePeak);
+    // Last, once every name-keyed holder has let go: the package's objects
+    // that something still holds (a cycle among them, a scheduler) go;
+    // what the host keeps of them is looked at again at the next stops.
+    collectObjects(account, figures);
 #ifdef __GLIBC__
     // The package's memory is free now. The allocator keeps freed pages for
     // the process unless asked; giving them back costs the close a few
@@ -235,7 +272,12 @@ void PackageSession::stop() {
 #endif
     figures.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
     m_lastClose = figures;
-    CCLog("PackageSession: package %s stopped in %.1f ms; it held %zu KiB at most%s", m_id.c_str(), figures.ms,
-          figures.heldBytes >> 10, figures.trimmed ? "; its pages are given back" : "");
+    CCLog("PackageSession: package %s stopped in %.1f ms; it held %zu KiB at most; %u object(s) it left were "
+          "released, %u target(s) unscheduled%s",
+          m_id.c_str(), figures.ms, figures.heldBytes >> 10, figures.objectsReleased, figures.targetsUnscheduled,
+          figures.trimmed ? "; its pages are given back" : "");
+    if (figures.objectsLeft > 0)
+        CCLog("PackageSession: %u object(s) of stopped packages are still held by the host; looked at again at the "
+              "next stop", figures.objectsLeft);
     m_id.clear();
 }

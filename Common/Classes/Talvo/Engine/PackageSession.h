@@ -57,8 +57,11 @@ public:
     // benches.
     struct CloseFigures {
         double ms = 0;            // the whole stop, wall time
-        size_t heldBytes = 0;     // the most the package held at once (Lua and engine)
+        size_t heldBytes = 0;     // the most the package held at once (Lua and engine), its close included
         bool trimmed = false;     // whether the allocator was asked to give pages back
+        unsigned int objectsReleased = 0;     // objects it made that were still held, let go
+        unsigned int targetsUnscheduled = 0;  // of its objects, those a scheduler still called
+        unsigned int objectsLeft = 0;         // objects it made that the host still holds
     };
 
     PackageSession();
@@ -96,6 +99,10 @@ public:
 private:
     // The host's state (once per director), then the package's interpreter.
     void takeHostState();
+    // Lets go of what is left of the objects the account's package made,
+    // and of those of packages stopped before whose objects the host held
+    // at their stop; adds the figures.
+    static void collectObjects(int account, CloseFigures& figures);
     // Removes the script side of a node and its children.
     static void forgetScriptHandlers(talvo2d::CCNode* node);
 

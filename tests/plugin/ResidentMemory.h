@@ -1,0 +1,46 @@
+#ifndef TESTS_PLUGIN_RESIDENTMEMORY_H
+#define TESTS_PLUGIN_RESIDENTMEMORY_H
+
+// The process's resident size, for the rows that compare a hostile
+// package's memory with a benign one's in the same process.
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define TALVO_ASAN_PURGE 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TALVO_ASAN_PURGE 1
+#endif
+#endif
+#ifdef TALVO_ASAN_PURGE
+// The sanitizer's runtime drains its quarantine and gives its free memory
+// back (its header is not installed with every compiler).
+extern "C" void __sanitizer_purge_allocator();
+#endif
+
+namespace talvotest {
+
+// The process's resident memory, in KiB, after the allocator gave back
+// what it holds freed (and, under the address sanitizer, its quarantine).
+inline long residentAfterRelease() {
+#ifdef TALVO_ASAN_PURGE
+    __sanitizer_purge_allocator();
+#endif
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.compare(0, 6, "VmRSS:") == 0) return std::atol(line.c_str() + 6);
+    return -1;
+}
+
+}  // namespace talvotest
+
+#endif

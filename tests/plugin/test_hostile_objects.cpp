@@ -1,0 +1,259 @@
+#include "CCDirector.h"
+#include "CCLuaEngine.h"
+#include "HostilePackageFixture.h"
+#include "LuaBudget.h"
+#include "ResidentMemory.h"
+#include "ScriptPackage.h"
+#include "TalvoWallpaperView.h"
+#include "cocoa/CCArray.h"
+#include "cocoa/CCDictionary.h"
+#include "cocoa/CCSet.h"
+#include "cocoa/CCString.h"
+#include "lua.hpp"
+#include "support/PackageMemory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+using namespace talvo2d;
+
+namespace {
+
+const int kMillion = 1000000;
+// Deep enough to have overflowed the stack of either build.
+const int kPackageDepth = 250000;
+
+// Each link of a chain holds the one made before it: arrays, dictionaries
+// and sets in turn.
+CCObject* link(int level, CCObject* inner) {
+    switch (level % 3) {
+    case 0: {
+        CCArray* a = new CCArray();
+        a->init();
+        a->addObject(inner);
+        return a;
+    }
+    case 1: {
+        CCDictionary* d = new CCDictionary();
+        d->setObject(inner, "inner");
+        return d;
+    }
+    default: {
+        CCSet* s = new CCSet();
+        s->addObject(inner);
+        return s;
+    }
+    }
+}
+
+
+// The figures of the last stop line of package id in text (-1 when there
+// is none).
+struct StopFigures {
+    long held = -1, released = -1, unscheduled = -1;
+};
+StopFigures lastStop(const std::string& text, const std::string& id) {
+    StopFigures f;
+    const std::string head = "PackageSession: package " + id + " stopped in ";
+    const size_t line = text.rfind(head);
+    if (line == std::string::npos) return f;
+    double ms;
+    long held, released, unscheduled;
+    if (std::sscanf(text.c_str() + line + head.size(),
+                    "%lf ms; it held %ld KiB at most; %ld object(s) it left were released, %ld target(s) unscheduled",
+                    &ms, &held, &released, &unscheduled) == 4) {
+        f.held = held;
+        f.released = released;
+        f.unscheduled = unscheduled;
+    }
+    return f;
+}
+
+}  // namespace
+
+// The release of a chain of a million containers, each holding the one
+// before, frees them one after the other instead of one destructor inside
+// the other: the stack does not grow with the depth. The same for the
+// packages' chains below, whose depth is the least that took the host
+// down before (a script's million links cost the sanitizer build half a
+// minute each).
+TEST(DeepObjectChains, AMillionLinksAreReleasedWithoutRecursion) {
+    CCString* deepest = new CCString("the bottom");
+    CCObject* chain = deepest;
+    for (int i = 0; i < kMillion; ++i) {
+        CCObject* outer = link(i, chain);
+        chain->release();  // the outer link holds it now
+        chain = outer;
+    }
+    deepest->retain();
+    chain->release();
+    EXPECT_EQ(deepest->retainCount(), 1u) << "every link went";
+    deepest->release();
+}
+
+// Hostile packages played by the engine's wallpaper view in this process.
+class HostileObjectsTest : public HostilePackageFixture {
+protected:
+    void SetUp() override {
+        HostilePackageFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        // A million links cost the script time and memory of their own:
+        // only the depth is on trial here.
+        useSetting("lua.setup_time_limit_ms", "600000");
+        useSetting("lua.call_time_limit_ms", "600000");
+        useSetting("lua.memory_limit", std::to_string(512 << 20));
+        useSetting("lua.engine_memory_limit", std::to_string(1024 << 20));
+    }
+    static lua_State* packageState() { return CCLuaEngine::defaultEngine()->getLuaStack()->getLuaState(); }
+    static int account() { return talvo_lua::LuaBudget::of(packageState())->engineAccount(); }
+};
+
+// A deep chain a package drops, from its start, from its exit handler,
+// or after the property-list writer refused it as nested too deep: its
+// stop (or the next frame) frees it, and the host goes on.
+TEST_F(HostileObjectsTest, ADeepChainDoesNotBringTheHostDown) {
+    // Each link is made after the one that holds it: the first one made
+    // is the last one a pool releases, with the whole chain below it.
+    const std::string chain = "local function chain(make, add)\n"
+                              "  local first = make() local c = first\n"
+                              "  for i = 1, " + std::to_string(kPackageDepth) + " do local o = make() add(c, o) c = o end\n"
+                              "  return first\n"
+                              "end\n"
+                              "local function array() return CCArray:create() end\n"
+                              "local function dictionary() return CCDictionary:create() end\n"
+                              "local function put(o, c) o:addObject(c) end\n"
+                              "local function set(o, c) o:setObject(c, 'inner') end\n";
+    const struct {
+        const char* id;
+        const char* setup;
+    } rows[] = {
+        {"9101", "chain(array, put)"},
+        {"9102",
+         "sceneControllerLayer():registerScriptHandler(function(event)\n"
+         "  if event == 'exit' then chain(dictionary, set) end\n"
+         "end)"},
+        {"9103", "local deep = chain(dictionary, set)\n"
+                 "local written, why = pcall(function() return deep:writeToFile('deep.plist') end)\n"
+                 "refused = not written and tostring(why)"},
+    };
+    for (const auto& row : rows)
+        ASSERT_TRUE(scriptpackage::write(talvoRoot, row.id, chain + row.setup)) << row.id;
+    TalvoWallpaperView* view = makeView();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.id);
+        ASSERT_EQ(show(view, row.id), 1) << all();
+        EXPECT_EQ(scenePackage(), row.id);
+        if (std::string(row.id) == "9103") {
+            lua_getglobal(packageState(), "refused");
+            const char* why = lua_tostring(packageState(), -1);
+            EXPECT_NE(std::string(why ? why : "").find("nested deeper than"), std::string::npos) << (why ? why : "");
+            lua_pop(packageState(), 1);
+        }
+        step(2);
+        EXPECT_EQ(show(view, "4525"), 1) << all();
+        const int frames = presented;
+        step(3);
+        EXPECT_GT(presented, frames) << "frames go on after the chain went";
+    }
+    view->release();
+}
+
+// What a package leaves held when it stops, six times over: an array
+// that holds itself, a dictionary that holds itself, a node whose user
+// object holds the node (each with 14 strings of 512 KiB), nodes no scene
+// shows that asked for their update, and a finalizer that keeps 400
+// strings of 256 KiB as the package closes. After each stop no more of
+// the package's objects is alive than of a benign package's (what the
+// host keeps: its caches, the last picture), the stop's line names what
+// was released and unscheduled, and the process's resident size after
+// them all is within 10 % of that after the benign package's six starts.
+TEST_F(HostileObjectsTest, WhatAPackageMadeGoesWithItsStop) {
+    const std::string strings = "local function strings(into)\n"
+                                "  for i = 1, 14 do into(CCString:create(string.rep(string.char(64 + i), 524288))) end\n"
+                                "end\n";
+    const struct {
+        const char* id;
+        const char* setup;
+        long released;     // at least as many objects released at the stop
+        long unscheduled;  // at least as many targets unscheduled
+        long held;         // at least as many KiB held
+    } rows[] = {
+        {"9111", "local a = CCArray:create() a:addObject(a) strings(function(s) a:addObject(s) end)", 15, 0, 0},
+        {"9112",
+         "local d = CCDictionary:create() d:setObject(d, 'self')\n"
+         "local n = 0 strings(function(s) n = n + 1 d:setObject(s, 'k' .. n) end)",
+         15, 0, 0},
+        {"9113",
+         "local node = CCNode:create() local a = CCArray:create() a:addObject(node) node:setUserObject(a)\n"
+         "strings(function(s) a:addObject(s) end)",
+         16, 0, 0},
+        {"9114",
+         "for i = 1, 2000 do local n = CCNode:create() n:scheduleUpdate() end\n"
+         "local n = CCNode:create() n:scheduleUpdate() local a = CCArray:create() n:setUserObject(a)\n"
+         "strings(function(s) a:addObject(s) end)",
+         2001, 2001, 0},
+        {"9115",
+         "keep = newproxy(true) getmetatable(keep).__gc = function()\n"
+         "  for i = 1, 200 do CCString:create(('r'):rep(262144)):retain() end\n"
+         "end",
+         0, 0, 200 * 256},
+    };
+    // The same strings made and dropped.
+    ASSERT_TRUE(scriptpackage::write(talvoRoot, "9110", strings + "strings(function(s) end)"));
+    for (const auto& row : rows) ASSERT_TRUE(scriptpackage::write(talvoRoot, row.id, strings + row.setup)) << row.id;
+    TalvoWallpaperView* view = makeView();
+    // Plays the package until the next one replaces it; answers its account.
+    auto play = [&](const char* id) {
+        EXPECT_EQ(show(view, id), 1) << all();
+        const int played = account();
+        step(2);
+        return played;
+    };
+    // The most objects any of the packages' accounts has alive: what the
+    // host keeps of a stopped package until the next stops.
+    auto mostAlive = [](const std::vector<int>& accounts) {
+        size_t most = 0;
+        for (int each : accounts) most = std::max(most, PackageMemory::objectsOf(each).size());
+        return most;
+    };
+    std::vector<int> benignAccounts;
+    for (int i = 0; i < 6; ++i) {
+        benignAccounts.push_back(play("9110"));
+        play("4524");
+    }
+    play("9110");
+    const size_t benignLeft = mostAlive(benignAccounts);
+    const long benign = talvotest::residentAfterRelease();
+    const size_t n = sizeof(rows) / sizeof(rows[0]);
+    std::vector<int> hostileAccounts;
+    for (size_t k = 0; k <= 6 * n; ++k) {
+        // Each row six times, then the default package.
+        const int made = play(k < 6 * n ? rows[k % n].id : "4524");
+        if (k < 6 * n) hostileAccounts.push_back(made);
+        if (k == 0) continue;
+        const auto& row = rows[(k - 1) % n];
+        SCOPED_TRACE(row.id);
+        const StopFigures stop = lastStop(all(), row.id);
+        EXPECT_GE(stop.released, row.released) << "objects released at the stop";
+        EXPECT_GE(stop.unscheduled, row.unscheduled) << "targets unscheduled at the stop";
+        EXPECT_GE(stop.held, row.held) << "what the close made counts in what the package held";
+        if (k <= n)
+            std::printf("[objects] %s: held %ld KiB, %ld released, %ld unscheduled\n", row.id, stop.held,
+                        stop.released, stop.unscheduled);
+    }
+    // The next stop looks again at what the host held at the last one.
+    play("9110");
+    const size_t hostileLeft = mostAlive(hostileAccounts);
+    std::printf("[objects] alive of a stopped package's: at most %zu (benign package: %zu)\n", hostileLeft, benignLeft);
+    EXPECT_LE(hostileLeft, benignLeft) << "objects the packages made are alive";
+    const long hostile = talvotest::residentAfterRelease();
+    std::printf("[figures] resident after six starts of each: %ld KiB (benign package, six starts: %ld KiB, %+.1f %%)\n",
+                hostile, benign, 100.0 * double(hostile - benign) / double(benign));
+    EXPECT_LE(hostile, benign + benign / 10);
+    view->release();
+}
