@@ -180,7 +180,7 @@ void CPDistributedMessagingCenter::purgeCenters() {
 }
 
 sdk::SettingsLimit& CPDistributedMessagingCenter::clientTimeout() {
-    static sdk::SettingsLimit limit("talvo.message_client_timeout_ms", 1000);
+    static sdk::SettingsLimit limit("talvo.message_client_timeout_ms");
     return limit;
 }
 

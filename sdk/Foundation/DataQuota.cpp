@@ -16,7 +16,7 @@ namespace sdk {
 
 SettingsLimit& writableQuotaLimit()
 {
-    static SettingsLimit limit("talvo.package_data_quota", uint64_t(64) << 20);
+    static SettingsLimit limit("talvo.package_data_quota");
     return limit;
 }
 

@@ -24,12 +24,12 @@ constexpr size_t kMaxStoreBytes = size_t(8) << 20;
 // refused at the write, so the file always reads back and no stored key
 // is lost to one oversized value.
 sdk::SettingsLimit& valueLimit() {
-    static sdk::SettingsLimit limit("talvo2d.user_default_value_limit", uint64_t(1) << 20);
+    static sdk::SettingsLimit limit("talvo2d.user_default_value_limit");
     return limit;
 }
 
 sdk::SettingsLimit& storeLimit() {
-    static sdk::SettingsLimit limit("talvo2d.user_default_store_limit", uint64_t(4) << 20);
+    static sdk::SettingsLimit limit("talvo2d.user_default_store_limit");
     return limit;
 }
 

@@ -5,15 +5,23 @@
 #include <string>
 #include <vector>
 
+#include "Foundation/SDKSettings.h"
+
 namespace talvopapers {
 
 // What an archive may hold. Archives come from the download servers, so
-// every entry is checked before anything is written.
+// every entry is checked before anything is written. The settings keys
+// below may change the three numbers; their defaults are the settings
+// table's.
 struct UnzipLimits {
-    size_t maxEntries = 20000;
-    uint64_t maxTotalBytes = uint64_t(1) << 30;
+    static constexpr const char* kMaxEntriesKey = "catalogue.unzip_max_entries";
+    static constexpr const char* kMaxBytesKey = "catalogue.unzip_max_bytes";
+    static constexpr const char* kMaxRatioKey = "catalogue.unzip_max_ratio";
+
+    size_t maxEntries = size_t(sdk::Settings::defaultWholeNumber(kMaxEntriesKey));
+    uint64_t maxTotalBytes = sdk::Settings::defaultWholeNumber(kMaxBytesKey);
     // Uncompressed : compressed of one entry (entries under 1 MiB are not held to it).
-    double maxRatio = 200.0;
+    double maxRatio = sdk::Settings::defaultPositiveNumber(kMaxRatioKey);
     // Top folders of the destination an archive may not write into.
     std::vector<std::string> refusedTopFolders;
     // The package the archive installs, "" for none. With one, an entry
@@ -24,8 +32,7 @@ struct UnzipLimits {
     // recorded there, and the files unpacked are recorded as its own (and
     // taken out of any other record).
     std::string ownerId;
-    // The limits from the settings file ("catalogue.unzip_max_entries",
-    // "catalogue.unzip_max_bytes", "catalogue.unzip_max_ratio").
+    // The limits from the settings file (the keys above).
     static UnzipLimits fromSettings();
 };
 
