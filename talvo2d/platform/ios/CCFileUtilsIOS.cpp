@@ -465,11 +465,11 @@ bool CCFileUtilsIOS::writeToFile(CCDictionary* dict, const std::string& fullPath
         CCLog("talvo2d: writeToFile: refused to write outside the writable folder: %s", fullPath.c_str());
         return false;
     }
-    // A folder already at its quota on disk takes no more files.
-    if (!sdk::writableRoomFor(target, 0)) return false;
-    // The serialisation stops once it would hold more than the quota
-    // leaves for the file.
-    const uint64_t room = sdk::writableRoomLeft(target);
+    // The folder is measured once: a folder already at its quota takes no
+    // more files, and the serialisation stops once it would hold more
+    // than the quota leaves for the file.
+    uint64_t room = 0;
+    if (!sdk::writableRoomBefore(target, &room)) return false;
     const uint64_t nodes = sdk::PlistPrecheckLimits().maxNodes;
     PlistXmlWriter writer(room, nodes);
     std::string xml;
@@ -483,7 +483,7 @@ bool CCFileUtilsIOS::writeToFile(CCDictionary* dict, const std::string& fullPath
         }
         return false;
     }
-    if (!sdk::writableRoomFor(target, xml.size()) ||
+    if (!sdk::writableRoomTaken(target, xml.size()) ||
         !sdk::writeFileAtomically(target, reinterpret_cast<const uint8_t*>(xml.data()), xml.size())) {
         CCLog("talvo2d: writeToFile: could not write %s", fullPath.c_str());
         return false;
