@@ -30,17 +30,20 @@ std::string readBytes(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// A binary property list built by libplist itself, so the test does not
-// depend on this project's own writer.
-std::string binaryOf(plist_t root) {
+// A property list written by libplist itself (binary, or XML), so the
+// test does not depend on this project's own writer.
+std::string libraryBytes(plist_t root, bool xml) {
     char* bytes = nullptr;
     uint32_t length = 0;
-    plist_to_bin(root, &bytes, &length);
+    if (xml) plist_to_xml(root, &bytes, &length);
+    else plist_to_bin(root, &bytes, &length);
     plist_free(root);
     std::string out(bytes, length);
     std::free(bytes);
     return out;
 }
+
+std::string binaryOf(plist_t root) { return libraryBytes(root, false); }
 
 }  // namespace
 
@@ -178,20 +181,6 @@ TEST(PropertyListIO, AtomicWritesReplaceTheFileAndLeaveNothingBehind) {
     EXPECT_EQ(readBytes(listing), "settings.plist\ntaken\n");
 }
 
-namespace {
-
-std::string xmlOf(plist_t root) {
-    char* text = nullptr;
-    uint32_t length = 0;
-    plist_to_xml(root, &text, &length);
-    plist_free(root);
-    std::string out(text, length);
-    std::free(text);
-    return out;
-}
-
-}  // namespace
-
 // The value tree is written in the platform's file layout, byte for byte
 // as the platform library lays out the same tree: every kind, reals of
 // no size and past every size, data in lines that narrow with the depth
@@ -261,7 +250,7 @@ TEST(PropertyListIO, TheTreeIsLaidOutAsThePlatformLibraryLaysItOut) {
 
     std::string ours;
     ASSERT_TRUE(sdk::serializePropertyListXML(tree, ours));
-    EXPECT_EQ(ours, xmlOf(node));
+    EXPECT_EQ(ours, libraryBytes(node, true));
 }
 
 // The defaults files and the messages keep their own layout: containers
