@@ -371,8 +371,8 @@ bool Program::catalogueStep(const std::vector<std::string>& w, const std::string
         *known = false;
         return false;
     }
-    double limit = 20 * catalogue_settings::seconds(catalogue_settings::kRequestTimeout, 30) +
-                   2 * catalogue_settings::seconds(catalogue_settings::kDownloadTimeout, 60);
+    double limit = 20 * catalogue_settings::seconds(catalogue_settings::kRequestTimeout) +
+                   2 * catalogue_settings::seconds(catalogue_settings::kDownloadTimeout);
     m_page->failed = false;
     if (!waitIdle(limit)) return fail("step " + command + " did not end");
     if (m_page->failed) m_status = 1;
@@ -498,8 +498,8 @@ int Program::run() {
     m_page = new ScenarioPage(ThumbnailViewController::sharedInstance());
     TalvoPostUtils::sharedInstance()->setGridPage(m_page);
     m_touches = new sdk::TouchInjector(m_delegate->window());
-    double stepLimit = 20 * catalogue_settings::seconds(catalogue_settings::kRequestTimeout, 30) +
-                       2 * catalogue_settings::seconds(catalogue_settings::kDownloadTimeout, 60);
+    double stepLimit = 20 * catalogue_settings::seconds(catalogue_settings::kRequestTimeout) +
+                       2 * catalogue_settings::seconds(catalogue_settings::kDownloadTimeout);
     waitIdle(stepLimit);
 
     for (const ScenarioLine& step : m_options.steps) {

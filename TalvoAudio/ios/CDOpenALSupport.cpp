@@ -12,7 +12,6 @@
 
 namespace {
 
-const uint64_t kDefaultDecodedByteLimit = 64ull << 20;
 // Reads go in pieces of this many bytes, so a reader never needs one
 // huge request.
 const uint32_t kChunkBytes = 1u << 20;
@@ -49,12 +48,7 @@ bool framesWithinLimit(int64_t frames, uint32_t frameBytes, const std::string& p
 }  // namespace
 
 uint64_t CDDecodedByteLimit() {
-    const std::string text = sdk::Settings::shared().stringForKey("audio.decoded_byte_limit", "");
-    if (text.empty()) return kDefaultDecodedByteLimit;
-    char* end = nullptr;
-    const unsigned long long v = std::strtoull(text.c_str(), &end, 10);
-    if (!end || *end != '\0' || v == 0) return kDefaultDecodedByteLimit;
-    return v;
+    return sdk::Settings::shared().wholeNumberForKey("audio.decoded_byte_limit");
 }
 
 void* CDloadWaveAudioData(const std::string& path, ALsizei* outDataSize, ALenum* outDataFormat,

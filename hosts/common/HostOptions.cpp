@@ -250,7 +250,7 @@ int reportChecked(const Options& o) {
 int refuseWhenServed(std::initializer_list<const char*> centres) {
     for (const char* name : centres) {
         if (!CPDistributedMessagingCenter::serverAnswers(name)) continue;
-        const std::string socket = CPDistributedMessagingCenter::socketFolder() + "/" + name + ".sock";
+        const std::string socket = CPDistributedMessagingCenter::socketPathOf(name);
         hostLog("another home screen runs on the device root %s: its messaging socket %s answers. End it, or give "
                 "this one another --device-root (exit code %d)",
                 sdk::deviceRoot().c_str(), socket.c_str(), kExitAnotherHost);
@@ -262,14 +262,14 @@ int refuseWhenServed(std::initializer_list<const char*> centres) {
     static int claim = -1;
     if (claim >= 0) return 0;
     std::string problem;
-    const std::string file = "home-screen.lock";
-    switch (CPDistributedMessagingCenter::takeLock(file, &claim, &problem)) {
+    const std::string lockName = "home-screen";
+    switch (CPDistributedMessagingCenter::takeLock(lockName, &claim, &problem)) {
     case CPDistributedMessagingCenter::Lock::Taken:
         break;
     case CPDistributedMessagingCenter::Lock::HeldElsewhere:
-        hostLog("another home screen runs on the device root %s: it holds %s/%s. End it, or give this one another "
+        hostLog("another home screen runs on the device root %s: it holds %s. End it, or give this one another "
                 "--device-root (exit code %d)",
-                sdk::deviceRoot().c_str(), CPDistributedMessagingCenter::socketFolder().c_str(), file.c_str(),
+                sdk::deviceRoot().c_str(), CPDistributedMessagingCenter::lockPathOf(lockName).c_str(),
                 kExitAnotherHost);
         return kExitAnotherHost;
     case CPDistributedMessagingCenter::Lock::Unusable:

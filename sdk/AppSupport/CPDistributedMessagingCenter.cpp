@@ -180,7 +180,7 @@ void CPDistributedMessagingCenter::purgeCenters() {
 }
 
 sdk::SettingsLimit& CPDistributedMessagingCenter::clientTimeout() {
-    static sdk::SettingsLimit limit("talvo.message_client_timeout_ms", 1000);
+    static sdk::SettingsLimit limit("talvo.message_client_timeout_ms");
     return limit;
 }
 
@@ -194,11 +194,15 @@ std::string CPDistributedMessagingCenter::socketFolder() {
     return sdk::devicePath("/var/mobile/Library/Talvo/messaging");
 }
 
-std::string CPDistributedMessagingCenter::socketPath() const { return socketFolder() + "/" + m_name + ".sock"; }
+std::string CPDistributedMessagingCenter::socketPathOf(const std::string& name) {
+    return socketFolder() + "/" + name + ".sock";
+}
 
-std::string CPDistributedMessagingCenter::lockPath() const { return socketFolder() + "/" + m_name + ".lock"; }
+std::string CPDistributedMessagingCenter::lockPathOf(const std::string& name) {
+    return socketFolder() + "/" + name + ".lock";
+}
 
-CPDistributedMessagingCenter::Lock CPDistributedMessagingCenter::takeLock(const std::string& file, int* fd,
+CPDistributedMessagingCenter::Lock CPDistributedMessagingCenter::takeLock(const std::string& name, int* fd,
                                                                          std::string* problem) {
     *fd = -1;
     const std::string dir = socketFolder();
@@ -206,7 +210,7 @@ CPDistributedMessagingCenter::Lock CPDistributedMessagingCenter::takeLock(const 
         *problem = folderProblem(dir);
         return Lock::Unusable;
     }
-    const std::string path = dir + "/" + file;
+    const std::string path = lockPathOf(name);
     const int lock = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (lock < 0) {
         *problem = "cannot open " + path + ": " + std::strerror(errno);
@@ -246,7 +250,7 @@ void CPDistributedMessagingCenter::runServerOnCurrentThread() {
     // lock it would look left behind and be removed.
     std::string problem;
     int lockFd = -1;
-    switch (takeLock(m_name + ".lock", &lockFd, &problem)) {
+    switch (takeLock(m_name, &lockFd, &problem)) {
     case Lock::Taken:
         break;
     case Lock::HeldElsewhere:
@@ -336,7 +340,7 @@ void CPDistributedMessagingCenter::stopServer() {
 }
 
 bool CPDistributedMessagingCenter::serverAnswers(const std::string& name) {
-    return validName(name) && socketAnswers(socketFolder() + "/" + name + ".sock");
+    return validName(name) && socketAnswers(socketPathOf(name));
 }
 
 void CPDistributedMessagingCenter::registerForMessageNameTargetSelector(const std::string& message, Handler handler) {

@@ -69,18 +69,21 @@ public:
     bool sendMessageAndReceiveReplyName(const std::string& message, const NSDictionary& userInfo, double timeout,
                                         NSDictionary* reply, std::string* error = nullptr);
 
-    // The folder of the sockets and this centre's socket and lock file.
+    // The folder of the sockets; the socket and lock file of the centre
+    // (or other lock holder) of that name; this centre's.
     static std::string socketFolder();
-    std::string socketPath() const;
-    std::string lockPath() const;
+    static std::string socketPathOf(const std::string& name);
+    static std::string lockPathOf(const std::string& name);
+    std::string socketPath() const { return socketPathOf(m_name); }
+    std::string lockPath() const { return lockPathOf(m_name); }
 
     enum class Lock { Taken, HeldElsewhere, Unusable };
-    // Takes the lock file of that name in the socket folder (made
+    // Takes the lock file lockPathOf(name) (the socket folder made
     // owner-only when missing) for as long as *fd stays open: another
     // process that asks meanwhile gets HeldElsewhere. The kernel lets the
     // lock go when the process ends, however it ends. Unusable: the folder
     // or the file cannot be used (problem says why).
-    static Lock takeLock(const std::string& file, int* fd, std::string* problem);
+    static Lock takeLock(const std::string& name, int* fd, std::string* problem);
 
     // A message's body (what follows the length prefix) as its name and
     // user info; false for anything that is not a dictionary. Every

@@ -1,6 +1,7 @@
 #include "Foundation/DataQuota.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
@@ -16,15 +17,22 @@ namespace sdk {
 
 SettingsLimit& writableQuotaLimit()
 {
-    static SettingsLimit limit("talvo.package_data_quota", uint64_t(64) << 20);
+    static SettingsLimit limit("talvo.package_data_quota");
     return limit;
 }
 
 uint64_t writableQuota() { return writableQuotaLimit().value(); }
 
+namespace {
+std::atomic<uint64_t> s_walks{0};
+}  // namespace
+
+uint64_t writableFolderWalks() { return s_walks.load(std::memory_order_relaxed); }
+
 uint64_t writableFolderBytes()
 {
     namespace fs = std::filesystem;
+    s_walks.fetch_add(1, std::memory_order_relaxed);
     std::error_code ec;
     uint64_t total = 0;
     fs::recursive_directory_iterator it(writableRoot(), fs::directory_options::skip_permission_denied, ec);
@@ -71,8 +79,19 @@ uint64_t measureLocked(Count& c)
 uint64_t saturatingAdd(uint64_t a, uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
 
 // The folder as it holds while a file of bytes bytes is written beside
-// the one at path and renamed over it.
-uint64_t bytesWhileWriting(Count& c, uint64_t bytes) { return saturatingAdd(measureLocked(c), saturatingAdd(kEntryCost, bytes)); }
+// the one at path and renamed over it, from a folder that holds held.
+uint64_t bytesWhileWriting(uint64_t held, uint64_t bytes)
+{
+    return saturatingAdd(held, saturatingAdd(kEntryCost, bytes));
+}
+
+// The count, measured again when it is of another folder (the host moved
+// the writable root) or there is none yet.
+uint64_t currentLocked(Count& c)
+{
+    if (!c.valid || c.root != writableRoot()) measureLocked(c);
+    return c.bytes;
+}
 
 // What the folder holds once the file written at path has replaced the
 // old one (if any).
@@ -84,6 +103,26 @@ uint64_t bytesAfterReplacing(uint64_t during, const std::string& path)
     return during - std::min(during, old);
 }
 
+// Whether the folder may hold during bytes while the file at path is
+// written; else false and the log line.
+bool withinQuota(uint64_t during, uint64_t quota, const std::string& path)
+{
+    if (during <= quota) return true;
+    NSLog("DataQuota: refused to write %s: the data folder would hold %llu bytes, over its quota of %llu",
+          path.c_str(), static_cast<unsigned long long>(during), static_cast<unsigned long long>(quota));
+    return false;
+}
+
+// Counts a file of bytes bytes written at path over a folder that holds
+// held: false when it passes the quota.
+bool takeLocked(Count& c, uint64_t held, uint64_t quota, const std::string& path, uint64_t bytes)
+{
+    const uint64_t during = bytesWhileWriting(held, bytes);
+    if (!withinQuota(during, quota, path)) return false;
+    c.bytes = bytesAfterReplacing(during, path);
+    return true;
+}
+
 }  // namespace
 
 bool writableRoomFor(const std::string& path, uint64_t bytes)
@@ -91,23 +130,26 @@ bool writableRoomFor(const std::string& path, uint64_t bytes)
     const uint64_t quota = writableQuota();
     Count& c = count();
     std::lock_guard<std::mutex> lock(c.mutex);
-    const uint64_t during = bytesWhileWriting(c, bytes);
-    if (during > quota) {
-        NSLog("DataQuota: refused to write %s: the data folder would hold %llu bytes, over its quota of %llu",
-              path.c_str(), static_cast<unsigned long long>(during), static_cast<unsigned long long>(quota));
-        return false;
-    }
-    c.bytes = bytesAfterReplacing(during, path);
-    return true;
+    return takeLocked(c, measureLocked(c), quota, path, bytes);
 }
 
-uint64_t writableRoomLeft(const std::string&)
+bool writableRoomBefore(const std::string& path, uint64_t* room)
 {
     const uint64_t quota = writableQuota();
     Count& c = count();
     std::lock_guard<std::mutex> lock(c.mutex);
-    const uint64_t taken = bytesWhileWriting(c, 0);
-    return taken >= quota ? 0 : quota - taken;
+    const uint64_t during = bytesWhileWriting(measureLocked(c), 0);
+    if (!withinQuota(during, quota, path)) return false;
+    *room = quota - during;
+    return true;
+}
+
+bool writableRoomTaken(const std::string& path, uint64_t bytes)
+{
+    const uint64_t quota = writableQuota();
+    Count& c = count();
+    std::lock_guard<std::mutex> lock(c.mutex);
+    return takeLocked(c, currentLocked(c), quota, path, bytes);
 }
 
 bool writableStreamOpens(const std::string& path, bool truncates)
@@ -136,10 +178,7 @@ bool writableStreamGrows(uint64_t bytes)
     const uint64_t quota = writableQuota();
     Count& c = count();
     std::lock_guard<std::mutex> lock(c.mutex);
-    // A count of another folder (the host moved the writable root), or
-    // none yet, is measured again.
-    if (!c.valid || c.root != writableRoot()) measureLocked(c);
-    const uint64_t after = saturatingAdd(c.bytes, bytes);
+    const uint64_t after = saturatingAdd(currentLocked(c), bytes);
     if (after > quota) return false;
     c.bytes = after;
     return true;

@@ -42,10 +42,20 @@ uint64_t writableFolderBytes();
 // line naming the path. A yes is counted as written.
 bool writableRoomFor(const std::string& path, uint64_t bytes);
 
-// The most bytes a file written at path may hold within the quota, as
-// writableRoomFor counts it; 0 when no byte more fits (whether an empty
-// file does, writableRoomFor(path, 0) says).
-uint64_t writableRoomLeft(const std::string& path);
+// A whole-file write whose size is known only once it is serialised, in
+// two steps that walk the folder once between them. First: the folder is
+// measured and *room set to the most bytes the file may hold within the
+// quota (the old file at path and the new one both count until the
+// rename, so the answer is the same for every path); false, with
+// writableRoomFor's log line naming path, when not even an empty file
+// fits. Then writableRoomTaken(path, bytes) counts the file as written,
+// from that measure and what streams added since, without a walk.
+bool writableRoomBefore(const std::string& path, uint64_t* room);
+bool writableRoomTaken(const std::string& path, uint64_t bytes);
+
+// Walks of the writable folder on disk since the process started
+// (tests, benches).
+uint64_t writableFolderWalks();
 
 // A stream is about to be opened for writing at path (truncates: its
 // mode empties the file): true when the folder stays within its quota

@@ -3,13 +3,16 @@
 #include "FileIO/AtomicWrite.h"
 #include "Foundation/NSLog.h"
 #include "Foundation/PlistPrecheck.h"
+#include "Foundation/PropertyListWriter.h"
 
 #include <plist/plist.h>
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <unordered_map>
 
 namespace sdk {
 namespace {
@@ -119,51 +122,6 @@ bool fromNode(plist_t node, PlistValue& out, int depth, bool strict) {
     }
 }
 
-plist_t toNode(const PlistValue& v, int depth) {
-    if (depth > kMaxDepth) return nullptr;
-    switch (v.kind) {
-    case PlistValue::Kind::Dictionary: {
-        plist_t dict = plist_new_dict();
-        for (const auto& entry : v.entries) {
-            plist_t child = toNode(entry.second, depth + 1);
-            if (!child) {
-                plist_free(dict);
-                return nullptr;
-            }
-            plist_dict_set_item(dict, entry.first.c_str(), child);
-        }
-        return dict;
-    }
-    case PlistValue::Kind::Array: {
-        plist_t array = plist_new_array();
-        for (const PlistValue& item : v.items) {
-            plist_t child = toNode(item, depth + 1);
-            if (!child) {
-                plist_free(array);
-                return nullptr;
-            }
-            plist_array_append_item(array, child);
-        }
-        return array;
-    }
-    case PlistValue::Kind::String: return plist_new_string(v.string.c_str());
-    case PlistValue::Kind::Integer: return plist_new_uint(static_cast<uint64_t>(v.integer));
-    case PlistValue::Kind::Real: return plist_new_real(v.real);
-    case PlistValue::Kind::Boolean: return plist_new_bool(v.boolean ? 1 : 0);
-    case PlistValue::Kind::Date: {
-        // Whole seconds toward minus infinity, so the microseconds stay in
-        // [0, 1e6) for dates before the reference date too.
-        double whole = std::floor(v.real);
-        if (!(whole >= double(INT32_MIN) && whole <= double(INT32_MAX))) return nullptr;
-        int32_t usec = int32_t(std::lround((v.real - whole) * 1e6));
-        if (usec >= 1000000) usec = 999999;
-        return plist_new_date(int32_t(whole), usec);
-    }
-    case PlistValue::Kind::Data: return plist_new_data(v.string.data(), v.string.size());
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 std::string PlistValue::numberText() const {
@@ -217,17 +175,64 @@ bool readPropertyListFile(const std::string& path, PlistValue& out, size_t maxBy
     return parsePropertyList(bytes.data(), bytes.size(), out);
 }
 
+namespace {
+
+// Seconds between 1970 and 1 January 2001, where the tree's dates count
+// from.
+constexpr int64_t kSecondsTo2001 = 978307200;
+
+// The tree as pieces of the one property-list writer, in the platform's
+// file layout. A dictionary holds a key once: a key met again (also once
+// cut at a NUL) gives its value to the entry where the key was first met.
+void writeValue(PropertyListWriter& w, const PlistValue& v, int depth) {
+    if (w.stopped()) return;
+    if (depth > kMaxDepth) return w.refuse();
+    switch (v.kind) {
+    case PlistValue::Kind::Dictionary: {
+        std::unordered_map<std::string, const PlistValue*> last;
+        std::vector<std::string> order;
+        for (const auto& entry : v.entries) {
+            std::string key = entry.first.substr(0, PropertyListWriter::textLength(entry.first));
+            auto found = last.find(key);
+            if (found == last.end()) order.push_back(key);
+            last[std::move(key)] = &entry.second;
+        }
+        w.openDictionary(depth, order.empty());
+        for (const std::string& key : order) {
+            if (w.stopped()) return;
+            w.key(depth, key.data(), key.size());
+            writeValue(w, *last[key], depth + 1);
+        }
+        return w.closeDictionary(depth, order.empty());
+    }
+    case PlistValue::Kind::Array:
+        w.openArray(depth, v.items.empty());
+        for (const PlistValue& item : v.items) writeValue(w, item, depth + 1);
+        return w.closeArray(depth, v.items.empty());
+    case PlistValue::Kind::String: return w.string(depth, v.string.data(), PropertyListWriter::textLength(v.string));
+    case PlistValue::Kind::Integer: return w.integer(depth, v.integer);
+    case PlistValue::Kind::Real: return w.real(depth, v.real);
+    case PlistValue::Kind::Boolean: return w.boolean(depth, v.boolean);
+    case PlistValue::Kind::Date: {
+        // Whole seconds (as many as the format's 32-bit count holds) and
+        // microseconds; the text shows the seconds toward 2001, so a date
+        // before it with a fraction shows the second after its floor.
+        const double whole = std::floor(v.real);
+        if (!(whole >= double(INT32_MIN) && whole <= double(INT32_MAX))) return w.refuse();
+        const long micro = std::min(std::lround((v.real - whole) * 1e6), 999999L);
+        const int64_t shown = whole < 0 && micro > 0 ? int64_t(whole) + 1 : int64_t(whole);
+        return w.date(depth, shown + kSecondsTo2001);
+    }
+    case PlistValue::Kind::Data:
+        return w.data(depth, reinterpret_cast<const uint8_t*>(v.string.data()), v.string.size());
+    }
+}
+
+}  // namespace
+
 bool serializePropertyListXML(const PlistValue& value, std::string& out) {
-    plist_t root = toNode(value, 0);
-    if (!root) return false;
-    char* xml = nullptr;
-    uint32_t length = 0;
-    plist_to_xml(root, &xml, &length);
-    plist_free(root);
-    if (!xml) return false;
-    out.assign(xml, length);
-    std::free(xml);
-    return true;
+    PropertyListWriter writer(PropertyListWriter::Layout::Files);
+    return writer.write([&](PropertyListWriter& w) { writeValue(w, value, 0); }, out);
 }
 
 bool writePropertyListFile(const std::string& path, const PlistValue& value) {

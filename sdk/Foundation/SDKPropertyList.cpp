@@ -2,6 +2,7 @@
 
 #include "FileIO/AtomicWrite.h"
 #include "Foundation/PropertyList.h"
+#include "Foundation/PropertyListWriter.h"
 
 #include <cctype>
 #include <cerrno>
@@ -261,20 +262,6 @@ bool propertyListFromData(const std::string& bytes, NSValue* out, std::string* e
 }
 
 namespace {
-// The XML form is written here rather than through libplist: building a
-// large dictionary node by node there costs a key comparison per key
-// already present, which made every defaults write quadratic.
-void appendEscaped(std::string* out, const std::string& s) {
-    for (char c : s) {
-        switch (c) {
-        case '&': *out += "&amp;"; break;
-        case '<': *out += "&lt;"; break;
-        case '>': *out += "&gt;"; break;
-        default: *out += c;
-        }
-    }
-}
-
 // XML 1.0 has no form for most control characters, and the text must be
 // UTF-8; such strings cannot be stored.
 bool isXMLText(const std::string& s) {
@@ -291,136 +278,82 @@ bool isXMLText(const std::string& s) {
     return true;
 }
 
-void appendBase64(std::string* out, const std::vector<uint8_t>& d) {
-    static const char* abc = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    size_t i = 0;
-    for (; i + 2 < d.size(); i += 3) {
-        uint32_t v = (d[i] << 16) | (d[i + 1] << 8) | d[i + 2];
-        *out += abc[(v >> 18) & 63];
-        *out += abc[(v >> 12) & 63];
-        *out += abc[(v >> 6) & 63];
-        *out += abc[v & 63];
+// The values as pieces of the one property-list writer, in the layout of
+// the defaults files and the messages. Values with no property-list form
+// (geometry, nil, texts XML cannot hold, reals that are no number, dates
+// far out) stop it.
+void writeValue(PropertyListWriter& w, const NSValue& v, int depth);
+
+void writeDictionary(PropertyListWriter& w, const NSDictionary& d, int depth) {
+    w.openDictionary(depth, d.empty());
+    for (const auto& kv : d) {
+        if (w.stopped()) return;
+        if (!isXMLText(kv.first)) return w.refuse();
+        w.key(depth, kv.first.data(), kv.first.size());
+        writeValue(w, kv.second, depth + 1);
     }
-    if (i + 1 == d.size()) {
-        uint32_t v = d[i] << 16;
-        *out += abc[(v >> 18) & 63];
-        *out += abc[(v >> 12) & 63];
-        *out += "==";
-    } else if (i + 2 == d.size()) {
-        uint32_t v = (d[i] << 16) | (d[i + 1] << 8);
-        *out += abc[(v >> 18) & 63];
-        *out += abc[(v >> 12) & 63];
-        *out += abc[(v >> 6) & 63];
-        *out += '=';
+    w.closeDictionary(depth, d.empty());
+}
+
+void writeValue(PropertyListWriter& w, const NSValue& v, int depth) {
+    if (w.stopped()) return;
+    if (depth > kMaxDepth) return w.refuse();
+    switch (v.kind()) {
+    case NSValue::Kind::Bool: return w.boolean(depth, v.boolValue());
+    case NSValue::Kind::Integer: return w.integer(depth, v.integerValue());
+    case NSValue::Kind::Real: {
+        const double d = v.doubleValue();
+        if (!std::isfinite(d)) return w.refuse();
+        return w.real(depth, d);
+    }
+    case NSValue::Kind::String: {
+        const std::string s = v.stringValue();
+        if (!isXMLText(s)) return w.refuse();
+        return w.string(depth, s.data(), s.size());
+    }
+    case NSValue::Kind::Data: {
+        const std::vector<uint8_t>& d = v.dataValue();
+        return w.data(depth, d.data(), d.size());
+    }
+    case NSValue::Kind::Date: {
+        const double t = std::floor(v.timeIntervalSince1970());
+        if (!(t > -6.2e10 && t < 2.5e11)) return w.refuse();
+        return w.date(depth, int64_t(t));
+    }
+    case NSValue::Kind::Array: {
+        const NSArray& a = *v.arrayValue();
+        w.openArray(depth, a.empty());
+        for (const NSValue& e : a) writeValue(w, e, depth + 1);
+        return w.closeArray(depth, a.empty());
+    }
+    case NSValue::Kind::Dictionary: return writeDictionary(w, *v.dictionaryValue(), depth);
+    default: return w.refuse();
     }
 }
 
-bool appendDictionaryXML(std::string* out, const NSDictionary& d, int depth);
-
-bool appendXML(std::string* out, const NSValue& v, int depth) {
-    if (depth > kMaxDepth) return false;
-    std::string indent(static_cast<size_t>(depth), '\t');
-    char buf[64];
-    switch (v.kind()) {
-    case NSValue::Kind::Bool: *out += indent + (v.boolValue() ? "<true/>\n" : "<false/>\n"); return true;
-    case NSValue::Kind::Integer:
-        *out += indent + "<integer>" + std::to_string(v.integerValue()) + "</integer>\n";
-        return true;
-    case NSValue::Kind::Real: {
-        double d = v.doubleValue();
-        if (!std::isfinite(d)) return false;
-        std::snprintf(buf, sizeof buf, "%.17g", d);
-        *out += indent + "<real>" + buf + "</real>\n";
-        return true;
+bool writeDocument(const PropertyListWriter::Walk& walk, std::string* out, std::string* error) {
+    PropertyListWriter writer(PropertyListWriter::Layout::Open);
+    std::string xml;
+    if (!writer.write(walk, xml)) {
+        setError(error, "value has no property-list form");
+        return false;
     }
-    case NSValue::Kind::String: {
-        std::string s = v.stringValue();
-        if (!isXMLText(s)) return false;
-        *out += indent + "<string>";
-        appendEscaped(out, s);
-        *out += "</string>\n";
-        return true;
-    }
-    case NSValue::Kind::Data:
-        *out += indent + "<data>";
-        appendBase64(out, v.dataValue());
-        *out += "</data>\n";
-        return true;
-    case NSValue::Kind::Date: {
-        double t = std::floor(v.timeIntervalSince1970());
-        if (!(t > -6.2e10 && t < 2.5e11)) return false;
-        time_t secs = static_cast<time_t>(t);
-        struct tm tmv;
-        gmtime_r(&secs, &tmv);
-        std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tmv);
-        *out += indent + "<date>" + buf + "</date>\n";
-        return true;
-    }
-    case NSValue::Kind::Array:
-        *out += indent + "<array>\n";
-        for (const NSValue& e : *v.arrayValue())
-            if (!appendXML(out, e, depth + 1)) return false;
-        *out += indent + "</array>\n";
-        return true;
-    case NSValue::Kind::Dictionary: return appendDictionaryXML(out, *v.dictionaryValue(), depth);
-    default: return false;
-    }
+    *out = std::move(xml);
+    return true;
 }
 }  // namespace
 
 bool isPropertyListValue(const NSValue& value) {
     std::string ignored;
-    return appendXML(&ignored, value, 0);
+    return propertyListToXML(value, &ignored);
 }
-
-namespace {
-bool appendDictionaryXML(std::string* out, const NSDictionary& d, int depth) {
-    std::string indent(static_cast<size_t>(depth), '\t');
-    *out += indent + "<dict>\n";
-    for (const auto& kv : d) {
-        if (!isXMLText(kv.first)) return false;
-        *out += indent + "\t<key>";
-        appendEscaped(out, kv.first);
-        *out += "</key>\n";
-        if (!appendXML(out, kv.second, depth + 1)) return false;
-    }
-    *out += indent + "</dict>\n";
-    return true;
-}
-
-bool documentXML(const std::string& body, std::string* out) {
-    *out =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-        "<plist version=\"1.0\">\n" +
-        body + "</plist>\n";
-    return true;
-}
-}  // namespace
 
 bool propertyListToXML(const NSDictionary& dictionary, std::string* out, std::string* error) {
-    std::string body;
-    if (!appendDictionaryXML(&body, dictionary, 0)) {
-        setError(error, "value has no property-list form");
-        return false;
-    }
-    return documentXML(body, out);
+    return writeDocument([&](PropertyListWriter& w) { writeDictionary(w, dictionary, 0); }, out, error);
 }
 
 bool propertyListToXML(const NSValue& value, std::string* out, std::string* error) {
-    std::string xml =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-        "<plist version=\"1.0\">\n";
-    std::string body;
-    if (!appendXML(&body, value, 0)) {
-        setError(error, "value has no property-list form");
-        return false;
-    }
-    // The root element sits at the left margin, its contents one tab in.
-    xml += body + "</plist>\n";
-    *out = std::move(xml);
-    return true;
+    return writeDocument([&](PropertyListWriter& w) { writeValue(w, value, 0); }, out, error);
 }
 
 bool readPropertyListFile(const std::string& path, NSValue* out, std::string* error) {

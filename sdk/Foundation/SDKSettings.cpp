@@ -40,78 +40,95 @@ std::string trim(const std::string& s) {
 // may be before that program's log is connected. So a file is checked as
 // it is read: an unknown key is kept but named in the log; a value its
 // reader would not take is named (by key, never by value) and skipped,
-// and the reader's default holds. The ranges are the readers' own.
-enum class ValueKind { Text, Whole, Seconds, ScrambleKey };
+// and the reader's default holds.
+//
+// This table is the one home of every number key's range and default:
+// the readers ask wholeNumberForKey / positiveNumberForKey, which check
+// the value against the same row the file check uses. (The SWF player's
+// keys are read by the player itself, which is built apart from these
+// stand-ins; their rows give the file check its ranges.)
+enum class ValueKind { Text, Whole, Positive, ScrambleKey };
 
 struct KnownKey {
     const char* key;
     ValueKind kind;
     uint64_t min;  // Whole only
     uint64_t max;
+    // Whole and Positive: what holds without a good value (every whole
+    // default is far below 2^53, so a double holds it exactly).
+    double fallback;
 };
 
 constexpr uint64_t kAny = UINT64_MAX;
+constexpr uint64_t MiB = uint64_t(1) << 20;
+// The SWF player keeps its defaults: no reader here asks for them.
+constexpr double kPlayerOwn = 0;
 
 const KnownKey kKnownKeys[] = {
     // The plug-in's built-in keys and the SWF player's device glyphs.
-    {"AESDecryptKey", ValueKind::Text, 0, 0},
-    {"TalvoAnalyticsApiKey", ValueKind::Text, 0, 0},
-    {"swfplayer.scramble_key", ValueKind::ScrambleKey, 0, 0},
-    {"swfplayer.device_font", ValueKind::Text, 0, 0},
+    {"AESDecryptKey", ValueKind::Text, 0, 0, 0},
+    {"TalvoAnalyticsApiKey", ValueKind::Text, 0, 0, 0},
+    {"swfplayer.scramble_key", ValueKind::ScrambleKey, 0, 0, 0},
+    {"swfplayer.device_font", ValueKind::Text, 0, 0, 0},
     // Budgets of downloaded content.
-    {"talvo2d.inflate_size_limit", ValueKind::Whole, 1, UINT32_MAX},
-    {"talvo2d.image_pixel_limit", ValueKind::Whole, 1, kAny},
-    {"talvo2d.user_default_value_limit", ValueKind::Whole, 1, kAny},
-    {"talvo2d.user_default_store_limit", ValueKind::Whole, 1, kAny},
-    {"talvo.config_size_limit", ValueKind::Whole, 1, kAny},
-    {"talvo.config_resource_limit", ValueKind::Whole, 1, kAny},
-    {"talvo.message_client_timeout_ms", ValueKind::Whole, 1, kAny},
-    {"talvo.package_data_quota", ValueKind::Whole, 1, kAny},
-    {"lua.memory_limit", ValueKind::Whole, 1, kAny},
-    {"lua.call_time_limit_ms", ValueKind::Whole, 1, kAny},
-    {"lua.setup_time_limit_ms", ValueKind::Whole, 1, kAny},
-    {"lua.frame_time_limit_ms", ValueKind::Whole, 1, kAny},
-    {"lua.engine_memory_limit", ValueKind::Whole, 1, kAny},
-    {"lua.error_lines_per_second", ValueKind::Whole, 1, 100000},
-    {"lua.open_file_limit", ValueKind::Whole, 1, 256},
-    {"audio.device", ValueKind::Text, 0, 0},
-    {"audio.decoded_byte_limit", ValueKind::Whole, 1, kAny},
-    {"swfplayer.inflate_size_limit", ValueKind::Whole, 1, INT64_MAX},
-    {"swfplayer.image_byte_limit", ValueKind::Whole, 1, INT64_MAX},
-    {"swfplayer.call_depth_limit", ValueKind::Whole, 1, 10000},
-    {"swfplayer.action_budget", ValueKind::Whole, 1, uint64_t(1) << 40},
-    {"swfplayer.walk_depth_limit", ValueKind::Whole, 1, 10000},
-    {"swfplayer.target_path_limit", ValueKind::Whole, 1, uint64_t(1) << 20},
-    {"swfplayer.string_limit", ValueKind::Whole, 1, uint64_t(1) << 30},
-    {"swfplayer.array_limit", ValueKind::Whole, 1, uint64_t(1) << 30},
-    {"swfplayer.frame_time_limit_ms", ValueKind::Whole, 1, 3600 * 1000},
-    {"swfplayer.import_depth_limit", ValueKind::Whole, 1, 1000},
+    {"talvo2d.inflate_size_limit", ValueKind::Whole, 1, UINT32_MAX, 128 * MiB},
+    {"talvo2d.image_pixel_limit", ValueKind::Whole, 1, kAny, 4096 * 4096},
+    {"talvo2d.user_default_value_limit", ValueKind::Whole, 1, kAny, 1 * MiB},
+    {"talvo2d.user_default_store_limit", ValueKind::Whole, 1, kAny, 4 * MiB},
+    {"talvo.config_size_limit", ValueKind::Whole, 1, kAny, 1 * MiB},
+    {"talvo.config_resource_limit", ValueKind::Whole, 1, kAny, 1000},
+    {"talvo.message_client_timeout_ms", ValueKind::Whole, 1, kAny, 1000},
+    {"talvo.package_data_quota", ValueKind::Whole, 1, kAny, 64 * MiB},
+    {"lua.memory_limit", ValueKind::Whole, 1, kAny, 64 * MiB},
+    {"lua.call_time_limit_ms", ValueKind::Whole, 1, kAny, 500},
+    {"lua.setup_time_limit_ms", ValueKind::Whole, 1, kAny, 5000},
+    {"lua.frame_time_limit_ms", ValueKind::Whole, 1, kAny, 1000},
+    {"lua.engine_memory_limit", ValueKind::Whole, 1, kAny, 256 * MiB},
+    {"lua.error_lines_per_second", ValueKind::Whole, 1, 100000, 500},
+    // A descriptor table holds a few thousand entries; one package is not
+    // given more than a quarter of the usual soft limit.
+    {"lua.open_file_limit", ValueKind::Whole, 1, 256, 64},
+    {"audio.device", ValueKind::Text, 0, 0, 0},
+    {"audio.decoded_byte_limit", ValueKind::Whole, 1, kAny, 64 * MiB},
+    {"swfplayer.inflate_size_limit", ValueKind::Whole, 1, INT64_MAX, kPlayerOwn},
+    {"swfplayer.image_byte_limit", ValueKind::Whole, 1, INT64_MAX, kPlayerOwn},
+    {"swfplayer.call_depth_limit", ValueKind::Whole, 1, 10000, kPlayerOwn},
+    {"swfplayer.action_budget", ValueKind::Whole, 1, uint64_t(1) << 40, kPlayerOwn},
+    {"swfplayer.walk_depth_limit", ValueKind::Whole, 1, 10000, kPlayerOwn},
+    {"swfplayer.target_path_limit", ValueKind::Whole, 1, uint64_t(1) << 20, kPlayerOwn},
+    {"swfplayer.string_limit", ValueKind::Whole, 1, uint64_t(1) << 30, kPlayerOwn},
+    {"swfplayer.array_limit", ValueKind::Whole, 1, uint64_t(1) << 30, kPlayerOwn},
+    {"swfplayer.frame_time_limit_ms", ValueKind::Whole, 1, 3600 * 1000, kPlayerOwn},
+    {"swfplayer.import_depth_limit", ValueKind::Whole, 1, 1000, kPlayerOwn},
     // Stand-ins.
-    {"accelerometer.simulation_address", ValueKind::Text, 0, 0},
-    {"accelerometer.simulation_sender", ValueKind::Text, 0, 0},
-    {"share.response_code", ValueKind::Whole, 0, 999},
+    {"accelerometer.simulation_address", ValueKind::Text, 0, 0, 0},
+    {"accelerometer.simulation_sender", ValueKind::Text, 0, 0, 0},
+    {"share.response_code", ValueKind::Whole, 0, 999, 200},
     // The catalogue application.
-    {"catalogue.client_text", ValueKind::Text, 0, 0},
-    {"catalogue.discovery_host", ValueKind::Text, 0, 0},
-    {"catalogue.session_host", ValueKind::Text, 0, 0},
-    {"catalogue.service_domain", ValueKind::Text, 0, 0},
-    {"catalogue.vendor_host", ValueKind::Text, 0, 0},
-    {"catalogue.staging_url", ValueKind::Text, 0, 0},
-    {"catalogue.analytics_key", ValueKind::Text, 0, 0},
-    {"catalogue.share_app_key", ValueKind::Text, 0, 0},
-    {"catalogue.wechat_app_key", ValueKind::Text, 0, 0},
-    {"catalogue.wechat_app_secret", ValueKind::Text, 0, 0},
-    {"catalogue.share_redirect_url", ValueKind::Text, 0, 0},
-    {"catalogue.request_timeout", ValueKind::Seconds, 0, 0},
-    {"catalogue.download_timeout", ValueKind::Seconds, 0, 0},
-    {"catalogue.message_timeout", ValueKind::Seconds, 0, 0},
-    {"catalogue.reply_max_bytes", ValueKind::Whole, 1, kAny},
-    {"catalogue.download_max_bytes", ValueKind::Whole, 1, kAny},
-    {"catalogue.xml_max_bytes", ValueKind::Whole, 1, kAny},
-    {"catalogue.session_retries", ValueKind::Whole, 0, kAny},
-    {"catalogue.unzip_max_entries", ValueKind::Whole, 1, kAny},
-    {"catalogue.unzip_max_bytes", ValueKind::Whole, 1, kAny},
-    {"catalogue.unzip_max_ratio", ValueKind::Seconds, 0, 0},
+    {"catalogue.client_text", ValueKind::Text, 0, 0, 0},
+    {"catalogue.discovery_host", ValueKind::Text, 0, 0, 0},
+    {"catalogue.session_host", ValueKind::Text, 0, 0, 0},
+    {"catalogue.service_domain", ValueKind::Text, 0, 0, 0},
+    {"catalogue.vendor_host", ValueKind::Text, 0, 0, 0},
+    {"catalogue.staging_url", ValueKind::Text, 0, 0, 0},
+    {"catalogue.analytics_key", ValueKind::Text, 0, 0, 0},
+    {"catalogue.share_app_key", ValueKind::Text, 0, 0, 0},
+    {"catalogue.wechat_app_key", ValueKind::Text, 0, 0, 0},
+    {"catalogue.wechat_app_secret", ValueKind::Text, 0, 0, 0},
+    {"catalogue.share_redirect_url", ValueKind::Text, 0, 0, 0},
+    // Seconds.
+    {"catalogue.request_timeout", ValueKind::Positive, 0, 0, 30},
+    {"catalogue.download_timeout", ValueKind::Positive, 0, 0, 60},
+    {"catalogue.message_timeout", ValueKind::Positive, 0, 0, 10},
+    {"catalogue.reply_max_bytes", ValueKind::Whole, 1, kAny, 8 * MiB},
+    {"catalogue.download_max_bytes", ValueKind::Whole, 1, kAny, 256 * MiB},
+    {"catalogue.xml_max_bytes", ValueKind::Whole, 1, kAny, 8 * MiB},
+    {"catalogue.session_retries", ValueKind::Whole, 0, kAny, 3},
+    // What an archive may unpack to: entries, bytes, and bytes unpacked
+    // per byte packed.
+    {"catalogue.unzip_max_entries", ValueKind::Whole, 1, kAny, 20000},
+    {"catalogue.unzip_max_bytes", ValueKind::Whole, 1, kAny, 1024 * MiB},
+    {"catalogue.unzip_max_ratio", ValueKind::Positive, 0, 0, 200},
 };
 
 const KnownKey* knownKey(const std::string& key) {
@@ -131,6 +148,14 @@ bool wholeNumber(const std::string& text, uint64_t* out) {
     return true;
 }
 
+bool positiveNumber(const std::string& text, double* out) {
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (text.empty() || !end || *end != '\0' || !(v > 0)) return false;
+    *out = v;
+    return true;
+}
+
 // "" when the value is one the key's reader takes, else what it wants.
 std::string wantedInstead(const KnownKey& k, const std::string& value) {
     switch (k.kind) {
@@ -143,11 +168,9 @@ std::string wantedInstead(const KnownKey& k, const std::string& value) {
         // number a reader holds: "from 1 up" misleads for a value above it.
         return "a whole number from " + std::to_string(k.min) + " to " + std::to_string(k.max);
     }
-    case ValueKind::Seconds: {
-        char* end = nullptr;
-        const double v = std::strtod(value.c_str(), &end);
-        if (!value.empty() && end && *end == '\0' && v > 0) return "";
-        return "a number above 0";
+    case ValueKind::Positive: {
+        double v = 0;
+        return positiveNumber(value, &v) ? "" : "a number above 0";
     }
     case ValueKind::ScrambleKey: {
         bool capitals = value.size() == 20;
@@ -156,6 +179,33 @@ std::string wantedInstead(const KnownKey& k, const std::string& value) {
     }
     }
     return "";
+}
+
+// The key's value in *text when its reader takes it; false when the
+// default holds (logged when there is a value: the key and what it wants,
+// never the value).
+bool takenValue(const Settings& settings, const KnownKey& k, std::string* text) {
+    *text = settings.stringForKey(k.key);
+    if (text->empty()) return false;
+    const std::string wanted = wantedInstead(k, *text);
+    if (wanted.empty()) return true;
+    char fallback[32];
+    if (k.kind == ValueKind::Whole)
+        std::snprintf(fallback, sizeof fallback, "%llu", static_cast<unsigned long long>(k.fallback));
+    else
+        std::snprintf(fallback, sizeof fallback, "%g", k.fallback);
+    NSLog("settings: %s is not %s; using %s", k.key, wanted.c_str(), fallback);
+    return false;
+}
+
+// The row of a number key a reader asks for; null (logged) when the
+// program asks for a key the table has not of that kind.
+const KnownKey* numberKey(const std::string& key, ValueKind kind) {
+    const KnownKey* k = knownKey(key);
+    if (k && k->kind == kind) return k;
+    NSLog("settings: %s is not a %s key of the table; 0 is used", key.c_str(),
+          kind == ValueKind::Whole ? "whole-number" : "number");
+    return nullptr;
 }
 }  // namespace
 
@@ -234,6 +284,34 @@ std::string Settings::stringForKey(const std::string& key, const std::string& fa
 bool Settings::hasKey(const std::string& key) const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_values.count(key) != 0;
+}
+
+uint64_t Settings::defaultWholeNumber(const std::string& key) {
+    const KnownKey* k = numberKey(key, ValueKind::Whole);
+    return k ? uint64_t(k->fallback) : 0;
+}
+
+double Settings::defaultPositiveNumber(const std::string& key) {
+    const KnownKey* k = numberKey(key, ValueKind::Positive);
+    return k ? k->fallback : 0;
+}
+
+uint64_t Settings::wholeNumberForKey(const std::string& key) const {
+    const KnownKey* k = numberKey(key, ValueKind::Whole);
+    if (!k) return 0;
+    uint64_t v = uint64_t(k->fallback);
+    std::string text;
+    if (takenValue(*this, *k, &text)) wholeNumber(text, &v);
+    return v;
+}
+
+double Settings::positiveNumberForKey(const std::string& key) const {
+    const KnownKey* k = numberKey(key, ValueKind::Positive);
+    if (!k) return 0;
+    double v = k->fallback;
+    std::string text;
+    if (takenValue(*this, *k, &text)) positiveNumber(text, &v);
+    return v;
 }
 
 void Settings::setStringForKey(const std::string& value, const std::string& key) {

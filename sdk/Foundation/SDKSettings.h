@@ -1,6 +1,7 @@
 #ifndef SDK_FOUNDATION_SDKSETTINGS_H
 #define SDK_FOUNDATION_SDKSETTINGS_H
 
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
@@ -28,6 +29,20 @@ public:
 
     std::string stringForKey(const std::string& key, const std::string& fallback = "") const;
     bool hasKey(const std::string& key) const;
+    // A number setting as its reader takes it. The table of the keys the
+    // system reads (SDKSettings.cpp) is the one home of each key's range
+    // and default: an absent key gives the default; a value out of the
+    // range gives the default too, with a log line naming the key and
+    // what it wants ("settings: KEY is not a whole number from 1 to 100;
+    // using 64"). A key the table has not as a number is a slip of the
+    // program: logged, and 0.
+    uint64_t wholeNumberForKey(const std::string& key) const;
+    // A key that wants a number above 0 (seconds, a ratio).
+    double positiveNumberForKey(const std::string& key) const;
+    // The default of a number key, as the table gives it.
+    static uint64_t defaultWholeNumber(const std::string& key);
+    static double defaultPositiveNumber(const std::string& key);
+
     // In memory only (hosts, tests).
     void setStringForKey(const std::string& value, const std::string& key);
     void removeKey(const std::string& key);

@@ -11,7 +11,7 @@
 namespace sdk {
 
 SettingsLimit& imagePixelLimit() {
-    static SettingsLimit limit("talvo2d.image_pixel_limit", uint64_t(4096) * 4096);
+    static SettingsLimit limit("talvo2d.image_pixel_limit");
     return limit;
 }
 

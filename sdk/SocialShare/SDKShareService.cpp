@@ -18,15 +18,7 @@ const char* const ShareResponseCodeSetting = "share.response_code";
 
 namespace {
 int configuredResponseCode() {
-    const std::string text = Settings::shared().stringForKey(ShareResponseCodeSetting);
-    if (text.empty()) return 200;
-    char* end = nullptr;
-    long code = std::strtol(text.c_str(), &end, 10);
-    if (end == text.c_str() || *end != '\0' || code < 0 || code > 999) {
-        NSLog("share: setting %s is not a response code; 200 is used", ShareResponseCodeSetting);
-        return 200;
-    }
-    return static_cast<int>(code);
+    return static_cast<int>(Settings::shared().wholeNumberForKey(ShareResponseCodeSetting));
 }
 }  // namespace
 

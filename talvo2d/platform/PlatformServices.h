@@ -37,6 +37,9 @@ inline bool callOutOfTime() { return sdk::writeDeadlinePassed(); }
 
 // The value of a key of the host's settings file; "" when it has none.
 inline std::string setting(const std::string& key) { return sdk::Settings::shared().stringForKey(key); }
+// A whole-number key of the settings file within the range the settings
+// table gives it; the table's default when it has none or a bad one.
+inline uint64_t wholeNumberSetting(const std::string& key) { return sdk::Settings::shared().wholeNumberForKey(key); }
 
 // The user's caches folder; "" when the platform names none.
 inline std::string cachesDirectory() {

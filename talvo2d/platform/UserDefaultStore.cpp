@@ -24,12 +24,12 @@ constexpr size_t kMaxStoreBytes = size_t(8) << 20;
 // refused at the write, so the file always reads back and no stored key
 // is lost to one oversized value.
 sdk::SettingsLimit& valueLimit() {
-    static sdk::SettingsLimit limit("talvo2d.user_default_value_limit", uint64_t(1) << 20);
+    static sdk::SettingsLimit limit("talvo2d.user_default_value_limit");
     return limit;
 }
 
 sdk::SettingsLimit& storeLimit() {
-    static sdk::SettingsLimit limit("talvo2d.user_default_store_limit", uint64_t(4) << 20);
+    static sdk::SettingsLimit limit("talvo2d.user_default_store_limit");
     return limit;
 }
 
@@ -54,16 +54,20 @@ bool inWritableFolder(const std::string& path) {
     return sdk::isInsideFolder(sdk::normalisePath(path), sdk::normalisePath(sdk::writableRoot()));
 }
 
+// The advisory lock's file beside the store.
+std::string lockPathOf(const std::string& path) { return path + ".lock"; }
+
 bool roomForLock(const std::string& path) {
     struct stat st;
-    const std::string lock = path + ".lock";
+    const std::string lock = lockPathOf(path);
     return !inWritableFolder(path) || ::lstat(lock.c_str(), &st) == 0 || sdk::writableRoomFor(lock, 0);
 }
 
 // Holds the advisory lock beside the store for one read-modify-write.
 class StoreLock {
 public:
-    explicit StoreLock(const std::string& path) : m_fd(::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+    explicit StoreLock(const std::string& path)
+        : m_fd(::open(lockPathOf(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
         if (m_fd >= 0) ::flock(m_fd, LOCK_EX);
     }
     ~StoreLock() {

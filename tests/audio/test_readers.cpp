@@ -128,6 +128,22 @@ TEST(AudioReadersRefuse, TheRefusalSaysWhatTheFileAnnounced) {
     }
 }
 
+// A limit that is no whole number from 1 up keeps the default, not the
+// largest count a sign would make of it.
+TEST(AudioReadersRefuse, ALimitThatIsNoCountKeepsTheDefault) {
+    for (const char* value : {"-5", "+1000", "1000 bytes"}) {
+        SCOPED_TRACE(value);
+        sdk::Settings::shared().setStringForKey(value, "audio.decoded_byte_limit");
+        talvotest::LogCapture log;
+        const uint64_t limit = CDDecodedByteLimit();
+        sdk::Settings::shared().removeKey("audio.decoded_byte_limit");
+        EXPECT_EQ(limit, uint64_t(64) << 20);
+        EXPECT_TRUE(log.contains("settings: audio.decoded_byte_limit is not a whole number from 1 to "
+                                 "18446744073709551615; using 67108864"))
+            << log.all();
+    }
+}
+
 TEST(AudioReadersRefuse, TheDecodedSizeLimitComesFromTheSettings) {
     sdk::Settings::shared().setStringForKey("1000", "audio.decoded_byte_limit");
     Decoded small;

@@ -430,6 +430,19 @@ TEST_F(FileUtilsTest, EveryFileCostsItsShareOfTheQuota) {
     sdk::writableQuotaLimit().reset();
 }
 
+// A dictionary written to a file walks the data folder once: the room
+// the serialisation may take and the count of the file written come from
+// that one measure.
+TEST_F(FileUtilsTest, AWrittenDictionaryMeasuresTheFolderOnce) {
+    writeText(docs + "sub/one", "1");
+    writeText(docs + "sub/two", "2");
+    CCDictionary* dict = CCDictionary::create();
+    dict->setObject(CCString::create("v"), "k");
+    const uint64_t before = sdk::writableFolderWalks();
+    ASSERT_TRUE(fu->writeToFile(dict, docs + "once.plist"));
+    EXPECT_EQ(sdk::writableFolderWalks() - before, 1u);
+}
+
 TEST_F(FileUtilsTest, PlatformExistenceRules) {
     EXPECT_FALSE(fu->isFileExist(""));
     writeText(bundle + "top.png", "t");

@@ -3,9 +3,11 @@
 // writer both layers share.
 #include "FileIO/AtomicWrite.h"
 #include "Foundation/SDKPropertyList.h"
+#include "Foundation/DataQuota.h"
 #include "Foundation/PropertyList.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -28,17 +30,20 @@ std::string readBytes(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// A binary property list built by libplist itself, so the test does not
-// depend on this project's own writer.
-std::string binaryOf(plist_t root) {
+// A property list written by libplist itself (binary, or XML), so the
+// test does not depend on this project's own writer.
+std::string libraryBytes(plist_t root, bool xml) {
     char* bytes = nullptr;
     uint32_t length = 0;
-    plist_to_bin(root, &bytes, &length);
+    if (xml) plist_to_xml(root, &bytes, &length);
+    else plist_to_bin(root, &bytes, &length);
     plist_free(root);
     std::string out(bytes, length);
     std::free(bytes);
     return out;
 }
+
+std::string binaryOf(plist_t root) { return libraryBytes(root, false); }
 
 }  // namespace
 
@@ -174,4 +179,116 @@ TEST(PropertyListIO, AtomicWritesReplaceTheFileAndLeaveNothingBehind) {
     EXPECT_EQ(readBytes(dir + "/taken/inside"), "kept");
     std::system(("ls -A '" + dir + "' > '" + listing + "'").c_str());
     EXPECT_EQ(readBytes(listing), "settings.plist\ntaken\n");
+}
+
+// The value tree is written in the platform's file layout, byte for byte
+// as the platform library lays out the same tree: every kind, reals of
+// no size and past every size, data in lines that narrow with the depth
+// (to eight levels), empty data and containers, texts cut at a NUL, and
+// a key met twice.
+TEST(PropertyListIO, TheTreeIsLaidOutAsThePlatformLibraryLaysItOut) {
+    using sdk::PlistValue;
+    const std::string blob(120, '\x9c');
+    const double reals[] = {0.0, -0.0, 0.1, -2.5, 1e21, 5e-324, HUGE_VAL, -HUGE_VAL, NAN};
+    plist_t node = plist_new_dict();
+    PlistValue tree = PlistValue::makeDictionary();
+    auto both = [&](const std::string& key, plist_t n, PlistValue v) {
+        plist_dict_set_item(node, key.c_str(), n);
+        tree.entries.emplace_back(key, std::move(v));
+    };
+    both("text & <tags> \"'", plist_new_string("a & <b> ]]> \"'\t"), PlistValue::makeString("a & <b> ]]> \"'\t"));
+    both("cut", plist_new_string("before"), PlistValue::makeString(std::string("before\0after", 12)));
+    PlistValue minus;
+    minus.kind = PlistValue::Kind::Integer;
+    minus.integer = -9007199254740993LL;
+    both("int", plist_new_uint(uint64_t(minus.integer)), minus);
+    plist_t realNodes = plist_new_array();
+    PlistValue realTree = PlistValue::makeArray();
+    for (double r : reals) {
+        plist_array_append_item(realNodes, plist_new_real(r));
+        PlistValue v;
+        v.kind = PlistValue::Kind::Real;
+        v.real = r;
+        realTree.items.push_back(v);
+    }
+    both("reals", realNodes, realTree);
+    PlistValue yes;
+    yes.kind = PlistValue::Kind::Boolean;
+    yes.boolean = true;
+    both("yes", plist_new_bool(1), yes);
+    PlistValue when;
+    when.kind = PlistValue::Kind::Date;
+    when.real = -100.75;  // whole seconds toward minus infinity
+    both("when", plist_new_date(-101, 250000), when);
+    PlistValue empty;
+    empty.kind = PlistValue::Kind::Data;
+    both("no data", plist_new_data("", 0), empty);
+    both("empty dict", plist_new_dict(), PlistValue::makeDictionary());
+    both("empty array", plist_new_array(), PlistValue::makeArray());
+    // Data at every depth from 1 to 10.
+    plist_t nodeLevel = plist_new_array();
+    PlistValue treeLevels = PlistValue::makeArray();
+    plist_t nodeAt = nodeLevel;
+    PlistValue* treeAt = &treeLevels;
+    PlistValue data;
+    data.kind = PlistValue::Kind::Data;
+    data.string = blob;
+    for (int depth = 1; depth <= 10; ++depth) {
+        plist_array_append_item(nodeAt, plist_new_data(blob.data(), blob.size()));
+        treeAt->items.push_back(data);
+        if (depth == 10) break;
+        plist_t deeper = plist_new_array();
+        plist_array_append_item(nodeAt, deeper);
+        nodeAt = deeper;
+        treeAt->items.push_back(PlistValue::makeArray());
+        treeAt = &treeAt->items.back();
+    }
+    both("levels", nodeLevel, treeLevels);
+    // The second value of a key takes the first one's place.
+    plist_dict_set_item(node, "text & <tags> \"'", plist_new_string("again"));
+    tree.entries.emplace_back("text & <tags> \"'", PlistValue::makeString("again"));
+
+    std::string ours;
+    ASSERT_TRUE(sdk::serializePropertyListXML(tree, ours));
+    EXPECT_EQ(ours, libraryBytes(node, true));
+}
+
+// The defaults files and the messages keep their own layout: containers
+// opened and closed when empty, data on one line.
+TEST(PropertyListIO, DefaultsAreLaidOutWithOpenContainers) {
+    NSDictionary d;
+    d["a"] = NSArray{};
+    d["b"] = NSDictionary{};
+    d["c"] = NSValue::dataWithBytes(std::string(60, 'z').data(), 60);
+    d["d"] = NSValue::numberWithDouble(0.0);
+    d["e"] = NSValue::dateWithTimeIntervalSince1970(1388534400.5);
+    std::string xml;
+    ASSERT_TRUE(sdk::propertyListToXML(d, &xml));
+    std::string zs;  // sixty z's, three at a time
+    for (int i = 0; i < 20; ++i) zs += "enp6";
+    EXPECT_EQ(xml,
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+              "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+              "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+              "<plist version=\"1.0\">\n<dict>\n"
+              "\t<key>a</key>\n\t<array>\n\t</array>\n"
+              "\t<key>b</key>\n\t<dict>\n\t</dict>\n"
+              "\t<key>c</key>\n\t<data>" + zs + "</data>\n"
+              "\t<key>d</key>\n\t<real>0</real>\n"
+              "\t<key>e</key>\n\t<date>2014-01-01T00:00:00Z</date>\n"
+              "</dict>\n</plist>\n");
+}
+
+// Every writer of property lists stops at the deadline of the call that
+// asked, however the values are held.
+TEST(PropertyListIO, EveryWriterStopsAtTheCallsDeadline) {
+    const std::string big(1 << 20, 'x');
+    int looks = 0;
+    sdk::WriteDeadlineScope deadline([&looks] { return ++looks > 0; });
+    std::string xml;
+    EXPECT_FALSE(sdk::serializePropertyListXML(sdk::PlistValue::makeString(big), xml));
+    EXPECT_EQ(looks, 1);
+    EXPECT_FALSE(sdk::propertyListToXML(NSValue(big), &xml));
+    EXPECT_EQ(looks, 2);
+    EXPECT_TRUE(xml.empty());
 }

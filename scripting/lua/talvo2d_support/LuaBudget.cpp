@@ -1,6 +1,5 @@
 #include "LuaBudget.h"
 
-#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -137,20 +136,6 @@ private:
 
 // A positive whole number from the settings file, else the fallback (a
 // bad value is logged by key, never by value).
-unsigned long long settingOr(const char* key, unsigned long long fallback)
-{
-    const std::string text = talvo2d::platform::setting(key);
-    if (text.empty()) return fallback;
-    errno = 0;
-    char* end = nullptr;
-    const unsigned long long value = std::strtoull(text.c_str(), &end, 10);
-    if (errno != 0 || end == text.c_str() || *end != '\0' || text[0] == '-' || value == 0) {
-        talvo2d::CCLog("[LUA BUDGET] setting %s is not a positive whole number; using %llu", key, fallback);
-        return fallback;
-    }
-    return value;
-}
-
 std::string frameOverReason(const LuaBudget* budget)
 {
     return "the package's script calls ran over the frame budget of " +
@@ -561,11 +546,12 @@ int LuaBudget::runQueuedFinalizers(lua_State* L)
 LuaBudgetLimits LuaBudget::limitsFromSettings()
 {
     LuaBudgetLimits limits;
-    limits.memoryBytes = size_t(settingOr("lua.memory_limit", kDefaultMemoryBytes));
-    limits.callSeconds = double(settingOr("lua.call_time_limit_ms", kDefaultCallMs)) / 1000.0;
-    limits.setupSeconds = double(settingOr("lua.setup_time_limit_ms", kDefaultSetupMs)) / 1000.0;
-    limits.frameSeconds = double(settingOr("lua.frame_time_limit_ms", kDefaultFrameMs)) / 1000.0;
-    limits.engineMemoryBytes = size_t(settingOr("lua.engine_memory_limit", kDefaultEngineMemoryBytes));
+    using talvo2d::platform::wholeNumberSetting;
+    limits.memoryBytes = size_t(wholeNumberSetting("lua.memory_limit"));
+    limits.callSeconds = double(wholeNumberSetting("lua.call_time_limit_ms")) / 1000.0;
+    limits.setupSeconds = double(wholeNumberSetting("lua.setup_time_limit_ms")) / 1000.0;
+    limits.frameSeconds = double(wholeNumberSetting("lua.frame_time_limit_ms")) / 1000.0;
+    limits.engineMemoryBytes = size_t(wholeNumberSetting("lua.engine_memory_limit"));
     return limits;
 }
 

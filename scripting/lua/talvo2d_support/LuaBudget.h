@@ -71,12 +71,6 @@ struct LuaBudgetLimits {
 
 class LuaBudget {
 public:
-    static const size_t kDefaultMemoryBytes = size_t(64) << 20;
-    static const int kDefaultCallMs = 500;
-    static const int kDefaultSetupMs = 5000;
-    static const int kDefaultFrameMs = 1000;
-    static const size_t kDefaultEngineMemoryBytes = size_t(256) << 20;
-
     static LuaBudgetLimits limitsFromSettings();
 
     // Where the budget reads the CPU time a script has spent.

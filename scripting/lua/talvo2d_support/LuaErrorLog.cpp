@@ -18,7 +18,7 @@ namespace {
 // Main thread only, like every script call.
 struct RateState {
     bool known = false;
-    int perSecond = LuaErrorLog::kDefaultLinesPerSecond;
+    int perSecond = 0;  // read from the settings at the first line
     double second = -1;  // start of the second being counted
     int written = 0;
     unsigned long dropped = 0;  // error lines, in the seconds since the last written line
@@ -34,18 +34,7 @@ RateState& state()
 
 int linesPerSecondFromSettings()
 {
-    const char* key = "lua.error_lines_per_second";
-    const std::string text = talvo2d::platform::setting(key);
-    if (text.empty()) return LuaErrorLog::kDefaultLinesPerSecond;
-    errno = 0;
-    char* end = nullptr;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    if (errno != 0 || end == text.c_str() || *end != '\0' || value < 1 || value > 100000) {
-        talvo2d::CCLog("[LUA ERROR] setting %s is not a number from 1 to 100000; using %d", key,
-                       LuaErrorLog::kDefaultLinesPerSecond);
-        return LuaErrorLog::kDefaultLinesPerSecond;
-    }
-    return int(value);
+    return int(talvo2d::platform::wholeNumberSetting("lua.error_lines_per_second"));
 }
 
 }  // namespace

@@ -18,7 +18,6 @@ namespace talvo_lua {
 
 class LuaErrorLog {
 public:
-    static const int kDefaultLinesPerSecond = 500;
     static const size_t kMaxLineBytes = 4096;
 
     // Logs "[LUA ERROR] " + text, subject to the rate.

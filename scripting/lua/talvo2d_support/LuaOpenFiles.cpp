@@ -18,15 +18,12 @@ namespace talvo_lua {
 namespace {
 
 const char* const kLimitKey = "lua.open_file_limit";
-// A descriptor table holds a few thousand entries; one package is not
-// given more than a quarter of the usual soft limit.
-const unsigned long kMostLimit = 256;
 // Where an interpreter's registry keeps its record (light userdata).
 const char* const kRecordKey = "talvo_open_files";
 
 struct Record {
     std::unordered_set<FILE*> open;
-    size_t limit = LuaOpenFiles::kDefaultLimit;
+    size_t limit = 0;
 };
 
 // Main thread only, like every script call. Keyed by the main state.
@@ -57,19 +54,8 @@ int closeCounted(lua_State* L) {
     return s_libraryClose(L);
 }
 
-size_t limitFromSettings() {
-    const std::string text = talvo2d::platform::setting(kLimitKey);
-    if (text.empty()) return LuaOpenFiles::kDefaultLimit;
-    errno = 0;
-    char* end = nullptr;
-    const unsigned long value = std::strtoul(text.c_str(), &end, 10);
-    if (errno != 0 || end == text.c_str() || *end != '\0' || text[0] == '-' || value < 1 || value > kMostLimit) {
-        talvo2d::CCLog("[LUA SANDBOX] setting %s is not a number from 1 to %lu; using %zu", kLimitKey, kMostLimit,
-                       LuaOpenFiles::kDefaultLimit);
-        return LuaOpenFiles::kDefaultLimit;
-    }
-    return size_t(value);
-}
+// The range and default are the settings table's.
+size_t limitFromSettings() { return size_t(talvo2d::platform::wholeNumberSetting(kLimitKey)); }
 
 size_t closeFiles(Record& record) {
     const size_t n = record.open.size();
@@ -144,7 +130,7 @@ size_t LuaOpenFiles::count(lua_State* L) {
 
 size_t LuaOpenFiles::limit(lua_State* L) {
     Record* record = recordOf(L);
-    return record ? record->limit : kDefaultLimit;
+    return record ? record->limit : limitFromSettings();
 }
 
 size_t LuaOpenFiles::closeRemaining(lua_State* main) {

@@ -5,7 +5,7 @@
 // record per interpreter. A descriptor a package holds is one the host
 // cannot use: a package that kept every descriptor open left none to
 // read the next package's configuration with. At most
-// lua.open_file_limit files (settings file, default kDefaultLimit) are
+// lua.open_file_limit files (settings file, default 64) are
 // open at once; an open past it is refused (nil and a message, or a Lua
 // error where the library raises one) with a log line.
 //
@@ -25,8 +25,6 @@ namespace talvo_lua {
 
 class LuaOpenFiles {
 public:
-    static const size_t kDefaultLimit = 64;
-
     // Starts the record of the interpreter L (its main state, libraries
     // open, before any script runs) and reads the limit. A record left by
     // an interpreter that was closed at the same address is closed first.

@@ -7,6 +7,7 @@
 #include "FileIO/AtomicWrite.h"
 #include "Foundation/PlistPrecheck.h"
 #include "Foundation/PropertyList.h"
+#include "Foundation/PropertyListWriter.h"
 #include "cocoa/CCArray.h"
 #include "cocoa/CCDictionary.h"
 #include "cocoa/CCString.h"
@@ -247,216 +248,70 @@ CCArray* CCFileUtilsIOS::createCCArrayWithContentsOfFile(const std::string& file
 
 namespace {
 
-// A dictionary's XML as the property-list writer lays it out (a tab per
-// level, "&", "<" and ">" escaped, empty containers closed at once),
-// written straight from the objects in two passes: the first only adds up
-// the bytes and stops as soon as they pass what the data folder's quota
-// leaves; the second writes them into a buffer of exactly that size. So a
-// refusal costs a walk of what fits and no more, however often the
-// objects refer to one big string or container, and nothing larger than
-// the file that may be written is ever held. Both passes stop too at the
-// node limit of a property list that is read back, and at the deadline of
-// the call that asked (polled between pieces).
-class PlistXmlWriter {
-public:
-    enum class Stop { None, Quota, Nodes, Deadline };
+// The objects as pieces of the platform's one property-list writer, in
+// its file layout. Nesting past kMaxDepth and kinds a property list has
+// no form for are left out; items of an array after a null one too.
+// Every value and every key is a node; the look-ahead that tells an
+// empty container is counted as work, so the deadline is polled then too.
+bool written(CCObject* object, int depth) {
+    return object && depth <= kMaxDepth &&
+           (dynamic_cast<CCDictionary*>(object) || dynamic_cast<CCString*>(object) || dynamic_cast<CCArray*>(object));
+}
 
-    PlistXmlWriter(uint64_t limit, uint64_t nodes) : m_limit(limit), m_maxNodes(nodes) {}
+void writeDictionary(sdk::PropertyListWriter& w, CCDictionary* dict, int depth);
 
-    bool write(CCDictionary* dict, std::string& out) {
-        if (!pass(dict)) return false;
-        const uint64_t size = m_bytes;
-        out.clear();
-        out.reserve(size_t(size));
-        m_out = &out;
-        return pass(dict);
-    }
-    Stop stop() const { return m_stop; }
-
-private:
-    // Bytes of work between two looks at the deadline.
-    static constexpr uint64_t kPollBytes = uint64_t(1) << 16;
-
-    bool pass(CCDictionary* dict) {
-        m_bytes = 0;
-        m_nodes = 0;
-        m_work = 0;
-        put("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-            "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
-            "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-            "<plist version=\"1.0\">\n");
-        dictionary(dict, 0);
-        put("</plist>\n");
-        return m_stop == Stop::None;
-    }
-
-    void halt(Stop why) {
-        if (m_stop == Stop::None) m_stop = why;
-    }
-
-    void worked(uint64_t bytes) {
-        m_work += bytes;
-        if (m_work >= kPollBytes) {
-            m_work = 0;
-            if (sdk::writeDeadlinePassed()) halt(Stop::Deadline);
-        }
-    }
-
-    // Takes bytes of the file; false once they pass the limit.
-    bool take(uint64_t bytes) {
-        if (m_stop != Stop::None) return false;
-        if (bytes > m_limit - std::min(m_limit, m_bytes)) {
-            halt(Stop::Quota);
-            return false;
-        }
-        m_bytes += bytes;
-        worked(bytes);
-        return m_stop == Stop::None;
-    }
-
-    void put(const char* text, size_t length) {
-        if (take(length) && m_out) m_out->append(text, length);
-    }
-    void put(const char* text) { put(text, std::strlen(text)); }
-
-    void indent(int depth) {
-        static const char tabs[] = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
-        while (depth > 0 && m_stop == Stop::None) {
-            const int n = std::min(depth, int(sizeof tabs - 1));
-            put(tabs, size_t(n));
-            depth -= n;
-        }
-    }
-
-    // Text escaped, a piece at a time: the first pass counts what the
-    // escapes add, the second writes them.
-    void escaped(const char* text, size_t length) {
-        for (size_t start = 0; start < length && m_stop == Stop::None; start += size_t(kPollBytes)) {
-            const size_t n = std::min(length - start, size_t(kPollBytes));
-            const char* piece = text + start;
-            uint64_t extra = 0;
-            for (size_t i = 0; i < n; ++i) {
-                const char c = piece[i];
-                extra += c == '&' ? 4 : (c == '<' || c == '>') ? 3 : 0;
-            }
-            if (!take(n + extra) || !m_out) continue;
-            if (extra == 0) {
-                m_out->append(piece, n);
-                continue;
-            }
-            for (size_t i = 0; i < n; ++i) {
-                const char c = piece[i];
-                if (c == '&') m_out->append("&amp;", 5);
-                else if (c == '<') m_out->append("&lt;", 4);
-                else if (c == '>') m_out->append("&gt;", 4);
-                else m_out->push_back(c);
-            }
-        }
-    }
-
-    // The property list's text ends at a NUL, as the writer's C strings do.
-    static size_t textLength(const std::string& text) {
-        const void* nul = std::memchr(text.data(), 0, text.size());
-        return nul ? size_t(static_cast<const char*>(nul) - text.data()) : text.size();
-    }
-
-    bool node() {
-        if (m_stop != Stop::None) return false;
-        if (m_nodes >= m_maxNodes) {
-            halt(Stop::Nodes);
-            return false;
-        }
-        ++m_nodes;
-        worked(32);
-        return m_stop == Stop::None;
-    }
-
-    // Whether object is written at depth (nesting past kMaxDepth and
-    // kinds a property list has no form for are left out).
-    static bool written(CCObject* object, int depth) {
-        return object && depth <= kMaxDepth &&
-               (dynamic_cast<CCDictionary*>(object) || dynamic_cast<CCString*>(object) ||
-                dynamic_cast<CCArray*>(object));
-    }
-
-    void value(CCObject* object, int depth) {
-        if (!node()) return;
-        if (CCDictionary* dict = dynamic_cast<CCDictionary*>(object)) {
-            dictionary(dict, depth);
-        } else if (CCString* text = dynamic_cast<CCString*>(object)) {
-            indent(depth);
-            put("<string>");
-            escaped(text->m_sString.data(), textLength(text->m_sString));
-            put("</string>\n");
-        } else if (CCArray* array = dynamic_cast<CCArray*>(object)) {
-            unsigned int count = array->count();
-            // Items after a null one are not written.
-            for (unsigned int i = 0; i < count; ++i)
-                if (array->objectAtIndex(i) == nullptr) count = i;
-            bool any = false;
-            for (unsigned int i = 0; i < count && !any && m_stop == Stop::None; ++i) {
-                any = written(array->objectAtIndex(i), depth + 1);
-                worked(8);
-            }
-            indent(depth);
-            if (!any) {
-                put("<array/>\n");
-                return;
-            }
-            put("<array>\n");
-            for (unsigned int i = 0; i < count && m_stop == Stop::None; ++i) {
-                CCObject* item = array->objectAtIndex(i);
-                if (written(item, depth + 1)) value(item, depth + 1);
-                else worked(8);
-            }
-            indent(depth);
-            put("</array>\n");
-        }
-    }
-
-    void dictionary(CCDictionary* dict, int depth) {
-        const bool keyed = dict && dict->m_eDictType != CCDictionary::kCCDictInt;
+void writeObject(sdk::PropertyListWriter& w, CCObject* object, int depth) {
+    if (!w.node()) return;
+    if (CCDictionary* dict = dynamic_cast<CCDictionary*>(object)) {
+        writeDictionary(w, dict, depth);
+    } else if (CCString* text = dynamic_cast<CCString*>(object)) {
+        w.string(depth, text->m_sString.data(), sdk::PropertyListWriter::textLength(text->m_sString));
+    } else if (CCArray* array = dynamic_cast<CCArray*>(object)) {
+        unsigned int count = array->count();
+        for (unsigned int i = 0; i < count; ++i)
+            if (array->objectAtIndex(i) == nullptr) count = i;
         bool any = false;
-        CCDictElement* element = nullptr;
-        if (keyed) {
-            CCDICT_FOREACH(dict, element) {
-                if (m_stop != Stop::None) break;
-                worked(8);
-                if ((any = written(element->getObject(), depth + 1))) break;
-            }
+        for (unsigned int i = 0; i < count && !any && !w.stopped(); ++i) {
+            any = written(array->objectAtIndex(i), depth + 1);
+            w.worked(8);
         }
-        indent(depth);
-        if (!any) {
-            put("<dict/>\n");
-            return;
+        w.openArray(depth, !any);
+        if (!any) return;
+        for (unsigned int i = 0; i < count && !w.stopped(); ++i) {
+            CCObject* item = array->objectAtIndex(i);
+            if (written(item, depth + 1)) writeObject(w, item, depth + 1);
+            else w.worked(8);
         }
-        put("<dict>\n");
-        CCDICT_FOREACH(dict, element) {
-            if (m_stop != Stop::None) break;
-            if (!written(element->getObject(), depth + 1)) {
-                worked(8);
-                continue;
-            }
-            if (!node()) break;
-            const std::string key = element->getStrKey();
-            indent(depth + 1);
-            put("<key>");
-            escaped(key.data(), textLength(key));
-            put("</key>\n");
-            value(element->getObject(), depth + 1);
-        }
-        indent(depth);
-        put("</dict>\n");
+        w.closeArray(depth, false);
     }
+}
 
-    const uint64_t m_limit;
-    const uint64_t m_maxNodes;
-    uint64_t m_bytes = 0;
-    uint64_t m_nodes = 0;
-    uint64_t m_work = 0;
-    Stop m_stop = Stop::None;
-    std::string* m_out = nullptr;
-};
+void writeDictionary(sdk::PropertyListWriter& w, CCDictionary* dict, int depth) {
+    const bool keyed = dict && dict->m_eDictType != CCDictionary::kCCDictInt;
+    bool any = false;
+    CCDictElement* element = nullptr;
+    if (keyed) {
+        CCDICT_FOREACH(dict, element) {
+            if (w.stopped()) break;
+            w.worked(8);
+            if ((any = written(element->getObject(), depth + 1))) break;
+        }
+    }
+    w.openDictionary(depth, !any);
+    if (!any) return;
+    CCDICT_FOREACH(dict, element) {
+        if (w.stopped()) break;
+        if (!written(element->getObject(), depth + 1)) {
+            w.worked(8);
+            continue;
+        }
+        if (!w.node()) break;
+        const std::string key = element->getStrKey();
+        w.key(depth, key.data(), sdk::PropertyListWriter::textLength(key));
+        writeObject(w, element->getObject(), depth + 1);
+    }
+    w.closeDictionary(depth, false);
+}
 
 }  // namespace
 
@@ -467,16 +322,16 @@ bool CCFileUtilsIOS::writeToFile(CCDictionary* dict, const std::string& fullPath
         CCLog("talvo2d: writeToFile: refused to write outside the writable folder: %s", fullPath.c_str());
         return false;
     }
-    // A folder already at its quota on disk takes no more files.
-    if (!sdk::writableRoomFor(target, 0)) return false;
-    // The serialisation stops once it would hold more than the quota
-    // leaves for the file.
-    const uint64_t room = sdk::writableRoomLeft(target);
+    // The folder is measured once: a folder already at its quota takes no
+    // more files, and the serialisation stops once it would hold more
+    // than the quota leaves for the file.
+    uint64_t room = 0;
+    if (!sdk::writableRoomBefore(target, &room)) return false;
     const uint64_t nodes = sdk::PlistPrecheckLimits().maxNodes;
-    PlistXmlWriter writer(room, nodes);
+    sdk::PropertyListWriter writer(sdk::PropertyListWriter::Layout::Files, room, nodes);
     std::string xml;
-    if (!writer.write(dict, xml)) {
-        if (writer.stop() == PlistXmlWriter::Stop::Deadline) {
+    if (!writer.write([dict](sdk::PropertyListWriter& w) { writeDictionary(w, dict, 0); }, xml)) {
+        if (writer.stop() == sdk::PropertyListWriter::Stop::Deadline) {
             CCLog("talvo2d: writeToFile: gave up writing %s: the call that asked ran out of time", fullPath.c_str());
         } else {
             CCLog("talvo2d: writeToFile: refused to write %s: the dictionary holds more than the %llu bytes or %llu "
@@ -485,7 +340,7 @@ bool CCFileUtilsIOS::writeToFile(CCDictionary* dict, const std::string& fullPath
         }
         return false;
     }
-    if (!sdk::writableRoomFor(target, xml.size()) ||
+    if (!sdk::writableRoomTaken(target, xml.size()) ||
         !sdk::writeFileAtomically(target, reinterpret_cast<const uint8_t*>(xml.data()), xml.size())) {
         CCLog("talvo2d: writeToFile: could not write %s", fullPath.c_str());
         return false;

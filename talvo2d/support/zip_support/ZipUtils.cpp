@@ -20,28 +20,18 @@ NS_CC_BEGIN
 
 namespace {
 
-const unsigned int kDefaultInflateLimit = 128u << 20;
 const char* const kInflateLimitKey = "talvo2d.inflate_size_limit";
 
-std::atomic<unsigned int> s_inflateLimitValue{kDefaultInflateLimit};
+std::atomic<unsigned int> s_inflateLimitValue{0};
 std::atomic<bool> s_inflateLimitKnown{false};
 std::mutex s_inflateLimitMutex;
 
 // The settings file may lower or raise the cap (a device with little
 // memory, a wallpaper with very large packed textures). Read once, on
-// first use; a value that is not a positive byte count keeps the default.
+// first use; its range (a byte count an unsigned int holds) and default
+// are the settings table's.
 unsigned int inflateLimitFromSettings() {
-    const std::string text = platform::setting(kInflateLimitKey);
-    if (text.empty()) return kDefaultInflateLimit;
-    errno = 0;
-    char* end = nullptr;
-    const unsigned long long value = std::strtoull(text.c_str(), &end, 10);
-    if (errno != 0 || end == text.c_str() || *end != '\0' || text[0] == '-' || value == 0 || value > UINT_MAX) {
-        CCLog("talvo2d: ZipUtils: setting %s is not a byte count from 1 to %u; using %u", kInflateLimitKey, UINT_MAX,
-              kDefaultInflateLimit);
-        return kDefaultInflateLimit;
-    }
-    return static_cast<unsigned int>(value);
+    return static_cast<unsigned int>(platform::wholeNumberSetting(kInflateLimitKey));
 }
 
 unsigned int inflateLimit() {

@@ -3,8 +3,6 @@
 #include "Foundation/NSLog.h"
 #include "Foundation/SDKSettings.h"
 
-#include <cstdlib>
-
 namespace talvopapers {
 namespace catalogue_settings {
 
@@ -34,21 +32,9 @@ std::string value(const char* key, const std::string& fallback) {
     return sdk::Settings::shared().stringForKey(key, fallback);
 }
 
-uint64_t number(const char* key, uint64_t fallback) {
-    std::string v = sdk::Settings::shared().stringForKey(key);
-    if (v.empty()) return fallback;
-    char* end = nullptr;
-    unsigned long long n = std::strtoull(v.c_str(), &end, 10);
-    return end && *end == '\0' ? n : fallback;
-}
+uint64_t number(const char* key) { return sdk::Settings::shared().wholeNumberForKey(key); }
 
-double seconds(const char* key, double fallback) {
-    std::string v = sdk::Settings::shared().stringForKey(key);
-    if (v.empty()) return fallback;
-    char* end = nullptr;
-    double d = std::strtod(v.c_str(), &end);
-    return end && *end == '\0' && d > 0 ? d : fallback;
-}
+double seconds(const char* key) { return sdk::Settings::shared().positiveNumberForKey(key); }
 
 }  // namespace catalogue_settings
 

@@ -16,8 +16,10 @@ namespace catalogue_settings {
 // per call when absent.
 bool require(const char* key, std::string* value);
 std::string value(const char* key, const std::string& fallback = "");
-uint64_t number(const char* key, uint64_t fallback);
-double seconds(const char* key, double fallback);
+// A number key's value in the range the settings table gives it, or the
+// table's default (Settings::wholeNumberForKey / positiveNumberForKey).
+uint64_t number(const char* key);
+double seconds(const char* key);
 
 // Keys.
 extern const char* const kClientText;        // 16-character client identification text
@@ -26,11 +28,11 @@ extern const char* const kSessionHost;       // the session stanza's address
 extern const char* const kServiceDomain;     // the template address of the stanzas
 extern const char* const kVendorHost;        // host of the vendor query namespaces
 extern const char* const kStagingURL;        // the staging server (scheme and host)
-extern const char* const kRequestTimeout;    // seconds, default 30
-extern const char* const kDownloadTimeout;   // seconds, default 60
-extern const char* const kReplyMaxBytes;     // default 8 MiB
-extern const char* const kDownloadMaxBytes;  // default 256 MiB
-extern const char* const kSessionRetries;    // session restarts for one request, default 3
+extern const char* const kRequestTimeout;    // seconds
+extern const char* const kDownloadTimeout;   // seconds
+extern const char* const kReplyMaxBytes;     // bytes
+extern const char* const kDownloadMaxBytes;  // bytes
+extern const char* const kSessionRetries;    // session restarts for one request
 
 }  // namespace catalogue_settings
 

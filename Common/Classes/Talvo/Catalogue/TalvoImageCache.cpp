@@ -29,8 +29,7 @@ std::string TalvoImageCache::pathForKey(const std::string& key) const {
 
 std::string TalvoImageCache::imageForKey(const std::string& key) const {
     std::vector<uint8_t> bytes;
-    if (!sdk::readWholeFile(pathForKey(key), bytes, catalogue_settings::number(catalogue_settings::kReplyMaxBytes,
-                                                                              uint64_t(8) << 20)))
+    if (!sdk::readWholeFile(pathForKey(key), bytes, catalogue_settings::number(catalogue_settings::kReplyMaxBytes)))
         return "";
     return std::string(bytes.begin(), bytes.end());
 }
@@ -44,8 +43,8 @@ void TalvoImageCache::downloadImageWithURL(const std::string& url, Completion co
     }
     sdk::HTTPRequest request;
     request.url = url;
-    request.timeoutSeconds = catalogue_settings::seconds(catalogue_settings::kRequestTimeout, 30);
-    request.maxBytes = catalogue_settings::number(catalogue_settings::kReplyMaxBytes, uint64_t(8) << 20);
+    request.timeoutSeconds = catalogue_settings::seconds(catalogue_settings::kRequestTimeout);
+    request.maxBytes = catalogue_settings::number(catalogue_settings::kReplyMaxBytes);
     std::string path = pathForKey(key);
     std::string dir = folder();
     m_client->enqueue(

@@ -228,8 +228,8 @@ std::optional<sdk::HTTPRequest> TalvoPostUtils::postURLRequestWithHttpBody(const
     r.method = "POST";
     r.headers = {{"User-Agent", httpUserAgent}, {"Content-Type", "text/html"}, {"platform", "ios"}};
     r.body = body;
-    r.timeoutSeconds = seconds(kRequestTimeout, 30);
-    r.maxBytes = number(kReplyMaxBytes, uint64_t(8) << 20);
+    r.timeoutSeconds = seconds(kRequestTimeout);
+    r.maxBytes = number(kReplyMaxBytes);
     return r;
 }
 
@@ -266,8 +266,8 @@ void TalvoPostUtils::discover(bool servers) {
         if (servers) chainFailed("no discovery host");
         return;
     }
-    r.timeoutSeconds = seconds(kRequestTimeout, 30);
-    r.maxBytes = number(kReplyMaxBytes, uint64_t(8) << 20);
+    r.timeoutSeconds = seconds(kRequestTimeout);
+    r.maxBytes = number(kReplyMaxBytes);
     NSLog("httpURL %s host %d", what, index);
     NSLog("timeout %f", r.timeoutSeconds);
     send(
@@ -372,7 +372,7 @@ void TalvoPostUtils::postForLogin() {
 }
 
 void TalvoPostUtils::restartSession() {
-    int limit = static_cast<int>(number(kSessionRetries, 3));
+    int limit = static_cast<int>(number(kSessionRetries));
     if (++m_sessionRestarts > limit) {
         chainFailed("the server kept refusing the request");
         return;
@@ -546,8 +546,8 @@ void TalvoPostUtils::downloadZipFileWithLocalPath(const std::string& localpath, 
     sdk::HTTPRequest r;
     r.url = (*m_downloadURLs)[0] + localpath;
     r.outputPath = partial;
-    r.timeoutSeconds = seconds(kDownloadTimeout, 60);
-    r.maxBytes = number(kDownloadMaxBytes, uint64_t(256) << 20);
+    r.timeoutSeconds = seconds(kDownloadTimeout);
+    r.maxBytes = number(kDownloadMaxBytes);
     if (!m_downloads) m_downloads.reset(new sdk::HTTPClient(2));
     m_downloads->enqueue(
         r,

@@ -15,7 +15,7 @@ TalvoWallpaperNotification* TalvoWallpaperNotification::sharedInstance() {
 }
 
 double TalvoWallpaperNotification::replyTimeout() {
-    return catalogue_settings::seconds("catalogue.message_timeout", 10.0);
+    return catalogue_settings::seconds("catalogue.message_timeout");
 }
 
 bool TalvoWallpaperNotification::changeWallpaperWithID(const std::string& wallpaperID) {

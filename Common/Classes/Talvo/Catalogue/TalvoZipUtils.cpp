@@ -383,12 +383,9 @@ bool unpack(const std::string& archive, const std::string& destination, const Un
 UnzipLimits UnzipLimits::fromSettings() {
     UnzipLimits limits;
     const sdk::Settings& s = sdk::Settings::shared();
-    std::string v = s.stringForKey("catalogue.unzip_max_entries");
-    if (!v.empty()) limits.maxEntries = std::strtoull(v.c_str(), nullptr, 10);
-    v = s.stringForKey("catalogue.unzip_max_bytes");
-    if (!v.empty()) limits.maxTotalBytes = std::strtoull(v.c_str(), nullptr, 10);
-    v = s.stringForKey("catalogue.unzip_max_ratio");
-    if (!v.empty()) limits.maxRatio = std::strtod(v.c_str(), nullptr);
+    limits.maxEntries = size_t(s.wholeNumberForKey(kMaxEntriesKey));
+    limits.maxTotalBytes = s.wholeNumberForKey(kMaxBytesKey);
+    limits.maxRatio = s.positiveNumberForKey(kMaxRatioKey);
     return limits;
 }
 

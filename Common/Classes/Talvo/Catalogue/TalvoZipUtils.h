@@ -5,16 +5,24 @@
 #include <string>
 #include <vector>
 
+#include "Foundation/SDKSettings.h"
+
 namespace talvopapers {
 
 // What an archive may hold. Archives come from the download servers, so
-// every entry is checked before anything is written.
+// every entry is checked before anything is written. The settings keys
+// below may change the three numbers; their defaults are the settings
+// table's.
 struct UnzipLimits {
-    size_t maxEntries = 20000;
-    uint64_t maxTotalBytes = uint64_t(1) << 30;
+    static constexpr const char* kMaxEntriesKey = "catalogue.unzip_max_entries";
+    static constexpr const char* kMaxBytesKey = "catalogue.unzip_max_bytes";
+    static constexpr const char* kMaxRatioKey = "catalogue.unzip_max_ratio";
+
+    size_t maxEntries = size_t(sdk::Settings::defaultWholeNumber(kMaxEntriesKey));
+    uint64_t maxTotalBytes = sdk::Settings::defaultWholeNumber(kMaxBytesKey);
     // Uncompressed : compressed of one entry over 1 MiB, and of the whole
     // archive over 1 MiB.
-    double maxRatio = 200.0;
+    double maxRatio = sdk::Settings::defaultPositiveNumber(kMaxRatioKey);
     // The package the archive installs into the packages root that is the
     // destination, "" for none. Every entry asks the one owner function
     // (PackageOwner.h): what lies in the package's own places (its folders
@@ -25,8 +33,7 @@ struct UnzipLimits {
     // shared folder refuses the archive. With none, an archive unpacked in
     // the packages root may lay the shared scripts only.
     std::string ownerId;
-    // The limits from the settings file ("catalogue.unzip_max_entries",
-    // "catalogue.unzip_max_bytes", "catalogue.unzip_max_ratio").
+    // The limits from the settings file (the keys above).
     static UnzipLimits fromSettings();
 };
 

@@ -4,7 +4,6 @@
 
 #include <libxml/parser.h>
 
-#include <cstdlib>
 #include <cstring>
 
 namespace talvopapers {
@@ -14,9 +13,7 @@ XMLDocument::~XMLDocument() {
 }
 
 size_t XMLDocument::maxBytes() {
-    std::string v = sdk::Settings::shared().stringForKey("catalogue.xml_max_bytes");
-    if (!v.empty()) return static_cast<size_t>(std::strtoull(v.c_str(), nullptr, 10));
-    return size_t(8) << 20;
+    return static_cast<size_t>(sdk::Settings::shared().wholeNumberForKey("catalogue.xml_max_bytes"));
 }
 
 std::unique_ptr<XMLDocument> XMLDocument::parse(const std::string& text) {

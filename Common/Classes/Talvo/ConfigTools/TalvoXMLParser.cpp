@@ -76,12 +76,12 @@ std::string recordText(CCScriptValue* record, const char* key) {
 // script per resource, all on the thread that draws; packages are
 // downloaded, so both its size and its resource count are bounded.
 sdk::SettingsLimit& TalvoXMLParser::configurationSizeLimit() {
-    static sdk::SettingsLimit limit("talvo.config_size_limit", uint64_t(1) << 20);
+    static sdk::SettingsLimit limit("talvo.config_size_limit");
     return limit;
 }
 
 sdk::SettingsLimit& TalvoXMLParser::resourceLimit() {
-    static sdk::SettingsLimit limit("talvo.config_resource_limit", 1000);
+    static sdk::SettingsLimit limit("talvo.config_resource_limit");
     return limit;
 }
 
