@@ -222,6 +222,9 @@ void PackageSession::stop() {
     // view and the rest go back to how the host set them.
     HostEngineState::restore(forgetScriptHandlers);
     CCPoolManager::sharedPoolManager()->pop();
+    // Nothing of the package runs any more: what its last code left in the
+    // caches keyed by name goes now, not before.
+    EngineHost::packageClosed();
 #ifdef __GLIBC__
     // The package's memory is free now. The allocator keeps freed pages for
     // the process unless asked; giving them back costs the close a few

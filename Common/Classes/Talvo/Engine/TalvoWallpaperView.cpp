@@ -3,7 +3,7 @@
 
 #include "App2DDelegate.h"
 #include "AppSupport/CPDistributedMessagingCenter.h"
-#include "App2DDelegate.h"
+#include "PackageCrashGuard.h"
 #include "Foundation/NSLog.h"
 #include "Foundation/SDKPaths.h"
 #include "Foundation/SDKSettings.h"
@@ -54,7 +54,28 @@ UIView* TalvoWallpaperView::initWithFrame(const CGRect& frame) {
                 wallpaperId = &current;
             }
         }
-        showWallpaperWithID(wallpaperId);
+        // A package that was playing when the home screen went down is not
+        // started by its starts again, whatever the saved choice says.
+        PackageCrashGuard::enable();
+        bool justNow = false;
+        const std::string aside = PackageCrashGuard::setAsideAtStart(&justNow);
+        const std::string chosen = wallpaperId ? *wallpaperId : sdk::package::kDefaultPackageId;
+        if (!aside.empty() && aside == chosen) {
+            if (aside == sdk::package::kDefaultPackageId) {
+                CCLog("TalvoWallpaper: package %s was playing when the home screen went down; it is set aside "
+                      "until chosen again, and nothing plays", aside.c_str());
+            } else {
+                CCLog("TalvoWallpaper: package %s was playing when the home screen went down; it is set aside "
+                      "until chosen again, and the default %s plays", aside.c_str(), sdk::package::kDefaultPackageId);
+                current = sdk::package::kDefaultPackageId;
+                showWallpaperWithID(&current);
+            }
+        } else {
+            if (justNow)
+                CCLog("TalvoWallpaper: package %s was playing when the home screen went down; it is set aside "
+                      "until chosen again", aside.c_str());
+            showWallpaperWithID(wallpaperId);
+        }
         setTouchView(this);
     }
     CCLog("------------------------------------TalvoWallpaper::initWithFrame[end]");
@@ -175,6 +196,8 @@ NSDictionary TalvoWallpaperView::handleClientCommandWithUserInfo(const std::stri
     if (hasId && it->second.kind() == NSValue::Kind::String) id = it->second.stringValue();
     // A request without an id shows the default package; an id that is
     // not a string of digits is refused (Status 0).
+    // The application chose it: a package set aside plays again.
+    if (hasId) PackageCrashGuard::chosenAgain(id);
     const bool shown = showWallpaperWithID(hasId ? &id : nullptr);
     CCLog("handleClientCommand[end]");
     NSDictionary reply;
