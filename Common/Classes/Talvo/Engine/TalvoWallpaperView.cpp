@@ -23,6 +23,28 @@ App2DDelegate& engineAppDelegate() {
     return delegate;
 }
 
+// The package the home screen's start plays for the chosen one: the
+// chosen package, unless it was playing when the home screen went down;
+// then the default one, or none when that is the one set aside.
+std::string packageToStart(const std::string& chosen) {
+    PackageCrashGuard::enable();
+    bool justNow = false;
+    const std::string aside = PackageCrashGuard::setAsideAtStart(&justNow);
+    if (aside.empty()) return chosen;
+    const std::string why = "TalvoWallpaper: package " + aside +
+                            " was playing when the home screen went down; it is set aside until chosen again";
+    if (aside != chosen) {
+        if (justNow) CCLog("%s", why.c_str());
+        return chosen;
+    }
+    if (aside == sdk::package::kDefaultPackageId) {
+        CCLog("%s, and nothing plays", why.c_str());
+        return "";
+    }
+    CCLog("%s, and the default %s plays", why.c_str(), sdk::package::kDefaultPackageId);
+    return sdk::package::kDefaultPackageId;
+}
+
 }  // namespace
 
 NSArray TalvoWallpaperView::presetWallpaperOptions() {
@@ -56,26 +78,12 @@ UIView* TalvoWallpaperView::initWithFrame(const CGRect& frame) {
         }
         // A package that was playing when the home screen went down is not
         // started by its starts again, whatever the saved choice says.
-        PackageCrashGuard::enable();
-        bool justNow = false;
-        const std::string aside = PackageCrashGuard::setAsideAtStart(&justNow);
         const std::string chosen = wallpaperId ? *wallpaperId : sdk::package::kDefaultPackageId;
-        if (!aside.empty() && aside == chosen) {
-            if (aside == sdk::package::kDefaultPackageId) {
-                CCLog("TalvoWallpaper: package %s was playing when the home screen went down; it is set aside "
-                      "until chosen again, and nothing plays", aside.c_str());
-            } else {
-                CCLog("TalvoWallpaper: package %s was playing when the home screen went down; it is set aside "
-                      "until chosen again, and the default %s plays", aside.c_str(), sdk::package::kDefaultPackageId);
-                current = sdk::package::kDefaultPackageId;
-                showWallpaperWithID(&current);
-            }
-        } else {
-            if (justNow)
-                CCLog("TalvoWallpaper: package %s was playing when the home screen went down; it is set aside "
-                      "until chosen again", aside.c_str());
+        const std::string shown = packageToStart(chosen);
+        if (shown == chosen)
             showWallpaperWithID(wallpaperId);
-        }
+        else if (!shown.empty())
+            showWallpaperWithID(&shown);
         setTouchView(this);
     }
     CCLog("------------------------------------TalvoWallpaper::initWithFrame[end]");
