@@ -3,6 +3,7 @@
 #include "CCDirector.h"
 #include "CCLuaEngine.h"
 #include "EngineHost.h"
+#include "PackageCrashGuard.h"
 #include "PackageSession.h"
 #include "Foundation/PackageContract.h"
 #include "Foundation/PackageProblems.h"
@@ -28,6 +29,10 @@ std::string App2DDelegate::packageDataFolder(const std::string& wallpaperId) {
 void App2DDelegate::usePackageFolders(const std::string& wallpaperId, const std::string& packagesRoot,
                                       const std::vector<std::string>& references) {
     EngineHost::usePackage(packagesRoot, wallpaperId, references);
+}
+
+void App2DDelegate::useSharedScripts(const std::string& packagesRoot) {
+    EngineHost::resetFileCaches();
     // The shared scripts are found by name: the scene controller and the
     // scripts it loads.
     CCFileUtils* files = CCFileUtils::sharedFileUtils();
@@ -93,8 +98,12 @@ bool App2DDelegate::runWallpaperWithID(const char* wallpaperId, const char* root
     PackageSession::Folders next;
     CCScriptValue* table = nullptr;
     {
-        // The package is tried in its own folders; the playing package (or
-        // the host, while none plays) gets its own back whatever happens.
+        // The package is tried in its own folders, and nothing else of the
+        // engine changes until it is known to be one: the playing package
+        // (or the host, while none plays) gets its folders back whatever
+        // happens, and keeps its caches and file lookups. The configuration
+        // and what it names are read by their full paths, which no lookup
+        // of the playing package's redirects.
         PackageSession::FolderScope playing;
         // Until its configuration is read the package reads only that and
         // the shared scripts; then what the configuration names is added.
@@ -134,8 +143,13 @@ bool App2DDelegate::runWallpaperWithID(const char* wallpaperId, const char* root
     }
     // Each package starts in an interpreter of its own, with nothing of the
     // package before it left registered: that one's session closes first,
-    // in its own folders.
+    // in its own folders, and takes what it left in the caches with it.
     m_session.stop();
+    // Search paths are taken only inside the folders in force: the next
+    // package's.
+    next.use();
+    useSharedScripts(base);
+    PackageCrashGuard::starting(id);
     CCLuaEngine* engine = m_session.start(id, next);
     engine->executeFileFunction("scenecontroller.qjm", "javaCallLua", table);
     if (engine->getLuaStack()->isStopped()) {

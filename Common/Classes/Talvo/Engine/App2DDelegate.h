@@ -34,10 +34,13 @@ public:
     // it reads its configuration, what the configuration names (and the
     // folders holding it), the shared scripts, its own id's folder, the
     // bundle (less the settings file) and its data folder, and writes
-    // only the data folder; the engine's caches and file lookups start
-    // fresh, with the shared scripts as search paths.
+    // only the data folder. Nothing else of the engine changes.
     static void usePackageFolders(const std::string& wallpaperId, const std::string& packagesRoot,
                                   const std::vector<std::string>& references);
+    // The engine's caches and file lookups start fresh, with the shared
+    // scripts of the packages root as search paths: done once no package
+    // plays, just before the next one starts.
+    static void useSharedScripts(const std::string& packagesRoot);
 
     // True when the last runWallpaperWithID read the configuration but
     // the package went over a budget (or ended itself) while starting.

@@ -1,4 +1,5 @@
 #include "EngineHost.h"
+#include "PackageCrashGuard.h"
 #include "PackageSession.h"
 
 #include "CCDirector.h"
@@ -75,6 +76,8 @@ void EngineHost::end() {
     PackageSession::engineEnded();
     s_running = false;
     endScripts();
+    // The package's scenes and interpreter are gone without a crash.
+    PackageCrashGuard::ended();
 }
 
 void EngineHost::endScripts() {
@@ -114,18 +117,23 @@ void EngineHost::usePackage(const std::string& packagesRoot, const std::string& 
     if (!sdk::createDirectories(data, 0700)) NSLog("usePackage: the data folder %s could not be made", data.c_str());
     useReadRoots(sdk::packageReadRoots(packagesRoot, id, references));
     sdk::setWritableRoot(data);
-    // Caches answer by file name before any roots check: what the package
-    // before loaded goes, so that no package is handed another's files.
+}
+
+void EngineHost::resetFileCaches() {
     CCTextureCache::sharedTextureCache()->removeAllTextures();
     CCSpriteFrameCache::sharedSpriteFrameCache()->removeSpriteFrames();
     CCAnimationCache::purgeSharedAnimationCache();
     CCLabelBMFont::purgeCachedData();
-    // The file utilities start as they were made: a package's lookup
-    // table, resolution order and search paths would turn the next
-    // package's names into its own files.
+    // A package's lookup table, resolution order and search paths would
+    // turn the next package's names into its own files.
     CCFileUtils* files = CCFileUtils::sharedFileUtils();
     files->purgeCachedEntries();
     files->setFilenameLookupDictionary(nullptr);
     files->setSearchResolutionsOrder({});
     files->setSearchPaths({});
+}
+
+void EngineHost::packageClosed() {
+    resetFileCaches();
+    PackageCrashGuard::ended();
 }

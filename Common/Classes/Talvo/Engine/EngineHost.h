@@ -64,16 +64,24 @@ public:
     // What scripts and movies may read from now on: the path policy's
     // roots and the SWF player's load roots, one list for both.
     static void useReadRoots(const std::vector<std::string>& roots);
-    // Fixes everything one package reads before any of its files is
-    // read: its read set (sdk::packageReadRoots, from its configuration's
-    // references) for scripts and movies, its data folder as the one
-    // writable folder, and engine state that no earlier package may
-    // leave behind: every cache keyed by file name (textures, sprite
-    // frames, animations, bitmap-font configurations, the file
-    // utilities' answers) and the file utilities' lookup table,
-    // resolution order and search paths.
+    // Fixes the folders of one package: its read set (sdk::packageReadRoots,
+    // from its configuration's references) for scripts and movies, and its
+    // data folder (made when missing) as the one writable folder. Nothing
+    // else of the engine changes: trying the next package's configuration
+    // while another plays leaves that one its caches and file lookups.
     static void usePackage(const std::string& packagesRoot, const std::string& id,
                            const std::vector<std::string>& references);
+    // Empties every cache keyed by file name (textures, sprite frames,
+    // animations, bitmap-font configurations, the file utilities'
+    // answers) and puts the file utilities' lookup table, resolution order
+    // and search paths back as they were made: caches answer by name
+    // before any roots check, so a name one package filled would hand the
+    // next one that package's picture.
+    static void resetFileCaches();
+    // A package's session is over and its last code (exit handlers,
+    // finalizers) has run: what it left under a name goes, and the home
+    // screen no longer counts it as playing (PackageCrashGuard).
+    static void packageClosed();
 };
 
 #endif

@@ -255,6 +255,9 @@ void PackageSession::stop() {
     HostEngineState::restore(forgetScriptHandlers);
     CCPoolManager::sharedPoolManager()->pop();
     figures.heldBytes = std::max(figures.heldBytes, *closePeak);
+    // Nothing of the package runs any more: what its last code left in the
+    // caches keyed by name goes now, not before.
+    EngineHost::packageClosed();
     // Last, once every name-keyed holder has let go: the package's objects
     // that something still holds (a cycle among them, a scheduler) go;
     // what the host keeps of them is looked at again at the next stops.

@@ -3,7 +3,7 @@
 
 #include "App2DDelegate.h"
 #include "AppSupport/CPDistributedMessagingCenter.h"
-#include "App2DDelegate.h"
+#include "PackageCrashGuard.h"
 #include "Foundation/NSLog.h"
 #include "Foundation/SDKPaths.h"
 #include "Foundation/SDKSettings.h"
@@ -21,6 +21,28 @@ namespace {
 App2DDelegate& engineAppDelegate() {
     static App2DDelegate delegate;
     return delegate;
+}
+
+// The package the home screen's start plays for the chosen one: the
+// chosen package, unless it was playing when the home screen went down;
+// then the default one, or none when that is the one set aside.
+std::string packageToStart(const std::string& chosen) {
+    PackageCrashGuard::enable();
+    bool justNow = false;
+    const std::string aside = PackageCrashGuard::setAsideAtStart(&justNow);
+    if (aside.empty()) return chosen;
+    const std::string why = "TalvoWallpaper: package " + aside +
+                            " was playing when the home screen went down; it is set aside until chosen again";
+    if (aside != chosen) {
+        if (justNow) CCLog("%s", why.c_str());
+        return chosen;
+    }
+    if (aside == sdk::package::kDefaultPackageId) {
+        CCLog("%s, and nothing plays", why.c_str());
+        return "";
+    }
+    CCLog("%s, and the default %s plays", why.c_str(), sdk::package::kDefaultPackageId);
+    return sdk::package::kDefaultPackageId;
 }
 
 }  // namespace
@@ -54,7 +76,14 @@ UIView* TalvoWallpaperView::initWithFrame(const CGRect& frame) {
                 wallpaperId = &current;
             }
         }
-        showWallpaperWithID(wallpaperId);
+        // A package that was playing when the home screen went down is not
+        // started by its starts again, whatever the saved choice says.
+        const std::string chosen = wallpaperId ? *wallpaperId : sdk::package::kDefaultPackageId;
+        const std::string shown = packageToStart(chosen);
+        if (shown == chosen)
+            showWallpaperWithID(wallpaperId);
+        else if (!shown.empty())
+            showWallpaperWithID(&shown);
         setTouchView(this);
     }
     CCLog("------------------------------------TalvoWallpaper::initWithFrame[end]");
@@ -175,6 +204,8 @@ NSDictionary TalvoWallpaperView::handleClientCommandWithUserInfo(const std::stri
     if (hasId && it->second.kind() == NSValue::Kind::String) id = it->second.stringValue();
     // A request without an id shows the default package; an id that is
     // not a string of digits is refused (Status 0).
+    // The application chose it: a package set aside plays again.
+    if (hasId) PackageCrashGuard::chosenAgain(id);
     const bool shown = showWallpaperWithID(hasId ? &id : nullptr);
     CCLog("handleClientCommand[end]");
     NSDictionary reply;
