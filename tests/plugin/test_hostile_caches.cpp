@@ -151,11 +151,12 @@ TEST_F(HostileCachesTest, NamesALeavingPackageFillsGoWithItAndATrialTouchesNothi
     EXPECT_EQ(playing.left, "left.qji") << "a name resolves into 9001's folder";
     EXPECT_FALSE(logged("texture has existed 9001/bg.qjb")) << all();
 
-    // A trial that fails, or finds no wallpaper, leaves 9002 as it was.
+    // A trial that fails, or finds no wallpaper, leaves 9002 as it was,
+    // and is answered as a package that does not play.
     const struct {
         const char* id;
         long status;
-    } trials[] = {{"9003", 0}, {"9004", 1}};
+    } trials[] = {{"9003", 0}, {"9004", 0}};
     for (const auto& trial : trials) {
         SCOPED_TRACE(trial.id);
         EXPECT_EQ(show(view, trial.id), trial.status) << all();
