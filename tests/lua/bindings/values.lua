@@ -4,6 +4,14 @@
 local function rgb(c) return {c.r, c.g, c.b} end
 -- How many values a call gave, then the values.
 local function counted(...) return select('#', ...), ... end
+-- What CCString:new gives for a text: the count of results, the object's
+-- text, the second result and the object's length.
+local function madeWithNew(text)
+    local n, s, t = counted(CCString:new(text))
+    local r = {n, s:getCString(), t, s:length()}
+    s:release()
+    return r
+end
 
 local cases = {
     -- Colours: 8-bit channels keep the low 8 bits of the number, which is
@@ -231,22 +239,13 @@ local cases = {
 
     -- Strings, sets, integers. Making a string from a text gives the
     -- object and then the text as passed.
-    {'string new from abc returns the object and the text', function()
-        local n, s, t = counted(CCString:new('abc'))
-        local r = {n, s:getCString(), t, s:length()}
-        s:release()
-        return r
-    end, {2, 'abc', 'abc', 3}},
+    {'string new from abc returns the object and the text', function() return madeWithNew('abc') end,
+     {2, 'abc', 'abc', 3}},
     {'string create from 12.5 returns two values', function()
         local n, s, t = counted(CCString:create('12.5'))
         return {n, s:getCString(), t}
     end, {2, '12.5', '12.5'}},
-    {'string new from nil returns the empty text', function()
-        local n, s, t = counted(CCString:new(nil))
-        local r = {n, s:getCString(), t, s:length()}
-        s:release()
-        return r
-    end, {2, '', '', 0}},
+    {'string new from nil returns the empty text', function() return madeWithNew(nil) end, {2, '', '', 0}},
     {'string wrapper from a text returns the handle and the text', function()
         local n, s, t = counted(Lua__CCString:new_local('abc'))
         return {n, s:getCString(), t}
