@@ -6,22 +6,60 @@ function(talvo_add_optional_subdirectory dir)
   endif()
 endfunction()
 
+# The test programs' own code is compiled without optimisation: most of a
+# cold build was spent optimising these programs, and what they check (the
+# engine's libraries, where the optimiser and the plain allocator of the
+# release build show faults the sanitizers hide) keeps the flavour's own
+# flags. The sanitizer build still instruments them fully.
+function(_talvo_test_code_options target)
+  target_compile_options(${target} PRIVATE -O0)
+  # Every program links the framework's threads; with the flag on all of
+  # them the standard headers read the same macros and so one precompiled
+  # header fits every program.
+  target_compile_options(${target} PRIVATE -pthread)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # The unity source includes each test file, so the compiler takes test
+    # fixtures built on a file's own anonymous-namespace helpers for types
+    # declared in a header and warns about their linkage. Each file is still
+    # its own unit in meaning; the warning says nothing here.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
+
+# The test framework's header and the standard headers every test program
+# includes, parsed once per build into a precompiled header that all test
+# programs share (a third of a test program's compile time was spent
+# parsing them). Its options are the test programs' own: the compiler
+# uses a precompiled header only under the options it was made with.
+function(_talvo_test_precompiled_header)
+  if(TARGET talvo_test_pch)
+    return()
+  endif()
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/talvo_test_pch.cpp CONTENT "// The test programs' precompiled header is made here.\n")
+  add_library(talvo_test_pch OBJECT ${CMAKE_BINARY_DIR}/talvo_test_pch.cpp)
+  target_link_libraries(talvo_test_pch PRIVATE GTest::gtest)
+  # Made as the programs' code is: position-independent for an executable.
+  set_target_properties(talvo_test_pch PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+  target_compile_options(talvo_test_pch PRIVATE -fPIE)
+  _talvo_test_code_options(talvo_test_pch)
+  target_precompile_headers(talvo_test_pch PRIVATE
+    <gtest/gtest.h> <algorithm> <atomic> <chrono> <cmath> <cstdint> <cstdio> <cstdlib>
+    <cstring> <filesystem> <fstream> <functional> <map> <memory> <set> <sstream>
+    <string> <thread> <vector>)
+endfunction()
+
 # talvo_add_test(NAME name LABEL label SOURCES a.cpp ... [LIBS ...])
 # One GoogleTest executable registered with CTest under a subsystem label.
 function(talvo_add_test)
   cmake_parse_arguments(T "" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
+  _talvo_test_code_options(${T_NAME})
+  _talvo_test_precompiled_header()
+  target_precompile_headers(${T_NAME} REUSE_FROM talvo_test_pch)
   # One translation unit per test program: the test framework's headers
   # cost more to compile than most test files themselves, so they are
   # compiled once per program instead of once per file.
   set_target_properties(${T_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
-  # The unity source includes each test file, so the compiler takes test
-  # fixtures built on a file's own anonymous-namespace helpers for types
-  # declared in a header and warns about their linkage. Each file is still
-  # its own unit in meaning; the warning says nothing here.
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    target_compile_options(${T_NAME} PRIVATE -Wno-subobject-linkage)
-  endif()
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${T_NAME} PRIVATE
     TALVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"

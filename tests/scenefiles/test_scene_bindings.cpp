@@ -140,8 +140,9 @@ TEST_F(SceneBindings, PlayerRunsByNameOrIdAndRefusesWhatItLacks)
 {
     run("mgr = CCBAnimationManager:new()");
     EXPECT_EQ("nil", eval("mgr:getRunningSequenceName()"));
-    // A setter gives nothing back: its string argument is input only.
-    EXPECT_EQ("0", eval("select('#', mgr:setDocumentControllerName('name'))"));
+    // The name, taken as a string object by reference, comes back as the
+    // setter's one result.
+    EXPECT_EQ("1", eval("select('#', mgr:setDocumentControllerName('name'))"));
     EXPECT_EQ("name", eval("mgr:getDocumentControllerName()"));
     EXPECT_EQ("0", eval("mgr:getAutoPlaySequenceId()"));
     EXPECT_NE(std::string::npos, errorOf("mgr:runAnimations('none')").find("Sequence id couldn't be found"));

@@ -2,6 +2,16 @@
 -- table of tests/support/lua.
 
 local function rgb(c) return {c.r, c.g, c.b} end
+-- How many values a call gave, then the values.
+local function counted(...) return select('#', ...), ... end
+-- What CCString:new gives for a text: the count of results, the object's
+-- text, the second result and the object's length.
+local function madeWithNew(text)
+    local n, s, t = counted(CCString:new(text))
+    local r = {n, s:getCString(), t, s:length()}
+    s:release()
+    return r
+end
 
 local cases = {
     -- Colours: 8-bit channels keep the low 8 bits of the number, which is
@@ -196,46 +206,57 @@ local cases = {
         return a:objectAtIndex(0) == y
     end, true},
 
-    -- Dictionaries.
-    -- A key passed by const reference is the call's input, not one more
-    -- result: a lookup gives one value, which fits any argument list.
+    -- Dictionaries. A key is taken as a string object by reference and
+    -- comes back as one more result after the call's own.
     {'dictionary missing key', function()
         local d = CCDictionary:create()
-        return {select('#', d:objectForKey('nope')), d:objectForKey('nope') == nil}
-    end, {1, true}},
+        local n, v, k = counted(d:objectForKey('nope'))
+        return {n, v == nil, k}
+    end, {2, true, 'nope'}},
     {'dictionary number key', function()
         local d, s = CCDictionary:create(), CCString:create('v')
-        local set = select('#', d:setObject(s, 7))
-        return {set, d:objectForKey('7') == s, d:count(), select('#', d:removeObjectForKey('7')), d:count()}
-    end, {0, true, 1, 0, 0}},
-    {'dictionary lookup as an argument', function()
+        local set = {counted(d:setObject(s, 7))}
+        local n, v, k = counted(d:objectForKey('7'))
+        local count = d:count()
+        return {set[1], set[2], n, v == s, k, count, d:removeObjectForKey('7'), d:count()}
+    end, {1, '7', 2, true, '7', 1, '7', 0}},
+    {'dictionary lookup as an argument needs parentheses', function()
         local d, a = CCDictionary:create(), CCArray:create()
         d:setObject(CCString:create('v'), 'k')
         a:addObject(d:objectForKey('k'))
-        return a:count()
-    end, 1},
+    end, "error:#ferror in function 'addObject'."},
+    {'dictionary lookup in parentheses as an argument', function()
+        local d, a = CCDictionary:create(), CCArray:create()
+        d:setObject(CCString:create('v'), 'k')
+        a:addObject((d:objectForKey('k')))
+        return {a:count(), a:objectAtIndex(0):getCString()}
+    end, {1, 'v'}},
     {'dictionary empty keys', function() return CCDictionary:create():allKeys() end, nil},
     {'dictionary writes outside refused', function()
         local d = CCDictionary:create() d:setObject(CCString:create('x'), 'k')
         return {d:writeToFile('/tmp/outside.plist'), d:writeToFile('../up.plist')}
     end, {false, false}},
 
-    -- Strings, sets, integers.
-    {'string new returns the string alone', function()
-        local function counted(...) return select('#', ...), ... end
-        local n, s = counted(CCString:new('abc'))
-        local r = {n, s:getCString(), s:length()}
-        s:release()
-        return r
-    end, {1, 'abc', 3}},
-    -- A creator gives one value: the string, ready to be an argument.
-    {'string create returns the string alone', function()
-        return {select('#', CCString:create('abc')), CCString:create('abc'):getCString()}
-    end, {1, 'abc'}},
-    {'string create as an argument', function()
+    -- Strings, sets, integers. Making a string from a text gives the
+    -- object and then the text as passed.
+    {'string new from abc returns the object and the text', function() return madeWithNew('abc') end,
+     {2, 'abc', 'abc', 3}},
+    {'string create from 12.5 returns two values', function()
+        local n, s, t = counted(CCString:create('12.5'))
+        return {n, s:getCString(), t}
+    end, {2, '12.5', '12.5'}},
+    {'string new from nil returns the empty text', function() return madeWithNew(nil) end, {2, '', '', 0}},
+    {'string wrapper from a text returns the handle and the text', function()
+        local n, s, t = counted(Lua__CCString:new_local('abc'))
+        return {n, s:getCString(), t}
+    end, {2, 'abc', 'abc'}},
+    {'string create as an argument needs parentheses', function()
+        CCArray:create():addObject(CCString:create('s'))
+    end, "error:#ferror in function 'addObject'."},
+    {'string create in parentheses as an argument', function()
         local a = CCArray:create()
-        a:addObject(CCString:create('s'))
-        a:addObject(CCString:create('t'))
+        a:addObject((CCString:create('s')))
+        a:addObject((CCString:create('t')))
         return {a:count(), a:objectAtIndex(1):getCString()}
     end, {2, 't'}},
     {'string numbers', function() local s = CCString:create('12.5') return {s:intValue(), s:floatValue(), s:boolValue()} end,

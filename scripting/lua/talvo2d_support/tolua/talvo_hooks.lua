@@ -17,18 +17,12 @@ _to_functions['LUA_FUNCTION'] = 'toluafix_ref_function'
 _is_functions['LUA_TABLE'] = 'toluafix_istable'
 _to_functions['LUA_TABLE'] = 'toluafix_totable'
 
--- The generator hands every reference to a basic type back to the script
--- as one more result, as if the function could have changed it. A const
--- reference (`const std::string& key`) is input only: returning it gave a
--- creator two results, and a call such as arr:addObject(CCString:create(s))
--- an argument too many. Only references the function may write go back.
-local engine_retvalue = classDeclaration.retvalue
-function classDeclaration:retvalue()
-    -- The qualifier stands in the type ("const std::string") or before it.
-    local const = '%f[%w_]const%f[^%w_]'
-    if self.ret == '&' and ((self.type or ''):find(const) or (self.mod or ''):find(const)) then return 0 end
-    return engine_retvalue(self)
-end
+-- A text the engine takes as a string object by reference comes back as
+-- one more result after the call's own, one per such parameter in
+-- parameter order (setObject returns its key, objectForKey the value and
+-- then the key); scripts written for the engine read them. Such a call
+-- passed straight into another is wrapped in parentheses to hand on its
+-- first value only: arr:addObject((CCString:create(s))).
 
 -- C types that receive a Lua number through a cast in the generated code.
 -- A plain cast of an out-of-range double is undefined; these go through
