@@ -14,7 +14,6 @@
 //
 // Time runs on the stepped clock (animations and deceleration advance
 // exactly as the scenario waits) unless --real-time or --window is given.
-#include "HostOptions.h"
 #include "ScreenWindow.h"
 
 #include "GuideViewController.h"
@@ -75,6 +74,11 @@
 using namespace talvopapers;
 
 namespace {
+
+// No window could be opened for --window: the exit code the home-screen
+// host gives when it has no GL or no display, so that scripts read both
+// alike.
+constexpr int kExitNoWindow = 3;
 
 // One scenario line, split into words, with its number in the file.
 struct ScenarioLine {
@@ -478,7 +482,7 @@ int Program::run() {
     if (!m_options.language.empty()) NSLocale::setPreferredLanguages({NSValue(m_options.language)});
     NSRunLoop::mainRunLoop();
     // No window, no screen: the same code as the home-screen host's.
-    if (m_options.window && !m_window.open(true)) return host::kExitNoGL;
+    if (m_options.window && !m_window.open(true)) return kExitNoWindow;
 
     // The application's category replaces the shared accelerometer for
     // the whole process before anything asks for it.
@@ -637,7 +641,7 @@ int main(int argc, char** argv) {
     std::string noDisplay;
     if (o.window && !ScreenWindow::displayAvailable(&noDisplay)) {
         std::fprintf(stderr, "TalvoPapers-iPhone: --window needs a display: %s\n", noDisplay.c_str());
-        return host::kExitNoGL;
+        return kExitNoWindow;
     }
     Program program(o);
     return program.run();
