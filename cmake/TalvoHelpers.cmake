@@ -13,6 +13,15 @@ endfunction()
 # flags. The sanitizer build still instruments them fully.
 function(_talvo_test_code_options target)
   target_compile_options(${target} PRIVATE -O0)
+  if(TALVO_SANITIZE)
+    # The checks of every member access and pointer use (null, alignment,
+    # dynamic type) made up a third of a test program's compile time under
+    # the sanitizers. In the tests' own code a null pointer still crashes
+    # and a bad cast still shows; the engine's libraries, which the tests
+    # are there to check, keep every check, and the address sanitizer and
+    # the arithmetic checks stay on the tests' code too.
+    target_compile_options(${target} PRIVATE -fno-sanitize=vptr,alignment,null)
+  endif()
   # Every program links the framework's threads; with the flag on all of
   # them the standard headers read the same macros and so one precompiled
   # header fits every program.

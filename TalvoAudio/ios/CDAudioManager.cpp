@@ -14,7 +14,7 @@ bool s_configured = false;
 int s_configuredMode = kAMM_FxPlusMusicIfNoOtherAudio;
 int s_sharedManagerState = kAMStateUninitialised;
 
-NSRecursiveLock& classLock() {
+NSRecursiveLock& managerLock() {
     static NSRecursiveLock* lock = new NSRecursiveLock;  // lives as long as the process
     return *lock;
 }
@@ -144,7 +144,7 @@ void CDLongAudioSource::audioPlayerEndInterruption(AVAudioPlayer* player) {
 // ----------------------------------------------------------------- manager
 
 CDAudioManager* CDAudioManager::sharedManager() {
-    std::lock_guard<NSRecursiveLock> hold(classLock());
+    std::lock_guard<NSRecursiveLock> hold(managerLock());
     if (!s_sharedManager) {
         if (!s_configured) s_configuredMode = kAMM_FxPlusMusicIfNoOtherAudio;
         s_sharedManager = new CDAudioManager(s_configuredMode);
@@ -155,14 +155,14 @@ CDAudioManager* CDAudioManager::sharedManager() {
 }
 
 bool CDAudioManager::hasSharedManager() {
-    std::lock_guard<NSRecursiveLock> hold(classLock());
+    std::lock_guard<NSRecursiveLock> hold(managerLock());
     return s_sharedManager != nullptr;
 }
 
 int CDAudioManager::sharedManagerState() { return s_sharedManagerState; }
 
 void CDAudioManager::initAsynchronously(int mode) {
-    std::lock_guard<NSRecursiveLock> hold(classLock());
+    std::lock_guard<NSRecursiveLock> hold(managerLock());
     if (s_sharedManagerState != kAMStateUninitialised) return;
     s_sharedManagerState = kAMStateInitialising;
     configure(mode);
@@ -179,13 +179,13 @@ void CDAsynchInitialiser::main() {
 }
 
 void CDAudioManager::configure(int mode) {
-    std::lock_guard<NSRecursiveLock> hold(classLock());
+    std::lock_guard<NSRecursiveLock> hold(managerLock());
     s_configuredMode = mode;
     s_configured = true;
 }
 
 void CDAudioManager::end() {
-    std::lock_guard<NSRecursiveLock> hold(classLock());
+    std::lock_guard<NSRecursiveLock> hold(managerLock());
     CDAudioManager* manager = s_sharedManager;
     s_sharedManager = nullptr;
     if (manager) manager->release();

@@ -7,7 +7,7 @@ CDAudioManager* am = nullptr;
 CDSoundEngine* soundEngine = nullptr;
 CDBufferManager* bufferManager = nullptr;
 
-NSRecursiveLock& classLock() {
+NSRecursiveLock& engineLock() {
     static NSRecursiveLock* lock = new NSRecursiveLock;  // lives as long as the process
     return *lock;
 }
@@ -15,17 +15,17 @@ NSRecursiveLock& classLock() {
 }  // namespace
 
 SimpleAudioEngine* SimpleAudioEngine::sharedEngine() {
-    classLock().lock();
+    engineLock().lock();
     if (!s_sharedEngine) s_sharedEngine = new SimpleAudioEngine;
     SimpleAudioEngine* engine = s_sharedEngine;
-    classLock().unlock();
+    engineLock().unlock();
     return engine;
 }
 
 bool SimpleAudioEngine::hasSharedEngine() {
-    classLock().lock();
+    engineLock().lock();
     const bool has = s_sharedEngine != nullptr;
-    classLock().unlock();
+    engineLock().unlock();
     return has;
 }
 
@@ -44,7 +44,7 @@ SimpleAudioEngine::~SimpleAudioEngine() {
 }
 
 void SimpleAudioEngine::end() {
-    classLock().lock();
+    engineLock().lock();
     am = nullptr;
     CDAudioManager::end();
     sdkRelease(bufferManager);
@@ -52,7 +52,7 @@ void SimpleAudioEngine::end() {
     sdkRelease(s_sharedEngine);
     s_sharedEngine = nullptr;
     soundEngine = nullptr;
-    classLock().unlock();
+    engineLock().unlock();
 }
 
 void SimpleAudioEngine::preloadBackgroundMusic(const std::string& filePath) { am->preloadBackgroundMusic(filePath); }

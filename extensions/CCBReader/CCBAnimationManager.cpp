@@ -21,7 +21,7 @@ namespace extension {
 
 namespace {
 
-CCArray* newArray()
+CCArray* newRetainedArray()
 {
     CCArray* a = new CCArray();
     a->init();
@@ -117,14 +117,14 @@ bool CCBAnimationManager::init()
     CC_SAFE_RELEASE(documentCallbackNodes);
     CC_SAFE_RELEASE(keyframeCallbacks);
     CC_SAFE_RELEASE(keyframeCallFuncs);
-    sequences = newArray();
+    sequences = newRetainedArray();
     nodeSequences = new CCDictionary();
     baseValues = new CCDictionary();
-    documentOutletNames = newArray();
-    documentOutletNodes = newArray();
-    documentCallbackNames = newArray();
-    documentCallbackNodes = newArray();
-    keyframeCallbacks = newArray();
+    documentOutletNames = newRetainedArray();
+    documentOutletNodes = newRetainedArray();
+    documentCallbackNames = newRetainedArray();
+    documentCallbackNodes = newRetainedArray();
+    keyframeCallbacks = newRetainedArray();
     keyframeCallFuncs = new CCDictionary();
     CC_SAFE_RELEASE(completedCallbackTarget);
     completedCallbackTarget = nullptr;
@@ -258,7 +258,7 @@ void CCBAnimationManager::setRunningSequence(CCBSequence* seq)
 void CCBAnimationManager::keepNode(CCNode* pNode)
 {
     if (!pNode) return;
-    if (!mKeptNodes) mKeptNodes = newArray();
+    if (!mKeptNodes) mKeptNodes = newRetainedArray();
     if (!mKeptNodes->containsObject(pNode)) mKeptNodes->addObject(pNode);
 }
 

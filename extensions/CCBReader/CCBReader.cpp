@@ -24,7 +24,7 @@ namespace extension {
 
 namespace {
 
-CCArray* newArray()
+CCArray* newReaderArray()
 {
     CCArray* a = new CCArray();
     a->init();
@@ -236,9 +236,9 @@ CCNode* CCBReader::readNodeGraphFromData(CCData* pData, CCObject* pOwner, const 
     animationManager->setOwner(owner);
 
     CC_SAFE_RELEASE(ownerOutletNodes);
-    ownerOutletNodes = newArray();
+    ownerOutletNodes = newReaderArray();
     CC_SAFE_RELEASE(ownerCallbackNodes);
-    ownerCallbackNodes = newArray();
+    ownerCallbackNodes = newReaderArray();
     ownerOutletNames.clear();
     ownerCallbackNames.clear();
 
@@ -259,9 +259,9 @@ CCNode* CCBReader::readNodeGraphFromData(CCData* pData, CCObject* pOwner, const 
 
     if (jsControlled) {
         CC_SAFE_RELEASE(nodesWithAnimationManagers);
-        nodesWithAnimationManagers = newArray();
+        nodesWithAnimationManagers = newReaderArray();
         CC_SAFE_RELEASE(animationManagersForNodes);
-        animationManagersForNodes = newArray();
+        animationManagersForNodes = newReaderArray();
     }
 
     CCDictElement* element = nullptr;
@@ -782,14 +782,14 @@ CCArray* CCBReader::getOwnerOutletNames()
 void CCBReader::addOwnerCallbackNode(CCNode* node)
 {
     if (!node) return;
-    if (!ownerCallbackNodes) ownerCallbackNodes = newArray();
+    if (!ownerCallbackNodes) ownerCallbackNodes = newReaderArray();
     ownerCallbackNodes->addObject(node);
 }
 
 void CCBReader::addOwnerOutletNode(CCNode* node)
 {
     if (!node) return;
-    if (!ownerOutletNodes) ownerOutletNodes = newArray();
+    if (!ownerOutletNodes) ownerOutletNodes = newReaderArray();
     ownerOutletNodes->addObject(node);
 }
 

@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 namespace sdk {
 
 namespace {
-std::mutex g_mutex;
+std::mutex g_cameraMutex;
 std::string g_chosen;
 
 // Sniffs the first bytes: the folder may hold notes or scripts beside
@@ -69,7 +69,7 @@ std::shared_ptr<const std::vector<uint8_t>> lumaFromRGBA(const uint8_t* rgba, in
 }
 
 void setCameraSource(const std::string& text) {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_cameraMutex);
     g_chosen = text;
 }
 
@@ -105,7 +105,7 @@ CameraSourceChoice parseCameraSource(const std::string& text, const std::string&
 CameraSourceChoice findCameraSource() {
     std::string chosen;
     {
-        std::lock_guard<std::mutex> lock(g_mutex);
+        std::lock_guard<std::mutex> lock(g_cameraMutex);
         chosen = g_chosen;
     }
     if (!chosen.empty()) return parseCameraSource(chosen, "chosen by the host");

@@ -14,7 +14,7 @@ namespace sdk {
 namespace {
 // Pictures larger than this are refused: no camera delivers them, and
 // they would only cost memory on every frame.
-constexpr int kMaxSide = 4096;
+constexpr int kMaxImageSide = 4096;
 // Decoded pictures kept between frames; a longer sequence decodes the
 // rest again as it plays.
 constexpr size_t kCacheBudgetBytes = 64u << 20;
@@ -70,7 +70,7 @@ bool ImageCameraSource::load(size_t index, Picture* out) {
             std::vector<uint8_t> bytes(static_cast<size_t>(size));
             in.seekg(0);
             if (in.read(reinterpret_cast<char*>(bytes.data()), size))
-                ok = decodeImage(bytes.data(), bytes.size(), image, &error, kMaxSide);
+                ok = decodeImage(bytes.data(), bytes.size(), image, &error, kMaxImageSide);
         }
     }
     if (!ok) {

@@ -18,7 +18,7 @@
 namespace sdk {
 
 namespace {
-constexpr int kMaxSide = 8192;
+constexpr int kMaxFrameSide = 8192;
 constexpr unsigned kBufferCount = 4;
 
 int xioctl(int fd, unsigned long request, void* arg) {
@@ -86,7 +86,7 @@ bool V4L2CameraSource::start(NSRunLoop* loop, int width, int height, FrameHandle
     m_nWidth = static_cast<int>(fmt.fmt.pix.width);
     m_nHeight = static_cast<int>(fmt.fmt.pix.height);
     m_nBytesPerLine = static_cast<int>(fmt.fmt.pix.bytesperline);
-    if (m_nWidth <= 0 || m_nHeight <= 0 || m_nWidth > kMaxSide || m_nHeight > kMaxSide) {
+    if (m_nWidth <= 0 || m_nHeight <= 0 || m_nWidth > kMaxFrameSide || m_nHeight > kMaxFrameSide) {
         errno = EINVAL;
         return fail("answers with a picture size out of range");
     }
@@ -142,15 +142,15 @@ bool V4L2CameraSource::convertPicture(uint32_t format, int w, int h, int bytesPe
     if (format == V4L2_PIX_FMT_MJPEG) {
         DecodedImage image;
         std::string error;
-        if (!decodeImage(data, used, image, &error, kMaxSide)) return false;
+        if (!decodeImage(data, used, image, &error, kMaxFrameSide)) return false;
         out->width = image.width;
         out->height = image.height;
         out->luma = lumaFromRGBA(image.rgba.data(), image.width, image.height);
         out->rgba = std::make_shared<const std::vector<uint8_t>>(std::move(image.rgba));
         return true;
     }
-    if ((format != V4L2_PIX_FMT_YUYV && format != V4L2_PIX_FMT_GREY) || w <= 0 || h <= 0 || w > kMaxSide ||
-        h > kMaxSide)
+    if ((format != V4L2_PIX_FMT_YUYV && format != V4L2_PIX_FMT_GREY) || w <= 0 || h <= 0 || w > kMaxFrameSide ||
+        h > kMaxFrameSide)
         return false;
     // YUYV pairs pixels: its width is even.
     if (format == V4L2_PIX_FMT_YUYV && (w & 1)) return false;

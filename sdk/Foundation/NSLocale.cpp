@@ -9,7 +9,7 @@ const char* const NSLocaleCountryCode = "kCFLocaleCountryCodeKey";
 const char* const NSLocaleScriptCode = "kCFLocaleScriptCodeKey";
 
 namespace {
-std::mutex g_mutex;
+std::mutex g_localeMutex;
 NSArray g_override;
 
 std::string envValue(const char* name) {
@@ -32,7 +32,7 @@ std::string languageFromPosix(std::string s) {
 
 NSArray NSLocale::preferredLanguages() {
     {
-        std::lock_guard<std::mutex> lock(g_mutex);
+        std::lock_guard<std::mutex> lock(g_localeMutex);
         if (!g_override.empty()) return g_override;
     }
     NSArray out;
@@ -60,7 +60,7 @@ NSArray NSLocale::preferredLanguages() {
 }
 
 void NSLocale::setPreferredLanguages(const NSArray& languages) {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_localeMutex);
     g_override = languages;
 }
 

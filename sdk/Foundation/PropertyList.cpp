@@ -17,12 +17,8 @@
 namespace sdk {
 namespace {
 
-// Nesting deeper than this is refused: the reader is recursive and the
-// files come from downloaded packages.
-const int kMaxDepth = 256;
-
 bool fromNode(plist_t node, PlistValue& out, int depth, bool strict) {
-    if (depth > kMaxDepth) return false;
+    if (depth > kPropertyListMaxDepth) return false;
     switch (plist_get_node_type(node)) {
     case PLIST_DICT: {
         out = PlistValue::makeDictionary();
@@ -184,9 +180,9 @@ constexpr int64_t kSecondsTo2001 = 978307200;
 // The tree as pieces of the one property-list writer, in the platform's
 // file layout. A dictionary holds a key once: a key met again (also once
 // cut at a NUL) gives its value to the entry where the key was first met.
-void writeValue(PropertyListWriter& w, const PlistValue& v, int depth) {
+void writePlistValue(PropertyListWriter& w, const PlistValue& v, int depth) {
     if (w.stopped()) return;
-    if (depth > kMaxDepth) return w.refuse();
+    if (depth > kPropertyListMaxDepth) return w.refuse();
     switch (v.kind) {
     case PlistValue::Kind::Dictionary: {
         std::unordered_map<std::string, const PlistValue*> last;
@@ -201,13 +197,13 @@ void writeValue(PropertyListWriter& w, const PlistValue& v, int depth) {
         for (const std::string& key : order) {
             if (w.stopped()) return;
             w.key(depth, key.data(), key.size());
-            writeValue(w, *last[key], depth + 1);
+            writePlistValue(w, *last[key], depth + 1);
         }
         return w.closeDictionary(depth, order.empty());
     }
     case PlistValue::Kind::Array:
         w.openArray(depth, v.items.empty());
-        for (const PlistValue& item : v.items) writeValue(w, item, depth + 1);
+        for (const PlistValue& item : v.items) writePlistValue(w, item, depth + 1);
         return w.closeArray(depth, v.items.empty());
     case PlistValue::Kind::String: return w.string(depth, v.string.data(), PropertyListWriter::textLength(v.string));
     case PlistValue::Kind::Integer: return w.integer(depth, v.integer);
@@ -232,7 +228,7 @@ void writeValue(PropertyListWriter& w, const PlistValue& v, int depth) {
 
 bool serializePropertyListXML(const PlistValue& value, std::string& out) {
     PropertyListWriter writer(PropertyListWriter::Layout::Files);
-    return writer.write([&](PropertyListWriter& w) { writeValue(w, value, 0); }, out);
+    return writer.write([&](PropertyListWriter& w) { writePlistValue(w, value, 0); }, out);
 }
 
 bool writePropertyListFile(const std::string& path, const PlistValue& value) {

@@ -11,6 +11,11 @@
 // written as XML, over libplist.
 namespace sdk {
 
+// Containers nested deeper than this are neither read nor written: the
+// readers and writers recurse, files come from downloaded packages, and a
+// dictionary that holds itself would never end.
+constexpr int kPropertyListMaxDepth = 256;
+
 struct PlistValue {
     enum class Kind { Dictionary, Array, String, Integer, Real, Boolean, Date, Data };
 

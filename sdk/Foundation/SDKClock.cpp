@@ -7,7 +7,7 @@
 
 namespace sdk {
 namespace {
-std::mutex g_mutex;
+std::mutex g_clockMutex;
 bool g_stepped = false;
 double g_virtualNow = 0;
 double g_epoch = 0;
@@ -15,7 +15,7 @@ double g_epoch = 0;
 
 double Clock::now() {
     {
-        std::lock_guard<std::mutex> lock(g_mutex);
+        std::lock_guard<std::mutex> lock(g_clockMutex);
         if (g_stepped) return g_virtualNow;
     }
     struct timespec ts;
@@ -25,7 +25,7 @@ double Clock::now() {
 
 void Clock::timeOfDay(struct timeval* tv) {
     if (!tv) return;
-    std::unique_lock<std::mutex> lock(g_mutex);
+    std::unique_lock<std::mutex> lock(g_clockMutex);
     if (!g_stepped) {
         lock.unlock();
         gettimeofday(tv, nullptr);
@@ -43,29 +43,29 @@ void Clock::timeOfDay(struct timeval* tv) {
 }
 
 bool Clock::isStepped() {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_clockMutex);
     return g_stepped;
 }
 
 void Clock::useSteppedClock(double epochSeconds) {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_clockMutex);
     g_stepped = true;
     g_virtualNow = 0;
     g_epoch = epochSeconds;
 }
 
 void Clock::useRealClock() {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_clockMutex);
     g_stepped = false;
 }
 
 void Clock::advanceTo(double t) {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_clockMutex);
     if (g_stepped && t > g_virtualNow) g_virtualNow = t;
 }
 
 void Clock::advanceBy(double seconds) {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_clockMutex);
     if (g_stepped && seconds > 0) g_virtualNow += seconds;
 }
 

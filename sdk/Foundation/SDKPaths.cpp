@@ -10,7 +10,7 @@
 
 namespace sdk {
 namespace {
-std::mutex g_mutex;
+std::mutex g_pathsMutex;
 std::string g_deviceRoot;
 std::string g_bundleRoot;
 std::string g_writableRoot;
@@ -41,7 +41,7 @@ std::string rootPath(const std::string& p) {
 
 std::string deviceRoot() {
     {
-        std::lock_guard<std::mutex> lock(g_mutex);
+        std::lock_guard<std::mutex> lock(g_pathsMutex);
         if (!g_deviceRoot.empty()) return g_deviceRoot;
     }
     std::string e = env("TALVO_DEVICE_ROOT");
@@ -55,13 +55,13 @@ std::string deviceRoot() {
 }
 
 void setDeviceRoot(const std::string& path) {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_pathsMutex);
     g_deviceRoot = rootPath(path);
 }
 
 std::string bundleRoot() {
     {
-        std::lock_guard<std::mutex> lock(g_mutex);
+        std::lock_guard<std::mutex> lock(g_pathsMutex);
         if (!g_bundleRoot.empty()) return g_bundleRoot;
     }
     std::string e = env("TALVO_BUNDLE_ROOT");
@@ -74,13 +74,13 @@ std::string bundleRoot() {
 }
 
 void setBundleRoot(const std::string& path) {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_pathsMutex);
     g_bundleRoot = rootPath(path);
 }
 
 std::string writableRoot() {
     {
-        std::lock_guard<std::mutex> lock(g_mutex);
+        std::lock_guard<std::mutex> lock(g_pathsMutex);
         if (!g_writableRoot.empty()) return g_writableRoot;
     }
     std::string e = env("TALVO_WRITABLE_ROOT");
@@ -91,7 +91,7 @@ std::string writableRoot() {
 }
 
 void setWritableRoot(const std::string& path) {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_pathsMutex);
     g_writableRoot = rootPath(path);
 }
 

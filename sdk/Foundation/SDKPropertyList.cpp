@@ -15,8 +15,6 @@ namespace sdk {
 namespace {
 // Seconds between 1970 and the property-list epoch, 1 January 2001.
 constexpr double kEpoch2001 = 978307200.0;
-// Property lists nest; a hostile file must not exhaust the stack.
-constexpr int kMaxDepth = 256;
 // The largest property list read; the parser takes 32-bit lengths.
 constexpr size_t kMaxBytes = 0x7fffffff;
 
@@ -119,7 +117,7 @@ private:
         return consume(closeTag);
     }
     bool value(NSValue* out, int depth) {
-        if (depth > kMaxDepth) return false;
+        if (depth > kPropertyListMaxDepth) return false;
         std::string t;
         if (consume("<dict>")) {
             NSDictionary d;
@@ -282,7 +280,7 @@ bool isXMLText(const std::string& s) {
 // the defaults files and the messages. Values with no property-list form
 // (geometry, nil, texts XML cannot hold, reals that are no number, dates
 // far out) stop it.
-void writeValue(PropertyListWriter& w, const NSValue& v, int depth);
+void writeNSValue(PropertyListWriter& w, const NSValue& v, int depth);
 
 void writeDictionary(PropertyListWriter& w, const NSDictionary& d, int depth) {
     w.openDictionary(depth, d.empty());
@@ -290,14 +288,14 @@ void writeDictionary(PropertyListWriter& w, const NSDictionary& d, int depth) {
         if (w.stopped()) return;
         if (!isXMLText(kv.first)) return w.refuse();
         w.key(depth, kv.first.data(), kv.first.size());
-        writeValue(w, kv.second, depth + 1);
+        writeNSValue(w, kv.second, depth + 1);
     }
     w.closeDictionary(depth, d.empty());
 }
 
-void writeValue(PropertyListWriter& w, const NSValue& v, int depth) {
+void writeNSValue(PropertyListWriter& w, const NSValue& v, int depth) {
     if (w.stopped()) return;
-    if (depth > kMaxDepth) return w.refuse();
+    if (depth > kPropertyListMaxDepth) return w.refuse();
     switch (v.kind()) {
     case NSValue::Kind::Bool: return w.boolean(depth, v.boolValue());
     case NSValue::Kind::Integer: return w.integer(depth, v.integerValue());
@@ -323,7 +321,7 @@ void writeValue(PropertyListWriter& w, const NSValue& v, int depth) {
     case NSValue::Kind::Array: {
         const NSArray& a = *v.arrayValue();
         w.openArray(depth, a.empty());
-        for (const NSValue& e : a) writeValue(w, e, depth + 1);
+        for (const NSValue& e : a) writeNSValue(w, e, depth + 1);
         return w.closeArray(depth, a.empty());
     }
     case NSValue::Kind::Dictionary: return writeDictionary(w, *v.dictionaryValue(), depth);
@@ -353,7 +351,7 @@ bool propertyListToXML(const NSDictionary& dictionary, std::string* out, std::st
 }
 
 bool propertyListToXML(const NSValue& value, std::string* out, std::string* error) {
-    return writeDocument([&](PropertyListWriter& w) { writeValue(w, value, 0); }, out, error);
+    return writeDocument([&](PropertyListWriter& w) { writeNSValue(w, value, 0); }, out, error);
 }
 
 bool readPropertyListFile(const std::string& path, NSValue* out, std::string* error) {

@@ -14,7 +14,7 @@ struct MemoryReader {
     size_t offset;
 };
 
-int readFromMemory(GifFileType* gif, GifByteType* out, int count) {
+int readGifFromMemory(GifFileType* gif, GifByteType* out, int count) {
     MemoryReader* r = static_cast<MemoryReader*>(gif->UserData);
     size_t left = r->length - r->offset;
     size_t n = count < 0 ? 0 : size_t(count);
@@ -31,7 +31,7 @@ namespace detail {
 bool decodeGIF(const uint8_t* data, size_t length, DecodedImage& out, std::string& error, int maxSide) {
     MemoryReader reader{data, length, 0};
     int code = 0;
-    GifFileType* gif = DGifOpen(&reader, readFromMemory, &code);
+    GifFileType* gif = DGifOpen(&reader, readGifFromMemory, &code);
     if (!gif) {
         error = GifErrorString(code) ? GifErrorString(code) : "GIF open failed";
         return false;

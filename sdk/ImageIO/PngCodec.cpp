@@ -18,7 +18,7 @@ struct MemoryReader {
     size_t offset;
 };
 
-void readFromMemory(png_structp png, png_bytep out, png_size_t count) {
+void readPngFromMemory(png_structp png, png_bytep out, png_size_t count) {
     MemoryReader* r = static_cast<MemoryReader*>(png_get_io_ptr(png));
     if (count > r->length - r->offset) png_error(png, "truncated PNG data");
     std::memcpy(out, r->data + r->offset, count);
@@ -67,7 +67,7 @@ bool giveUp(png_structp png) {
 bool readPng(png_structp png, png_infop info, MemoryReader* reader, DecodedImage& out,
              std::vector<png_bytep>& rows, int maxSide) {
     if (setjmp(png_jmpbuf(png))) return false;
-    png_set_read_fn(png, reader, readFromMemory);
+    png_set_read_fn(png, reader, readPngFromMemory);
     png_set_user_limits(png, maxSide, maxSide);
     // A chunk's buffer is allocated at the length its header declares
     // before its bytes are read: a few bytes can ask for gigabytes.

@@ -6,7 +6,7 @@
 #include <mutex>
 
 namespace {
-std::mutex g_mutex;
+std::mutex g_servicesMutex;
 std::vector<sdk::ApplicationLaunch> g_launches;
 std::function<void(const sdk::ApplicationLaunch&)> g_handler;
 }  // namespace
@@ -20,7 +20,7 @@ extern "C" int SBSLaunchApplicationWithIdentifier(const char* identifier, bool s
     NSLog("SpringBoardServices: launch %s%s", identifier, suspended ? " (suspended)" : "");
     std::function<void(const sdk::ApplicationLaunch&)> handler;
     {
-        std::lock_guard<std::mutex> lock(g_mutex);
+        std::lock_guard<std::mutex> lock(g_servicesMutex);
         g_launches.push_back(launch);
         handler = g_handler;
     }
@@ -41,17 +41,17 @@ std::string privateFrameworkLibrary(const std::string& devicePath) {
 }
 
 std::vector<ApplicationLaunch> launchedApplications() {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_servicesMutex);
     return g_launches;
 }
 
 void clearLaunchedApplications() {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_servicesMutex);
     g_launches.clear();
 }
 
 void setApplicationLaunchHandler(std::function<void(const ApplicationLaunch&)> handler) {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_servicesMutex);
     g_handler = std::move(handler);
 }
 

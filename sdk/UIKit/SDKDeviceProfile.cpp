@@ -4,17 +4,17 @@
 
 namespace sdk {
 namespace {
-std::mutex g_mutex;
+std::mutex g_profileMutex;
 DeviceProfile g_profile;
 }  // namespace
 
 const DeviceProfile& deviceProfile() {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_profileMutex);
     return g_profile;
 }
 
 void setDeviceProfile(const DeviceProfile& profile) {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_profileMutex);
     g_profile = profile;
 }
 

@@ -3,7 +3,7 @@
 #include <mutex>
 
 namespace {
-std::mutex g_mutex;
+std::mutex g_accelerometerMutex;
 UIAccelerometer* g_shared = nullptr;
 std::function<UIAccelerometer*()> g_provider;
 }  // namespace
@@ -11,7 +11,7 @@ std::function<UIAccelerometer*()> g_provider;
 UIAccelerometer* UIAccelerometer::sharedAccelerometer() {
     std::function<UIAccelerometer*()> provider;
     {
-        std::lock_guard<std::mutex> lock(g_mutex);
+        std::lock_guard<std::mutex> lock(g_accelerometerMutex);
         provider = g_provider;
         if (!provider && !g_shared) g_shared = new UIAccelerometer();
         if (!provider) return g_shared;
@@ -21,7 +21,7 @@ UIAccelerometer* UIAccelerometer::sharedAccelerometer() {
 }
 
 void UIAccelerometer::setSharedAccelerometerProvider(std::function<UIAccelerometer*()> provider) {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_accelerometerMutex);
     g_provider = std::move(provider);
 }
 
@@ -29,7 +29,7 @@ void UIAccelerometer::setSharedAccelerometer(UIAccelerometer* accelerometer) {
     if (accelerometer) accelerometer->retain();
     UIAccelerometer* old;
     {
-        std::lock_guard<std::mutex> lock(g_mutex);
+        std::lock_guard<std::mutex> lock(g_accelerometerMutex);
         old = g_shared;
         g_shared = accelerometer;
     }

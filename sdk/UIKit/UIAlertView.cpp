@@ -15,7 +15,7 @@
 #include <mutex>
 
 namespace {
-std::mutex g_mutex;
+std::mutex g_alertMutex;
 std::vector<sdk::AlertRecord> g_shown;
 std::vector<UIAlertView*> g_visible;
 }  // namespace
@@ -143,7 +143,7 @@ void UIAlertView::show() {
     r.hasMessage = m_bHasMessage;
     r.hasDelegate = m_pDelegate != nullptr;
     {
-        std::lock_guard<std::mutex> lock(g_mutex);
+        std::lock_guard<std::mutex> lock(g_alertMutex);
         g_shown.push_back(r);
         g_visible.push_back(this);
     }
@@ -156,7 +156,7 @@ void UIAlertView::dismissWithClickedButtonIndexAnimated(int buttonIndex, bool) {
     if (!m_bVisible) return;
     m_bVisible = false;
     {
-        std::lock_guard<std::mutex> lock(g_mutex);
+        std::lock_guard<std::mutex> lock(g_alertMutex);
         g_visible.erase(std::remove(g_visible.begin(), g_visible.end(), this), g_visible.end());
     }
     if (superview()) removeFromSuperview();
@@ -167,24 +167,24 @@ void UIAlertView::dismissWithClickedButtonIndexAnimated(int buttonIndex, bool) {
 namespace sdk {
 
 std::vector<AlertRecord> shownAlerts() {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_alertMutex);
     return g_shown;
 }
 
 void clearShownAlerts() {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_alertMutex);
     g_shown.clear();
 }
 
 size_t visibleAlertCount() {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_alertMutex);
     return g_visible.size();
 }
 
 bool pressAlertButton(int buttonIndex) {
     UIAlertView* a;
     {
-        std::lock_guard<std::mutex> lock(g_mutex);
+        std::lock_guard<std::mutex> lock(g_alertMutex);
         if (g_visible.empty()) return false;
         a = g_visible.back();
     }
@@ -193,7 +193,7 @@ bool pressAlertButton(int buttonIndex) {
 }
 
 std::vector<UIAlertView*> windowlessAlerts() {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_alertMutex);
     std::vector<UIAlertView*> out;
     for (UIAlertView* a : g_visible)
         if (!a->superview()) out.push_back(a);
@@ -204,7 +204,7 @@ void dismissVisibleAlerts() {
     for (;;) {
         UIAlertView* a;
         {
-            std::lock_guard<std::mutex> lock(g_mutex);
+            std::lock_guard<std::mutex> lock(g_alertMutex);
             if (g_visible.empty()) return;
             a = g_visible.back();
         }

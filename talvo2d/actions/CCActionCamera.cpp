@@ -5,6 +5,7 @@
 
 #include "CCCamera.h"
 #include "actions/ActionCopy.h"
+#include "actions/ActionMath.h"
 #include "base_nodes/CCNode.h"
 #include "support/InputCheck.h"
 
@@ -13,7 +14,6 @@ NS_CC_BEGIN
 namespace {
 const float kDegreesToRadians = 0.01745329252f;
 const float kRadiansToDegrees = 57.29577951f;
-const float kPi = 3.14159265358979323846f;
 }  // namespace
 
 CCActionCamera::CCActionCamera()
@@ -134,7 +134,7 @@ void CCOrbitCamera::sphericalRadius(float* newRadius, float* zenith, float* azim
 
     *zenith = acosf(z / r);
     if (x < 0) {
-        *azimuth = kPi - asinf(y / s);
+        *azimuth = kActionPi - asinf(y / s);
     } else {
         *azimuth = asinf(y / s);
     }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "actions/ActionCopy.h"
+#include "actions/ActionMath.h"
 #include "actions/ActionLoops.h"
 #include "support/InputCheck.h"
 
@@ -10,9 +11,7 @@ NS_CC_BEGIN
 
 namespace {
 
-// Single-precision constants: the curves are computed in float.
-const float kPi = 3.14159265358979323846f;
-const float kHalfPi = 1.57079632679489661923f;
+// The back curves' overshoot.
 const float kBack = 1.70158f;
 
 
@@ -390,7 +389,7 @@ CCObject* CCEaseSineIn::copyWithZone(CCZone* pZone)
 void CCEaseSineIn::update(float time)
 {
     if (!inner()) return;
-    float e = -1 * cosf(time * kHalfPi) + 1;
+    float e = -1 * cosf(time * kActionHalfPi) + 1;
     m_pInner->update(e);
 }
 
@@ -415,7 +414,7 @@ CCObject* CCEaseSineOut::copyWithZone(CCZone* pZone)
 void CCEaseSineOut::update(float time)
 {
     if (!inner()) return;
-    float e = sinf(time * kHalfPi);
+    float e = sinf(time * kActionHalfPi);
     m_pInner->update(e);
 }
 
@@ -440,7 +439,7 @@ CCObject* CCEaseSineInOut::copyWithZone(CCZone* pZone)
 void CCEaseSineInOut::update(float time)
 {
     if (!inner()) return;
-    float e = -0.5f * (cosf(kPi * time) - 1);
+    float e = -0.5f * (cosf(kActionPi * time) - 1);
     m_pInner->update(e);
 }
 
@@ -562,7 +561,7 @@ void CCEaseElasticIn::update(float time)
     } else {
         float s = m_fPeriod / 4;
         time = time - 1;
-        e = -powf(2, 10 * time) * sinf((time - s) * kPi * 2 / m_fPeriod);
+        e = -powf(2, 10 * time) * sinf((time - s) * kActionPi * 2 / m_fPeriod);
     }
     m_pInner->update(e);
 }
@@ -599,7 +598,7 @@ void CCEaseElasticOut::update(float time)
         e = time;
     } else {
         float s = m_fPeriod / 4;
-        e = powf(2, -10 * time) * sinf((time - s) * kPi * 2 / m_fPeriod) + 1;
+        e = powf(2, -10 * time) * sinf((time - s) * kActionPi * 2 / m_fPeriod) + 1;
     }
     m_pInner->update(e);
 }
@@ -641,9 +640,9 @@ void CCEaseElasticInOut::update(float time)
         float s = m_fPeriod / 4;
         time = time - 1;
         if (time < 0) {
-            e = -0.5f * powf(2, 10 * time) * sinf((time - s) * kPi * 2 / m_fPeriod);
+            e = -0.5f * powf(2, 10 * time) * sinf((time - s) * kActionPi * 2 / m_fPeriod);
         } else {
-            e = powf(2, -10 * time) * sinf((time - s) * kPi * 2 / m_fPeriod) * 0.5f + 1;
+            e = powf(2, -10 * time) * sinf((time - s) * kActionPi * 2 / m_fPeriod) * 0.5f + 1;
         }
     }
     m_pInner->update(e);

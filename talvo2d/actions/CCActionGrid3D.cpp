@@ -1,6 +1,7 @@
 #include "actions/CCActionGrid3D.h"
 
 #include "actions/ActionCopy.h"
+#include "actions/ActionMath.h"
 #include "effects/CCGrid.h"
 #include "support/CCPointExtension.h"
 #include "support/InputCheck.h"
@@ -10,18 +11,6 @@
 #include <cstdlib>
 
 NS_CC_BEGIN
-
-namespace {
-
-// Single-precision pi, as every formula here uses it.
-const float kPi = 3.1415927f;
-const float kHalfPi = 1.5707964f;
-
-// A random offset in [-range, range - 1]; the range is positive (checked
-// at initialisation).
-inline float randomOffset(int range) { return static_cast<float>(std::rand() % (range * 2) - range); }
-
-}  // namespace
 
 // -------------------------------------------------------------- CCWaves3D
 
@@ -55,7 +44,7 @@ void CCWaves3D::update(float time) {
     for (unsigned int i = 0; i <= W; ++i) {
         for (unsigned int j = 0; j <= H; ++j) {
             ccVertex3F v = grid->originalVertexAt(i, j);
-            v.z += sinf(kPi * time * m_nWaves * 2 + (v.y + v.x) * 0.01f) * m_fAmplitude * m_fAmplitudeRate;
+            v.z += sinf(kActionPi * time * m_nWaves * 2 + (v.y + v.x) * 0.01f) * m_fAmplitude * m_fAmplitudeRate;
             *grid->vertexAt(i, j) = v;
         }
     }
@@ -89,7 +78,7 @@ CCObject* CCFlipX3D::copyWithZone(CCZone* pZone) {
 void CCFlipX3D::update(float time) {
     CCGrid3D* grid = grid3D();
     if (!grid) return;
-    float angle = kPi * time;
+    float angle = kActionPi * time;
     const float mz = sinf(angle);
     angle = angle / 2.0f;
     const float mx = cosf(angle);
@@ -147,7 +136,7 @@ CCObject* CCFlipY3D::copyWithZone(CCZone* pZone) {
 void CCFlipY3D::update(float time) {
     CCGrid3D* grid = grid3D();
     if (!grid) return;
-    float angle = kPi * time;
+    float angle = kActionPi * time;
     const float mz = sinf(angle);
     angle = angle / 2.0f;
     const float my = cosf(angle);
@@ -293,7 +282,7 @@ void CCRipple3D::update(float time) {
             if (r < m_fRadius) {
                 r = m_fRadius - r;
                 float rate = powf(r / m_fRadius, 2);
-                v.z += (sinf(time * kPi * m_nWaves * 2 + r * 0.1f) * m_fAmplitude * m_fAmplitudeRate * rate);
+                v.z += (sinf(time * kActionPi * m_nWaves * 2 + r * 0.1f) * m_fAmplitude * m_fAmplitudeRate * rate);
             }
             *grid->vertexAt(i, j) = v;
         }
@@ -338,9 +327,9 @@ void CCShaky3D::update(float time) {
     for (unsigned int i = 0; i <= W; ++i) {
         for (unsigned int j = 0; j <= H; ++j) {
             ccVertex3F v = grid->originalVertexAt(i, j);
-            v.x += randomOffset(m_nRandrange);
-            v.y += randomOffset(m_nRandrange);
-            if (m_bShakeZ) v.z += randomOffset(m_nRandrange);
+            v.x += randomGridOffset(m_nRandrange);
+            v.y += randomGridOffset(m_nRandrange);
+            if (m_bShakeZ) v.z += randomGridOffset(m_nRandrange);
             *grid->vertexAt(i, j) = v;
         }
     }
@@ -380,8 +369,8 @@ void CCLiquid::update(float time) {
             ccVertex3F v = grid->originalVertexAt(i, j);
             const float ox = v.x;
             const float oy = v.y;
-            v.x = ox + (sinf(time * kPi * m_nWaves * 2 + ox * .01f) * m_fAmplitude * m_fAmplitudeRate);
-            v.y = oy + (sinf(time * kPi * m_nWaves * 2 + oy * .01f) * m_fAmplitude * m_fAmplitudeRate);
+            v.x = ox + (sinf(time * kActionPi * m_nWaves * 2 + ox * .01f) * m_fAmplitude * m_fAmplitudeRate);
+            v.y = oy + (sinf(time * kActionPi * m_nWaves * 2 + oy * .01f) * m_fAmplitude * m_fAmplitudeRate);
             *grid->vertexAt(i, j) = v;
         }
     }
@@ -425,10 +414,10 @@ void CCWaves::update(float time) {
         for (unsigned int j = 0; j <= H; ++j) {
             ccVertex3F v = grid->originalVertexAt(i, j);
             if (m_bVertical) {
-                v.x = (v.x + (sinf(time * kPi * m_nWaves * 2 + v.y * .01f) * m_fAmplitude * m_fAmplitudeRate));
+                v.x = (v.x + (sinf(time * kActionPi * m_nWaves * 2 + v.y * .01f) * m_fAmplitude * m_fAmplitudeRate));
             }
             if (m_bHorizontal) {
-                v.y = (v.y + (sinf(time * kPi * m_nWaves * 2 + v.x * .01f) * m_fAmplitude * m_fAmplitudeRate));
+                v.y = (v.y + (sinf(time * kActionPi * m_nWaves * 2 + v.x * .01f) * m_fAmplitude * m_fAmplitudeRate));
             }
             *grid->vertexAt(i, j) = v;
         }
@@ -474,7 +463,7 @@ void CCTwirl::update(float time) {
             CCPoint avg = ccp(i - (m_sGridSize.width / 2.0f), j - (m_sGridSize.height / 2.0f));
             float r = ccpLength(avg);
             float amp = 0.1f * m_fAmplitude * m_fAmplitudeRate;
-            float a = r * cosf(kHalfPi + time * kPi * m_nTwirls * 2) * amp;
+            float a = r * cosf(kActionHalfPi + time * kActionPi * m_nTwirls * 2) * amp;
             CCPoint d =
                 ccp(sinf(a) * (v.y - c.y) + cosf(a) * (v.x - c.x), cosf(a) * (v.y - c.y) - sinf(a) * (v.x - c.x));
             v.x = c.x + d.x;

@@ -2,6 +2,7 @@
 
 #include "CCDirector.h"
 #include "actions/ActionCopy.h"
+#include "actions/ActionMath.h"
 #include "effects/CCGrid.h"
 #include "support/CCPointExtension.h"
 #include "support/InputCheck.h"
@@ -16,7 +17,6 @@ NS_CC_BEGIN
 
 namespace {
 
-const float kPi = 3.1415927f;
 // A seed that leaves the process-wide generator as it is.
 const unsigned int kKeepSeed = 0xFFFFFFFFu;
 
@@ -29,15 +29,14 @@ bool rangeAllowed(int range, const char* who) {
     return true;
 }
 
-inline float randomOffset(int range) { return static_cast<float>(std::rand() % (range * 2) - range); }
 
 // Adds a random offset to x of each corner, then y, then (when asked) z.
 void shakeQuad(ccQuad3& q, int range, bool shakeZ) {
     ccVertex3F* corners[4] = {&q.bl, &q.br, &q.tl, &q.tr};
-    for (ccVertex3F* c : corners) c->x += randomOffset(range);
-    for (ccVertex3F* c : corners) c->y += randomOffset(range);
+    for (ccVertex3F* c : corners) c->x += randomGridOffset(range);
+    for (ccVertex3F* c : corners) c->y += randomGridOffset(range);
     if (shakeZ) {
-        for (ccVertex3F* c : corners) c->z += randomOffset(range);
+        for (ccVertex3F* c : corners) c->z += randomGridOffset(range);
     }
 }
 
@@ -552,7 +551,7 @@ void CCWavesTiles3D::update(float time) {
     for (unsigned int i = 0; i < W; ++i) {
         for (unsigned int j = 0; j < H; ++j) {
             ccQuad3 coords = grid->originalTileAt(i, j);
-            const float z = (sinf(time * kPi * m_nWaves * 2 + (coords.bl.y + coords.bl.x) * .01f) * m_fAmplitude *
+            const float z = (sinf(time * kActionPi * m_nWaves * 2 + (coords.bl.y + coords.bl.x) * .01f) * m_fAmplitude *
                              m_fAmplitudeRate);
             coords.bl.z = coords.br.z = coords.tl.z = coords.tr.z = z;
             *grid->tileAt(i, j) = coords;
@@ -589,8 +588,8 @@ CCObject* CCJumpTiles3D::copyWithZone(CCZone* pZone) {
 void CCJumpTiles3D::update(float time) {
     CCTiledGrid3D* grid = tiledGrid();
     if (!grid) return;
-    const float sinz = (sinf(kPi * time * m_nJumps * 2) * m_fAmplitude * m_fAmplitudeRate);
-    const float sinz2 = (sinf(kPi * (time * m_nJumps * 2 + 1)) * m_fAmplitude * m_fAmplitudeRate);
+    const float sinz = (sinf(kActionPi * time * m_nJumps * 2) * m_fAmplitude * m_fAmplitudeRate);
+    const float sinz2 = (sinf(kActionPi * (time * m_nJumps * 2 + 1)) * m_fAmplitude * m_fAmplitudeRate);
     const unsigned int W = static_cast<unsigned int>(m_sGridSize.width);
     const unsigned int H = static_cast<unsigned int>(m_sGridSize.height);
     for (unsigned int i = 0; i < W; ++i) {

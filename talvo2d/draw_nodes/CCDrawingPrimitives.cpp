@@ -21,7 +21,7 @@ static ccColor4F s_tColor = {1.0f, 1.0f, 1.0f, 1.0f};
 static int s_nPointSizeLocation = -1;
 static GLfloat s_fPointSize = 1.0f;
 
-static void checkGLError(const char* function, int line)
+static void checkDrawingGLError(const char* function, int line)
 {
     if (!isPluginFlavour()) {
         return;
@@ -44,9 +44,9 @@ static void lazy_init()
     }
     s_pShader->retain();
     s_nColorLocation = glGetUniformLocation(s_pShader->getProgram(), "u_color");
-    checkGLError(__FUNCTION__, __LINE__);
+    checkDrawingGLError(__FUNCTION__, __LINE__);
     s_nPointSizeLocation = glGetUniformLocation(s_pShader->getProgram(), "u_pointSize");
-    checkGLError(__FUNCTION__, __LINE__);
+    checkDrawingGLError(__FUNCTION__, __LINE__);
     s_bInitialized = true;
 }
 

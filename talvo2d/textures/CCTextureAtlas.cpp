@@ -42,7 +42,7 @@ const VertexArrayFunctions& gl() {
 
 const size_t kQuadBytes = sizeof(ccV3F_C4B_T2F_Quad);
 
-void pointAttributes() {
+void pointQuadAttributes() {
     const GLsizei stride = sizeof(ccV3F_C4B_T2F);
     glEnableVertexAttribArray(kCCVertexAttrib_Position);
     glVertexAttribPointer(kCCVertexAttrib_Position, 3, GL_FLOAT, GL_FALSE, stride,
@@ -181,7 +181,7 @@ void CCTextureAtlas::setupVBOandVAO() {
     glBindBuffer(GL_ARRAY_BUFFER, m_pBuffersVBO[0]);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(kQuadBytes * m_uCapacity), m_pQuads, GL_DYNAMIC_DRAW);
     m_uFilledCapacity = m_uCapacity;
-    if (m_uVAOname) pointAttributes();
+    if (m_uVAOname) pointQuadAttributes();
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_pBuffersVBO[1]);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(sizeof(GLushort) * m_uCapacity * 6), m_pIndices,
                  GL_STATIC_DRAW);
@@ -407,7 +407,7 @@ void CCTextureAtlas::drawNumberOfQuads(unsigned int n, unsigned int start) {
     } else {
         ccGLBindVAO(0);
         glBindBuffer(GL_ARRAY_BUFFER, m_pBuffersVBO[0]);
-        pointAttributes();
+        pointQuadAttributes();
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_pBuffersVBO[1]);
     }
     glDrawElements(GL_TRIANGLES, GLsizei(n * 6), GL_UNSIGNED_SHORT,

@@ -10,7 +10,7 @@
 
 namespace talvo2d {
 
-static void checkGLError(const char* where, int line)
+static void checkRendererGLError(const char* where, int line)
 {
     GLenum error = glGetError();
     if (error) {
@@ -84,7 +84,7 @@ CCES2Renderer* CCES2Renderer::initWithDepthFormatWithPixelFormatWithSharegroupWi
         glBindFramebuffer(GL_FRAMEBUFFER, msaaFramebuffer_);
     }
 
-    checkGLError("-[CCES2Renderer initWithDepthFormat:withPixelFormat:withSharegroup:withMultiSampling:withNumberOfSamples:]", 90);
+    checkRendererGLError("-[CCES2Renderer initWithDepthFormat:withPixelFormat:withSharegroup:withMultiSampling:withNumberOfSamples:]", 90);
     return this;
 }
 
@@ -126,7 +126,7 @@ bool CCES2Renderer::resizeFromLayer(CAEAGLLayer* layer)
         }
     }
 
-    checkGLError("-[CCES2Renderer resizeFromLayer:]", 142);
+    checkRendererGLError("-[CCES2Renderer resizeFromLayer:]", 142);
 
     if (depthFormat_) {
         if (!depthBuffer_) {
@@ -149,7 +149,7 @@ bool CCES2Renderer::resizeFromLayer(CAEAGLLayer* layer)
         glBindRenderbuffer(GL_RENDERBUFFER, colorRenderbuffer_);
     }
 
-    checkGLError("-[CCES2Renderer resizeFromLayer:]", 168);
+    checkRendererGLError("-[CCES2Renderer resizeFromLayer:]", 168);
 
     GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     if (status != GL_FRAMEBUFFER_COMPLETE) {

@@ -21,10 +21,6 @@ NS_CC_BEGIN
 
 namespace {
 
-// Containers nested deeper than this are not written (a dictionary that
-// holds itself would never end).
-const int kMaxDepth = 256;
-
 std::string withSlash(std::string path) {
     if (!path.empty() && path.back() != '/') path += "/";
     return path;
@@ -187,7 +183,7 @@ void arrayToPlist(CCArray* array, sdk::PlistValue& out, int depth, Budget& budge
 }
 
 bool toPlist(CCObject* object, sdk::PlistValue& out, int depth, Budget& budget) {
-    if (object == nullptr || depth > kMaxDepth || budget.over) return false;
+    if (object == nullptr || depth > sdk::kPropertyListMaxDepth || budget.over) return false;
     if (CCDictionary* dict = dynamic_cast<CCDictionary*>(object)) {
         if (!budget.take(kContainerTags)) return false;
         dictToPlist(dict, out, depth, budget);
@@ -249,12 +245,12 @@ CCArray* CCFileUtilsIOS::createCCArrayWithContentsOfFile(const std::string& file
 namespace {
 
 // The objects as pieces of the platform's one property-list writer, in
-// its file layout. Nesting past kMaxDepth and kinds a property list has
+// its file layout. Nesting past sdk::kPropertyListMaxDepth and kinds a property list has
 // no form for are left out; items of an array after a null one too.
 // Every value and every key is a node; the look-ahead that tells an
 // empty container is counted as work, so the deadline is polled then too.
 bool written(CCObject* object, int depth) {
-    return object && depth <= kMaxDepth &&
+    return object && depth <= sdk::kPropertyListMaxDepth &&
            (dynamic_cast<CCDictionary*>(object) || dynamic_cast<CCString*>(object) || dynamic_cast<CCArray*>(object));
 }
 

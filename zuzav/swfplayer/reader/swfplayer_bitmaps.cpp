@@ -60,7 +60,7 @@ void file_bitmap(stream* in, int tag_type, movie_definition_sub* m, int id, int 
     m->add_bitmap_character(id, ch);
 }
 
-bool refuse_in_sprite(movie_definition_sub* m, int tag_type) {
+bool refuse_bitmap_in_sprite(movie_definition_sub* m, int tag_type) {
     if (!m->is_sprite()) return false;
     log_error("tag %d defines a bitmap; inside a sprite it is skipped\n", tag_type);
     return true;
@@ -444,7 +444,7 @@ namespace {
 template <class Image, class Make>
 void load_bitmap(stream* in, int tag_type, movie_definition_sub* m, Image* (*read)(stream*, int), Make make,
                  const char* verbose_format = nullptr) {
-    if (refuse_in_sprite(m, tag_type)) return;
+    if (refuse_bitmap_in_sprite(m, tag_type)) return;
     const int id = in->read_u16();
     const int pos = in->get_position();
     if (verbose_format && get_verbose_parse()) log_msg(verbose_format, id, pos);
@@ -464,7 +464,7 @@ image::rgb* read_bits_of(stream* in, int end, movie_definition_sub* m) { return 
 
 void define_bits_jpeg_loader(stream* in, int tag_type, movie_definition_sub* m) {
     TU_ASSERT(tag_type == 6);
-    if (refuse_in_sprite(m, tag_type)) return;
+    if (refuse_bitmap_in_sprite(m, tag_type)) return;
     const int id = in->read_u16();
     const int pos = in->get_position();
     image::rgb* im = read_bits_of(in, tag_end(in), m);

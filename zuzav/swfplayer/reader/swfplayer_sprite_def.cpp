@@ -12,7 +12,7 @@
 namespace swfplayer {
 
 namespace {
-const array<execute_tag*> s_empty_frame;
+const array<execute_tag*> s_empty_sprite_frame;
 }
 
 sprite_definition::sprite_definition(player* p, movie_definition_sub* m)
@@ -78,7 +78,7 @@ bitmap_info* sprite_definition::get_bitmap_info(int) const { return nullptr; }
 
 const array<execute_tag*>* sprite_definition::get_playlist(int frame) const {
     if (frame < 0 || frame >= m_frame_count) return nullptr;
-    return frame < m_playlist.size() ? &m_playlist[frame] : &s_empty_frame;
+    return frame < m_playlist.size() ? &m_playlist[frame] : &s_empty_sprite_frame;
 }
 
 character_def* sprite_definition::get_exported_resource(const tu_string& name) const {

@@ -253,14 +253,6 @@ void op_get_var(as_environment* env, const array<with_stack_entry>& with_stack, 
     }
 }
 
-// A name without a path ('.' or ':'), which the lookup takes as is.
-bool is_plain_name(const tu_string& name) {
-    for (const char* c = name.c_str(); *c != 0; c++) {
-        if (*c == ':' || *c == '.') return false;
-    }
-    return true;
-}
-
 // get_var with no with-block open: a local of that plain name is what
 // the lookup finds first, and is copied straight from its slot. The
 // record's cache remembers where the name was found.
@@ -269,7 +261,7 @@ SWF_STACK_INLINE void op_get_var_no_with(as_environment* env, const array<with_s
     as_value& top = env->top(0);
     if (top.is_string()) {
         *last_name = top.to_tu_string();
-        if (is_plain_name(*last_name)) {
+        if (as_environment::is_plain_name(*last_name)) {
             const int index = env->find_local_cached(*last_name, true, cache);
             if (index >= 0) {
                 const as_value& local = env->m_local_frames[index].m_value;
@@ -851,7 +843,7 @@ std::shared_ptr<action_program> decode_actions(const unsigned char* b, int size)
             const decoded_action& next = program->m_actions[i + 1];
             const decoded_push& last = program->m_pushes[action.m_a + action.m_count - 1];
             if (next.m_kind == DK_PLAIN && next.m_action_id == 0x1C && last.m_kind == PV_STRING &&
-                is_plain_name(program->m_strings[last.m_index])) {
+                as_environment::is_plain_name(program->m_strings[last.m_index])) {
                 action.m_kind = DK_PUSH_GET_VAR;
             }
         }

@@ -164,18 +164,12 @@ bool as_environment::parse_path(const tu_string& var_path, tu_string* path, tu_s
     return false;
 }
 
-namespace {
-
-// A plain name (no path to split): the common case, answered without
-// building the path and name parse_path would make.
-bool is_plain_name(const tu_string& name) {
+bool as_environment::is_plain_name(const tu_string& name) {
     for (const char* c = name.c_str(); *c != 0; c++) {
         if (*c == ':' || *c == '.') return false;
     }
     return true;
 }
-
-}  // namespace
 
 as_value as_environment::get_variable(const tu_string& varname, const array<with_stack_entry>& with_stack) const {
     if (is_plain_name(varname)) return get_variable_raw(varname, with_stack);

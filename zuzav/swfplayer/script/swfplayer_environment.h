@@ -199,6 +199,9 @@ public:
     void set_variable(const tu_string& path, const as_value& val, const array<with_stack_entry>& with_stack);
     void set_variable_raw(const tu_string& path, const as_value& val, const array<with_stack_entry>& with_stack);
     static bool parse_path(const tu_string& var_path, tu_string* path, tu_string* var);
+    // A name without a path ('.' or ':'): the common case, which a lookup
+    // takes as is instead of building the path and name parse_path makes.
+    static bool is_plain_name(const tu_string& name);
 
     int find_local(const tu_string& varname, bool ignore_barrier) const;
     // find_local for a record that runs again and again (a loop's body):

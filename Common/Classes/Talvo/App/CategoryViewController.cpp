@@ -17,7 +17,7 @@
 namespace talvopapers {
 
 namespace {
-const char* const kCellIdentifier = "CategoryViewCell";
+const char* const kCategoryCellIdentifier = "CategoryViewCell";
 const char* const kClickAnimation = "clickAnimation";
 }  // namespace
 
@@ -70,7 +70,7 @@ void CategoryViewController::loadView() {
 void CategoryViewController::viewDidLoad() {
     view()->setBackgroundColor(UIColor::skyBlueColor());
     UICollectionView* cv = collectionView();
-    cv->registerClassForCellWithReuseIdentifier<CategoryViewCell>(kCellIdentifier);
+    cv->registerClassForCellWithReuseIdentifier<CategoryViewCell>(kCategoryCellIdentifier);
     cv->setFrame(CGRectMake(20, 60, 160, 400));
     cv->setBackgroundColor(UIColor::clearColor());
     cv->setShowsVerticalScrollIndicator(false);
@@ -105,7 +105,7 @@ int CategoryViewController::collectionViewNumberOfItemsInSection(UICollectionVie
 
 UICollectionViewCell* CategoryViewController::collectionViewCellForItemAtIndexPath(UICollectionView* cv,
                                                                                    NSIndexPath ip) {
-    auto* cell = static_cast<CategoryViewCell*>(cv->dequeueReusableCellWithReuseIdentifierForIndexPath(kCellIdentifier, ip));
+    auto* cell = static_cast<CategoryViewCell*>(cv->dequeueReusableCellWithReuseIdentifierForIndexPath(kCategoryCellIdentifier, ip));
     if (!cell) return nullptr;
     if (ip.item >= 0 && ip.item < static_cast<int>(fetchedRCTypes.size())) {
         const WallpaperType& t = fetchedRCTypes[static_cast<size_t>(ip.item)];

@@ -24,7 +24,7 @@ const char* const AnalyticsEventSave = "Save";
 
 namespace {
 
-const char* const kCellIdentifier = "DetailViewCell";
+const char* const kDetailCellIdentifier = "DetailViewCell";
 
 // A detail cell's picture: the placeholder comes by name and is not the
 // item's picture; downloaded bytes are.
@@ -129,7 +129,7 @@ void DetailViewController::viewDidLoad() {
     view()->setBackgroundColor(UIColor::whiteColor());
     UICollectionView* pager = collectionView();
     pager->setBackgroundColor(UIColor::whiteColor());
-    pager->registerClassForCellWithReuseIdentifier<DetailViewCell>(kCellIdentifier);
+    pager->registerClassForCellWithReuseIdentifier<DetailViewCell>(kDetailCellIdentifier);
     pager->setPagingEnabled(true);
     pager->setShowsHorizontalScrollIndicator(false);
 
@@ -198,7 +198,7 @@ int DetailViewController::collectionViewNumberOfItemsInSection(UICollectionView*
 }
 
 UICollectionViewCell* DetailViewController::collectionViewCellForItemAtIndexPath(UICollectionView* cv, NSIndexPath ip) {
-    auto* cell = static_cast<DetailViewCell*>(cv->dequeueReusableCellWithReuseIdentifierForIndexPath(kCellIdentifier, ip));
+    auto* cell = static_cast<DetailViewCell*>(cv->dequeueReusableCellWithReuseIdentifierForIndexPath(kDetailCellIdentifier, ip));
     if (!cell) return nullptr;
     cell->imageView()->setFrame(cell->bounds());
     // The picture covers the screen as the home screen shows a wallpaper

@@ -1,6 +1,7 @@
 #include "SettingTableViewController.h"
 
 #include "FeedBackViewController.h"
+#include "TalvoAppServices.h"
 
 #include "Foundation/NSBundle.h"
 #include "Foundation/NSLog.h"
@@ -10,12 +11,6 @@
 #include "UIKit/UINavigationController.h"
 
 namespace talvopapers {
-
-namespace {
-std::string localized(const char* key) {
-    return NSBundle::mainBundle()->localizedStringForKeyValueTable(key, "", nullptr);
-}
-}  // namespace
 
 const std::vector<std::string>& SettingTableViewController::dataArray() {
     if (m_dataArray.empty()) m_dataArray = {localized("dNaviTitleFeedback"), localized("dNaviTitleAbout")};

@@ -34,9 +34,6 @@ const char* const AppURLRespring = "respring";
 namespace {
 TalvoAppDelegate* s_delegate = nullptr;
 
-std::string localized(const char* key) {
-    return NSBundle::mainBundle()->localizedStringForKeyValueTable(key, "", nullptr);
-}
 }  // namespace
 
 TalvoAppDelegate::TalvoAppDelegate() { s_delegate = this; }

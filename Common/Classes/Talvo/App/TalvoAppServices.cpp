@@ -1,6 +1,7 @@
 #include "TalvoAppServices.h"
 
 #include "AppSupport/CPDistributedMessagingCenter.h"
+#include "Foundation/NSBundle.h"
 #include "Foundation/NSLog.h"
 #include "Foundation/NSURL.h"
 
@@ -77,6 +78,10 @@ bool requestHomeScreenRestart() {
     if (answered) NSLog("respring: the home screen was asked to restart");
     else NSLog("respring: the home screen did not answer the restart request (%s)", error.c_str());
     return answered;
+}
+
+std::string localized(const char* key) {
+    return NSBundle::mainBundle()->localizedStringForKeyValueTable(key, "", nullptr);
 }
 
 }  // namespace talvopapers

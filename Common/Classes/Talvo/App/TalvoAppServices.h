@@ -69,6 +69,9 @@ inline constexpr const char* dMessageCenterApplication = sdk::package::kMessageC
 inline constexpr const char* dMessageOpenURL = sdk::package::kMessageOpenURL;
 inline constexpr const char* dMessageKeyURL = sdk::package::kMessageKeyURL;
 
+// The application's text for key from the main bundle's strings table.
+std::string localized(const char* key);
+
 }  // namespace talvopapers
 
 #endif

@@ -21,7 +21,7 @@ namespace talvopapers {
 
 namespace {
 
-const char* const kCellIdentifier = "ThumbnailViewCell";
+const char* const kThumbnailCellIdentifier = "ThumbnailViewCell";
 const char* const kPlaceholderImage = "vbg";
 const CGFloat kItemWidth = 106, kItemHeight = 159;
 
@@ -146,7 +146,7 @@ void ThumbnailViewController::viewDidLoad() {
         this, [this](UIControl*) { refreshCollectionView(); }, UIControlEventValueChanged);
     cv->addSubview(m_pRefreshControl);
     cv->setAlwaysBounceVertical(true);
-    cv->registerClassForCellWithReuseIdentifier<ThumbnailViewCell>(kCellIdentifier);
+    cv->registerClassForCellWithReuseIdentifier<ThumbnailViewCell>(kThumbnailCellIdentifier);
     selectedIndex = 0;
     isFirstLaunch = true;
     itemIndexPath.reset();
@@ -391,7 +391,7 @@ void ThumbnailViewController::loadThumbnail(ThumbnailViewCell* cell, const Wallp
 
 UICollectionViewCell* ThumbnailViewController::collectionViewCellForItemAtIndexPath(UICollectionView* cv,
                                                                                     NSIndexPath ip) {
-    auto* cell = static_cast<ThumbnailViewCell*>(cv->dequeueReusableCellWithReuseIdentifierForIndexPath(kCellIdentifier, ip));
+    auto* cell = static_cast<ThumbnailViewCell*>(cv->dequeueReusableCellWithReuseIdentifierForIndexPath(kThumbnailCellIdentifier, ip));
     if (!cell) return nullptr;
     cell->imageView()->setFrame(cell->bounds());
     cell->resetDownloadView();
