@@ -3,8 +3,6 @@
 #
 #   talvo_add_module(TARGET name
 #                    [SHARED]                 default: a static library
-#                    [NO_UNITY]               each file its own unit (see
-#                                             below)
 #                    [SOURCES file...]        default: every .cpp/.c below
 #                                             the module's folder
 #                    [DEPENDS module-target...]  other modules, checked
@@ -67,7 +65,7 @@ function(_talvo_read_module_table)
 endfunction()
 
 function(talvo_add_module)
-  cmake_parse_arguments(M "SHARED;NO_UNITY" "TARGET" "SOURCES;DEPENDS;LIBS" ${ARGN})
+  cmake_parse_arguments(M "SHARED" "TARGET" "SOURCES;DEPENDS;LIBS" ${ARGN})
   _talvo_read_module_table()
   get_property(rows GLOBAL PROPERTY TALVO_MODULE_ROWS)
 
@@ -124,19 +122,14 @@ function(talvo_add_module)
     file(GLOB_RECURSE M_SOURCES CONFIGURE_DEPENDS ${globs})
     list(REMOVE_DUPLICATES M_SOURCES)
   endif()
+  # Eight files to a compile unit: a cold build on two cores spent most of
+  # a library file's time parsing the headers it shares with its
+  # neighbours.
+  talvo_unity_sources(M_UNITS NAME ${M_TARGET} BATCH 8 SOURCES ${M_SOURCES})
   if(M_SHARED)
-    add_library(${M_TARGET} SHARED ${M_SOURCES})
+    add_library(${M_TARGET} SHARED ${M_UNITS})
   else()
-    add_library(${M_TARGET} STATIC ${M_SOURCES})
-  endif()
-  # A module's files are compiled eight to a unit: most of a library file's
-  # compile time went to parsing the headers it shares with its neighbours,
-  # and a cold build on two cores spent it again for every file. A file's
-  # own helpers therefore carry names its module does not use elsewhere.
-  # A module of a few very large generated files gains nothing and would
-  # lose its parallel compiles: it asks for NO_UNITY.
-  if(NOT M_NO_UNITY)
-    set_target_properties(${M_TARGET} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    add_library(${M_TARGET} STATIC ${M_UNITS})
   endif()
   if(root)
     target_include_directories(${M_TARGET} PUBLIC ${CMAKE_SOURCE_DIR}/${root})
