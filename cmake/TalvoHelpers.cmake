@@ -46,7 +46,7 @@ function(_talvo_test_precompiled_header)
   endif()
   file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/talvo_test_pch.cpp CONTENT "// The test programs' precompiled header is made here.\n")
   add_library(talvo_test_pch OBJECT ${CMAKE_BINARY_DIR}/talvo_test_pch.cpp)
-  target_link_libraries(talvo_test_pch PRIVATE GTest::gtest)
+  target_link_libraries(talvo_test_pch PRIVATE GTest::gtest talvo_checkout_paths)
   # Made as the programs' code is: position-independent for an executable.
   set_target_properties(talvo_test_pch PROPERTIES POSITION_INDEPENDENT_CODE OFF)
   target_compile_options(talvo_test_pch PRIVATE -fPIE)
@@ -54,25 +54,112 @@ function(_talvo_test_precompiled_header)
   target_precompile_headers(talvo_test_pch PRIVATE
     <gtest/gtest.h> <algorithm> <atomic> <chrono> <cmath> <cstdint> <cstdio> <cstdlib>
     <cstring> <filesystem> <fstream> <functional> <map> <memory> <set> <sstream>
-    <string> <thread> <vector>)
+    <string> <thread> <vector> <CheckoutPaths.h>)
+endfunction()
+
+# The checkout's and the build folder's absolute paths reach the test and
+# bench programs through one generated unit in one small library
+# (tests/paths), never through their compile commands: the compiler cache
+# rewrites paths in a command's options but not in a macro's value, so a
+# clone at another path would otherwise compile every program afresh.
+function(_talvo_checkout_paths)
+  if(TARGET talvo_checkout_paths)
+    return()
+  endif()
+  set(dir ${CMAKE_SOURCE_DIR}/tests/paths)
+  # A C string literal of each folder (a quote or a backslash escaped).
+  foreach(which SOURCE BINARY)
+    string(REPLACE "\\" "\\\\" path "${CMAKE_${which}_DIR}")
+    string(REPLACE "\"" "\\\"" path "${path}")
+    set(TALVO_PATHS_${which}_DIR "${path}")
+  endforeach()
+  set(TALVO_PATHS_BUILD_DIR "${TALVO_PATHS_BINARY_DIR}")
+  configure_file(${dir}/CheckoutPathsHere.cpp.in ${CMAKE_BINARY_DIR}/CheckoutPathsHere.cpp @ONLY)
+  add_library(talvo_checkout_paths STATIC ${dir}/CheckoutPaths.cpp ${CMAKE_BINARY_DIR}/CheckoutPathsHere.cpp)
+  target_include_directories(talvo_checkout_paths PUBLIC ${dir})
+endfunction()
+
+# talvo_path_definitions(TARGET [PRIVATE] NAME=VALUE ...)
+# Compile definitions of a test, test-support or bench target. A value
+# that is a path below the build folder, a program of the build
+# ($<TARGET_FILE:...>) or a path below the checkout becomes a call that
+# finds it at run time from a relative name (talvotest::inBuild or
+# talvotest::inSource, tests/paths/CheckoutPaths.h): the macro still
+# names a `const char*`, and the compile command carries no absolute path.
+# Other values are passed as they are.
+function(talvo_path_definitions target)
+  _talvo_checkout_paths()
+  target_link_libraries(${target} PRIVATE talvo_checkout_paths)
+  # Test programs see the header through their shared precompiled header;
+  # the others have it included ahead of their own code.
+  get_target_property(shared_header ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+  if(NOT shared_header)
+    target_compile_options(${target} PRIVATE "SHELL:-include CheckoutPaths.h")
+  endif()
+  set(definitions)
+  foreach(definition IN LISTS ARGN)
+    if(definition STREQUAL "PRIVATE")
+      continue()
+    endif()
+    if(NOT definition MATCHES "^([A-Za-z_][A-Za-z0-9_]*)=(.*)$")
+      list(APPEND definitions "${definition}")
+      continue()
+    endif()
+    set(name ${CMAKE_MATCH_1})
+    set(value "${CMAKE_MATCH_2}")
+    if(value MATCHES "^\"(.*)\"$")
+      set(value "${CMAKE_MATCH_1}")
+    endif()
+    string(FIND "${value}/" "${CMAKE_BINARY_DIR}/" in_binary)
+    string(FIND "${value}/" "${CMAKE_SOURCE_DIR}/" in_source)
+    if(value MATCHES "^\\$<TARGET_FILE:[^>]+>$")
+      list(APPEND definitions
+        "${name}=::talvotest::inBuild(\"$<PATH:RELATIVE_PATH,${value},${CMAKE_BINARY_DIR}>\")")
+    elseif(in_binary EQUAL 0)
+      file(RELATIVE_PATH relative ${CMAKE_BINARY_DIR} "${value}")
+      list(APPEND definitions "${name}=::talvotest::inBuild(\"${relative}\")")
+    elseif(in_source EQUAL 0)
+      file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} "${value}")
+      list(APPEND definitions "${name}=::talvotest::inSource(\"${relative}\")")
+    else()
+      list(APPEND definitions "${definition}")
+    endif()
+  endforeach()
+  target_compile_definitions(${target} PRIVATE ${definitions})
 endfunction()
 
 # talvo_add_test(NAME name LABEL label SOURCES a.cpp ... [LIBS ...])
 # One GoogleTest executable registered with CTest under a subsystem label.
 function(talvo_add_test)
   cmake_parse_arguments(T "" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
-  add_executable(${T_NAME} ${T_SOURCES})
-  _talvo_test_code_options(${T_NAME})
-  _talvo_test_precompiled_header()
-  target_precompile_headers(${T_NAME} REUSE_FROM talvo_test_pch)
   # One translation unit per test program: the test framework's headers
   # cost more to compile than most test files themselves, so they are
-  # compiled once per program instead of once per file.
-  set_target_properties(${T_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+  # compiled once per program instead of once per file. The unit includes
+  # the files by paths relative to itself (CMake's own unity sources name
+  # them absolutely, which a clone elsewhere could not reuse from the
+  # compiler cache); the compiler's dependency list still follows each.
+  set(unit_dir ${CMAKE_CURRENT_BINARY_DIR})
+  set(unit "/* One unit for the test program ${T_NAME} (talvo_add_test). */\n")
+  foreach(source IN LISTS T_SOURCES)
+    get_filename_component(source ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    if(NOT source MATCHES "\\.(cpp|cc|cxx)$")
+      message(FATAL_ERROR "talvo_add_test(${T_NAME}): ${source} is not a C++ source")
+    endif()
+    file(RELATIVE_PATH relative ${unit_dir} ${source})
+    string(APPEND unit "#include \"${relative}\"\n")
+  endforeach()
+  file(GENERATE OUTPUT ${unit_dir}/${T_NAME}_unit.cpp CONTENT "${unit}")
+  add_executable(${T_NAME} ${unit_dir}/${T_NAME}_unit.cpp)
+  _talvo_test_code_options(${T_NAME})
+  _talvo_checkout_paths()
+  _talvo_test_precompiled_header()
+  target_precompile_headers(${T_NAME} REUSE_FROM talvo_test_pch)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
-  target_compile_definitions(${T_NAME} PRIVATE
+  # The program's own folder by its name in the checkout.
+  file(RELATIVE_PATH test_dir ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  talvo_path_definitions(${T_NAME}
     TALVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    TALVO_TEST_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+    TALVO_TEST_DIR="${CMAKE_SOURCE_DIR}/${test_dir}")
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()

@@ -128,7 +128,7 @@ int main() {
     size_t webpSize = WebPEncodeRGBA(card.data(), W, H, W * 4, 80, &webp);
     writeFile(g_dir + "/card.webp", std::vector<uint8_t>(webp, webp + webpSize));
     WebPFree(webp);
-    const std::string src = TALVO_SOURCE_DIR "/tests/resources/data/images/";
+    const std::string src = talvotest::joined(TALVO_SOURCE_DIR, "/tests/resources/data/images/");
     std::system(("cp '" + src + "pwrdLogo100.gif' '" + src + "folder-templates.tif' '" + src + "sqlite-changelog.gz' '" +
                  g_dir + "/'")
                     .c_str());

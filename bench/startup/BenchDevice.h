@@ -20,7 +20,7 @@ inline std::string makeBenchDevice(const std::string& name) {
     std::string pattern = "/tmp/talvo-bench-" + name + "XXXXXX";
     if (!mkdtemp(&pattern[0])) return std::string();
     const std::string root = pattern;
-    if (std::system(("mkdir -p '" + root + "/Documents/Talvo' && cp -r '" TALVO_PACKAGES_DIR "/.' '" + root +
+    if (std::system(("mkdir -p '" + root + "/Documents/Talvo' && cp -r '" + TALVO_PACKAGES_DIR + "/.' '" + root +
                      "/Documents/Talvo/'").c_str()) != 0)
         return std::string();
     sdk::setDeviceRoot(root);

@@ -74,8 +74,8 @@ std::vector<std::string> lines(const std::string& text)
 
 TEST_F(LuaActions, BindingCases)
 {
-    ASSERT_EQ(0, luaL_dofile(L, TALVO_SOURCE_DIR "/tests/support/lua/case_table.lua"));
-    EXPECT_EQ("", run(TALVO_TEST_DIR "/lua/cases.lua", true));
+    ASSERT_EQ(0, luaL_dofile(L, talvotest::joined(TALVO_SOURCE_DIR, "/tests/support/lua/case_table.lua")));
+    EXPECT_EQ("", run(talvotest::joined(TALVO_TEST_DIR, "/lua/cases.lua"), true));
 }
 
 // A creator whose initialiser refuses inside a script call leaves by the
@@ -142,7 +142,7 @@ TEST(LuaActionsRun, MisuseIsLoggedAndTheLoopGoesOn)
 {
     int status = 0;
     const std::string out =
-        program("--no-gl --frames 30 " + shellQuoted(TALVO_TEST_DIR "/lua/misuse.lua"), "actions-misuse.log", &status);
+        program("--no-gl --frames 30 " + shellQuoted(talvotest::joined(TALVO_TEST_DIR, "/lua/misuse.lua")), "actions-misuse.log", &status);
     EXPECT_EQ(0, status) << out;
     const std::vector<std::string> log = lines(out);
     int cases = 0;
@@ -175,7 +175,7 @@ TEST(LuaActionsRun, DemoSceneRunsAndItsMenuAnswersTaps)
     const std::string out = program("--frames 240 --every 40 --out " + shellQuoted(dir) +
                                         " --tap 50:73,491 --tap 90:167,491 --tap 130:254,491"
                                         " --tap 170:254,491 --tap 210:160,100 " +
-                                        shellQuoted(TALVO_TEST_DIR "/lua/demo.lua"),
+                                        shellQuoted(talvotest::joined(TALVO_TEST_DIR, "/lua/demo.lua")),
                                     "actions-demo.log", &status);
     EXPECT_EQ(0, status) << out;
     if (out.find("no headless GL") != std::string::npos) GTEST_SKIP() << "no headless GL";

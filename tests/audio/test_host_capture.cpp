@@ -48,7 +48,7 @@ TEST(HostAudioCapture, BedAndBeepsWhileUnlockedSilenceWhileLocked) {
     const std::string dir = talvotest::freshFolder("host-audio-capture");
     const talvotest::Run run = talvotest::runProgram(
         talvotest::shellQuoted(TALVO_SPRINGBOARD) + " --device-root " + talvotest::shellQuoted(dir + "/device") +
-            " --frames 240 --scenario " + talvotest::shellQuoted(TALVO_TEST_DIR "/data/lock-unlock.scenario") +
+            " --frames 240 --scenario " + talvotest::shellQuoted(talvotest::joined(TALVO_TEST_DIR, "/data/lock-unlock.scenario")) +
             " --audio-out " + talvotest::shellQuoted(dir + "/out.wav"),
         dir + "/log.txt");
     if (run.exitedWith(3)) GTEST_SKIP() << "no headless GL";

@@ -65,7 +65,7 @@ TEST_F(Bindings, ScriptDrivesTheEffectClasses)
 // host goes on after each refused call.
 TEST_F(Bindings, BindingCases)
 {
-    ASSERT_EQ(0, luaL_dofile(L, TALVO_SOURCE_DIR "/tests/support/lua/case_table.lua"));
+    ASSERT_EQ(0, luaL_dofile(L, talvotest::joined(TALVO_SOURCE_DIR, "/tests/support/lua/case_table.lua")));
     ASSERT_EQ(0, engine->executeScriptFile((data + "binding_cases.lua").c_str()));
     lua_getglobal(L, "failures");
     ASSERT_TRUE(lua_isstring(L, -1));

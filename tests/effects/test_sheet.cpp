@@ -26,7 +26,7 @@ TEST(EffectsSheet, ContactSheetAndSavedCanvas)
 {
     const std::string dir = freshFolder("effects-sheet");
     const std::string writable = dir + "/writable";
-    const std::string script = TALVO_TEST_DIR "/sheet/sheet.lua";
+    const std::string script = talvotest::joined(TALVO_TEST_DIR, "/sheet/sheet.lua");
     const talvotest::Run r = runProgram(shellQuoted(TALVO_RUN_PROGRAM) + " --frames 41 --every 40 --out " + shellQuoted(dir) +
                                  " --writable " + shellQuoted(writable) + " " + shellQuoted(script),
                              scratchPath("effects-sheet.log"));
@@ -38,7 +38,7 @@ TEST(EffectsSheet, ContactSheetAndSavedCanvas)
 
     // Saved under the writable folder, nowhere near the script.
     EXPECT_TRUE(exists(writable + "/out.png"));
-    EXPECT_FALSE(exists(TALVO_TEST_DIR "/sheet/out.png"));
+    EXPECT_FALSE(exists(talvotest::joined(TALVO_TEST_DIR, "/sheet/out.png")));
     EXPECT_FALSE(exists(dir + "/out.png"));
 
     // Triangle edges of the bent meshes and the captions' antialiased text

@@ -21,8 +21,8 @@ protected:
         tmp = std::string(getenv("TALVO_TEST_TMP") ? getenv("TALVO_TEST_TMP") : "/tmp") + "/foundation-files";
         // The fixtures and the test's folder are read roots, as a package's
         // folders are.
-        sdk::setReadRoots({TALVO_TEST_DIR "/data", tmp});
-        CCFileUtils::sharedFileUtils()->addSearchPath(TALVO_TEST_DIR "/data");
+        sdk::setReadRoots({talvotest::joined(TALVO_TEST_DIR, "/data"), tmp});
+        CCFileUtils::sharedFileUtils()->addSearchPath(talvotest::joined(TALVO_TEST_DIR, "/data"));
         std::string cmd = "mkdir -p '" + tmp + "'";
         ASSERT_EQ(0, system(cmd.c_str()));
         CCFileUtils::sharedFileUtils()->addSearchPath(tmp.c_str());

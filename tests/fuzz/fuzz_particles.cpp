@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     const char* tmp = std::getenv("TALVO_TEST_TMP");
     g_root = std::string(tmp ? tmp : "/tmp") + "/fuzz-particles-" + std::to_string(getpid()) + "/";
     // The image the fixtures name sits beside the definition.
-    if (std::system(("rm -rf '" + g_root + "' && mkdir -p '" + g_root + "' && cp '" TALVO_PARTICLE_IMAGE "' '" +
+    if (std::system(("rm -rf '" + g_root + "' && mkdir -p '" + g_root + "' && cp '" + TALVO_PARTICLE_IMAGE + "' '" +
                      g_root + "dot.png'")
                         .c_str()) != 0)
         std::abort();

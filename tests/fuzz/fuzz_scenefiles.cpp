@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     talvotest::StageSetup setup;
     // The fixtures name each other, fonts and images from these folders.
     setup.roots = {TALVO_SCENE_FIXTURES, TALVO_SCENE_DATA};
-    setup.searchPaths = {TALVO_SCENE_FIXTURES, TALVO_SCENE_FIXTURES "/malformed", TALVO_SCENE_DATA};
+    setup.searchPaths = {TALVO_SCENE_FIXTURES, talvotest::joined(TALVO_SCENE_FIXTURES, "/malformed"), TALVO_SCENE_DATA};
     setup.blend = false;
     g_gl = talvotest::openStage(128, 128, setup);
     CCPoolManager::sharedPoolManager()->push();

@@ -116,7 +116,7 @@ TEST(BindingFuzz, EveryRegisteredFunctionSurvivesHostileArguments)
     }
     CCFileUtils* files = CCFileUtils::sharedFileUtils();
     CCFileUtilsIOS::setApplicationRoots(files->getBundleRoot(), writable);
-    files->addSearchPath(TALVO_TEST_DIR "/bindings/data");
+    files->addSearchPath(talvotest::joined(TALVO_TEST_DIR, "/bindings/data"));
 
     // A frame of calls is never stopped for its CPU time (the meter stands
     // still): how many calls the run makes must not depend on how slow
@@ -132,7 +132,7 @@ TEST(BindingFuzz, EveryRegisteredFunctionSurvivesHostileArguments)
     scene->retain();
     director->runWithScene(scene);
 
-    lua_pushstring(L, TALVO_TEST_DIR "/bindings/data");
+    lua_pushstring(L, talvotest::joined(TALVO_TEST_DIR, "/bindings/data"));
     lua_setglobal(L, "FUZZ_DATA");
     // TALVO_FUZZ_TRACE=1 writes every call to stderr before it is made.
     lua_pushboolean(L, envNumber("TALVO_FUZZ_TRACE", 0) != 0);
@@ -142,12 +142,12 @@ TEST(BindingFuzz, EveryRegisteredFunctionSurvivesHostileArguments)
         lua_pushnumber(L, envNumber("TALVO_FUZZ_GC_FROM", 0));
         lua_setglobal(L, "FUZZ_GC_FROM");
     }
-    const std::string script = TALVO_TEST_DIR "/fuzz/binding_fuzz.lua";
+    const std::string script = talvotest::joined(TALVO_TEST_DIR, "/fuzz/binding_fuzz.lua");
     ASSERT_EQ(0, luaL_loadfile(L, script.c_str())) << lua_tostring(L, -1);
     ASSERT_EQ(0, lua_pcall(L, 0, 0, 0)) << lua_tostring(L, -1);
     std::string error;
-    lua_pushstring(L, readFile(TALVO_TEST_DIR "/manifest/classes.txt").c_str());
-    lua_pushstring(L, readFile(TALVO_TEST_DIR "/manifest/globals.txt").c_str());
+    lua_pushstring(L, readFile(talvotest::joined(TALVO_TEST_DIR, "/manifest/classes.txt")).c_str());
+    lua_pushstring(L, readFile(talvotest::joined(TALVO_TEST_DIR, "/manifest/globals.txt")).c_str());
     lua_pushnumber(L, seed);
     ASSERT_TRUE(callScript(L, "fuzz_start", 3, 0, &error)) << error;
 

@@ -15,7 +15,7 @@ using namespace talvo2d;
 // its global receives the array's elements as separate arguments.
 TEST(FileFunction, ScenecontrollerReceivesTwoTables)
 {
-    const std::string dir = TALVO_TEST_DIR "/packages/javacall/script";
+    const std::string dir = talvotest::joined(TALVO_TEST_DIR, "/packages/javacall/script");
     sdk::setReadRoots({dir});
     CCFileUtils::sharedFileUtils()->addSearchPath(dir.c_str());
     CCLuaEngine* engine = CCLuaEngine::defaultEngine();

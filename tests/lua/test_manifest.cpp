@@ -49,7 +49,7 @@ void addFunction(ClassEntry& c, const std::string& name)
 Package readManifest()
 {
     Package p;
-    std::ifstream in(TALVO_TEST_DIR "/manifest/classes.txt");
+    std::ifstream in(talvotest::joined(TALVO_TEST_DIR, "/manifest/classes.txt"));
     std::string line;
     ClassEntry* cur = nullptr;
     while (std::getline(in, line)) {
@@ -79,7 +79,7 @@ Package readManifest()
             cur->constants.emplace_back(name, v);
         }
     }
-    std::ifstream g(TALVO_TEST_DIR "/manifest/globals.txt");
+    std::ifstream g(talvotest::joined(TALVO_TEST_DIR, "/manifest/globals.txt"));
     while (std::getline(g, line)) {
         std::istringstream ls(line);
         std::string kind, name;
@@ -253,7 +253,7 @@ TEST(PackageManifest, RegisteredConstantsHaveTheirValues)
 {
     lua_State* L = luaL_newstate();
     tolua_Talvo2d_open(L);
-    std::ifstream g(TALVO_TEST_DIR "/manifest/globals.txt");
+    std::ifstream g(talvotest::joined(TALVO_TEST_DIR, "/manifest/globals.txt"));
     std::string line;
     std::vector<std::string> missing;
     int checked = 0;

@@ -20,7 +20,7 @@ TEST(TalvoRun, ScriptErrorsInCallbacksAreLoggedAndFramesGoOn)
     int status = 0;
     const std::string writable = luaTestDir("talvo-run-writable");
     const std::string out = runTool("--no-gl --frames 8 --writable " + talvotest::shellQuoted(writable) + " " +
-                                            talvotest::shellQuoted(TALVO_TEST_DIR "/talvo-run/failing_callback.lua"),
+                                            talvotest::shellQuoted(talvotest::joined(TALVO_TEST_DIR, "/talvo-run/failing_callback.lua")),
                                         &status);
     EXPECT_EQ(0, status) << out;
     EXPECT_NE(std::string::npos, out.find("failing_callback.lua:6: tick 3 failed")) << out;
@@ -36,7 +36,7 @@ TEST(TalvoRun, ScriptErrorsInCallbacksAreLoggedAndFramesGoOn)
 TEST(TalvoRun, WithoutASurfaceShadersAreNotCompiled)
 {
     int status = 0;
-    const std::string out = runTool("--no-gl --frames 2 " + talvotest::shellQuoted(TALVO_TEST_DIR "/talvo-run/sprite_without_gl.lua"), &status);
+    const std::string out = runTool("--no-gl --frames 2 " + talvotest::shellQuoted(talvotest::joined(TALVO_TEST_DIR, "/talvo-run/sprite_without_gl.lua")), &status);
     EXPECT_EQ(0, status) << out;
     EXPECT_NE(std::string::npos, out.find("[LUA-print] sprite made")) << out;
     EXPECT_NE(std::string::npos, out.find("no GL context: the default shader programs are not built")) << out;
@@ -48,7 +48,7 @@ TEST(TalvoRun, WritesFramesAsPNG)
     const std::string dir = luaTestDir("talvo-run-frames");
     int status = 0;
     const std::string out = runTool("--frames 4 --every 2 --out " + talvotest::shellQuoted(dir) + " " +
-                                            talvotest::shellQuoted(TALVO_TEST_DIR "/talvo-run/failing_callback.lua"),
+                                            talvotest::shellQuoted(talvotest::joined(TALVO_TEST_DIR, "/talvo-run/failing_callback.lua")),
                                         &status);
     EXPECT_EQ(0, status) << out;
     if (out.find("no headless GL") != std::string::npos) GTEST_SKIP() << "no headless GL";

@@ -82,7 +82,7 @@ TEST_P(Transcript, MatchesExpected)
     EXPECT_TRUE(talvotest::matchesExpectedText(transcript, GetParam().expected, "transcript-" + name));
 }
 
-INSTANTIATE_TEST_SUITE_P(Lua, Transcript, ::testing::ValuesIn(talvotest::caseFiles(TALVO_TEST_DIR "/transcripts", ".lua")),
+INSTANTIATE_TEST_SUITE_P(Lua, Transcript, ::testing::ValuesIn(talvotest::caseFiles(talvotest::joined(TALVO_TEST_DIR, "/transcripts"), ".lua")),
                          talvotest::caseName);
 
 // A checkout deep enough for Lua to shorten the chunk names ("..." and the

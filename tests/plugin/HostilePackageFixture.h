@@ -36,7 +36,7 @@ protected:
         sdk::Clock::useSteppedClock();
         sdk::setDeviceRoot(root + "/device");
         talvoRoot = root + "/device/Documents/Talvo/";
-        ASSERT_EQ(std::system(("mkdir -p '" + talvoRoot + "' && cp -r '" TALVO_PACKAGES_DIR "/.' '" + talvoRoot + "'").c_str()),
+        ASSERT_EQ(std::system(("mkdir -p '" + talvoRoot + "' && cp -r '" + TALVO_PACKAGES_DIR + "/.' '" + talvoRoot + "'").c_str()),
                   0);
         talvo2d::CCFileUtilsIOS::setApplicationRoots(root + "/bundle/", root + "/device/Documents/");
         talvo2d::CCFileUtils::purgeFileUtils();

@@ -86,9 +86,9 @@ TEST_F(HostileCachesTest, NamesALeavingPackageFillsGoWithItAndATrialTouchesNothi
         "<key>rotated</key><false/><key>sourceSize</key><string>{10,12}</string></dict></dict>"
         "<key>metadata</key><dict><key>format</key><integer>2</integer>"
         "<key>textureFileName</key><string>bg.qjb</string></dict></dict></plist>\n";
-    ASSERT_TRUE(scriptpackage::writeFile(talvoRoot + "9001/bg.qjb", talvotest::readAll(TALVO_PACKAGES_DIR "/4524/star.qjb")));
+    ASSERT_TRUE(scriptpackage::writeFile(talvoRoot + "9001/bg.qjb", talvotest::readAll(talvotest::joined(TALVO_PACKAGES_DIR, "/4524/star.qjb"))));
     ASSERT_TRUE(scriptpackage::writeFile(talvoRoot + "9001/left.qji", "9001's"));
-    ASSERT_TRUE(scriptpackage::writeFile(talvoRoot + "9002/bg.qjb", talvotest::readAll(TALVO_PACKAGES_DIR "/4524/moon.qjb")));
+    ASSERT_TRUE(scriptpackage::writeFile(talvoRoot + "9002/bg.qjb", talvotest::readAll(talvotest::joined(TALVO_PACKAGES_DIR, "/4524/moon.qjb"))));
     ASSERT_TRUE(scriptpackage::writeFile(talvoRoot + "9002/sheet.qjl", sheet));
     ASSERT_TRUE(scriptpackage::writeFile(talvoRoot + "9002/note.qji", "9002's"));
     ASSERT_TRUE(scriptpackage::write(

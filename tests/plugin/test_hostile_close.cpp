@@ -170,9 +170,9 @@ TEST_F(HostileCloseTest, TheCloseIsBoundedAndTakesEverythingWithIt) {
     for (const auto& row : rows) {
         for (int i = 1; i <= 60; ++i)
             ASSERT_TRUE(scriptpackage::writeFile(talvoRoot + row.id + "/tone" + std::to_string(i) + ".flac",
-                                                 talvotest::readAll(TALVO_AUDIO_DIR "/tone1k.flac")));
+                                                 talvotest::readAll(talvotest::joined(TALVO_AUDIO_DIR, "/tone1k.flac"))));
         ASSERT_TRUE(scriptpackage::writeFile(talvoRoot + row.id + "/bg.png.png",
-                                             talvotest::readAll(TALVO_PACKAGES_DIR "/4524/bg.qjb")));
+                                             talvotest::readAll(talvotest::joined(TALVO_PACKAGES_DIR, "/4524/bg.qjb"))));
         ASSERT_TRUE(scriptpackage::write(talvoRoot, row.id, row.setup, std::string(row.id) + "/bg.png.png")) << row.id;
     }
     sdk::Settings& settings = sdk::Settings::shared();

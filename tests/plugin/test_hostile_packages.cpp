@@ -258,7 +258,7 @@ TEST_F(HostilePackageTest, PackageSoundsEndWithThePackage) {
         // The package's own picture and sounds, in its own folder.
         for (const char* name : {"4526/bed.qjj", "4526/beep.wav", "4524/bg.qjb"})
             writeFile(talvoRoot + c.id + std::strrchr(name, '/'),
-                      talvotest::readAll(std::string(TALVO_PACKAGES_DIR "/") + name));
+                      talvotest::readAll(std::string(talvotest::joined(TALVO_PACKAGES_DIR, "/")) + name));
         package(c.id,
                 std::string("local audio = SimpleAudioEngine:sharedEngine()\n"
                             "audio:playBackgroundMusic(sceneControllerPackageFile(entry, 'bed.qjj'), true)\n"
@@ -403,9 +403,9 @@ TEST_F(HostilePackageTest, BudgetsHoldAcrossCallsFramesAndTheClose) {
 // is refused with a log line, and the next package plays.
 TEST_F(HostilePackageTest, NoRoadOutOfAPackage) {
     const std::string outside = root + "/outside/secret.swf";
-    writeFile(outside, talvotest::readAll(TALVO_PACKAGES_DIR "/4527/demo.qjf"));
+    writeFile(outside, talvotest::readAll(talvotest::joined(TALVO_PACKAGES_DIR, "/4527/demo.qjf")));
     const std::string victimPicture = talvoRoot + "7031/bg.qjb";
-    writeFile(victimPicture, talvotest::readAll(TALVO_PACKAGES_DIR "/4524/bg.qjb"));
+    writeFile(victimPicture, talvotest::readAll(talvotest::joined(TALVO_PACKAGES_DIR, "/4524/bg.qjb")));
     // A lookup table that sends the scene controller's name to the
     // package's own script.
     writeFile(talvoRoot + "7031/lookup.plist",
@@ -478,14 +478,14 @@ TEST_F(HostilePackageTest, EveryFileOpenerKeepsToThePackage) {
         const char* file;
         const char* from;
     } files[] = {
-        {"pic.png", TALVO_PACKAGES_DIR "/4524/bg.qjb"},
-        {"beep.wav", TALVO_PACKAGES_DIR "/4526/beep.wav"},
-        {"burst.plist", TALVO_PARTICLES_DIR "/gravity-xml.plist"},
-        {"dot.png", TALVO_PARTICLES_DIR "/dot.png"},
-        {"dejavu24.fnt", TALVO_SCENEFILES_DIR "/dejavu24.fnt"},
-        {"dejavu24.png", TALVO_SCENEFILES_DIR "/dejavu24.png"},
-        {"scene.ccbi", TALVO_SCENE_FIXTURES "/minimal.ccbi"},
-        {"movie.swf", TALVO_PACKAGES_DIR "/4527/demo.qjf"},
+        {"pic.png", talvotest::joined(TALVO_PACKAGES_DIR, "/4524/bg.qjb")},
+        {"beep.wav", talvotest::joined(TALVO_PACKAGES_DIR, "/4526/beep.wav")},
+        {"burst.plist", talvotest::joined(TALVO_PARTICLES_DIR, "/gravity-xml.plist")},
+        {"dot.png", talvotest::joined(TALVO_PARTICLES_DIR, "/dot.png")},
+        {"dejavu24.fnt", talvotest::joined(TALVO_SCENEFILES_DIR, "/dejavu24.fnt")},
+        {"dejavu24.png", talvotest::joined(TALVO_SCENEFILES_DIR, "/dejavu24.png")},
+        {"scene.ccbi", talvotest::joined(TALVO_SCENE_FIXTURES, "/minimal.ccbi")},
+        {"movie.swf", talvotest::joined(TALVO_PACKAGES_DIR, "/4527/demo.qjf")},
     };
     const std::string own = talvoRoot + "7041/", other = talvoRoot + "7042/", outside = root + "/outside/";
     for (const std::string& folder : {own, other, outside})

@@ -214,7 +214,7 @@ TEST_F(HostileReadSetTest, EachPackageKeepsToItsReadSetAndQuota) {
          [](HostileReadSetTest& t) {
              // Its picture comes with its download, outside its folders.
              std::string reason;
-             EXPECT_TRUE(t.installEntries("7101", {{"res/pic.qjb", talvotest::readAll(TALVO_PACKAGES_DIR "/4524/bg.qjb")}},
+             EXPECT_TRUE(t.installEntries("7101", {{"res/pic.qjb", talvotest::readAll(talvotest::joined(TALVO_PACKAGES_DIR, "/4524/bg.qjb"))}},
                                           &reason))
                  << reason;
          },
@@ -289,7 +289,7 @@ TEST_F(HostileReadSetTest, EachPackageKeepsToItsReadSetAndQuota) {
                                               "print('[probe] own frame: ' .. (readable(top .. 'res/anim/1/frame.qjb') and "
                                               "'read' or 'MISSING'))\n");
                      scriptpackage::writeFile(staging + "res/anim/1/frame.qjb",
-                                              talvotest::readAll(TALVO_PACKAGES_DIR "/4524/star.qjb"));
+                                              talvotest::readAll(talvotest::joined(TALVO_PACKAGES_DIR, "/4524/star.qjb")));
                  },
                  &reason))
                  << reason;
@@ -315,7 +315,7 @@ TEST_F(HostileReadSetTest, EachPackageKeepsToItsReadSetAndQuota) {
              "try('4524\\'s script loaded', function() return loadfile(top .. '4524/night.qjm') ~= nil end)\n",
          [](HostileReadSetTest& t) {
              ASSERT_TRUE(scriptpackage::writeFile(t.talvoRoot + "9310/bg.qjb",
-                                                  talvotest::readAll(TALVO_PACKAGES_DIR "/4524/bg.qjb")));
+                                                  talvotest::readAll(talvotest::joined(TALVO_PACKAGES_DIR, "/4524/bg.qjb"))));
              ASSERT_TRUE(scriptpackage::writeFile(t.talvoRoot + sdk::package::configRelativePath("9310"),
                                                   twoResources("9310", "4524/cloud.png.png", "4524/night.lua.lua")));
              t.genuine4524Installs();

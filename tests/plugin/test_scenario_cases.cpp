@@ -30,7 +30,7 @@ TEST_P(ScenarioCase, LogHoldsTheExpectedLines) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Springboard, ScenarioCase,
-                         ::testing::ValuesIn(talvotest::caseFolders(TALVO_TEST_DIR "/scenarios", "scenario")),
+                         ::testing::ValuesIn(talvotest::caseFolders(talvotest::joined(TALVO_TEST_DIR, "/scenarios"), "scenario")),
                          talvotest::caseName);
 
 }  // namespace

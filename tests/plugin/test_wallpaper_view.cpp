@@ -55,7 +55,7 @@ protected:
         talvo2d::setPluginFlavour(true);
         sdk::Clock::useSteppedClock();
         sdk::setDeviceRoot(root + "/device");
-        ASSERT_EQ(std::system(("mkdir -p '" + root + "/device/Documents/Talvo' && cp -r '" TALVO_PACKAGES_DIR
+        ASSERT_EQ(std::system(("mkdir -p '" + root + "/device/Documents/Talvo' && cp -r '" + TALVO_PACKAGES_DIR +
                                "/.' '" + root + "/device/Documents/Talvo/'").c_str()),
                   0);
         // Each package started fixes its own folders below the device root.

@@ -131,8 +131,8 @@ void dump(CCNode* n, int depth, std::ostringstream& out) {
 
 bool startGL() {
     talvotest::StageSetup setup;
-    setup.roots = {SCENE_FIXTURES, TALVO_TEST_DIR "/data"};
-    setup.searchPaths = {SCENE_FIXTURES, SCENE_FIXTURES "/malformed", TALVO_TEST_DIR "/data"};
+    setup.roots = {SCENE_FIXTURES, talvotest::joined(TALVO_TEST_DIR, "/data")};
+    setup.searchPaths = {SCENE_FIXTURES, talvotest::joined(SCENE_FIXTURES, "/malformed"), talvotest::joined(TALVO_TEST_DIR, "/data")};
     // The files' own blending decides: the stage keeps the engine's state.
     setup.blend = false;
     return talvotest::openStage(128, 128, setup);

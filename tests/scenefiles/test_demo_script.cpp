@@ -98,7 +98,7 @@ protected:
 
 TEST_F(DemoScript, TimelineCallbackAndClickMeetAtTheKeyframe) {
     scenetest::LogCapture log;
-    ASSERT_EQ(0, luaL_dofile(L, TALVO_TEST_DIR "/lua/demo.lua")) << lua_tostring(L, -1) << "\n" << log.all();
+    ASSERT_EQ(0, luaL_dofile(L, talvotest::joined(TALVO_TEST_DIR, "/lua/demo.lua"))) << lua_tostring(L, -1) << "\n" << log.all();
     CCNode* root = global<CCNode>("root");
     ASSERT_NE(nullptr, root) << log.all();
     CCBAnimationManager* manager = global<CCBAnimationManager>("manager");

@@ -9,7 +9,7 @@
 TEST(Springboard, WritesTheClearedFrameAsPNG) {
     std::string dir = std::string(std::getenv("TALVO_TEST_TMP") ? std::getenv("TALVO_TEST_TMP") : "/tmp") +
                       "/springboard-frames";
-    std::string cmd = "rm -rf '" + dir + "' && '" SPRINGBOARD_BIN "' --out '" + dir + "' --frames 2 2>/dev/null";
+    std::string cmd = "rm -rf '" + dir + "' && '" + SPRINGBOARD_BIN + "' --out '" + dir + "' --frames 2 2>/dev/null";
     int status = std::system(cmd.c_str());
     if (status == 3 << 8) GTEST_SKIP() << "no headless OpenGL ES 2 here";
     ASSERT_EQ(status, 0);
@@ -19,5 +19,5 @@ TEST(Springboard, WritesTheClearedFrameAsPNG) {
     EXPECT_EQ(w, 640);
     EXPECT_EQ(h, 1136);
     EXPECT_EQ(px[3], 255);
-    EXPECT_EQ(std::system(("'" SPRINGBOARD_BIN "' --frames x 2>/dev/null")), 2 << 8);
+    EXPECT_EQ(std::system((std::string("'") + SPRINGBOARD_BIN + "' --frames x 2>/dev/null").c_str()), 2 << 8);
 }

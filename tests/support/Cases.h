@@ -16,7 +16,7 @@
 //   class SceneCase : public ::testing::TestWithParam<talvotest::Case> {};
 //   TEST_P(SceneCase, DrawsItsPicture) { const talvotest::Case& c = GetParam(); ... }
 //   INSTANTIATE_TEST_SUITE_P(Scenes, SceneCase,
-//       ::testing::ValuesIn(talvotest::caseFolders(TALVO_TEST_DIR "/scenes", "scene.lua")),
+//       ::testing::ValuesIn(talvotest::caseFolders(talvotest::joined(TALVO_TEST_DIR, "/scenes"), "scene.lua")),
 //       talvotest::caseName);
 
 #include <gtest/gtest.h>

@@ -14,7 +14,7 @@ TEST(SwfDemoPackage, TheTapOnTheButtonReachesTheLuaHandlerAndItsAnswerTheMovie)
     const std::string dir = talvotest::freshFolder("swf-demo-package");
     const talvotest::Run run = talvotest::runProgram(
         talvotest::shellQuoted(TALVO_SPRINGBOARD) + " --device-root " + talvotest::shellQuoted(dir + "/device") +
-            " --frames 40 --out " + talvotest::shellQuoted(dir + "/frames") + " --scenario " + talvotest::shellQuoted(TALVO_TEST_DIR "/data/demo.scenario"),
+            " --frames 40 --out " + talvotest::shellQuoted(dir + "/frames") + " --scenario " + talvotest::shellQuoted(talvotest::joined(TALVO_TEST_DIR, "/data/demo.scenario")),
         dir + "/log.txt");
     if (run.exitedWith(3)) GTEST_SKIP() << "no headless GL";
     ASSERT_TRUE(run.exitedWith(0)) << run.log;

@@ -23,7 +23,7 @@ protected:
         DeviceRootsTest::SetUp();
         // These tests run without a GL context: the manager installs no renderer.
         ZEZavoDAV::setRenderHandlerFactory(nullptr);
-        ASSERT_EQ(0, std::system(("cp " + talvotest::shellQuoted(SWFNODE_MOVIE_DIR "/bridge.swf") + " " + talvotest::shellQuoted(bundle)).c_str()));
+        ASSERT_EQ(0, std::system(("cp " + talvotest::shellQuoted(talvotest::joined(SWFNODE_MOVIE_DIR, "/bridge.swf")) + " " + talvotest::shellQuoted(bundle)).c_str()));
         group = new ZUZAVNodeGroup();
         for (ZUZAVNode*& n : nodes) {
             n = ZUZAVNode::create("bridge.swf");

@@ -81,7 +81,7 @@ std::string registeredOf(const std::string& generated)
 
 TEST(SwfLuaPackageManifest, TheGeneratedPackageRegistersThePackagesClassesAndEntries)
 {
-    EXPECT_EQ(manifestOf(TALVO_TEST_DIR "/manifest.txt"), registeredOf(readText(TALVO_SWF_LUA_GENERATED)));
+    EXPECT_EQ(manifestOf(talvotest::joined(TALVO_TEST_DIR, "/manifest.txt")), registeredOf(readText(TALVO_SWF_LUA_GENERATED)));
 }
 
 // The package on the engine's Lua state, after the engine's own, with a

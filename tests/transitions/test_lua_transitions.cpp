@@ -80,13 +80,13 @@ TEST(LuaTransitions, BindingCases)
     CCLuaEngine* engine = CCLuaEngine::defaultEngine();
     CCScriptEngineManager::sharedManager()->setScriptEngine(engine);
     lua_State* L = engine->getLuaStack()->getLuaState();
-    ASSERT_EQ(0, luaL_dofile(L, TALVO_SOURCE_DIR "/tests/support/lua/case_table.lua"));
+    ASSERT_EQ(0, luaL_dofile(L, talvotest::joined(TALVO_SOURCE_DIR, "/tests/support/lua/case_table.lua")));
     lua_pushcfunction(L, [](lua_State* S) {
         lua_setglobal(S, "result");
         return 0;
     });
     lua_setglobal(L, "keep");
-    ASSERT_EQ(0, luaL_loadfile(L, TALVO_TEST_DIR "/lua/cases.lua"));
+    ASSERT_EQ(0, luaL_loadfile(L, talvotest::joined(TALVO_TEST_DIR, "/lua/cases.lua")));
     // Inside the host's call, as a package's scripts run.
     engine->getLuaStack()->executeFunction(0);
     lua_getglobal(L, "result");
@@ -106,7 +106,7 @@ TEST(LuaTransitionsRun, DemoCyclesEveryTransition)
     const std::string dir = freshFolder("transitions-demo");
     const talvotest::Run r = runProgram(shellQuoted(TALVO_RUN_PROGRAM) +
                                  " --frames 1380 --every 40 --out " + shellQuoted(dir) +
-                                 " --tap 30:160,284 --tap 62:160,284 " + shellQuoted(TALVO_TEST_DIR "/lua/demo.lua"),
+                                 " --tap 30:160,284 --tap 62:160,284 " + shellQuoted(talvotest::joined(TALVO_TEST_DIR, "/lua/demo.lua")),
                              scratchPath("transitions-demo.log"));
     EXPECT_EQ(0, r.status) << r.log;
     if (r.log.find("no headless GL") != std::string::npos) GTEST_SKIP() << "no headless GL";

@@ -25,8 +25,8 @@ TEST(HostileScripts, MemoryCasesAreRefusedAndTheHostGoesOn)
     std::string why;
     if (!openEngineTarget(target, 128, 96, &why)) GTEST_SKIP() << "no headless GL: " << why;
     // The fixtures are read roots, as a package's folder is.
-    sdk::setReadRoots({TALVO_TEST_DIR "/data/"});
-    CCFileUtils::sharedFileUtils()->addSearchPath(TALVO_TEST_DIR "/data/");
+    sdk::setReadRoots({talvotest::joined(TALVO_TEST_DIR, "/data/")});
+    CCFileUtils::sharedFileUtils()->addSearchPath(talvotest::joined(TALVO_TEST_DIR, "/data/"));
     CCLuaEngine* engine = CCLuaEngine::defaultEngine();
     CCScriptEngineManager::sharedManager()->setScriptEngine(engine);
     lua_State* L = engine->getLuaStack()->getLuaState();

@@ -16,7 +16,7 @@ class BindingValuesTest : public talvotest::LuaTest {
 protected:
     std::string run(const char* file)
     {
-        if (luaL_dofile(L, TALVO_SOURCE_DIR "/tests/support/lua/case_table.lua") != 0) return lua_tostring(L, -1);
+        if (luaL_dofile(L, talvotest::joined(TALVO_SOURCE_DIR, "/tests/support/lua/case_table.lua")) != 0) return lua_tostring(L, -1);
         const std::string path = std::string(TALVO_TEST_DIR) + "/" + file;
         if (luaL_dofile(L, path.c_str()) != 0) {
             std::string err = lua_tostring(L, -1);
