@@ -27,7 +27,7 @@ function(_talvo_test_code_options target)
   # header fits every program.
   target_compile_options(${target} PRIVATE -pthread)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    # The unity source includes each test file, so the compiler takes test
+    # The program's one unit includes each test file, so the compiler takes test
     # fixtures built on a file's own anonymous-namespace helpers for types
     # declared in a header and warns about their linkage. Each file is still
     # its own unit in meaning; the warning says nothing here.
@@ -132,24 +132,11 @@ endfunction()
 # One GoogleTest executable registered with CTest under a subsystem label.
 function(talvo_add_test)
   cmake_parse_arguments(T "" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
-  # One translation unit per test program: the test framework's headers
-  # cost more to compile than most test files themselves, so they are
-  # compiled once per program instead of once per file. The unit includes
-  # the files by paths relative to itself (CMake's own unity sources name
-  # them absolutely, which a clone elsewhere could not reuse from the
-  # compiler cache); the compiler's dependency list still follows each.
-  set(unit_dir ${CMAKE_CURRENT_BINARY_DIR})
-  set(unit "/* One unit for the test program ${T_NAME} (talvo_add_test). */\n")
-  foreach(source IN LISTS T_SOURCES)
-    get_filename_component(source ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
-    if(NOT source MATCHES "\\.(cpp|cc|cxx)$")
-      message(FATAL_ERROR "talvo_add_test(${T_NAME}): ${source} is not a C++ source")
-    endif()
-    file(RELATIVE_PATH relative ${unit_dir} ${source})
-    string(APPEND unit "#include \"${relative}\"\n")
-  endforeach()
-  file(GENERATE OUTPUT ${unit_dir}/${T_NAME}_unit.cpp CONTENT "${unit}")
-  add_executable(${T_NAME} ${unit_dir}/${T_NAME}_unit.cpp)
+  # One compile unit per test program: the test framework's headers cost
+  # more to compile than most test files themselves, so they are compiled
+  # once per program instead of once per file.
+  talvo_unity_sources(units NAME ${T_NAME} BATCH 0 SOURCES ${T_SOURCES})
+  add_executable(${T_NAME} ${units})
   _talvo_test_code_options(${T_NAME})
   _talvo_checkout_paths()
   _talvo_test_precompiled_header()

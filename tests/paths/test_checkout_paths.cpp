@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -99,8 +100,9 @@ TEST(CheckoutPaths, HandedOutPathsOutliveLaterOnes) {
 
 // A clone at another path hits the compiler cache only if no compile
 // command of a test, test-support or bench object names the checkout or
-// the build folder where the cache cannot rewrite it: in a macro's value,
-// or inside the generated unit a test program is compiled from.
+// the build folder where the cache cannot rewrite it, in a macro's value,
+// and no generated unit (a test program's, a library's eight files) names
+// the checkout in the files it includes.
 TEST(CheckoutPaths, TestAndBenchCompileCommandsNameNoAbsoluteFolder) {
     const std::string ninja = readFile(std::string(talvotest::buildDir()) + "/build.ninja");
     ASSERT_FALSE(ninja.empty()) << "no build.ninja in " << talvotest::buildDir();
@@ -114,13 +116,16 @@ TEST(CheckoutPaths, TestAndBenchCompileCommandsNameNoAbsoluteFolder) {
             object.clear();
             unit.clear();
             const size_t rule = line.find("_COMPILER__");
-            const bool ours = line.rfind("build tests/", 0) == 0 || line.rfind("build bench/", 0) == 0;
-            if (rule == std::string::npos || !ours) continue;
-            object = line.substr(6, line.find(": ") - 6);
-            ++objects;
+            if (rule == std::string::npos) continue;
             const size_t input = line.find(' ', rule) + 1;
             const std::string path = ninjaUnescaped(line.substr(input, line.find(" |", input) - input));
-            if (path.size() > 9 && path.compare(path.size() - 9, 9, "_unit.cpp") == 0) unit = path;
+            static const std::regex generatedUnit(R"(_unit_[0-9]+\.cpp$)");
+            if (std::regex_search(path, generatedUnit)) unit = path;
+            const bool ours = line.rfind("build tests/", 0) == 0 || line.rfind("build bench/", 0) == 0;
+            if (ours) {
+                object = line.substr(6, line.find(": ") - 6);
+                ++objects;
+            }
             if (!unit.empty()) {
                 ++units;
                 const std::string text = readFile(unit);
@@ -131,7 +136,7 @@ TEST(CheckoutPaths, TestAndBenchCompileCommandsNameNoAbsoluteFolder) {
             EXPECT_FALSE(names(line, source) || names(line, build)) << object << " is compiled with\n" << line;
         }
     }
-    // Every test program is read, not a stray few.
+    // Every test program and library unit is read, not a stray few.
     EXPECT_GT(objects, 50);
-    EXPECT_GT(units, 40);
+    EXPECT_GT(units, 150);
 }
