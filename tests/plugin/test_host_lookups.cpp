@@ -1,5 +1,6 @@
 #include "App2DDelegate.h"
 #include "HostilePackageFixture.h"
+#include "Foundation/PackageContract.h"
 #include "ScriptPackage.h"
 #include "cocoa/CCDictionary.h"
 #include "cocoa/CCString.h"
@@ -21,6 +22,15 @@ TEST_F(HostLookupsTest, EachStopGivesTheHostItsOwnLookups) {
     ASSERT_TRUE(scriptpackage::write(talvoRoot, "7390",
                                      "local files = CCFileUtils:sharedFileUtils()\n"
                                      "files:addSearchPath('7390/')\nfiles:addSearchResolutionsOrder('hd')"));
+    // The saved choice names no package, so the view starts none: the host
+    // sets its lookups on the running engine before its first package.
+    ASSERT_TRUE(scriptpackage::writeFile(
+        sdk::package::preferencesPath(),
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>" +
+            std::string(sdk::package::kPrefKeyCurrentWallpaperID) + "</key><string>none</string></dict></plist>\n"));
+    TalvoWallpaperView* view = makeView();
+    step(2);
+    ASSERT_EQ(app()->playingId(), "") << all();
     talvo2d::CCFileUtils* files = talvo2d::CCFileUtils::sharedFileUtils();
     files->addSearchPath("host-fonts/");
     files->setSearchResolutionsOrder({"host-hd"});
@@ -30,10 +40,8 @@ TEST_F(HostLookupsTest, EachStopGivesTheHostItsOwnLookups) {
     table->release();
     const std::string host = fileLookups();
 
-    // The view plays the default package.
-    TalvoWallpaperView* view = makeView();
+    ASSERT_EQ(show(view, "4524"), 1) << all();
     step(5);
-    ASSERT_EQ(app()->playingId(), "4524") << all();
     EXPECT_NE(fileLookups().find("/script/"), std::string::npos)
         << "the shared scripts are not found by name: " << fileLookups();
     app()->stopPackage();
