@@ -14,6 +14,7 @@
 //
 // Time runs on the stepped clock (animations and deceleration advance
 // exactly as the scenario waits) unless --real-time or --window is given.
+#include "HostExitCodes.h"
 #include "ScreenWindow.h"
 
 #include "GuideViewController.h"
@@ -22,7 +23,6 @@
 #include "ThumbnailViewController.h"
 
 #include "AccelerometerSimulation.h"
-#include "Foundation/AllocatorSetting.h"
 #include "LivePreview.h"
 #include "PreTalvoWallpaper.h"
 #include "PreViewController.h"
@@ -74,11 +74,6 @@
 using namespace talvopapers;
 
 namespace {
-
-// No window could be opened for --window: the exit code the home-screen
-// host gives when it has no GL or no display, so that scripts read both
-// alike.
-constexpr int kExitNoWindow = 3;
 
 // One scenario line, split into words, with its number in the file.
 struct ScenarioLine {
@@ -482,7 +477,7 @@ int Program::run() {
     if (!m_options.language.empty()) NSLocale::setPreferredLanguages({NSValue(m_options.language)});
     NSRunLoop::mainRunLoop();
     // No window, no screen: the same code as the home-screen host's.
-    if (m_options.window && !m_window.open(true)) return kExitNoWindow;
+    if (m_options.window && !m_window.open(true)) return host::kExitNoGL;
 
     // The application's category replaces the shared accelerometer for
     // the whole process before anything asks for it.
@@ -561,7 +556,6 @@ void usage(FILE* to) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    host::useFrameAllocatorSetting();
     Options o;
     bool deviceRootGiven = false;
     auto refuse = [](const std::string& why) {
@@ -641,7 +635,7 @@ int main(int argc, char** argv) {
     std::string noDisplay;
     if (o.window && !ScreenWindow::displayAvailable(&noDisplay)) {
         std::fprintf(stderr, "TalvoPapers-iPhone: --window needs a display: %s\n", noDisplay.c_str());
-        return kExitNoWindow;
+        return host::kExitNoGL;
     }
     Program program(o);
     return program.run();

@@ -128,6 +128,14 @@ function(talvo_path_definitions target)
   target_compile_definitions(${target} PRIVATE ${definitions})
 endfunction()
 
+# talvo_program_start(target)
+# The program makes the start every program of the project makes
+# (hosts/start: the hosts' allocator setting, before its main). The
+# tests, the tools, the benches and the hosts all take it from here.
+function(talvo_program_start target)
+  target_link_libraries(${target} PRIVATE talvo_program_start)
+endfunction()
+
 # talvo_add_test(NAME name LABEL label SOURCES a.cpp ... [LIBS ...])
 # One GoogleTest executable registered with CTest under a subsystem label.
 function(talvo_add_test)
@@ -142,6 +150,7 @@ function(talvo_add_test)
   _talvo_test_precompiled_header()
   target_precompile_headers(${T_NAME} REUSE_FROM talvo_test_pch)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  talvo_program_start(${T_NAME})
   # The program's own folder by its name in the checkout.
   file(RELATIVE_PATH test_dir ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   talvo_path_definitions(${T_NAME}

@@ -15,8 +15,20 @@
 # definitions or include folders of its own, or SKIP_UNITY_BUILD_INCLUSION.
 # Files of one unit share one scope: a file's own helpers carry names
 # that the other files of its target do not use.
+#
+# With the option TALVO_UNITY off, OUT is every file as it is: each
+# compiles on its own, whatever the batch.
 function(talvo_unity_sources out)
   cmake_parse_arguments(U "" "NAME;BATCH" "SOURCES" ${ARGN})
+  if(NOT TALVO_UNITY)
+    set(result)
+    foreach(source IN LISTS U_SOURCES)
+      get_filename_component(path ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+      list(APPEND result ${path})
+    endforeach()
+    set(${out} ${result} PARENT_SCOPE)
+    return()
+  endif()
   set(result)
   set(batch)
   set(index 0)

@@ -128,7 +128,10 @@ int main() {
     // Lua work alone: a plain interpreter against a package's.
     lua_State* plain = luaL_newstate();
     luaL_openlibs(plain);
-    talvo_lua::LuaBudgetLimits limits{size_t(1) << 30, 60.0, 60.0};
+    talvo_lua::LuaBudgetLimits limits = talvo_lua::LuaBudget::limitsFromSettings();
+    limits.memoryBytes = size_t(1) << 30;
+    limits.callSeconds = 60.0;
+    limits.setupSeconds = 60.0;
     lua_State* budgeted = LuaBudget::newState(limits);
     luaL_openlibs(budgeted);
     talvo_lua::openBoundedLibraries(budgeted);

@@ -10,7 +10,6 @@
 // every close gives the allocator's free pages back (the policy before),
 // and only the close of a package that held more than the trim threshold
 // does (the session's).
-#include "Foundation/AllocatorSetting.h"
 #include "App2DDelegate.h"
 #include "AppSupport/CPDistributedMessagingCenter.h"
 #include "BenchDevice.h"
@@ -91,7 +90,6 @@ bool round(TalvoWallpaperView* view, Figures& f) {
 
 // A child process plays rounds under one policy and prints its medians.
 int runPolicy(bool trimEveryClose, int rounds) {
-    host::useFrameAllocatorSetting();
     if (trimEveryClose) PackageSession::setTrimThreshold(0);
     std::string why;
     if (!sdk::glAvailable(&why)) {

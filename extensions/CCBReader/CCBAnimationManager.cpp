@@ -21,13 +21,6 @@ namespace extension {
 
 namespace {
 
-CCArray* newRetainedArray()
-{
-    CCArray* a = new CCArray();
-    a->init();
-    return a;
-}
-
 // The value classes a keyframe or base value may hold for a property;
 // null (after a log line) when the value does not fit.
 CCBValue* scalarOf(CCObject* value, int type, const char* prop)

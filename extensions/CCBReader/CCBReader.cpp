@@ -22,14 +22,14 @@
 namespace talvo2d {
 namespace extension {
 
-namespace {
-
-CCArray* newReaderArray()
+CCArray* newRetainedArray()
 {
     CCArray* a = new CCArray();
     a->init();
     return a;
 }
+
+namespace {
 
 // A batch node (a label of a bitmap font, say) draws its children from
 // its own texture atlas: it holds sprites of that texture only, and the
@@ -236,9 +236,9 @@ CCNode* CCBReader::readNodeGraphFromData(CCData* pData, CCObject* pOwner, const 
     animationManager->setOwner(owner);
 
     CC_SAFE_RELEASE(ownerOutletNodes);
-    ownerOutletNodes = newReaderArray();
+    ownerOutletNodes = newRetainedArray();
     CC_SAFE_RELEASE(ownerCallbackNodes);
-    ownerCallbackNodes = newReaderArray();
+    ownerCallbackNodes = newRetainedArray();
     ownerOutletNames.clear();
     ownerCallbackNames.clear();
 
@@ -259,9 +259,9 @@ CCNode* CCBReader::readNodeGraphFromData(CCData* pData, CCObject* pOwner, const 
 
     if (jsControlled) {
         CC_SAFE_RELEASE(nodesWithAnimationManagers);
-        nodesWithAnimationManagers = newReaderArray();
+        nodesWithAnimationManagers = newRetainedArray();
         CC_SAFE_RELEASE(animationManagersForNodes);
-        animationManagersForNodes = newReaderArray();
+        animationManagersForNodes = newRetainedArray();
     }
 
     CCDictElement* element = nullptr;
@@ -782,14 +782,14 @@ CCArray* CCBReader::getOwnerOutletNames()
 void CCBReader::addOwnerCallbackNode(CCNode* node)
 {
     if (!node) return;
-    if (!ownerCallbackNodes) ownerCallbackNodes = newReaderArray();
+    if (!ownerCallbackNodes) ownerCallbackNodes = newRetainedArray();
     ownerCallbackNodes->addObject(node);
 }
 
 void CCBReader::addOwnerOutletNode(CCNode* node)
 {
     if (!node) return;
-    if (!ownerOutletNodes) ownerOutletNodes = newReaderArray();
+    if (!ownerOutletNodes) ownerOutletNodes = newRetainedArray();
     ownerOutletNodes->addObject(node);
 }
 

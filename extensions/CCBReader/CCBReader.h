@@ -246,6 +246,10 @@ private:
     size_t mInheritedOutletNames = 0;
 };
 
+// An empty array that the caller owns (retained once, in no autorelease
+// pool): the reader's and the animation manager's lists.
+CCArray* newRetainedArray();
+
 }  // namespace extension
 }  // namespace talvo2d
 

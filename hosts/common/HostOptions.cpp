@@ -269,7 +269,7 @@ int refuseWhenServed(std::initializer_list<const char*> centres) {
     case CPDistributedMessagingCenter::Lock::HeldElsewhere:
         hostLog("another home screen runs on the device root %s: it holds %s. End it, or give this one another "
                 "--device-root (exit code %d)",
-                sdk::deviceRoot().c_str(), CPDistributedMessagingCenter::lockPathOf(lockName).c_str(),
+                sdk::deviceRoot().c_str(), CPDistributedMessagingCenter::serverLockPathOf(lockName).c_str(),
                 kExitAnotherHost);
         return kExitAnotherHost;
     case CPDistributedMessagingCenter::Lock::Unusable:

@@ -5,6 +5,8 @@
 #include <initializer_list>
 #include <string>
 
+#include "HostExitCodes.h"
+
 namespace host {
 
 // What a host program is asked to do on its command line.
@@ -48,12 +50,9 @@ int refusedOptions(const Options& options);
 // project's packages. Returns the exit code to end with, or 0 to go on.
 // A window with no display to show it on ends with the same code: the
 // screen the run needs is missing.
-constexpr int kExitNoGL = 3;
 int prepareRun(const Options& options);
 
-// The device root a run cannot make or write to ends it with this code,
-// before a frame: a wallpaper would only play black and blame its package.
-constexpr int kExitDeviceRoot = 5;
+// The device root a run cannot make or write to ends it before a frame:
 // kExitDeviceRoot, with the line that names the root and the reason, when
 // the device root and its packages root cannot be made; else 0.
 int refuseUnusableDeviceRoot();
@@ -64,8 +63,7 @@ int reportChecked(const Options& options);
 
 // One home screen per device root: a second one would take the messaging
 // sockets from the first, which would then play on unreached. A host that
-// finds another one's socket answering names it and ends with this code.
-constexpr int kExitAnotherHost = 4;
+// finds another one's socket answering names it:
 // kExitAnotherHost, with the line that says so, when another home screen
 // holds the device root's home-screen lock or a server answers on the
 // socket of one of centres on the current device root; else 0, and this

@@ -11,13 +11,6 @@
 
 namespace host {
 
-namespace {
-// How long the reply may take: as long as the application waits by
-// default. A start may run for its whole budget (five seconds by default)
-// before it is stopped and answered with Status 0.
-constexpr double kReplySeconds = 10.0;
-}  // namespace
-
 void sendChangeWallpaperMessage(const std::string& id) {
     NSRunLoop* loop = NSRunLoop::mainRunLoop();
     CPDistributedMessagingCenter* center = CPDistributedMessagingCenter::centerNamed(sdk::package::kMessageCenterName);
@@ -27,7 +20,7 @@ void sendChangeWallpaperMessage(const std::string& id) {
     bool ok = false;
     std::atomic<bool> done{false};
     std::thread client([&] {
-        ok = center->sendMessageAndReceiveReplyName(sdk::package::kMessageChangeWallpaper, request, kReplySeconds, &reply, &error);
+        ok = center->sendMessageAndReceiveReplyName(sdk::package::kMessageChangeWallpaper, request, sdk::package::changeReplySeconds(), &reply, &error);
         done = true;
     });
     while (!done) {

@@ -3,7 +3,6 @@
 // wallpaper by class, lays it out and animates it, drives the display
 // link (stepped or in real time), writes the presented frames as PNG and
 // reports frame times, then frees the wallpaper.
-#include "Foundation/AllocatorSetting.h"
 #include "AppSupport/CPDistributedMessagingCenter.h"
 #include "Foundation/PackageContract.h"
 #include "Foundation/PackageProblems.h"
@@ -72,7 +71,6 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    host::useFrameAllocatorSetting();
     host::setHostName("springboard");
     host::Options opt;
     opt.plugin = TALVO_DEFAULT_PLUGIN;

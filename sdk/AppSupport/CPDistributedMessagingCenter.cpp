@@ -198,7 +198,7 @@ std::string CPDistributedMessagingCenter::socketPathOf(const std::string& name) 
     return socketFolder() + "/" + name + ".sock";
 }
 
-std::string CPDistributedMessagingCenter::lockPathOf(const std::string& name) {
+std::string CPDistributedMessagingCenter::serverLockPathOf(const std::string& name) {
     return socketFolder() + "/" + name + ".lock";
 }
 
@@ -210,7 +210,7 @@ CPDistributedMessagingCenter::Lock CPDistributedMessagingCenter::takeLock(const 
         *problem = folderProblem(dir);
         return Lock::Unusable;
     }
-    const std::string path = lockPathOf(name);
+    const std::string path = serverLockPathOf(name);
     const int lock = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (lock < 0) {
         *problem = "cannot open " + path + ": " + std::strerror(errno);

@@ -40,7 +40,8 @@ public:
     static const int kListenBacklog = 128;
     static const size_t kMaxClients = 64;
     static const size_t kMaxClientsPerPeer = 48;
-    // Settings key "talvo.message_client_timeout_ms", 1000 by default.
+    // Settings key "talvo.message_client_timeout_ms" (its default is the
+    // settings table's).
     static sdk::SettingsLimit& clientTimeout();
 
     static CPDistributedMessagingCenter* centerNamed(const std::string& name);
@@ -73,12 +74,12 @@ public:
     // (or other lock holder) of that name; this centre's.
     static std::string socketFolder();
     static std::string socketPathOf(const std::string& name);
-    static std::string lockPathOf(const std::string& name);
+    static std::string serverLockPathOf(const std::string& name);
     std::string socketPath() const { return socketPathOf(m_name); }
-    std::string lockPath() const { return lockPathOf(m_name); }
+    std::string lockPath() const { return serverLockPathOf(m_name); }
 
     enum class Lock { Taken, HeldElsewhere, Unusable };
-    // Takes the lock file lockPathOf(name) (the socket folder made
+    // Takes the lock file serverLockPathOf(name) (the socket folder made
     // owner-only when missing) for as long as *fd stays open: another
     // process that asks meanwhile gets HeldElsewhere. The kernel lets the
     // lock go when the process ends, however it ends. Unusable: the folder

@@ -1,13 +1,15 @@
 #ifndef SDK_FOUNDATION_ALLOCATORSETTING_H
 #define SDK_FOUNDATION_ALLOCATORSETTING_H
 
-// The allocator setting the programs that draw through the GL driver make
-// once at start. The software rasteriser maps and unmaps its large
+// The allocator setting every program of the project makes once at start,
+// before its main (hosts/start). The software rasteriser maps and unmaps its large
 // buffers (vertex uploads, textures, the frame) every frame: with the
 // allocator's defaults, blocks above the mapping threshold go straight to
 // the kernel and freed memory at the heap's top is given back at once, so
 // every frame pays for page faults and unmaps. Raised thresholds keep
-// those blocks in the heap; nothing drawn changes.
+// those blocks in the heap; nothing drawn changes. A movie's parse frees
+// its action buffers as it goes, which the default trim would give back
+// to the kernel and take again at every tag.
 
 #include <malloc.h>
 

@@ -184,18 +184,4 @@ bool writableStreamGrows(uint64_t bytes)
     return true;
 }
 
-namespace {
-thread_local const std::function<bool()>* t_deadline = nullptr;
-}  // namespace
-
-bool writeDeadlinePassed() { return t_deadline && *t_deadline && (*t_deadline)(); }
-
-WriteDeadlineScope::WriteDeadlineScope(std::function<bool()> passed)
-    : m_passed(std::move(passed)), m_previous(t_deadline)
-{
-    t_deadline = &m_passed;
-}
-
-WriteDeadlineScope::~WriteDeadlineScope() { t_deadline = m_previous; }
-
 }  // namespace sdk

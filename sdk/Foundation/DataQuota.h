@@ -15,7 +15,6 @@
 // each stream write adds, so that a stream write walks no folder.
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "Foundation/SDKSettingsLimit.h"
@@ -66,25 +65,6 @@ bool writableStreamOpens(const std::string& path, bool truncates);
 // A write to an open stream grows the folder by bytes: true, and counted,
 // when they fit the quota, else false (the stream's owner logs it).
 bool writableStreamGrows(uint64_t bytes);
-
-// What a long write into the data folder (a serialisation above all) asks
-// between pieces: whether the call that asked for it has run out of time
-// (a script's call past its deadline). False when nothing was set.
-bool writeDeadlinePassed();
-
-// Sets the question writeDeadlinePassed asks, for the running thread,
-// for the life of the scope (scopes nest).
-class WriteDeadlineScope {
-public:
-    explicit WriteDeadlineScope(std::function<bool()> passed);
-    ~WriteDeadlineScope();
-    WriteDeadlineScope(const WriteDeadlineScope&) = delete;
-    WriteDeadlineScope& operator=(const WriteDeadlineScope&) = delete;
-
-private:
-    std::function<bool()> m_passed;
-    const std::function<bool()>* m_previous;
-};
 
 }  // namespace sdk
 

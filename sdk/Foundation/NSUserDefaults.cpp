@@ -1,5 +1,7 @@
 #include "Foundation/NSUserDefaults.h"
 
+#include "FileIO/StoreLock.h"
+
 #include "Foundation/NSBundle.h"
 #include "Foundation/NSLocale.h"
 #include "Foundation/NSLog.h"
@@ -17,33 +19,6 @@
 namespace {
 std::mutex g_standardMutex;
 NSUserDefaults* g_standard = nullptr;
-
-// Holds an flock on the domain's lock file for its lifetime.
-class DomainLock {
-public:
-    DomainLock(const std::string& path, int operation) {
-        m_fd = open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (m_fd < 0) return;
-        int r;
-        do {
-            r = flock(m_fd, operation);
-        } while (r != 0 && errno == EINTR);
-        if (r != 0) {
-            close(m_fd);
-            m_fd = -1;
-        }
-    }
-    ~DomainLock() {
-        if (m_fd >= 0) {
-            flock(m_fd, LOCK_UN);
-            close(m_fd);
-        }
-    }
-    bool held() const { return m_fd >= 0; }
-
-private:
-    int m_fd = -1;
-};
 
 enum class ReadResult { Ok, Missing, Corrupt };
 
@@ -160,7 +135,7 @@ bool NSUserDefaults::refresh() {
         return true;
     }
     if (isCacheCurrent(p)) return true;
-    DomainLock lock(p, LOCK_SH);
+    sdk::StoreLock lock(p, sdk::StoreLock::Kind::Shared);
     NSDictionary values;
     ReadResult r = readDomainFile(p, &values);
     m_values = std::move(values);
@@ -213,7 +188,7 @@ bool NSUserDefaults::change(const std::string& key, const NSValue* value) {
         NSLog("NSUserDefaults: cannot create the folder of %s", p.c_str());
         return false;
     }
-    DomainLock lock(p, LOCK_EX);
+    sdk::StoreLock lock(p);
     if (!lock.held()) {
         NSLog("NSUserDefaults: cannot lock %s", p.c_str());
         return false;

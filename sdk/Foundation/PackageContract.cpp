@@ -2,6 +2,7 @@
 
 #include "Foundation/NSUserDefaults.h"
 #include "Foundation/PackageOwner.h"
+#include "Foundation/SDKSettings.h"
 #include "Foundation/SDKPaths.h"
 
 #include <algorithm>
@@ -18,7 +19,7 @@ namespace package {
 
 namespace {
 
-std::string configPrefix() { return std::string(kConfigTopFolder) + "/wallpaper/wallpaper_item_"; }
+std::string configPrefix() { return std::string(kConfigFolder) + "/wallpaper_item_"; }
 const char kConfigSuffix[] = "_zh_CN.xml";
 
 std::string ownersFile(const std::string& root, const std::string& id) {
@@ -47,6 +48,10 @@ std::string packageIdProblem(const std::string& id) {
     if (id.size() > kMaxIdDigits)
         return "at most " + std::to_string(kMaxIdDigits) + " digits, not " + std::to_string(id.size());
     return "";
+}
+
+double changeReplySeconds() {
+    return 2.0 * double(Settings::shared().wholeNumberForKey("lua.setup_time_limit_ms")) / 1000.0;
 }
 
 std::string configRelativePath(const std::string& id) { return configPrefix() + id + kConfigSuffix; }

@@ -23,8 +23,10 @@ inline constexpr const char kDataFolder[] = "/var/mobile/Library/Talvo/PackageDa
 // the scene controller and its helpers, and the downloaded archives.
 inline constexpr const char kSharedScriptFolder[] = "script";
 inline constexpr const char kArchiveFolder[] = "wallpaperzf";
-// The top folder of every package's configuration.
+// The top folder of every package's configuration, and the folder that
+// holds them all.
 inline constexpr const char kConfigTopFolder[] = "software";
+inline constexpr const char kConfigFolder[] = "software/wallpaper";
 // Which files each installed package owns, one list per id.
 inline constexpr const char kOwnersFolder[] = ".owners";
 // Where each package keeps the files it ships outside its own folders,
@@ -46,6 +48,11 @@ inline constexpr const char kPrefKeyCurrentWallpaperUnlock[] = "wallpaperCouldUn
 inline constexpr const char kMessageCenterName[] = "com.talvo";
 inline constexpr const char kMessageChangeWallpaper[] = "TalvoPaperMSG";
 inline constexpr const char kMessageKeyWallpaperID[] = "wallpaper-id";
+// How long a sender of the change-wallpaper message waits for the reply,
+// in seconds: the start it asks for may run its whole budget
+// (lua.setup_time_limit_ms) before it is stopped and answered, so the
+// wait is twice that budget (10 s at the default budget).
+double changeReplySeconds();
 // The home-screen host's and the catalogue application's own centres.
 inline constexpr const char kMessageCenterHomeScreen[] = "com.talvo.springboard";
 inline constexpr const char kMessageCenterApplication[] = "com.talvo.TalvoPapers-iPhone";

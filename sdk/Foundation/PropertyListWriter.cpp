@@ -1,6 +1,6 @@
 #include "Foundation/PropertyListWriter.h"
 
-#include "Foundation/DataQuota.h"
+#include "Foundation/CallDeadline.h"
 
 #include <algorithm>
 #include <cmath>
@@ -86,7 +86,7 @@ void PropertyListWriter::worked(uint64_t units) {
     m_work += units;
     if (m_work >= kPollBytes) {
         m_work = 0;
-        if (writeDeadlinePassed()) halt(Stop::Deadline);
+        if (callDeadlinePassed()) halt(Stop::Deadline);
     }
 }
 

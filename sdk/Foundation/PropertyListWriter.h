@@ -21,7 +21,7 @@ namespace sdk {
 // container, and nothing larger than what may be written is ever held.
 // Both passes stop too at the node limit (nodes are what the walker
 // counts with node()) and at the deadline of the call that asked
-// (writeDeadlinePassed, polled between pieces).
+// (callDeadlinePassed, polled between pieces).
 class PropertyListWriter {
 public:
     enum class Stop { None, Bytes, Nodes, Deadline, NoForm };

@@ -49,20 +49,29 @@ std::string trim(const std::string& s) {
 // stand-ins; their rows give the file check its ranges.)
 enum class ValueKind { Text, Whole, Positive, ScrambleKey };
 
+// Every number key has both ends of its range: a budget set to "inf" or
+// to a number no reader can hold would turn the budget off, or reach a
+// conversion that cannot hold it.
 struct KnownKey {
     const char* key;
     ValueKind kind;
-    uint64_t min;  // Whole only
-    uint64_t max;
+    uint64_t min;  // Whole only; a Positive value is above 0
+    uint64_t max;  // Whole and Positive
     // Whole and Positive: what holds without a good value (every whole
     // default is far below 2^53, so a double holds it exactly).
     double fallback;
 };
 
-constexpr uint64_t kAny = UINT64_MAX;
 constexpr uint64_t MiB = uint64_t(1) << 20;
+// The upper ends that are far above any real need and still fit every
+// reader's arithmetic: bytes, milliseconds and seconds.
+constexpr uint64_t kMostBytes = uint64_t(1) << 40;
+constexpr uint64_t kMostMilliseconds = 3600 * 1000;
+constexpr uint64_t kMostSeconds = 24 * 3600;
 // The SWF player keeps its defaults: no reader here asks for them.
 constexpr double kPlayerOwn = 0;
+// A default its reader derives from other keys (0 from the table).
+constexpr double kDerived = 0;
 
 const KnownKey kKnownKeys[] = {
     // The plug-in's built-in keys and the SWF player's device glyphs.
@@ -72,26 +81,26 @@ const KnownKey kKnownKeys[] = {
     {"swfplayer.device_font", ValueKind::Text, 0, 0, 0},
     // Budgets of downloaded content.
     {"talvo2d.inflate_size_limit", ValueKind::Whole, 1, UINT32_MAX, 128 * MiB},
-    {"talvo2d.image_pixel_limit", ValueKind::Whole, 1, kAny, 4096 * 4096},
-    {"talvo2d.user_default_value_limit", ValueKind::Whole, 1, kAny, 1 * MiB},
-    {"talvo2d.user_default_store_limit", ValueKind::Whole, 1, kAny, 4 * MiB},
-    {"talvo.config_size_limit", ValueKind::Whole, 1, kAny, 1 * MiB},
-    {"talvo.config_resource_limit", ValueKind::Whole, 1, kAny, 1000},
-    {"talvo.message_client_timeout_ms", ValueKind::Whole, 1, kAny, 1000},
-    {"talvo.package_data_quota", ValueKind::Whole, 1, kAny, 64 * MiB},
-    {"lua.memory_limit", ValueKind::Whole, 1, kAny, 64 * MiB},
-    {"lua.call_time_limit_ms", ValueKind::Whole, 1, kAny, 500},
-    {"lua.setup_time_limit_ms", ValueKind::Whole, 1, kAny, 5000},
-    {"lua.frame_time_limit_ms", ValueKind::Whole, 1, kAny, 1000},
-    {"lua.engine_memory_limit", ValueKind::Whole, 1, kAny, 256 * MiB},
+    {"talvo2d.image_pixel_limit", ValueKind::Whole, 1, uint64_t(1) << 30, 4096 * 4096},
+    {"talvo2d.user_default_value_limit", ValueKind::Whole, 1, 1024 * MiB, 1 * MiB},
+    {"talvo2d.user_default_store_limit", ValueKind::Whole, 1, 1024 * MiB, 4 * MiB},
+    {"talvo.config_size_limit", ValueKind::Whole, 1, 1024 * MiB, 1 * MiB},
+    {"talvo.config_resource_limit", ValueKind::Whole, 1, 1000000, 1000},
+    {"talvo.message_client_timeout_ms", ValueKind::Whole, 1, kMostMilliseconds, 1000},
+    {"talvo.package_data_quota", ValueKind::Whole, 1, kMostBytes, 64 * MiB},
+    {"lua.memory_limit", ValueKind::Whole, 1, kMostBytes, 64 * MiB},
+    {"lua.call_time_limit_ms", ValueKind::Whole, 1, kMostMilliseconds, 500},
+    {"lua.setup_time_limit_ms", ValueKind::Whole, 1, kMostMilliseconds, 5000},
+    {"lua.frame_time_limit_ms", ValueKind::Whole, 1, kMostMilliseconds, 1000},
+    {"lua.engine_memory_limit", ValueKind::Whole, 1, kMostBytes, 256 * MiB},
     {"lua.error_lines_per_second", ValueKind::Whole, 1, 100000, 500},
     // A descriptor table holds a few thousand entries; one package is not
     // given more than a quarter of the usual soft limit.
     {"lua.open_file_limit", ValueKind::Whole, 1, 256, 64},
     {"audio.device", ValueKind::Text, 0, 0, 0},
-    {"audio.decoded_byte_limit", ValueKind::Whole, 1, kAny, 64 * MiB},
-    {"swfplayer.inflate_size_limit", ValueKind::Whole, 1, INT64_MAX, kPlayerOwn},
-    {"swfplayer.image_byte_limit", ValueKind::Whole, 1, INT64_MAX, kPlayerOwn},
+    {"audio.decoded_byte_limit", ValueKind::Whole, 1, kMostBytes, 64 * MiB},
+    {"swfplayer.inflate_size_limit", ValueKind::Whole, 1, kMostBytes, kPlayerOwn},
+    {"swfplayer.image_byte_limit", ValueKind::Whole, 1, kMostBytes, kPlayerOwn},
     {"swfplayer.call_depth_limit", ValueKind::Whole, 1, 10000, kPlayerOwn},
     {"swfplayer.action_budget", ValueKind::Whole, 1, uint64_t(1) << 40, kPlayerOwn},
     {"swfplayer.walk_depth_limit", ValueKind::Whole, 1, 10000, kPlayerOwn},
@@ -117,18 +126,20 @@ const KnownKey kKnownKeys[] = {
     {"catalogue.wechat_app_secret", ValueKind::Text, 0, 0, 0},
     {"catalogue.share_redirect_url", ValueKind::Text, 0, 0, 0},
     // Seconds.
-    {"catalogue.request_timeout", ValueKind::Positive, 0, 0, 30},
-    {"catalogue.download_timeout", ValueKind::Positive, 0, 0, 60},
-    {"catalogue.message_timeout", ValueKind::Positive, 0, 0, 10},
-    {"catalogue.reply_max_bytes", ValueKind::Whole, 1, kAny, 8 * MiB},
-    {"catalogue.download_max_bytes", ValueKind::Whole, 1, kAny, 256 * MiB},
-    {"catalogue.xml_max_bytes", ValueKind::Whole, 1, kAny, 8 * MiB},
-    {"catalogue.session_retries", ValueKind::Whole, 0, kAny, 3},
+    {"catalogue.request_timeout", ValueKind::Positive, 0, kMostSeconds, 30},
+    {"catalogue.download_timeout", ValueKind::Positive, 0, kMostSeconds, 60},
+    // Without it, the change-wallpaper message's own wait
+    // (sdk::package::changeReplySeconds).
+    {"catalogue.message_timeout", ValueKind::Positive, 0, kMostSeconds, kDerived},
+    {"catalogue.reply_max_bytes", ValueKind::Whole, 1, kMostBytes, 8 * MiB},
+    {"catalogue.download_max_bytes", ValueKind::Whole, 1, kMostBytes, 256 * MiB},
+    {"catalogue.xml_max_bytes", ValueKind::Whole, 1, kMostBytes, 8 * MiB},
+    {"catalogue.session_retries", ValueKind::Whole, 0, 1000, 3},
     // What an archive may unpack to: entries, bytes, and bytes unpacked
     // per byte packed.
-    {"catalogue.unzip_max_entries", ValueKind::Whole, 1, kAny, 20000},
-    {"catalogue.unzip_max_bytes", ValueKind::Whole, 1, kAny, 1024 * MiB},
-    {"catalogue.unzip_max_ratio", ValueKind::Positive, 0, 0, 200},
+    {"catalogue.unzip_max_entries", ValueKind::Whole, 1, 1000000, 20000},
+    {"catalogue.unzip_max_bytes", ValueKind::Whole, 1, kMostBytes, 1024 * MiB},
+    {"catalogue.unzip_max_ratio", ValueKind::Positive, 0, 1000000, 200},
 };
 
 const KnownKey* knownKey(const std::string& key) {
@@ -148,10 +159,22 @@ bool wholeNumber(const std::string& text, uint64_t* out) {
     return true;
 }
 
+// Decimal digits with at most one point ("2.5", "30"): no sign, exponent,
+// hexadecimal, infinity or not-a-number, which strtod would all take.
 bool positiveNumber(const std::string& text, double* out) {
-    char* end = nullptr;
-    const double v = std::strtod(text.c_str(), &end);
-    if (text.empty() || !end || *end != '\0' || !(v > 0)) return false;
+    if (text.empty() || text.size() > 32) return false;
+    int digits = 0, points = 0;
+    for (char c : text) {
+        if (c >= '0' && c <= '9')
+            ++digits;
+        else if (c == '.' && ++points == 1)
+            continue;
+        else
+            return false;
+    }
+    if (digits == 0) return false;
+    const double v = std::strtod(text.c_str(), nullptr);
+    if (!(v > 0)) return false;
     *out = v;
     return true;
 }
@@ -170,7 +193,8 @@ std::string wantedInstead(const KnownKey& k, const std::string& value) {
     }
     case ValueKind::Positive: {
         double v = 0;
-        return positiveNumber(value, &v) ? "" : "a number above 0";
+        if (positiveNumber(value, &v) && v <= double(k.max)) return "";
+        return "a number above 0 and at most " + std::to_string(k.max);
     }
     case ValueKind::ScrambleKey: {
         bool capitals = value.size() == 20;
@@ -189,8 +213,10 @@ bool takenValue(const Settings& settings, const KnownKey& k, std::string* text) 
     if (text->empty()) return false;
     const std::string wanted = wantedInstead(k, *text);
     if (wanted.empty()) return true;
-    char fallback[32];
-    if (k.kind == ValueKind::Whole)
+    char fallback[48];
+    if (k.fallback == 0 && (k.kind == ValueKind::Positive || k.min > 0))
+        std::snprintf(fallback, sizeof fallback, "its reader's default");
+    else if (k.kind == ValueKind::Whole)
         std::snprintf(fallback, sizeof fallback, "%llu", static_cast<unsigned long long>(k.fallback));
     else
         std::snprintf(fallback, sizeof fallback, "%g", k.fallback);

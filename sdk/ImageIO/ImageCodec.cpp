@@ -2,7 +2,7 @@
 
 #include "ImageIO/ImageDecoders.h"
 
-#include "Foundation/DataQuota.h"
+#include "Foundation/CallDeadline.h"
 #include "Foundation/NSLog.h"
 
 #include <cstring>
@@ -41,7 +41,7 @@ namespace detail {
 
 bool DeadlineLooks::look() {
     if (m_gaveUp) return true;
-    if (!writeDeadlinePassed()) return false;
+    if (!callDeadlinePassed()) return false;
     m_gaveUp = true;
     NSLog("image refused: the call that asked for it ran out of time while %s", m_what);
     return true;

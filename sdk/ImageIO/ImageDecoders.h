@@ -1,6 +1,7 @@
 #ifndef SDK_IMAGEIO_IMAGEDECODERS_H
 #define SDK_IMAGEIO_IMAGEDECODERS_H
 
+#include "Foundation/CallDeadline.h"
 #include "ImageIO/ImageCodec.h"
 
 // One decoder per format over its Debian library. Each fills straight
@@ -19,10 +20,8 @@ bool decodeBMP(const uint8_t* data, size_t length, DecodedImage& out, std::strin
 
 // Decoding or encoding a large image inside a script's call can take
 // seconds of that call's time in one C function: the coders look at the
-// call's deadline (writeDeadlinePassed) once per kPixelsPerLook pixels of
-// work, a few milliseconds of it, and give up once it has passed.
-constexpr size_t kPixelsPerLook = size_t(1) << 20;
-
+// call's deadline (Foundation/CallDeadline.h) once per kPixelsPerLook
+// pixels of work and give up once it has passed.
 class DeadlineLooks {
 public:
     // what: the work, for the log line ("encoding PNG").

@@ -130,9 +130,15 @@ void startDestination(j_compress_ptr cinfo) {
 }
 
 void keepBytes(VectorDestination* d, size_t n) {
+    // The jump leaves after the handler: a longjmp out of a catch would
+    // skip the end of the exception's life.
+    bool outOfMemory = false;
     try {
         d->out->insert(d->out->end(), d->buffer, d->buffer + n);
     } catch (const std::bad_alloc&) {
+        outOfMemory = true;
+    }
+    if (outOfMemory) {
         snprintf(d->err->message, sizeof d->err->message, "out of memory");
         longjmp(d->err->jump, 1);
     }

@@ -53,7 +53,7 @@ bool readRaster(TIFF* tif, uint32_t w, uint32_t h, std::vector<uint32_t>& raster
     // Bands only of a file stored top row first: the library turns each
     // band of another orientation over on its own.
     const uint32_t band = image.orientation == ORIENTATION_TOPLEFT
-                              ? uint32_t(std::max<size_t>(1, detail::kPixelsPerLook / std::max<uint32_t>(w, 1)))
+                              ? uint32_t(std::max<size_t>(1, kPixelsPerLook / std::max<uint32_t>(w, 1)))
                               : h;
     bool ok = true;
     for (uint32_t row = 0; row < h && ok; row += band) {

@@ -21,17 +21,6 @@ static ccColor4F s_tColor = {1.0f, 1.0f, 1.0f, 1.0f};
 static int s_nPointSizeLocation = -1;
 static GLfloat s_fPointSize = 1.0f;
 
-static void checkDrawingGLError(const char* function, int line)
-{
-    if (!isPluginFlavour()) {
-        return;
-    }
-    GLenum err = glGetError();
-    if (err) {
-        CCLog("OpenGL error 0x%04X in %s %s %d\n", err, __FILE__, function, line);
-    }
-}
-
 static void lazy_init()
 {
     if (s_bInitialized) {
@@ -44,9 +33,9 @@ static void lazy_init()
     }
     s_pShader->retain();
     s_nColorLocation = glGetUniformLocation(s_pShader->getProgram(), "u_color");
-    checkDrawingGLError(__FUNCTION__, __LINE__);
+    CHECK_GL_ERROR_DEBUG();
     s_nPointSizeLocation = glGetUniformLocation(s_pShader->getProgram(), "u_pointSize");
-    checkDrawingGLError(__FUNCTION__, __LINE__);
+    CHECK_GL_ERROR_DEBUG();
     s_bInitialized = true;
 }
 

@@ -26,8 +26,6 @@ NS_CC_BEGIN
 
 namespace {
 
-// Pixels read back between two looks at the caller's deadline.
-constexpr size_t kPixelsPerLook = size_t(1) << 20;
 const char* const kOutOfTime = "CCRenderTexture: the image was not read back: the call that asked for it ran out of time";
 
 // The render textures between begin and end, innermost last.
@@ -395,7 +393,7 @@ CCImage* CCRenderTexture::newCCImage(bool flipImage) {
     const size_t bytes = rowBytes * nSavedBufferHeight;
     // A large texture takes a while to read back and more to code: a call
     // already out of time starts none of it.
-    if (platform::callOutOfTime()) {
+    if (platform::callDeadlinePassed()) {
         refuseInput(kOutOfTime);
         return nullptr;
     }
@@ -416,12 +414,12 @@ CCImage* CCRenderTexture::newCCImage(bool flipImage) {
     SpriteDrawQueue::drainIfWaiting();
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     // In bands of rows, with a look at the caller's deadline between them.
-    const int band = std::max(1, int(kPixelsPerLook / size_t(std::max(nSavedBufferWidth, 1))));
+    const int band = std::max(1, int(platform::kPixelsPerLook / size_t(std::max(nSavedBufferWidth, 1))));
     bool outOfTime = false;
     for (int y = 0; y < nSavedBufferHeight && !outOfTime; y += band) {
         const int rows = std::min(band, nSavedBufferHeight - y);
         glReadPixels(0, y, nSavedBufferWidth, rows, GL_RGBA, GL_UNSIGNED_BYTE, pTempData + size_t(y) * rowBytes);
-        outOfTime = y + rows < nSavedBufferHeight && platform::callOutOfTime();
+        outOfTime = y + rows < nSavedBufferHeight && platform::callDeadlinePassed();
     }
     if (bracket) end();
     if (outOfTime) {

@@ -25,7 +25,9 @@ namespace {
 
 const char* kComeToForeground = "event_come_to_foreground";
 
-void pointParticleAttributes() {
+// The particles' quads hold three position components, but the shader is
+// given two (x, y): particles draw flat, whatever z the quad holds.
+void pointXYParticleAttributes() {
     const GLsizei stride = sizeof(ccV3F_C4B_T2F);
     glEnableVertexAttribArray(kCCVertexAttrib_Position);
     glVertexAttribPointer(kCCVertexAttrib_Position, 2, GL_FLOAT, GL_FALSE, stride,
@@ -157,7 +159,7 @@ void CCParticleSystemQuad::setupVBOandVAO()
     glGenBuffers(2, bufferNames);
     glBindBuffer(GL_ARRAY_BUFFER, bufferNames[0]);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sizeof(m_pQuads[0]) * totalParticles), m_pQuads, GL_DYNAMIC_DRAW);
-    if (vertexArrayName) pointParticleAttributes();
+    if (vertexArrayName) pointXYParticleAttributes();
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, bufferNames[1]);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(sizeof(m_pIndices[0]) * totalParticles * 6), m_pIndices,
                  GL_STATIC_DRAW);
@@ -350,7 +352,7 @@ void CCParticleSystemQuad::draw()
     } else {
         ccGLBindVAO(0);
         glBindBuffer(GL_ARRAY_BUFFER, bufferNames[0]);
-        pointParticleAttributes();
+        pointXYParticleAttributes();
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, bufferNames[1]);
     }
     glDrawElements(GL_TRIANGLES, GLsizei(m_uParticleIdx * 6), GL_UNSIGNED_SHORT, nullptr);

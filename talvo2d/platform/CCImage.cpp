@@ -285,7 +285,7 @@ bool CCImage::saveToFile(const char* pszFilePath, bool bIsToRGB) {
     }
     // The coders look at the caller's deadline as they go; a call already
     // out of time does not even start.
-    if (platform::callOutOfTime()) {
+    if (platform::callDeadlinePassed()) {
         CCLog("talvo2d: CCImage: refused to save %s: the call that asked for it ran out of time", pszFilePath);
         return false;
     }

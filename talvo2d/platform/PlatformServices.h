@@ -7,6 +7,7 @@
 // the rest of the engine reaches them through here.
 
 #include "FileIO/AtomicWrite.h"
+#include "Foundation/CallDeadline.h"
 #include "Foundation/DataQuota.h"
 #include "Foundation/NSLog.h"
 #include "Foundation/SDKPaths.h"
@@ -28,12 +29,12 @@ using sdk::writableQuota;
 using sdk::writableRoomFor;
 using sdk::writableStreamGrows;
 using sdk::writableStreamOpens;
-using sdk::WriteDeadlineScope;
-
-// Whether the script call that started the running engine work is out of
-// time (the question a WriteDeadlineScope sets; false outside any): a long
-// loop (an image read back or coded) asks between pieces and gives up.
-inline bool callOutOfTime() { return sdk::writeDeadlinePassed(); }
+// The running call's deadline (Foundation/CallDeadline.h): a long loop
+// (an image read back or coded) asks between pieces of kPixelsPerLook
+// pixels and gives up.
+using sdk::callDeadlinePassed;
+using sdk::CallDeadlineScope;
+using sdk::kPixelsPerLook;
 
 // The value of a key of the host's settings file; "" when it has none.
 inline std::string setting(const std::string& key) { return sdk::Settings::shared().stringForKey(key); }

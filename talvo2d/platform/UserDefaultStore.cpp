@@ -3,6 +3,7 @@
 #include "platform/CCCommon.h"
 
 #include "FileIO/AtomicWrite.h"
+#include "FileIO/StoreLock.h"
 #include "Foundation/DataQuota.h"
 #include "Foundation/PathPolicy.h"
 #include "Foundation/SDKPaths.h"
@@ -54,32 +55,11 @@ bool inWritableFolder(const std::string& path) {
     return sdk::isInsideFolder(sdk::normalisePath(path), sdk::normalisePath(sdk::writableRoot()));
 }
 
-// The advisory lock's file beside the store.
-std::string lockPathOf(const std::string& path) { return path + ".lock"; }
-
 bool roomForLock(const std::string& path) {
     struct stat st;
-    const std::string lock = lockPathOf(path);
+    const std::string lock = sdk::storeLockPath(path);
     return !inWritableFolder(path) || ::lstat(lock.c_str(), &st) == 0 || sdk::writableRoomFor(lock, 0);
 }
-
-// Holds the advisory lock beside the store for one read-modify-write.
-class StoreLock {
-public:
-    explicit StoreLock(const std::string& path)
-        : m_fd(::open(lockPathOf(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
-        if (m_fd >= 0) ::flock(m_fd, LOCK_EX);
-    }
-    ~StoreLock() {
-        if (m_fd >= 0) {
-            ::flock(m_fd, LOCK_UN);
-            ::close(m_fd);
-        }
-    }
-
-private:
-    int m_fd;
-};
 
 }  // namespace
 
@@ -145,7 +125,7 @@ bool UserDefaultStore::set(const std::string& key, const sdk::PlistValue& value)
         CCLog("CCUserDefault: refused to store %s: the data folder is at its quota", key.c_str());
         return false;
     }
-    StoreLock lock(m_sPath);
+    sdk::StoreLock lock(m_sPath);
     m_bHaveStamp = false;
     if (!loadIfChanged()) {
         // An unreadable file is kept aside rather than overwritten with

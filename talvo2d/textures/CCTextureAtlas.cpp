@@ -42,7 +42,9 @@ const VertexArrayFunctions& gl() {
 
 const size_t kQuadBytes = sizeof(ccV3F_C4B_T2F_Quad);
 
-void pointQuadAttributes() {
+// The quads' vertices draw with all three position components (x, y, z):
+// a sprite's vertex z places it in a 3D scene.
+void pointXYZQuadAttributes() {
     const GLsizei stride = sizeof(ccV3F_C4B_T2F);
     glEnableVertexAttribArray(kCCVertexAttrib_Position);
     glVertexAttribPointer(kCCVertexAttrib_Position, 3, GL_FLOAT, GL_FALSE, stride,
@@ -181,7 +183,7 @@ void CCTextureAtlas::setupVBOandVAO() {
     glBindBuffer(GL_ARRAY_BUFFER, m_pBuffersVBO[0]);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(kQuadBytes * m_uCapacity), m_pQuads, GL_DYNAMIC_DRAW);
     m_uFilledCapacity = m_uCapacity;
-    if (m_uVAOname) pointQuadAttributes();
+    if (m_uVAOname) pointXYZQuadAttributes();
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_pBuffersVBO[1]);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(sizeof(GLushort) * m_uCapacity * 6), m_pIndices,
                  GL_STATIC_DRAW);
@@ -407,7 +409,7 @@ void CCTextureAtlas::drawNumberOfQuads(unsigned int n, unsigned int start) {
     } else {
         ccGLBindVAO(0);
         glBindBuffer(GL_ARRAY_BUFFER, m_pBuffersVBO[0]);
-        pointQuadAttributes();
+        pointXYZQuadAttributes();
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_pBuffersVBO[1]);
     }
     glDrawElements(GL_TRIANGLES, GLsizei(n * 6), GL_UNSIGNED_SHORT,

@@ -139,7 +139,7 @@ TEST(AudioReadersRefuse, ALimitThatIsNoCountKeepsTheDefault) {
         sdk::Settings::shared().removeKey("audio.decoded_byte_limit");
         EXPECT_EQ(limit, uint64_t(64) << 20);
         EXPECT_TRUE(log.contains("settings: audio.decoded_byte_limit is not a whole number from 1 to "
-                                 "18446744073709551615; using 67108864"))
+                                 "1099511627776; using 67108864"))
             << log.all();
     }
 }

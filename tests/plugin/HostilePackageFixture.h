@@ -12,6 +12,7 @@
 #include "TalvoWallpaperView.h"
 #include "UIKit/UIScreen.h"
 #include "platform/CCPlatformMacros.h"
+#include "platform/CCFileUtils.h"
 #include "platform/ios/CCFileUtilsIOS.h"
 
 #include <atomic>
@@ -101,6 +102,18 @@ protected:
         client.join();
         if (r.ok) r.status = reply["Status"].integerValue();
         return r;
+    }
+    // The file utilities' lookups: search paths, resolution order, lookup
+    // dictionary and popup switch.
+    static std::string fileLookups() {
+        talvo2d::CCFileUtils* files = talvo2d::CCFileUtils::sharedFileUtils();
+        std::string text = "search paths";
+        for (const std::string& path : files->getSearchPaths()) text += " " + path;
+        text += "; resolution order";
+        for (const std::string& order : files->getSearchResolutionsOrder()) text += " " + order;
+        text += files->getFilenameLookupDictionary() ? "; a lookup dictionary" : "; no lookup dictionary";
+        text += files->isPopupNotify() ? "; popup notify" : "; no popup notify";
+        return text;
     }
     // The package whose scene the scene controller plays now.
     std::string scenePackage() {

@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "{dir}/settings.conf:2: unknown key \"catalogue.request_timout\"; nothing reads it",
                     "TALVO_SETTINGS={dir}/settings.conf"},
         CommandCase{"SettingsBadCatalogueValue", TALVO_CATALOGUE_SERVER, "--packages {dir}/empty --serve-seconds 0.01", 0,
-                    "{dir}/settings.conf:3: catalogue.unzip_max_bytes wants a whole number from 1 to 18446744073709551615; "
+                    "{dir}/settings.conf:3: catalogue.unzip_max_bytes wants a whole number from 1 to 1099511627776; "
                     "skipped",
                     "TALVO_SETTINGS={dir}/settings.conf"},
         CommandCase{"CatalogueServerHelp", TALVO_CATALOGUE_SERVER, "--help", 0,
@@ -211,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"SoundWriterFrequencyAboveHalfTheRate", TALVO_SOUND_WRITER, "{dir}/out.wav wav16 8000 1 5000 1", 2,
                     "sound-writer: FREQUENCY wants hertz from 0 to below 4000 (half of RATE), not '5000'"},
         CommandCase{"SettingsValueTooLarge", TALVO_SWF_DUMP, "{dir}/missing.swf", 1,
-                    "{dir}/big.conf:1: lua.memory_limit wants a whole number from 1 to 18446744073709551615; skipped",
+                    "{dir}/big.conf:1: lua.memory_limit wants a whole number from 1 to 1099511627776; skipped",
                     "TALVO_SETTINGS={dir}/big.conf"}),
     [](const ::testing::TestParamInfo<CommandCase>& info) { return std::string(info.param.name); });
 

@@ -125,19 +125,7 @@ protected:
                            TalvoAudio::SimpleAudioEngine::sharedEngine()->getBackgroundMusicVolume(),
                            TalvoAudio::SimpleAudioEngine::sharedEngine()->getEffectsVolume(),
                            talvo2d::ccGetDrawingState(),
-                           filesState()};
-    }
-    // The file utilities' lookups: search paths, resolution order, lookup
-    // dictionary and popup switch.
-    static std::string filesState() {
-        talvo2d::CCFileUtils* files = talvo2d::CCFileUtils::sharedFileUtils();
-        std::string text = "search paths";
-        for (const std::string& path : files->getSearchPaths()) text += " " + path;
-        text += "; resolution order";
-        for (const std::string& order : files->getSearchResolutionsOrder()) text += " " + order;
-        text += files->getFilenameLookupDictionary() ? "; a lookup dictionary" : "; no lookup dictionary";
-        text += files->isPopupNotify() ? "; popup notify" : "; no popup notify";
-        return text;
+                           fileLookups()};
     }
     static std::string describe(const EngineState& s) {
         char text[512];

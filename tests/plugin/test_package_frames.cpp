@@ -64,8 +64,8 @@ TEST_P(PackageFrames, FrameMatchesTheGoldenPicture) {
 
     EXPECT_TRUE(hostrun::matchesGolden(root + name, c.golden));
 
-    // Not a blank screen: the picture has bright parts (moon, sun, stars)
-    // and dark ones (hills).
+    // Not a blank screen: every package's picture has bright parts and
+    // dark ones.
     int bright = 0, dark = 0;
     for (size_t i = 0; i + 3 < frame.size(); i += 4) {
         const int luma = (frame[i] * 3 + frame[i + 1] * 6 + frame[i + 2]) / 10;

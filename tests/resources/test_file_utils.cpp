@@ -1,5 +1,6 @@
 #include "FileTestBase.h"
 
+#include "Foundation/CallDeadline.h"
 #include "Foundation/DataQuota.h"
 
 #include "cocoa/CCArray.h"
@@ -372,7 +373,7 @@ TEST_F(FileUtilsTest, ARefusedPropertyListStopsAtTheQuotaAndTheDeadline) {
         for (int i = 0; i < 4; ++i) small->setObject(amps, "k" + std::to_string(i));
         LogCapture log;
         int looks = 0;
-        sdk::WriteDeadlineScope deadline([&looks] { return ++looks > 0; });
+        sdk::CallDeadlineScope deadline([&looks] { return ++looks > 0; });
         EXPECT_FALSE(fu->writeToFile(small, path));
         EXPECT_EQ(looks, 1);
         EXPECT_TRUE(log.contains("writeToFile: gave up writing " + path)) << log.all();

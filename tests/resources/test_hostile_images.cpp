@@ -141,7 +141,7 @@ TEST_F(HostileImageTest, LimitComesFromTheSettingsAndImagesWithinItDecode) {
         sdk::imagePixelLimit().reset();
         EXPECT_EQ(sdk::imagePixelLimit().value(), 4096u * 4096u) << value;
         EXPECT_TRUE(log.contains("settings: talvo2d.image_pixel_limit is not a whole number from 1 to "
-                                 "18446744073709551615; using 16777216"))
+                                 "1073741824; using 16777216"))
             << value << "\n" << log.all();
     }
     sdk::Settings::shared().removeKey("talvo2d.image_pixel_limit");

@@ -3,7 +3,7 @@
 // writer both layers share.
 #include "FileIO/AtomicWrite.h"
 #include "Foundation/SDKPropertyList.h"
-#include "Foundation/DataQuota.h"
+#include "Foundation/CallDeadline.h"
 #include "Foundation/PropertyList.h"
 
 #include <cerrno>
@@ -284,7 +284,7 @@ TEST(PropertyListIO, DefaultsAreLaidOutWithOpenContainers) {
 TEST(PropertyListIO, EveryWriterStopsAtTheCallsDeadline) {
     const std::string big(1 << 20, 'x');
     int looks = 0;
-    sdk::WriteDeadlineScope deadline([&looks] { return ++looks > 0; });
+    sdk::CallDeadlineScope deadline([&looks] { return ++looks > 0; });
     std::string xml;
     EXPECT_FALSE(sdk::serializePropertyListXML(sdk::PlistValue::makeString(big), xml));
     EXPECT_EQ(looks, 1);

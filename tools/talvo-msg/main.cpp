@@ -17,8 +17,9 @@ void usage(FILE* to) {
                  "usage: talvo-msg [--device-root DIR] [--timeout SECONDS] WALLPAPER_ID\n"
                  "  asks the running wallpaper to show the package WALLPAPER_ID\n"
                  "  --device-root DIR  the folder that stands for the phone's /var/mobile\n"
-                 "  --timeout SECONDS  how long to wait for the reply (default 10: a start may run\n"
-                 "                     its whole five-second budget before it is answered)\n"
+                 "  --timeout SECONDS  how long to wait for the reply (default: twice the start's\n"
+                 "                     budget, lua.setup_time_limit_ms, which a start may run\n"
+                 "                     before it is answered)\n"
                  "Prints \"Status 1\" and exits 0 when the package started; exits 1 when it did not\n"
                  "or nothing answered, 2 on a bad argument.\n");
 }
@@ -33,7 +34,7 @@ int refuse(const std::string& why) {
 
 int main(int argc, char** argv) {
     std::string id;
-    double timeout = 10;
+    double timeout = 0;  // 0: the message's own wait
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--help" || a == "-h") {
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
     }
     if (id.empty()) return refuse("no wallpaper id given");
     if (sdk::Settings::refuseMissingNamedFiles("talvo-msg")) return 2;
+    if (timeout == 0) timeout = sdk::package::changeReplySeconds();
     // Ids end up in file names: the wallpaper would refuse it anyway.
     const std::string problem = sdk::package::packageIdProblem(id);
     if (!problem.empty()) return refuse("'" + id + "' is not a wallpaper id (" + problem + ")");

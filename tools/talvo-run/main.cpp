@@ -11,7 +11,6 @@
 #include <string>
 
 #include "Foundation/SDKSettings.h"
-#include "Foundation/AllocatorSetting.h"
 #include <vector>
 
 #include "CCDirector.h"
@@ -177,7 +176,6 @@ public:
 
 int main(int argc, char** argv)
 {
-    host::useFrameAllocatorSetting();
     Options o;
     bool help = false;
     if (!parse(argc, argv, o, &help)) {

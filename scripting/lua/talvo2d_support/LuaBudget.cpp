@@ -134,8 +134,7 @@ private:
     bool m_started = false;
 };
 
-// A positive whole number from the settings file, else the fallback (a
-// bad value is logged by key, never by value).
+// Why a package was stopped over its frame budget.
 std::string frameOverReason(const LuaBudget* budget)
 {
     return "the package's script calls ran over the frame budget of " +
@@ -745,7 +744,7 @@ void LuaBudget::closeState(lua_State* L)
     lua_sethook(L, hook, LUA_MASKCOUNT, kHookInterval);
     {
         // Engine work the finalizers start is held to the close's time.
-        talvo2d::platform::WriteDeadlineScope engineDeadline([L] { return engineWorkOverdue(L); });
+        talvo2d::platform::CallDeadlineScope engineDeadline([L] { return engineWorkOverdue(L); });
         if (budget->m_finalizersQueued > 0) budget->drainFinalizers();
         // The close frees everything; the budget goes with the interpreter.
         ++budget->m_collecting;
@@ -1006,7 +1005,7 @@ LuaBudget::CallScope::CallScope(lua_State* L, double seconds, bool runsLua)
         m_budget->m_watchdogFired.store(false, std::memory_order_relaxed);
         Watchdog::shared().arm(m_budget, L, m_budget->m_deadline + limit);
         m_previousAccount = talvo2d::PackageMemory::setActive(m_budget->m_engineAccount);
-        m_engineDeadline.reset(new talvo2d::platform::WriteDeadlineScope([L] { return engineWorkOverdue(L); }));
+        m_engineDeadline.emplace([L] { return engineWorkOverdue(L); });
     }
     if (m_runsLua) ++m_budget->m_runDepth;
     ++m_budget->m_depth;

@@ -48,12 +48,11 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-namespace sdk {
-class WriteDeadlineScope;
-}  // namespace sdk
+#include "platform/PlatformServices.h"
 
 struct lua_State;
 struct lua_Debug;
@@ -61,12 +60,15 @@ typedef int (*lua_CFunction)(lua_State* L);
 
 namespace talvo_lua {
 
+// The figures come from the settings table (LuaBudget::limitsFromSettings),
+// which owns their defaults; a program that sets its own starts from
+// those and changes what it needs.
 struct LuaBudgetLimits {
-    size_t memoryBytes;
-    double callSeconds;
-    double setupSeconds;
-    double frameSeconds = 1.0;
-    size_t engineMemoryBytes = size_t(256) << 20;
+    size_t memoryBytes = 0;
+    double callSeconds = 0;
+    double setupSeconds = 0;
+    double frameSeconds = 0;
+    size_t engineMemoryBytes = 0;
 };
 
 class LuaBudget {
@@ -148,7 +150,7 @@ public:
     // scopes nested in it share that deadline. While it lasts, what the
     // engine makes is charged to the package, and a long engine loop the
     // call started (an image's coding, a serialisation) that asks whether
-    // its caller is out of time (sdk::writeDeadlinePassed) is answered by
+    // its caller is out of time (callDeadlinePassed) is answered by
     // this deadline: it gives up, and the script stops at its next
     // instruction rather than starting another. When the outermost scope
     // ends after the call went over a budget, the package is stopped.
@@ -170,7 +172,9 @@ public:
         bool m_runsLua;
         bool m_countsForFrame;
         int m_previousAccount;
-        std::unique_ptr<sdk::WriteDeadlineScope> m_engineDeadline;
+        // Set by the outermost scope only; held in place, since every
+        // timer, touch and action callback makes one.
+        std::optional<talvo2d::platform::CallDeadlineScope> m_engineDeadline;
     };
 
     void stop(const std::string& reason);

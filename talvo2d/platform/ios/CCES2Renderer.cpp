@@ -10,7 +10,10 @@
 
 namespace talvo2d {
 
-static void checkRendererGLError(const char* where, int line)
+// The surface's set-up and resize: a pending GL error is printed in both
+// flavours (unlike the engine's CHECK_GL_ERROR_DEBUG, the plug-in's
+// only), since a surface that failed shows nothing.
+static void printSurfaceGLError(const char* where, int line)
 {
     GLenum error = glGetError();
     if (error) {
@@ -84,7 +87,7 @@ CCES2Renderer* CCES2Renderer::initWithDepthFormatWithPixelFormatWithSharegroupWi
         glBindFramebuffer(GL_FRAMEBUFFER, msaaFramebuffer_);
     }
 
-    checkRendererGLError("-[CCES2Renderer initWithDepthFormat:withPixelFormat:withSharegroup:withMultiSampling:withNumberOfSamples:]", 90);
+    printSurfaceGLError("-[CCES2Renderer initWithDepthFormat:withPixelFormat:withSharegroup:withMultiSampling:withNumberOfSamples:]", 90);
     return this;
 }
 
@@ -126,7 +129,7 @@ bool CCES2Renderer::resizeFromLayer(CAEAGLLayer* layer)
         }
     }
 
-    checkRendererGLError("-[CCES2Renderer resizeFromLayer:]", 142);
+    printSurfaceGLError("-[CCES2Renderer resizeFromLayer:]", 142);
 
     if (depthFormat_) {
         if (!depthBuffer_) {
@@ -149,7 +152,7 @@ bool CCES2Renderer::resizeFromLayer(CAEAGLLayer* layer)
         glBindRenderbuffer(GL_RENDERBUFFER, colorRenderbuffer_);
     }
 
-    checkRendererGLError("-[CCES2Renderer resizeFromLayer:]", 168);
+    printSurfaceGLError("-[CCES2Renderer resizeFromLayer:]", 168);
 
     GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     if (status != GL_FRAMEBUFFER_COMPLETE) {

@@ -21,18 +21,19 @@ bool skip(stream* in, long long n) {
     return true;
 }
 
-bool have_in_open_tag(stream* in, int n) { return in->has_open_tag() && in->get_position() + n <= in->get_tag_end_position(); }
+// Whether n more bytes of the open tag are left to read.
+bool tag_has_bytes_left(stream* in, int n) { return in->has_open_tag() && in->get_position() + n <= in->get_tag_end_position(); }
 
 }  // namespace
 
 bool read_filter_list(stream* in) {
-    if (!have_in_open_tag(in, 1)) {
+    if (!tag_has_bytes_left(in, 1)) {
         log_error("read_filter_list: the filter list runs past its tag\n");
         return false;
     }
     const int count = in->read_u8();
     for (int i = 0; i < count; i++) {
-        if (!have_in_open_tag(in, 1)) {
+        if (!tag_has_bytes_left(in, 1)) {
             log_error("read_filter_list: the filter list runs past its tag\n");
             return false;
         }
@@ -45,13 +46,13 @@ bool read_filter_list(stream* in) {
             case 3: bytes = 27; break;
             case 4:
             case 7: {
-                if (!have_in_open_tag(in, 1)) return false;
+                if (!tag_has_bytes_left(in, 1)) return false;
                 const int n = in->read_u8();
                 bytes = 5LL * n + 19;  // the count byte is read
                 break;
             }
             case 5: {
-                if (!have_in_open_tag(in, 2)) return false;
+                if (!tag_has_bytes_left(in, 2)) return false;
                 const int w = in->read_u8();
                 const int h = in->read_u8();
                 bytes = 13 + 4LL * w * h;  // the two size bytes are read

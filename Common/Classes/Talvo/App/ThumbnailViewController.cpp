@@ -294,13 +294,14 @@ void ThumbnailViewController::showNetworkErrorToast() {
 }
 
 std::vector<WallpaperItem> ThumbnailViewController::installedPackages() {
-    // Each installed package has its configuration in software/wallpaper.
+    // Each installed package has its configuration in the configuration
+    // folder.
     std::vector<std::string> ids;
-    const std::string folder = sdk::package::packagesRoot() + "/software/wallpaper";
+    const std::string folder = sdk::package::packagesRoot() + "/" + sdk::package::kConfigFolder;
     if (DIR* dir = opendir(folder.c_str())) {
         while (dirent* e = readdir(dir)) {
             std::string id;
-            if (sdk::package::isConfigRelativePath(std::string("software/wallpaper/") + e->d_name, &id)) ids.push_back(id);
+            if (sdk::package::isConfigRelativePath(std::string(sdk::package::kConfigFolder) + "/" + e->d_name, &id)) ids.push_back(id);
         }
         closedir(dir);
     }

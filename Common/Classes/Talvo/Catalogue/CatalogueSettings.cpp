@@ -14,6 +14,7 @@ const char* const kVendorHost = "catalogue.vendor_host";
 const char* const kStagingURL = "catalogue.staging_url";
 const char* const kRequestTimeout = "catalogue.request_timeout";
 const char* const kDownloadTimeout = "catalogue.download_timeout";
+const char* const kMessageTimeout = "catalogue.message_timeout";
 const char* const kReplyMaxBytes = "catalogue.reply_max_bytes";
 const char* const kDownloadMaxBytes = "catalogue.download_max_bytes";
 const char* const kSessionRetries = "catalogue.session_retries";

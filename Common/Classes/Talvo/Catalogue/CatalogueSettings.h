@@ -30,6 +30,7 @@ extern const char* const kVendorHost;        // host of the vendor query namespa
 extern const char* const kStagingURL;        // the staging server (scheme and host)
 extern const char* const kRequestTimeout;    // seconds
 extern const char* const kDownloadTimeout;   // seconds
+extern const char* const kMessageTimeout;    // seconds; without it, sdk::package::changeReplySeconds
 extern const char* const kReplyMaxBytes;     // bytes
 extern const char* const kDownloadMaxBytes;  // bytes
 extern const char* const kSessionRetries;    // session restarts for one request

@@ -6,6 +6,7 @@
 
 #include "AppSupport/CPDistributedMessagingCenter.h"
 #include "Foundation/NSLog.h"
+#include "Foundation/PackageContract.h"
 
 namespace talvopapers {
 
@@ -15,7 +16,8 @@ TalvoWallpaperNotification* TalvoWallpaperNotification::sharedInstance() {
 }
 
 double TalvoWallpaperNotification::replyTimeout() {
-    return catalogue_settings::seconds("catalogue.message_timeout");
+    const double set = catalogue_settings::seconds(catalogue_settings::kMessageTimeout);
+    return set > 0 ? set : sdk::package::changeReplySeconds();
 }
 
 bool TalvoWallpaperNotification::changeWallpaperWithID(const std::string& wallpaperID) {

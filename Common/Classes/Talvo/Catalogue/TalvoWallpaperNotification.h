@@ -18,8 +18,9 @@ public:
     // status when given.
     bool requestChangeWallpaper(const std::string& wallpaperID, int* status = nullptr);
 
-    // How long a send waits for the reply, in seconds (default 10;
-    // "catalogue.message_timeout" in the settings file).
+    // How long a send waits for the reply, in seconds: the settings key
+    // catalogue_settings::kMessageTimeout, else the message's own wait
+    // (sdk::package::changeReplySeconds).
     static double replyTimeout();
 };
 

@@ -32,7 +32,6 @@ void App2DDelegate::usePackageFolders(const std::string& wallpaperId, const std:
 }
 
 void App2DDelegate::useSharedScripts(const std::string& packagesRoot) {
-    EngineHost::resetFileCaches();
     // The shared scripts are found by name: the scene controller and the
     // scripts it loads.
     CCFileUtils* files = CCFileUtils::sharedFileUtils();
@@ -145,12 +144,13 @@ bool App2DDelegate::runWallpaperWithID(const char* wallpaperId, const char* root
     // package before it left registered: that one's session closes first,
     // in its own folders, and takes what it left in the caches with it.
     m_session.stop();
-    // Search paths are taken only inside the folders in force: the next
-    // package's.
     next.use();
-    useSharedScripts(base);
     PackageCrashGuard::starting(id);
     CCLuaEngine* engine = m_session.start(id, next);
+    // After the start, which keeps the host's file lookups before its
+    // first package; search paths are taken only inside the folders in
+    // force: the package's.
+    useSharedScripts(base);
     engine->executeFileFunction("scenecontroller.qjm", "javaCallLua", table);
     if (engine->getLuaStack()->isStopped()) {
         CCLog("runWallpaperWithID: package %s was stopped while starting", id.c_str());

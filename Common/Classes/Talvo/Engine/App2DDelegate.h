@@ -37,9 +37,9 @@ public:
     // only the data folder. Nothing else of the engine changes.
     static void usePackageFolders(const std::string& wallpaperId, const std::string& packagesRoot,
                                   const std::vector<std::string>& references);
-    // The engine's caches and file lookups start fresh, with the shared
-    // scripts of the packages root as search paths: done once no package
-    // plays, just before the next one starts.
+    // Adds the shared scripts of the packages root to the search paths of
+    // the package that starts (the stop before gave the host its own
+    // lookups back, and emptied the caches).
     static void useSharedScripts(const std::string& packagesRoot);
 
     // True when the last runWallpaperWithID read the configuration but

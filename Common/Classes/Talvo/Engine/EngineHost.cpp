@@ -14,7 +14,6 @@
 #include "Foundation/SDKPaths.h"
 #include "label_nodes/CCLabelBMFont.h"
 #include "node/ZEZavoDAV.h"
-#include "platform/CCFileUtils.h"
 #include "sprite_nodes/CCAnimationCache.h"
 #include "sprite_nodes/CCSpriteFrameCache.h"
 #include "textures/CCTextureCache.h"
@@ -124,13 +123,6 @@ void EngineHost::resetFileCaches() {
     CCSpriteFrameCache::sharedSpriteFrameCache()->removeSpriteFrames();
     CCAnimationCache::purgeSharedAnimationCache();
     CCLabelBMFont::purgeCachedData();
-    // A package's lookup table, resolution order and search paths would
-    // turn the next package's names into its own files.
-    CCFileUtils* files = CCFileUtils::sharedFileUtils();
-    files->purgeCachedEntries();
-    files->setFilenameLookupDictionary(nullptr);
-    files->setSearchResolutionsOrder({});
-    files->setSearchPaths({});
 }
 
 void EngineHost::packageClosed() {

@@ -72,11 +72,11 @@ public:
     static void usePackage(const std::string& packagesRoot, const std::string& id,
                            const std::vector<std::string>& references);
     // Empties every cache keyed by file name (textures, sprite frames,
-    // animations, bitmap-font configurations, the file utilities'
-    // answers) and puts the file utilities' lookup table, resolution order
-    // and search paths back as they were made: caches answer by name
+    // animations, bitmap-font configurations): caches answer by name
     // before any roots check, so a name one package filled would hand the
-    // next one that package's picture.
+    // next one that package's picture. The file utilities' lookups (search
+    // paths, resolution order, lookup table) and their answers are the
+    // host's state, which HostEngineState gives back at the stop.
     static void resetFileCaches();
     // A package's session is over and its last code (exit handlers,
     // finalizers) has run: what it left under a name goes, and the home

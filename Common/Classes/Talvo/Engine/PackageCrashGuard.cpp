@@ -79,8 +79,6 @@ std::string PackageCrashGuard::setAsidePath() { return stateFolder() + "/set-asi
 
 void PackageCrashGuard::enable() { s_enabled = true; }
 
-bool PackageCrashGuard::enabled() { return s_enabled; }
-
 void PackageCrashGuard::starting(const std::string& id) {
     if (!s_enabled || !usableStateFolder(stateFolder())) return;
     const std::string path = markerPath();

@@ -22,7 +22,6 @@ class PackageCrashGuard {
 public:
     // Turns the guard on for this process.
     static void enable();
-    static bool enabled();
 
     // Package id is about to start: the marker names it from now on.
     static void starting(const std::string& id);

@@ -37,7 +37,7 @@ inline bool writeToFile(talvo2d::CCDictionary* self, const char* fullPath, lua_S
     }
     bool written = false;
     {
-        talvo2d::platform::WriteDeadlineScope deadline([L] { return talvo_lua::LuaBudget::callOverdue(L); });
+        talvo2d::platform::CallDeadlineScope deadline([L] { return talvo_lua::LuaBudget::callOverdue(L); });
         written = self->writeToFile(path.c_str());
     }
     if (!written) talvo_lua::LuaBudget::checkDeadline(L);
