@@ -54,14 +54,14 @@ std::string placeEntry(const sdk::package::PackagePath& entry, const sdk::packag
         if (entry.folder && owner.holdsPackages) return "";
         return std::string(kind) + " in the shared folder \"" + owner.id + "\" (" + name + ")";
     }
-    if (owner.isOtherPackage(ownerId) && owner.by != "record") {
-        if (owner.by == "configuration")
+    if (owner.isOtherPackage(ownerId) && owner.by != PathOwner::By::Record) {
+        if (owner.by == PathOwner::By::Configuration)
             return entry.folder ? "a folder where the configuration of another package (" + owner.id + ") goes"
                                 : "the configuration of another package (" + owner.id + ")";
         return std::string(kind) + " in the folder of another package (" + owner.id + "), installed or not (" + name +
                ")";
     }
-    if (owner.isPackage(ownerId) && owner.by != "record") return "";
+    if (owner.isPackage(ownerId) && owner.by != PathOwner::By::Record) return "";
     placed->name = sdk::package::apartPath(ownerId, name);
     placed->apart = true;
     return "";
