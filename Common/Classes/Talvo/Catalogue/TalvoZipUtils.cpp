@@ -9,6 +9,7 @@
 
 #include <minizip/unzip.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -196,6 +197,9 @@ bool unpack(const std::string& archive, const std::string& destination, const Un
     const sdk::package::PackageOwners owners(package ? destination : "");
     std::vector<Entry> entries;
     uint64_t total = 0, packed = 0;
+    // Where each file's compressed data lies in the archive: records that
+    // share data would inflate it once per record.
+    std::vector<std::pair<uint64_t, uint64_t>> spans;
     int status = unzGoToFirstFile(zip);
     while (status == UNZ_OK) {
         unz_file_info64 info;
@@ -250,6 +254,15 @@ bool unpack(const std::string& archive, const std::string& destination, const Un
             *reason = "an entry that inflates more than allowed";
             return false;
         }
+        if (!entry.directory && info.compressed_size > 0) {
+            if (unzOpenCurrentFile(zip) != UNZ_OK) {
+                *reason = "an entry could not be opened";
+                return false;
+            }
+            const uint64_t start = unzGetCurrentFileZStreamPos64(zip);
+            unzCloseCurrentFile(zip);
+            spans.emplace_back(start, start + info.compressed_size);
+        }
         entries.push_back(entry);
         status = unzGoToNextFile(zip);
     }
@@ -265,6 +278,27 @@ bool unpack(const std::string& archive, const std::string& destination, const Un
                       static_cast<unsigned long long>(total), static_cast<unsigned long long>(packed), limits.maxRatio);
         *reason = text;
         return false;
+    }
+    // And against the archive file itself, whatever its entries declare.
+    struct stat archiveStat;
+    if (stat(archive.c_str(), &archiveStat) != 0) {
+        *reason = "not a readable zip archive";
+        return false;
+    }
+    const uint64_t archiveBytes = static_cast<uint64_t>(archiveStat.st_size);
+    if (total > (1u << 20) && static_cast<double>(total) > limits.maxRatio * (archiveBytes + 1)) {
+        char text[160];
+        std::snprintf(text, sizeof text, "an archive that inflates more than allowed (%llu bytes from a %llu-byte file, over %g : 1)",
+                      static_cast<unsigned long long>(total), static_cast<unsigned long long>(archiveBytes), limits.maxRatio);
+        *reason = text;
+        return false;
+    }
+    std::sort(spans.begin(), spans.end());
+    for (size_t i = 1; i < spans.size(); ++i) {
+        if (spans[i].first < spans[i - 1].second) {
+            *reason = "entries whose compressed data overlap";
+            return false;
+        }
     }
 
     if (!sdk::createDirectories(destination)) {
