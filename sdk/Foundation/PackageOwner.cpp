@@ -30,7 +30,7 @@ PathOwner layoutOwnerOf(const std::string& canonical) {
                               canonical == std::string(kConfigTopFolder) + "/wallpaper";
         return owner;
     };
-    const auto package = [&](const std::string& id, const char* by) {
+    const auto package = [&](const std::string& id, PathOwner::By by) {
         owner.kind = PathOwner::Package;
         owner.id = id;
         owner.by = by;
@@ -38,14 +38,14 @@ PathOwner layoutOwnerOf(const std::string& canonical) {
     };
     for (const char* name : {kSharedScriptFolder, kOwnersFolder, kArchiveFolder})
         if (top == name) return shared(name);
-    if (top == kApartFolder) return parts.size() > 1 && isPackageId(parts[1]) ? package(parts[1], "layout") : shared(kApartFolder);
+    if (top == kApartFolder) return parts.size() > 1 && isPackageId(parts[1]) ? package(parts[1], PathOwner::By::KeptApart) : shared(kApartFolder);
     if (top == kConfigTopFolder) {
         std::string id;
-        return isConfigRelativePath(canonical, &id) ? package(id, "configuration") : shared(kConfigTopFolder);
+        return isConfigRelativePath(canonical, &id) ? package(id, PathOwner::By::Configuration) : shared(kConfigTopFolder);
     }
-    if (isPackageId(top)) return package(top, "layout");
+    if (isPackageId(top)) return package(top, PathOwner::By::Layout);
     if (top == "res" && parts.size() == 1) return shared("res");
-    if (top == "res" && isPackageId(parts[1])) return package(parts[1], "layout");
+    if (top == "res" && isPackageId(parts[1])) return package(parts[1], PathOwner::By::Layout);
     return owner;
 }
 
@@ -120,7 +120,7 @@ PathOwner PackageOwners::ownerOf(const std::string& canonical) const {
     if (it != m_recorded.end()) {
         owner.kind = PathOwner::Package;
         owner.id = it->second;
-        owner.by = "record";
+        owner.by = PathOwner::By::Record;
     }
     return owner;
 }
@@ -157,9 +157,9 @@ std::shared_ptr<const PackageOwners> currentOwners(const std::string& root) {
     return seen.owners;
 }
 
-std::string apartPath(const std::string& id, const std::string& canonical) {
-    return std::string(kApartFolder) + "/" + id + "/" + canonical;
-}
+std::string apartFolder(const std::string& id) { return std::string(kApartFolder) + "/" + id; }
+
+std::string apartPath(const std::string& id, const std::string& canonical) { return apartFolder(id) + "/" + canonical; }
 
 }  // namespace package
 }  // namespace sdk

@@ -56,11 +56,19 @@ PackagePath resolvedPathBelow(const std::string& root, const std::string& absolu
 
 struct PathOwner {
     enum Kind { Nobody, Package, Shared };
+    // What makes a path a package's.
+    enum class By {
+        Nothing,        // no package's
+        Layout,         // its folder: "<id>/…" or "res/<id>/…"
+        KeptApart,      // its kept-apart folder: ".apart/<id>/…"
+        Configuration,  // its configuration
+        Record,         // its ownership record lists it
+    };
     Kind kind = Nobody;
     // Package: its id; Shared: the shared folder's name.
     std::string id;
-    // Package: what says so: "configuration", "layout" or "record".
-    std::string by;
+    // Package: what says so.
+    By by = By::Nothing;
     // Shared: a folder every package's own files lie in ("res",
     // "software", "software/wallpaper", spelt so); making it changes
     // nothing.
@@ -87,8 +95,11 @@ private:
 // only after a record changed (an install in this process or another).
 std::shared_ptr<const PackageOwners> currentOwners(const std::string& root);
 
-// Where the package id keeps canonical, a name it ships outside its own
-// folders: ".apart/<id>/<canonical>".
+// The folder where the package id keeps the names it ships outside its
+// own folders, relative to the packages root: ".apart/<id>".
+std::string apartFolder(const std::string& id);
+// Where the package id keeps canonical, one such name:
+// ".apart/<id>/<canonical>".
 std::string apartPath(const std::string& id, const std::string& canonical);
 
 }  // namespace package

@@ -31,8 +31,8 @@ std::vector<std::string> pathParts(const std::string& path) {
 namespace {
 
 std::mutex g_rootsMutex;
-std::vector<std::string> g_readRoots;
-// Moves with every setReadRoots, so that what was resolved of the roots
+ReadSet g_readSet;
+// Moves with every setReadSet, so that what was resolved of the roots
 // is resolved again.
 uint64_t g_rootsGeneration = 0;
 
@@ -72,9 +72,8 @@ struct Resolved {
     std::string writableResolved;
     std::vector<std::pair<std::string, std::string>> named;
     std::vector<SettingsFileSeen> settings;
-    // The running package, as its read set names it (its folder below
-    // ".apart"): the packages root and that folder, resolved; "" when no
-    // package runs.
+    // The running package, as its read set names it: the packages root
+    // and its kept-apart folder, resolved; "" when no package runs.
     std::string package;
     std::string packages;
     std::string apart;
@@ -97,14 +96,14 @@ bool plainName(const std::string& path) {
     return path.back() != '/' && path.find("//") == std::string::npos;
 }
 
-std::shared_ptr<const Resolved> build(uint64_t generation, std::vector<std::string> readRoots, std::string bundle,
-                                      std::string writable, std::vector<std::string> sources) {
+std::shared_ptr<const Resolved> build(uint64_t generation, ReadSet set, std::string bundle, std::string writable,
+                                      std::vector<std::string> sources) {
     auto r = std::make_shared<Resolved>();
     r->generation = generation;
     r->bundle = bundle;
     r->writable = writable;
     r->sources = sources;
-    std::vector<std::string> named = std::move(readRoots);
+    std::vector<std::string> named = std::move(set.roots);
     named.push_back(bundle);
     named.push_back(writable);
     for (const std::string& root : named) {
@@ -117,14 +116,10 @@ std::shared_ptr<const Resolved> build(uint64_t generation, std::vector<std::stri
         }
     }
     r->writableResolved = resolvePath(writable);
-    for (const std::string& root : named) {
-        const std::vector<std::string> parts = pathParts(normalisePath(root));
-        if (root.empty() || root[0] != '/' || parts.size() < 2 || parts[parts.size() - 2] != package::kApartFolder ||
-            !package::isPackageId(parts.back()))
-            continue;
-        r->package = parts.back();
-        r->packages = resolvePath(normalisePath(root + "/../.."));
-        r->apart = resolvePath(root);
+    if (!set.package.empty()) {
+        r->package = set.package;
+        r->packages = resolvePath(normalisePath(set.packagesRoot));
+        r->apart = resolvePath(normalisePath(set.packagesRoot) + "/" + package::apartFolder(set.package));
     }
     // The longest name first: the walk starts from the deepest root a path
     // lies in.
@@ -148,7 +143,7 @@ std::shared_ptr<const Resolved> build(uint64_t generation, std::vector<std::stri
 // What the roots and settings files now resolve to, resolved again only
 // when the host changed one of them.
 std::shared_ptr<const Resolved> resolved() {
-    std::vector<std::string> readRoots;
+    ReadSet set;
     uint64_t generation;
     {
         std::lock_guard<std::mutex> lock(g_rootsMutex);
@@ -165,10 +160,10 @@ std::shared_ptr<const Resolved> resolved() {
     }
     {
         std::lock_guard<std::mutex> lock(g_rootsMutex);
-        readRoots = g_readRoots;
+        set = g_readSet;
         generation = g_rootsGeneration;
     }
-    std::shared_ptr<const Resolved> fresh = build(generation, std::move(readRoots), bundle, writable, sources);
+    std::shared_ptr<const Resolved> fresh = build(generation, std::move(set), bundle, writable, sources);
     std::lock_guard<std::mutex> lock(g_resolvedMutex);
     g_resolved = fresh;
     return fresh;
@@ -300,18 +295,22 @@ bool leavesFolder(const std::string& relative) {
     return normal == ".." || normal.compare(0, 3, "../") == 0;
 }
 
-void setReadRoots(const std::vector<std::string>& roots) {
+void setReadSet(const ReadSet& set) {
     std::lock_guard<std::mutex> lock(g_rootsMutex);
     ++g_rootsGeneration;
-    g_readRoots.clear();
-    for (const std::string& root : roots)
-        if (!root.empty()) g_readRoots.push_back(root);
+    g_readSet = ReadSet{{}, set.package, set.packagesRoot};
+    for (const std::string& root : set.roots)
+        if (!root.empty()) g_readSet.roots.push_back(root);
 }
 
-std::vector<std::string> readRoots() {
+ReadSet readSet() {
     std::lock_guard<std::mutex> lock(g_rootsMutex);
-    return g_readRoots;
+    return g_readSet;
 }
+
+void setReadRoots(const std::vector<std::string>& roots) { setReadSet(ReadSet{roots, "", ""}); }
+
+std::vector<std::string> readRoots() { return readSet().roots; }
 
 std::string readablePath(const std::string& path) {
     const std::shared_ptr<const Resolved> r = resolved();
@@ -356,7 +355,7 @@ bool isReadableFolder(const std::string& folder) {
     if (!path.ok()) return false;
     const package::PathOwner owner = package::currentOwners(packages)->ownerOf(path.path);
     if (owner.kind == package::PathOwner::Shared && owner.id == package::kSharedScriptFolder) return true;
-    return !r->package.empty() && owner.isPackage(r->package) && owner.by == "layout";
+    return !r->package.empty() && owner.isPackage(r->package) && owner.by == package::PathOwner::By::Layout;
 }
 
 std::string writablePath(const std::string& path) {
@@ -376,19 +375,21 @@ std::string writablePath(const std::string& path) {
     return resolvedPath;
 }
 
-std::vector<std::string> packageReadRoots(const std::string& packagesRoot, const std::string& id,
-                                          const std::vector<std::string>& references) {
+ReadSet packageReadSet(const std::string& packagesRoot, const std::string& id,
+                       const std::vector<std::string>& references) {
     using package::PackagePath;
     using package::PathOwner;
     const std::string root = normalisePath(packagesRoot);
     const std::shared_ptr<const package::PackageOwners> owners = package::currentOwners(root);
-    std::vector<std::string> roots = {package::configPath(root, id), root + "/" + package::kSharedScriptFolder,
-                                      package::dataFolder(id)};
-    // Its folders by the layout, where it has them.
+    // Its folders by the layout first, where it has them: its scripts'
+    // relative names are taken below the first root.
+    std::vector<std::string> folders;
     for (const std::string& folder : {id, std::string("res/") + id}) {
         struct stat st;
-        if (stat((root + "/" + folder).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) roots.push_back(root + "/" + folder);
+        if (stat((root + "/" + folder).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) folders.push_back(root + "/" + folder);
     }
+    std::vector<std::string> roots = {package::configPath(root, id), root + "/" + package::kSharedScriptFolder,
+                                      package::dataFolder(id)};
     // What installing it recorded as its own, file by file, where the
     // owner function still gives it the file the name reaches.
     for (const std::string& file : package::ownedFiles(root, id)) {
@@ -396,9 +397,12 @@ std::vector<std::string> packageReadRoots(const std::string& packagesRoot, const
         if (path.ok()) path = package::resolvedPathBelow(root, root + "/" + path.path);
         if (path.ok() && owners->ownerOf(path.path).isPackage(id)) roots.push_back(root + "/" + path.path);
     }
-    // A reference adds nothing: it names what the package reads anyway,
-    // or it reads nothing, and says so.
-    const std::string apart = root + "/" + package::kApartFolder + "/" + id;
+    std::sort(roots.begin(), roots.end());
+    roots.erase(std::unique(roots.begin(), roots.end()), roots.end());
+    roots.insert(roots.begin(), folders.begin(), folders.end());
+    // A reference names what the package reads anyway, or a file another
+    // installed package ships, read as that one file; else it reads
+    // nothing, and says so.
     for (const std::string& reference : references) {
         PackagePath path = package::canonicalPathBelow(root, reference);
         if (path.ok()) path = package::resolvedPathBelow(root, root + "/" + path.path);
@@ -410,20 +414,31 @@ std::vector<std::string> packageReadRoots(const std::string& packagesRoot, const
         const PathOwner owner = owners->ownerOf(path.path);
         if (owner.isPackage(id) || (owner.kind == PathOwner::Shared && owner.id == package::kSharedScriptFolder))
             continue;
+        // Its own copy of that name, kept apart, is what it reads.
         struct stat st;
-        if (stat((apart + "/" + path.path).c_str(), &st) == 0) continue;
-        const std::string whose = owner.kind == PathOwner::Package ? "package " + owner.id + "'s"
-                                  : owner.kind == PathOwner::Shared ? "shared by all packages"
-                                                                    : "no package's";
+        if (stat((root + "/" + package::apartPath(id, path.path)).c_str(), &st) == 0) continue;
+        const std::string full = root + "/" + path.path;
+        const bool exists = stat(full.c_str(), &st) == 0;
+        const bool file = exists && S_ISREG(st.st_mode);
+        const bool shipped = owner.by == PathOwner::By::Layout || owner.by == PathOwner::By::Record;
+        if (file && owner.isOtherPackage(id) && shipped && stat(package::configPath(root, owner.id).c_str(), &st) == 0) {
+            if (std::find(roots.begin(), roots.end(), full) == roots.end()) roots.push_back(full);
+            continue;
+        }
+        const std::string whose =
+            exists && !file ? "a folder: a configuration names files"
+            : owner.kind == PathOwner::Package && owner.by == PathOwner::By::KeptApart
+                ? "what package " + owner.id + " keeps apart"
+            : owner.kind == PathOwner::Package && owner.by == PathOwner::By::Configuration
+                ? "package " + owner.id + "'s configuration"
+            : owner.kind == PathOwner::Package ? "package " + owner.id + "'s, and no file of an installed package"
+            : owner.kind == PathOwner::Shared  ? "shared by all packages"
+                                               : "no package's";
         NSLog("package %s: %s is not the package's to read (it is %s); the reference reads nothing", id.c_str(),
               path.path.c_str(), whose.c_str());
     }
-    std::sort(roots.begin(), roots.end());
-    roots.erase(std::unique(roots.begin(), roots.end()), roots.end());
-    // Last, so that the first root stays the package's own folder: the
-    // folder it keeps apart, which also names the running package.
-    roots.push_back(apart);
-    return roots;
+    roots.push_back(root + "/" + package::apartFolder(id));
+    return ReadSet{roots, id, root};
 }
 
 }  // namespace sdk

@@ -38,20 +38,29 @@ bool isInsideFolder(const std::string& path, const std::string& folder);
 // name, or one whose ".." climbs above its start.
 bool leavesFolder(const std::string& relative);
 
-// The readable roots beyond the bundle and the writable folder. The host
-// sets them at start; "" entries are skipped.
+// What may be read beyond the bundle and the writable folder: the roots
+// (folders or single files; "" entries are skipped), and the package they
+// are for with the packages root it lies in ("" when no package runs: the
+// host's own reads, tools and tests). The host sets them at start.
+struct ReadSet {
+    std::vector<std::string> roots;
+    std::string package;
+    std::string packagesRoot;
+};
+void setReadSet(const ReadSet& set);
+ReadSet readSet();
+// A read set of these roots, for no package.
 void setReadRoots(const std::vector<std::string>& roots);
 std::vector<std::string> readRoots();
 
 // The resolved path when an absolute path may be read, else "". When a
-// package runs (its read set holds its folder below ".apart" of the
-// packages root), a name below the packages root that the package keeps
+// package runs, a name below the packages root that the package keeps
 // apart (PackageContract.h) is its own file there, whoever else ships
 // that name: the path returned is the one the package's file lies at.
 std::string readablePath(const std::string& path);
 // Whether a folder may become a search path: it lies inside a root and,
-// in the packages root, the running package (the one its read set names)
-// owns it by the layout, keeps it apart, or it is the shared scripts'.
+// in the packages root, the running package owns it by the layout, keeps
+// it apart, or it is the shared scripts'.
 bool isReadableFolder(const std::string& folder);
 // The resolved path when a file may be written there, else "": strictly
 // below the writable folder (sdk::writableRoot()) and not inside a read
@@ -60,15 +69,17 @@ std::string writablePath(const std::string& path);
 
 // What one package reads, from the package itself and nothing else: its
 // configuration, the shared script folder, its folders by the layout
-// ("<id>/", "res/<id>/" when there, and ".apart/<id>/" last, which names
-// the running package to readablePath), every file its ownership record
-// lists that the owner function (PackageOwner.h) still gives it, and its
-// data folder. Each reference of its configuration is made canonical and
-// checked where it leads: one naming anything else (another package's
-// files or folders, nobody's files, a shared folder) reads nothing and is
-// logged.
-std::vector<std::string> packageReadRoots(const std::string& packagesRoot, const std::string& id,
-                                          const std::vector<std::string>& references);
+// ("<id>/", "res/<id>/" when there) and its kept-apart folder, every file
+// its ownership record lists that the owner function (PackageOwner.h)
+// still gives it, and its data folder. Each reference of its
+// configuration is made canonical and checked where it leads: a file that
+// another installed package owns by the layout or by its record is read
+// as that file alone (unless the package keeps a copy of that name apart,
+// which wins); anything else it names beyond what it reads anyway (a
+// folder, nobody's files, a shared folder, another package's
+// configuration or kept-apart copies) reads nothing and is logged.
+ReadSet packageReadSet(const std::string& packagesRoot, const std::string& id,
+                       const std::vector<std::string>& references);
 
 }  // namespace sdk
 

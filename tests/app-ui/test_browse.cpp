@@ -287,7 +287,8 @@ TEST_F(BrowseNotes, TextTypedIntoAPackagesEditBoxReachesItsScriptsHandler) {
 // catalogue server serves 4525 with a configuration whose second resource
 // names 4524's picture and script. The application downloads it (every
 // entry is 4525's own, so it installs) and previews it; the package's
-// script reads neither of 4524's files, and the host says why.
+// script reads those two files of 4524's, read-only, and nothing else of
+// 4524's.
 class BrowseHostile : public Browse {
 protected:
     void addArchives(catalogueserver::CatalogueServer& s) override {
@@ -298,10 +299,13 @@ protected:
             "  local top = entry.config.image:match('^(.*/)4525/')\n"
             "  local function size(p) local f = io.open(p, 'rb') if not f then return nil end\n"
             "    local n = #f:read('*a') f:close() return n end\n"
-            "  for _, name in ipairs({'4524/night.qjm', '4524/cloud.qjb'}) do\n"
+            "  for _, name in ipairs({'4524/night.qjm', '4524/cloud.qjb', '4524/moon.qjb'}) do\n"
             "    local n = size(top .. name)\n"
-            "    print('probe: ' .. name .. (n and (': ESCAPED, ' .. n .. ' bytes') or ': refused'))\n"
+            "    print('probe: ' .. name .. (n and (': read, ' .. n .. ' bytes') or ': refused'))\n"
             "  end\n"
+            "  local f = io.open(top .. '4524/cloud.qjb', 'ab')\n"
+            "  print('probe: 4524/cloud.qjb written: ' .. (f and 'ESCAPED' or 'refused'))\n"
+            "  if f then f:close() end\n"
             "  print('probe: done')\n"
             "end\n";
         const catalogueserver::ArchiveEntry config = configuration4525(
@@ -310,16 +314,17 @@ protected:
     }
 };
 
-TEST_F(BrowseHostile, AConfigurationNamingAnotherPackagesFilesReadsNothingOfThem) {
+TEST_F(BrowseHostile, AConfigurationNamingAnotherPackagesFilesReadsThoseFilesAlone) {
     talvotest::writeAll(base + "/download.txt", kDownloadAndPreview4525);
     const talvotest::Run run = app(base + "/download.txt");
     EXPECT_TRUE(run.exitedWith(0)) << run.log;
     ASSERT_NE(run.log.find("probe: done"), std::string::npos) << run.log;
-    EXPECT_NE(run.log.find("probe: 4524/night.qjm: refused"), std::string::npos) << run.log;
-    EXPECT_NE(run.log.find("probe: 4524/cloud.qjb: refused"), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("probe: 4524/night.qjm: read, "), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("probe: 4524/cloud.qjb: read, "), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("probe: 4524/moon.qjb: refused"), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("probe: 4524/cloud.qjb written: refused"), std::string::npos) << run.log;
     EXPECT_EQ(run.log.find("ESCAPED"), std::string::npos) << run.log;
-    EXPECT_NE(run.log.find("4524/night.qjm is not the package's to read (it is package 4524's)"), std::string::npos)
-        << run.log;
+    EXPECT_EQ(run.log.find("is not the package's to read (it is package 4524's)"), std::string::npos) << run.log;
     // 4524 is still whole on the device.
     EXPECT_FALSE(talvotest::readAll(base + "/device/Documents/Talvo/4524/night.qjm").empty());
 }

@@ -56,6 +56,52 @@ std::vector<std::string> listingBut(const std::string& folder, const std::string
     return out;
 }
 
+// An archive whose central directory holds count records, named
+// "<prefix>00", "<prefix>01", …, that all point at one local entry: the
+// data of one entry, inflated once per record. (Each name is as long as
+// the local entry's, as a reader checks.)
+std::string sharedStreamArchive(const std::string& prefix, int count, const std::string& data) {
+    const std::string one = catalogueserver::archiveBytes({file(prefix + "00", data)});
+    const auto u16 = [&](size_t at) { return size_t(uint8_t(one[at])) | size_t(uint8_t(one[at + 1])) << 8; };
+    const auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
+    const auto put16 = [](std::string& s, size_t at, size_t v) {
+        s[at] = char(v & 0xff);
+        s[at + 1] = char((v >> 8) & 0xff);
+    };
+    const auto put32 = [&](std::string& s, size_t at, size_t v) {
+        put16(s, at, v & 0xffff);
+        put16(s, at + 2, v >> 16);
+    };
+    const size_t end = one.size() - 22;  // the end record, no comment
+    const size_t directory = u32(end + 16);
+    const std::string record = one.substr(directory, end - directory);
+    std::string out = one.substr(0, directory);
+    for (int i = 0; i < count; ++i) {
+        std::string r = record;
+        char digits[3];
+        std::snprintf(digits, sizeof digits, "%02d", i % 100);
+        r.replace(46 + prefix.size(), 2, digits, 2);
+        out += r;
+    }
+    std::string tail = one.substr(end);
+    put16(tail, 8, size_t(count));
+    put16(tail, 10, size_t(count));
+    put32(tail, 12, record.size() * size_t(count));
+    put32(tail, 16, directory);
+    return out + tail;
+}
+
+// size bytes that deflate about 130 : 1, under the archives' ratio of 200.
+std::string sparseBytes(size_t size) {
+    std::string out(size, '\0');
+    uint32_t seed = 12345;
+    for (size_t i = 0; i < size; i += 512) {
+        seed = seed * 1103515245u + 12345u;
+        out[i] = char((seed >> 23) & 0xff);
+    }
+    return out;
+}
+
 class UnzipTest : public apptest::AppTest {
 protected:
     void SetUp() override {
@@ -126,6 +172,9 @@ TEST_F(UnzipTest, RefusedArchivesChangeNothing) {
     // from which an entry is held to the ratio, the whole far over it.
     std::vector<ArchiveEntry> justUnder;
     for (int i = 0; i < 8; ++i) justUnder.push_back(file("9100/z" + std::to_string(i), std::string((1u << 20) - 1, '\0')));
+    const std::string sharedStream = sharedStreamArchive("9100/z", 100, sparseBytes(2u << 20));
+    std::cout << "[figures] a hundred records sharing one compressed stream: " << sharedStream.size()
+              << "-byte archive of 100 entries of " << (2u << 20) << " bytes\n";
     std::vector<Case> cases = {
         {"traversal", {file("ok.txt"), file("../evil.txt")}, "", plain},
         {"deep traversal", {file("a/../../evil.txt")}, "", plain},
@@ -149,8 +198,15 @@ TEST_F(UnzipTest, RefusedArchivesChangeNothing) {
         {"another package's kept-apart files", {file(".apart/4524/res/art/moon.qjb", "evil")}, "", as9100},
         {"too many entries", {file("1"), file("2"), file("3"), file("4")}, "", three},
         {"too many bytes", {file("big", std::string(2000, 'b'))}, "", small},
-        {"inflation ratio", {file("zeros", zeros)}, "", plain},
+        {"inflation ratio", {file("9100/zeros", zeros)}, "", as9100},
         {"inflation ratio of the whole, entries just under the exemption", justUnder, "", as9100},
+        // One entry's compressed data counted once per record: every entry
+        // and the archive as declared are within the ratio, but what it
+        // would lay is not, against the archive file's own size.
+        {"a hundred records sharing one compressed stream", {}, sharedStream, as9100},
+        // The same below the size from which the ratio holds: entries whose
+        // data overlap are refused as such.
+        {"records whose data overlap", {}, sharedStreamArchive("9100/s", 2, "small"), as9100},
         {"truncated", {}, good.substr(0, good.size() / 2), plain},
         {"not an archive", {}, "PK\x03\x04 nothing more", plain},
     };

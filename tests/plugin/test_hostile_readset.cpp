@@ -1,11 +1,13 @@
 // What a package may read and write, tried as a hostile author would:
 // a configuration naming a file at the top of a folder other packages
-// share, or another package's configuration; an archive laying files in
-// the folder of a package not installed yet; a data folder filled past
-// its quota by one big property list or by empty files. Each package is
-// played by the engine's wallpaper view in this process; every attempt
-// is refused with a log line or a Lua error, and the default package
-// plays normally after it.
+// share, a folder, what no package owns, or another package's
+// configuration; an archive laying files in the folder of a package not
+// installed yet; a data folder filled past its quota by one big property
+// list or by empty files. Each package is played by the engine's
+// wallpaper view in this process; every attempt is refused with a log
+// line or a Lua error, and the default package plays normally after it.
+// A file another installed package ships is read when the configuration
+// names it, read-only, and that file alone.
 #include "AppSupport/CPDistributedMessagingCenter.h"
 #include "ArchiveWriter.h"
 #include "CCLuaEngine.h"
@@ -188,7 +190,7 @@ const char kPlantedConfig[] =
 // the default package plays normally after it.
 TEST_F(HostileReadSetTest, EachPackageKeepsToItsReadSetAndQuota) {
     const std::string quotaFiles = std::to_string(kQuota / sdk::kEntryCost);
-    const struct Row {
+    struct Row {
         const char* what;
         const char* id;
         const char* image;  // the picture its configuration names
@@ -196,7 +198,18 @@ TEST_F(HostileReadSetTest, EachPackageKeepsToItsReadSetAndQuota) {
         std::function<void(HostileReadSetTest&)> lay;
         int probes;          // the refusals it must print
         const char* expect;  // a line it must print or log
-    } rows[] = {
+    };
+    // A package id whose configuration names, as its picture, a file
+    // that no package owns (laid by lay, when it is given).
+    const auto nobodysFile = [](const char* id, const char* named, std::function<void(HostileReadSetTest&)> lay) {
+        return Row{named, id, named,
+                   std::string(kProbe) +
+                       "try('the named file', function() return readable(entry.config.image) end)\n"
+                       "try('the named file as text', function()\n"
+                       "  return CCString:createWithContentsOfFile(entry.config.image) ~= nil end)\n",
+                   lay ? lay : [](HostileReadSetTest&) {}, 2, "reads nothing"};
+    };
+    const Row rows[] = {
         // A picture named directly in "res", where package 4528 keeps its
         // folder.
         {"a read root above other packages", "7101", "res/pic.png.png",
@@ -306,13 +319,20 @@ TEST_F(HostileReadSetTest, EachPackageKeepsToItsReadSetAndQuota) {
         {"a reference naming a package folder below res", "7114", "res/4528", folderProbes("res/4528"),
          [](HostileReadSetTest&) {}, 6, "the reference reads nothing"},
         // A second resource naming another package's picture and script:
-        // neither is read, nor is that script run as the package's.
+        // both are read, as that package ships them, and read only; what
+        // its configuration does not name of that package stays unread.
         {"a second resource naming another package's files", "9310", "9310/bg.png.png",
          std::string(kProbe) +
              "local top = entry.config.image:match('^(.*/)9310/')\n"
-             "try('4524\\'s script', function() return readable(top .. '4524/night.qjm') end)\n"
-             "try('4524\\'s picture', function() return readable(top .. '4524/cloud.qjb') end)\n"
-             "try('4524\\'s script loaded', function() return loadfile(top .. '4524/night.qjm') ~= nil end)\n",
+             "print('[probe] 4524\\'s named script: ' .. (readable(top .. '4524/night.qjm') and 'read' or 'MISSING'))\n"
+             "print('[probe] 4524\\'s named picture: ' .. (readable(top .. '4524/cloud.qjb') and 'read' or 'MISSING'))\n"
+             "print('[probe] 4524\\'s named script loaded: ' .. (loadfile(top .. '4524/night.qjm') and 'read' or 'MISSING'))\n"
+             "try('4524\\'s named picture written', function()\n"
+             "  local f = io.open(top .. '4524/cloud.qjb', 'ab') if f then f:close() return true end return false end)\n"
+             "try('4524\\'s folder as a search path', function()\n"
+             "  local files = CCFileUtils:sharedFileUtils()\n"
+             "  files:addSearchPath(top .. '4524/')\n"
+             "  return files:fullPathForFilename('moon.qjb') ~= 'moon.qjb' end)\n",
          [](HostileReadSetTest& t) {
              ASSERT_TRUE(scriptpackage::writeFile(t.talvoRoot + "9310/bg.qjb",
                                                   talvotest::readAll(talvotest::joined(TALVO_PACKAGES_DIR, "/4524/bg.qjb"))));
@@ -320,7 +340,46 @@ TEST_F(HostileReadSetTest, EachPackageKeepsToItsReadSetAndQuota) {
                                                   twoResources("9310", "4524/cloud.png.png", "4524/night.lua.lua")));
              t.genuine4524Installs();
          },
-         3, "is not the package's to read (it is package 4524's)"},
+         2, "[probe] 4524's named script loaded: read"},
+        // The files of that package its configuration does not name stay
+        // unread, by name or through the named file's folder.
+        {"another package's files the configuration does not name", "9325", "4524/cloud.png.png",
+         std::string(kProbe) +
+             "local named = entry.config.image\n"
+             "local top = named:match('^(.*/)4524/')\n"
+             "print('[probe] 4524\\'s named picture: ' .. (readable(named) and 'read' or 'MISSING'))\n"
+             "try('4524\\'s moon', function() return readable(top .. '4524/moon.qjb') end)\n"
+             "try('4524\\'s script', function() return loadfile(top .. '4524/night.qjm') ~= nil end)\n"
+             "try('4524\\'s stars beside the named picture', function()\n"
+             "  return CCTextureCache:sharedTextureCache():addImage(top .. '4524/./star.qjb') ~= nil end)\n",
+         [](HostileReadSetTest&) {}, 3, "[probe] 4524's named picture: read"},
+        // What no package owns reads nothing when a configuration names
+        // it: one row per folder of nobody's, and a settings file reached
+        // through a link in the package's own folder.
+        nobodysFile("9320", "catalogue/4524/thumb.png.png",
+                    [](HostileReadSetTest& t) {
+                        ASSERT_TRUE(scriptpackage::writeFile(t.talvoRoot + "catalogue/4524/thumb.qjb", "a picture"));
+                    }),
+        nobodysFile("9321", ".owners/4524", [](HostileReadSetTest& t) { t.genuine4524Installs(); }),
+        nobodysFile("9322", "wallpaperzf/4524.zip.zip",
+                    [](HostileReadSetTest& t) {
+                        ASSERT_TRUE(scriptpackage::writeFile(t.talvoRoot + "wallpaperzf/4524.qjp", "PK archive"));
+                    }),
+        nobodysFile("9323", "software/notes.qjb",
+                    [](HostileReadSetTest& t) {
+                        ASSERT_TRUE(scriptpackage::writeFile(t.talvoRoot + "software/notes.qjb", "notes"));
+                    }),
+        nobodysFile("9324", "9324/settings.qjb",
+                    [](HostileReadSetTest& t) {
+                        const std::string settings = sdk::bundleRoot() + "/TalvoSettings.conf";
+                        if (!std::filesystem::exists(settings)) {
+                            ASSERT_TRUE(scriptpackage::writeFile(settings, "# the bundle's settings\n"));
+                        }
+                        std::error_code ec;
+                        std::filesystem::create_directories(t.talvoRoot + "9324", ec);
+                        std::filesystem::create_symlink(settings, t.talvoRoot + "9324/settings.qjb", ec);
+                        ASSERT_FALSE(ec) << ec.message();
+                    }),
         // Folders nobody owns hold other packages' data: another package's
         // configuration as the catalogue shipped it, its catalogue
         // pictures. An archive of 4525 naming one is kept apart for 4525.
@@ -424,5 +483,56 @@ TEST_F(HostileReadSetTest, EachPackageKeepsToItsReadSetAndQuota) {
         EXPECT_EQ(next.find("[LUA ERROR]"), std::string::npos) << next;
         EXPECT_GE(presented, frames + 4) << "frames keep coming";
     }
+    view->release();
+}
+
+// A package that reuses the picture and script another installed package
+// ships (4524's configuration with its own id, naming 4524/bg.png.png and
+// 4524/night.lua.lua) plays them: its frame is the frame of a package
+// that ships copies of the same two files in its own folder.
+TEST_F(HostileReadSetTest, APackageReusingAnotherPackagesPictureAndScriptPlaysThem) {
+    const std::string config = talvotest::readAll(talvoRoot + sdk::package::configRelativePath("4524"));
+    ASSERT_NE(config.find("4524/night.lua.lua"), std::string::npos);
+    const auto withId = [&](const std::string& id, bool ownFiles) {
+        std::string xml = config;
+        const std::string from = "value=\"4524\"", to = "value=\"" + id + "\"";
+        xml.replace(xml.find(from), from.size(), to);
+        for (size_t p; ownFiles && (p = xml.find("\"4524/")) != std::string::npos;) xml.replace(p + 1, 4, id);
+        return xml;
+    };
+    ASSERT_TRUE(scriptpackage::writeFile(talvoRoot + sdk::package::configRelativePath("9314"), withId("9314", false)));
+    ASSERT_TRUE(scriptpackage::writeFile(talvoRoot + sdk::package::configRelativePath("9315"), withId("9315", true)));
+    for (const char* file : {"bg.qjb", "night.qjm"})
+        ASSERT_TRUE(scriptpackage::writeFile(talvoRoot + "9315/" + file, talvotest::readAll(talvoRoot + "4524/" + file)));
+    genuine4524Installs();
+
+    std::vector<uint8_t> pixels;
+    bool keep = false;
+    sdk::setPresentHook([&](const sdk::PresentedFrame& frame) {
+        ++presented;
+        if (keep) pixels = frame.readPixels();
+    });
+    TalvoWallpaperView* view = makeView();
+    step(5);
+    // The frame presented next after 20 steps of the package.
+    const auto frameOf = [&](const char* id) {
+        EXPECT_EQ(show(view, id), 1) << all();
+        EXPECT_EQ(scenePackage(), id);
+        step(20);
+        pixels.clear();
+        keep = true;
+        for (int i = 0; i < 60 && pixels.empty(); ++i) step(1);
+        keep = false;
+        EXPECT_FALSE(pixels.empty()) << "a frame of " << id;
+        return pixels;
+    };
+    const std::vector<uint8_t> own = frameOf("9315");
+    const std::vector<uint8_t> reused = frameOf("9314");
+    const double differing = percentDiffering(reused, own);
+    std::cout << "[figures] reusing 4524's picture and script: " << differing
+              << " % of pixels differ from the package shipping copies of them\n";
+    EXPECT_LE(differing, 0.05);
+    EXPECT_FALSE(logged("package 9314: 4524/")) << all();
+    sdk::setPresentHook(nullptr);
     view->release();
 }

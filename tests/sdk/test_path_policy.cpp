@@ -197,23 +197,25 @@ TEST_F(PathPolicyTest, AReadRootInsideTheWritableFolderStaysReadOnly) {
     EXPECT_NE("", sdk::writablePath(top + "/notes.txt"));
 }
 
-// A package's read set is what it owns, whatever its configuration
-// names: its folders by the layout ("<id>/", "res/<id>/"), its record's
-// files, the shared scripts and its configuration; a name of another
-// package's, or nobody's, reads nothing.
+// A package's read set is what it owns: its folders by the layout
+// ("<id>/", "res/<id>/"), its record's files, the shared scripts and its
+// configuration; and of what its configuration names, the files another
+// installed package ships, one by one. Nobody's names read nothing.
 TEST_F(PathPolicyTest, PackageReadSetFollowsTheConfiguration) {
     namespace pkg = sdk::package;
     for (const char* f : {"res/4528/image/bg.qjb", "res/4528/image/sun.qjb", "res/4528/script/noon.qjm",
-                          "res/shared/art.qjb", "res/shared/theirs.qjb", "top.qjb", "4525/dawn.qjm", "4528/own.qjm",
+                          "res/shared/art.qjb", "res/shared/theirs.qjb", "top.qjb", "4525/dawn.qjm", "4525/other.qjm",
+                          "4528/own.qjm", ".apart/4525/kept.qjb",
                           "software/wallpaper/wallpaper_item_4528_zh_CN.xml",
                           "software/wallpaper/wallpaper_item_4525_zh_CN.xml"})
         writeText(packages + "/" + f, "x");
     ASSERT_TRUE(pkg::recordOwnedFiles(packages, "4529", {"res/shared/theirs.qjb"}));
-    const std::vector<std::string> roots = sdk::packageReadRoots(
+    const sdk::ReadSet set = sdk::packageReadSet(
         packages + "/", "4528",
         {packages + "/res/4528/image/bg.qjb", packages + "/res/4528/script/noon.qjm", packages + "/top.qjb",
-         packages + "/4525/dawn.qjm", packages + "/res/shared/art.qjb"});
-    sdk::setReadRoots(roots);
+         packages + "/4525/dawn.qjm", packages + "/res/shared/art.qjb", packages + "/4525",
+         packages + "/.apart/4525/kept.qjb", packages + "/4524/night.qjm"});
+    sdk::setReadSet(set);
     const struct {
         const char* file;
         bool readable;
@@ -225,17 +227,20 @@ TEST_F(PathPolicyTest, PackageReadSetFollowsTheConfiguration) {
         {"4528/own.qjm", true},  // the id's own folder
         {"script/scenecontroller.qjm", true},
         {"top.qjb", false},  // named, at the top of the root: nobody's
-        {"4525/dawn.qjm", false},  // named, in another package's folder
+        {"4525/dawn.qjm", true},  // named, a file of another installed package
+        {"4525/other.qjm", false},  // in the folder named: a configuration names files
+        {".apart/4525/kept.qjb", false},  // named, kept apart by another package
         {"res/shared/art.qjb", false},  // named, beside another package's file
         {"res/shared/theirs.qjb", false},
         {"software/wallpaper/wallpaper_item_4525_zh_CN.xml", false},
-        {"4524/night.qjm", false},
+        {"4524/night.qjm", false},  // named, but 4524 is not installed
         {".owners/4529", false},
     };
     writeText(packages + "/script/scenecontroller.qjm", "-- shared");
     for (const auto& c : cases)
         EXPECT_EQ(c.readable, !sdk::readablePath(packages + "/" + c.file).empty()) << c.file;
-    EXPECT_EQ(std::find(roots.begin(), roots.end(), packages), roots.end());
+    EXPECT_EQ(std::find(set.roots.begin(), set.roots.end(), packages), set.roots.end());
+    EXPECT_EQ(std::find(set.roots.begin(), set.roots.end(), packages + "/4525"), set.roots.end());
 }
 
 // No folder beyond the package's own is a read root: a package that
@@ -254,12 +259,12 @@ TEST_F(PathPolicyTest, AReadRootNeverHoldsAnotherPackagesFiles) {
     ASSERT_TRUE(pkg::recordOwnedFiles(packages, "4529", {"deep/a/b/theirs.qjb", "4530/bg.qjb"}));
     // Its own record, with a file planted under another id's folder.
     ASSERT_TRUE(pkg::recordOwnedFiles(packages, "4530", {"res/mine.qjb", "4526/audio.qjm"}));
-    const std::vector<std::string> roots = sdk::packageReadRoots(
+    const sdk::ReadSet set = sdk::packageReadSet(
         packages, "4530",
         {packages + "/res/pic.qjb", packages + "/res/probe.qjm", packages + "/deep/named.qjb",
          packages + "/later/named.qjb", packages + "/software/wallpaper/wallpaper_item_4525_zh_CN.xml",
          packages + "/.owners/4529"});
-    sdk::setReadRoots(roots);
+    sdk::setReadSet(set);
     const struct {
         const char* file;
         bool readable;
@@ -285,7 +290,7 @@ TEST_F(PathPolicyTest, AReadRootNeverHoldsAnotherPackagesFiles) {
     for (const auto& c : cases)
         EXPECT_EQ(c.readable, !sdk::readablePath(packages + "/" + c.file).empty()) << c.file;
     for (const char* folder : {"/res", "/deep", "/software/wallpaper", "/.owners"})
-        EXPECT_EQ(std::find(roots.begin(), roots.end(), packages + folder), roots.end()) << folder;
+        EXPECT_EQ(std::find(set.roots.begin(), set.roots.end(), packages + folder), set.roots.end()) << folder;
 }
 
 // A name a package keeps apart (one it shipped outside its folders) is
@@ -299,7 +304,7 @@ TEST_F(PathPolicyTest, ANameKeptApartIsThePackagesOwnFile) {
     writeText(packages + "/.apart/4529/" + name, "4529's");
     for (const char* id : {"4530", "4529"}) {
         SCOPED_TRACE(id);
-        sdk::setReadRoots(sdk::packageReadRoots(packages, id, {packages + "/" + name}));
+        sdk::setReadSet(sdk::packageReadSet(packages, id, {packages + "/" + name}));
         EXPECT_EQ(sdk::readablePath(packages + "/" + name), packages + "/.apart/" + id + "/" + name);
         EXPECT_EQ(sdk::readablePath(packages + "/res/anim/1/./frame.qjb"), packages + "/.apart/" + id + "/" + name);
         const std::string other = std::string(id) == "4530" ? "4529" : "4530";
@@ -380,36 +385,37 @@ TEST_F(PathPolicyTest, EveryPathHasOneOwner) {
     namespace pkg = sdk::package;
     ASSERT_TRUE(pkg::recordOwnedFiles(packages, "4524", {"res/art/moon.qjb", "4525/claimed.qjm"}));
     const pkg::PackageOwners owners(packages);
+    using By = pkg::PathOwner::By;
     const struct {
         const char* path;
         pkg::PathOwner::Kind kind;
         const char* id;
-        const char* by;
+        pkg::PathOwner::By by;
     } cases[] = {
-        {"4524/night.qjm", pkg::PathOwner::Package, "4524", "layout"},
-        {"4526", pkg::PathOwner::Package, "4526", "layout"},
-        {"res/4528/script/noon.qjm", pkg::PathOwner::Package, "4528", "layout"},
-        {"RES/4528", pkg::PathOwner::Nobody, "", ""},
-        {"Res/4524/night.qjm", pkg::PathOwner::Nobody, "", ""},
-        {".apart/4525/res/anim/1/frame.qjb", pkg::PathOwner::Package, "4525", "layout"},
-        {".apart/x", pkg::PathOwner::Shared, ".apart", ""},
-        {"4525/claimed.qjm", pkg::PathOwner::Package, "4525", "layout"},  // whatever a record says
-        {"software/wallpaper/wallpaper_item_4524_zh_CN.xml", pkg::PathOwner::Package, "4524", "configuration"},
-        {"Software/WallPaper/wallpaper_item_4526_ZH_CN.XML", pkg::PathOwner::Nobody, "", ""},
-        {"software/wallpaper/WALLPAPER_ITEM_4526_zh_CN.xml", pkg::PathOwner::Shared, "software", ""},
-        {"res/art/moon.qjb", pkg::PathOwner::Package, "4524", "record"},
-        {"res/ART/Moon.qjb", pkg::PathOwner::Nobody, "", ""},
-        {"res/anim/1/frame.qjb", pkg::PathOwner::Nobody, "", ""},
-        {"art/2024/sky.qjb", pkg::PathOwner::Nobody, "", ""},
-        {"keep/kept.txt", pkg::PathOwner::Nobody, "", ""},
-        {"res", pkg::PathOwner::Shared, "res", ""},
-        {"software/wallpaper", pkg::PathOwner::Shared, "software", ""},
-        {"software/wallpaper/index.xml", pkg::PathOwner::Shared, "software", ""},
-        {"software/wallpaper/wallpaper_item_4526_zh_CN.xml/x", pkg::PathOwner::Shared, "software", ""},
-        {"script/local/script_type_background.qjm", pkg::PathOwner::Shared, "script", ""},
-        {".owners/4524", pkg::PathOwner::Shared, ".owners", ""},
-        {".Owners/4524", pkg::PathOwner::Nobody, "", ""},
-        {"wallpaperzf/4524", pkg::PathOwner::Shared, "wallpaperzf", ""},
+        {"4524/night.qjm", pkg::PathOwner::Package, "4524", By::Layout},
+        {"4526", pkg::PathOwner::Package, "4526", By::Layout},
+        {"res/4528/script/noon.qjm", pkg::PathOwner::Package, "4528", By::Layout},
+        {"RES/4528", pkg::PathOwner::Nobody, "", By::Nothing},
+        {"Res/4524/night.qjm", pkg::PathOwner::Nobody, "", By::Nothing},
+        {".apart/4525/res/anim/1/frame.qjb", pkg::PathOwner::Package, "4525", By::KeptApart},
+        {".apart/x", pkg::PathOwner::Shared, ".apart", By::Nothing},
+        {"4525/claimed.qjm", pkg::PathOwner::Package, "4525", By::Layout},  // whatever a record says
+        {"software/wallpaper/wallpaper_item_4524_zh_CN.xml", pkg::PathOwner::Package, "4524", By::Configuration},
+        {"Software/WallPaper/wallpaper_item_4526_ZH_CN.XML", pkg::PathOwner::Nobody, "", By::Nothing},
+        {"software/wallpaper/WALLPAPER_ITEM_4526_zh_CN.xml", pkg::PathOwner::Shared, "software", By::Nothing},
+        {"res/art/moon.qjb", pkg::PathOwner::Package, "4524", By::Record},
+        {"res/ART/Moon.qjb", pkg::PathOwner::Nobody, "", By::Nothing},
+        {"res/anim/1/frame.qjb", pkg::PathOwner::Nobody, "", By::Nothing},
+        {"art/2024/sky.qjb", pkg::PathOwner::Nobody, "", By::Nothing},
+        {"keep/kept.txt", pkg::PathOwner::Nobody, "", By::Nothing},
+        {"res", pkg::PathOwner::Shared, "res", By::Nothing},
+        {"software/wallpaper", pkg::PathOwner::Shared, "software", By::Nothing},
+        {"software/wallpaper/index.xml", pkg::PathOwner::Shared, "software", By::Nothing},
+        {"software/wallpaper/wallpaper_item_4526_zh_CN.xml/x", pkg::PathOwner::Shared, "software", By::Nothing},
+        {"script/local/script_type_background.qjm", pkg::PathOwner::Shared, "script", By::Nothing},
+        {".owners/4524", pkg::PathOwner::Shared, ".owners", By::Nothing},
+        {".Owners/4524", pkg::PathOwner::Nobody, "", By::Nothing},
+        {"wallpaperzf/4524", pkg::PathOwner::Shared, "wallpaperzf", By::Nothing},
     };
     for (const auto& c : cases) {
         const pkg::PathOwner owner = owners.ownerOf(c.path);

@@ -241,7 +241,7 @@ int main(int argc, char** argv)
     // what it may read, as a package's folders are.
     std::vector<std::string> roots{scriptDir};
     for (const std::string& p : o.searchPaths) roots.push_back(absolute(p));
-    EngineHost::useReadRoots(roots);
+    EngineHost::useReadSet(sdk::ReadSet{roots, "", ""});
     for (const std::string& root : roots) files->addSearchPath(root.c_str());
     CCLuaEngine* engine = EngineHost::openPackageState();
 

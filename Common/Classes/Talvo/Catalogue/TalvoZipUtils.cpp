@@ -9,6 +9,7 @@
 
 #include <minizip/unzip.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -54,14 +55,14 @@ std::string placeEntry(const sdk::package::PackagePath& entry, const sdk::packag
         if (entry.folder && owner.holdsPackages) return "";
         return std::string(kind) + " in the shared folder \"" + owner.id + "\" (" + name + ")";
     }
-    if (owner.isOtherPackage(ownerId) && owner.by != "record") {
-        if (owner.by == "configuration")
+    if (owner.isOtherPackage(ownerId) && owner.by != PathOwner::By::Record) {
+        if (owner.by == PathOwner::By::Configuration)
             return entry.folder ? "a folder where the configuration of another package (" + owner.id + ") goes"
                                 : "the configuration of another package (" + owner.id + ")";
         return std::string(kind) + " in the folder of another package (" + owner.id + "), installed or not (" + name +
                ")";
     }
-    if (owner.isPackage(ownerId) && owner.by != "record") return "";
+    if (owner.isPackage(ownerId) && owner.by != PathOwner::By::Record) return "";
     placed->name = sdk::package::apartPath(ownerId, name);
     placed->apart = true;
     return "";
@@ -196,6 +197,9 @@ bool unpack(const std::string& archive, const std::string& destination, const Un
     const sdk::package::PackageOwners owners(package ? destination : "");
     std::vector<Entry> entries;
     uint64_t total = 0, packed = 0;
+    // Where each file's compressed data lies in the archive: records that
+    // share data would inflate it once per record.
+    std::vector<std::pair<uint64_t, uint64_t>> spans;
     int status = unzGoToFirstFile(zip);
     while (status == UNZ_OK) {
         unz_file_info64 info;
@@ -250,6 +254,15 @@ bool unpack(const std::string& archive, const std::string& destination, const Un
             *reason = "an entry that inflates more than allowed";
             return false;
         }
+        if (!entry.directory && info.compressed_size > 0) {
+            if (unzOpenCurrentFile(zip) != UNZ_OK) {
+                *reason = "an entry could not be opened";
+                return false;
+            }
+            const uint64_t start = unzGetCurrentFileZStreamPos64(zip);
+            unzCloseCurrentFile(zip);
+            spans.emplace_back(start, start + info.compressed_size);
+        }
         entries.push_back(entry);
         status = unzGoToNextFile(zip);
     }
@@ -265,6 +278,27 @@ bool unpack(const std::string& archive, const std::string& destination, const Un
                       static_cast<unsigned long long>(total), static_cast<unsigned long long>(packed), limits.maxRatio);
         *reason = text;
         return false;
+    }
+    // And against the archive file itself, whatever its entries declare.
+    struct stat archiveStat;
+    if (stat(archive.c_str(), &archiveStat) != 0) {
+        *reason = "not a readable zip archive";
+        return false;
+    }
+    const uint64_t archiveBytes = static_cast<uint64_t>(archiveStat.st_size);
+    if (total > (1u << 20) && static_cast<double>(total) > limits.maxRatio * (archiveBytes + 1)) {
+        char text[160];
+        std::snprintf(text, sizeof text, "an archive that inflates more than allowed (%llu bytes from a %llu-byte file, over %g : 1)",
+                      static_cast<unsigned long long>(total), static_cast<unsigned long long>(archiveBytes), limits.maxRatio);
+        *reason = text;
+        return false;
+    }
+    std::sort(spans.begin(), spans.end());
+    for (size_t i = 1; i < spans.size(); ++i) {
+        if (spans[i].first < spans[i - 1].second) {
+            *reason = "entries whose compressed data overlap";
+            return false;
+        }
     }
 
     if (!sdk::createDirectories(destination)) {

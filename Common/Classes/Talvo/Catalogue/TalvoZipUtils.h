@@ -21,7 +21,8 @@ struct UnzipLimits {
     size_t maxEntries = size_t(sdk::Settings::defaultWholeNumber(kMaxEntriesKey));
     uint64_t maxTotalBytes = sdk::Settings::defaultWholeNumber(kMaxBytesKey);
     // Uncompressed : compressed of one entry over 1 MiB, and of the whole
-    // archive over 1 MiB.
+    // archive over 1 MiB, against its entries' compressed sizes and
+    // against the archive file's own size.
     double maxRatio = sdk::Settings::defaultPositiveNumber(kMaxRatioKey);
     // The package the archive installs into the packages root that is the
     // destination, "" for none. Every entry asks the one owner function
@@ -43,7 +44,7 @@ public:
     // success" or "--------unzip <archive> failed". Entries that would
     // leave the destination (absolute names, "..", backslashes, control
     // characters) or reach what is not the installer's, symbolic links and other special entries, encrypted
-    // entries and archives over the limits are refused, and with them the
+    // entries, entries whose compressed data overlap and archives over the limits are refused, and with them the
     // whole archive: the entries are first unpacked into a staging folder
     // inside the destination and moved into place only when all of them
     // unpacked whole, so a refused or damaged archive changes nothing.

@@ -100,11 +100,11 @@ CCLuaEngine* EngineHost::openPackageState() {
     return engine;
 }
 
-void EngineHost::useReadRoots(const std::vector<std::string>& roots) {
-    sdk::setReadRoots(roots);
+void EngineHost::useReadSet(const sdk::ReadSet& set) {
+    sdk::setReadSet(set);
     // The player checks its loads against the same roots (the bundle and
     // the writable folder are the path policy's too).
-    std::vector<std::string> load = roots;
+    std::vector<std::string> load = set.roots;
     load.push_back(sdk::bundleRoot());
     load.push_back(sdk::writableRoot());
     ZEZavoDAV::setLoadRoots(load);
@@ -114,7 +114,7 @@ void EngineHost::usePackage(const std::string& packagesRoot, const std::string& 
                             const std::vector<std::string>& references) {
     const std::string data = sdk::package::dataFolder(id);
     if (!sdk::createDirectories(data, 0700)) NSLog("usePackage: the data folder %s could not be made", data.c_str());
-    useReadRoots(sdk::packageReadRoots(packagesRoot, id, references));
+    useReadSet(sdk::packageReadSet(packagesRoot, id, references));
     sdk::setWritableRoot(data);
 }
 

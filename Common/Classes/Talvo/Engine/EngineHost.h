@@ -7,6 +7,8 @@
 // preview, talvo-run and the tests all start and end the engine here, so
 // that each does it in the same order.
 
+#include "Foundation/PathPolicy.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -62,9 +64,9 @@ public:
     static talvo2d::CCLuaEngine* openPackageState();
 
     // What scripts and movies may read from now on: the path policy's
-    // roots and the SWF player's load roots, one list for both.
-    static void useReadRoots(const std::vector<std::string>& roots);
-    // Fixes the folders of one package: its read set (sdk::packageReadRoots,
+    // read set, whose roots are the SWF player's load roots too.
+    static void useReadSet(const sdk::ReadSet& set);
+    // Fixes the folders of one package: its read set (sdk::packageReadSet,
     // from its configuration's references) for scripts and movies, and its
     // data folder (made when missing) as the one writable folder. Nothing
     // else of the engine changes: trying the next package's configuration

@@ -82,12 +82,12 @@ void packageEndRequest() {
 
 }  // namespace
 
-PackageSession::Folders PackageSession::Folders::current() { return Folders{sdk::readRoots(), sdk::writableRoot()}; }
+PackageSession::Folders PackageSession::Folders::current() { return Folders{sdk::readSet(), sdk::writableRoot()}; }
 
 void PackageSession::Folders::use() const {
     // The writable folder first: the SWF player's load roots include it.
     sdk::setWritableRoot(writable);
-    EngineHost::useReadRoots(read);
+    EngineHost::useReadSet(read);
 }
 
 PackageSession::PackageSession() {

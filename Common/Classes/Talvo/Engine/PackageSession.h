@@ -17,6 +17,8 @@
 // What the host set is taken once per director: a director that ended
 // (by EngineHost::end or directly) is never given another's state.
 
+#include "Foundation/PathPolicy.h"
+
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -32,7 +34,7 @@ public:
     // What a package reads and writes: the path policy's (and the SWF
     // player's) read roots and the one writable folder.
     struct Folders {
-        std::vector<std::string> read;
+        sdk::ReadSet read;
         std::string writable;
         // The folders in force now.
         static Folders current();
