@@ -10,6 +10,7 @@
 #include "Foundation/SDKSettings.h"
 #include "Foundation/PropertyList.h"
 #include "HostLog.h"
+#include "PackageInstall.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,33 +27,6 @@ bool number(const char* text, int lo, int hi, int* out) {
     long n = std::strtol(text, &end, 10);
     if (!end || *end || n < lo || n > hi) return false;
     *out = static_cast<int>(n);
-    return true;
-}
-
-// The catalogue application unpacks packages into the packages root; on a
-// machine where it never ran, the packages that come with the project
-// are put there so that the default wallpaper can play. A copy left by an
-// earlier run is brought up to date file by file (a file changed in the
-// project is newer than its copy), and packages that only the device has
-// are kept.
-// False, with the line that says so, when they could not be copied: the
-// device root is full or broken, and the wallpaper would play black.
-bool installPackages(const std::string& from) {
-    if (from.empty()) return true;
-    const fs::path root = sdk::package::packagesRoot();
-    std::error_code ec;
-    fs::create_directories(root, ec);
-    fs::copy(from, root, fs::copy_options::recursive | fs::copy_options::update_existing, ec);
-    if (ec) {
-        hostLog("the device root %s cannot be used: installing the packages from %s failed: %s (exit code %d)",
-                sdk::deviceRoot().c_str(), from.c_str(), ec.message().c_str(), kExitDeviceRoot);
-        return false;
-    }
-    // Each package's files are recorded as its own, as a download's are:
-    // no later archive may write over them.
-    if (!sdk::package::recordLaidOutPackages(from, root.string()))
-        hostLog("the packages' files could not all be recorded in %s", root.c_str());
-    hostLog("packages installed into %s", root.c_str());
     return true;
 }
 
@@ -182,7 +156,7 @@ void printUsage(FILE* to) {
                  "  --real-time        run the display link on the real clock instead of the stepped one\n"
                  "  --device-root DIR  the folder that stands for the phone's /var/mobile\n"
                  "  --plugin PATH      the wallpaper bundle (default: the one built beside this host)\n"
-                 "  --packages DIR     packages copied into the device's packages root (newer files replace older copies)\n"
+                 "  --packages DIR     the packages laid into the device's packages root as DIR holds them\n"
                  "  --class NAME       the wallpaper class to create (default TalvoWallpaperView;\n"
                  "                     MagicWallpaper is the fireworks)\n"
                  "  --scenario FILE    home-screen events by display refresh (see below)\n"

@@ -27,9 +27,14 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <set>
+#include <string>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #ifndef TALVO_DEFAULT_PLUGIN
 #define TALVO_DEFAULT_PLUGIN ""
@@ -68,6 +73,18 @@ private:
     std::string m_url;
 };
 
+// What kept the packages of the run from playing as meant, said at the
+// process's very end: after the plug-in's own last lines (its delegate
+// goes with the process), so that the last lines are the run's verdict.
+std::vector<std::string>& verdict() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+void sayVerdict() {
+    for (const std::string& line : verdict()) host::hostLog("%s", line.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -99,6 +116,10 @@ int main(int argc, char** argv) {
         if (!audio->ok()) return 1;
     }
 
+    // Registered before the plug-in makes its delegate: handlers run in
+    // the reverse order, so this one runs after the delegate has gone.
+    verdict();
+    std::atexit(sayVerdict);
     host::WallpaperBundle bundle;
     if (!bundle.load(opt.plugin, opt.wallpaperClass)) return 1;
     std::unique_ptr<ScreenWindow> window;
@@ -197,19 +218,37 @@ int main(int argc, char** argv) {
         host::hostLog("the home screen could not restart: %s", std::strerror(errno));
         return 1;
     }
-    if (!missing.empty()) host::hostLog("the package the device chose, %s, is not installed: exit code 1", missing.c_str());
     // What kept a package from playing as meant, said where the run's
-    // summary is read rather than only among the engine's lines; the
-    // package the device chose ends the run as one not installed does.
-    bool chosenBroken = false;
-    for (const sdk::package::Problem& p : sdk::package::problems()) {
-        const bool first = missing.empty() && p.id == chosen;
-        if (first)
-            host::hostLog("the package the device chose, %s, does not play as meant: %s: exit code 1", p.id.c_str(),
-                          p.text.c_str());
-        else
-            host::hostLog("package %s does not play as meant: %s", p.id.c_str(), p.text.c_str());
-        chosenBroken = chosenBroken || first;
+    // summary is read rather than only among the engine's lines. The run
+    // was to show the package the device chose and each one a scenario's
+    // message asks for: one of those that is not installed, or that does
+    // not play as meant (a file missing or refused, a script error in its
+    // start or its frames, a stop at its budget, a picture refused), ends
+    // the run with exit code 1, and its lines come last (sayVerdict).
+    std::set<std::string> asked;
+    for (const auto& step : steps)
+        if (step.second.command == "message") asked.insert(step.second.word);
+    std::vector<std::string> failures;
+    if (!missing.empty())
+        failures.push_back("the package the device chose, " + missing + ", is not installed: exit code 1");
+    for (const std::string& id : asked) {
+        struct stat st;
+        const std::string config = sdk::package::configPath(sdk::package::packagesRoot(), id);
+        if (stat(config.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            failures.push_back("package " + id + ", which the scenario's message asks for, is not installed (" +
+                               config + " is missing): exit code 1");
     }
+    for (const sdk::package::Problem& p : sdk::package::problems()) {
+        if (missing.empty() && p.id == chosen)
+            failures.push_back("the package the device chose, " + p.id + ", does not play as meant: " + p.text +
+                               ": exit code 1");
+        else if (asked.count(p.id))
+            failures.push_back("package " + p.id + " does not play as meant: " + p.text +
+                               "; the scenario's message asks for it: exit code 1");
+        else
+            verdict().push_back("package " + p.id + " does not play as meant: " + p.text);
+    }
+    verdict().insert(verdict().end(), failures.begin(), failures.end());
+    const bool chosenBroken = !failures.empty();
     return sink.failed() || !audioWritten || !missing.empty() || chosenBroken ? 1 : 0;
 }

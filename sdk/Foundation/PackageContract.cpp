@@ -123,9 +123,11 @@ std::vector<std::string> recordedIds(const std::string& root) {
     return ids;
 }
 
-bool claimOwnedFiles(const std::string& root, const std::string& id, const std::vector<std::string>& files) {
-    bool ok = recordOwnedFiles(root, id, files);
-    const std::set<std::string> claimed(files.begin(), files.end());
+namespace {
+
+// Takes what id claimed out of every other package's record.
+bool takeOutOfOthers(const std::string& root, const std::string& id, const std::set<std::string>& claimed) {
+    bool ok = true;
     for (const std::string& other : recordedIds(root)) {
         if (other == id) continue;
         const std::vector<std::string> owned = ownedFiles(root, other);
@@ -135,6 +137,88 @@ bool claimOwnedFiles(const std::string& root, const std::string& id, const std::
         if (kept.size() != owned.size()) ok = writeRecord(root, other, kept) && ok;
     }
     return ok;
+}
+
+}  // namespace
+
+bool claimOwnedFiles(const std::string& root, const std::string& id, const std::vector<std::string>& files) {
+    const bool ok = recordOwnedFiles(root, id, files);
+    return takeOutOfOthers(root, id, std::set<std::string>(files.begin(), files.end())) && ok;
+}
+
+namespace {
+
+// Removes the files below folder (a path below root) that shipped does not
+// hold, then the folders that leaves empty; folder itself goes when empty.
+// Links are removed as files, never followed.
+bool removeUnshipped(const std::string& root, const std::string& folder, const std::set<std::string>& shipped,
+                     size_t* removed) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path top = fs::path(root) / folder;
+    if (!fs::is_directory(fs::symlink_status(top, ec))) return true;
+    bool ok = true;
+    std::vector<fs::path> folders;
+    for (fs::recursive_directory_iterator it(top, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::file_status st = it->symlink_status(ec);
+        if (fs::is_directory(st)) {
+            folders.push_back(it->path());
+            continue;
+        }
+        const std::string relative = folder + "/" + fs::relative(it->path(), top, ec).generic_string();
+        if (shipped.count(relative)) continue;
+        if (fs::remove(it->path(), ec)) {
+            ++*removed;
+        } else {
+            ok = false;
+        }
+    }
+    if (ec) ok = false;
+    // Deepest first: a folder is empty once its own folders went.
+    folders.push_back(top);
+    std::sort(folders.begin(), folders.end(), [](const fs::path& a, const fs::path& b) {
+        return a.native().size() > b.native().size();
+    });
+    for (const fs::path& f : folders)
+        if (fs::is_empty(f, ec)) fs::remove(f, ec);
+    return ok;
+}
+
+}  // namespace
+
+bool keepOnlyShippedFiles(const std::string& root, const std::string& id, const std::vector<std::string>& shipped,
+                          size_t* removed) {
+    if (!isPackageId(id)) return false;
+    size_t gone = 0;
+    if (removed) *removed = 0;
+    const std::set<std::string> kept(shipped.begin(), shipped.end());
+    const std::string apart = std::string(kApartFolder) + "/" + id + "/";
+    std::set<std::string> own;
+    for (const std::string& f : kept)
+        if (f.compare(0, apart.size(), apart) != 0) own.insert(f);
+    // An install without the package's configuration is no whole package
+    // (a part of one, or a fix): it adds and replaces, and takes nothing.
+    if (!kept.count(configRelativePath(id)))
+        return claimOwnedFiles(root, id, std::vector<std::string>(own.begin(), own.end()));
+    bool ok = true;
+    for (const std::string& folder : {id, std::string("res/") + id, std::string(kApartFolder) + "/" + id})
+        ok = removeUnshipped(root, folder, kept, &gone) && ok;
+    // A file the record gave it elsewhere, still its own by the owner
+    // function (no other package's place), goes too.
+    const PackageOwners owners(root);
+    for (const std::string& file : ownedFiles(root, id)) {
+        const PackagePath path = canonicalPath(file);
+        if (!path.ok() || kept.count(path.path) || !owners.ownerOf(path.path).isPackage(id)) continue;
+        struct stat st;
+        const std::string full = root + "/" + path.path;
+        if (lstat(full.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) continue;
+        if (std::remove(full.c_str()) == 0) ++gone;
+        else ok = false;
+    }
+    if (removed) *removed = gone;
+    // Its record: exactly what it now has in its own places.
+    ok = writeRecord(root, id, own) && ok;
+    return takeOutOfOthers(root, id, own) && ok;
 }
 
 bool recordLaidOutPackages(const std::string& from, const std::string& root) {

@@ -103,6 +103,19 @@ bool claimOwnedFiles(const std::string& root, const std::string& id, const std::
 // "res/<id>/…"); from may be root itself, or the folder a host copied
 // root from. False when a record failed.
 bool recordLaidOutPackages(const std::string& from, const std::string& root);
+// Lays package id in root as its new install (an archive, a packages
+// folder) holds it, when that holds its configuration (a whole package):
+// of what it owns (its folders by the layout, what it keeps apart, the
+// files its record gives it), every file not in shipped goes, and the
+// folders that leaves empty; its record then lists exactly the shipped
+// files of its own places (those not kept apart), taken out of every
+// other package's record. An install without its configuration (a part,
+// a fix) only adds: its files are claimed as claimOwnedFiles does.
+// shipped holds canonical paths below root, kept-apart files under their
+// ".apart/<id>/" names. *removed (when given) counts the files removed.
+// False when a file could not be removed or a record written.
+bool keepOnlyShippedFiles(const std::string& root, const std::string& id, const std::vector<std::string>& shipped,
+                          size_t* removed = nullptr);
 // Moves each time this process writes a record (a reader that keeps what
 // it read of the records reads them again then).
 unsigned long recordsWritten();

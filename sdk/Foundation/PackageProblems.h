@@ -9,9 +9,11 @@ namespace package {
 
 // What kept a package from playing as its author meant it to: a
 // configuration that is not well-formed, a picture or a script it names
-// that is not there. The plug-in finds these deep among the engine's log
-// lines; the host says them again in its summary, one line each, where a
-// person looks.
+// that is not there or not its own to read, a script error during its
+// start or its frames, a start or a frame stopped at its budget, a
+// picture the engine refuses. The plug-in finds these deep among the
+// engine's log lines; the host says them again in its summary, one line
+// each, where a person looks.
 struct Problem {
     std::string id;    // the package
     std::string text;  // which file, and what is wrong with it
@@ -24,6 +26,16 @@ std::vector<Problem> problems();
 
 // True when a problem was reported for the package id.
 bool hasProblem(const std::string& id);
+
+// The package whose start or frames run now: set when its start begins
+// and cleared when its stop begins, so that what its close does (its
+// exit handlers, its finalizers) is not its playing. "" while none plays.
+void setPlayingPackage(const std::string& id);
+std::string playingPackage();
+// A problem of the package that plays now (a script error, a refused
+// picture), found where the package's id is not known; nothing while
+// none plays.
+void reportPlayingProblem(const std::string& text);
 
 }  // namespace package
 }  // namespace sdk

@@ -33,6 +33,14 @@ void CCImage::adoptInfo(const tImageInfo& info) {
     m_pData = info.data;
 }
 
+namespace {
+
+// Why the last decode on this thread refused its data ("" when it did not
+// say): a picture file refused is named with it.
+thread_local std::string t_refusal;
+
+}  // namespace
+
 bool CCImage::initWithImageFile(const char* strPath, EImageFormat eImgFmt) {
     if (strPath == nullptr) return false;
     CCFileUtils* fu = CCFileUtils::sharedFileUtils();
@@ -41,7 +49,15 @@ bool CCImage::initWithImageFile(const char* strPath, EImageFormat eImgFmt) {
     unsigned char* buffer = fu->getFileData(fullPath.c_str(), "rb", &size);
     bool ok = false;
     if (buffer != nullptr && size > 0 && size <= static_cast<unsigned long>(INT_MAX)) {
+        t_refusal.clear();
         ok = initWithImageData(buffer, static_cast<int>(size), eImgFmt, 0, 0, 8);
+        // A picture that is there and readable but that the engine refuses
+        // (not an image it reads, too large): the package that asked for
+        // it does not play as meant.
+        if (!ok && !t_refusal.empty()) {
+            CCLog("talvo2d: CCImage: the picture %s is refused: %s", fullPath.c_str(), t_refusal.c_str());
+            platform::reportPlayingProblem("its picture " + fullPath + " is refused: " + t_refusal);
+        }
     }
     delete[] buffer;
     return ok;
@@ -126,7 +142,7 @@ bool CCImage::_initWithWebpData(void* pData, int nDataLen) {
 
 bool CCImage::_initWithPlatformData(void* pData, int nDataLen) {
     sdk::DecodedImage decoded;
-    if (!sdk::decodeImage(static_cast<const uint8_t*>(pData), size_t(nDataLen), decoded, nullptr, kMaxSide)) {
+    if (!sdk::decodeImage(static_cast<const uint8_t*>(pData), size_t(nDataLen), decoded, &t_refusal, kMaxSide)) {
         return false;
     }
     tImageInfo info;

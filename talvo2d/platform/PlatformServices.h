@@ -10,6 +10,8 @@
 #include "Foundation/CallDeadline.h"
 #include "Foundation/DataQuota.h"
 #include "Foundation/NSLog.h"
+#include "Foundation/PackageContract.h"
+#include "Foundation/PackageProblems.h"
 #include "Foundation/SDKPaths.h"
 #include "Foundation/SDKSettings.h"
 
@@ -41,6 +43,15 @@ inline std::string setting(const std::string& key) { return sdk::Settings::share
 // A whole-number key of the settings file within the range the settings
 // table gives it; the table's default when it has none or a bad one.
 inline uint64_t wholeNumberSetting(const std::string& key) { return sdk::Settings::shared().wholeNumberForKey(key); }
+
+// What keeps the package that plays now from playing as meant (a script
+// error, a picture refused), for the host's summary; nothing while no
+// package plays.
+using sdk::package::reportPlayingProblem;
+using sdk::package::playingPackage;
+// Where the packages lie: a script file below it is named by its path
+// from there in the interpreter's messages.
+using sdk::package::packagesRoot;
 
 // The user's caches folder; "" when the platform names none.
 inline std::string cachesDirectory() {

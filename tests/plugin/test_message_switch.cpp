@@ -19,7 +19,8 @@ using hostrun::at;
 // The home-screen host plays the default package; the change-wallpaper
 // message travels over the messaging centre's socket, the running package
 // switches, and half a second later the picture is the dawn package's
-// (its golden picture is frame 30 of a fresh start).
+// (its golden picture is frame 30 of a fresh start). The message for a
+// package that is not installed ends the run with exit code 1.
 TEST(ChangeWallpaperMessage, SwitchesThePlayingPackageOverTheSocket) {
     std::string why;
     if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
@@ -29,7 +30,7 @@ TEST(ChangeWallpaperMessage, SwitchesThePlayingPackageOverTheSocket) {
                                             "/device' --out '" + root + "/frames' --from 30 --frames 40 --scenario '" +
                                             TALVO_TEST_DIR + "/data/message-switch.scenario'",
                                         root + "/log.txt");
-    ASSERT_TRUE(r.exitedWith(0)) << r.log;
+    ASSERT_TRUE(r.exitedWith(1)) << r.log;
     const std::string& log = r.log;
 
     const size_t sent = at(log, "springboard: scenario message 4525", 0);

@@ -48,13 +48,18 @@ TEST(HostilePackage, EveryEscapeIsRefusedAndTheHostGoesOn) {
     // (the test's budgets are then the device's).
     const std::string deviceSettings = std::string("device.secret = device-secret-value\n") + hostrun::budgetSettings();
     std::ofstream(device + "/Library/Talvo/settings.conf") << deviceSettings;
-    std::ofstream(packages + "6001/planted.conf") << "planted.secret = planted-secret-value\n";
+    // The run lays 6001 as its packages folder holds it: the planted file
+    // is one of the package's files there too.
+    const std::string hostile = root + "/hostile-packages";
+    ASSERT_EQ(std::system(("cp -r '" + std::string(TALVO_TEST_DIR) + "/data/hostile-packages' '" + hostile + "'").c_str()), 0);
+    for (const std::string& at : {packages, hostile + "/"})
+        std::ofstream(at + "6001/planted.conf") << "planted.secret = planted-secret-value\n";
     hostrun::choosePackage(device, "6001");
 
     const std::string host = std::string("TALVO_SETTINGS='") + packages + "6001/planted.conf' '" + TALVO_SPRINGBOARD +
                              "' --device-root '" + device + "' --frames 10";
     const hostrun::Run r =
-        hostrun::run(host + " --packages '" + TALVO_TEST_DIR + "/data/hostile-packages'", root + "/hostile.txt");
+        hostrun::run(host + " --packages '" + hostile + "'", root + "/hostile.txt");
     ASSERT_TRUE(r.exitedWith(0)) << r.log;
     const std::string& log = r.log;
     ASSERT_NE(log.find("scenecontroller: package 6001"), std::string::npos) << log;

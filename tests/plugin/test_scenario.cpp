@@ -54,7 +54,9 @@ TEST(SpringboardScenario, TwoViewsAreCreatedAndFreedInTheirOrder) {
 // its layer's handler receives and every frame its schedule runs: the
 // scenario's touches reach the script, and while the device is locked
 // neither the host's frames nor the script's frames go on. A broken
-// package asked for afterwards does not end the host.
+// package asked for afterwards does not end the host, which plays on to
+// its last frame and then ends with exit code 1, since the package the
+// message asked for did not play.
 TEST(SpringboardScenario, TouchesReachTheScriptAndLockingFreezesTheFrames) {
     std::string why;
     if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
@@ -65,7 +67,7 @@ TEST(SpringboardScenario, TouchesReachTheScriptAndLockingFreezesTheFrames) {
                                             "/data/probe-packages' --frames 20 --scenario '" + TALVO_TEST_DIR +
                                             "/data/touch-lock.scenario'",
                                         root + "/log.txt");
-    ASSERT_TRUE(r.exitedWith(0)) << r.log;
+    ASSERT_TRUE(r.exitedWith(1)) << r.log;
     const std::string& log = r.log;
     ASSERT_NE(log.find("probe: package 7001"), std::string::npos) << log;
 

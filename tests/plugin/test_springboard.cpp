@@ -227,10 +227,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "{root}/device/Documents/Talvo/software/wallpaper/wallpaper_item_4524_zh_CN.xml is missing",
                   "showWallpaperWithID: package 4524 is missing; nothing plays"},
                  nullptr},
-        // A message for a package that is not there leaves the playing one.
-        HostCase{"MessageForMissingPackage", "", "--frames 6 --scenario {root}/steps.scenario", "2 message 99999\n", "", 0,
+        // A message for a package that is not there leaves the playing one;
+        // the run did not show what the message asked for.
+        HostCase{"MessageForMissingPackage", "", "--frames 6 --scenario {root}/steps.scenario", "2 message 99999\n", "", 1,
                  {"showWallpaperWithID: package 99999 is missing; package 4524 plays on",
-                  "springboard: message for 99999 answered, Status 0"},
+                  "springboard: message for 99999 answered, Status 0",
+                  "springboard: package 99999, which the scenario's message asks for, is not installed "
+                  "({root}/device/Documents/Talvo/software/wallpaper/wallpaper_item_99999_zh_CN.xml is missing): "
+                  "exit code 1"},
                  "scenecontroller: package 4524"},
         // A package that cannot play as meant is named, with the file and
         // what is wrong, among the host's last lines; when the device chose
@@ -260,13 +264,14 @@ INSTANTIATE_TEST_SUITE_P(
                    "<property name=\"script_file\"><bean><property name=\"path\" value=\"778/go.lua.lua\"/></bean>"
                    "</property></bean></list></property></bean></beans>\n"}}},
         // Switched to by a message, it is named too; the playing package
-        // goes on and the run's exit is the message's, as for a package
-        // not installed.
-        HostCase{"MessageForBrokenPackage", "", "--frames 6 --scenario {root}/steps.scenario", "2 message 779\n", "", 0,
+        // goes on and the run ends with exit code 1, as for a package not
+        // installed.
+        HostCase{"MessageForBrokenPackage", "", "--frames 6 --scenario {root}/steps.scenario", "2 message 779\n", "", 1,
                  {"showWallpaperWithID: package 779 is missing; package 4524 plays on",
                   "springboard: message for 779 answered, Status 0",
                   "springboard: package 779 does not play as meant: its configuration "
-                  "{root}/device/Documents/Talvo/software/wallpaper/wallpaper_item_779_zh_CN.xml is not a wallpaper's"},
+                  "{root}/device/Documents/Talvo/software/wallpaper/wallpaper_item_779_zh_CN.xml is not a wallpaper's",
+                  "; the scenario's message asks for it: exit code 1"},
                  "scenecontroller: package 4524",
                  {{"software/wallpaper/wallpaper_item_779_zh_CN.xml", "<beans><bean name=\"sky\"/></beans>\n"}}},
         // Every package plays through the shared scene controller; a packages

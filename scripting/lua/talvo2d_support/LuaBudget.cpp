@@ -936,7 +936,16 @@ void LuaBudget::stop(const std::string& reason)
     if (m_stopped) return;
     m_stopped = true;
     m_stopReason = reason;
-    talvo2d::CCLog("[LUA BUDGET] package stopped: %s", reason.c_str());
+    // Named, since the line may come long after the package's start; a
+    // stop while the package plays (its start or a frame, not its close)
+    // leaves it not playing as meant, for the host's summary.
+    const std::string id = talvo2d::platform::playingPackage();
+    if (id.empty() || m_closeStarted) {
+        talvo2d::CCLog("[LUA BUDGET] package stopped: %s", reason.c_str());
+    } else {
+        talvo2d::CCLog("[LUA BUDGET] package stopped: %s (package %s)", reason.c_str(), id.c_str());
+        talvo2d::platform::reportPlayingProblem("it was stopped: " + reason);
+    }
     // A closing package is being taken down already.
     if (stopHandler() && !m_closeStarted) stopHandler()(m_state, reason);
 }

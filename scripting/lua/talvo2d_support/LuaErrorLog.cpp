@@ -91,6 +91,10 @@ std::string cutLine(const std::string& line)
 
 void LuaErrorLog::error(const char* text)
 {
+    // A script error during the start or a frame of the package that plays
+    // leaves it not playing as meant, whether or not its line fits in the
+    // second's allowance: the host's summary names it.
+    talvo2d::platform::reportPlayingProblem(cutLine(text ? text : "(no message)"));
     if (!admit(false)) return;
     talvo2d::CCLog("[LUA ERROR] %s", cutLine(text ? text : "(no message)").c_str());
     // A script error does not wait for the end of the frame's log batch:

@@ -437,8 +437,27 @@ int LuaSandbox::loadFile(lua_State* L, const char* path)
         start = data.find('\n');
         if (start == std::string::npos) start = data.size();
     }
-    std::string chunk = std::string("@") + path;
+    std::string chunk = std::string("@") + chunkNameOf(path);
     return loadBuffer(L, data.data() + start, data.size() - start, chunk.c_str());
+}
+
+std::string LuaSandbox::chunkNameOf(const std::string& path)
+{
+    // The interpreter keeps the last 60 characters of a chunk's name in
+    // its messages: a file of the packages root is named as its package
+    // names it ("7301/star.qjm:24: ..."), not by a path that is cut short
+    // before its package's folder.
+    std::string root = talvo2d::platform::packagesRoot();
+    for (int pass = 0; pass < 2; ++pass) {
+        if (!root.empty() && path.size() > root.size() + 1 && path.compare(0, root.size(), root) == 0 &&
+            path[root.size()] == '/')
+            return path.substr(root.size() + 1);
+        // The checked path has its links followed: so must the root's.
+        char* real = ::realpath(root.c_str(), nullptr);
+        root = real ? real : "";
+        std::free(real);
+    }
+    return path;
 }
 
 void LuaSandbox::openLibraries(lua_State* L)

@@ -39,8 +39,12 @@ public:
     // luaL_loadbuffer with the byte-code rule applied; a refused chunk
     // leaves an error message like a failed load does.
     static int loadBuffer(lua_State* L, const char* data, size_t size, const char* chunkName);
-    // luaL_loadfile on a checked path with the byte-code rule applied.
+    // luaL_loadfile on a checked path with the byte-code rule applied; the
+    // chunk is named by chunkNameOf(path).
     static int loadFile(lua_State* L, const char* path);
+    // A file's name in the interpreter's messages: its path from the
+    // packages root when it lies there ("7301/star.qjm"), else its path.
+    static std::string chunkNameOf(const std::string& path);
 };
 
 }  // namespace talvo_lua

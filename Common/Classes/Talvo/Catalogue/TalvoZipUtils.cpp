@@ -401,13 +401,21 @@ bool unpack(const std::string& archive, const std::string& destination, const Un
     }
     if (!moveInto(staging, destination, reason)) return false;
     if (package) {
-        // What lies in its own places is recorded as its own; what it
-        // keeps apart is its own by the layout.
+        // An archive with the package's configuration is the whole
+        // package, which is now as the archive holds it: what an earlier
+        // install left that it no longer ships (in its folders, kept
+        // apart, or given it by its record) goes. What lies in its own
+        // places is recorded as its own; what it keeps apart is its own
+        // by the layout.
         std::vector<std::string> files;
         for (const Entry& e : entries)
-            if (!e.directory && e.placed && !e.apart) files.push_back(e.name);
-        if (!sdk::package::claimOwnedFiles(destination, limits.ownerId, files))
-            NSLog("unzip: the files of %s could not be recorded", limits.ownerId.c_str());
+            if (!e.directory && e.placed) files.push_back(e.name);
+        size_t removed = 0;
+        if (!sdk::package::keepOnlyShippedFiles(destination, limits.ownerId, files, &removed))
+            NSLog("unzip: the files of %s could not all be laid as its archive holds them", limits.ownerId.c_str());
+        if (removed > 0)
+            NSLog("unzip: %zu file(s) of %s that its archive no longer ships were removed", removed,
+                  limits.ownerId.c_str());
     }
     return true;
 }

@@ -201,8 +201,12 @@ std::string TalvoXMLParser::getStringFromFile(const std::string& path) {
     return text->getCString();
 }
 
+std::string TalvoXMLParser::typeScriptPath(const std::string& kind) {
+    return rootPath + "script/local/" + "script_type_" + kind + ".qjm";
+}
+
 std::string TalvoXMLParser::getScriptByType(const std::string& kind) {
-    const std::string path = rootPath + "script/local/" + "script_type_" + kind + ".qjm";
+    const std::string path = typeScriptPath(kind);
     if (!isFile(path)) reportProblem("the shared type script " + path + " is missing");
     return getStringFromFile(path);
 }
@@ -476,9 +480,12 @@ CCScriptValue* TalvoXMLParser::parseResourceBean(const XMLElement* bean) {
         config->addObjectValue(dSVLTableKeyPosX, str(x));
         config->addObjectValue(dSVLTableKeyPosY, str(y));
     }
-    std::string script;
-    if (!noLocalPath)
+    std::string script, scriptFile;
+    if (!noLocalPath) {
         script = noScriptPath ? getScriptByType(kind) : getStringFromFile(recordText(record, dTmpTableKeyScriptPath));
+        scriptFile = noScriptPath ? typeScriptPath(kind) : recordText(record, dTmpTableKeyScriptPath);
+        if (scriptFile.compare(0, rootPath.size(), rootPath) == 0) scriptFile.erase(0, rootPath.size());
+    }
     const std::string scriptIndex = recordText(record, dTmpTableKeyScriptIndex);
     const double zorder = stringToNumber(scriptIndex.empty() ? recordText(record, dTmpTableKeyLayer) : scriptIndex);
     const double tag = stringToNumber(recordText(record, dTmpTableKeyTags));
@@ -487,6 +494,7 @@ CCScriptValue* TalvoXMLParser::parseResourceBean(const XMLElement* bean) {
     CCScriptValue* entry = CCScriptValue::createObject();
     entry->addObjectValue(dSVLTableKeyConfig, config);
     entry->addObjectValue(dSVLTableKeyScript, str(script));
+    if (!scriptFile.empty()) entry->addObjectValue(dSVLTableKeyScriptFile, str(scriptFile));
     entry->addObjectValue(dSVLTableKeyTag, CCScriptValue::createNumber(tag));
     entry->addObjectValue(dSVLTableKeyZOrder, CCScriptValue::createNumber(zorder));
     entry->addObjectValue(dSVLTableKeyTouch, CCScriptValue::createBoolean(true));

@@ -35,6 +35,8 @@ public:
     std::string getPathOfXMLWithID(const char* wallpaperId);
     std::string getStringFromFile(const std::string& path);
     std::string getScriptByType(const std::string& kind);
+    // The shared type script of a resource kind, under the packages root.
+    std::string typeScriptPath(const std::string& kind);
     std::string parsePathOfFileBean(const tinyxml2::XMLElement* bean);
 
     // The script table: [resource list, header], or null.

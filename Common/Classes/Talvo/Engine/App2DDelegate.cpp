@@ -116,7 +116,17 @@ bool App2DDelegate::runWallpaperWithID(const char* wallpaperId, const char* root
             m_lastStartMissing = true;
             return false;
         }
-        usePackageFolders(id, base, parser->fileReferences());
+        const std::vector<std::string> references = parser->fileReferences();
+        usePackageFolders(id, base, references);
+        // A file the configuration names that is there but not the
+        // package's to read (another package's, a shared folder) reads
+        // nothing: the package does not play as meant.
+        for (const std::string& reference : references) {
+            if (stat(reference.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !sdk::readablePath(reference).empty())
+                continue;
+            sdk::package::reportProblem(id, "its configuration names " + reference +
+                                                ", which is not the package's to read: refused");
+        }
         table = parser->parseXML();
         next = PackageSession::Folders::current();
     }

@@ -10,6 +10,7 @@
 #include "UIKit/UIScreen.h"
 #include "Foundation/NSLog.h"
 #include "Foundation/PackageContract.h"
+#include "Foundation/PackageProblems.h"
 #include "Foundation/PathPolicy.h"
 #include "Foundation/SDKPaths.h"
 #include "label_nodes/CCLabelBMFont.h"
@@ -71,6 +72,8 @@ bool EngineHost::running() { return s_running; }
 bool EngineHost::ownedBy(uintptr_t owner) { return s_running && CCDirector::sharedDirector()->getOwner() == owner; }
 
 void EngineHost::end() {
+    // What the engine's end runs of the package is not its playing.
+    sdk::package::setPlayingPackage("");
     CCDirector::sharedDirector()->syncEnd();
     PackageSession::engineEnded();
     s_running = false;

@@ -9,6 +9,7 @@
 #include "CCScheduler.h"
 #include "EngineHost.h"
 #include "Foundation/NSRunLoop.h"
+#include "Foundation/PackageProblems.h"
 #include "Foundation/PathPolicy.h"
 #include "Foundation/SDKPaths.h"
 #include "HostEngineState.h"
@@ -117,6 +118,7 @@ void PackageSession::engineEnded() {
     forgetHostState();
     // The engine's end took the interpreter and the scenes with it.
     if (s_playing) {
+        sdk::package::setPlayingPackage("");
         s_playing->m_playing = false;
         s_playing->m_id.clear();
         s_playing = nullptr;
@@ -144,6 +146,9 @@ CCLuaEngine* PackageSession::start(const std::string& id, const Folders& folders
     m_id = id;
     m_playing = true;
     s_playing = this;
+    // Its script errors, budget stops and refused pictures are its own from
+    // here until its stop begins.
+    sdk::package::setPlayingPackage(id);
     return engine;
 }
 
@@ -184,6 +189,8 @@ void PackageSession::stop() {
     CCLog("PackageSession: stopping package %s", m_id.c_str());
     m_playing = false;
     if (s_playing == this) s_playing = nullptr;
+    // What its close does is not its playing.
+    sdk::package::setPlayingPackage("");
     // The package closes in its own folders: what its last events and
     // finalizers read and save is its own.
     FolderScope afterwards;
