@@ -229,15 +229,19 @@ private:
     size_t m_count = 0;
 };
 
-// Removes the first record in pHandlers whose delegate is pDelegate
-// (releasing it); false when pDelegate has none there.
+// Removes the last record in pHandlers whose delegate is pDelegate
+// (releasing it); false when pDelegate has none there. A delegate has one
+// record in a list; the search starts at the end, where a stop that
+// gives back a package's layers in the order they were made finds the
+// layer made first among equal touch priorities (each goes before those
+// of its priority made earlier), and nothing moves when it goes.
 template <class Handler, class Delegate>
 bool ccRemoveHandlerOfDelegate(CCArray* pHandlers, Delegate* pDelegate)
 {
-    for (unsigned int i = 0; i < pHandlers->count(); ++i) {
-        Handler* pHandler = static_cast<Handler*>(pHandlers->objectAtIndex(i));
+    for (unsigned int i = pHandlers->count(); i > 0; --i) {
+        Handler* pHandler = static_cast<Handler*>(pHandlers->objectAtIndex(i - 1));
         if (pHandler && pHandler->getDelegate() == pDelegate) {
-            pHandlers->removeObjectAtIndex(i, true);
+            pHandlers->removeObjectAtIndex(i - 1, true);
             return true;
         }
     }

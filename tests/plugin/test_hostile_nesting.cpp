@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 // What a package can nest, or make the engine walk, is bounded: trees
@@ -92,11 +93,19 @@ TEST_F(HostileNestingTest, DeepTreesAreRefusedWhereTheyAreMadeAndLongListsPlay) 
          "  for i = 1, 30 do local e = CCDictionary:create() e:setObject(d, 'one') e:setObject(d, 'two') d = e end\n"
          "  return d:writeToFile('shared.plist') and 'written' or 'not written' end)",
          "would be walked more than 1000000 times"},
+        {"9209", "100,000 layers that take touches and keys",
+         "try(function() local parent = sceneControllerLayer()\n"
+         "  for i = 1, 100000 do local l = CCLayer:create() l:setTouchEnabled(true) l:setKeypadEnabled(true)\n"
+         "    parent:addChild(l) end return 'made' end)",
+         "made"},
     };
     for (const auto& row : rows)
         ASSERT_TRUE(scriptpackage::write(talvoRoot, row.id, std::string(kHelpers) + row.setup)) << row.id;
+    // TALVO_NESTING_ROW=ID plays that row alone (for figures by hand).
+    const char* only = std::getenv("TALVO_NESTING_ROW");
     TalvoWallpaperView* view = makeView();
     for (const auto& row : rows) {
+        if (only && *only && std::string(only) != row.id) continue;
         SCOPED_TRACE(std::string(row.id) + ": " + row.what);
         const auto started = std::chrono::steady_clock::now();
         ASSERT_EQ(show(view, row.id), 1) << all();
@@ -104,6 +113,11 @@ TEST_F(HostileNestingTest, DeepTreesAreRefusedWhereTheyAreMadeAndLongListsPlay) 
         EXPECT_EQ(scenePackage(), row.id);
         EXPECT_NE(result().find(row.expected), std::string::npos) << result();
         step(3);
+        const auto framed = std::chrono::steady_clock::now();
+        if (std::string(row.id) == "9209") {
+            EXPECT_TRUE(logged("CCTouchDispatcher: the dispatcher holds 10000 entries, its limit")) << all();
+            EXPECT_TRUE(logged("CCKeypadDispatcher: the dispatcher holds 10000 entries, its limit")) << all();
+        }
         const auto stopping = std::chrono::steady_clock::now();
         EXPECT_EQ(show(view, "4525"), 1) << all();
         const auto stopped = std::chrono::steady_clock::now();
@@ -111,8 +125,9 @@ TEST_F(HostileNestingTest, DeepTreesAreRefusedWhereTheyAreMadeAndLongListsPlay) 
         step(3);
         EXPECT_GT(presented, frames) << "frames go on after the package went";
         using ms = std::chrono::milliseconds;
-        std::printf("[nesting] %s (%s): start %lld ms, stop %lld ms\n", row.id, row.what,
+        std::printf("[nesting] %s (%s): start %lld ms, first frames %lld ms, stop %lld ms\n", row.id, row.what,
                     static_cast<long long>(std::chrono::duration_cast<ms>(shown - started).count()),
+                    static_cast<long long>(std::chrono::duration_cast<ms>(framed - shown).count()),
                     static_cast<long long>(std::chrono::duration_cast<ms>(stopped - stopping).count()));
     }
     view->release();
