@@ -52,6 +52,11 @@ protected:
 }  // namespace
 
 TEST_F(HostileNestingTest, DeepTreesAreRefusedWhereTheyAreMadeAndLongListsPlay) {
+    // TALVO_NESTING_SPAWN=N sets the spawn's length (for figures by hand).
+    const char* spawnLength = std::getenv("TALVO_NESTING_SPAWN");
+    const std::string spawnSetup = "try(function() sceneControllerLayer():runAction(CCSpawn:create(delays(" +
+                                   std::string(spawnLength && *spawnLength ? spawnLength : "500000") +
+                                   ", 5))) return 'ran' end)";
     const struct {
         const char* id;
         const char* what;
@@ -71,7 +76,7 @@ TEST_F(HostileNestingTest, DeepTreesAreRefusedWhereTheyAreMadeAndLongListsPlay) 
          "  sceneControllerLayer():runAction(c) return 'copied' end)",
          "copied"},
         {"9204", "a spawn of 500,000 actions run",
-         "try(function() sceneControllerLayer():runAction(CCSpawn:create(delays(500000, 5))) return 'ran' end)",
+         spawnSetup.c_str(),
          "ran"},
         {"9205", "200,000 sequences each inside the next, run",
          "try(function() local s = CCDelayTime:create(1)\n"
