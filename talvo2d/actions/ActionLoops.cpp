@@ -5,6 +5,7 @@
 #include "actions/CCActionGrid.h"
 #include "actions/CCActionInterval.h"
 #include "support/InputCheck.h"
+#include "support/NestingLimit.h"
 
 #include <atomic>
 #include <cstddef>
@@ -74,6 +75,28 @@ bool closesActionLoop(CCAction* candidate, CCAction* self, const char* who)
         }
         partsOf(a, todo);
     }
+    return false;
+}
+
+bool nestingRefused(CCAction* self, CCAction* one, CCAction* two, const char* who)
+{
+    unsigned int below = one ? one->m_uNestingDepth : 0;
+    if (two && two->m_uNestingDepth > below) below = two->m_uNestingDepth;
+    const unsigned int depth = below + 1;
+    if (depth > static_cast<unsigned int>(kNestingDepthLimit)) {
+        refuseInputFormat("%s: actions nested deeper than the nesting limit of %d levels; refused", who,
+                          kNestingDepthLimit);
+        return true;
+    }
+    if (self->m_bPartOfAnother && depth > self->m_uNestingDepth) {
+        refuseInputFormat("%s: an action inside another takes no part nested deeper than its own %u level(s) "
+                          "(nesting limit %d); refused",
+                          who, self->m_uNestingDepth, kNestingDepthLimit);
+        return true;
+    }
+    if (!self->m_bPartOfAnother) self->m_uNestingDepth = depth;
+    if (one) one->m_bPartOfAnother = true;
+    if (two) two->m_bPartOfAnother = true;
     return false;
 }
 

@@ -15,6 +15,14 @@ class CCAction;
 // self or runs it at any depth, and refuses (a script error inside a
 // script call, a log line elsewhere) when it does; who names the caller.
 bool closesActionLoop(CCAction* candidate, CCAction* self, const char* who);
+// Actions nest on the stack when they run, are copied or reversed: the
+// parts one and two (two may be null) given to self must keep self within
+// the engine's nesting limit (support/NestingLimit.h). Refuses, naming the
+// limit, when they would not, or when self is already a part of another
+// action and the new parts would make it deeper than it was (what holds
+// it counted its depth then, and cannot be told); otherwise records
+// self's depth and marks the parts as held. who names the caller.
+bool nestingRefused(CCAction* self, CCAction* one, CCAction* two, const char* who);
 // Actions the check has looked at since the process started: a count
 // the tests read to see that building a long chain does not walk it
 // again at every link.

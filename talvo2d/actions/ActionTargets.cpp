@@ -1,8 +1,6 @@
 #include "actions/ActionTargets.h"
 
-#include <algorithm>
 #include <unordered_map>
-#include <vector>
 
 #include "actions/CCAction.h"
 
@@ -10,11 +8,16 @@ NS_CC_BEGIN
 
 namespace {
 
-// Node -> the actions whose slots point at it (an action appears once per
-// slot). Never freed: nodes die during static destruction too.
-std::unordered_map<const CCNode*, std::vector<CCAction*>>& pointers()
+// Node -> the actions whose slots point at it, each with the number of
+// its slots that do. Kept by hash, not in a list: a package can point a
+// great many actions at one node (a spawn of many parts), and each one's
+// change of target must cost the same whatever the count. Never freed:
+// nodes die during static destruction too.
+using ActionSlots = std::unordered_map<CCAction*, unsigned int>;
+
+std::unordered_map<const CCNode*, ActionSlots>& pointers()
 {
-    static auto* map = new std::unordered_map<const CCNode*, std::vector<CCAction*>>();
+    static auto* map = new std::unordered_map<const CCNode*, ActionSlots>();
     return *map;
 }
 
@@ -27,12 +30,12 @@ void actionTargetChanged(CCAction* action, CCNode* from, CCNode* to)
     if (from) {
         auto it = map.find(from);
         if (it != map.end()) {
-            auto at = std::find(it->second.begin(), it->second.end(), action);
-            if (at != it->second.end()) it->second.erase(at);
+            auto at = it->second.find(action);
+            if (at != it->second.end() && --at->second == 0) it->second.erase(at);
             if (it->second.empty()) map.erase(it);
         }
     }
-    if (to) map[to].push_back(action);
+    if (to) ++map[to][action];
 }
 
 void actionTargetDied(CCNode* node)
@@ -40,10 +43,10 @@ void actionTargetDied(CCNode* node)
     auto& map = pointers();
     auto it = map.find(node);
     if (it == map.end()) return;
-    std::vector<CCAction*> actions;
+    ActionSlots actions;
     actions.swap(it->second);
     map.erase(it);
-    for (CCAction* action : actions) action->forgetNode(node);
+    for (const auto& each : actions) each.first->forgetNode(node);
 }
 
 NS_CC_END

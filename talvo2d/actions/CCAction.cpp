@@ -135,6 +135,7 @@ bool CCSpeed::initWithAction(CCActionInterval* pAction, float fSpeed)
         return false;
     }
     if (closesActionLoop(pAction, this, "CCSpeed")) return false;
+    if (nestingRefused(this, pAction, nullptr, "CCSpeed")) return false;
     pAction->retain();
     CC_SAFE_RELEASE(m_pInnerAction);
     m_pInnerAction = pAction;
@@ -195,6 +196,7 @@ CCSpeed* CCSpeed::reverse()
 void CCSpeed::setInnerAction(CCActionInterval* pAction)
 {
     if (closesActionLoop(pAction, this, "CCSpeed")) return;
+    if (pAction && nestingRefused(this, pAction, nullptr, "CCSpeed")) return;
     if (m_pInnerAction != pAction) {
         CC_SAFE_RELEASE(m_pInnerAction);
         m_pInnerAction = pAction;

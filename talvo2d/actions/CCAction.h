@@ -43,6 +43,11 @@ public:
     void forgetNode(CCNode* node);
     inline int getTag(void) { return m_nTag; }
     inline void setTag(int nTag) { m_nTag = nTag; }
+    // Levels of actions inside this one (0 for one that runs no other),
+    // and whether it has been given to another as a part: both kept by
+    // the nesting check (see ActionLoops.h).
+    inline unsigned int getNestingDepth(void) const { return m_uNestingDepth; }
+    inline bool isPartOfAnother(void) const { return m_bPartOfAnother; }
 
     static CCAction* create();
 
@@ -50,6 +55,11 @@ protected:
     CCNode* m_pOriginalTarget;
     CCNode* m_pTarget;
     int m_nTag;
+
+private:
+    friend bool nestingRefused(CCAction*, CCAction*, CCAction*, const char*);
+    unsigned int m_uNestingDepth = 0;
+    bool m_bPartOfAnother = false;
 };
 
 // An action with a length in seconds (0 for the instant ones) that can

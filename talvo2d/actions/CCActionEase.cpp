@@ -51,6 +51,7 @@ bool CCActionEase::initWithAction(CCActionInterval* pAction)
         return false;
     }
     if (closesActionLoop(pAction, this, "CCActionEase")) return false;
+    if (nestingRefused(this, pAction, nullptr, "CCActionEase")) return false;
     if (!CCActionInterval::initWithDuration(pAction->getDuration())) return false;
     pAction->retain();
     CC_SAFE_RELEASE(m_pInner);

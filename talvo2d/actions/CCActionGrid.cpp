@@ -215,6 +215,7 @@ bool initWrapper(CCActionInterval* self, CCActionInterval*& other, float& rate, 
         return false;
     }
     if (closesActionLoop(interval, self, who)) return false;
+    if (nestingRefused(self, interval, nullptr, who)) return false;
     if (!self->CCActionInterval::initWithDuration(duration)) return false;
     rate = 1;
     interval->retain();

@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <vector>
 
 #include "actions/ActionCopy.h"
 #include "actions/ActionLoops.h"
@@ -45,16 +46,40 @@ T* chainList(CCFiniteTimeAction* first, va_list args)
     return static_cast<T*>(chain);
 }
 
+// A list longer than this is paired up instead, neighbour with
+// neighbour, level by level: the same actions in the same order, nested
+// only as deep as the list's length in bits, where a chain from the left
+// would nest once per action (and a long one past the nesting limit).
+const unsigned int kLeftChainLength = 64;
+
 template <class T>
 T* chainArray(CCArray* actions)
 {
     if (!actions || actions->count() == 0) return nullptr;
     CCFiniteTimeAction* chain = dynamic_cast<CCFiniteTimeAction*>(actions->objectAtIndex(0));
     if (actions->count() == 1) return T::createWithTwoActions(chain, ExtraAction::create());
-    for (unsigned int i = 1; i < actions->count() && chain; ++i) {
-        chain = T::createWithTwoActions(chain, dynamic_cast<CCFiniteTimeAction*>(actions->objectAtIndex(i)));
+    if (actions->count() <= kLeftChainLength) {
+        for (unsigned int i = 1; i < actions->count() && chain; ++i) {
+            chain = T::createWithTwoActions(chain, dynamic_cast<CCFiniteTimeAction*>(actions->objectAtIndex(i)));
+        }
+        return static_cast<T*>(chain);
     }
-    return static_cast<T*>(chain);
+    std::vector<CCFiniteTimeAction*> level;
+    level.reserve(actions->count());
+    for (unsigned int i = 0; i < actions->count(); ++i)
+        level.push_back(dynamic_cast<CCFiniteTimeAction*>(actions->objectAtIndex(i)));
+    while (level.size() > 1) {
+        std::vector<CCFiniteTimeAction*> pairs;
+        pairs.reserve(level.size() / 2 + 1);
+        for (size_t i = 0; i + 1 < level.size(); i += 2) {
+            CCFiniteTimeAction* pair = T::createWithTwoActions(level[i], level[i + 1]);
+            if (!pair) return nullptr;
+            pairs.push_back(pair);
+        }
+        if (level.size() % 2 == 1) pairs.push_back(level.back());
+        level.swap(pairs);
+    }
+    return static_cast<T*>(level.front());
 }
 
 CCRGBAProtocol* colourTarget(CCNode* target)
@@ -213,6 +238,7 @@ bool CCSequence::setParts(CCFiniteTimeAction* pActionOne, CCFiniteTimeAction* pA
     if (checkLoops &&
         (closesActionLoop(pActionOne, this, "CCSequence") || closesActionLoop(pActionTwo, this, "CCSequence")))
         return false;
+    if (nestingRefused(this, pActionOne, pActionTwo, "CCSequence")) return false;
     CCActionInterval::initWithDuration(pActionOne->getDuration() + pActionTwo->getDuration());
     pActionOne->retain();
     pActionTwo->retain();
@@ -229,8 +255,9 @@ CCObject* CCSequence::copyWithZone(CCZone* pZone)
     CCSequence* pCopy = copyTargetOf<CCSequence>(pZone, pNewZone);
     CCActionInterval::copyWithZone(pZone);
     if (m_pActions[0] && m_pActions[1]) {
-        pCopy->initWithTwoActions(static_cast<CCFiniteTimeAction*>(m_pActions[0]->copy()->autorelease()),
-                                  static_cast<CCFiniteTimeAction*>(m_pActions[1]->copy()->autorelease()));
+        // Fresh copies cannot run the copy they are given to: no loop to look for.
+        pCopy->setParts(static_cast<CCFiniteTimeAction*>(m_pActions[0]->copy()->autorelease()),
+                        static_cast<CCFiniteTimeAction*>(m_pActions[1]->copy()->autorelease()), false);
     }
     CC_SAFE_DELETE(pNewZone);
     return pCopy;
@@ -314,6 +341,7 @@ bool CCRepeat::initWithAction(CCFiniteTimeAction* pAction, unsigned int times)
         return false;
     }
     if (closesActionLoop(pAction, this, "CCRepeat")) return false;
+    if (nestingRefused(this, pAction, nullptr, "CCRepeat")) return false;
     // A count of 0 would wrap (the count less one for an instant action)
     // to about four billion turns in one frame.
     if (times < 1) {
@@ -406,6 +434,7 @@ CCActionInterval* CCRepeat::reverse(void)
 void CCRepeat::setInnerAction(CCFiniteTimeAction* pAction)
 {
     if (closesActionLoop(pAction, this, "CCRepeat")) return;
+    if (pAction && nestingRefused(this, pAction, nullptr, "CCRepeat")) return;
     if (m_pInnerAction != pAction) {
         CC_SAFE_RETAIN(pAction);
         CC_SAFE_RELEASE(m_pInnerAction);
@@ -432,6 +461,7 @@ bool CCRepeatForever::initWithAction(CCActionInterval* pAction)
         return false;
     }
     if (closesActionLoop(pAction, this, "CCRepeatForever")) return false;
+    if (nestingRefused(this, pAction, nullptr, "CCRepeatForever")) return false;
     pAction->retain();
     CC_SAFE_RELEASE(m_pInnerAction);
     m_pInnerAction = pAction;
@@ -484,6 +514,7 @@ CCActionInterval* CCRepeatForever::reverse()
 void CCRepeatForever::setInnerAction(CCActionInterval* pAction)
 {
     if (closesActionLoop(pAction, this, "CCRepeatForever")) return;
+    if (pAction && nestingRefused(this, pAction, nullptr, "CCRepeatForever")) return;
     if (m_pInnerAction != pAction) {
         CC_SAFE_RELEASE(m_pInnerAction);
         m_pInnerAction = pAction;
@@ -541,6 +572,7 @@ bool CCSpawn::setParts(CCFiniteTimeAction* pAction1, CCFiniteTimeAction* pAction
     } else if (d1 < d2) {
         one = CCSequence::createWithTwoActions(pAction1, CCDelayTime::create(d2 - d1));
     }
+    if (!one || !two || nestingRefused(this, one, two, "CCSpawn")) return false;
     one->retain();
     two->retain();
     CC_SAFE_RELEASE(m_pOne);
@@ -556,8 +588,9 @@ CCObject* CCSpawn::copyWithZone(CCZone* pZone)
     CCSpawn* pCopy = copyTargetOf<CCSpawn>(pZone, pNewZone);
     CCActionInterval::copyWithZone(pZone);
     if (m_pOne && m_pTwo) {
-        pCopy->initWithTwoActions(static_cast<CCFiniteTimeAction*>(m_pOne->copy()->autorelease()),
-                                  static_cast<CCFiniteTimeAction*>(m_pTwo->copy()->autorelease()));
+        // Fresh copies cannot run the copy they are given to: no loop to look for.
+        pCopy->setParts(static_cast<CCFiniteTimeAction*>(m_pOne->copy()->autorelease()),
+                        static_cast<CCFiniteTimeAction*>(m_pTwo->copy()->autorelease()), false);
     }
     CC_SAFE_DELETE(pNewZone);
     return pCopy;
@@ -1420,6 +1453,7 @@ bool CCReverseTime::initWithAction(CCFiniteTimeAction* pAction)
         return false;
     }
     if (closesActionLoop(pAction, this, "CCReverseTime")) return false;
+    if (nestingRefused(this, pAction, nullptr, "CCReverseTime")) return false;
     if (pAction == m_pOther) {
         refuseInput("CCReverseTime: the action is already the one played backwards");
         return false;
@@ -1696,6 +1730,7 @@ bool CCTargetedAction::initWithTarget(CCNode* pTarget, CCFiniteTimeAction* pActi
         return false;
     }
     if (closesActionLoop(pAction, this, "CCTargetedAction")) return false;
+    if (nestingRefused(this, pAction, nullptr, "CCTargetedAction")) return false;
     if (!CCActionInterval::initWithDuration(pAction->getDuration())) return false;
     CC_SAFE_RETAIN(pTarget);
     CC_SAFE_RELEASE(m_pForcedTarget);

@@ -3,6 +3,8 @@
 #include "platform/DebugTrace.h"
 
 #include <cmath>
+#include <utility>
+#include <vector>
 #include <typeinfo>
 
 #include "CCCamera.h"
@@ -13,6 +15,7 @@
 #include "cocoa/CCString.h"
 #include "effects/CCGrid.h"
 #include "support/InputCheck.h"
+#include "support/NestingLimit.h"
 #include "kmath/kmath.h"
 #include "script_support/CCScriptSupport.h"
 #include "shaders/CCGLProgram.h"
@@ -411,6 +414,25 @@ CCNode* CCNode::getChildByTag(int aTag)
     return nullptr;
 }
 
+unsigned int CCNode::nestingHeightOf(CCNode* node)
+{
+    // Counted on a stack of its own, each node once: the tree may be as
+    // deep as an earlier count allowed, and is counted again only when
+    // the bound kept would refuse.
+    unsigned int height = 0;
+    std::vector<std::pair<CCNode*, unsigned int>> todo{{node, 0}};
+    while (!todo.empty()) {
+        const auto at = todo.back();
+        todo.pop_back();
+        if (at.second > height) height = at.second;
+        CCArray* children = at.first->m_pChildren;
+        for (unsigned int i = 0; children && i < children->count(); ++i) {
+            todo.emplace_back(static_cast<CCNode*>(children->objectAtIndex(i)), at.second + 1);
+        }
+    }
+    return height;
+}
+
 void CCNode::addChild(CCNode* child, int zOrder, int tag)
 {
     CCAssert(child != nullptr, "Argument must be non-nil");
@@ -420,10 +442,20 @@ void CCNode::addChild(CCNode* child, int zOrder, int tag)
         return;
     }
     // A node inside its own subtree would make every walk of the tree
-    // endless.
+    // endless; one nested past the limit would not fit the stack.
+    unsigned int depth = 0;
     for (CCNode* above = this; above; above = above->m_pParent) {
         if (above == child) {
             refuseInput("addChild: the child is this node or one of its parents; refused");
+            return;
+        }
+        ++depth;
+    }
+    if (depth + 1 + child->m_uNestingHeight > static_cast<unsigned int>(kNestingDepthLimit)) {
+        child->m_uNestingHeight = nestingHeightOf(child);
+        if (depth + 1 + child->m_uNestingHeight > static_cast<unsigned int>(kNestingDepthLimit)) {
+            refuseInputFormat("addChild: nodes nested deeper than the nesting limit of %d levels; refused",
+                              kNestingDepthLimit);
             return;
         }
     }
@@ -435,6 +467,10 @@ void CCNode::addChild(CCNode* child, int zOrder, int tag)
     insertChild(child, zOrder);
     child->m_nTag = tag;
     child->setParent(this);
+    unsigned int height = child->m_uNestingHeight + 1;
+    for (CCNode* above = this; above && above->m_uNestingHeight < height; above = above->m_pParent, ++height) {
+        above->m_uNestingHeight = height;
+    }
     child->setOrderOfArrival(s_globalOrderOfArrival++);
 
     if (m_bRunning) {

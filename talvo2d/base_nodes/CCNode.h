@@ -222,6 +222,7 @@ public:
 
 private:
     void childrenAlloc(void);
+    static unsigned int nestingHeightOf(CCNode* node);
     void insertChild(CCNode* child, int z);
     void detachChild(CCNode* child, bool doCleanup);
     void sendNodeEvent(int event);
@@ -249,6 +250,9 @@ protected:
     int m_nTag;
     void* m_pUserData;
     CCObject* m_pUserObject;
+    // Levels of children below this node as last counted (a bound from
+    // above once children go), for the nesting limit.
+    unsigned int m_uNestingHeight = 0;
     CCGLProgram* m_pShaderProgram;
     ccGLServerState m_eGLServerState;
     unsigned int m_uOrderOfArrival;

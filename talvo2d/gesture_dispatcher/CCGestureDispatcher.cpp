@@ -28,15 +28,18 @@ void CCGestureDispatcher::removeDelegate(CCGestureDelegate* pDelegate)
 
 void CCGestureDispatcher::forceAddDelegate(CCGestureDelegate* pDelegate)
 {
+    if (!ccDispatcherHasRoom(m_pDelegates, m_bFullSaid, "CCGestureDispatcher")) return;
     CCGestureHandler* pHandler = CCGestureHandler::handlerWithDelegate(pDelegate);
     if (pHandler) {
         m_pDelegates->addObject(pHandler);
+        m_index.note(pDelegate);
     }
 }
 
 void CCGestureDispatcher::forceRemoveDelegate(CCGestureDelegate* pDelegate)
 {
-    ccRemoveHandlerOfDelegate<CCGestureHandler>(m_pDelegates, pDelegate);
+    if (!m_index.mayHold(pDelegate, {m_pDelegates})) return;
+    if (ccRemoveHandlerOfDelegate<CCGestureHandler>(m_pDelegates, pDelegate)) m_index.forget(pDelegate);
 }
 
 void CCGestureDispatcher::dispatchGesture(ccGestureMSGType type, CCPoint point1, CCPoint point2,

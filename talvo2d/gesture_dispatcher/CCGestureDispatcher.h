@@ -8,6 +8,7 @@
 NS_CC_BEGIN
 
 class CCArray;
+class CCGestureHandler;
 
 // Passes every gesture it receives to all registered delegates in
 // registration order. Registrations made during a dispatch wait until
@@ -35,6 +36,9 @@ protected:
     CCArray* m_pDelegates;
     // m_bLocked while a dispatch runs, and what it queued.
     DelegateChangeQueue<CCGestureDelegate, CCGestureDelegate> m_queue;
+    // The list was found full (and said so) since it last had room.
+    bool m_bFullSaid = false;
+    DelegateIndex<CCGestureHandler, CCGestureDelegate> m_index;
 };
 
 NS_CC_END

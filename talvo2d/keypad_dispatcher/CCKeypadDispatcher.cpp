@@ -27,15 +27,18 @@ void CCKeypadDispatcher::removeDelegate(CCKeypadDelegate* pDelegate)
 
 void CCKeypadDispatcher::forceAddDelegate(CCKeypadDelegate* pDelegate)
 {
+    if (!ccDispatcherHasRoom(m_pDelegates, m_bFullSaid, "CCKeypadDispatcher")) return;
     CCKeypadHandler* pHandler = CCKeypadHandler::handlerWithDelegate(pDelegate);
     if (pHandler) {
         m_pDelegates->addObject(pHandler);
+        m_index.note(pDelegate);
     }
 }
 
 void CCKeypadDispatcher::forceRemoveDelegate(CCKeypadDelegate* pDelegate)
 {
-    ccRemoveHandlerOfDelegate<CCKeypadHandler>(m_pDelegates, pDelegate);
+    if (!m_index.mayHold(pDelegate, {m_pDelegates})) return;
+    if (ccRemoveHandlerOfDelegate<CCKeypadHandler>(m_pDelegates, pDelegate)) m_index.forget(pDelegate);
 }
 
 bool CCKeypadDispatcher::dispatchKeypadMSG(ccKeypadMSGType nMsgType)

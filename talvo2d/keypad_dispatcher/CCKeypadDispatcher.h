@@ -8,6 +8,7 @@
 NS_CC_BEGIN
 
 class CCArray;
+class CCKeypadHandler;
 
 typedef int ccKeypadMSGType;
 
@@ -35,6 +36,9 @@ protected:
     CCArray* m_pDelegates;
     // m_bLocked while a dispatch runs, and what it queued.
     DelegateChangeQueue<CCKeypadDelegate, CCKeypadDelegate> m_queue;
+    // The list was found full (and said so) since it last had room.
+    bool m_bFullSaid = false;
+    DelegateIndex<CCKeypadHandler, CCKeypadDelegate> m_index;
 };
 
 NS_CC_END

@@ -4,6 +4,10 @@
 #include "cocoa/CCArray.h"
 #include "cocoa/CCObject.h"
 #include "cocoa/ccCArray.h"
+#include "platform/CCCommon.h"
+
+#include <initializer_list>
+#include <unordered_map>
 
 NS_CC_BEGIN
 
@@ -150,15 +154,94 @@ private:
     static CCObject* objectOf(Added* pAdded) { return dynamic_cast<CCObject*>(pAdded); }
 };
 
-// Removes the first record in pHandlers whose delegate is pDelegate
-// (releasing it); false when pDelegate has none there.
+// A dispatcher's list is kept in delivery order, and an entry is added
+// or removed by its place in it: each costs up to the length of the list.
+// A package that registers without end (a layer per touch it may take)
+// would make that quadratic, in its first frame and its stop; so a list
+// takes no more than this many entries, far more than a screen has
+// places to touch.
+enum { kDispatcherEntryLimit = 10000 };
+
+// Whether pHandlers has room for one more entry. When it has not, says so
+// once (who names the dispatcher) until it has room again; the caller
+// then refuses the registration. A log line, not a script error: the
+// registration is asked for from inside the engine's own walks (a layer
+// entering the scene).
+inline bool ccDispatcherHasRoom(CCArray* pHandlers, bool& said, const char* who)
+{
+    if (pHandlers->count() < static_cast<unsigned int>(kDispatcherEntryLimit)) {
+        said = false;
+        return true;
+    }
+    if (!said) {
+        CCLog("%s: the dispatcher holds %d entries, its limit; further registrations are refused", who,
+              kDispatcherEntryLimit);
+        said = true;
+    }
+    return false;
+}
+
+// Which delegates a dispatcher's lists hold, by hash: the removal of a
+// delegate they do not hold (its registration was refused, or never
+// made) is answered at once instead of by reading a whole list. The lists
+// are also edited from outside (the host puts back the handlers it kept
+// while a package played): when the entries counted here differ from
+// the lists' own count, the index is made again from the lists.
+template <class Handler, class Delegate>
+class DelegateIndex {
+public:
+    void note(Delegate* pDelegate)
+    {
+        ++m_held[pDelegate];
+        ++m_count;
+    }
+    void forget(Delegate* pDelegate)
+    {
+        auto it = m_held.find(pDelegate);
+        if (it == m_held.end()) return;
+        if (--it->second == 0) m_held.erase(it);
+        --m_count;
+    }
+    void clear()
+    {
+        m_held.clear();
+        m_count = 0;
+    }
+    bool mayHold(Delegate* pDelegate, std::initializer_list<CCArray*> lists)
+    {
+        size_t total = 0;
+        for (CCArray* list : lists) total += list ? list->count() : 0;
+        if (total != m_count) {
+            clear();
+            for (CCArray* list : lists) {
+                for (unsigned int i = 0; list && i < list->count(); ++i) {
+                    Handler* pHandler = static_cast<Handler*>(list->objectAtIndex(i));
+                    if (pHandler) note(pHandler->getDelegate());
+                }
+            }
+            m_count = total;
+        }
+        return m_held.count(pDelegate) != 0;
+    }
+
+private:
+    std::unordered_map<Delegate*, unsigned int> m_held;
+    size_t m_count = 0;
+};
+
+// Removes the last record in pHandlers whose delegate is pDelegate
+// (releasing it); false when pDelegate has none there. A delegate has one
+// record in a list; the search starts at the end, where a stop that
+// gives back a package's layers in the order they were made finds the
+// layer made first among equal touch priorities (each goes before those
+// of its priority made earlier), and nothing moves when it goes.
 template <class Handler, class Delegate>
 bool ccRemoveHandlerOfDelegate(CCArray* pHandlers, Delegate* pDelegate)
 {
-    for (unsigned int i = 0; i < pHandlers->count(); ++i) {
-        Handler* pHandler = static_cast<Handler*>(pHandlers->objectAtIndex(i));
+    for (unsigned int i = pHandlers->count(); i > 0; --i) {
+        Handler* pHandler = static_cast<Handler*>(pHandlers->objectAtIndex(i - 1));
         if (pHandler && pHandler->getDelegate() == pDelegate) {
-            pHandlers->removeObjectAtIndex(i, true);
+            pHandlers->removeObjectAtIndex(i - 1, true);
             return true;
         }
     }

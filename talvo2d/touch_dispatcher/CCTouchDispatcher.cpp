@@ -47,6 +47,7 @@ bool CCTouchDispatcher::init()
     m_bDispatchEvents = true;
     m_pTargetedHandlers = new CCArray(8);
     m_pStandardHandlers = new CCArray(4);
+    m_index.clear();
     m_bToQuit = false;
     for (int i = 0; i < static_cast<int>(kCCTouchPhaseCount); ++i) {
         m_sHandlerHelperData[i].m_type = i;
@@ -56,6 +57,7 @@ bool CCTouchDispatcher::init()
 
 void CCTouchDispatcher::forceAddHandler(CCTouchHandler* pHandler, CCArray* pArray)
 {
+    if (!ccDispatcherHasRoom(pArray, m_bFullSaid, "CCTouchDispatcher")) return;
     unsigned int u = 0;
     for (unsigned int i = 0; i < pArray->count(); ++i) {
         CCTouchHandler* h = static_cast<CCTouchHandler*>(pArray->objectAtIndex(i));
@@ -71,6 +73,7 @@ void CCTouchDispatcher::forceAddHandler(CCTouchHandler* pHandler, CCArray* pArra
         }
     }
     pArray->insertObject(pHandler, u);
+    m_index.note(pHandler->getDelegate());
 }
 
 void CCTouchDispatcher::addHandler(CCTouchHandler* pHandler, CCArray* pArray)
@@ -105,8 +108,9 @@ void CCTouchDispatcher::addTargetedDelegate(CCTouchDelegate* pDelegate, int nPri
 
 void CCTouchDispatcher::forceRemoveDelegate(CCTouchDelegate* pDelegate)
 {
-    ccRemoveHandlerOfDelegate<CCTouchHandler>(m_pStandardHandlers, pDelegate);
-    ccRemoveHandlerOfDelegate<CCTouchHandler>(m_pTargetedHandlers, pDelegate);
+    if (!m_index.mayHold(pDelegate, {m_pStandardHandlers, m_pTargetedHandlers})) return;
+    if (ccRemoveHandlerOfDelegate<CCTouchHandler>(m_pStandardHandlers, pDelegate)) m_index.forget(pDelegate);
+    if (ccRemoveHandlerOfDelegate<CCTouchHandler>(m_pTargetedHandlers, pDelegate)) m_index.forget(pDelegate);
 }
 
 void CCTouchDispatcher::removeDelegate(CCTouchDelegate* pDelegate)
@@ -129,6 +133,7 @@ void CCTouchDispatcher::forceRemoveAllDelegates()
 {
     m_pStandardHandlers->removeAllObjects();
     m_pTargetedHandlers->removeAllObjects();
+    m_index.clear();
 }
 
 void CCTouchDispatcher::removeAllDelegates()

@@ -79,6 +79,9 @@ protected:
     // after the queued removals and additions.
     bool m_bToQuit;
     bool m_bDispatchEvents;
+    // A list was found full (and said so) since it last had room.
+    bool m_bFullSaid = false;
+    DelegateIndex<CCTouchHandler, CCTouchDelegate> m_index;
     ccTouchHandlerHelperData m_sHandlerHelperData[kCCTouchPhaseCount];
 };
 

@@ -1,0 +1,169 @@
+// How deep actions and nodes may nest, and what long flat lists become.
+#include "ActionTestSupport.h"
+
+#include "actions/CCActionManager.h"
+#include "base_nodes/CCNode.h"
+#include "cocoa/CCArray.h"
+#include "support/NestingLimit.h"
+
+using namespace talvo2d;
+using namespace actiontest;
+
+namespace {
+
+using NestingTest = ActionTest;
+
+// A delay nested `levels` levels deep in sequences, each made of the one
+// before and another delay.
+CCFiniteTimeAction* nestedSequences(int levels)
+{
+    CCFiniteTimeAction* s = CCDelayTime::create(1);
+    for (int i = 0; i < levels && s; ++i) s = CCSequence::createWithTwoActions(s, CCDelayTime::create(1));
+    return s;
+}
+
+}  // namespace
+
+// A list far longer than any package's plays in order, and the tree made
+// of it is as deep as the list's length in bits: stepping it, copying it
+// and running the copy stay shallow on the stack.
+TEST_F(NestingTest, ALongListPlaysInOrderWithoutNestingDeep)
+{
+    // Twenty times the nesting limit: chained from the left it would be
+    // refused.
+    const int n = 20 * kNestingDepthLimit;
+    for (int kind = 0; kind < 2; ++kind) {
+        SCOPED_TRACE(kind == 0 ? "sequence" : "spawn");
+        // A sequence of steps of one point each; a spawn of delays of
+        // one to seven thousandths.
+        CCArray* list = CCArray::createWithCapacity(n);
+        for (int i = 0; i < n; ++i) {
+            list->addObject(kind == 0 ? static_cast<CCAction*>(CCMoveBy::create(0.001f, CCPoint(1, 0)))
+                                      : static_cast<CCAction*>(CCDelayTime::create(0.001f * float(1 + i % 7))));
+        }
+        CCActionInterval* made = kind == 0 ? static_cast<CCActionInterval*>(CCSequence::create(list))
+                                           : static_cast<CCActionInterval*>(CCSpawn::create(list));
+        ASSERT_NE(made, nullptr);
+        // Fifteen levels of pairs (a spawn pads the shorter of two parts
+        // with a delay, a level more each).
+        const unsigned int depth = kind == 0 ? 15u : 30u;
+        EXPECT_LE(made->getNestingDepth(), depth);
+        CCActionInterval* copy = static_cast<CCActionInterval*>(made->copy());
+        copy->autorelease();
+        EXPECT_LE(copy->getNestingDepth(), depth);
+        for (CCActionInterval* action : {made, copy}) {
+            CCNode* node = CCNode::create();
+            action->startWithTarget(node);
+            action->step(0);
+            int steps = 0;
+            while (!action->isDone() && steps < 100) {
+                action->step(kind == 0 ? 7.0f : 0.002f);
+                ++steps;
+            }
+            action->stop();
+            EXPECT_TRUE(action->isDone());
+            if (kind == 0) EXPECT_EQ(node->getPositionX(), float(n)) << "every step, in order";
+            else EXPECT_FLOAT_EQ(action->getDuration(), 0.007f);
+        }
+    }
+}
+
+// Actions nest up to the limit, and no deeper, however they are made: a
+// sequence, a repeat or an ease of a part at the limit is refused with a
+// line that names the limit.
+TEST_F(NestingTest, ActionsNestUpToTheLimitAndNoDeeper)
+{
+    talvotest::LogCapture log;
+    CCFiniteTimeAction* atLimit = nestedSequences(kNestingDepthLimit - 1);
+    ASSERT_NE(atLimit, nullptr);
+    EXPECT_EQ(atLimit->getNestingDepth(), unsigned(kNestingDepthLimit - 1));
+    CCFiniteTimeAction* deepest = CCRepeat::create(atLimit, 2);
+    ASSERT_NE(deepest, nullptr) << log.all();
+    EXPECT_EQ(deepest->getNestingDepth(), unsigned(kNestingDepthLimit));
+    EXPECT_EQ(CCSequence::createWithTwoActions(deepest, CCDelayTime::create(1)), nullptr);
+    EXPECT_EQ(CCRepeat::create(deepest, 2), nullptr);
+    EXPECT_EQ(CCEaseIn::create(static_cast<CCActionInterval*>(deepest), 2), nullptr);
+    EXPECT_EQ(CCSpeed::create(static_cast<CCActionInterval*>(deepest), 2), nullptr);
+    EXPECT_TRUE(log.contains("actions nested deeper than the nesting limit of 1000 levels; refused")) << log.all();
+
+    // The deepest allowed runs, is copied and is reversed.
+    CCNode* node = CCNode::create();
+    CCActionManager* manager = new CCActionManager();
+    manager->addAction(deepest, node, false);
+    for (int i = 0; i < 10; ++i) manager->update(0.5f);
+    CCObject* copy = deepest->copy();
+    EXPECT_NE(copy, nullptr);
+    CC_SAFE_RELEASE(copy);
+    EXPECT_NE(static_cast<CCActionInterval*>(deepest)->reverse(), nullptr);
+    manager->release();
+}
+
+// An action already inside another keeps the depth that other counted:
+// a new part that would make it deeper is refused; one no deeper is taken.
+TEST_F(NestingTest, APartTakesNoDeeperInnerActionLater)
+{
+    talvotest::LogCapture log;
+    CCSequence* holder = CCSequence::createWithTwoActions(CCDelayTime::create(1), CCDelayTime::create(1));
+    CCRepeat* repeat = CCRepeat::create(CCDelayTime::create(1), 3);
+    ASSERT_TRUE(holder && repeat);
+    CCSequence* outer = CCSequence::createWithTwoActions(repeat, CCDelayTime::create(1));
+    ASSERT_NE(outer, nullptr);
+    repeat->setInnerAction(holder);
+    EXPECT_NE(repeat->getInnerAction(), holder);
+    EXPECT_TRUE(log.contains("no part nested deeper than its own 1 level(s)")) << log.all();
+    CCDelayTime* plain = CCDelayTime::create(2);
+    repeat->setInnerAction(plain);
+    EXPECT_EQ(repeat->getInnerAction(), plain);
+    EXPECT_EQ(outer->getNestingDepth(), 2u);
+}
+
+// Nodes nest up to the limit counted from the root of the tree they join,
+// whichever way the tree is built; a child whose own subtree would reach
+// past it is refused, and is taken once its subtree is shorter.
+TEST_F(NestingTest, NodesNestUpToTheLimitAndNoDeeper)
+{
+    talvotest::LogCapture log;
+    // Downwards: each new node below the last.
+    CCNode* root = CCNode::create();
+    CCNode* last = root;
+    int levels = 1;
+    for (int i = 0; i < 2 * kNestingDepthLimit; ++i) {
+        CCNode* n = CCNode::create();
+        last->addChild(n);
+        if (n->getParent() != last) break;
+        last = n;
+        ++levels;
+    }
+    EXPECT_EQ(levels, kNestingDepthLimit);
+    EXPECT_TRUE(log.contains("addChild: nodes nested deeper than the nesting limit of 1000 levels; refused"))
+        << log.all();
+
+    // Upwards: each new node above the tree made so far.
+    CCNode* top = CCNode::create();
+    levels = 1;
+    for (int i = 0; i < 2 * kNestingDepthLimit; ++i) {
+        CCNode* n = CCNode::create();
+        n->addChild(top);
+        if (top->getParent() != n) break;
+        top = n;
+        ++levels;
+    }
+    EXPECT_EQ(levels, kNestingDepthLimit);
+
+    // A subtree too deep to join, then cut short, joins.
+    CCNode* holder = CCNode::create();
+    CCNode* tall = root->getChildren() ? static_cast<CCNode*>(root->getChildren()->objectAtIndex(0)) : nullptr;
+    ASSERT_NE(tall, nullptr);
+    root->removeChild(tall, true);
+    CCNode* base = CCNode::create();
+    holder->addChild(base);
+    base->addChild(tall);
+    EXPECT_EQ(tall->getParent(), nullptr) << "a subtree of 999 levels below two";
+    CCNode* cut = tall;
+    for (int i = 0; i < 10; ++i) cut = static_cast<CCNode*>(cut->getChildren()->objectAtIndex(0));
+    cut->removeAllChildrenWithCleanup(true);
+    base->addChild(tall);
+    EXPECT_EQ(tall->getParent(), base);
+    root->addChild(holder);
+    EXPECT_EQ(holder->getParent(), root);
+}
