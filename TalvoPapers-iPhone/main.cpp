@@ -79,6 +79,8 @@ namespace {
 // host gives when it has no GL or no display, so that scripts read both
 // alike.
 constexpr int kExitNoWindow = 3;
+// A device root that cannot be made: the host's exit code for it.
+constexpr int kExitDeviceRoot = 5;
 
 // One scenario line, split into words, with its number in the file.
 struct ScenarioLine {
@@ -583,6 +585,8 @@ int main(int argc, char** argv) {
             return 2;
         }
         if (a == "--device-root") {
+            // An empty name would quietly be the default root.
+            if (!*argv[i + 1]) return refuse("--device-root wants a folder, not an empty name");
             sdk::setDeviceRoot(argv[++i]);
             deviceRootGiven = true;
         } else if (a == "--settings") o.settingsFile = argv[++i];
@@ -606,8 +610,11 @@ int main(int argc, char** argv) {
     const std::string root = sdk::deviceRoot();
     if (std::filesystem::exists(root, ec) && !std::filesystem::is_directory(root, ec))
         return refuse("the device root " + root + " is not a folder");
-    if (deviceRootGiven && !std::filesystem::create_directories(root, ec) && ec)
-        return refuse("the device root " + root + " cannot be made: " + ec.message());
+    if (deviceRootGiven && !std::filesystem::create_directories(root, ec) && ec) {
+        std::fprintf(stderr, "TalvoPapers-iPhone: the device root %s cannot be used: %s (exit code %d)\n",
+                     root.c_str(), ec.message().c_str(), kExitDeviceRoot);
+        return kExitDeviceRoot;
+    }
     if (o.outDir.empty()) return refuse("--out wants a folder, not an empty name");
     if (!o.windowShot.empty() && !o.window) return refuse("--window-shot needs --window (it reads the window back)");
     if (!o.language.empty()) {
