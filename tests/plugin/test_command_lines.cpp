@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <ostream>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 
 // The project's programs answer their command lines alike: --help prints
@@ -52,6 +53,9 @@ void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.name; }
 
 class CommandLine : public ::testing::TestWithParam<CommandCase> {};
 
+// What the shell ended with, for a failure's message.
+int exitStatus(const talvotest::Run& r) { return WIFEXITED(r.status) ? WEXITSTATUS(r.status) : -1; }
+
 std::string replaced(std::string text, const std::string& what, const std::string& with) {
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
         text.replace(at, what.size(), with);
@@ -83,7 +87,7 @@ TEST_P(CommandLine, AnswersAsDocumented) {
     // screen, and a frames folder an earlier run wrote into.
     ASSERT_TRUE(talvotest::writeAll(dir + "/past.scenario", "1 lock\n400 unlock\n"));
     ASSERT_TRUE(talvotest::writeAll(dir + "/offscreen.scenario", "1 touch-began 400 10\n"));
-    ASSERT_TRUE(talvotest::writeAll(dir + "/late.scenario", "1 lock\n30 unlock\n"));
+    ASSERT_TRUE(talvotest::writeAll(dir + "/late.scenario", "1 lock\n60 unlock\n"));
     ASSERT_TRUE(talvotest::writeAll(dir + "/reused/frame-0007.png", "an earlier run's\n"));
     // The application's scenarios: a word that is no number, a misspelt step.
     ASSERT_TRUE(talvotest::writeAll(dir + "/tap.scenario", "# taps\nwait-idle\ntap abc 3\n"));
@@ -99,7 +103,7 @@ TEST_P(CommandLine, AnswersAsDocumented) {
                                 replaced(c.env, "{dir}", quoted) + " " + talvotest::shellQuoted(c.program) + " " +
                                 replaced(c.args, "{dir}", quoted);
     const talvotest::Run r = talvotest::runProgram(command, dir + "/log.txt");
-    EXPECT_TRUE(r.exitedWith(c.exitCode)) << command << "\n" << r.log;
+    EXPECT_TRUE(r.exitedWith(c.exitCode)) << command << "\n" << r.log << "exit status " << exitStatus(r);
     EXPECT_NE(r.log.find(replaced(c.shown, "{dir}", dir)), std::string::npos) << command << "\n" << r.log;
 }
 
@@ -368,7 +372,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "--device-root {dir}/device --check --real-time", 0,
                     "(frames: none; clock: real)\nwrites-frames=no\nclock=real\n"},
         CommandCase{"SpringboardRealTimeWaitsForItsLastStep", TALVO_SPRINGBOARD,
-                    "--device-root {dir}/device --real-time --frames 2 --scenario {dir}/late.scenario", 0,
+                    "--device-root {dir}/device --real-time --frames 1 --scenario {dir}/late.scenario", 0,
                     "springboard: scenario unlock"},
         CommandCase{"SpringboardOutHoldsOneRunsFrames", TALVO_SPRINGBOARD,
                     "--device-root {dir}/device --frames 1 --out {dir}/reused", 0,
@@ -440,7 +444,7 @@ TEST_P(Wrapper, AnswersBeforeItBuilds) {
                                 talvotest::shellQuoted(dir + "/tools/" + c.script) + " " +
                                 replaced(c.args, "{dir}", quoted);
     const talvotest::Run r = talvotest::runProgram(command, dir + "/log.txt");
-    EXPECT_TRUE(r.exitedWith(c.exitCode)) << command << "\n" << r.log;
+    EXPECT_TRUE(r.exitedWith(c.exitCode)) << command << "\n" << r.log << "exit status " << exitStatus(r);
     EXPECT_NE(r.log.find(replaced(c.shown, "{dir}", dir)), std::string::npos) << command << "\n" << r.log;
     if (*c.absent) {
         EXPECT_EQ(r.log.find(c.absent), std::string::npos) << command << "\n" << r.log;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <sys/wait.h>
 
 // The fixture writers under tools/ answer --help as the other tools do:
 // their opening text on standard output and exit code 0, before they read
@@ -34,7 +35,8 @@ TEST_P(FixtureWriter, AnswersHelpAndWritesNothing) {
                                 talvotest::shellQuoted(dir + "/cwd") + " && " + (shell ? "bash " : "/usr/bin/python3 ") +
                                 talvotest::shellQuoted(script) + " --help";
     const talvotest::Run r = talvotest::runProgram(command, dir + "/log.txt");
-    EXPECT_TRUE(r.exitedWith(0)) << command << "\n" << r.log;
+    EXPECT_TRUE(r.exitedWith(0)) << command << "\n"
+                                 << r.log << "exit status " << (WIFEXITED(r.status) ? WEXITSTATUS(r.status) : -1);
     EXPECT_EQ(r.log.rfind(c.shown, 0), 0u) << command << "\n" << r.log;
     EXPECT_EQ(r.log.find("Traceback"), std::string::npos) << command << "\n" << r.log;
     EXPECT_TRUE(std::filesystem::is_empty(dir + "/cwd")) << command << "\n" << r.log;
