@@ -243,6 +243,8 @@ void printUsage(FILE* to) {
                  "  message ID (sends the change-wallpaper message for package ID over the messaging\n"
                  "  centre's socket, as the catalogue application does, and waits for the reply)\n"
                  "They act on the newest wallpaper still alive; 'free N' frees the N-th created (0 first).\n"
+                 "A touch's X Y are points of the 320 x 568 screen from its top left. Every step runs, the run\n"
+                 "waiting for the last; one at refresh 4 N + 60 or later (N of --frames) is refused.\n"
                  "'lock' is the lock button: the screen goes dark and the wallpaper pauses; 'unlock' resumes it.\n",
                  hostName().c_str());
 }
