@@ -577,6 +577,8 @@ int main(int argc, char** argv) {
             return 2;
         }
         if (a == "--device-root") {
+            // An empty name would quietly be the default root.
+            if (!*argv[i + 1]) return refuse("--device-root wants a folder, not an empty name");
             sdk::setDeviceRoot(argv[++i]);
             deviceRootGiven = true;
         } else if (a == "--settings") o.settingsFile = argv[++i];
@@ -600,8 +602,11 @@ int main(int argc, char** argv) {
     const std::string root = sdk::deviceRoot();
     if (std::filesystem::exists(root, ec) && !std::filesystem::is_directory(root, ec))
         return refuse("the device root " + root + " is not a folder");
-    if (deviceRootGiven && !std::filesystem::create_directories(root, ec) && ec)
-        return refuse("the device root " + root + " cannot be made: " + ec.message());
+    if (deviceRootGiven && !std::filesystem::create_directories(root, ec) && ec) {
+        std::fprintf(stderr, "TalvoPapers-iPhone: the device root %s cannot be used: %s (exit code %d)\n",
+                     root.c_str(), ec.message().c_str(), host::kExitDeviceRoot);
+        return host::kExitDeviceRoot;
+    }
     if (o.outDir.empty()) return refuse("--out wants a folder, not an empty name");
     if (!o.windowShot.empty() && !o.window) return refuse("--window-shot needs --window (it reads the window back)");
     if (!o.language.empty()) {

@@ -18,15 +18,42 @@ talvo_jobs() {
   jobs=${TALVO_JOBS:-$(nproc)}
 }
 
-# talvo_lock FILE WHAT: holds FILE locked for the life of this shell and of
+# talvo_lock FILE WHAT [ADVICE]: holds FILE locked for the life of this shell and of
 # the programs it execs (the descriptor goes with them), so that a second
 # run that would move or write over WHAT is refused, exit code 4, before it
-# touches anything. The kernel lets the lock go however the holder ends.
+# touches anything, with ADVICE (default: wait for it to end). The kernel
+# lets the lock go however the holder ends.
+# A tool started by one that holds FILE already (tools/run-tests starts
+# tools/build) goes on under that lock: the holder names FILE in
+# TALVO_HELD_LOCKS, which its children inherit with the descriptor. (A
+# descriptor alone would not do: one inherited from a stranger that holds
+# FILE would pass as well.) Sets talvo_lock_fd.
 talvo_lock() {
   mkdir -p "$(dirname "$1")"
+  local path fd own=/proc/$BASHPID/fd
+  path=$(realpath -m "$1")
+  if grep -qxF -- "$path" <<<"${TALVO_HELD_LOCKS:-}"; then
+    for fd in "$own"/*; do
+      fd=${fd##*/}
+      if [ "$(readlink "$own/$fd" 2>/dev/null)" = "$path" ] && flock -n "$fd"; then
+        talvo_lock_fd=$fd
+        return 0
+      fi
+    done
+  fi
   exec {talvo_lock_fd}>>"$1"
   if ! flock -n "$talvo_lock_fd"; then
-    echo "$me: another run in this checkout is using $2 (it holds $1); wait for it to end" >&2
+    echo "$me: another run in this checkout is using $2 (it holds $1); ${3:-wait for it to end}" >&2
     exit 4
   fi
+  export TALVO_HELD_LOCKS="${TALVO_HELD_LOCKS:+$TALVO_HELD_LOCKS
+}$path"
+}
+
+# talvo_build_lock DIR: takes the lock of the build folder DIR (beside it,
+# DIR.lock) before anything configures or builds there: two builds in one
+# folder break each other's objects and its ninja log. Sets
+# talvo_lock_fd.
+talvo_build_lock() {
+  talvo_lock "$1.lock" "${1#"$top"/}"
 }

@@ -30,6 +30,24 @@ bool number(const char* text, int lo, int hi, int* out) {
     return true;
 }
 
+// The frames an earlier run wrote into the folder go, so that what it
+// holds afterwards is this run's alone (a shorter run would leave the
+// earlier one's later frames among its own). Only files named as this
+// host names frames are touched.
+void removeEarlierFrames(const std::string& dir) {
+    std::error_code ec;
+    int removed = 0;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const bool frame = name.size() > 10 && name.compare(0, 6, "frame-") == 0 &&
+                           name.compare(name.size() - 4, 4, ".png") == 0 &&
+                           name.find_first_not_of("0123456789", 6) == name.size() - 4;
+        std::error_code gone;
+        if (frame && it->is_regular_file(gone) && fs::remove(it->path(), gone)) ++removed;
+    }
+    if (removed) hostLog("%d frame(s) of an earlier run removed from %s", removed, dir.c_str());
+}
+
 }  // namespace
 
 bool parseOptions(int argc, char** argv, Options* o) {
@@ -76,6 +94,9 @@ bool parseOptions(int argc, char** argv, Options* o) {
             o->verbose = true;
             sdk::setVerboseLog(true);
         } else if (a == "--device-root") {
+            // An empty name would quietly be the default root, which every
+            // checkout's runs share.
+            if (!*argv[i + 1]) return refuse("--device-root wants a folder, not an empty name");
             sdk::setDeviceRoot(argv[++i]);
         } else if (a == "--plugin") {
             o->plugin = argv[++i];
@@ -131,6 +152,18 @@ bool parseOptions(int argc, char** argv, Options* o) {
         o->realTime = true;
         if (!o->framesGiven) o->frames = 1000000;
     }
+    // A run that would write no frame says so before it starts, rather
+    // than leave an empty folder (the frames written are those from --from
+    // on, every --every-th counted from 0, before the --frames-th).
+    const int firstWritten = (o->from + o->every - 1) / o->every * o->every;
+    if (firstWritten >= o->frames) {
+        const std::string which =
+            o->every > 1 ? "--from " + std::to_string(o->from) + " with --every " + std::to_string(o->every)
+                         : "--from " + std::to_string(o->from);
+        return refuse(which + " writes no frame: the first it would write is frame " + std::to_string(firstWritten) +
+                      ", and --frames " + std::to_string(o->frames) + " ends the run after frame " +
+                      std::to_string(o->frames - 1));
+    }
     // The sound is mixed refresh by refresh: only the stepped clock has them.
     if (!o->audioOut.empty() && o->realTime) return refuse("--audio-out needs the stepped clock (no --window or --real-time)");
     return true;
@@ -184,6 +217,8 @@ void printUsage(FILE* to) {
                  "  message ID (sends the change-wallpaper message for package ID over the messaging\n"
                  "  centre's socket, as the catalogue application does, and waits for the reply)\n"
                  "They act on the newest wallpaper still alive; 'free N' frees the N-th created (0 first).\n"
+                 "A touch's X Y are points of the 320 x 568 screen from its top left. Every step runs, the run\n"
+                 "waiting for the last; one at refresh 4 N + 60 or later (N of --frames) is refused.\n"
                  "'lock' is the lock button: the screen goes dark and the wallpaper pauses; 'unlock' resumes it.\n",
                  hostName().c_str());
 }
@@ -193,6 +228,7 @@ int prepareRun(const Options& opt) {
         hostLog("cannot create %s", opt.outDir.c_str());
         return 1;
     }
+    if (!opt.outDir.empty()) removeEarlierFrames(opt.outDir);
     std::string reason;
     if (!sdk::glAvailable(&reason)) {
         hostLog("no headless OpenGL ES 2 (%s)", reason.c_str());
@@ -218,6 +254,9 @@ int reportChecked(const Options& o) {
     const bool writes = !o.outDir.empty();
     std::printf("%s: the options are good (frames: %s; clock: %s)\n", hostName().c_str(),
                 writes ? o.outDir.c_str() : "none", o.realTime ? "real" : "stepped");
+    // The same for programs (tools/run-wallpaper decides by them whether
+    // the run gets a frames folder of its own): one word a line.
+    std::printf("writes-frames=%s\nclock=%s\n", writes ? "yes" : "no", o.realTime ? "real" : "stepped");
     return 0;
 }
 
@@ -226,7 +265,8 @@ int refuseWhenServed(std::initializer_list<const char*> centres) {
         if (!CPDistributedMessagingCenter::serverAnswers(name)) continue;
         const std::string socket = CPDistributedMessagingCenter::socketPathOf(name);
         hostLog("another home screen runs on the device root %s: its messaging socket %s answers. End it, or give "
-                "this one another --device-root (exit code %d)",
+                "this one another --device-root (through tools/run-wallpaper, an --out DIR of its own too: "
+                "out/frames is the other run's) (exit code %d)",
                 sdk::deviceRoot().c_str(), socket.c_str(), kExitAnotherHost);
         return kExitAnotherHost;
     }
@@ -242,7 +282,8 @@ int refuseWhenServed(std::initializer_list<const char*> centres) {
         break;
     case CPDistributedMessagingCenter::Lock::HeldElsewhere:
         hostLog("another home screen runs on the device root %s: it holds %s. End it, or give this one another "
-                "--device-root (exit code %d)",
+                "--device-root (through tools/run-wallpaper, an --out DIR of its own too: out/frames is the other "
+                "run's) (exit code %d)",
                 sdk::deviceRoot().c_str(), CPDistributedMessagingCenter::serverLockPathOf(lockName).c_str(),
                 kExitAnotherHost);
         return kExitAnotherHost;

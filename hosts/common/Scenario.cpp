@@ -2,9 +2,11 @@
 
 #include "Foundation/PackageContract.h"
 #include "HostLog.h"
+#include "UIKit/SDKDeviceProfile.h"
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,7 +14,7 @@
 
 namespace host {
 
-bool readScenario(const std::string& path, Scenario* steps) {
+bool readScenario(const std::string& path, Scenario* steps, int frames) {
     std::ifstream in(path);
     std::error_code ec;
     // A folder opens as a file that reads as nothing: no step would run.
@@ -76,6 +78,23 @@ bool readScenario(const std::string& path, Scenario* steps) {
         if (step.args.size() != known->second)
             return refuse(step.command + " takes " + std::to_string(known->second) +
                           (known->second == 1 ? " number" : " numbers") + ", not " + std::to_string(step.args.size()));
+        if (step.command.compare(0, 6, "touch-") == 0) {
+            const sdk::DeviceProfile& screen = sdk::deviceProfile();
+            const double x = step.args[0], y = step.args[1];
+            if (x < 0 || y < 0 || x >= screen.widthPoints || y >= screen.heightPoints) {
+                char size[64];
+                std::snprintf(size, sizeof size, "%g x %g", screen.widthPoints, screen.heightPoints);
+                return refuse("the point " + w[2] + " " + w[3] + " lies off the " + size +
+                              " screen (points from its top left)");
+            }
+        }
+        // The run waits for its steps, but not past the refresh where it
+        // ends whatever it drew.
+        const long lastRefresh = 4L * frames + 60;
+        if (refresh >= lastRefresh)
+            return refuse("refresh " + w[0] + " lies past the run's end: --frames " + std::to_string(frames) +
+                          " ends it by refresh " + std::to_string(lastRefresh) + " whatever it drew; give --frames " +
+                          std::to_string((refresh - 60) / 4 + 1) + " or more");
         steps->emplace(int(refresh), step);
     }
     return true;

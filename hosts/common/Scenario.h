@@ -18,8 +18,11 @@ struct Step {
 typedef std::multimap<int, Step> Scenario;
 
 // Reads a scenario file; logs and returns false on the first line that
-// cannot be read, which stops the host.
-bool readScenario(const std::string& path, Scenario* steps);
+// cannot be read, which stops the host. The run goes on until its last
+// step has run, but never past refresh 4 frames + 60, where it ends
+// whatever it drew: a step there or later is refused. A touch lies on the
+// screen, in points from its top left.
+bool readScenario(const std::string& path, Scenario* steps, int frames);
 
 }  // namespace host
 

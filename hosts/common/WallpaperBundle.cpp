@@ -19,10 +19,15 @@ bool WallpaperBundle::load(const std::string& path, const std::string& className
         dlsym(bundle, SBF_PROCEDURAL_WALLPAPER_CLASSES_SYMBOL));
     int count = 0;
     const SBFProceduralWallpaperClass* classes = classesOf ? classesOf(&count) : nullptr;
-    for (int i = 0; classes && i < count; ++i)
+    std::string names;
+    for (int i = 0; classes && i < count; ++i) {
         if (className == classes[i].identifier()) m_pClass = &classes[i];
+        names += std::string(names.empty() ? "" : ", ") + classes[i].identifier();
+    }
     if (!m_pClass) {
-        hostLog("the bundle has no wallpaper class %s", className.c_str());
+        hostLog("--class: the bundle %s has no wallpaper class %s (it has %s)", path.c_str(), className.c_str(),
+                names.empty() ? "none" : names.c_str());
+        m_bClassMissing = true;
         return false;
     }
     m_send = reinterpret_cast<SendFunction>(dlsym(bundle, "TalvoWallpaperSend"));

@@ -18,6 +18,9 @@ public:
     // Loads the bundle and picks the class by identifier; logs and
     // returns false when either is missing.
     bool load(const std::string& path, const std::string& className);
+    // The bundle loaded but has no class of the name given: a misspelt
+    // --class, refused as every other bad option is.
+    bool classMissing() const { return m_bClassMissing; }
 
     const SBFProceduralWallpaperClass* wallpaperClass() const { return m_pClass; }
     // Hands the wallpaper a message of the hook library's; nothing when
@@ -27,6 +30,7 @@ public:
 private:
     const SBFProceduralWallpaperClass* m_pClass = nullptr;
     SendFunction m_send = nullptr;
+    bool m_bClassMissing = false;
 };
 
 }  // namespace host

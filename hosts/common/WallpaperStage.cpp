@@ -223,11 +223,18 @@ void WallpaperStage::runUntilDone(const Options& opt, FrameSink& sink, ScreenWin
                     perform(step, sink.presented());
                 }
                 performing = false;
+                // The frames were drawn before the last step: it has run now.
+                if (next == steps.end() && sink.presented() >= opt.frames) loop->stop();
             });
             link->retain();
             link->addToRunLoopForMode(loop, NSDefaultRunLoopMode);
         }
-        loop->run();
+        // As on the stepped clock, the run waits for its last step even
+        // when its frames were drawn before (the sink stops the loop at
+        // each frame from then on).
+        do {
+            loop->run();
+        } while (!steps.empty() && next != steps.end() && !m_bStopRequested);
         if (link) {
             link->invalidate();
             link->release();

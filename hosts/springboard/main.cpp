@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
     opt.packages = TALVO_DEFAULT_PACKAGES;
     if (!host::parseOptions(argc, argv, &opt)) return host::refusedOptions(opt);
     host::Scenario steps;
-    if (!opt.scenario.empty() && !host::readScenario(opt.scenario, &steps)) return 2;
+    if (!opt.scenario.empty() && !host::readScenario(opt.scenario, &steps, opt.frames)) return 2;
     // --check answers for what the options, the scenario and the device
     // root say; whether a display opens is the run's own concern.
     std::string noDisplay;
@@ -107,7 +107,13 @@ int main(int argc, char** argv) {
     // other home screen's too.
     if (int code = host::refuseWhenServed({sdk::package::kMessageCenterName, sdk::package::kMessageCenterHomeScreen}))
         return code;
-    if (opt.checkOnly) return host::reportChecked(opt);
+    if (opt.checkOnly) {
+        // The class a run would create must be the bundle's, as the run
+        // finds it; nothing of the bundle runs here.
+        host::WallpaperBundle named;
+        if (!named.load(opt.plugin, opt.wallpaperClass)) return named.classMissing() ? 2 : 1;
+        return host::reportChecked(opt);
+    }
     if (int code = host::prepareRun(opt)) return code;
     // Before the plug-in loads: its sound must go to the capture's device.
     std::unique_ptr<host::AudioCapture> audio;
@@ -121,7 +127,7 @@ int main(int argc, char** argv) {
     verdict();
     std::atexit(sayVerdict);
     host::WallpaperBundle bundle;
-    if (!bundle.load(opt.plugin, opt.wallpaperClass)) return 1;
+    if (!bundle.load(opt.plugin, opt.wallpaperClass)) return bundle.classMissing() ? 2 : 1;
     std::unique_ptr<ScreenWindow> window;
     if (opt.window) {
         window.reset(new ScreenWindow([](const std::string& line) { host::hostLog("%s", line.c_str()); }));

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <ostream>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 
 // The project's programs answer their command lines alike: --help prints
@@ -52,6 +53,9 @@ void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.name; }
 
 class CommandLine : public ::testing::TestWithParam<CommandCase> {};
 
+// What the shell ended with, for a failure's message.
+int exitStatus(const talvotest::Run& r) { return WIFEXITED(r.status) ? WEXITSTATUS(r.status) : -1; }
+
 std::string replaced(std::string text, const std::string& what, const std::string& with) {
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
         text.replace(at, what.size(), with);
@@ -79,6 +83,12 @@ TEST_P(CommandLine, AnswersAsDocumented) {
     ASSERT_TRUE(talvotest::writeAll(dir + "/typo.scenario", "1 lock\n2 jump 3\n"));
     ASSERT_TRUE(talvotest::writeAll(dir + "/big.conf", "lua.memory_limit = 99999999999999999999999\n"));
     ASSERT_TRUE(talvotest::writeAll(dir + "/empty/.keep", ""));
+    // A step where the run has ended whatever it drew, a touch off the
+    // screen, and a frames folder an earlier run wrote into.
+    ASSERT_TRUE(talvotest::writeAll(dir + "/past.scenario", "1 lock\n400 unlock\n"));
+    ASSERT_TRUE(talvotest::writeAll(dir + "/offscreen.scenario", "1 touch-began 400 10\n"));
+    ASSERT_TRUE(talvotest::writeAll(dir + "/late.scenario", "1 lock\n60 unlock\n"));
+    ASSERT_TRUE(talvotest::writeAll(dir + "/reused/frame-0007.png", "an earlier run's\n"));
     // The application's scenarios: a word that is no number, a misspelt step.
     ASSERT_TRUE(talvotest::writeAll(dir + "/tap.scenario", "# taps\nwait-idle\ntap abc 3\n"));
     ASSERT_TRUE(talvotest::writeAll(dir + "/step.scenario", "wait-idle\nshot a.png\njump 3\n"));
@@ -93,7 +103,7 @@ TEST_P(CommandLine, AnswersAsDocumented) {
                                 replaced(c.env, "{dir}", quoted) + " " + talvotest::shellQuoted(c.program) + " " +
                                 replaced(c.args, "{dir}", quoted);
     const talvotest::Run r = talvotest::runProgram(command, dir + "/log.txt");
-    EXPECT_TRUE(r.exitedWith(c.exitCode)) << command << "\n" << r.log;
+    EXPECT_TRUE(r.exitedWith(c.exitCode)) << command << "\n" << r.log << "exit status " << exitStatus(r);
     EXPECT_NE(r.log.find(replaced(c.shown, "{dir}", dir)), std::string::npos) << command << "\n" << r.log;
 }
 
@@ -321,6 +331,54 @@ INSTANTIATE_TEST_SUITE_P(
                     "TalvoPapers-iPhone: --window-shot needs --window"}),
     [](const ::testing::TestParamInfo<CommandCase>& info) { return std::string(info.param.name); });
 
+// What the host, the application and talvo-msg refuse before a run: an
+// empty device root, a root that cannot be made, a class the bundle does
+// not have, a run that would write no frame, a scenario step past the
+// run's end or a touch off the screen; and what a run keeps apart.
+INSTANTIATE_TEST_SUITE_P(
+    Checked, CommandLine,
+    ::testing::Values(
+        CommandCase{"SpringboardDeviceRootEmpty", TALVO_SPRINGBOARD, "--device-root '' --frames 1", 2,
+                    "springboard: --device-root wants a folder, not an empty name\nusage: springboard"},
+        CommandCase{"AppDeviceRootEmpty", TALVO_APP, "--device-root ''", 2,
+                    "TalvoPapers-iPhone: --device-root wants a folder, not an empty name\nusage: TalvoPapers-iPhone"},
+        CommandCase{"TalvoMsgDeviceRootEmpty", TALVO_MSG, "--device-root '' 4525", 2,
+                    "talvo-msg: --device-root wants a folder, not an empty name\nusage: talvo-msg"},
+        CommandCase{"AppDeviceRootBelowAFile", TALVO_APP, "--device-root {dir}/steps.scenario/device", 5,
+                    "TalvoPapers-iPhone: the device root {dir}/steps.scenario/device cannot be used: Not a directory "
+                    "(exit code 5)"},
+        CommandCase{"SpringboardCheckMisspeltClass", TALVO_SPRINGBOARD,
+                    "--device-root {dir}/device --check --class TalvoWallpaperVeiw", 2,
+                    "springboard: --class: the bundle"},
+        CommandCase{"SpringboardMisspeltClass", TALVO_SPRINGBOARD,
+                    "--device-root {dir}/device --frames 1 --class TalvoWallpaperVeiw", 2,
+                    "has no wallpaper class TalvoWallpaperVeiw (it has TalvoWallpaperView"},
+        CommandCase{"SpringboardFromPastTheFrames", TALVO_SPRINGBOARD,
+                    "--device-root {dir}/device --out {dir}/frames --from 10 --frames 5", 2,
+                    "springboard: --from 10 writes no frame: the first it would write is frame 10, and --frames 5 "
+                    "ends the run after frame 4\nusage: springboard"},
+        CommandCase{"SpringboardEveryPastTheFrames", TALVO_SPRINGBOARD,
+                    "--device-root {dir}/device --out {dir}/frames --from 1 --every 10 --frames 5", 2,
+                    "springboard: --from 1 with --every 10 writes no frame: the first it would write is frame 10"},
+        CommandCase{"SpringboardScenarioStepPastTheEnd", TALVO_SPRINGBOARD,
+                    "--device-root {dir}/device --check --frames 5 --scenario {dir}/past.scenario", 2,
+                    "springboard: scenario {dir}/past.scenario line 2: refresh 400 lies past the run's end: --frames 5 "
+                    "ends it by refresh 80 whatever it drew; give --frames 86 or more"},
+        CommandCase{"SpringboardTouchOffTheScreen", TALVO_SPRINGBOARD,
+                    "--device-root {dir}/device --check --frames 5 --scenario {dir}/offscreen.scenario", 2,
+                    "springboard: scenario {dir}/offscreen.scenario line 1: the point 400 10 lies off the 320 x 568 "
+                    "screen (points from its top left)"},
+        CommandCase{"SpringboardCheckAnswersForPrograms", TALVO_SPRINGBOARD,
+                    "--device-root {dir}/device --check --real-time", 0,
+                    "(frames: none; clock: real)\nwrites-frames=no\nclock=real\n"},
+        CommandCase{"SpringboardRealTimeWaitsForItsLastStep", TALVO_SPRINGBOARD,
+                    "--device-root {dir}/device --real-time --frames 1 --scenario {dir}/late.scenario", 0,
+                    "springboard: scenario unlock"},
+        CommandCase{"SpringboardOutHoldsOneRunsFrames", TALVO_SPRINGBOARD,
+                    "--device-root {dir}/device --frames 1 --out {dir}/reused", 0,
+                    "springboard: 1 frame(s) of an earlier run removed from {dir}/reused"}),
+    [](const ::testing::TestParamInfo<CommandCase>& info) { return std::string(info.param.name); });
+
 // The checkout's wrappers (tools/run-wallpaper, tools/run-tests,
 // tools/build, ...) in a copy of their own, where installing, building and
 // the host's run are stand-ins that only say they ran and with what (the
@@ -386,7 +444,7 @@ TEST_P(Wrapper, AnswersBeforeItBuilds) {
                                 talvotest::shellQuoted(dir + "/tools/" + c.script) + " " +
                                 replaced(c.args, "{dir}", quoted);
     const talvotest::Run r = talvotest::runProgram(command, dir + "/log.txt");
-    EXPECT_TRUE(r.exitedWith(c.exitCode)) << command << "\n" << r.log;
+    EXPECT_TRUE(r.exitedWith(c.exitCode)) << command << "\n" << r.log << "exit status " << exitStatus(r);
     EXPECT_NE(r.log.find(replaced(c.shown, "{dir}", dir)), std::string::npos) << command << "\n" << r.log;
     if (*c.absent) {
         EXPECT_EQ(r.log.find(c.absent), std::string::npos) << command << "\n" << r.log;
@@ -421,9 +479,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "host ran: --out {dir}/out/frames --frames 2", "", true},
         // A window and the real clock write frames only when asked.
         WrapperCase{"WindowWritesNoFrames", "run-wallpaper", "--window --frames 2", "", 0,
-                    "host ran: --window --frames 2\n", "--out", false},
+                    "host ran: --window --frames 2\n", "host ran: --out", false},
         WrapperCase{"RealTimeWritesNoFrames", "run-wallpaper", "--real-time --frames 2", "", 0,
-                    "host ran: --real-time --frames 2\n", "--out", false},
+                    "host ran: --real-time --frames 2\n", "host ran: --out", false},
         WrapperCase{"WindowWritesFramesAsked", "run-wallpaper", "--window --out {dir}/shots", "", 0,
                     "host ran: --window --out {dir}/shots\n", "", false},
         // A refusal by the host, and a second run, cost the last run's
@@ -453,6 +511,63 @@ INSTANTIATE_TEST_SUITE_P(
         WrapperCase{"DocImagesHelp", "make-app-doc-images", "--help", "", 0,
                     "tools/make-app-doc-images [--build DIR] : draws", "build ran", false}),
     [](const ::testing::TestParamInfo<WrapperCase>& info) { return std::string(info.param.name); });
+
+// A tool that would build in a folder another one builds in is refused
+// before it touches anything; a check changes nothing; every option the
+// host refuses is refused before anything moves; a run that writes no
+// frame says so; a label no test has is refused before anything builds.
+INSTANTIATE_TEST_SUITE_P(
+    CheckoutRuns, Wrapper,
+    ::testing::Values(
+        WrapperCase{"WallpaperWhileReleaseBuilds", "run-wallpaper", "--frames 2", "flock {dir}/build/release.lock", 4,
+                    "run-wallpaper: another run in this checkout is using build/release", "install-deps ran", false},
+        WrapperCase{"TestsWhileTestBuilds", "run-tests", "-L lua", "flock {dir}/build/test.lock", 4,
+                    "run-tests: another run in this checkout is using build/test", "install-deps ran", false},
+        WrapperCase{"TestsWhileReleaseBuilds", "run-tests", "-L lua", "flock {dir}/build/release.lock", 4,
+                    "run-tests: another run in this checkout is using build/release", "install-deps ran", false},
+        WrapperCase{"BuildWhileReleaseBuilds", "build-real", "release", "flock {dir}/build/release.lock", 4,
+                    "build: another run in this checkout is using build/release", "", false},
+        WrapperCase{"DemoWhileReleaseBuilds", "run-catalogue-demo", "{dir}/out/demo", "flock {dir}/build/release.lock",
+                    4, "run-catalogue-demo: another run in this checkout is using build/release", "install-deps ran",
+                    false},
+        WrapperCase{"CheckMovesNothing", "run-wallpaper", "--check --frames 2", "", 0,
+                    "writes-frames=no\nclock=stepped\nrun-wallpaper: the run would write its frames into out/frames",
+                    "install-deps ran", false},
+        WrapperCase{"MisspeltClassRefusedByTheCheck", "run-wallpaper", "--class TalvoWallpaperVeiw", "", 2,
+                    "springboard: --class: the bundle", "install-deps ran", false},
+        WrapperCase{"FromPastTheFramesRefusedByTheCheck", "run-wallpaper", "--from 10 --frames 5", "", 2,
+                    "springboard: --from 10 writes no frame", "install-deps ran", false},
+        WrapperCase{"RealTimeSaysItWritesNoFrames", "run-wallpaper", "--real-time --frames 2", "", 0,
+                    "run-wallpaper: this run writes no frames", "", false},
+        WrapperCase{"TestsSelectingNothingBuildNothing", "run-tests", "-L no-such-label", "TALVO_JOBS=1", 2,
+                    "run-tests: ctest -L no-such-label selects no test in build/test; nothing was run",
+                    "build ran: test\n", false}),
+    [](const ::testing::TestParamInfo<WrapperCase>& info) { return std::string(info.param.name); });
+
+// tools/run-tests starts tools/build under the locks it holds: the real
+// pair, with cmake and ctest as stand-ins that say what they were asked,
+// builds and tests both folders rather than wait for itself.
+TEST(Wrapper, TestsBuildUnderTheirOwnLocks) {
+    if (!*TALVO_SPRINGBOARD) GTEST_SKIP() << "not built here";
+    const std::string dir = wrapperCopy("own-locks");
+    talvotest::writeAll(dir + "/tools/build", talvotest::readAll(dir + "/tools/build-real"));
+    talvotest::writeAll(dir + "/bin/cmake", "#!/bin/sh\necho \"cmake ran: $*\"\n");
+    talvotest::writeAll(dir + "/bin/ctest",
+                        "#!/bin/sh\ncase \" $* \" in *\" -N \"*) echo 'Total Tests: 1' ;; *) echo \"ctest ran in $PWD\" ;; "
+                        "esac\n");
+    std::system(("chmod +x " + talvotest::shellQuoted(dir) + "/tools/build " + talvotest::shellQuoted(dir) + "/bin/*")
+                    .c_str());
+    const std::string quoted = talvotest::shellQuoted(dir);
+    const std::string command = "env -u TALVO_JOBS TALVO_JOBS=1 PATH=" + quoted + "/bin:\"$PATH\" " +
+                                talvotest::shellQuoted(dir + "/tools/run-tests") + " -L lua";
+    const talvotest::Run r = talvotest::runProgram(command, dir + "/log.txt");
+    EXPECT_TRUE(r.exitedWith(0)) << command << "\n" << r.log;
+    EXPECT_NE(r.log.find("cmake ran: --build " + dir + "/build/test --target build.ninja"), std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("cmake ran: --build " + dir + "/build/test -j 1\n"), std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("ctest ran in " + dir + "/build/test"), std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("cmake ran: --build " + dir + "/build/release -j 1\n"), std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("ctest ran in " + dir + "/build/release"), std::string::npos) << r.log;
+}
 
 // The wrapper lets the host check its options: every option the host
 // lists gets the wrapper's answer that the host's --check gives.

@@ -8,10 +8,16 @@ the pixel size of the default device's screen).
         (TalvoWallpaper/Resources by default; Debian python3-pil); the
         plug-in tests rerun it and compare.
 """
-import math
 import os
-import random
 import sys
+
+# --help answers before anything is read or written.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fixtures"))
+from usage import answer_help  # noqa: E402
+
+answer_help()
+import math
+import random
 
 from PIL import Image
 

@@ -8,8 +8,14 @@ refused by the reader (the tests list what each one breaks).
 """
 
 import os
-import struct
 import sys
+
+# --help answers before anything is read or written.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fixtures"))
+from usage import answer_help  # noqa: E402
+
+answer_help()
+import struct
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))

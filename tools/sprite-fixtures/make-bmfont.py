@@ -11,6 +11,12 @@ Usage: make-bmfont.py TTF SIZE OUT_BASENAME
 """
 import os
 import sys
+
+# --help answers before anything is read or written.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fixtures"))
+from usage import answer_help  # noqa: E402
+
+answer_help()
 from PIL import Image, ImageDraw, ImageFont
 
 def main(ttf, size, base):

@@ -5,7 +5,14 @@ and a character-map property list beside it that names the image.
 
 Usage: make-charmap.py OUTDIR   (writes OUTDIR/charmap.png, OUTDIR/charmap.plist)
 """
+import os
 import sys
+
+# --help answers before anything is read or written.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fixtures"))
+from usage import answer_help  # noqa: E402
+
+answer_help()
 from PIL import Image
 
 def charmap_colour(k):

@@ -10,8 +10,15 @@ Usage: make-fps-digits.py OUT_PNG OUT_CPP
   tools/sprite-fixtures/make-fps-digits.py tools/sprite-fixtures/fps_images.png talvo2d/ccFPSImages.cpp
 (Debian's python3-pil and fonts-dejavu-core.)
 """
-import io
+import os
 import sys
+
+# --help answers before anything is read or written.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fixtures"))
+from usage import answer_help  # noqa: E402
+
+answer_help()
+import io
 from PIL import Image, ImageDraw, ImageFont
 
 FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf"

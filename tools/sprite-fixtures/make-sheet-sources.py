@@ -9,7 +9,14 @@ that the packer has a reason to store them turned.
 
 Usage: make-sheet-sources.py OUTDIR   (Debian's python3-pil)
 """
+import os
 import sys
+
+# --help answers before anything is read or written.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fixtures"))
+from usage import answer_help  # noqa: E402
+
+answer_help()
 from PIL import Image
 
 RED, GREEN, BLUE, YELLOW = (255, 0, 0, 255), (0, 255, 0, 255), (0, 0, 255, 255), (255, 255, 0, 255)

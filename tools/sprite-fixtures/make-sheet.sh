@@ -9,6 +9,7 @@
 # The packer's exporter for our property-list sheet format is the one of
 # its predefined exporters that writes ".plist" files and allows rotation;
 # it is picked out of the packer's own list rather than by name.
+case "${1:-}" in -h|--help) exec python3 "$(dirname "$0")/../fixtures/usage.py" "$0" ;; esac
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 work=${1:-$(mktemp -d)}

@@ -5,8 +5,15 @@ one movie (ids 1, 2, ...), 4096 samples a channel each.
     adpcm_flv_to_swf.py IN.flv OUT.swf
 """
 
-import struct
+import os
 import sys
+
+# --help answers before anything is read or written.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fixtures"))
+from usage import answer_help  # noqa: E402
+
+answer_help()
+import struct
 
 from swfwriter import end, movie, show_frame
 from shapewriter import define_sound

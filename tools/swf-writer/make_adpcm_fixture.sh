@@ -6,6 +6,7 @@
 # DefineSound tag. Run once; the outputs are committed.
 #
 #   make_adpcm_fixture.sh OUTDIR
+case "${1:-}" in -h|--help) exec python3 "$(dirname "$0")/../fixtures/usage.py" "$0" ;; esac
 set -e
 out=$1
 mkdir -p "$out"

@@ -5,6 +5,7 @@
 # movies with DoABC and SymbolClass, compressed and plain). Rerun only to
 # replace them; then regenerate the expected dumps.
 #   tools/swf-writer/make_external_fixtures.sh tests/swf/reader/fixtures
+case "${1:-}" in -h|--help) exec python3 "$(dirname "$0")/../fixtures/usage.py" "$0" ;; esac
 set -eu
 out=$(cd "$1" && pwd)
 src=$(cd "$(dirname "$0")/../../tests/swf/reader/haxe" && pwd)

@@ -13,6 +13,12 @@ tools/swf-dump for each; rerun this and the dump after changing either.
 
 import os
 import sys
+
+# --help answers before anything is read or written.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fixtures"))
+from usage import answer_help  # noqa: E402
+
+answer_help()
 import zlib
 
 from swfwriter import (Abc, blur_filter, cjpeg, clip_actions, cstr, cxform, define_bits, define_bits_jpeg2,

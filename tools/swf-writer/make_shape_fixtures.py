@@ -13,6 +13,12 @@ after changing either.
 import os
 import sys
 
+# --help answers before anything is read or written.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fixtures"))
+from usage import answer_help  # noqa: E402
+
+answer_help()
+
 from swfwriter import end, lossless, matrix, movie, rect, show_frame, tag, u16
 from shapewriter import (Shape, adpcm_packet_bits, bitmap_fill, define_font, define_font2,
                          define_font_align_zones, define_font_info, define_font_name, define_morph, define_shape,

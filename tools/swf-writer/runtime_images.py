@@ -9,6 +9,12 @@ extension (both load as images), and a .jpg that is not a JPEG.
 import os
 import sys
 
+# --help answers before anything is read or written.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fixtures"))
+from usage import answer_help  # noqa: E402
+
+answer_help()
+
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import swfwriter as w  # noqa: E402

@@ -43,6 +43,8 @@ int main(int argc, char** argv) {
         } else if ((a == "--device-root" || a == "--timeout") && i + 1 >= argc) {
             return refuse(a + " needs a value");
         } else if (a == "--device-root") {
+            // An empty name would quietly be the default root.
+            if (!*argv[i + 1]) return refuse("--device-root wants a folder, not an empty name");
             sdk::setDeviceRoot(argv[++i]);
         } else if (a == "--timeout") {
             const std::string v = argv[++i];
