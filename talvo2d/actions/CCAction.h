@@ -79,6 +79,7 @@ protected:
 class CC_DLL CCSpeed : public CCAction
 {
 public:
+    void heldObjects(CCHeldObjects& held) override;
     CCSpeed() : m_fSpeed(0), m_pInnerAction(nullptr) {}
     virtual ~CCSpeed(void);
 
@@ -109,6 +110,7 @@ protected:
 class CC_DLL CCFollow : public CCAction
 {
 public:
+    void heldObjects(CCHeldObjects& held) override;
     CCFollow();
     virtual ~CCFollow(void);
 
