@@ -2,8 +2,10 @@
 // made under a package's account and held only by one another (a node
 // whose user object is an array holding the node, 50,000 times) are
 // taken apart by the collection; against the same objects with no cycle,
-// freed as their last reference goes (as the close frees them). Medians
-// of 7 runs of each, alternated so that a busy machine slows both alike.
+// freed as their last reference goes (as the close frees them). Meanwhile
+// another package's account holds 100,000 objects of its own, as the
+// package that plays next does. Medians of 7 runs of each, alternated so
+// that a busy machine slows both alike.
 #include "Foundation/AllocatorSetting.h"
 #include "CCDirector.h"
 #include "base_nodes/CCNode.h"
@@ -71,6 +73,11 @@ double freed() {
 int main() {
     host::useFrameAllocatorSetting();
     CCDirector::sharedDirector();
+    std::vector<CCObject*> others;
+    const int playing = PackageMemory::openAccount(size_t(1) << 40, [] {});
+    const int before = PackageMemory::setActive(playing);
+    for (int i = 0; i < 2 * kPairs; ++i) others.push_back(new CCNode());
+    PackageMemory::setActive(before);
     std::vector<double> collect, free;
     for (int run = 0; run < 7; ++run) {
         collect.push_back(collected());
@@ -79,5 +86,7 @@ int main() {
     std::printf("%d objects held only by one another: collected in %.1f ms; freed by their last release in %.1f ms "
                 "(medians of 7)\n",
                 2 * kPairs, median(collect), median(free));
+    for (CCObject* other : others) other->release();
+    PackageMemory::closeAccount(playing);
     return 0;
 }
