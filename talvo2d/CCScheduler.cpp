@@ -741,4 +741,18 @@ void CCScheduler::update(float dt)
     m_pCurrentTarget = nullptr;
 }
 
+void CCScheduler::heldObjects(CCHeldObjects& held)
+{
+    CCObject::heldObjects(held);
+    if (held.lettingGo()) unscheduleAll();
+    if (!held.listing()) return;
+    for (tHashUpdateEntry* e = m_pHashForUpdates; e != nullptr; e = static_cast<tHashUpdateEntry*>(e->hh.next)) held.held(e->target);
+    for (tHashTimerEntry* e = m_pHashForTimers; e != nullptr; e = static_cast<tHashTimerEntry*>(e->hh.next)) {
+        held.held(e->target);
+        for (unsigned int i = 0; e->timers && i < e->timers->num; ++i) held.held(e->timers->arr[i]);
+        if (e->currentTimerSalvaged) held.held(e->currentTimer);
+    }
+    held.kept(m_pScriptHandlerEntries);
+}
+
 NS_CC_END

@@ -67,6 +67,7 @@ struct _hashUpdateEntry;
 class CCScheduler : public CCObject
 {
 public:
+    void heldObjects(CCHeldObjects& held) override;
     CCScheduler();
     virtual ~CCScheduler();
 

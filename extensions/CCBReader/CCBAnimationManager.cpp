@@ -790,5 +790,30 @@ CCObject* CCBEaseInstant::copyWithZone(CCZone* pZone)
     return copy;
 }
 
+void CCBAnimationManager::heldObjects(CCHeldObjects& held)
+{
+    CCObject::heldObjects(held);
+    held.member(sequences);
+    held.member(nodeSequences);
+    held.member(baseValues);
+    held.member(documentOutletNames);
+    held.member(documentOutletNodes);
+    held.member(documentCallbackNames);
+    held.member(documentCallbackNodes);
+    held.member(keyframeCallbacks);
+    held.member(keyframeCallFuncs);
+    held.member(completedCallbackTarget);
+    held.member(mKeptNodes);
+    held.member(runningSequence);
+    if (held.listing()) held.held(dynamic_cast<CCObject*>(delegate));
+    else if (held.lettingGo()) setDelegate(nullptr);
+}
+
+void CCBSetSpriteFrame::heldObjects(CCHeldObjects& held)
+{
+    CCActionInstant::heldObjects(held);
+    held.kept(mSpriteFrame);
+}
+
 }  // namespace extension
 }  // namespace talvo2d

@@ -41,6 +41,7 @@ public:
 class CCBAnimationManager : public CCObject
 {
 public:
+    void heldObjects(CCHeldObjects& held) override;
     CCBAnimationManager();
     virtual ~CCBAnimationManager();
     virtual bool init();
@@ -142,6 +143,7 @@ private:
 class CCBSetSpriteFrame : public CCActionInstant
 {
 public:
+    void heldObjects(CCHeldObjects& held) override;
     virtual ~CCBSetSpriteFrame();
     static CCBSetSpriteFrame* create(CCSpriteFrame* pSpriteFrame);
     bool initWithSpriteFrame(CCSpriteFrame* pSpriteFrame);

@@ -19,5 +19,11 @@ void CCBFile::setCCBFileNode(CCNode* pNode)
     mCCBFileNode = pNode;
 }
 
+void CCBFile::heldObjects(CCHeldObjects& held)
+{
+    CCNode::heldObjects(held);
+    held.member(mCCBFileNode);
+}
+
 }  // namespace extension
 }  // namespace talvo2d

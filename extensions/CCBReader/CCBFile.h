@@ -11,6 +11,7 @@ namespace extension {
 class CCBFile : public CCNode
 {
 public:
+    void heldObjects(CCHeldObjects& held) override;
     CCBFile() = default;
     virtual ~CCBFile();
     static CCBFile* create();

@@ -12,5 +12,11 @@ void CCBKeyframe::setValue(CCObject* pValue)
     mValue = pValue;
 }
 
+void CCBKeyframe::heldObjects(CCHeldObjects& held)
+{
+    CCObject::heldObjects(held);
+    held.member(mValue);
+}
+
 }  // namespace extension
 }  // namespace talvo2d

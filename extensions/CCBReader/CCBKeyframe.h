@@ -10,6 +10,7 @@ namespace extension {
 class CCBKeyframe : public CCObject
 {
 public:
+    void heldObjects(CCHeldObjects& held) override;
     CCBKeyframe() = default;
     virtual ~CCBKeyframe();
 

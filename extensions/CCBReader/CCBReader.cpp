@@ -827,5 +827,19 @@ bool CCBReader::endsWith(const char* pString, const char* pEnding)
     return n >= m && std::memcmp(pString + n - m, pEnding, m) == 0;
 }
 
+void CCBReader::heldObjects(CCHeldObjects& held)
+{
+    CCObject::heldObjects(held);
+    held.member(owner);
+    held.member(data);
+    held.member(nodeLoaderLibrary);
+    held.member(ownerOutletNodes);
+    held.member(ownerCallbackNodes);
+    held.member(nodesWithAnimationManagers);
+    held.member(animationManagersForNodes);
+    held.member(animationManagers);
+    held.member(animationManager);
+}
+
 }  // namespace extension
 }  // namespace talvo2d

@@ -108,6 +108,7 @@ class CCNodeLoaderLibrary;
 class CCBReader : public CCObject
 {
 public:
+    void heldObjects(CCHeldObjects& held) override;
     CCBReader(CCNodeLoaderLibrary* pCCNodeLoaderLibrary, CCBMemberVariableAssigner* pCCBMemberVariableAssigner = nullptr,
               CCBSelectorResolver* pCCBSelectorResolver = nullptr, CCNodeLoaderListener* pCCNodeLoaderListener = nullptr);
     explicit CCBReader(CCBReader* pCCBReader);

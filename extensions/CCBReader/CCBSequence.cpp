@@ -23,5 +23,12 @@ void CCBSequence::setSoundChannel(CCBSequenceProperty* soundChannel)
     mSoundChannel = soundChannel;
 }
 
+void CCBSequence::heldObjects(CCHeldObjects& held)
+{
+    CCObject::heldObjects(held);
+    held.member(mCallbackChannel);
+    held.member(mSoundChannel);
+}
+
 }  // namespace extension
 }  // namespace talvo2d

@@ -13,6 +13,7 @@ namespace extension {
 class CCBSequence : public CCObject
 {
 public:
+    void heldObjects(CCHeldObjects& held) override;
     CCBSequence() = default;
     virtual ~CCBSequence();
 

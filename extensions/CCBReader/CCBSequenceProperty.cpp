@@ -15,5 +15,11 @@ bool CCBSequenceProperty::init()
     return true;
 }
 
+void CCBSequenceProperty::heldObjects(CCHeldObjects& held)
+{
+    CCObject::heldObjects(held);
+    held.member(mKeyframes);
+}
+
 }  // namespace extension
 }  // namespace talvo2d

@@ -14,6 +14,7 @@ namespace extension {
 class CCBSequenceProperty : public CCObject
 {
 public:
+    void heldObjects(CCHeldObjects& held) override;
     CCBSequenceProperty();
     virtual ~CCBSequenceProperty();
     virtual bool init();

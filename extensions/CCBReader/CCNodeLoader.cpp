@@ -837,5 +837,11 @@ void CCNodeLoader::onHandlePropTypeString(CCNode* pNode, CCNode* pParent, const 
     customProperties->setObject(CCBValue::create(pString), pPropertyName);
 }
 
+void CCNodeLoader::heldObjects(CCHeldObjects& held)
+{
+    CCObject::heldObjects(held);
+    held.kept(customProperties);
+}
+
 }  // namespace extension
 }  // namespace talvo2d

@@ -52,6 +52,7 @@ struct BlockCCControlData
 class CCNodeLoader : public CCObject
 {
 public:
+    void heldObjects(CCHeldObjects& held) override;
     CCNodeLoader();
     virtual ~CCNodeLoader();
     CCB_STATIC_NEW_AUTORELEASE_OBJECT_METHOD(CCNodeLoader, loader);

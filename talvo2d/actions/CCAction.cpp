@@ -305,4 +305,16 @@ void CCFollow::stop()
     CCAction::stop();
 }
 
+void CCSpeed::heldObjects(CCHeldObjects& held)
+{
+    CCAction::heldObjects(held);
+    held.member(m_pInnerAction);
+}
+
+void CCFollow::heldObjects(CCHeldObjects& held)
+{
+    CCAction::heldObjects(held);
+    held.member(m_pobFollowedNode);
+}
+
 NS_CC_END

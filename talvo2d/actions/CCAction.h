@@ -89,6 +89,7 @@ protected:
 class CC_DLL CCSpeed : public CCAction
 {
 public:
+    void heldObjects(CCHeldObjects& held) override;
     CCSpeed() : m_fSpeed(0), m_pInnerAction(nullptr) {}
     virtual ~CCSpeed(void);
 
@@ -119,6 +120,7 @@ protected:
 class CC_DLL CCFollow : public CCAction
 {
 public:
+    void heldObjects(CCHeldObjects& held) override;
     CCFollow();
     virtual ~CCFollow(void);
 

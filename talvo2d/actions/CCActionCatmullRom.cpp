@@ -223,4 +223,10 @@ CCObject* CCCatmullRomBy::copyWithZone(CCZone* pZone)
     return copySpline<CCCatmullRomBy>(this, pZone, m_pPoints, m_fTension);
 }
 
+void CCCardinalSplineTo::heldObjects(CCHeldObjects& held)
+{
+    CCActionInterval::heldObjects(held);
+    held.member(m_pPoints);
+}
+
 NS_CC_END

@@ -11,6 +11,7 @@ NS_CC_BEGIN
 class CC_DLL CCCardinalSplineTo : public CCActionInterval
 {
 public:
+    void heldObjects(CCHeldObjects& held) override;
     CCCardinalSplineTo();
     virtual ~CCCardinalSplineTo();
 

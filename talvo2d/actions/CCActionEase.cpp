@@ -736,4 +736,10 @@ CCActionInterval* CCEaseBounceInOut::reverse(void)
     return r ? CCEaseBounceInOut::create(r) : nullptr;
 }
 
+void CCActionEase::heldObjects(CCHeldObjects& held)
+{
+    CCActionInterval::heldObjects(held);
+    held.member(m_pInner);
+}
+
 NS_CC_END

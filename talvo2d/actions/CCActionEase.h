@@ -11,6 +11,7 @@ NS_CC_BEGIN
 class CC_DLL CCActionEase : public CCActionInterval
 {
 public:
+    void heldObjects(CCHeldObjects& held) override;
     CCActionEase() : m_pInner(nullptr) {}
     virtual ~CCActionEase(void);
 

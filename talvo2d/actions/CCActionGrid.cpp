@@ -395,4 +395,28 @@ CCObject* CCReuseGrid::copyWithZone(CCZone* pZone) {
     return pCopy;
 }
 
+void CCGridAction::heldObjects(CCHeldObjects& held)
+{
+    CCActionInterval::heldObjects(held);
+    held.member(m_pGridTexture);
+}
+
+void CCAccelDeccelAmplitude::heldObjects(CCHeldObjects& held)
+{
+    CCActionInterval::heldObjects(held);
+    held.member(m_pOther);
+}
+
+void CCAccelAmplitude::heldObjects(CCHeldObjects& held)
+{
+    CCActionInterval::heldObjects(held);
+    held.member(m_pOther);
+}
+
+void CCDeccelAmplitude::heldObjects(CCHeldObjects& held)
+{
+    CCActionInterval::heldObjects(held);
+    held.member(m_pOther);
+}
+
 NS_CC_END

@@ -20,6 +20,7 @@ class CCTexture2D;
 class CC_DLL CCGridAction : public CCActionInterval
 {
 public:
+    void heldObjects(CCHeldObjects& held) override;
     CCGridAction() : m_bGridReady(false), m_pGridTexture(nullptr) {}
     ~CCGridAction();
 
@@ -100,6 +101,7 @@ protected:
 class CC_DLL CCAccelDeccelAmplitude : public CCActionInterval
 {
 public:
+    void heldObjects(CCHeldObjects& held) override;
     CCAccelDeccelAmplitude() : m_fRate(1), m_pOther(nullptr) {}
     virtual ~CCAccelDeccelAmplitude();
 
@@ -126,6 +128,7 @@ protected:
 class CC_DLL CCAccelAmplitude : public CCActionInterval
 {
 public:
+    void heldObjects(CCHeldObjects& held) override;
     CCAccelAmplitude() : m_fRate(1), m_pOther(nullptr) {}
     virtual ~CCAccelAmplitude();
 
@@ -150,6 +153,7 @@ protected:
 class CC_DLL CCDeccelAmplitude : public CCActionInterval
 {
 public:
+    void heldObjects(CCHeldObjects& held) override;
     CCDeccelAmplitude() : m_fRate(1), m_pOther(nullptr) {}
     virtual ~CCDeccelAmplitude();
 

@@ -490,4 +490,16 @@ void CCCallFuncO::execute()
     callSelector(m_pSelectorTarget, m_pCallFuncO, m_pObject);
 }
 
+void CCCallFunc::heldObjects(CCHeldObjects& held)
+{
+    CCActionInstant::heldObjects(held);
+    held.member(m_pSelectorTarget);
+}
+
+void CCCallFuncO::heldObjects(CCHeldObjects& held)
+{
+    CCCallFunc::heldObjects(held);
+    held.member(m_pObject);
+}
+
 NS_CC_END

@@ -108,6 +108,7 @@ protected:
 class CC_DLL CCCallFunc : public CCActionInstant
 {
 public:
+    void heldObjects(CCHeldObjects& held) override;
     CCCallFunc();
     virtual ~CCCallFunc();
 
@@ -170,6 +171,7 @@ protected:
 class CC_DLL CCCallFuncO : public CCCallFunc, public TypeInfo
 {
 public:
+    void heldObjects(CCHeldObjects& held) override;
     CCCallFuncO();
     virtual ~CCCallFuncO();
     virtual long getClassTypeInfo() override;

@@ -1778,4 +1778,50 @@ void CCTargetedAction::setForcedTarget(CCNode* pTarget)
     }
 }
 
+void CCSequence::heldObjects(CCHeldObjects& held)
+{
+    CCActionInterval::heldObjects(held);
+    held.member(m_pActions[0]);
+    held.member(m_pActions[1]);
+}
+
+void CCRepeat::heldObjects(CCHeldObjects& held)
+{
+    CCActionInterval::heldObjects(held);
+    held.member(m_pInnerAction);
+}
+
+void CCRepeatForever::heldObjects(CCHeldObjects& held)
+{
+    CCActionInterval::heldObjects(held);
+    held.member(m_pInnerAction);
+}
+
+void CCSpawn::heldObjects(CCHeldObjects& held)
+{
+    CCActionInterval::heldObjects(held);
+    held.member(m_pOne);
+    held.member(m_pTwo);
+}
+
+void CCReverseTime::heldObjects(CCHeldObjects& held)
+{
+    CCActionInterval::heldObjects(held);
+    held.member(m_pOther);
+}
+
+void CCAnimate::heldObjects(CCHeldObjects& held)
+{
+    CCActionInterval::heldObjects(held);
+    held.member(m_pAnimation);
+    held.member(m_pOrigFrame);
+}
+
+void CCTargetedAction::heldObjects(CCHeldObjects& held)
+{
+    CCActionInterval::heldObjects(held);
+    held.member(m_pForcedTarget);
+    held.member(m_pAction);
+}
+
 NS_CC_END

@@ -59,6 +59,7 @@ public:
 class CC_DLL CCSequence : public CCActionInterval
 {
 public:
+    void heldObjects(CCHeldObjects& held) override;
     CCSequence() : m_split(0), m_last(-1) { m_pActions[0] = m_pActions[1] = nullptr; }
     ~CCSequence(void);
 
@@ -92,6 +93,7 @@ protected:
 class CC_DLL CCRepeat : public CCActionInterval
 {
 public:
+    void heldObjects(CCHeldObjects& held) override;
     CCRepeat() : m_uTimes(0), m_uTotal(0), m_fNextDt(0), m_bActionInstant(false), m_pInnerAction(nullptr) {}
     ~CCRepeat(void);
 
@@ -125,6 +127,7 @@ protected:
 class CC_DLL CCRepeatForever : public CCActionInterval
 {
 public:
+    void heldObjects(CCHeldObjects& held) override;
     CCRepeatForever() : m_pInnerAction(nullptr) {}
     virtual ~CCRepeatForever();
 
@@ -148,6 +151,7 @@ protected:
 class CC_DLL CCSpawn : public CCActionInterval
 {
 public:
+    void heldObjects(CCHeldObjects& held) override;
     CCSpawn() : m_pOne(nullptr), m_pTwo(nullptr) {}
     ~CCSpawn(void);
 
@@ -498,6 +502,7 @@ public:
 class CC_DLL CCReverseTime : public CCActionInterval
 {
 public:
+    void heldObjects(CCHeldObjects& held) override;
     CCReverseTime() : m_pOther(nullptr) {}
     ~CCReverseTime(void);
 
@@ -526,6 +531,7 @@ protected:
 class CC_DLL CCAnimate : public CCActionInterval
 {
 public:
+    void heldObjects(CCHeldObjects& held) override;
     CCAnimate();
     ~CCAnimate();
 
@@ -554,6 +560,7 @@ protected:
 class CC_DLL CCTargetedAction : public CCActionInterval
 {
 public:
+    void heldObjects(CCHeldObjects& held) override;
     CCTargetedAction();
     virtual ~CCTargetedAction();
 

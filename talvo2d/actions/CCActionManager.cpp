@@ -274,4 +274,16 @@ void CCActionManager::update(float dt)
     m_pCurrentTarget = nullptr;
 }
 
+void CCActionManager::heldObjects(CCHeldObjects& held)
+{
+    CCObject::heldObjects(held);
+    if (held.lettingGo()) removeAllActions();
+    if (!held.listing()) return;
+    for (tHashElement* e = m_pTargets; e != nullptr; e = static_cast<tHashElement*>(e->hh.next)) {
+        held.held(e->target);
+        for (unsigned int i = 0; e->actions && i < e->actions->num; ++i) held.held(e->actions->arr[i]);
+        if (e->currentActionSalvaged) held.held(e->currentAction);
+    }
+}
+
 NS_CC_END

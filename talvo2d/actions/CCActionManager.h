@@ -14,6 +14,7 @@ struct _hashElement;
 class CCActionManager : public CCObject
 {
 public:
+    void heldObjects(CCHeldObjects& held) override;
     CCActionManager(void);
     ~CCActionManager(void);
 

@@ -241,4 +241,10 @@ void CCAtlasNode::setQuadsToDraw(unsigned int uQuadsToDraw)
     m_uQuadsToDraw = uQuadsToDraw;
 }
 
+void CCAtlasNode::heldObjects(CCHeldObjects& held)
+{
+    CCNodeRGBA::heldObjects(held);
+    held.kept(m_pTextureAtlas);
+}
+
 NS_CC_END

@@ -14,6 +14,7 @@ class CCTexture2D;
 // by one colour uniform. A derived class fills the quads.
 class CC_DLL CCAtlasNode : public CCNodeRGBA, public CCTextureProtocol {
 public:
+    void heldObjects(CCHeldObjects& held) override;
     CCAtlasNode();
     virtual ~CCAtlasNode();
 

@@ -121,6 +121,27 @@ bool CCNode::init()
     return true;
 }
 
+// Children are let go of without their cleanup, which would walk the
+// whole subtree on the stack: each node of a stopped package gets its own
+// turn. The scheduler and the action manager are kept: methods use them
+// unchecked, and the collection has already taken this node off both.
+void CCNode::heldObjects(CCHeldObjects& held)
+{
+    CCObject::heldObjects(held);
+    if (held.lettingGo()) {
+        removeAllChildrenWithCleanup(false);
+    } else if (held.listing()) {
+        held.held(m_pChildren);
+        held.held(m_pActionManager);
+        held.held(m_pScheduler);
+    }
+    held.member(m_pUserObject);
+    held.kept(m_pGrid);
+    held.kept(m_pShaderProgram);
+    held.kept(m_pCamera);
+    m_pComponentContainer->heldObjects(held);
+}
+
 CCNode* CCNode::create(void)
 {
     CCNode* pRet = new CCNode();

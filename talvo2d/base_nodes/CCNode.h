@@ -53,6 +53,7 @@ public:
 
     virtual bool init();
     static CCNode* create();
+    void heldObjects(CCHeldObjects& held) override;
 
     const char* description();
 

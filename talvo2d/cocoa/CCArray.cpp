@@ -278,4 +278,12 @@ CCObject* CCArray::copyWithZone(CCZone* pZone) {
 
 void CCArray::acceptVisitor(CCDataVisitor& visitor) { visitor.visit(this); }
 
+void CCArray::heldObjects(CCHeldObjects& held) {
+    if (held.step() == CCHeldObjects::kEmptying) {
+        removeAllObjects();
+    } else if (held.listing() && data) {
+        for (unsigned int i = 0; i < data->num; ++i) held.held(data->arr[i]);
+    }
+}
+
 NS_CC_END

@@ -84,6 +84,7 @@ public:
 
     CCObject* copyWithZone(CCZone* pZone) override;
     void acceptVisitor(CCDataVisitor& visitor) override;
+    void heldObjects(CCHeldObjects& held) override;
 
     ccArray* data;
 

@@ -241,6 +241,16 @@ CCObject* CCDictionary::copyWithZone(CCZone* pZone) {
 
 void CCDictionary::acceptVisitor(CCDataVisitor& visitor) { visitor.visit(this); }
 
+void CCDictionary::heldObjects(CCHeldObjects& held) {
+    if (held.step() == CCHeldObjects::kEmptying) {
+        removeAllObjects();
+        return;
+    }
+    if (!held.listing()) return;
+    CCDictElement* element = nullptr;
+    CCDICT_FOREACH(this, element) held.held(element->getObject());
+}
+
 CCDictionary* CCDictionary::create() {
     CCDictionary* pRet = new CCDictionary();
     pRet->autorelease();

@@ -58,6 +58,7 @@ public:
 
     CCObject* copyWithZone(CCZone* pZone) override;
     void acceptVisitor(CCDataVisitor& visitor) override;
+    void heldObjects(CCHeldObjects& held) override;
 
     static CCDictionary* create();
     static CCDictionary* createWithDictionary(CCDictionary* srcDict);

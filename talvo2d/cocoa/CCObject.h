@@ -8,6 +8,7 @@ NS_CC_BEGIN
 
 class CCObject;
 class CCDataVisitor;
+class CCHeldObjects;
 class CCNode;
 class CCEvent;
 
@@ -46,9 +47,51 @@ public:
     virtual bool isEqual(const CCObject* pObject);
     virtual void acceptVisitor(CCDataVisitor& visitor);
     virtual void update(float dt) { CC_UNUSED_PARAM(dt); }
+    // Every reference this object counts on another engine object (one
+    // per retain it keeps), declared to held: each class that keeps one
+    // declares it here, after its base class's. What a stopped package's
+    // objects hold of one another is all the collection knows of them
+    // (support/PackageObjects.h), and a test checks the declarations
+    // against the counts.
+    virtual void heldObjects(CCHeldObjects& held) { CC_UNUSED_PARAM(held); }
 
     friend class CCAutoreleasePool;
     friend class CCPoolManager;
+};
+
+// What heldObjects declares to. It lists the references, or has the
+// object give them up: its package has stopped and nothing outside the
+// package's objects holds it, so what it holds may hold it back. Giving
+// up comes in two steps over all such objects: first every holder lets
+// go in its own way (a node detaches its children, a batch node its
+// sprites), then the containers are emptied, so that no list a holder
+// keeps in order is emptied under it.
+class CC_DLL CCHeldObjects {
+public:
+    enum Step { kListing, kLettingGo, kEmptying };
+    virtual ~CCHeldObjects() {}
+    virtual Step step() const = 0;
+    bool listing() const { return step() == kListing; }
+    bool lettingGo() const { return step() == kLettingGo; }
+    // One counted reference, while listing (null is skipped).
+    virtual void held(CCObject* object) = 0;
+    // A reference listed but kept when letting go: one that code uses
+    // unchecked, to an object that cannot hold its holder back by itself.
+    void kept(CCObject* object) {
+        if (listing()) held(object);
+    }
+    // A reference kept in a member: listed, or released and cleared.
+    template <class T>
+    void member(T*& object) {
+        if (!object) return;
+        if (listing()) {
+            held(object);
+        } else if (lettingGo()) {
+            T* gone = object;
+            object = nullptr;
+            gone->release();
+        }
+    }
 };
 
 // Holds an object for the length of a scope. A container can hold itself

@@ -61,4 +61,12 @@ CCObject* CCSet::anyObject() {
 
 void CCSet::acceptVisitor(CCDataVisitor& visitor) { visitor.visit(this); }
 
+void CCSet::heldObjects(CCHeldObjects& held) {
+    if (held.step() == CCHeldObjects::kEmptying) {
+        removeAllObjects();
+    } else if (held.listing()) {
+        for (CCSetIterator it = begin(); it != end(); ++it) held.held(*it);
+    }
+}
+
 NS_CC_END

@@ -33,6 +33,7 @@ public:
     CCObject* anyObject();
 
     void acceptVisitor(CCDataVisitor& visitor) override;
+    void heldObjects(CCHeldObjects& held) override;
 
 private:
     std::set<CCObject*>* m_pSet;

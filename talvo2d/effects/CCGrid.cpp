@@ -473,4 +473,12 @@ void CCTiledGrid3D::reuse(void) {
     }
 }
 
+void CCGridBase::heldObjects(CCHeldObjects& held)
+{
+    CCObject::heldObjects(held);
+    held.kept(m_pTexture);
+    held.kept(m_pGrabber);
+    held.kept(m_pShaderProgram);
+}
+
 NS_CC_END

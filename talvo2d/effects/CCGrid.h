@@ -24,6 +24,7 @@ class CCTexture2D;
 class CC_DLL CCGridBase : public CCObject
 {
 public:
+    void heldObjects(CCHeldObjects& held) override;
     CCGridBase();
     virtual ~CCGridBase();
 

@@ -123,4 +123,10 @@ bool CCGestureDispatcher::onSingleTapUp(CCPoint point)
     return true;
 }
 
+void CCGestureDispatcher::heldObjects(CCHeldObjects& held)
+{
+    CCObject::heldObjects(held);
+    held.kept(m_pDelegates);
+}
+
 NS_CC_END

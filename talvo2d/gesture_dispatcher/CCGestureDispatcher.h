@@ -15,6 +15,7 @@ class CCGestureHandler;
 // it ends; removals are applied before additions.
 class CC_DLL CCGestureDispatcher : public CCObject, public CCGestureDelegate {
 public:
+    void heldObjects(CCHeldObjects& held) override;
     CCGestureDispatcher();
     virtual ~CCGestureDispatcher();
 

@@ -69,4 +69,10 @@ bool CCKeypadDispatcher::dispatchKeypadMSG(ccKeypadMSGType nMsgType)
     return true;
 }
 
+void CCKeypadDispatcher::heldObjects(CCHeldObjects& held)
+{
+    CCObject::heldObjects(held);
+    held.kept(m_pDelegates);
+}
+
 NS_CC_END

@@ -22,6 +22,7 @@ enum {
 // end, removals before additions.
 class CC_DLL CCKeypadDispatcher : public CCObject {
 public:
+    void heldObjects(CCHeldObjects& held) override;
     CCKeypadDispatcher();
     virtual ~CCKeypadDispatcher();
 

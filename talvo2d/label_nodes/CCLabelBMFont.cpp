@@ -655,4 +655,10 @@ const char* CCLabelBMFont::getFntFile()
     return m_sFntFile.c_str();
 }
 
+void CCLabelBMFont::heldObjects(CCHeldObjects& held)
+{
+    CCSpriteBatchNode::heldObjects(held);
+    held.kept(m_pConfiguration);
+}
+
 NS_CC_END

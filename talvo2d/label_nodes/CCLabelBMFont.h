@@ -22,6 +22,7 @@ class CCSprite;
 // can wrap to a width (at words or anywhere) and aligns each line.
 class CC_DLL CCLabelBMFont : public CCSpriteBatchNode, public CCLabelProtocol, public CCRGBAProtocol {
 public:
+    void heldObjects(CCHeldObjects& held) override;
     CCLabelBMFont();
     virtual ~CCLabelBMFont();
 

@@ -608,4 +608,13 @@ bool CCLayer::onSingleTapUp(CCPoint p)
     return excuteScriptGestureHandler(kGestureSingleTapUp, gestureValue({{"x", p.x}, {"y", p.y}})) != 0;
 }
 
+void CCLayer::heldObjects(CCHeldObjects& held)
+{
+    CCNode::heldObjects(held);
+    held.kept(m_pScriptTouchHandlerEntry);
+    held.kept(m_pScriptKeypadHandlerEntry);
+    held.kept(m_pScriptAccelerateHandlerEntry);
+    held.kept(m_pScriptGestureHandlerEntry);
+}
+
 NS_CC_END

@@ -28,6 +28,7 @@ typedef enum : int {
 class CC_DLL CCLayer : public CCNode, public CCTouchDelegate, public CCAccelerometerDelegate,
                        public CCKeypadDelegate, public CCGestureDelegate {
 public:
+    void heldObjects(CCHeldObjects& held) override;
     CCLayer();
     virtual ~CCLayer();
 

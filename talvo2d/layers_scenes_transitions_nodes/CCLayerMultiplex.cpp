@@ -170,4 +170,10 @@ void CCLayerMultiplex::switchToAndReleaseMe(unsigned int n)
     }
 }
 
+void CCLayerMultiplex::heldObjects(CCHeldObjects& held)
+{
+    CCLayer::heldObjects(held);
+    held.member(m_pLayers);
+}
+
 NS_CC_END

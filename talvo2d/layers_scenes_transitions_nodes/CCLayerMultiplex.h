@@ -14,6 +14,7 @@ class CCArray;
 // place behind, so the other layers keep their indices.
 class CC_DLL CCLayerMultiplex : public CCLayer {
 public:
+    void heldObjects(CCHeldObjects& held) override;
     CCLayerMultiplex();
     virtual ~CCLayerMultiplex();
 

@@ -814,4 +814,11 @@ CCActionInterval* CCTransitionFadeDown::actionWithSize(const CCSize& size)
     return CCFadeOutDownTiles::create(m_fDuration, size);
 }
 
+void CCTransitionScene::heldObjects(CCHeldObjects& held)
+{
+    CCScene::heldObjects(held);
+    held.member(m_pInScene);
+    held.member(m_pOutScene);
+}
+
 NS_CC_END

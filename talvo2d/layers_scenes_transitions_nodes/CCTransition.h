@@ -38,6 +38,7 @@ public:
 class CCTransitionScene : public CCScene
 {
 public:
+    void heldObjects(CCHeldObjects& held) override;
     CCTransitionScene();
     virtual ~CCTransitionScene();
 

@@ -718,4 +718,10 @@ void CCMenuItemToggle::setEnabled(bool enabled)
     }
 }
 
+void CCMenuItemToggle::heldObjects(CCHeldObjects& held)
+{
+    CCMenuItem::heldObjects(held);
+    held.member(m_pSubItems);
+}
+
 NS_CC_END

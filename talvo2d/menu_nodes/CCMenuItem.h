@@ -189,6 +189,7 @@ public:
 class CC_DLL CCMenuItemToggle : public CCMenuItem
 {
 public:
+    void heldObjects(CCHeldObjects& held) override;
     CCMenuItemToggle() : m_uSelectedIndex(0), m_pSubItems(nullptr) {}
     virtual ~CCMenuItemToggle();
 

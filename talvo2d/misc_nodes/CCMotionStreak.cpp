@@ -279,4 +279,10 @@ void CCMotionStreak::draw() {
     CC_INCREMENT_GL_DRAWS(1);
 }
 
+void CCMotionStreak::heldObjects(CCHeldObjects& held)
+{
+    CCNodeRGBA::heldObjects(held);
+    held.kept(m_pTexture);
+}
+
 NS_CC_END

@@ -17,6 +17,7 @@ class CCTexture2D;
 class CC_DLL CCMotionStreak : public CCNodeRGBA, public CCTextureProtocol
 {
 public:
+    void heldObjects(CCHeldObjects& held) override;
     CCMotionStreak();
     virtual ~CCMotionStreak();
 

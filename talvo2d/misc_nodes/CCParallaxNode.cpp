@@ -92,4 +92,10 @@ void CCParallaxNode::visit() {
     CCNode::visit();
 }
 
+void CCParallaxNode::heldObjects(CCHeldObjects& held)
+{
+    CCNode::heldObjects(held);
+    for (unsigned int i = 0; held.listing() && m_pParallaxArray && i < m_pParallaxArray->num; ++i) held.held(m_pParallaxArray->arr[i]);
+}
+
 NS_CC_END

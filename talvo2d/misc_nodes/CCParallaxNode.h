@@ -12,6 +12,7 @@ NS_CC_BEGIN
 class CCParallaxNode : public CCNode
 {
 public:
+    void heldObjects(CCHeldObjects& held) override;
     CCParallaxNode();
     virtual ~CCParallaxNode();
 

@@ -350,4 +350,10 @@ void CCProgressTimer::draw(void) {
     CC_INCREMENT_GL_DRAWS(1);
 }
 
+void CCProgressTimer::heldObjects(CCHeldObjects& held)
+{
+    CCNodeRGBA::heldObjects(held);
+    held.member(m_pSprite);
+}
+
 NS_CC_END

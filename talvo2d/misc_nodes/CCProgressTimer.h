@@ -22,6 +22,7 @@ typedef enum : int {
 class CC_DLL CCProgressTimer : public CCNodeRGBA
 {
 public:
+    void heldObjects(CCHeldObjects& held) override;
     CCProgressTimer();
     ~CCProgressTimer(void);
 

@@ -477,4 +477,12 @@ bool CCRenderTexture::saveToFile(const char* fileName, tCCImageFormat format) {
     return bRet;
 }
 
+void CCRenderTexture::heldObjects(CCHeldObjects& held)
+{
+    CCNode::heldObjects(held);
+    held.member(m_pSprite);
+    held.kept(m_pTexture);
+    held.kept(m_pTextureCopy);
+}
+
 NS_CC_END

@@ -26,6 +26,7 @@ typedef enum eImageFormat : int {
 class CC_DLL CCRenderTexture : public CCNode
 {
 public:
+    void heldObjects(CCHeldObjects& held) override;
     CCRenderTexture();
     virtual ~CCRenderTexture();
 

@@ -432,4 +432,10 @@ void CCParticleBatchNode::setTextureAtlas(CCTextureAtlas* atlas)
     }
 }
 
+void CCParticleBatchNode::heldObjects(CCHeldObjects& held)
+{
+    CCNode::heldObjects(held);
+    held.kept(m_pTextureAtlas);
+}
+
 NS_CC_END

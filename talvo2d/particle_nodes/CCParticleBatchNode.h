@@ -18,6 +18,7 @@ class CCTextureAtlas;
 // atlas's quads, kept packed in child order.
 class CC_DLL CCParticleBatchNode : public CCNode, public CCTextureProtocol {
 public:
+    void heldObjects(CCHeldObjects& held) override;
     CCParticleBatchNode();
     virtual ~CCParticleBatchNode();
 

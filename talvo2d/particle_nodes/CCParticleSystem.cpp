@@ -857,4 +857,10 @@ bool CCParticleSystem::nodeTouchesEnded(CCSet*)
     return true;
 }
 
+void CCParticleSystem::heldObjects(CCHeldObjects& held)
+{
+    CCNode::heldObjects(held);
+    held.kept(m_pTexture);
+}
+
 NS_CC_END

@@ -65,6 +65,7 @@ typedef struct sCCParticle {
 // renderer hooks updateQuadWithParticle and postStep.
 class CC_DLL CCParticleSystem : public CCNode, public CCTextureProtocol {
 public:
+    void heldObjects(CCHeldObjects& held) override;
     CCParticleSystem();
     virtual ~CCParticleSystem();
 

@@ -7,4 +7,10 @@ CCSchedulerScriptHandlerEntry::CCSchedulerScriptHandlerEntry(int nHandler)
 
 CCSchedulerScriptHandlerEntry::~CCSchedulerScriptHandlerEntry() { CC_SAFE_RELEASE(m_pTimer); }
 
+void CCSchedulerScriptHandlerEntry::heldObjects(CCHeldObjects& held)
+{
+    CCScriptHandlerEntry::heldObjects(held);
+    held.kept(m_pTimer);
+}
+
 NS_CC_END

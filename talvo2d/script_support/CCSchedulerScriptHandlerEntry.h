@@ -16,6 +16,7 @@ class CCTimer;
 // where CCTimer is complete; this layer never includes the scheduler.
 class CC_DLL CCSchedulerScriptHandlerEntry : public CCScriptHandlerEntry {
 public:
+    void heldObjects(CCHeldObjects& held) override;
     template <class TTimer = CCTimer>
     static CCSchedulerScriptHandlerEntry* create(int nHandler, float fInterval, bool bPaused) {
         CCSchedulerScriptHandlerEntry* entry = new CCSchedulerScriptHandlerEntry(nHandler);

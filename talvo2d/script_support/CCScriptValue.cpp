@@ -268,4 +268,14 @@ void CCScriptValue::dumpTree() {
     }
 }
 
+void CCScriptValue::heldObjects(CCHeldObjects& held)
+{
+    CCObject::heldObjects(held);
+    held.member(m_pString);
+    held.member(m_pArray);
+    held.member(m_pKeySnapshot);
+    held.member(m_pObject);
+    held.member(m_pLastKey);
+}
+
 NS_CC_END

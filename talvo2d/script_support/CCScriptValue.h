@@ -26,6 +26,7 @@ enum {
 // their members; a value carries its own array cursor and key snapshot.
 class CC_DLL CCScriptValue : public CCObject {
 public:
+    void heldObjects(CCHeldObjects& held) override;
     ~CCScriptValue() override;
 
     static CCScriptValue* createUndefined();

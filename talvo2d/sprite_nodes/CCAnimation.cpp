@@ -166,4 +166,10 @@ CCObject* CCAnimation::copyWithZone(CCZone* pZone)
     return pCopy;
 }
 
+void CCAnimation::heldObjects(CCHeldObjects& held)
+{
+    CCObject::heldObjects(held);
+    held.member(m_pFrames);
+}
+
 NS_CC_END

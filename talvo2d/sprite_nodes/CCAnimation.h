@@ -15,6 +15,7 @@ class CCTexture2D;
 // the end. The duration is computed, never stored.
 class CC_DLL CCAnimation : public CCObject {
 public:
+    void heldObjects(CCHeldObjects& held) override;
     CCAnimation();
     virtual ~CCAnimation();
 

@@ -220,4 +220,10 @@ void CCAnimationCache::addAnimationsWithFile(const char* plist)
     addAnimationsWithDictionary(dict);
 }
 
+void CCAnimationCache::heldObjects(CCHeldObjects& held)
+{
+    CCObject::heldObjects(held);
+    held.kept(m_pAnimations);
+}
+
 NS_CC_END

@@ -14,6 +14,7 @@ class CCDictionary;
 // whose format is unknown is logged and refused in both flavours.
 class CC_DLL CCAnimationCache : public CCObject {
 public:
+    void heldObjects(CCHeldObjects& held) override;
     CCAnimationCache();
     virtual ~CCAnimationCache();
 

@@ -68,4 +68,11 @@ CCObject* CCAnimationFrame::copyWithZone(CCZone* pZone)
     return pCopy;
 }
 
+void CCAnimationFrame::heldObjects(CCHeldObjects& held)
+{
+    CCObject::heldObjects(held);
+    held.kept(m_pSpriteFrame);
+    held.member(m_pUserInfo);
+}
+
 NS_CC_END

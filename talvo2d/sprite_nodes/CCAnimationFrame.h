@@ -13,6 +13,7 @@ class CCDictionary;
 // "notification" entry).
 class CC_DLL CCAnimationFrame : public CCObject {
 public:
+    void heldObjects(CCHeldObjects& held) override;
     CCAnimationFrame();
     virtual ~CCAnimationFrame();
 

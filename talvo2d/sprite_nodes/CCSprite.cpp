@@ -1009,4 +1009,10 @@ bool CCSprite::nodeTouchesEnded(CCSet*)
     return true;
 }
 
+void CCSprite::heldObjects(CCHeldObjects& held)
+{
+    CCNodeRGBA::heldObjects(held);
+    held.kept(m_pobTexture);
+}
+
 NS_CC_END

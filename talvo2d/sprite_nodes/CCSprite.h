@@ -26,6 +26,7 @@ class CCSet;
 // the texture (sheets), trimmed, and flipped in either direction.
 class CC_DLL CCSprite : public CCNodeRGBA, public CCTextureProtocol {
 public:
+    void heldObjects(CCHeldObjects& held) override;
     CCSprite();
     virtual ~CCSprite();
 

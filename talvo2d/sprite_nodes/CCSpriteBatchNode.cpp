@@ -672,4 +672,11 @@ CCSpriteBatchNode* CCSpriteBatchNode::addSpriteWithoutQuad(CCSprite* child, unsi
     return this;
 }
 
+void CCSpriteBatchNode::heldObjects(CCHeldObjects& held)
+{
+    CCNode::heldObjects(held);
+    held.kept(m_pobTextureAtlas);
+    held.kept(m_pobDescendants);
+}
+
 NS_CC_END

@@ -19,6 +19,7 @@ class CCTextureAtlas;
 // flags, and the next visit sorts and renumbers by swapping quads.
 class CC_DLL CCSpriteBatchNode : public CCNode, public CCTextureProtocol {
 public:
+    void heldObjects(CCHeldObjects& held) override;
     CCSpriteBatchNode();
     virtual ~CCSpriteBatchNode();
 

@@ -188,4 +188,10 @@ CCObject* CCSpriteFrame::copyWithZone(CCZone* pZone)
     return copy;
 }
 
+void CCSpriteFrame::heldObjects(CCHeldObjects& held)
+{
+    CCObject::heldObjects(held);
+    held.kept(m_pobTexture);
+}
+
 NS_CC_END

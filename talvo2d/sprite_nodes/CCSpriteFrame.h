@@ -19,6 +19,7 @@ class CCTexture2D;
 // in the second case each getTexture() asks the texture cache.
 class CC_DLL CCSpriteFrame : public CCObject {
 public:
+    void heldObjects(CCHeldObjects& held) override;
     CCSpriteFrame();
     virtual ~CCSpriteFrame();
 

@@ -21,6 +21,12 @@ public:
         }
     }
 
+    void heldObjects(CCHeldObjects& held) override
+    {
+        CCObject::heldObjects(held);
+        if (m_pDelegate) held.kept(objectOf(m_pDelegate));
+    }
+
     static Handler* handlerWithDelegate(Delegate* pDelegate)
     {
         Handler* pHandler = new Handler();

@@ -167,4 +167,10 @@ int CCNotificationCenter::getObserverHandlerByName(const char* name) {
     return -1;
 }
 
+void CCNotificationCenter::heldObjects(CCHeldObjects& held)
+{
+    CCObject::heldObjects(held);
+    held.kept(m_observers);
+}
+
 NS_CC_END

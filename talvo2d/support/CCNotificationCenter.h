@@ -12,6 +12,7 @@ class CCArray;
 // through their method; script observers through the script engine.
 class CC_DLL CCNotificationCenter : public CCObject {
 public:
+    void heldObjects(CCHeldObjects& held) override;
     CCNotificationCenter();
     ~CCNotificationCenter() override;
 

@@ -9,6 +9,21 @@ namespace talvo2d {
 
 namespace {
 
+struct Charge;
+using Charges = std::unordered_map<const void*, Charge>;
+using Entry = std::pair<const void* const, Charge>;
+
+struct Charge {
+    int account;
+    size_t bytes;
+    bool object;  // the holder is an engine object the package made
+    // The account's objects are linked through their entries (which the
+    // map never moves), so that its stop lists them without a walk of
+    // every charge.
+    Entry* previous = nullptr;
+    Entry* next = nullptr;
+};
+
 struct Account {
     size_t limit = 0;
     size_t used = 0;
@@ -16,18 +31,14 @@ struct Account {
     bool open = true;
     bool reported = false;
     std::function<void()> overBudget;
-};
-
-struct Charge {
-    int account;
-    size_t bytes;
-    bool object;  // the holder is an engine object the package made
+    Entry* objects = nullptr;  // the first of the account's objects
+    size_t objectCount = 0;
 };
 
 struct Books {
     std::mutex mutex;
     std::unordered_map<int, Account> accounts;
-    std::unordered_map<const void*, Charge> charges;
+    Charges charges;
     int nextAccount = 1;
 };
 
@@ -41,6 +52,30 @@ Books& books()
 // Lets every object's destructor skip the lock while nothing is charged.
 std::atomic<size_t> s_charges{0};
 thread_local int t_active = 0;
+
+void listObject(Account& a, Entry& entry)
+{
+    entry.second.object = true;
+    entry.second.previous = nullptr;
+    entry.second.next = a.objects;
+    if (a.objects) a.objects->second.previous = &entry;
+    a.objects = &entry;
+    ++a.objectCount;
+}
+
+// Takes the entry off its account's list of objects (before it is erased).
+void unlistObject(Books& b, Entry& entry)
+{
+    Charge& c = entry.second;
+    if (!c.object) return;
+    auto account = b.accounts.find(c.account);
+    if (c.previous) c.previous->second.next = c.next;
+    else if (account != b.accounts.end()) account->second.objects = c.next;
+    if (c.next) c.next->second.previous = c.previous;
+    if (account != b.accounts.end()) --account->second.objectCount;
+    c.object = false;
+    c.previous = c.next = nullptr;
+}
 
 void dropIfDone(Books& b, int id)
 {
@@ -133,6 +168,7 @@ bool PackageMemory::setCharge(int account, const void* holder, size_t bytes)
         if (bytes > 0) {
             found->second.bytes = bytes;
         } else {
+            unlistObject(b, *found);
             b.charges.erase(found);
             s_charges.fetch_sub(1, std::memory_order_relaxed);
         }
@@ -160,8 +196,10 @@ std::vector<const void*> PackageMemory::objectsOf(int account)
     if (account == 0) return out;
     Books& b = books();
     std::lock_guard<std::mutex> lock(b.mutex);
-    for (const auto& entry : b.charges)
-        if (entry.second.object && entry.second.account == account) out.push_back(entry.first);
+    auto it = b.accounts.find(account);
+    if (it == b.accounts.end()) return out;
+    out.reserve(it->second.objectCount);
+    for (const Entry* e = it->second.objects; e; e = e->second.next) out.push_back(e->first);
     return out;
 }
 
@@ -175,17 +213,18 @@ void PackageMemory::chargeAs(const void* holder, size_t bytes, bool object)
         std::lock_guard<std::mutex> lock(b.mutex);
         auto account = b.accounts.find(id);
         if (account == b.accounts.end()) return;
+        Account& a = account->second;
         auto found = b.charges.find(holder);
         if (found == b.charges.end()) {
-            b.charges.emplace(holder, Charge{id, bytes, object});
+            Entry& entry = *b.charges.emplace(holder, Charge{id, bytes, false}).first;
+            if (object) listObject(a, entry);
             s_charges.fetch_add(1, std::memory_order_relaxed);
         } else if (found->second.account == id) {
             found->second.bytes += bytes;
-            found->second.object = found->second.object || object;
+            if (object && !found->second.object) listObject(a, *found);
         } else {
             return;  // the holder is another package's
         }
-        Account& a = account->second;
         a.used += bytes;
         a.peak = std::max(a.peak, a.used);
         if (a.used > a.limit && a.open && !a.reported) {
@@ -203,6 +242,7 @@ void PackageMemory::release(const void* holder)
     std::lock_guard<std::mutex> lock(b.mutex);
     auto found = b.charges.find(holder);
     if (found == b.charges.end()) return;
+    unlistObject(b, *found);
     const Charge c = found->second;
     b.charges.erase(found);
     s_charges.fetch_sub(1, std::memory_order_relaxed);

@@ -4,9 +4,6 @@
 #include "CCScheduler.h"
 #include "actions/CCActionManager.h"
 #include "base_nodes/CCNode.h"
-#include "cocoa/CCArray.h"
-#include "cocoa/CCDictionary.h"
-#include "cocoa/CCSet.h"
 #include "support/PackageMemory.h"
 #include "textures/CCTextureCache.h"
 
@@ -18,41 +15,37 @@ namespace talvo2d {
 
 namespace {
 
-// Calls f for every reference the object holds that the collection knows
-// of: each one stands for one retain. A reference not listed here only
-// makes what it points to look held from outside, which keeps it; so the
-// list may be short, never wrong.
+// Calls f for every reference the object declares (see CCObject's
+// heldObjects): each one stands for one retain.
+template <typename F>
+class Listing : public CCHeldObjects {
+public:
+    explicit Listing(F& f) : m_f(f) {}
+    Step step() const override { return kListing; }
+    void held(CCObject* object) override {
+        if (object) m_f(object);
+    }
+
+private:
+    F& m_f;
+};
+
 template <typename F>
 void forEachHeld(CCObject* object, F&& f) {
-    if (CCArray* array = dynamic_cast<CCArray*>(object)) {
-        if (!array->data) return;
-        for (unsigned int i = 0; i < array->data->num; ++i) f(array->data->arr[i]);
-    } else if (CCDictionary* dictionary = dynamic_cast<CCDictionary*>(object)) {
-        CCDictElement* element = nullptr;
-        CCDICT_FOREACH(dictionary, element) f(element->getObject());
-    } else if (CCSet* set = dynamic_cast<CCSet*>(object)) {
-        for (CCSetIterator it = set->begin(); it != set->end(); ++it) f(*it);
-    } else if (CCNode* node = dynamic_cast<CCNode*>(object)) {
-        f(node->getChildren());
-        f(node->getUserObject());
-    }
+    Listing<F> listing(f);
+    object->heldObjects(listing);
 }
 
-// Drops what forEachHeld lists. Children are removed without their
-// cleanup, which walks the whole subtree on the stack: every node of the
-// account gets its own turn here.
-void letGo(CCObject* object) {
-    if (CCArray* array = dynamic_cast<CCArray*>(object)) {
-        array->removeAllObjects();
-    } else if (CCDictionary* dictionary = dynamic_cast<CCDictionary*>(object)) {
-        dictionary->removeAllObjects();
-    } else if (CCSet* set = dynamic_cast<CCSet*>(object)) {
-        set->removeAllObjects();
-    } else if (CCNode* node = dynamic_cast<CCNode*>(object)) {
-        node->removeAllChildrenWithCleanup(false);
-        node->setUserObject(nullptr);
-    }
-}
+// Has the object give up what it declares, one step at a time.
+class LettingGo : public CCHeldObjects {
+public:
+    explicit LettingGo(Step step) : m_step(step) {}
+    Step step() const override { return m_step; }
+    void held(CCObject*) override {}
+
+private:
+    Step m_step;
+};
 
 // The engine's shared objects keep their own schedules, whoever made them.
 bool isShared(CCObject* object, CCDirector* director) {
@@ -88,8 +81,8 @@ PackageObjects::Figures PackageObjects::collect(int account) {
 
     // References among the objects themselves: whatever is left of an
     // object's count once they are taken off is held from outside (the
-    // host, or a reference the walk does not know). Those are kept, with
-    // all they reach; the rest hold each other only.
+    // host). Those are kept, with all they reach; the rest hold each other
+    // only.
     std::unordered_map<CCObject*, size_t> index;
     index.reserve(objects.size());
     for (size_t i = 0; i < objects.size(); ++i) index.emplace(objects[i], i);
@@ -120,8 +113,13 @@ PackageObjects::Figures PackageObjects::collect(int account) {
             }
         });
     }
-    for (size_t i = 0; i < objects.size(); ++i)
-        if (!kept[i]) letGo(objects[i]);
+    // Every holder lets go first, then the containers are emptied: a
+    // list a holder keeps in order is never emptied under it.
+    for (CCHeldObjects::Step step : {CCHeldObjects::kLettingGo, CCHeldObjects::kEmptying}) {
+        LettingGo letting(step);
+        for (size_t i = 0; i < objects.size(); ++i)
+            if (!kept[i]) objects[i]->heldObjects(letting);
+    }
 
     // The walk's own references go last: what nothing else holds goes now.
     for (CCObject* object : objects) object->release();

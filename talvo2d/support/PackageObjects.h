@@ -21,11 +21,12 @@ public:
 
     // Takes every object of the account off the schedulers and the action
     // managers, then has each one that nothing outside the account's
-    // objects holds let go of what it holds (containers are emptied, nodes
-    // lose their children and user object), so that reference cycles
-    // among them come apart. An object the host or an unknown reference
-    // holds is kept with everything it reaches. Call it on the thread that
-    // made the objects, outside any scheduler or action update.
+    // objects holds give up what it holds, so that reference cycles among
+    // them come apart. What an object holds is what its class declares
+    // (CCObject::heldObjects), every reference one engine object counts on
+    // another. An object the host holds is kept with everything it
+    // reaches. Call it on the thread that made the objects, outside any
+    // scheduler or action update.
     static Figures collect(int account);
 };
 

@@ -485,4 +485,10 @@ void CCTexture2D::resizeForBg(int width, int height) {
     m_tContentSize = CCSizeMake(float(width), float(height));
 }
 
+void CCTexture2D::heldObjects(CCHeldObjects& held)
+{
+    CCObject::heldObjects(held);
+    held.kept(m_pShaderProgram);
+}
+
 NS_CC_END

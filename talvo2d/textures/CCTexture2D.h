@@ -82,6 +82,7 @@ struct ccTexParams {
 // Main thread only.
 class CC_DLL CCTexture2D : public CCObject {
 public:
+    void heldObjects(CCHeldObjects& held) override;
     CCTexture2D();
     ~CCTexture2D() override;
 

@@ -422,4 +422,10 @@ void CCTextureAtlas::drawNumberOfQuads(unsigned int n, unsigned int start) {
     CHECK_GL_ERROR_DEBUG();
 }
 
+void CCTextureAtlas::heldObjects(CCHeldObjects& held)
+{
+    CCObject::heldObjects(held);
+    held.kept(m_pTexture);
+}
+
 NS_CC_END

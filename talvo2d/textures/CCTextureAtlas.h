@@ -16,6 +16,7 @@ class CCTexture2D;
 // indices are refused (logged) rather than written.
 class CC_DLL CCTextureAtlas : public CCObject {
 public:
+    void heldObjects(CCHeldObjects& held) override;
     static const unsigned int kMaxQuads = 16384;
 
     CCTextureAtlas();

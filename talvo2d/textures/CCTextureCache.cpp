@@ -516,4 +516,10 @@ void CCTextureCache::dumpCachedTextureInfo() {
           static_cast<unsigned long>(totalBytes / 1024), totalBytes / (1024.0 * 1024.0));
 }
 
+void CCTextureCache::heldObjects(CCHeldObjects& held)
+{
+    CCObject::heldObjects(held);
+    held.kept(m_pTextures);
+}
+
 NS_CC_END

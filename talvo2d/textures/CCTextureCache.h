@@ -16,6 +16,7 @@ NS_CC_BEGIN
 // come back too (the callback gets null) so that every request ends.
 class CC_DLL CCTextureCache : public CCObject {
 public:
+    void heldObjects(CCHeldObjects& held) override;
     CCTextureCache();
     ~CCTextureCache() override;
 

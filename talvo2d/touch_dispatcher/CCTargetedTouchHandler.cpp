@@ -36,4 +36,10 @@ bool CCTargetedTouchHandler::initWithDelegate(CCTouchDelegate* pDelegate, int nP
     return true;
 }
 
+void CCTargetedTouchHandler::heldObjects(CCHeldObjects& held)
+{
+    CCTouchHandler::heldObjects(held);
+    held.member(m_pClaimedTouches);
+}
+
 NS_CC_END

@@ -11,6 +11,7 @@ class CCSet;
 // of touches it claimed in ccTouchBegan, and may swallow them.
 class CC_DLL CCTargetedTouchHandler : public CCTouchHandler {
 public:
+    void heldObjects(CCHeldObjects& held) override;
     CCTargetedTouchHandler();
     virtual ~CCTargetedTouchHandler();
 

@@ -401,4 +401,11 @@ void CCTouchDispatcher::sliedScreenByTouches(CCSet* pTouches, CCEvent* pEvent)
     if (bTrace) CCLog("CCTouchDispatcher::sliedScreenByTouches end");
 }
 
+void CCTouchDispatcher::heldObjects(CCHeldObjects& held)
+{
+    CCObject::heldObjects(held);
+    held.kept(m_pTargetedHandlers);
+    held.kept(m_pStandardHandlers);
+}
+
 NS_CC_END

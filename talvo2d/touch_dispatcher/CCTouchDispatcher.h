@@ -30,6 +30,7 @@ struct ccTouchHandlerHelperData {
 // additions, then the removal of everything.
 class CC_DLL CCTouchDispatcher : public CCObject, public EGLTouchDelegate {
 public:
+    void heldObjects(CCHeldObjects& held) override;
     CCTouchDispatcher();
     virtual ~CCTouchDispatcher();
 

@@ -57,4 +57,10 @@ void CCTouchHandler::setDelegate(CCTouchDelegate* pDelegate)
     m_pDelegate = pDelegate;
 }
 
+void CCTouchHandler::heldObjects(CCHeldObjects& held)
+{
+    CCObject::heldObjects(held);
+    held.kept(CCTouchDelegateObject(m_pDelegate));
+}
+
 NS_CC_END

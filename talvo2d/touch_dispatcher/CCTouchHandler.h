@@ -10,6 +10,7 @@ NS_CC_BEGIN
 // holds one reference on the delegate's object.
 class CC_DLL CCTouchHandler : public CCObject {
 public:
+    void heldObjects(CCHeldObjects& held) override;
     CCTouchHandler();
     virtual ~CCTouchHandler();
 

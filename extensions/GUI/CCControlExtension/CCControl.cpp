@@ -243,5 +243,11 @@ int CCControl::getHandleOfControlEvent(CCControlEvent controlEvent)
     return it == m_mapHandleOfControlEvent.end() ? -1 : it->second;
 }
 
+void CCControl::heldObjects(CCHeldObjects& held)
+{
+    CCLayerRGBA::heldObjects(held);
+    held.member(m_pDispatchTable);
+}
+
 }  // namespace extension
 }  // namespace talvo2d

@@ -43,6 +43,7 @@ enum {
 class CCControl : public CCLayerRGBA
 {
 public:
+    void heldObjects(CCHeldObjects& held) override;
     CCControl();
     virtual ~CCControl();
     static CCControl* create();

@@ -506,5 +506,17 @@ const ccColor3B& CCControlButton::getColor()
     return CCLayerRGBA::getColor();
 }
 
+void CCControlButton::heldObjects(CCHeldObjects& held)
+{
+    CCControl::heldObjects(held);
+    held.member(m_currentTitle);
+    held.member(m_titleLabel);
+    held.member(m_backgroundSprite);
+    held.member(m_titleDispatchTable);
+    held.member(m_titleColorDispatchTable);
+    held.member(m_titleLabelDispatchTable);
+    held.member(m_backgroundSpriteDispatchTable);
+}
+
 }  // namespace extension
 }  // namespace talvo2d

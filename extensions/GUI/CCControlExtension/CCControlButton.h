@@ -29,6 +29,7 @@ const unsigned int kZoomActionTag = 0xCCCB0001;
 class CCControlButton : public CCControl
 {
 public:
+    void heldObjects(CCHeldObjects& held) override;
     CCControlButton();
     virtual ~CCControlButton();
 

@@ -520,5 +520,11 @@ const ccColor3B& CCScale9Sprite::getColor()
     return m_tColor;
 }
 
+void CCScale9Sprite::heldObjects(CCHeldObjects& held)
+{
+    CCNodeRGBA::heldObjects(held);
+    held.member(m_pScale9Image);
+}
+
 }  // namespace extension
 }  // namespace talvo2d

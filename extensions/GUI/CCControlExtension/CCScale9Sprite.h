@@ -17,6 +17,7 @@ namespace extension {
 class CCScale9Sprite : public CCNodeRGBA
 {
 public:
+    void heldObjects(CCHeldObjects& held) override;
     CCScale9Sprite();
     virtual ~CCScale9Sprite();
 

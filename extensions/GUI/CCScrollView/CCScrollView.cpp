@@ -556,5 +556,11 @@ void CCScrollView::ccTouchCancelled(CCTouch* touch, CCEvent* event)
     }
 }
 
+void CCScrollView::heldObjects(CCHeldObjects& held)
+{
+    CCLayer::heldObjects(held);
+    held.kept(m_pTouches);
+}
+
 }  // namespace extension
 }  // namespace talvo2d

@@ -34,6 +34,7 @@ public:
 class CCScrollView : public CCLayer, public CCActionTweenDelegate
 {
 public:
+    void heldObjects(CCHeldObjects& held) override;
     CCScrollView();
     virtual ~CCScrollView();
 

@@ -101,6 +101,14 @@ void CCComponentContainer::visit(float fDelta) {
     for (CCComponent* com : snapshot) com->release();
 }
 
+void CCComponentContainer::heldObjects(CCHeldObjects& held) {
+    if (held.lettingGo()) {
+        removeAll();
+    } else if (held.listing()) {
+        held.held(m_pComponents);
+    }
+}
+
 bool CCComponentContainer::isEmpty() const { return !m_pComponents || m_pComponents->count() == 0; }
 
 NS_CC_END

@@ -7,6 +7,7 @@ NS_CC_BEGIN
 
 class CCComponent;
 class CCDictionary;
+class CCHeldObjects;
 class CCNode;
 
 // The components of one node, by name. Owned by the node; not
@@ -35,6 +36,8 @@ public:
     virtual void visit(float fDelta);
 
     bool isEmpty() const;
+    // The components, as their owner declares them (see CCObject).
+    void heldObjects(CCHeldObjects& held);
 
 private:
     void alloc();

@@ -232,3 +232,9 @@ bool ZEZavoDAV::callback(const char* name, const swfplayer::as_value& value)
 
 unsigned int ZEZavoDAV::liveNodeCount() const { return m_pCache ? m_pCache->count() : 0; }
 unsigned int ZEZavoDAV::stageNodeCount() const { return m_pSWFNodes ? m_pSWFNodes->count() : 0; }
+
+void ZEZavoDAV::heldObjects(CCHeldObjects& held)
+{
+    CCNode::heldObjects(held);
+    held.kept(m_pSWFNodes);
+}

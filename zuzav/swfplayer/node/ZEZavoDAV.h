@@ -22,6 +22,8 @@ class ZUZAVNode;
 class ZEZavoDAV : public talvo2d::CCNode {
 public:
     ~ZEZavoDAV() override;
+    // The stage's nodes; the live list holds no references.
+    void heldObjects(talvo2d::CCHeldObjects& held) override;
     bool init() override;
 
     static ZEZavoDAV* sharedInstance();

@@ -965,3 +965,8 @@ as_value ZUZAVNode::luaToAS(lua_State* L, int index, int depth)
     }
 }
 
+void ZUZAVNode::heldObjects(CCHeldObjects& held)
+{
+    CCSprite::heldObjects(held);
+    held.kept(m_pTouchQueue);
+}

@@ -34,6 +34,7 @@ class ZUZAVNode : public talvo2d::CCSprite, public talvo2d::CCTouchDelegate, pub
 public:
     ZUZAVNode();
     ~ZUZAVNode() override;
+    void heldObjects(talvo2d::CCHeldObjects& held) override;
 
     // Creation and loading.
     static ZUZAVNode* create(const char* file);
