@@ -105,6 +105,10 @@ bool App2DDelegate::runWallpaperWithID(const char* wallpaperId, const char* root
         // and what it names are read by their full paths, which no lookup
         // of the playing package's redirects.
         PackageSession::FolderScope playing;
+        // Its configuration is the package's data: a crash while it is
+        // read, decrypted or its references checked is the package's, not
+        // the playing one's (named again once the trial is over).
+        PackageCrashGuard::Working trial(id);
         // Until its configuration is read the package reads only that and
         // the shared scripts; then what the configuration names is added.
         usePackageFolders(id, base, {});
@@ -149,7 +153,7 @@ bool App2DDelegate::runWallpaperWithID(const char* wallpaperId, const char* root
     // package's.
     next.use();
     useSharedScripts(base);
-    PackageCrashGuard::starting(id);
+    PackageCrashGuard::working(id);
     CCLuaEngine* engine = m_session.start(id, next);
     engine->executeFileFunction("scenecontroller.qjm", "javaCallLua", table);
     if (engine->getLuaStack()->isStopped()) {

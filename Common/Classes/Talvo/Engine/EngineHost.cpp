@@ -135,5 +135,4 @@ void EngineHost::resetFileCaches() {
 
 void EngineHost::packageClosed() {
     resetFileCaches();
-    PackageCrashGuard::ended();
 }

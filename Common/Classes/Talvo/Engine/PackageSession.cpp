@@ -12,6 +12,7 @@
 #include "Foundation/PathPolicy.h"
 #include "Foundation/SDKPaths.h"
 #include "HostEngineState.h"
+#include "PackageCrashGuard.h"
 #include "LuaBudget.h"
 #include "LuaOpenFiles.h"
 #include "SimpleAudioEngine.h"
@@ -182,6 +183,10 @@ void PackageSession::stop() {
     if (!m_playing) return;
     const auto began = std::chrono::steady_clock::now();
     CCLog("PackageSession: stopping package %s", m_id.c_str());
+    // Until its stop is over (its close, its last events, the collection
+    // of what it made), the host works on this package: a crash in any of
+    // it is its own, whatever was tried meanwhile.
+    PackageCrashGuard::working(m_id);
     m_playing = false;
     if (s_playing == this) s_playing = nullptr;
     // The package closes in its own folders: what its last events and
@@ -273,6 +278,8 @@ void PackageSession::stop() {
         figures.trimmed = true;
     }
 #endif
+    // Nothing of the package is worked on any more.
+    PackageCrashGuard::ended();
     figures.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
     m_lastClose = figures;
     CCLog("PackageSession: package %s stopped in %.1f ms; it held %zu KiB at most; %u object(s) it left were "
