@@ -52,6 +52,8 @@ HostState s_host;
 // call (a budget, a request to end the director) reaches it.
 PackageSession* s_playing = nullptr;
 int s_sessions = 0;
+// Packages started in this process so far.
+unsigned long long s_starts = 0;
 
 std::atomic<size_t> s_trimThreshold{PackageSession::kDefaultTrimThreshold};
 
@@ -97,10 +99,15 @@ PackageSession::PackageSession() {
     // started since then is left alone. One handler serves every session
     // (only one engine runs at a time).
     if (s_sessions++ > 0) return;
+    // The package is known by its start's number, not by its interpreter's
+    // address: a package stopped while starting is closed at once, and the
+    // interpreter of the one started after it may take the same address.
     talvo_lua::LuaBudget::setStopHandler([](lua_State* L, const std::string&) {
-        NSRunLoop::mainRunLoop()->performBlock([L] {
-            CCLuaEngine* engine = runningEngine();
-            if (s_playing && engine && engine->getLuaStack()->getLuaState() == L) s_playing->stop();
+        CCLuaEngine* engine = runningEngine();
+        if (!s_playing || !engine || engine->getLuaStack()->getLuaState() != L) return;
+        const unsigned long long start = s_starts;
+        NSRunLoop::mainRunLoop()->performBlock([start] {
+            if (s_playing && s_starts == start) s_playing->stop();
         });
     });
 }
@@ -145,6 +152,7 @@ CCLuaEngine* PackageSession::start(const std::string& id, const Folders& folders
     m_id = id;
     m_playing = true;
     s_playing = this;
+    ++s_starts;
     return engine;
 }
 
