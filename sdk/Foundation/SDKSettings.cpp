@@ -93,6 +93,8 @@ const KnownKey kKnownKeys[] = {
     {"lua.setup_time_limit_ms", ValueKind::Whole, 1, kMostMilliseconds, 5000},
     {"lua.frame_time_limit_ms", ValueKind::Whole, 1, kMostMilliseconds, 1000},
     {"lua.engine_memory_limit", ValueKind::Whole, 1, kMostBytes, 256 * MiB},
+    // After the watchdog flagged a call: an hour at most.
+    {"lua.stuck_call_limit_ms", ValueKind::Whole, 1, kMostMilliseconds, 10000},
     {"lua.error_lines_per_second", ValueKind::Whole, 1, 100000, 500},
     // A descriptor table holds a few thousand entries; one package is not
     // given more than a quarter of the usual soft limit.

@@ -118,8 +118,12 @@ CCObject::~CCObject() {
     // entry behind, whichever pool holds it.
     if (m_uAutoReleaseCount > 0) CCPoolManager::sharedPoolManager()->removeObject(this);
 
-    CCScriptEngineProtocol* engine = CCScriptEngineManager::sharedManager()->getScriptEngine();
+    CCScriptEngineManager* manager = CCScriptEngineManager::sharedManager();
+    CCScriptEngineProtocol* engine = manager->getScriptEngine();
     if (m_nLuaID) {
+        // An object that dies while the engine's interpreter closes (a
+        // finalizer gave back its last reference) loses its handle too.
+        if (!engine) engine = manager->getLeavingScriptEngine();
         if (engine) engine->removeScriptObjectByCCObject(this);
     } else if (engine && engine->getScriptType() == kScriptTypeAllObjects) {
         engine->removeScriptObjectByCCObject(this);
@@ -135,6 +139,9 @@ void CCObject::release() {
 
 void CCObject::retain() {
     CCAssert(m_uReference > 0, "reference count should greater than 0");
+    // An object at zero is being destroyed, or waits to be: a reference
+    // taken now would outlive it (application's flavour: refused).
+    if (m_uReference == 0) return;
     ++m_uReference;
 }
 

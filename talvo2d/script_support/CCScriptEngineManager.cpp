@@ -30,7 +30,10 @@ void CCScriptEngineManager::removeScriptEngine() {
         // out do not call back into it.
         CCScriptEngineProtocol* engine = m_pScriptEngine;
         m_pScriptEngine = nullptr;
+        CCScriptEngineProtocol* outer = m_pLeavingEngine;
+        m_pLeavingEngine = engine;
         delete engine;
+        m_pLeavingEngine = outer;
     }
 }
 

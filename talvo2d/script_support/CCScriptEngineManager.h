@@ -13,6 +13,10 @@ public:
     ~CCScriptEngineManager();
 
     CCScriptEngineProtocol* getScriptEngine() { return m_pScriptEngine; }
+    // The engine being removed, while its destructor runs (its
+    // interpreter's close): objects that die then still have their script
+    // handles cut through it, and are told nothing else.
+    CCScriptEngineProtocol* getLeavingScriptEngine() { return m_pLeavingEngine; }
     void setScriptEngine(CCScriptEngineProtocol* pScriptEngine);
     void removeScriptEngine();
 
@@ -20,9 +24,10 @@ public:
     static void purgeSharedManager();
 
 private:
-    CCScriptEngineManager() : m_pScriptEngine(nullptr) {}
+    CCScriptEngineManager() : m_pScriptEngine(nullptr), m_pLeavingEngine(nullptr) {}
 
     CCScriptEngineProtocol* m_pScriptEngine;
+    CCScriptEngineProtocol* m_pLeavingEngine;
 };
 
 NS_CC_END

@@ -38,6 +38,10 @@ CCLuaEngine::CCLuaEngine() : m_pLuaStack(nullptr) {}
 CCLuaEngine::~CCLuaEngine()
 {
     CCLog("---- ~CCLuaEngine");
+    // The package's interpreter closes with its engine, wherever the
+    // stack object itself goes (a pool may still list it): its finalizers
+    // run inside the stop that removed the engine, never later.
+    if (m_pLuaStack) m_pLuaStack->close();
     CC_SAFE_RELEASE(m_pLuaStack);
     if (m_defaultEngine == this) m_defaultEngine = nullptr;
 }

@@ -108,25 +108,35 @@ CCLuaStack::CCLuaStack()
 
 CCLuaStack::~CCLuaStack()
 {
-    if (m_ownsState && m_luaState) {
-        // Collectors of Lua-owned objects run during the close; their
-        // objects must not call back into a state that is going away.
-        m_closing = true;
-        // Wrapper objects may outlive the interpreter (a package's scene
-        // stays on screen after the package stopped); they lose their
-        // script side and behave as plain engine objects.
-        ToluaBase::detachState(m_luaState);
-        // What the scripts kept with retain (or made with new) and never
-        // gave back goes with the package, once nothing can call it: the
-        // references as the last finalizer left them (one may have given
-        // some back, or taken more).
-        std::vector<std::pair<CCObject*, int>> held;
-        talvo_lua::LuaBudget::atClose(m_luaState, [&held](lua_State* L) { held = talvo_lua_own::heldObjects(L); });
-        talvo_lua::LuaBudget::closeState(m_luaState);
-        for (const auto& entry : held)
-            for (int i = 0; i < entry.second; ++i) entry.first->release();
-    }
+    close();
+}
+
+void CCLuaStack::close()
+{
+    lua_State* L = m_luaState;
+    if (!m_ownsState || !L || m_closing) return;
+    // Collectors of Lua-owned objects run during the close; their objects
+    // must not call back into a state that is going away. Objects that
+    // die meanwhile still have their handles cut (the registry is there
+    // until the last finalizer has run): a finalizer that gives back the
+    // last reference of an object and then uses it finds a dead handle.
+    m_closing = true;
+    // Wrapper objects may outlive the interpreter (a package's scene
+    // stays on screen after the package stopped); they lose their
+    // script side and behave as plain engine objects.
+    ToluaBase::detachState(L);
+    // What the scripts kept with retain (or made with new) and never
+    // gave back goes with the package, once nothing can call it: the
+    // references as the last finalizer left them (one may have given
+    // some back, or taken more).
+    std::vector<std::pair<CCObject*, int>> held;
+    talvo_lua::LuaBudget::atClose(L, [&held](lua_State* S) { held = talvo_lua_own::heldObjects(S); });
+    talvo_lua::LuaBudget::closeState(L);
+    // The interpreter's memory is gone: the objects given back below
+    // have no handle left to cut.
     m_luaState = nullptr;
+    for (const auto& entry : held)
+        for (int i = 0; i < entry.second; ++i) entry.first->release();
 }
 
 CCLuaStack* CCLuaStack::create()
@@ -210,7 +220,9 @@ void CCLuaStack::addLuaLoader(lua_CFunction func)
 
 void CCLuaStack::removeScriptObjectByCCObject(CCObject* pObj)
 {
-    if (m_closing || !m_luaState || !pObj) return;
+    // Also while the close runs the finalizers: a handle never outlives
+    // its object.
+    if (!m_luaState || !pObj) return;
     toluafix_remove_ccobject_by_refid(m_luaState, pObj->m_nLuaID);
 }
 

@@ -21,9 +21,17 @@ public:
     static CCLuaStack* create();
     static CCLuaStack* attach(lua_State* L);
 
-    // Closes the interpreter it built: the engine objects are gone by the
-    // time the script engine is torn down.
+    // Closes the interpreter it built (see close).
     virtual ~CCLuaStack();
+
+    // Closes the interpreter it built, now: its finalizers run and what its
+    // scripts still held is given back before this returns, whoever else
+    // still holds this object (an autorelease pool would otherwise close a
+    // package stopped before its first frame at a later frame's end, in
+    // the next package's time). Objects that die while the finalizers run
+    // lose their handles as at any other time. Afterwards the stack has no
+    // interpreter; closing again does nothing.
+    void close();
 
     lua_State* getLuaState() { return m_luaState; }
 

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -75,6 +76,7 @@ public:
         m_state = L;
         m_thread = nullptr;
         m_deadline = cpuDeadline;
+        m_endAt = cpuDeadline + budget->limits().stuckCallSeconds;
         m_fired = false;
         if (!m_started) {
             m_started = true;
@@ -107,7 +109,7 @@ private:
         std::unique_lock<std::mutex> lock(m_mutex);
         for (;;) {
             m_wake.wait_for(lock, std::chrono::milliseconds(kPollMs));
-            if (!m_budget || m_fired) continue;
+            if (!m_budget) continue;
             double spent = 0;
             if (m_meter) {
                 spent = m_meter->peek();
@@ -116,9 +118,15 @@ private:
                 if (clock_gettime(m_clock, &ts) != 0) continue;
                 spent = double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
             }
-            if (spent < m_deadline) continue;
-            m_fired = true;
-            LuaBudget::watchdogFired(m_budget, m_state, m_thread);
+            if (!m_fired) {
+                if (spent < m_deadline) continue;
+                m_fired = true;
+                LuaBudget::watchdogFired(m_budget, m_state, m_thread);
+            }
+            // Still inside that C function, past the bound: the host has
+            // stopped answering, and ends itself as the phone's watchdog
+            // would end it, leaving its crash marker behind.
+            if (spent >= m_endAt) LuaBudget::watchdogEnds(m_budget);
         }
     }
     static constexpr int kPollMs = 20;
@@ -130,6 +138,7 @@ private:
     LuaBudget::CpuMeter* m_meter = nullptr;  // null: m_clock
     clockid_t m_clock = CLOCK_THREAD_CPUTIME_ID;
     double m_deadline = 0;
+    double m_endAt = 0;
     bool m_fired = false;
     bool m_started = false;
 };
@@ -551,6 +560,7 @@ LuaBudgetLimits LuaBudget::limitsFromSettings()
     limits.setupSeconds = double(wholeNumberSetting("lua.setup_time_limit_ms")) / 1000.0;
     limits.frameSeconds = double(wholeNumberSetting("lua.frame_time_limit_ms")) / 1000.0;
     limits.engineMemoryBytes = size_t(wholeNumberSetting("lua.engine_memory_limit"));
+    limits.stuckCallSeconds = double(wholeNumberSetting("lua.stuck_call_limit_ms")) / 1000.0;
     return limits;
 }
 
@@ -906,6 +916,20 @@ void LuaBudget::watchdogFired(LuaBudget* budget, lua_State* L, lua_State* thread
     lua_sethook(L, hook, LUA_MASKCOUNT, 1);
     if (thread && thread != L) lua_sethook(thread, hook, LUA_MASKCOUNT, 1);
     budget->m_watchdogFired.store(true, std::memory_order_release);
+}
+
+void LuaBudget::watchdogEnds(LuaBudget* budget)
+{
+    const LuaBudgetLimits& limits = budget->m_limits;
+    talvo2d::CCLog("[LUA BUDGET] a script call has stayed inside one C function %d ms of CPU past the watchdog; "
+                   "the process ends itself (exit code %d)",
+                   int(limits.stuckCallSeconds * 1000 + 0.5), kStuckCallExitCode);
+    talvo2d::CCFlushLogLines();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    // At once, without the exit handlers: the stuck thread still runs
+    // inside the engine, whose objects those handlers would free.
+    std::_Exit(kStuckCallExitCode);
 }
 
 void LuaBudget::checkDeadline(lua_State* L)

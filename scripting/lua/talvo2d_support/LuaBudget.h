@@ -22,6 +22,9 @@
 //   lua.engine_memory_limit   bytes of engine objects, string contents and
 //                             texture pixels the package's scripts made
 //                             and still hold (256 MiB)
+//   lua.stuck_call_limit_ms   CPU time a call may go on inside one C
+//                             function once the watchdog flagged it; past
+//                             it the process ends itself (10000 ms)
 // When an interpreter closes, the last events delivered to its handlers
 // (beginClose) and then the finalizers its scripts set run as one more
 // call: one call's time, the memory cap, the engine memory account and
@@ -37,7 +40,13 @@
 // for at the next instruction once enough was allocated), right after
 // making sure that no finalizer it may reach is a script's own.
 // A watchdog thread catches a call that stays inside one C function past
-// twice its limit of CPU time.
+// twice its limit of CPU time: it is stopped when it comes back to Lua.
+// One that does not come back within lua.stuck_call_limit_ms more (a walk
+// without end, a loop nobody has found yet) would hold the host for ever:
+// the process ends itself then, with exit code kStuckCallExitCode, as a
+// phone's watchdog ends a home screen that stopped answering; the home
+// screen's crash marker stays, and its next start sets the package aside.
+// A package's close runs under the same watchdog.
 //
 // The CPU time counted is the running thread's own, unless a meter was
 // set (setCpuMeter): the tests set one that they move themselves, so that
@@ -69,6 +78,7 @@ struct LuaBudgetLimits {
     double setupSeconds = 0;
     double frameSeconds = 0;
     size_t engineMemoryBytes = 0;
+    double stuckCallSeconds = 0;
 };
 
 class LuaBudget {
@@ -193,6 +203,9 @@ public:
     double frameSpent() const { return m_frameSpent; }
     bool watchdogHasFired() const { return m_watchdogFired.load(std::memory_order_acquire); }
 
+    // The process's exit code when the watchdog ends it.
+    static const int kStuckCallExitCode = 6;
+
     // Instructions between two looks at the clock (a few microseconds of
     // script work; reading the thread's CPU clock costs about 0.1 us).
     static const int kHookInterval = 10000;
@@ -238,6 +251,9 @@ public:
     // is past its wall-clock limit.
     // thread is the coroutine running then (a finalizer's), or null.
     static void watchdogFired(LuaBudget* budget, lua_State* L, lua_State* thread);
+    // The watchdog's thread: that call is still inside one C function
+    // lua.stuck_call_limit_ms after the watchdog fired. Ends the process.
+    [[noreturn]] static void watchdogEnds(LuaBudget* budget);
 
 private:
 

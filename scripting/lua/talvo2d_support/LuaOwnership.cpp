@@ -418,6 +418,12 @@ void adopt(lua_State* L, CCObject* object)
 
 void retain(lua_State* L, CCObject* object)
 {
+    // At zero the object is being destroyed (its handle is cut once its
+    // destructor runs): no reference can be taken on it any more.
+    if (object->retainCount() == 0) {
+        luaL_error(L, "retain: this %s is being freed; it cannot be retained", realClass(object).c_str());
+        return;
+    }
     object->retain();
     setHeld(L, object, heldCount(L, object->m_uID) + 1);
 }

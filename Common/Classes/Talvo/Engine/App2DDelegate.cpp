@@ -104,6 +104,10 @@ bool App2DDelegate::runWallpaperWithID(const char* wallpaperId, const char* root
         // and what it names are read by their full paths, which no lookup
         // of the playing package's redirects.
         PackageSession::FolderScope playing;
+        // Its configuration is the package's data: a crash while it is
+        // read, decrypted or its references checked is the package's, not
+        // the playing one's (named again once the trial is over).
+        PackageCrashGuard::Working trial(id);
         // Until its configuration is read the package reads only that and
         // the shared scripts; then what the configuration names is added.
         usePackageFolders(id, base, {});
@@ -155,7 +159,7 @@ bool App2DDelegate::runWallpaperWithID(const char* wallpaperId, const char* root
     // in its own folders, and takes what it left in the caches with it.
     m_session.stop();
     next.use();
-    PackageCrashGuard::starting(id);
+    PackageCrashGuard::working(id);
     CCLuaEngine* engine = m_session.start(id, next);
     // After the start, which keeps the host's file lookups before its
     // first package; search paths are taken only inside the folders in

@@ -130,5 +130,4 @@ void EngineHost::resetFileCaches() {
 
 void EngineHost::packageClosed() {
     resetFileCaches();
-    PackageCrashGuard::ended();
 }

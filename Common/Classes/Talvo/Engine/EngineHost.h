@@ -81,8 +81,9 @@ public:
     // host's state, which HostEngineState gives back at the stop.
     static void resetFileCaches();
     // A package's session is over and its last code (exit handlers,
-    // finalizers) has run: what it left under a name goes, and the home
-    // screen no longer counts it as playing (PackageCrashGuard).
+    // finalizers) has run: what it left under a name goes. (The home
+    // screen counts it as worked on until the end of its stop:
+    // PackageCrashGuard.)
     static void packageClosed();
 };
 

@@ -5,6 +5,7 @@
 #include "Foundation/SDKPaths.h"
 #include "platform/CCCommon.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -18,8 +19,9 @@ namespace {
 bool s_enabled = false;
 // The marker this process wrote, by its full path ("" when none stands):
 // a test or host that changes the device root while a package plays still
-// removes the marker where it was written.
+// removes the marker where it was written. And the id it names.
 std::string s_written;
+std::string s_named;
 
 // The folder, made owner-only when missing; refused (and logged) when it
 // is no folder of this user's or others may enter it and it cannot be
@@ -39,18 +41,49 @@ bool usableStateFolder(const std::string& dir) {
     return true;
 }
 
-// The id a file names, or "" (a missing file, or one that names no id).
-std::string idIn(const std::string& path, bool* present) {
+// The ids a file names, one a line, in their order, without repeats
+// (lines that name no id are left out and counted in *bad); none for a
+// missing file. present says whether the file is there.
+std::vector<std::string> idsIn(const std::string& path, bool* present, size_t* bad) {
+    std::vector<std::string> ids;
     std::vector<uint8_t> bytes;
     *present = access(path.c_str(), F_OK) == 0;
-    if (!*present || !sdk::readWholeFile(path, bytes, 64)) return "";
-    std::string id(bytes.begin(), bytes.end());
-    while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
-    return sdk::package::isPackageId(id) ? id : "";
+    *bad = 0;
+    if (!*present) return ids;
+    // A list of the most ids, with room for their line ends.
+    if (!sdk::readWholeFile(path, bytes, PackageCrashGuard::kMostSetAside * 24)) {
+        *bad = 1;
+        return ids;
+    }
+    std::string line;
+    bytes.push_back('\n');
+    for (uint8_t c : bytes) {
+        if (c != '\n') {
+            line.push_back(char(c));
+            continue;
+        }
+        while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.pop_back();
+        if (sdk::package::isPackageId(line)) {
+            if (std::find(ids.begin(), ids.end(), line) == ids.end()) ids.push_back(line);
+        } else if (!line.empty()) {
+            ++*bad;
+        }
+        line.clear();
+    }
+    return ids;
 }
 
-bool writeId(const std::string& path, const std::string& id) {
-    const std::string text = id + "\n";
+// The one id a file names, or "" (a missing file, or one that names no
+// single id).
+std::string idIn(const std::string& path, bool* present) {
+    size_t bad = 0;
+    const std::vector<std::string> ids = idsIn(path, present, &bad);
+    return ids.size() == 1 && bad == 0 ? ids[0] : "";
+}
+
+bool writeIds(const std::string& path, const std::vector<std::string>& ids) {
+    std::string text;
+    for (const std::string& id : ids) text += id + "\n";
     sdk::AtomicWriteOptions options;
     // A process that goes down leaves what it wrote in the system's cache:
     // flushing to disk would guard against a power cut only, at the cost
@@ -79,47 +112,91 @@ std::string PackageCrashGuard::setAsidePath() { return stateFolder() + "/set-asi
 
 void PackageCrashGuard::enable() { s_enabled = true; }
 
-void PackageCrashGuard::starting(const std::string& id) {
-    if (!s_enabled || !usableStateFolder(stateFolder())) return;
+void PackageCrashGuard::working(const std::string& id) {
+    if (!s_enabled || id.empty()) return;
+    if (id == s_named && !s_written.empty() && s_written == markerPath()) return;
+    if (!usableStateFolder(stateFolder())) return;
     const std::string path = markerPath();
-    if (writeId(path, id)) s_written = path;
+    // A marker this process wrote under another device root goes first.
+    if (!s_written.empty() && s_written != path) removeFile(s_written);
+    s_written.clear();
+    s_named.clear();
+    if (writeIds(path, {id})) {
+        s_written = path;
+        s_named = id;
+    }
 }
 
 void PackageCrashGuard::ended() {
     if (s_written.empty()) return;
     removeFile(s_written);
     s_written.clear();
+    s_named.clear();
 }
 
-std::string PackageCrashGuard::setAsideAtStart(bool* justNow) {
-    if (justNow) *justNow = false;
-    if (!s_enabled || !usableStateFolder(stateFolder())) return "";
-    const std::string marker = markerPath();
+const std::string& PackageCrashGuard::named() { return s_named; }
+
+PackageCrashGuard::Working::Working(const std::string& id) : m_before(s_named) { working(id); }
+
+PackageCrashGuard::Working::~Working() {
+    if (m_before.empty())
+        ended();
+    else
+        working(m_before);
+}
+
+std::vector<std::string> PackageCrashGuard::setAsideAtStart(std::string* justNow) {
+    if (justNow) justNow->clear();
+    if (!s_enabled || !usableStateFolder(stateFolder())) return {};
+    const std::string listPath = setAsidePath();
     bool present = false;
+    size_t bad = 0;
+    std::vector<std::string> aside = idsIn(listPath, &present, &bad);
+    if (bad > 0) {
+        CCLog("PackageCrashGuard: %s has %zu line(s) that name no package; left out", listPath.c_str(), bad);
+        if (aside.empty()) removeFile(listPath);
+    }
+    const std::string marker = markerPath();
     if (marker != s_written) {
         const std::string left = idIn(marker, &present);
-        if (!left.empty() && writeId(setAsidePath(), left)) {
+        if (left == sdk::package::kDefaultPackageId) {
+            // The system's own package: setting it aside would leave the
+            // home screen nothing to fall back on.
+            CCLog("PackageCrashGuard: the default package %s was playing when the home screen went down; it is "
+                  "never set aside",
+                  left.c_str());
             removeFile(marker);
-            if (justNow) *justNow = true;
-        } else if (present && left.empty()) {
+        } else if (!left.empty()) {
+            std::vector<std::string> listed = aside;
+            if (std::find(listed.begin(), listed.end(), left) == listed.end()) listed.push_back(left);
+            if (listed.size() > kMostSetAside) listed.erase(listed.begin(), listed.end() - kMostSetAside);
+            if (writeIds(listPath, listed)) {
+                aside = listed;
+                removeFile(marker);
+                if (justNow) *justNow = left;
+            }
+        } else if (present) {
             CCLog("PackageCrashGuard: %s names no package; removed", marker.c_str());
             removeFile(marker);
         }
     }
-    const std::string aside = idIn(setAsidePath(), &present);
-    if (present && aside.empty()) {
-        CCLog("PackageCrashGuard: %s names no package; removed", setAsidePath().c_str());
-        removeFile(setAsidePath());
-    }
+    // The default package is never held back, whatever the list says.
+    aside.erase(std::remove(aside.begin(), aside.end(), std::string(sdk::package::kDefaultPackageId)), aside.end());
     return aside;
 }
 
 void PackageCrashGuard::chosenAgain(const std::string& id) {
-    if (!s_enabled) return;
+    if (!s_enabled || id.empty()) return;
     bool present = false;
+    size_t bad = 0;
     const std::string path = setAsidePath();
-    if (!id.empty() && idIn(path, &present) == id) {
-        CCLog("PackageCrashGuard: package %s is chosen again; it is no longer set aside", id.c_str());
+    std::vector<std::string> aside = idsIn(path, &present, &bad);
+    const auto it = std::find(aside.begin(), aside.end(), id);
+    if (it == aside.end()) return;
+    aside.erase(it);
+    CCLog("PackageCrashGuard: package %s is chosen again; it is no longer set aside", id.c_str());
+    if (aside.empty())
         removeFile(path);
-    }
+    else
+        writeIds(path, aside);
 }

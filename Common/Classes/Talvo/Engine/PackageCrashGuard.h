@@ -1,39 +1,63 @@
 #ifndef TALVO_ENGINE_PACKAGECRASHGUARD_H
 #define TALVO_ENGINE_PACKAGECRASHGUARD_H
 
-// What the home screen remembers of the package it plays, across its own
+// What the home screen remembers of the packages it plays, across its own
 // ends. A package is downloaded: if one takes the home screen down (a
-// crash, an abort, a watchdog's kill), the chosen wallpaper is still saved
-// and the next start would play it again and go down again, for ever.
-// So a marker naming the package is written before its start and taken
-// away at its clean stop or the engine's clean end; a marker found at the
-// next start names the package that was playing when the process went
-// down. That package is set aside (recorded beside the marker) and not
-// started at the home screen's starts until it is chosen again; the
-// saved choice itself is left as the application wrote it.
+// crash, an abort, a watchdog's kill, the host ending itself on a call
+// stuck in C), the chosen wallpaper is still saved and the next start
+// would play it again and go down again, for ever. So a marker names the
+// package whose code or data the host is working on, at every moment:
+// while its configuration is tried (read, decrypted, its references
+// checked), while it starts, plays its frames and stops, up to the end of
+// its stop's object collection; it goes when no package is worked on. A
+// marker found at the next start names the package that was worked on
+// when the process went down. That package is set aside (listed beside
+// the marker) and not started at the home screen's starts until it is
+// chosen again; every package that brought the host down stays listed,
+// and the saved choice itself is left as the application wrote it. The
+// default package is the system's own and is never set aside: a marker
+// naming it is removed and said so.
 //
-// Both files live in the device root's owner-only state folder. Only the
+// The files live in the device root's owner-only state folder. Only the
 // home screen's wallpaper view turns the guard on: the application's
 // preview is another process, whose end says nothing of the home screen.
 
 #include <string>
+#include <vector>
 
 class PackageCrashGuard {
 public:
     // Turns the guard on for this process.
     static void enable();
 
-    // Package id is about to start: the marker names it from now on.
-    static void starting(const std::string& id);
-    // The package that played ended cleanly (its stop, or the engine's
-    // end): the marker this process wrote goes. A marker another process
-    // left is the start's to read, never removed here.
+    // The host works on package id from now on (its trial, start, frames
+    // or stop): the marker names it. Unchanged when it names it already.
+    static void working(const std::string& id);
+    // No package is worked on any more (a stop is over, to the end of its
+    // collection; the engine ended cleanly): the marker this process wrote
+    // goes. A marker another process left is the start's to read, never
+    // removed here.
     static void ended();
+    // The package the marker this process wrote names now ("" when none).
+    static const std::string& named();
+
+    // Names id while it lasts (the trial of a configuration), then the
+    // package named before it again, or none.
+    class Working {
+    public:
+        explicit Working(const std::string& id);
+        ~Working();
+        Working(const Working&) = delete;
+        Working& operator=(const Working&) = delete;
+
+    private:
+        std::string m_before;
+    };
 
     // At the home screen's start: a marker left behind sets its package
-    // aside. Answers the package set aside ("" when none); *justNow is
-    // set when that came from a marker found by this call.
-    static std::string setAsideAtStart(bool* justNow = nullptr);
+    // aside (unless it is the default package). Answers every package set
+    // aside; *justNow is the one this call set aside ("" when none).
+    static std::vector<std::string> setAsideAtStart(std::string* justNow = nullptr);
     // The application chose id again: it is no longer set aside.
     static void chosenAgain(const std::string& id);
 
@@ -41,6 +65,9 @@ public:
     static std::string stateFolder();
     static std::string markerPath();
     static std::string setAsidePath();
+
+    // Packages the list keeps at most (the oldest go first).
+    static const size_t kMostSetAside = 1024;
 };
 
 #endif

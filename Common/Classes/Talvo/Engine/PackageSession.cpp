@@ -13,6 +13,7 @@
 #include "Foundation/PathPolicy.h"
 #include "Foundation/SDKPaths.h"
 #include "HostEngineState.h"
+#include "PackageCrashGuard.h"
 #include "LuaBudget.h"
 #include "LuaOpenFiles.h"
 #include "SimpleAudioEngine.h"
@@ -52,6 +53,8 @@ HostState s_host;
 // call (a budget, a request to end the director) reaches it.
 PackageSession* s_playing = nullptr;
 int s_sessions = 0;
+// Packages started in this process so far.
+unsigned long long s_starts = 0;
 
 std::atomic<size_t> s_trimThreshold{PackageSession::kDefaultTrimThreshold};
 
@@ -97,10 +100,15 @@ PackageSession::PackageSession() {
     // started since then is left alone. One handler serves every session
     // (only one engine runs at a time).
     if (s_sessions++ > 0) return;
+    // The package is known by its start's number, not by its interpreter's
+    // address: a package stopped while starting is closed at once, and the
+    // interpreter of the one started after it may take the same address.
     talvo_lua::LuaBudget::setStopHandler([](lua_State* L, const std::string&) {
-        NSRunLoop::mainRunLoop()->performBlock([L] {
-            CCLuaEngine* engine = runningEngine();
-            if (s_playing && engine && engine->getLuaStack()->getLuaState() == L) s_playing->stop();
+        CCLuaEngine* engine = runningEngine();
+        if (!s_playing || !engine || engine->getLuaStack()->getLuaState() != L) return;
+        const unsigned long long start = s_starts;
+        NSRunLoop::mainRunLoop()->performBlock([start] {
+            if (s_playing && s_starts == start) s_playing->stop();
         });
     });
 }
@@ -149,6 +157,7 @@ CCLuaEngine* PackageSession::start(const std::string& id, const Folders& folders
     // Its script errors, budget stops and refused pictures are its own from
     // here until its stop begins.
     sdk::package::setPlayingPackage(id);
+    ++s_starts;
     return engine;
 }
 
@@ -187,6 +196,10 @@ void PackageSession::stop() {
     if (!m_playing) return;
     const auto began = std::chrono::steady_clock::now();
     CCLog("PackageSession: stopping package %s", m_id.c_str());
+    // Until its stop is over (its close, its last events, the collection
+    // of what it made), the host works on this package: a crash in any of
+    // it is its own, whatever was tried meanwhile.
+    PackageCrashGuard::working(m_id);
     m_playing = false;
     if (s_playing == this) s_playing = nullptr;
     // What its close does is not its playing.
@@ -280,6 +293,8 @@ void PackageSession::stop() {
         figures.trimmed = true;
     }
 #endif
+    // Nothing of the package is worked on any more.
+    PackageCrashGuard::ended();
     figures.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
     m_lastClose = figures;
     CCLog("PackageSession: package %s stopped in %.1f ms; it held %zu KiB at most; %u object(s) it left were "

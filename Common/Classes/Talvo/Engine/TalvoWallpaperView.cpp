@@ -11,6 +11,9 @@
 #include "platform/CCCommon.h"
 #include "platform/ios/EAGLView.h"
 
+#include <algorithm>
+#include <vector>
+
 using namespace talvo2d;
 
 const char* const dAnalyticsAppVersion = "1.0.0";
@@ -24,24 +27,20 @@ App2DDelegate& engineAppDelegate() {
 }
 
 // The package the home screen's start plays for the chosen one: the
-// chosen package, unless it was playing when the home screen went down;
-// then the default one, or none when that is the one set aside.
+// chosen package, unless it brought the home screen down before and was
+// not chosen again since; then the default one (never set aside).
 std::string packageToStart(const std::string& chosen) {
     PackageCrashGuard::enable();
-    bool justNow = false;
-    const std::string aside = PackageCrashGuard::setAsideAtStart(&justNow);
-    if (aside.empty()) return chosen;
-    const std::string why = "TalvoWallpaper: package " + aside +
-                            " was playing when the home screen went down; it is set aside until chosen again";
-    if (aside != chosen) {
-        if (justNow) CCLog("%s", why.c_str());
-        return chosen;
-    }
-    if (aside == sdk::package::kDefaultPackageId) {
-        CCLog("%s, and nothing plays", why.c_str());
-        return "";
-    }
-    CCLog("%s, and the default %s plays", why.c_str(), sdk::package::kDefaultPackageId);
+    std::string justNow;
+    const std::vector<std::string> aside = PackageCrashGuard::setAsideAtStart(&justNow);
+    const auto says = [](const std::string& id) {
+        return "TalvoWallpaper: package " + id +
+               " was playing when the home screen went down; it is set aside until chosen again";
+    };
+    const bool chosenAside = std::find(aside.begin(), aside.end(), chosen) != aside.end();
+    if (!justNow.empty() && justNow != chosen) CCLog("%s", says(justNow).c_str());
+    if (!chosenAside) return chosen;
+    CCLog("%s, and the default %s plays", says(chosen).c_str(), sdk::package::kDefaultPackageId);
     return sdk::package::kDefaultPackageId;
 }
 
