@@ -72,6 +72,10 @@ bool EngineHost::running() { return s_running; }
 bool EngineHost::ownedBy(uintptr_t owner) { return s_running && CCDirector::sharedDirector()->getOwner() == owner; }
 
 void EngineHost::end() {
+    // The package that plays stops as at a switch (its scene's last events,
+    // its close, the walk that gives back what it registered), then the
+    // director ends with the host's scene.
+    PackageSession::stopPlaying();
     CCDirector::sharedDirector()->syncEnd();
     PackageSession::engineEnded();
     s_running = false;
