@@ -682,6 +682,19 @@ void CCDirector::resetScenesStack(CCArray* scenes, const std::function<void(CCSc
     going->removeAllObjects();
 }
 
+void CCDirector::replaceRunningSceneNow(CCScene* scene)
+{
+    if (!scene || scene == m_pRunningScene) return;
+    scene->retain();
+    const unsigned int at = m_pRunningScene ? m_pobScenesStack->indexOfObject(m_pRunningScene) : CC_INVALID_INDEX;
+    if (at != CC_INVALID_INDEX)
+        m_pobScenesStack->replaceObjectAtIndex(at, scene);
+    else
+        m_pobScenesStack->addObject(scene);
+    CC_SAFE_RELEASE(m_pRunningScene);
+    m_pRunningScene = scene;
+}
+
 void CCDirector::end()
 {
     if (m_endRequestHandler) {
@@ -804,6 +817,9 @@ void CCDirector::purgeDirector()
     getScheduler()->unscheduleAll();
     m_pTouchDispatcher->removeAllDelegates();
 
+    // No scene comes after the running one: a transition that leaves now
+    // hands its incoming scene over to nobody.
+    m_pNextScene = nullptr;
     if (m_pRunningScene) {
         m_pRunningScene->onExitTransitionDidStart();
         m_pRunningScene->onExit();
@@ -811,7 +827,6 @@ void CCDirector::purgeDirector()
         m_pRunningScene->release();
     }
     m_pRunningScene = nullptr;
-    m_pNextScene = nullptr;
     m_pobScenesStack->removeAllObjects();
     // Actions of nodes outside the scene stay paused in the manager (a
     // toggle's hidden item removed while it zoomed back): the manager holds

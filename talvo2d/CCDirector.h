@@ -77,6 +77,12 @@ public:
     // waiting to come next does not come. Every scene that leaves the stack
     // leaves the stage and is cleaned up, handed to leaving, then released.
     void resetScenesStack(CCArray* scenes, const std::function<void(CCScene*)>& leaving);
+    // Puts scene in the running scene's place at once, in the stack too,
+    // sending no node events: the caller has sent the leaving scene its
+    // own, and enters scene when it should run.
+    void replaceRunningSceneNow(CCScene* scene);
+    // The scene the next frame switches to, or null.
+    CCScene* getNextScene() { return m_pNextScene; }
     CCNode* getNotificationNode();
     void setNotificationNode(CCNode* node);
 

@@ -84,6 +84,7 @@ const KnownKey kKnownKeys[] = {
     {"talvo2d.image_pixel_limit", ValueKind::Whole, 1, uint64_t(1) << 30, 4096 * 4096},
     {"talvo2d.user_default_value_limit", ValueKind::Whole, 1, 1024 * MiB, 1 * MiB},
     {"talvo2d.user_default_store_limit", ValueKind::Whole, 1, 1024 * MiB, 4 * MiB},
+    {"talvo2d.alert_limit", ValueKind::Whole, 1, 64, 4},
     {"talvo.config_size_limit", ValueKind::Whole, 1, 1024 * MiB, 1 * MiB},
     {"talvo.config_resource_limit", ValueKind::Whole, 1, 1000000, 1000},
     {"talvo.message_client_timeout_ms", ValueKind::Whole, 1, kMostMilliseconds, 1000},

@@ -1,11 +1,13 @@
 #include "base_nodes/CCNode.h"
 #include "actions/ActionTargets.h"
+#include "base_nodes/NodeEventHold.h"
 #include "platform/DebugTrace.h"
 
 #include <cmath>
 #include <utility>
 #include <vector>
 #include <typeinfo>
+#include <vector>
 
 #include "CCCamera.h"
 #include "CCDirector.h"
@@ -28,6 +30,41 @@
 #include "touch_dispatcher/CCTouch.h"
 
 NS_CC_BEGIN
+
+namespace {
+
+// The children a node had when one of its events began, each held until
+// the event is over: a child's handler may remove itself, a sibling or
+// the parent, or add children, and the walk goes on over the children as
+// they were. A child that has left the parent meanwhile gets nothing.
+class ChildrenAtStart {
+public:
+    explicit ChildrenAtStart(CCArray* children) {
+        const unsigned int n = children ? children->count() : 0;
+        m_children.reserve(n);
+        for (unsigned int i = 0; i < n; ++i) {
+            CCNode* child = static_cast<CCNode*>(children->objectAtIndex(i));
+            child->retain();
+            m_children.push_back(child);
+        }
+    }
+    ~ChildrenAtStart() {
+        for (CCNode* child : m_children) child->release();
+    }
+    ChildrenAtStart(const ChildrenAtStart&) = delete;
+    ChildrenAtStart& operator=(const ChildrenAtStart&) = delete;
+
+    template <typename Event>
+    void each(CCNode* parent, Event event) {
+        for (CCNode* child : m_children)
+            if (child->getParent() == parent) event(child);
+    }
+
+private:
+    std::vector<CCNode*> m_children;
+};
+
+}  // namespace
 
 unsigned int CCNode::s_globalOrderOfArrival = 1;
 
@@ -495,6 +532,7 @@ void CCNode::addChild(CCNode* child, int zOrder, int tag)
     child->setOrderOfArrival(s_globalOrderOfArrival++);
 
     if (m_bRunning) {
+        NodeEventHold hold(child);
         child->onEnter();
         child->onEnterTransitionDidFinish();
     }
@@ -552,34 +590,45 @@ void CCNode::removeAllChildren() { removeAllChildrenWithCleanup(true); }
 
 void CCNode::removeAllChildrenWithCleanup(bool cleanup)
 {
-    if (m_pChildren && m_pChildren->count() > 0) {
-        CCObject* child = nullptr;
-        CCARRAY_FOREACH(m_pChildren, child) {
-            CCNode* pNode = static_cast<CCNode*>(child);
-            if (pNode) {
-                if (m_bRunning) {
-                    pNode->onExitTransitionDidStart();
-                    pNode->onExit();
-                }
-                if (cleanup) {
-                    pNode->cleanup();
-                }
-                pNode->setParent(nullptr);
-            }
+    if (!m_pChildren || m_pChildren->count() == 0) return;
+    ChildrenAtStart children(m_pChildren);
+    children.each(this, [this, cleanup](CCNode* pNode) {
+        // A child that has already left (its exit ran) gets no second one.
+        if (m_bRunning && pNode->isRunning()) {
+            pNode->onExitTransitionDidStart();
+            pNode->onExit();
         }
-        m_pChildren->removeAllObjects();
+        if (cleanup) {
+            pNode->cleanup();
+        }
+        if (pNode->getParent() == this) pNode->setParent(nullptr);
+    });
+    // What a handler added meanwhile stays; the rest goes.
+    CCArray* stays = nullptr;
+    for (unsigned int i = 0; i < m_pChildren->count(); ++i) {
+        CCNode* child = static_cast<CCNode*>(m_pChildren->objectAtIndex(i));
+        if (child->getParent() != this) continue;
+        if (!stays) stays = CCArray::create();
+        stays->addObject(child);
     }
+    m_pChildren->removeAllObjects();
+    if (stays) m_pChildren->addObjectsFromArray(stays);
 }
 
 void CCNode::detachChild(CCNode* child, bool doCleanup)
 {
-    if (m_bRunning) {
+    NodeEventHold hold(child);
+    // A child whose exit already ran (its own handler removes it) gets no
+    // second one.
+    if (m_bRunning && child->isRunning()) {
         child->onExitTransitionDidStart();
         child->onExit();
     }
     if (doCleanup) {
         child->cleanup();
     }
+    // A handler above may have taken the child away already.
+    if (child->getParent() != this) return;
     child->setParent(nullptr);
     m_pChildren->removeObject(child);
 }
@@ -741,12 +790,9 @@ void CCNode::transform()
 
 void CCNode::onEnter()
 {
-    if (m_pChildren && m_pChildren->count() > 0) {
-        CCObject* child = nullptr;
-        CCARRAY_FOREACH(m_pChildren, child) {
-            static_cast<CCNode*>(child)->onEnter();
-        }
-    }
+    NodeEventHold hold(this);
+    ChildrenAtStart children(m_pChildren);
+    children.each(this, [](CCNode* child) { child->onEnter(); });
     this->resumeSchedulerAndActions();
     m_bRunning = true;
     if (m_eScriptType != 0) sendNodeEvent(kCCNodeOnEnter);
@@ -755,37 +801,28 @@ void CCNode::onEnter()
 
 void CCNode::onEnterTransitionDidFinish()
 {
-    if (m_pChildren && m_pChildren->count() > 0) {
-        CCObject* child = nullptr;
-        CCARRAY_FOREACH(m_pChildren, child) {
-            static_cast<CCNode*>(child)->onEnterTransitionDidFinish();
-        }
-    }
+    NodeEventHold hold(this);
+    ChildrenAtStart children(m_pChildren);
+    children.each(this, [](CCNode* child) { child->onEnterTransitionDidFinish(); });
     if (m_eScriptType == 2) sendNodeEvent(kCCNodeOnEnterTransitionDidFinish);
 }
 
 void CCNode::onExitTransitionDidStart()
 {
-    if (m_pChildren && m_pChildren->count() > 0) {
-        CCObject* child = nullptr;
-        CCARRAY_FOREACH(m_pChildren, child) {
-            static_cast<CCNode*>(child)->onExitTransitionDidStart();
-        }
-    }
+    NodeEventHold hold(this);
+    ChildrenAtStart children(m_pChildren);
+    children.each(this, [](CCNode* child) { child->onExitTransitionDidStart(); });
     if (m_eScriptType == 2) sendNodeEvent(kCCNodeOnExitTransitionDidStart);
 }
 
 void CCNode::onExit()
 {
+    NodeEventHold hold(this);
     this->pauseSchedulerAndActions();
     m_bRunning = false;
     if (m_eScriptType != 0) sendNodeEvent(kCCNodeOnExit);
-    if (m_pChildren && m_pChildren->count() > 0) {
-        CCObject* child = nullptr;
-        CCARRAY_FOREACH(m_pChildren, child) {
-            static_cast<CCNode*>(child)->onExit();
-        }
-    }
+    ChildrenAtStart children(m_pChildren);
+    children.each(this, [](CCNode* child) { child->onExit(); });
     CCDirector::sharedDirector()->removeFPS((float)getFPS());
 }
 
@@ -794,17 +831,12 @@ void CCNode::cleanup()
     // The scheduler or the action manager may hold the last reference (a
     // script's node kept only by its own scheduled update): the node stays
     // until its cleanup is over.
-    this->retain();
+    NodeEventHold hold(this);
     this->stopAllActions();
     this->unscheduleAllSelectors();
     if (m_eScriptType != 0) sendNodeEvent(kCCNodeOnCleanup);
-    if (m_pChildren && m_pChildren->count() > 0) {
-        CCObject* child = nullptr;
-        CCARRAY_FOREACH(m_pChildren, child) {
-            static_cast<CCNode*>(child)->cleanup();
-        }
-    }
-    this->release();
+    ChildrenAtStart children(m_pChildren);
+    children.each(this, [](CCNode* child) { child->cleanup(); });
 }
 
 // ---------------------------------------------------------------- actions

@@ -177,9 +177,17 @@ void CCTransitionScene::onExit()
 {
     CCScene::onExit();
     if (!m_pInScene || !m_pOutScene) return;
-    CCDirector::sharedDirector()->getTouchDispatcher()->setDispatchEvents(true);
+    CCDirector* director = CCDirector::sharedDirector();
+    director->getTouchDispatcher()->setDispatchEvents(true);
     m_pOutScene->onExit();
-    m_pInScene->onEnterTransitionDidFinish();
+    // The incoming scene stays only when the director goes on to it. A
+    // transition that leaves otherwise (another scene replaced it, its
+    // package stopped, the director ended) takes it along: entered and
+    // never left, its layers would stay every dispatcher's delegates.
+    if (director->getNextScene() == m_pInScene)
+        m_pInScene->onEnterTransitionDidFinish();
+    else if (m_pInScene->isRunning())
+        m_pInScene->onExit();
 }
 
 void CCTransitionScene::cleanup()

@@ -1,4 +1,5 @@
 #include "particle_nodes/CCParticleBatchNode.h"
+#include "base_nodes/NodeEventHold.h"
 
 #include "cocoa/CCArray.h"
 #include "effects/CCGrid.h"
@@ -198,6 +199,7 @@ unsigned int CCParticleBatchNode::addChildHelper(CCParticleSystem* child, int z,
     child->_setZOrder(z);
     child->setParent(this);
     if (m_bRunning) {
+        NodeEventHold hold(child);
         child->onEnter();
         child->onEnterTransitionDidFinish();
     }

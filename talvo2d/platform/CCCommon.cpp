@@ -1,6 +1,8 @@
 #include "platform/CCCommon.h"
+#include "platform/MessageBoxes.h"
 
 #include "Foundation/NSLog.h"
+#include "Foundation/SDKSettings.h"
 #include "UIKit/UIAlertView.h"
 
 #include <atomic>
@@ -9,6 +11,7 @@
 #include <cstring>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 NS_CC_BEGIN
 
@@ -141,11 +144,56 @@ void CCLuaLog(const char* text) {
     std::fflush(stdout);
 }
 
+namespace {
+// The alerts CCMessageBox put up that may still be on screen, each
+// retained: the running package's, which go with its stop. Main thread
+// only, as the alerts themselves.
+std::vector<UIAlertView*>& messageBoxes() {
+    static std::vector<UIAlertView*> boxes;
+    return boxes;
+}
+
+// Lets go of the alerts the user has closed.
+void forgetClosedMessageBoxes() {
+    std::vector<UIAlertView*>& boxes = messageBoxes();
+    size_t kept = 0;
+    for (UIAlertView* box : boxes) {
+        if (box->isVisible())
+            boxes[kept++] = box;
+        else
+            box->release();
+    }
+    boxes.resize(kept);
+}
+}  // namespace
+
 void CCMessageBox(const char* message, const char* title) {
+    forgetClosedMessageBoxes();
+    // While one is up the screen takes no touches: a package gets a few,
+    // not a wall of them.
+    const size_t limit = sdk::Settings::shared().wholeNumberForKey("talvo2d.alert_limit");
+    if (messageBoxes().size() >= limit) {
+        CCLog("CCMessageBox: %zu alert(s) are up already (talvo2d.alert_limit); one more refused", messageBoxes().size());
+        return;
+    }
     UIAlertView* alert = (new UIAlertView())->initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles(
         title, message, nullptr, "OK", {});
-    alert->autorelease();
     alert->show();
+    messageBoxes().push_back(alert);
+}
+
+void dismissMessageBoxes() {
+    std::vector<UIAlertView*> boxes;
+    boxes.swap(messageBoxes());
+    for (UIAlertView* box : boxes) {
+        if (box->isVisible()) box->dismissWithClickedButtonIndexAnimated(box->cancelButtonIndex(), false);
+        box->release();
+    }
+}
+
+size_t messageBoxesUp() {
+    forgetClosedMessageBoxes();
+    return messageBoxes().size();
 }
 
 void CCSetIsDebug(bool debug) { s_debug = debug; }

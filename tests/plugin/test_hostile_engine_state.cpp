@@ -760,7 +760,7 @@ const struct {
     {"^global%.ccp%u", "makes a value, and keeps nothing"},
     {"^global%.ccc%d", "makes a value, and keeps nothing"},
     {"^global%.__CC", "makes a value, and keeps nothing"},
-    {"global.CCMessageBox", "shows a platform alert, which stays until the user dismisses it, not engine state"},
+    {"global.CCMessageBox", "shows a platform alert, which the package's stop takes down, not engine state"},
     {"CCTimer.timerWithScriptHandler", "makes an object of the package's own"},
     {"global.kmGLGetMatrix", "reads, and changes nothing"},
     {"^global%.CCAffineTransform", "makes a value, and keeps nothing"},

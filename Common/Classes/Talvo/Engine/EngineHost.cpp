@@ -74,6 +74,10 @@ bool EngineHost::ownedBy(uintptr_t owner) { return s_running && CCDirector::shar
 void EngineHost::end() {
     // What the engine's end runs of the package is not its playing.
     sdk::package::setPlayingPackage("");
+    // The package that plays stops as at a switch (its scene's last events,
+    // its close, the walk that gives back what it registered), then the
+    // director ends with the host's scene.
+    PackageSession::stopPlaying();
     CCDirector::sharedDirector()->syncEnd();
     PackageSession::engineEnded();
     s_running = false;

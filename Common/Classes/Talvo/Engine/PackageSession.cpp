@@ -20,9 +20,20 @@
 #include "actions/CCActionManager.h"
 #include "cocoa/CCArray.h"
 #include "cocoa/CCPoolManager.h"
+#include "EAGL/EAGLContext.h"
+#include "gesture_dispatcher/CCGestureDispatcher.h"
+#include "keypad_dispatcher/CCKeypadDispatcher.h"
 #include "layers_scenes_transitions_nodes/CCLayer.h"
 #include "layers_scenes_transitions_nodes/CCScene.h"
+#include "layers_scenes_transitions_nodes/CCTransition.h"
 #include "platform/CCCommon.h"
+#include "platform/MessageBoxes.h"
+#include "platform/ios/AccelerometerDispatcher.h"
+#include "platform/ios/CCEGLView.h"
+#include "platform/ios/CCESRenderer.h"
+#include "platform/ios/EAGLView.h"
+#include "sprite_nodes/CCSprite.h"
+#include "textures/CCTexture2D.h"
 #include "script_support/CCScriptEngineManager.h"
 #include "support/CCNotificationCenter.h"
 #include "support/PackageMemory.h"
@@ -32,7 +43,10 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <unordered_set>
 #include <vector>
+
+#include <GLES2/gl2.h>
 
 using namespace talvo2d;
 
@@ -82,6 +96,61 @@ void packageEndRequest() {
     lua_State* L = engine ? engine->getLuaStack()->getLuaState() : nullptr;
     if (talvo_lua::LuaBudget* budget = L ? talvo_lua::LuaBudget::of(L) : nullptr)
         budget->stop("the package ended the director");
+}
+
+// The frame on screen, as the engine's view last drew it: read back from
+// its frame buffer in its own context, bottom row first.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgba;
+};
+
+Picture lastFrame() {
+    Picture picture;
+    EAGLView* surface = EAGLView::sharedEGLView();
+    CCEGLView* view = CCDirector::sharedDirector()->getOpenGLView();
+    if (!surface || !surface->context() || !surface->renderer() || !view) return picture;
+    const CCSize size = view->getFrameSize();
+    if (size.width < 1 || size.height < 1 || size.width > 8192 || size.height > 8192) return picture;
+    EAGLContext* current = EAGLContext::currentContext();
+    EAGLContext::setCurrentContext(surface->context());
+    GLint bound = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    glBindFramebuffer(GL_FRAMEBUFFER, surface->renderer()->defaultFrameBuffer());
+    picture.width = int(size.width);
+    picture.height = int(size.height);
+    picture.rgba.resize(size_t(picture.width) * size_t(picture.height) * 4);
+    glReadPixels(0, 0, picture.width, picture.height, GL_RGBA, GL_UNSIGNED_BYTE, picture.rgba.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(bound));
+    if (current && current != surface->context()) EAGLContext::setCurrentContext(current);
+    return picture;
+}
+
+// A scene of the host's showing the picture over the whole window, drawn
+// as it was read (no blending); an empty scene when there is none.
+CCScene* pictureScene(const Picture& picture) {
+    CCScene* scene = CCScene::create();
+    if (!scene || picture.rgba.empty()) return scene;
+    CCTexture2D* texture = new CCTexture2D();
+    const CCSize pixels(float(picture.width), float(picture.height));
+    if (texture->initWithData(picture.rgba.data(), kCCTexture2DPixelFormat_RGBA8888, unsigned(picture.width),
+                              unsigned(picture.height), pixels)) {
+        if (CCSprite* sprite = CCSprite::createWithTexture(texture)) {
+            CCDirector* director = CCDirector::sharedDirector();
+            const CCSize shown = director->getVisibleSize();
+            const CCPoint origin = director->getVisibleOrigin();
+            const CCSize size = sprite->getContentSize();
+            // Read back bottom row first.
+            sprite->setFlipY(true);
+            sprite->setBlendFunc(ccBlendFunc{GL_ONE, GL_ZERO});
+            sprite->setScaleX(size.width > 0 ? shown.width / size.width : 1);
+            sprite->setScaleY(size.height > 0 ? shown.height / size.height : 1);
+            sprite->setPosition(CCPoint(origin.x + shown.width / 2, origin.y + shown.height / 2));
+            scene->addChild(sprite);
+        }
+    }
+    texture->release();
+    return scene;
 }
 
 }  // namespace
@@ -161,21 +230,54 @@ CCLuaEngine* PackageSession::start(const std::string& id, const Folders& folders
     return engine;
 }
 
-void PackageSession::forgetScriptHandlers(CCNode* node) {
-    node->unregisterScriptHandler();
-    node->unscheduleUpdate();
-    if (CCLayer* layer = dynamic_cast<CCLayer*>(node)) {
-        layer->setTouchEnabled(false);
-        layer->setKeypadEnabled(false);
-        layer->setAccelerometerEnabled(false);
-        layer->unregisterScriptTouchHandler();
-        layer->unregisterScriptKeypadHandler();
-        layer->unregisterScriptAccelerateHandler();
-        layer->unregisterScriptGestureHandler();
-    }
-    if (CCArray* children = node->getChildren()) {
-        for (unsigned int i = 0; i < children->count(); ++i)
-            forgetScriptHandlers(static_cast<CCNode*>(children->objectAtIndex(i)));
+void PackageSession::stopPlaying() {
+    if (s_playing) s_playing->stop();
+}
+
+void PackageSession::forgetRegistrations(CCNode* root) {
+    if (!root) return;
+    CCDirector* director = CCDirector::sharedDirector();
+    CCTouchDispatcher* touches = director->getTouchDispatcher();
+    CCKeypadDispatcher* keypad = director->getKeypadDispatcher();
+    CCGestureDispatcher* gestures = director->getGestureDispatcher();
+    AccelerometerDispatcher* accelerometer = AccelerometerDispatcher::sharedAccelerometerDispather();
+    // A tree may be deep; a scene may be a transition's and a child too.
+    std::vector<CCNode*> pending{root};
+    std::unordered_set<CCNode*> scenes{root};
+    auto follow = [&](CCNode* scene) {
+        if (scene && scenes.insert(scene).second) pending.push_back(scene);
+    };
+    while (!pending.empty()) {
+        CCNode* node = pending.back();
+        pending.pop_back();
+        node->unregisterScriptHandler();
+        node->unscheduleUpdate();
+        if (CCLayer* layer = dynamic_cast<CCLayer*>(node)) {
+            // Out of every dispatcher, running or not: a layer whose exit
+            // never came is registered still.
+            if (layer->isTouchEnabled() && touches) touches->removeDelegate(layer);
+            if (layer->isKeypadEnabled() && keypad) keypad->removeDelegate(layer);
+            if (layer->isGestureEnabled() && gestures) gestures->removeDelegate(layer);
+            if (accelerometer->delegate_() == static_cast<CCAccelerometerDelegate*>(layer))
+                accelerometer->addDelegate(nullptr);
+            layer->setTouchEnabled(false);
+            layer->setKeypadEnabled(false);
+            layer->setGestureEnabled(false);
+            layer->setAccelerometerEnabled(false);
+            layer->unregisterScriptTouchHandler();
+            layer->unregisterScriptKeypadHandler();
+            layer->unregisterScriptAccelerateHandler();
+            layer->unregisterScriptGestureHandler();
+        }
+        // The scenes a transition holds are no children of it.
+        if (CCTransitionScene* transition = dynamic_cast<CCTransitionScene*>(node)) {
+            follow(transition->getInScene());
+            follow(transition->getOutScene());
+        }
+        if (CCArray* children = node->getChildren()) {
+            for (unsigned int i = 0; i < children->count(); ++i)
+                pending.push_back(static_cast<CCNode*>(children->objectAtIndex(i)));
+        }
     }
 }
 
@@ -214,6 +316,8 @@ void PackageSession::stop() {
     CCScriptEngineManager* manager = CCScriptEngineManager::sharedManager();
     CCDirector* director = CCDirector::sharedDirector();
     CCScene* scene = director->getRunningScene();
+    // The frame on screen, before anything of the package changes.
+    const Picture picture = scene ? lastFrame() : Picture();
     CloseFigures figures;
     int account = 0;
     auto closePeak = std::make_shared<size_t>(0);
@@ -260,19 +364,31 @@ void PackageSession::stop() {
         audio->stopAllEffects();
         audio->unloadAllEffects();
     }
-    if (scene) {
-        forgetScriptHandlers(scene);
-        scene->release();
-    }
+    // Its alerts go with it.
+    dismissMessageBoxes();
+    if (scene) forgetRegistrations(scene);
     // The scene stack is the host's again: a scene the package pushed (its
     // exit handler's too) or left below its running one goes, with all it
-    // holds; the running scene stays on screen, still, until the next
-    // package replaces it.
+    // holds.
     director->resetScenesStack(s_host.director == director->m_uID ? s_host.scenes : nullptr,
-                               [](CCScene* gone) { forgetScriptHandlers(gone); });
+                               [](CCScene* gone) { forgetRegistrations(gone); });
     // The director, scheduler, touch dispatcher, notification node, GL
     // view and the rest go back to how the host set them.
-    HostEngineState::restore(forgetScriptHandlers);
+    HostEngineState::restore(forgetRegistrations);
+    // Until the next package's first frame the screen shows the package's
+    // last one, from a scene of the host's: the package's scene goes now,
+    // with all that hangs on it, and the next package's start finds
+    // nothing of it. Nothing of the picture is the package's.
+    const bool hostScene = s_host.scenes && s_host.scenes->containsObject(scene);
+    if (scene && !hostScene && director->getRunningScene() == scene) {
+        const int account = PackageMemory::setActive(0);
+        CCScene* still = pictureScene(picture);
+        PackageMemory::setActive(account);
+        director->replaceRunningSceneNow(still);
+        still->onEnter();
+        still->onEnterTransitionDidFinish();
+    }
+    if (scene) scene->release();
     CCPoolManager::sharedPoolManager()->pop();
     figures.heldBytes = std::max(figures.heldBytes, *closePeak);
     // Nothing of the package runs any more: what its last code left in the

@@ -94,6 +94,9 @@ public:
     static size_t trimThreshold();
     static const size_t kDefaultTrimThreshold = size_t(48) << 20;
 
+    // The engine ends (EngineHost::end): the package that plays stops
+    // first, as at a switch.
+    static void stopPlaying();
     // The engine ended (EngineHost::end): what the host set is taken
     // afresh from the next director.
     static void engineEnded();
@@ -105,8 +108,12 @@ private:
     // and of those of packages stopped before whose objects the host held
     // at their stop; adds the figures.
     static void collectObjects(int account, CloseFigures& figures);
-    // Removes the script side of a node and its children.
-    static void forgetScriptHandlers(talvo2d::CCNode* node);
+    // The one walk over what a package registered through a node: the
+    // node, its children and the scenes a transition holds, at any depth,
+    // lose their script handlers and updates, and each layer among them
+    // its place in every dispatcher (touch, keypad, gesture,
+    // accelerometer), whether it still runs or not.
+    static void forgetRegistrations(talvo2d::CCNode* node);
 
     bool m_playing = false;
     std::string m_id;

@@ -1,0 +1,21 @@
+#ifndef TALVO2D_PLATFORM_MESSAGEBOXES_H
+#define TALVO2D_PLATFORM_MESSAGEBOXES_H
+
+// The alerts CCMessageBox puts up are the running package's: at most
+// talvo2d.alert_limit are up at once (one more is refused with a log
+// line), and they go with the package's stop.
+
+#include "platform/CCPlatformMacros.h"
+
+#include <cstddef>
+
+NS_CC_BEGIN
+
+// Takes every alert CCMessageBox put up off the screen, unanswered.
+void dismissMessageBoxes();
+// How many of them are still up.
+size_t messageBoxesUp();
+
+NS_CC_END
+
+#endif

@@ -1,0 +1,96 @@
+// The end of the application's live preview while a hostile package
+// plays: what the package registered with the engine goes with the page,
+// so the accelerometer samples that keep coming reach nothing of it.
+#include "PreTalvoWallpaper.h"
+#include "ProgramRun.h"
+#include "../plugin/ScriptPackage.h"
+
+#include "EAGL/EAGLContext.h"
+#include "Foundation/NSRunLoop.h"
+#include "Foundation/SDKClock.h"
+#include "Foundation/SDKPaths.h"
+#include "Foundation/SDKSettings.h"
+#include "UIKit/UIAccelerometer.h"
+#include "UIKit/UIScreen.h"
+#include "platform/CCPlatformMacros.h"
+#include "platform/ios/AccelerometerDispatcher.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class PreviewStopTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
+        const std::string base = talvotest::freshFolder("app-preview-stop");
+        device = base + "/device";
+        bundle = base + "/bundle";
+        sdk::createDirectories(device);
+        sdk::createDirectories(bundle);
+        sdk::setDeviceRoot(device);
+        sdk::setBundleRoot(bundle);
+        const fs::path source(TALVO_SOURCE_DIR);
+        sdk::Settings& settings = sdk::Settings::shared();
+        settings.clear();
+        ASSERT_TRUE(settings.loadFile((source / "TalvoPapers-iPhone" / "TalvoSettings.conf").string()));
+        packages = device + "/Documents/Talvo/";
+        fs::create_directories(packages + "software/wallpaper");
+        for (const char* folder : {"4524", "script", "res"})
+            fs::copy(source / "packages" / folder, packages + folder, fs::copy_options::recursive);
+        sdk::Clock::useSteppedClock();
+        talvo2d::setPluginFlavour(false);
+    }
+    void TearDown() override {
+        if (IsSkipped()) return;
+        sdk::Clock::useRealClock();
+        sdk::Settings::shared().clear();
+        sdk::setDeviceRoot("");
+        sdk::setBundleRoot("");
+    }
+    void advance(double seconds) { NSRunLoop::mainRunLoop()->advanceBy(seconds); }
+
+    std::string device, bundle, packages;
+};
+
+// The package replaces its scene with a 1000 s fade to a scene whose layer
+// takes the accelerometer, and the page goes ("Back" frees the preview and
+// its engine) while the fade plays. Samples before reach the layer;
+// samples after reach no delegate of the package's.
+TEST_F(PreviewStopTest, SamplesAfterThePreviewsEndReachNothingOfThePackage) {
+    ASSERT_TRUE(scriptpackage::write(
+        packages, "7241",
+        "samples = 0\n"
+        "local scene, layer = CCScene:create(), CCLayer:create()\n"
+        "scene:addChild(layer)\n"
+        "layer:addChild(CCNode:create())\n"
+        "layer:registerScriptAccelerateHandler(function(x, y, z, t) samples = samples + 1 end)\n"
+        "layer:setAccelerometerEnabled(true)\n"
+        "layer:setKeypadEnabled(true)\n"
+        "layer:setGestureEnabled(true)\n"
+        "CCDirector:sharedDirector():replaceScene(CCTransitionFade:create(1000, scene, ccc3(0, 0, 0)))"));
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        PreTalvoWallpaper* view = new PreTalvoWallpaper();
+        view->initWithFrame(UIScreen::mainScreen()->bounds());
+        ASSERT_TRUE(view->showWallpaperWithID("7241"));
+        advance(0.2);
+        for (int i = 0; i < 5; ++i) sdk::injectAcceleration(0.1 * i, 0.2, 0.3, i);
+        advance(0.1);
+        // The page goes while the fade plays.
+        view->release();
+        EXPECT_FALSE(PreTalvoWallpaper::engineRunning());
+        EXPECT_EQ(talvo2d::AccelerometerDispatcher::sharedAccelerometerDispather()->delegate_(), nullptr)
+            << "the package's layer is no delegate once the preview ended";
+        // The next sample.
+        sdk::injectAcceleration(0.5, 0.5, 0.5, 10);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,263 @@
+#include "CCDirector.h"
+#include "CCLuaEngine.h"
+#include "Foundation/PackageContract.h"
+#include "HostilePackageFixture.h"
+#include "LuaBudget.h"
+#include "ResidentMemory.h"
+#include "ScriptPackage.h"
+#include "TalvoWallpaperView.h"
+#include "UIKit/UIAccelerometer.h"
+#include "UIKit/UIAlertView.h"
+#include "keypad_dispatcher/CCKeypadDispatcher.h"
+#include "layers_scenes_transitions_nodes/CCScene.h"
+#include "platform/CCPlatformMacros.h"
+#include "support/PackageMemory.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// The edges of a package's stop, played by the engine's wallpaper view in
+// this process: nodes that take themselves away in their own events, a
+// transition caught in flight, the dispatchers' delegates, alerts, and
+// the scene the next package finds when it starts.
+class HostileStopTest : public HostilePackageFixture {
+protected:
+    void SetUp() override {
+        HostilePackageFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        sdk::clearShownAlerts();
+    }
+    void TearDown() override {
+        if (IsSkipped()) return;
+        sdk::dismissVisibleAlerts();
+        talvo2d::setPluginFlavour(true);
+        HostilePackageFixture::TearDown();
+    }
+    static lua_State* packageState() {
+        return talvo2d::CCLuaEngine::defaultEngine()->getLuaStack()->getLuaState();
+    }
+    static int account() { return talvo_lua::LuaBudget::of(packageState())->engineAccount(); }
+    void writePackage(const std::string& id, const std::string& setup) {
+        ASSERT_TRUE(scriptpackage::write(talvoRoot, id, setup)) << id;
+    }
+};
+
+// One row per way a node takes itself (or a relative) away while one of
+// its own events runs. Each package plays, the next package replaces it,
+// it plays again and the engine ends under it (the host's own end), in
+// the plug-in's flavour and in the application's. The host goes on after
+// every one of them.
+TEST_F(HostileStopTest, ANodeThatGoesInItsOwnEventIsHeldUntilTheEventIsOver) {
+    const struct {
+        const char* id;
+        const char* what;
+        std::string setup;
+    } rows[] = {
+        {"7201", "the layer removes itself on exit",
+         "local layer = sceneControllerLayer()\n"
+         "layer:registerScriptHandler(function(e) if e == 'exit' then layer:removeFromParentAndCleanup(true) end end)"},
+        {"7202", "a child removes itself on exit",
+         "local child = CCNode:create()\n"
+         "sceneControllerLayer():addChild(child)\n"
+         "child:registerScriptHandler(function(e) if e == 'exit' then child:removeFromParentAndCleanup(true) end end)"},
+        {"7203", "a node removes itself on enter",
+         "local node = CCNode:create()\n"
+         "node:registerScriptHandler(function(e) if e == 'enter' then node:removeFromParentAndCleanup(true) end end)\n"
+         "sceneControllerLayer():addChild(node)"},
+        {"7204", "a child removes its parent and a sibling on exit",
+         "local layer = sceneControllerLayer()\n"
+         "local parent, a, b = CCNode:create(), CCNode:create(), CCNode:create()\n"
+         "layer:addChild(parent) parent:addChild(a) parent:addChild(b)\n"
+         "a:registerScriptHandler(function(e)\n"
+         "  if e == 'exit' then b:removeFromParentAndCleanup(true) parent:removeFromParentAndCleanup(true) end\n"
+         "end)"},
+        {"7205", "a node removes itself on cleanup",
+         "local node = CCNode:create()\n"
+         "sceneControllerLayer():addChild(node)\n"
+         "node:registerScriptHandler(function(e) if e == 'cleanup' then node:removeFromParentAndCleanup(true) end end)"},
+        {"7206", "the incoming scene's layer of a transition in flight removes itself on exit",
+         "local scene, layer = CCScene:create(), CCLayer:create()\n"
+         "scene:addChild(layer)\n"
+         "layer:registerScriptHandler(function(e) if e == 'exit' then layer:removeFromParentAndCleanup(true) end end)\n"
+         "CCDirector:sharedDirector():replaceScene(CCTransitionFade:create(1000, scene, ccc3(0, 0, 0)))"},
+    };
+    for (const auto& row : rows) writePackage(row.id, row.setup);
+    // The plug-in's flavour: each package is replaced by the next one,
+    // plays again, and the engine ends under it (the host's own end).
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.id) + ": " + row.what);
+        TalvoWallpaperView* view = makeView();
+        ASSERT_EQ(show(view, row.id), 1) << all();
+        step(5);
+        ASSERT_EQ(show(view, "4525"), 1) << all();
+        step(5);
+        EXPECT_EQ(scenePackage(), "4525");
+        ASSERT_EQ(show(view, row.id), 1) << all();
+        step(5);
+        const int frames = presented;
+        for (int i = 0; i < 120 && presented == frames; ++i) step(1);
+        EXPECT_GT(presented, frames) << "frames go on";
+        view->release();
+    }
+    // The application's flavour: one switch after another, then the end.
+    TalvoWallpaperView* view = makeView();
+    talvo2d::setPluginFlavour(false);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.id) + ": " + row.what + " (application)");
+        ASSERT_EQ(show(view, row.id), 1) << all();
+        step(5);
+    }
+    ASSERT_EQ(show(view, "4525"), 1) << all();
+    step(5);
+    EXPECT_EQ(scenePackage(), "4525");
+    ASSERT_EQ(show(view, "7201"), 1) << all();
+    step(5);
+    view->release();
+    talvo2d::setPluginFlavour(true);
+}
+
+// A transition of 1000 s to a scene whose layer takes the keypad, the
+// gestures and the accelerometer and holds 12 MiB, caught in flight by
+// the stop, started six times between starts of the default package;
+// against a package whose own layer takes the same and holds the same,
+// in the same process. Each stop gives back all the package's engine
+// memory, leaves no accelerometer delegate of its own behind (the next
+// sample reaches no freed layer), and the process's resident size after
+// three and six starts is within 10 % of the benign package's.
+TEST_F(HostileStopTest, ATransitionInFlightAndTheDispatchersGiveBackThePackagesLayers) {
+    const std::string holding =
+        "local function holding(layer)\n"
+        "  for i = 1, 3 do\n"
+        "    local node, held = CCNode:create(), CCArray:create()\n"
+        "    held:addObject((CCString:create(string.rep(string.char(64 + i), 4 * 1048576))))\n"
+        "    node:setUserObject(held)\n"
+        "    layer:addChild(node)\n"
+        "  end\n"
+        "  collectgarbage()\n"
+        "  layer:setKeypadEnabled(true)\n"
+        "  layer:setGestureEnabled(true)\n"
+        "  layer:registerScriptAccelerateHandler(function(x, y, z, t) end)\n"
+        "  layer:setAccelerometerEnabled(true)\n"
+        "end\n";
+    writePackage("7211", holding + "holding(sceneControllerLayer())");
+    writePackage("7212", holding +
+                             "local scene, layer = CCScene:create(), CCLayer:create()\n"
+                             "scene:addChild(layer)\n"
+                             "holding(layer)\n"
+                             "CCDirector:sharedDirector():replaceScene(CCTransitionFade:create(1000, scene, ccc3(0, 0, 0)))");
+    useSetting("lua.engine_memory_limit", std::to_string(64 << 20));
+    TalvoWallpaperView* view = makeView();
+    step(5);
+    struct Run {
+        long afterThree = 0, afterSix = 0;
+    };
+    auto run = [&](const char* id) {
+        Run r;
+        for (int i = 1; i <= 6; ++i) {
+            SCOPED_TRACE(std::string(id) + " start " + std::to_string(i));
+            EXPECT_EQ(show(view, id), 1) << all();
+            const int played = account();
+            step(5);
+            EXPECT_EQ(show(view, "4524"), 1) << all();
+            // A sample after the stop: the package's layer is gone, so no
+            // delegate of its may be told.
+            sdk::injectAcceleration(0.25, -0.5, 0.75, 1.0);
+            talvo2d::CCDirector::sharedDirector()->getKeypadDispatcher()->dispatchKeypadMSG(talvo2d::kTypeBackClicked);
+            step(5);
+            EXPECT_EQ(talvo2d::PackageMemory::used(played), 0u) << "what the package made is given back";
+            if (i == 3) r.afterThree = talvotest::residentAfterRelease();
+        }
+        r.afterSix = talvotest::residentAfterRelease();
+        return r;
+    };
+    // The benign run first: what any first start loads is on its side.
+    const Run benign = run("7211");
+    const Run hostile = run("7212");
+    std::printf("[stop] resident after 3 starts: %ld KiB (benign %ld KiB); after 6: %ld KiB (benign %ld KiB)\n",
+                hostile.afterThree, benign.afterThree, hostile.afterSix, benign.afterSix);
+    EXPECT_LE(hostile.afterThree, benign.afterThree + benign.afterThree / 10);
+    EXPECT_LE(hostile.afterSix, benign.afterSix + benign.afterSix / 10);
+    view->release();
+}
+
+// A package that puts up 200 alerts as it starts has a bounded number on
+// screen, and none stays after the switch to the next package.
+TEST_F(HostileStopTest, APackagesAlertsAreBoundedAndGoWithItsStop) {
+    writePackage("7221", "for i = 1, 200 do CCMessageBox('enter your passcode in Settings', 'System') end");
+    TalvoWallpaperView* view = makeView();
+    ASSERT_EQ(show(view, "7221"), 1) << all();
+    step(2);
+    const size_t up = sdk::visibleAlertCount();
+    EXPECT_GE(up, 1u) << "an alert is shown";
+    EXPECT_LE(up, 8u) << "the alerts one package has up are bounded";
+    ASSERT_EQ(show(view, "4525"), 1) << all();
+    step(2);
+    const size_t after = sdk::visibleAlertCount();
+    std::printf("[stop] alerts up: %zu while the package plays, %zu after the switch\n", up, after);
+    EXPECT_EQ(after, 0u) << "the package's alerts go with its stop";
+    view->release();
+}
+
+// The next package starts while no scene of the package before is
+// reachable: a script that walks the running scene during its start finds
+// none of what the package before hung on its nodes. Between a package's
+// stop and the next package's first frame the screen shows what it
+// showed, drawn from the host's own objects.
+TEST_F(HostileStopTest, TheNextPackageFindsNothingOfThePreviousScene) {
+    writePackage("7231",
+                 "local found, nodes = {}, 0\n"
+                 "local function walk(node, depth)\n"
+                 "  if not node or depth > 50 then return end\n"
+                 "  nodes = nodes + 1\n"
+                 "  if node:getTag() ~= -1 then found[#found + 1] = 'tag ' .. node:getTag() end\n"
+                 "  local children = node:getChildren()\n"
+                 "  for i = 0, (children and children:count() or 0) - 1 do walk(tolua.cast(children:objectAtIndex(i), 'CCNode'), depth + 1) end\n"
+                 "end\n"
+                 "walk(CCDirector:sharedDirector():getRunningScene(), 0)\n"
+                 "local f = io.open('found.txt', 'w') f:write(nodes, ' ', table.concat(found, ',')) f:close()");
+    writePackage("7232",
+                 "local node, held = CCNode:create(), CCArray:create()\n"
+                 "held:addObject((CCString:create('kept by 7232')))\n"
+                 "node:setUserObject(held)\n"
+                 "node:setTag(7232)\n"
+                 "sceneControllerLayer():addChild(node)\n"
+                 "sceneControllerLayer():addChild(CCLayerColor:create(ccc4(200, 40, 90, 255)))");
+    useLookBudgets();
+    TalvoWallpaperView* view = makeView();
+    ASSERT_EQ(show(view, "7232"), 1) << all();
+    step(5);
+    ASSERT_EQ(show(view, "7231"), 1) << all();
+    const std::string found = talvotest::readAll(sdk::package::dataFolder("7231") + "/found.txt");
+    std::printf("[stop] the next package found, during its start: %s\n", found.c_str());
+    EXPECT_EQ(found.find("tag 7232"), std::string::npos) << found;
+
+    // A package stopped over its budget, with no next package: the last
+    // picture stays, and nothing the package made is held for it.
+    writePackage("7233",
+                 "sceneControllerLayer():addChild(CCLayerColor:create(ccc4(30, 160, 220, 255)))\n"
+                 "sceneControllerLayer():setFPS(60)\n"
+                 "local frames = 0\n"
+                 "CCDirector:sharedDirector():getScheduler():scheduleScriptFunc(function()\n"
+                 "  frames = frames + 1 if frames > 3 then while true do end end\n"
+                 "end, 0, false)");
+    std::vector<uint8_t> last, shown;
+    bool keepLast = true;
+    sdk::setPresentHook([&](const sdk::PresentedFrame& frame) {
+        ++presented;
+        if (keepLast) last = frame.readPixels(); else shown = frame.readPixels();
+    });
+    ASSERT_EQ(show(view, "7233"), 1) << all();
+    const int played = account();
+    step(3);
+    for (int i = 0; i < 600 && !logged("package stopped"); ++i) step(1);
+    ASSERT_TRUE(logged("package stopped")) << all();
+    keepLast = false;
+    step(3);
+    EXPECT_EQ(talvo2d::PackageMemory::used(played), 0u) << "nothing of the stopped package is held";
+    const double differing = percentDiffering(shown, last);
+    std::printf("[stop] after the stop %.2f %% of the pixels differ from the package's last frame\n", differing);
+    EXPECT_LE(differing, 0.05);
+    sdk::setPresentHook(nullptr);
+    view->release();
+}
