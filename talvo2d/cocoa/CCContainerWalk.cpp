@@ -91,7 +91,7 @@ Walk look(const CCObject* root)
             continue;
         }
         if (path.size() >= kNestingDepthLimit) return Walk::TooDeep;
-        if (++opened % 4096 == 0 && platform::callOutOfTime()) return Walk::OutOfTime;
+        if (++opened % 4096 == 0 && platform::callDeadlinePassed()) return Walk::OutOfTime;
         seen[part] = Seen{};
         path.push_back(Frame{part, {}, 0, 1});
         partsOf(part, path.back().parts);
