@@ -25,8 +25,9 @@ int exitStatus(const hostrun::Run& run) {
 // frame, and leaves a finalizer that writes a file and retains an object
 // it has just freed. Its close runs inside its stop, in its own folder,
 // with the retain refused: the host shows the default package and ends
-// cleanly. Three starts in a row do the same; the default package is
-// never blamed, and nothing is set aside, since nothing went down.
+// with the exit of a chosen package that does not play (1), not a crash.
+// Three starts in a row do the same; the default package is never
+// blamed, and nothing is set aside, since nothing went down.
 TEST(HomeScreenGuard, ALoopingPackageNeverBringsTheDefaultDown) {
     std::string why;
     if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
@@ -49,7 +50,9 @@ TEST(HomeScreenGuard, ALoopingPackageNeverBringsTheDefaultDown) {
         const bool played = run.log.find("scenecontroller: package 4524") != std::string::npos;
         std::printf("[looping] start %d: exit status %d, %s\n", start, exitStatus(run),
                     played ? "the default 4524 plays" : "the default does not play");
-        EXPECT_TRUE(run.exitedWith(0)) << run.log;
+        EXPECT_TRUE(run.exitedWith(1)) << run.log;
+        EXPECT_NE(run.log.find("the package the device chose, 7241, does not play as meant"), std::string::npos)
+            << run.log;
         EXPECT_TRUE(played) << run.log;
         EXPECT_EQ(run.log.find("set aside"), std::string::npos) << run.log;
         EXPECT_EQ(talvotest::readAll(device + "/Library/Talvo/PackageData/7241/closed.txt"), "refused");
