@@ -177,11 +177,13 @@ INSTANTIATE_TEST_SUITE_P(
                     3, 1, "springboard: the package the device chose, 7301, does not play as meant: it was stopped: ",
                     "(package 7301)"},
         // Another package's picture reads nothing.
+        // What no package owns is nobody's to read, whoever names it.
         FailureCase{"ReferenceRefused", "7301", "", "",
-                    {{kConfig, configuration("background", "4524/moon.png.png", false)}},
+                    {{kConfig, configuration("background", "sources/moon.png.png", false)},
+                     {"sources/moon.qjb", "a picture no package owns\n"}},
                     3, 1,
                     "springboard: the package the device chose, 7301, does not play as meant: its configuration "
-                    "names {packages}4524/moon.qjb, which is not the package's to read: refused: exit code 1",
+                    "names {packages}sources/moon.qjb, which is not the package's to read: refused: exit code 1",
                     ""},
         FailureCase{"PictureNotAPicture", "7301", "", "",
                     {{kConfig, configuration("background", "7301/sky.png.png", false)},

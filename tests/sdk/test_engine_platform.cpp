@@ -7,6 +7,7 @@
 #include "platform/CCCommon.h"
 #include "platform/CCDevice.h"
 #include "platform/CCTime.h"
+#include "platform/MessageBoxes.h"
 
 #include <gtest/gtest.h>
 
@@ -84,7 +85,11 @@ TEST(CCMessageBox, ShowsAnAlertWithOneOKButton) {
     EXPECT_EQ(shown[0].message, "Something failed");
     EXPECT_EQ(shown[0].buttons, (std::vector<std::string>{"OK"}));
     EXPECT_EQ(sdk::visibleAlertCount(), 1u);
+    EXPECT_EQ(messageBoxesUp(), 1u);
     EXPECT_TRUE(sdk::pressAlertButton(0));
+    // An alert the user closed is let go: it counts no more against the
+    // package's few.
+    EXPECT_EQ(messageBoxesUp(), 0u);
 }
 
 TEST(CCFlags, StartFalseAndKeepWhatIsSet) {
