@@ -9,6 +9,12 @@ NS_CC_BEGIN
 class CCSet;
 struct _hashElement;
 
+// How many actions one target may run at once. Adding and removing an
+// action looks through its target's own list (and a removal closes the
+// gap), so a package that ran hundreds of thousands on one node would make
+// its frames and its stop quadratic; a node runs a handful in practice.
+enum { kActionsPerTargetLimit = 10000 };
+
 // Registry of the running actions by target. The director schedules its
 // update before every other update of the frame.
 class CCActionManager : public CCObject

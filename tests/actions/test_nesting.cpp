@@ -167,3 +167,35 @@ TEST_F(NestingTest, NodesNestUpToTheLimitAndNoDeeper)
     root->addChild(holder);
     EXPECT_EQ(holder->getParent(), root);
 }
+
+// One node runs at most so many actions at once: one more is refused with
+// a line and does not run, and a place frees once one of them ends, so
+// adding and removing stay bounded by the limit however many a package
+// asks for.
+TEST_F(NestingTest, ANodeRunsAtMostTheLimitOfActionsAtOnce)
+{
+    talvotest::LogCapture log;
+    CCActionManager* manager = new CCActionManager();
+    CCNode* node = CCNode::create();
+    node->setActionManager(manager);
+    for (int i = 0; i < kActionsPerTargetLimit; ++i) node->runAction(CCDelayTime::create(100));
+    CCAction* extra = CCDelayTime::create(100);
+    node->runAction(extra);
+    node->runAction(CCDelayTime::create(100));
+    EXPECT_EQ(node->numberOfRunningActions(), unsigned(kActionsPerTargetLimit));
+    EXPECT_EQ(log.count("the node runs 10000 actions, its limit"), 1) << log.all();
+    EXPECT_EQ(extra->getTarget(), nullptr) << "a refused action was started";
+
+    CCAction* ending = CCDelayTime::create(0.5f);
+    node->stopAllActions();
+    node->runAction(ending);
+    for (int i = 1; i < kActionsPerTargetLimit; ++i) node->runAction(CCDelayTime::create(100));
+    manager->resumeTarget(node);  // the node is off the scene: its actions wait paused
+    manager->update(0.1f);        // the first step only starts the clock
+    manager->update(1.0f);
+    EXPECT_EQ(node->numberOfRunningActions(), unsigned(kActionsPerTargetLimit - 1));
+    node->runAction(extra);
+    EXPECT_EQ(node->numberOfRunningActions(), unsigned(kActionsPerTargetLimit));
+    node->stopAllActions();
+    manager->release();
+}
