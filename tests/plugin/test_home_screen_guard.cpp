@@ -77,7 +77,9 @@ TEST(HomeScreenGuard, TheUserUnitRestartsTheHomeScreenOnFailure) {
     }
     EXPECT_EQ(restart, "on-failure");
     EXPECT_EQ(prevent, "2 3 4 5");
-    ASSERT_EQ(exec.rfind(std::string(TALVO_SPRINGBOARD) + " ", 0), 0u) << exec;
+    // Quoted, as systemd and the shell both read it, so that a path with
+    // spaces stays one word.
+    ASSERT_EQ(exec.rfind("\"" + std::string(TALVO_SPRINGBOARD) + "\" ", 0), 0u) << exec;
     const std::string root = hostrun::freshRoot("plugin-home-screen-unit");
     const hostrun::Run check =
         hostrun::run(exec + " --check --device-root " + talvotest::shellQuoted(root + "/device"), root + "/check.txt");
