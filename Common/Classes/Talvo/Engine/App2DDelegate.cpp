@@ -156,8 +156,9 @@ bool App2DDelegate::runWallpaperWithID(const char* wallpaperId, const char* root
     }
     // Each package starts in an interpreter of its own, with nothing of the
     // package before it left registered: that one's session closes first,
-    // in its own folders, and takes what it left in the caches with it.
-    m_session.stop();
+    // in its own folders, and takes what it left in the caches with it;
+    // the next package's scene replaces the host's before any frame.
+    m_session.stop(PackageSession::AfterStop::Replaced);
     next.use();
     PackageCrashGuard::working(id);
     CCLuaEngine* engine = m_session.start(id, next);

@@ -231,7 +231,7 @@ CCLuaEngine* PackageSession::start(const std::string& id, const Folders& folders
 }
 
 void PackageSession::stopPlaying() {
-    if (s_playing) s_playing->stop();
+    if (s_playing) s_playing->stop(AfterStop::Replaced);
 }
 
 void PackageSession::forgetRegistrations(CCNode* root) {
@@ -294,7 +294,7 @@ void PackageSession::collectObjects(int account, CloseFigures& figures) {
     }
 }
 
-void PackageSession::stop() {
+void PackageSession::stop(AfterStop after) {
     if (!m_playing) return;
     const auto began = std::chrono::steady_clock::now();
     CCLog("PackageSession: stopping package %s", m_id.c_str());
@@ -317,7 +317,7 @@ void PackageSession::stop() {
     CCDirector* director = CCDirector::sharedDirector();
     CCScene* scene = director->getRunningScene();
     // The frame on screen, before anything of the package changes.
-    const Picture picture = scene ? lastFrame() : Picture();
+    const Picture picture = scene && after == AfterStop::LastFrame ? lastFrame() : Picture();
     CloseFigures figures;
     int account = 0;
     auto closePeak = std::make_shared<size_t>(0);
@@ -376,7 +376,8 @@ void PackageSession::stop() {
     // view and the rest go back to how the host set them.
     HostEngineState::restore(forgetRegistrations);
     // Until the next package's first frame the screen shows the package's
-    // last one, from a scene of the host's: the package's scene goes now,
+    // last one (where it may be seen), from a scene of the host's: the
+    // package's scene goes now,
     // with all that hangs on it, and the next package's start finds
     // nothing of it. Nothing of the picture is the package's.
     const bool hostScene = s_host.scenes && s_host.scenes->containsObject(scene);

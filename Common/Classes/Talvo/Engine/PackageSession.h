@@ -76,10 +76,16 @@ public:
     // the package's interpreter and installs it as the script engine. The
     // session before must be stopped.
     talvo2d::CCLuaEngine* start(const std::string& id, const Folders& folders);
+    // What the screen shows after a stop until something replaces its
+    // scene. A picture of the last frame costs the stop a wait for every
+    // frame the renderer still has queued, so it is taken only where it
+    // may be seen: not at a switch, whose next package replaces the scene
+    // before any frame, nor at the engine's end, after which none comes.
+    enum class AfterStop { LastFrame, Replaced };
     // Stops the package, if one plays; see above. Runs in the package's own
     // folders (what its last events read and save is its own); the folders
     // in force before are put back after.
-    void stop();
+    void stop(AfterStop after = AfterStop::LastFrame);
 
     bool playing() const { return m_playing; }
     // The id of the package that plays, or "" when none does.
