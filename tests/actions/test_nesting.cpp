@@ -206,3 +206,60 @@ TEST_F(NestingTest, ANodeRunsAtMostTheLimitOfActionsAtOnce)
     node->stopAllActions();
     manager->release();
 }
+
+// An action held twice by a sequence or spawn is copied and reversed
+// twice: forty levels of that would be a trillion copies. A copy or a
+// reversal counts the paths first, each action looked at once, and is
+// refused with a line when its shared parts would be walked more than the
+// bound; ten levels (a thousand paths) are copied and reversed in full.
+TEST_F(NestingTest, SharedPartsAreCopiedAndReversedWithinTheBound)
+{
+    struct Row {
+        const char* what;
+        bool spawn;
+        bool reverse;
+    } rows[] = {
+        {"sequence copied", false, false},
+        {"sequence reversed", false, true},
+        {"spawn copied", true, false},
+        {"spawn reversed", true, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        for (int levels : {10, 40}) {
+            talvotest::LogCapture log;
+            CCFiniteTimeAction* a = CCDelayTime::create(1);
+            for (int i = 0; i < levels; ++i) {
+                a = row.spawn ? static_cast<CCFiniteTimeAction*>(CCSpawn::createWithTwoActions(a, a))
+                              : static_cast<CCFiniteTimeAction*>(CCSequence::createWithTwoActions(a, a));
+            }
+            ASSERT_NE(a, nullptr);
+            CCFiniteTimeAction* made = nullptr;
+            if (row.reverse) {
+                made = a->reverse();
+            } else {
+                made = static_cast<CCFiniteTimeAction*>(a->copy());
+                if (made) made->autorelease();
+            }
+            if (levels == 10) {
+                ASSERT_NE(made, nullptr) << log.all();
+                EXPECT_EQ(made->getDuration(), a->getDuration());
+                // Every path its own: a part of the made tree is held once.
+                CCFiniteTimeAction* left = made;
+                while (left->compositeKind() != CCAction::kNotComposite) {
+                    CCFiniteTimeAction* one = row.spawn ? static_cast<CCSpawn*>(left)->getFirstAction()
+                                                        : static_cast<CCSequence*>(left)->getFirstAction();
+                    CCFiniteTimeAction* two = row.spawn ? static_cast<CCSpawn*>(left)->getSecondAction()
+                                                        : static_cast<CCSequence*>(left)->getSecondAction();
+                    EXPECT_NE(one, two);
+                    left = one;
+                }
+            } else {
+                EXPECT_EQ(made, nullptr);
+                EXPECT_TRUE(log.contains("the action holds shared parts that would be walked more than 1000000 times; "
+                                         "refused"))
+                    << log.all();
+            }
+        }
+    }
+}
