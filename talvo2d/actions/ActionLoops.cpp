@@ -141,8 +141,8 @@ Walk look(CCAction* root)
             seen[top.action] = paths;
             path.pop_back();
             if (path.empty()) {
-                // Walked once, an action is a copy that stands for it; past
-                // that, a shared part is walked again.
+                // The first walk through each action makes the one that
+                // stands for it; every further walk is a shared part again.
                 return paths - opened > static_cast<unsigned long long>(kCCContainerVisitLimit) ? Walk::TooLong
                                                                                                : Walk::Ends;
             }
