@@ -73,9 +73,10 @@ private:
     std::string m_url;
 };
 
-// What kept the packages of the run from playing as meant, said at the
-// process's very end: after the plug-in's own last lines (its delegate
-// goes with the process), so that the last lines are the run's verdict.
+// The run's summary and what kept the packages of the run from playing as
+// meant, said at the process's very end: after the plug-in's own last
+// lines (its delegate goes with the process), so that the last lines are
+// the run's verdict.
 std::vector<std::string>& verdict() {
     static std::vector<std::string> lines;
     return lines;
@@ -120,6 +121,8 @@ int main(int argc, char** argv) {
     if (!opt.audioOut.empty()) {
         audio.reset(new host::AudioCapture(opt.audioOut));
         if (!audio->ok()) return 1;
+    } else {
+        host::useNullAudioWithoutDevice();
     }
 
     // Registered before the plug-in makes its delegate: handlers run in
@@ -214,11 +217,16 @@ int main(int argc, char** argv) {
     // The messaging centres stay in their registry until told to go.
     CPDistributedMessagingCenter::purgeCenters();
     NSAutoreleasePool::drain();
-    sink.report();
+    // The run's summary comes at its very end, before what kept a package
+    // from playing (sayVerdict): after the plug-in's own last lines, so
+    // that a run that went well ends with it.
+    const std::vector<std::string> summary = sink.summary();
+    verdict().insert(verdict().begin(), summary.begin(), summary.end());
     window.reset();
     // Ended by a signal: its frames were counted and written all the same.
     if (stage.endSignal()) return 128 + stage.endSignal();
     if (restart) {
+        sayVerdict();
         std::fflush(nullptr);
         execv("/proc/self/exe", argv);
         host::hostLog("the home screen could not restart: %s", std::strerror(errno));
