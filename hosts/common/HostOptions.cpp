@@ -253,12 +253,14 @@ int refuseUnusableDeviceRoot() {
 
 int reportChecked(const Options& o) {
     const bool writes = !o.outDir.empty();
-    const std::string end = o.frames == kUntilStopped ? "the run goes on until it is stopped"
-                                                      : "the run ends after " + std::to_string(o.frames) + " frame(s)";
-    std::printf("%s: the options are good (frames: %s; clock: %s); %s\n", hostName().c_str(),
-                writes ? o.outDir.c_str() : "none", o.realTime ? "real" : "stepped", end.c_str());
+    if (o.frames == kUntilStopped)
+        std::printf("%s: the run goes on until it is stopped\n", hostName().c_str());
+    else
+        std::printf("%s: the run ends after %d frame(s)\n", hostName().c_str(), o.frames);
+    std::printf("%s: the options are good (frames: %s; clock: %s)\n", hostName().c_str(),
+                writes ? o.outDir.c_str() : "none", o.realTime ? "real" : "stepped");
     // The same for programs (tools/run-wallpaper decides by them whether
-    // the run gets a frames folder of its own): one word a line.
+    // the run gets a frames folder of its own): one word a line, last.
     std::printf("writes-frames=%s\nclock=%s\n", writes ? "yes" : "no", o.realTime ? "real" : "stepped");
     return 0;
 }

@@ -145,8 +145,7 @@ TEST(HomeScreenGuard, TheUserUnitsCommandRunsUntilItIsStopped) {
     const std::string own = " --device-root " + talvotest::shellQuoted(root + "/device");
     const hostrun::Run check = hostrun::run(exec + " --check" + own, root + "/check.txt");
     EXPECT_TRUE(check.exitedWith(0)) << check.log;
-    EXPECT_NE(check.log.find("the options are good (frames: none; clock: real); the run goes on until it is stopped"),
-              std::string::npos)
+    EXPECT_NE(check.log.find("springboard: the run goes on until it is stopped"), std::string::npos)
         << check.log;
 
     const std::string frames = root + "/frames";
