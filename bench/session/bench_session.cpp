@@ -65,6 +65,29 @@ long show(TalvoWallpaperView* view, const char* id) {
         .integerValue();
 }
 
+// The bench's device and the wallpaper view, in this child: 0 with the
+// view, or without one when there is no headless GL (said here); 1 when
+// the device could not be made.
+int openView(const char* name, std::string* root, TalvoWallpaperView** view) {
+    std::string why;
+    if (!sdk::glAvailable(&why)) {
+        std::printf("bench_session: no headless GL (%s)\n", why.c_str());
+        return 0;
+    }
+    *root = makeBenchDevice(name);
+    if (root->empty()) return 1;
+    *view = new TalvoWallpaperView();
+    (*view)->initWithFrame(UIScreen::mainScreen()->bounds());
+    return 0;
+}
+
+// The view and the device go; false when the device's folder stayed.
+bool closeView(TalvoWallpaperView* view, const std::string& root) {
+    view->release();
+    CPDistributedMessagingCenter::purgeCenters();
+    return std::system(("rm -rf '" + root + "'").c_str()) == 0;
+}
+
 // One round in this process: 20 switches between 4524 and 4527.
 bool round(TalvoWallpaperView* view, Figures& f) {
     NSRunLoop* loop = NSRunLoop::mainRunLoop();
@@ -97,15 +120,10 @@ bool round(TalvoWallpaperView* view, Figures& f) {
 // A child process plays rounds under one policy and prints its medians.
 int runPolicy(bool trimEveryClose, int rounds) {
     if (trimEveryClose) PackageSession::setTrimThreshold(0);
-    std::string why;
-    if (!sdk::glAvailable(&why)) {
-        std::printf("bench_session: no headless GL (%s)\n", why.c_str());
-        return 0;
-    }
-    const std::string root = makeBenchDevice("session");
-    if (root.empty()) return 1;
-    TalvoWallpaperView* view = new TalvoWallpaperView();
-    view->initWithFrame(UIScreen::mainScreen()->bounds());
+    std::string root;
+    TalvoWallpaperView* view = nullptr;
+    if (int code = openView("session", &root, &view)) return code;
+    if (!view) return 0;
     for (int k = 0; k < 30; ++k) NSRunLoop::mainRunLoop()->advanceBy(1.0 / 60);
     // A warm-up round: the first starts load what every later one finds.
     Figures warm;
@@ -119,10 +137,7 @@ int runPolicy(bool trimEveryClose, int rounds) {
                     median(f.stop), median(f.start), median(f.frames), median(f.faults), median(f.held), f.trimmed,
                     f.answer.size());
     }
-    view->release();
-    CPDistributedMessagingCenter::purgeCenters();
-    if (std::system(("rm -rf '" + root + "'").c_str()) != 0) return 1;
-    return ok ? 0 : 1;
+    return closeView(view, root) && ok ? 0 : 1;
 }
 
 // A package whose frames run past the call budget from its fourth on.
@@ -131,23 +146,20 @@ const char* const kOverBudget = "7390";
 // One child: 4524 plays a while, then the package over its budget, four
 // times; the stop at its budget against the stop of the switch to it.
 int runBudgetStops() {
-    std::string why;
-    if (!sdk::glAvailable(&why)) {
-        std::printf("bench_session: no headless GL (%s)\n", why.c_str());
-        return 0;
-    }
-    const std::string root = makeBenchDevice("session-budget");
-    if (root.empty()) return 1;
+    std::string root;
+    TalvoWallpaperView* view = nullptr;
+    if (int code = openView("session-budget", &root, &view)) return code;
+    if (!view) return 0;
     if (!scriptpackage::write(root + "/Documents/Talvo/", kOverBudget,
                               "sceneControllerLayer():addChild(CCLayerColor:create(ccc4(30, 160, 220, 255)))\n"
                               "local frames = 0\n"
                               "CCDirector:sharedDirector():getScheduler():scheduleScriptFunc(function()\n"
                               "  frames = frames + 1 if frames > 3 then while true do end end\n"
-                              "end, 0, false)"))
+                              "end, 0, false)")) {
+        closeView(view, root);
         return 1;
+    }
     sdk::Settings::shared().setStringForKey("100", "lua.call_time_limit_ms");
-    TalvoWallpaperView* view = new TalvoWallpaperView();
-    view->initWithFrame(UIScreen::mainScreen()->bounds());
     NSRunLoop* loop = NSRunLoop::mainRunLoop();
     const App2DDelegate* app = static_cast<App2DDelegate*>(talvo2d::CCApplication::sharedApplication());
     std::vector<double> budget, switched;
@@ -172,10 +184,7 @@ int runBudgetStops() {
     } else {
         std::fprintf(stderr, "bench_session: package %s was not stopped at its budget\n", kOverBudget);
     }
-    view->release();
-    CPDistributedMessagingCenter::purgeCenters();
-    if (std::system(("rm -rf '" + root + "'").c_str()) != 0) return 1;
-    return ok ? 0 : 1;
+    return closeView(view, root) && ok ? 0 : 1;
 }
 
 // Runs one child process; false when it failed.
