@@ -73,8 +73,8 @@ void CDLongAudioSource::load(const std::string& filePath) {
             struct stat st;
             if (error.size() > file.size() && error.compare(error.size() - file.size(), file.size(), file) == 0 &&
                 stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-                sdk::package::reportPlayingProblem("its sound " + path + " is refused: " +
-                                                   error.substr(0, error.size() - file.size()));
+                sdk::package::reportPlayingProblem("its sound " + path + " is refused: not a sound it can play (" +
+                                                   error.substr(0, error.size() - file.size()) + ")");
         }
     }
     if (audioSourcePlayer_) {

@@ -229,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {"7301/tap.wav", "a sound, the author thought\n"}},
                     3, 1,
                     "springboard: the package the device chose, 7301, does not play as meant: its sound "
-                    "{packages}7301/tap.wav is refused: the file cannot be opened: exit code 1",
+                    "{packages}7301/tap.wav is refused: not a sound it can play (the file cannot be opened): exit code 1",
                     ""},
         // A ".." part is refused even where the name comes back into the
         // package's own folder: the picture reads nothing.
