@@ -294,7 +294,13 @@ void CCDirector::drawScene(void)
         m_pScheduler->update(m_fDeltaTime);
     }
 
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const bool held = m_uFrameHeldBy && !m_pNextScene && m_pRunningScene &&
+                      m_pRunningScene->m_uID == m_uFrameHeldBy && m_pobOpenGLView &&
+                      m_pobOpenGLView->getFrameSize().equals(m_obFrameHeldAtSize);
+    if (!held) {
+        m_uFrameHeldBy = 0;
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
 
     if (m_pNextScene) {
         setNextScene();
@@ -302,13 +308,13 @@ void CCDirector::drawScene(void)
 
     kmGLPushMatrix();
 
-    if (m_pRunningScene) {
+    if (m_pRunningScene && !held) {
         m_pRunningScene->visit();
     }
-    if (m_pNotificationNode) {
+    if (m_pNotificationNode && !held) {
         m_pNotificationNode->visit();
     }
-    if (m_bDisplayStats) {
+    if (m_bDisplayStats && !held) {
         showStats();
     }
 
@@ -693,6 +699,12 @@ void CCDirector::replaceRunningSceneNow(CCScene* scene)
         m_pobScenesStack->addObject(scene);
     CC_SAFE_RELEASE(m_pRunningScene);
     m_pRunningScene = scene;
+}
+
+void CCDirector::holdFrameWhileRunning(CCScene* scene)
+{
+    m_uFrameHeldBy = scene ? scene->m_uID : 0;
+    if (m_pobOpenGLView) m_obFrameHeldAtSize = m_pobOpenGLView->getFrameSize();
 }
 
 void CCDirector::end()

@@ -61,6 +61,7 @@
 #include <string>
 #include <vector>
 
+#include "ExitCodes/ExitCodes.h"
 #include "platform/PlatformServices.h"
 
 struct lua_State;
@@ -203,8 +204,8 @@ public:
     double frameSpent() const { return m_frameSpent; }
     bool watchdogHasFired() const { return m_watchdogFired.load(std::memory_order_acquire); }
 
-    // The process's exit code when the watchdog ends it.
-    static const int kStuckCallExitCode = 6;
+    // The process's exit code when the watchdog ends it (ExitCodes.h).
+    static const int kStuckCallExitCode = exitcode::kStuckCall;
 
     // Instructions between two looks at the clock (a few microseconds of
     // script work; reading the thread's CPU clock costs about 0.1 us).

@@ -20,7 +20,6 @@
 #include "actions/CCActionManager.h"
 #include "cocoa/CCArray.h"
 #include "cocoa/CCPoolManager.h"
-#include "EAGL/EAGLContext.h"
 #include "gesture_dispatcher/CCGestureDispatcher.h"
 #include "keypad_dispatcher/CCKeypadDispatcher.h"
 #include "layers_scenes_transitions_nodes/CCLayer.h"
@@ -29,11 +28,6 @@
 #include "platform/CCCommon.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ios/AccelerometerDispatcher.h"
-#include "platform/ios/CCEGLView.h"
-#include "platform/ios/CCESRenderer.h"
-#include "platform/ios/EAGLView.h"
-#include "sprite_nodes/CCSprite.h"
-#include "textures/CCTexture2D.h"
 #include "script_support/CCScriptEngineManager.h"
 #include "support/CCNotificationCenter.h"
 #include "support/PackageMemory.h"
@@ -96,61 +90,6 @@ void packageEndRequest() {
     lua_State* L = engine ? engine->getLuaStack()->getLuaState() : nullptr;
     if (talvo_lua::LuaBudget* budget = L ? talvo_lua::LuaBudget::of(L) : nullptr)
         budget->stop("the package ended the director");
-}
-
-// The frame on screen, as the engine's view last drew it: read back from
-// its frame buffer in its own context, bottom row first.
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgba;
-};
-
-Picture lastFrame() {
-    Picture picture;
-    EAGLView* surface = EAGLView::sharedEGLView();
-    CCEGLView* view = CCDirector::sharedDirector()->getOpenGLView();
-    if (!surface || !surface->context() || !surface->renderer() || !view) return picture;
-    const CCSize size = view->getFrameSize();
-    if (size.width < 1 || size.height < 1 || size.width > 8192 || size.height > 8192) return picture;
-    EAGLContext* current = EAGLContext::currentContext();
-    EAGLContext::setCurrentContext(surface->context());
-    GLint bound = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
-    glBindFramebuffer(GL_FRAMEBUFFER, surface->renderer()->defaultFrameBuffer());
-    picture.width = int(size.width);
-    picture.height = int(size.height);
-    picture.rgba.resize(size_t(picture.width) * size_t(picture.height) * 4);
-    glReadPixels(0, 0, picture.width, picture.height, GL_RGBA, GL_UNSIGNED_BYTE, picture.rgba.data());
-    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(bound));
-    if (current && current != surface->context()) EAGLContext::setCurrentContext(current);
-    return picture;
-}
-
-// A scene of the host's showing the picture over the whole window, drawn
-// as it was read (no blending); an empty scene when there is none.
-CCScene* pictureScene(const Picture& picture) {
-    CCScene* scene = CCScene::create();
-    if (!scene || picture.rgba.empty()) return scene;
-    CCTexture2D* texture = new CCTexture2D();
-    const CCSize pixels(float(picture.width), float(picture.height));
-    if (texture->initWithData(picture.rgba.data(), kCCTexture2DPixelFormat_RGBA8888, unsigned(picture.width),
-                              unsigned(picture.height), pixels)) {
-        if (CCSprite* sprite = CCSprite::createWithTexture(texture)) {
-            CCDirector* director = CCDirector::sharedDirector();
-            const CCSize shown = director->getVisibleSize();
-            const CCPoint origin = director->getVisibleOrigin();
-            const CCSize size = sprite->getContentSize();
-            // Read back bottom row first.
-            sprite->setFlipY(true);
-            sprite->setBlendFunc(ccBlendFunc{GL_ONE, GL_ZERO});
-            sprite->setScaleX(size.width > 0 ? shown.width / size.width : 1);
-            sprite->setScaleY(size.height > 0 ? shown.height / size.height : 1);
-            sprite->setPosition(CCPoint(origin.x + shown.width / 2, origin.y + shown.height / 2));
-            scene->addChild(sprite);
-        }
-    }
-    texture->release();
-    return scene;
 }
 
 }  // namespace
@@ -316,8 +255,6 @@ void PackageSession::stop(AfterStop after) {
     CCScriptEngineManager* manager = CCScriptEngineManager::sharedManager();
     CCDirector* director = CCDirector::sharedDirector();
     CCScene* scene = director->getRunningScene();
-    // The frame on screen, before anything of the package changes.
-    const Picture picture = scene && after == AfterStop::LastFrame ? lastFrame() : Picture();
     CloseFigures figures;
     int account = 0;
     auto closePeak = std::make_shared<size_t>(0);
@@ -375,17 +312,19 @@ void PackageSession::stop(AfterStop after) {
     // The director, scheduler, touch dispatcher, notification node, GL
     // view and the rest go back to how the host set them.
     HostEngineState::restore(forgetRegistrations);
-    // Until the next package's first frame the screen shows the package's
-    // last one (where it may be seen), from a scene of the host's: the
-    // package's scene goes now,
-    // with all that hangs on it, and the next package's start finds
-    // nothing of it. Nothing of the picture is the package's.
+    // The package's scene goes now, with all that hangs on it, and the
+    // next package's start finds nothing of it: an empty scene of the
+    // host's runs in its place. Until the next package's first frame the
+    // screen shows the package's last one (where it may be seen): the
+    // director draws nothing over it while the host's scene runs, so the
+    // frame buffer keeps it, and nothing is read back or waited for.
     const bool hostScene = s_host.scenes && s_host.scenes->containsObject(scene);
     if (scene && !hostScene && director->getRunningScene() == scene) {
         const int account = PackageMemory::setActive(0);
-        CCScene* still = pictureScene(picture);
+        CCScene* still = CCScene::create();
         PackageMemory::setActive(account);
         director->replaceRunningSceneNow(still);
+        if (after == AfterStop::LastFrame) director->holdFrameWhileRunning(still);
         still->onEnter();
         still->onEnterTransitionDidFinish();
     }

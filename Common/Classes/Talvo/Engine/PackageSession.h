@@ -77,10 +77,10 @@ public:
     // session before must be stopped.
     talvo2d::CCLuaEngine* start(const std::string& id, const Folders& folders);
     // What the screen shows after a stop until something replaces its
-    // scene. A picture of the last frame costs the stop a wait for every
-    // frame the renderer still has queued, so it is taken only where it
-    // may be seen: not at a switch, whose next package replaces the scene
-    // before any frame, nor at the engine's end, after which none comes.
+    // scene: the package's last frame, held in the frame buffer (nothing
+    // drawn over it), or whatever the next scene draws: at a switch the
+    // next package replaces the scene before any frame, and after the
+    // engine's end none comes.
     enum class AfterStop { LastFrame, Replaced };
     // Stops the package, if one plays; see above. Runs in the package's own
     // folders (what its last events read and save is its own); the folders
