@@ -101,25 +101,29 @@ public:
         return before;
     }
 
-    // The frame loop's watch (LuaBudget::watchFrameLoop): off at 0.
+    // The frame loop's watch (LuaBudget::watchFrameLoop): off at 0. The
+    // calling thread is the one watched, from now on.
     void watchFrames(double seconds)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_frameLimit = seconds;
         m_frameArmed = false;
-        if (seconds > 0) start();
+        if (seconds <= 0 || pthread_getcpuclockid(pthread_self(), &m_frameClock) != 0) return;
+        start();
+        beat();
     }
     void frameReturned()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_frameLimit <= 0) return;
-        if (!m_frameArmed && pthread_getcpuclockid(pthread_self(), &m_frameClock) != 0) return;
-        if (!clockSeconds(m_frameClock, &m_frameCpu)) return;
-        m_frameArmed = true;
-        m_frameWall = wallSeconds();
+        if (m_frameLimit > 0) beat();
     }
 
 private:
+    void beat()
+    {
+        m_frameArmed = clockSeconds(m_frameClock, &m_frameCpu);
+        m_frameWall = wallSeconds();
+    }
     void start()
     {
         if (m_started) return;
@@ -192,8 +196,8 @@ private:
     bool m_fired = false;
     bool m_started = false;
     double m_frameLimit = 0;   // seconds; 0: the frame loop is not watched
-    bool m_frameArmed = false; // a frame came since it is watched
-    clockid_t m_frameClock = CLOCK_THREAD_CPUTIME_ID;  // the main thread's
+    bool m_frameArmed = false; // the main thread's clocks were read
+    clockid_t m_frameClock = CLOCK_THREAD_CPUTIME_ID;  // its CPU clock
     double m_frameCpu = 0;     // its CPU seconds at its last frame
     double m_frameWall = 0;    // and the monotonic clock's
 };

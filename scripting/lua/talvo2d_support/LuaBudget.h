@@ -212,8 +212,8 @@ public:
     double frameSpent() const { return m_frameSpent; }
     bool watchdogHasFired() const { return m_watchdogFired.load(std::memory_order_acquire); }
 
-    // Watches the main thread's frame loop with a bound of seconds from
-    // its next frame on (the home screen's); 0 stops watching it.
+    // Watches the calling (main) thread's frame loop with a bound of
+    // seconds, from now on (the home screen's); 0 stops watching it.
     static void watchFrameLoop(double seconds);
     // The main thread is back in its frame loop: a frame starts.
     static void frameLoopReturned();
