@@ -166,13 +166,12 @@ void forgetClosedMessageBoxes() {
     boxes.resize(kept);
 }
 
-
 // An alert's text (or title) as the alert shows it: at most
 // talvo2d.alert_text_limit bytes of it, cut before a character that
 // would cross the length, with a mark past the cut.
 std::string alertText(const char* text, size_t limit) {
-    const size_t length = std::strlen(text);
-    if (length <= limit) return text;
+    // The length past the limit does not matter (a text may be megabytes).
+    if (strnlen(text, limit + 1) <= limit) return text;
     size_t cut = limit;
     // Back to the start of the character the cut falls in.
     while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;

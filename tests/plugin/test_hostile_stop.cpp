@@ -41,6 +41,11 @@ protected:
         return talvo2d::CCLuaEngine::defaultEngine()->getLuaStack()->getLuaState();
     }
     static int account() { return talvo_lua::LuaBudget::of(packageState())->engineAccount(); }
+    static std::string repeated(const std::string& part, size_t times) {
+        std::string out;
+        for (size_t i = 0; i < times; ++i) out += part;
+        return out;
+    }
     static double threadCpuSeconds() {
         timespec ts;
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
@@ -238,6 +243,28 @@ TEST_F(HostileStopTest, AnAlertsTextIsCutAndLaidOutAtTheCostOfItsLength) {
         EXPECT_TRUE(alert.title == std::string(limit, 't') + mark) << "cut to " << limit << " bytes and the mark";
         EXPECT_LT(spent, 0.5) << "the alert costs what its cut length costs";
         step(1);
+    }
+    // Where the cut falls: inside a character of three bytes (the cut
+    // goes back to its start), at the length itself (nothing is cut), and
+    // an alert without a title keeps none.
+    const struct {
+        std::string call, message, title;
+        bool hasTitle;
+    } cuts[] = {
+        {"CCMessageBox(string.rep('\\226\\130\\172', 5000), 'Euro')", repeated("\xE2\x82\xAC", limit / 3) + mark, "Euro",
+         true},
+        {"CCMessageBox(string.rep('m', " + std::to_string(limit) + "), string.rep('t', " + std::to_string(limit + 1) + "))",
+         std::string(limit, 'm'), std::string(limit, 't') + mark, true},
+        {"CCMessageBox(string.rep('m', " + std::to_string(limit + 1) + "), nil)", std::string(limit, 'm') + mark, "", false},
+    };
+    for (const auto& cut : cuts) {
+        SCOPED_TRACE(cut.call);
+        sdk::dismissVisibleAlerts();
+        ASSERT_EQ(luaL_dostring(L, cut.call.c_str()), 0) << lua_tostring(L, -1);
+        const sdk::AlertRecord alert = sdk::shownAlerts().back();
+        EXPECT_TRUE(alert.message == cut.message) << alert.message.size() << " bytes";
+        EXPECT_EQ(alert.title, cut.title);
+        EXPECT_EQ(alert.hasTitle, cut.hasTitle);
     }
     ASSERT_EQ(luaL_dostring(L, "text, title = nil, nil collectgarbage()"), 0);
     ASSERT_EQ(show(view, "4524"), 1) << all();

@@ -94,6 +94,14 @@ protected:
         lua_setglobal(L, "stuck");
     }
 
+    // A home screen of its own (a program the test runs): the device root
+    // it is given, whose packages the engine reads.
+    void playOnDevice(const std::string& device) {
+        sdk::setDeviceRoot(device);
+        talvo2d::CCFileUtilsIOS::setApplicationRoots(root + "/bundle/", device + "/Documents/");
+        talvo2d::CCFileUtils::purgeFileUtils();
+    }
+
     struct Probe : talvo2d::CCObject {
         explicit Probe(std::string what) : m_what(std::move(what)) {}
         ~Probe() override { s_seen[m_what] = marker(); }
@@ -234,9 +242,7 @@ TEST_F(StopCloseTest, DISABLED_HomeScreenWithAStuckCall) {
     const char* device = std::getenv("TALVO_STUCK_DEVICE");
     const char* where = std::getenv("TALVO_STUCK_WHERE");
     if (!device || !where) GTEST_SKIP() << "run by AHostStuckInCEndsItself";
-    sdk::setDeviceRoot(device);
-    talvo2d::CCFileUtilsIOS::setApplicationRoots(root + "/bundle/", std::string(device) + "/Documents/");
-    talvo2d::CCFileUtils::purgeFileUtils();
+    playOnDevice(device);
     useSetting("lua.stuck_call_limit_ms", "2000");
     TalvoWallpaperView* view = makeView();
     lua_State* L = packageState();
@@ -261,9 +267,7 @@ TEST_F(StopCloseTest, DISABLED_HomeScreenWithAStuckFrame) {
     const char* device = std::getenv("TALVO_STUCK_DEVICE");
     const char* how = std::getenv("TALVO_STUCK_FRAME");
     if (!device || !how) GTEST_SKIP() << "run by AHomeScreenStuckInAFrameEndsItself";
-    sdk::setDeviceRoot(device);
-    talvo2d::CCFileUtilsIOS::setApplicationRoots(root + "/bundle/", std::string(device) + "/Documents/");
-    talvo2d::CCFileUtils::purgeFileUtils();
+    playOnDevice(device);
     useSetting("talvo.frame_loop_limit_ms", "2000");
     struct StuckDrawing : talvo2d::CCNode {
         explicit StuckDrawing(bool busy) : m_busy(busy) {}
