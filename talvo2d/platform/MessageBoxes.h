@@ -2,8 +2,9 @@
 #define TALVO2D_PLATFORM_MESSAGEBOXES_H
 
 // The alerts CCMessageBox puts up are the running package's: at most
-// talvo2d.alert_limit are up at once (one more is refused with a log
-// line), and they go with the package's stop.
+// talvo2d.alert_limit are up at once (one more is refused: said on one log
+// line, not again until one has gone), and they go with the package's
+// stop.
 
 #include "platform/CCPlatformMacros.h"
 
