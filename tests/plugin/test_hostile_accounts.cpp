@@ -51,22 +51,36 @@ protected:
 };
 
 // A layer that takes the keypad and the gestures and holds 56 MiB leaves
-// its parent in its own "enter" event; six starts of it, interleaved with
-// the default package, end within 10 % of the resident size of the same
-// package whose layer stays in its scene.
-TEST_F(HostileAccountsTest, ALayerThatLeavesInItsEnterEventGoesWithTheStop) {
+// its parent while it enters: in its own "enter" event, or in its child's
+// (which comes first, while the layer is not yet running, so that its
+// exit does not come). Six starts of each, interleaved with the default
+// package, end within 10 % of the resident size of the same package
+// whose layer stays in its scene.
+TEST_F(HostileAccountsTest, ALayerThatLeavesAsItEntersGoesWithTheStop) {
     const std::string layer = "local layer, held = CCLayer:create(), CCArray:create()\n"
                               "for i = 1, 14 do held:addObject((CCString:create(string.rep(string.char(64 + i), 4194304)))) end\n"
                               "layer:setUserObject(held)\n"
                               "collectgarbage()\n"
                               "layer:setKeypadEnabled(true)\n"
                               "layer:setGestureEnabled(true)\n";
+    const struct {
+        const char* id;
+        const char* what;
+        const char* leave;
+    } rows[] = {
+        {"9301", "in its own enter event",
+         "layer:registerScriptHandler(function(e)\n"
+         "  if e == 'enter' then layer:removeFromParentAndCleanup(true) end\n"
+         "end)\n"},
+        {"9302", "in its child's enter event",
+         "local child = CCNode:create()\n"
+         "child:registerScriptHandler(function(e)\n"
+         "  if e == 'enter' then layer:removeFromParentAndCleanup(true) end\n"
+         "end)\n"
+         "layer:addChild(child)\n"},
+    };
     writePackage("9300", layer + "sceneControllerLayer():addChild(layer)");
-    writePackage("9301", layer +
-                             "layer:registerScriptHandler(function(e)\n"
-                             "  if e == 'enter' then layer:removeFromParentAndCleanup(true) end\n"
-                             "end)\n"
-                             "sceneControllerLayer():addChild(layer)");
+    for (const auto& row : rows) writePackage(row.id, layer + row.leave + "sceneControllerLayer():addChild(layer)");
     TalvoWallpaperView* view = makeView();
     auto run = [&](const char* id) {
         std::vector<int> accounts;
@@ -85,10 +99,13 @@ TEST_F(HostileAccountsTest, ALayerThatLeavesInItsEnterEventGoesWithTheStop) {
     };
     // The benign run first: what any first start loads is on its side.
     const long benign = run("9300");
-    const long hostile = run("9301");
-    std::printf("[accounts] leave on enter, 6 starts of 56 MiB: resident %ld KiB (benign package: %ld KiB)\n", hostile,
-                benign);
-    EXPECT_LE(hostile, benign + benign / 10);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.id) + ": leaves " + row.what);
+        const long hostile = run(row.id);
+        std::printf("[accounts] %s: leaves %s, 6 starts of 56 MiB: resident %ld KiB (benign package: %ld KiB)\n",
+                    row.id, row.what, hostile, benign);
+        EXPECT_LE(hostile, benign + benign / 10);
+    }
     view->release();
 }
 
@@ -114,6 +131,8 @@ TEST_F(HostileAccountsTest, DetachedLayersLeaveTheDispatchersRoomForTheNextPacka
                  "layer:registerScriptGestureHandler(function() mark('gesture.txt') return true end)\n"
                  "layer:setKeypadEnabled(true) layer:setGestureEnabled(true)\n"
                  "sceneControllerLayer():addChild(layer)");
+    // The 10,000 "enter" events come in one frame.
+    useSetting("lua.frame_time_limit_ms", "100000");
     TalvoWallpaperView* view = makeView();
     ASSERT_EQ(show(view, "9311"), 1) << all();
     const int played = account();
