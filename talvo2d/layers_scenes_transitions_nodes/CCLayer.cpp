@@ -35,6 +35,9 @@ CCLayer::CCLayer()
 
 CCLayer::~CCLayer()
 {
+    // The accelerometer keeps no reference to its delegate: it must not be
+    // left with the address of this layer.
+    CCAccelerometer::forgetDelegate(this);
     unregisterScriptTouchHandler();
     unregisterScriptKeypadHandler();
     unregisterScriptAccelerateHandler();
@@ -331,11 +334,14 @@ void CCLayer::keyMenuClicked()
 
 void CCLayer::onEnter()
 {
+    // Registered before the node's enter runs (the script's "enter" event
+    // among it): a layer that leaves its parent in that event has its
+    // exit undo every registration, and is never left in a dispatcher
+    // while out of the scene.
     CCDirector* pDirector = CCDirector::sharedDirector();
     if (m_bTouchEnabled) {
         registerWithTouchDispatcher();
     }
-    CCNode::onEnter();
     if (m_bAccelerometerEnabled && pDirector->getAccelerometer()) {
         pDirector->getAccelerometer()->setDelegate(this);
     }
@@ -345,6 +351,7 @@ void CCLayer::onEnter()
     if (m_bGestureEnabled && pDirector->getGestureDispatcher()) {
         pDirector->getGestureDispatcher()->addDelegate(this);
     }
+    CCNode::onEnter();
 }
 
 void CCLayer::onExit()
@@ -367,7 +374,10 @@ void CCLayer::onExit()
 
 void CCLayer::onEnterTransitionDidFinish()
 {
-    if (m_bAccelerometerEnabled) {
+    // Only a layer on the stage takes the samples: the accelerometer holds
+    // no reference, and a layer that left before its transition ended
+    // would be told of samples after it was freed.
+    if (m_bAccelerometerEnabled && m_bRunning) {
         CCAccelerometer* pAccelerometer = CCDirector::sharedDirector()->getAccelerometer();
         if (pAccelerometer) {
             pAccelerometer->setDelegate(this);

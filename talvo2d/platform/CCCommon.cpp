@@ -1,5 +1,6 @@
 #include "platform/CCCommon.h"
 #include "platform/MessageBoxes.h"
+#include "support/BoundRefusal.h"
 
 #include "Foundation/NSLog.h"
 #include "Foundation/SDKSettings.h"
@@ -183,9 +184,10 @@ void CCMessageBox(const char* message, const char* title) {
     forgetClosedMessageBoxes();
     // While one is up the screen takes no touches: a package gets a few,
     // not a wall of them.
+    static BoundRefusal full{};
     const size_t limit = sdk::Settings::shared().wholeNumberForKey("talvo2d.alert_limit");
-    if (messageBoxes().size() >= limit) {
-        CCLog("CCMessageBox: %zu alert(s) are up already (talvo2d.alert_limit); one more refused", messageBoxes().size());
+    if (!full.admits(messageBoxes().size(), limit, "CCMessageBox (talvo2d.alert_limit)", "the screen shows",
+                     "alerts")) {
         return;
     }
     // A package's text of any length (within its memory) shows as a box

@@ -25,6 +25,7 @@
 #include "layers_scenes_transitions_nodes/CCLayer.h"
 #include "layers_scenes_transitions_nodes/CCScene.h"
 #include "layers_scenes_transitions_nodes/CCTransition.h"
+#include "node/ZEZavoDAV.h"
 #include "platform/CCCommon.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ios/AccelerometerDispatcher.h"
@@ -36,6 +37,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <unordered_set>
 #include <vector>
@@ -220,6 +222,22 @@ void PackageSession::forgetRegistrations(CCNode* root) {
     }
 }
 
+void PackageSession::forgetRegistrationsOf(int account) {
+    const std::vector<const void*> made = PackageMemory::objectsOf(account);
+    if (made.empty()) return;
+    const std::unordered_set<const void*> mine(made.begin(), made.end());
+    const std::function<bool(CCObject*)> leaves = [&mine](CCObject* object) {
+        return object && mine.count(object) != 0;
+    };
+    CCDirector* director = CCDirector::sharedDirector();
+    if (CCTouchDispatcher* touches = director->getTouchDispatcher()) touches->removeDelegatesWhere(leaves);
+    if (CCKeypadDispatcher* keypad = director->getKeypadDispatcher()) keypad->removeDelegatesWhere(leaves);
+    if (CCGestureDispatcher* gestures = director->getGestureDispatcher()) gestures->removeDelegatesWhere(leaves);
+    AccelerometerDispatcher* accelerometer = AccelerometerDispatcher::sharedAccelerometerDispather();
+    if (leaves(dynamic_cast<CCObject*>(accelerometer->delegate_()))) accelerometer->addDelegate(nullptr);
+    if (ZEZavoDAV* swf = ZEZavoDAV::existingInstance()) swf->removeSWFNodesWhere(leaves);
+}
+
 void PackageSession::collectObjects(int account, CloseFigures& figures) {
     std::vector<int> accounts;
     accounts.swap(s_accountsLeft);
@@ -312,12 +330,24 @@ void PackageSession::stop(AfterStop after) {
     // The director, scheduler, touch dispatcher, notification node, GL
     // view and the rest go back to how the host set them.
     HostEngineState::restore(forgetRegistrations);
+<<<<<<< HEAD
     // The package's scene goes now, with all that hangs on it, and the
     // next package's start finds nothing of it: an empty scene of the
     // host's runs in its place. Until the next package's first frame the
     // screen shows the package's last one (where it may be seen): the
     // director draws nothing over it while the host's scene runs, so the
     // frame buffer keeps it, and nothing is read back or waited for.
+=======
+    // Whatever of the package's is registered still (a layer that left its
+    // scene while registered, one its exit handler put back) goes too: the
+    // walks above reach only what hangs on the scenes.
+    forgetRegistrationsOf(account);
+    // Until the next package's first frame the screen shows the package's
+    // last one (where it may be seen), from a scene of the host's: the
+    // package's scene goes now,
+    // with all that hangs on it, and the next package's start finds
+    // nothing of it. Nothing of the picture is the package's.
+>>>>>>> dispatch
     const bool hostScene = s_host.scenes && s_host.scenes->containsObject(scene);
     if (scene && !hostScene && director->getRunningScene() == scene) {
         const int account = PackageMemory::setActive(0);

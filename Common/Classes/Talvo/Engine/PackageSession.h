@@ -114,12 +114,20 @@ private:
     // and of those of packages stopped before whose objects the host held
     // at their stop; adds the figures.
     static void collectObjects(int account, CloseFigures& figures);
-    // The one walk over what a package registered through a node: the
-    // node, its children and the scenes a transition holds, at any depth,
-    // lose their script handlers and updates, and each layer among them
-    // its place in every dispatcher (touch, keypad, gesture,
-    // accelerometer), whether it still runs or not.
+    // The walk over what a package registered through a node of a scene:
+    // the node, its children and the scenes a transition holds, at any
+    // depth, lose their script handlers and updates, and each layer among
+    // them its place in every dispatcher (touch, keypad, gesture,
+    // accelerometer), whether it still runs or not. It reaches the host's
+    // own nodes a package gave handlers or input to, which are of no
+    // package's account; what the package made is let go by its account
+    // (forgetRegistrationsOf), in a scene or not.
     static void forgetRegistrations(talvo2d::CCNode* node);
+    // What the account's objects are registered with that outlives a
+    // package (the touch, keypad, gesture and accelerometer dispatchers,
+    // the SWF player's stage list) lets go of them, whether they are in a
+    // scene or not: the scenes' walk finds only what is in them.
+    static void forgetRegistrationsOf(int account);
 
     bool m_playing = false;
     std::string m_id;
