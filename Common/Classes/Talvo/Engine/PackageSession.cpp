@@ -330,24 +330,16 @@ void PackageSession::stop(AfterStop after) {
     // The director, scheduler, touch dispatcher, notification node, GL
     // view and the rest go back to how the host set them.
     HostEngineState::restore(forgetRegistrations);
-<<<<<<< HEAD
+    // Whatever of the package's is registered still (a layer that left its
+    // scene while registered, one its exit handler put back) goes too: the
+    // walks above reach only what hangs on the scenes.
+    forgetRegistrationsOf(account);
     // The package's scene goes now, with all that hangs on it, and the
     // next package's start finds nothing of it: an empty scene of the
     // host's runs in its place. Until the next package's first frame the
     // screen shows the package's last one (where it may be seen): the
     // director draws nothing over it while the host's scene runs, so the
     // frame buffer keeps it, and nothing is read back or waited for.
-=======
-    // Whatever of the package's is registered still (a layer that left its
-    // scene while registered, one its exit handler put back) goes too: the
-    // walks above reach only what hangs on the scenes.
-    forgetRegistrationsOf(account);
-    // Until the next package's first frame the screen shows the package's
-    // last one (where it may be seen), from a scene of the host's: the
-    // package's scene goes now,
-    // with all that hangs on it, and the next package's start finds
-    // nothing of it. Nothing of the picture is the package's.
->>>>>>> dispatch
     const bool hostScene = s_host.scenes && s_host.scenes->containsObject(scene);
     if (scene && !hostScene && director->getRunningScene() == scene) {
         const int account = PackageMemory::setActive(0);
