@@ -334,13 +334,19 @@ void CCLayer::keyMenuClicked()
 
 void CCLayer::onEnter()
 {
-    // Registered before the node's enter runs (the script's "enter" event
-    // among it): a layer that leaves its parent in that event has its
-    // exit undo every registration, and is never left in a dispatcher
-    // while out of the scene.
+    // Touches first, so that among targeted registrations of equal
+    // priority the layer's children come first; the other kinds of input
+    // after the node's enter. A layer takes input only while it is
+    // running: one that left its parent during that enter (the script's
+    // "enter" event, or a child's) had its exit already, and registering
+    // it now would leave it in a dispatcher out of every scene.
     CCDirector* pDirector = CCDirector::sharedDirector();
     if (m_bTouchEnabled) {
         registerWithTouchDispatcher();
+    }
+    CCNode::onEnter();
+    if (!isRunning()) {
+        return;
     }
     if (m_bAccelerometerEnabled && pDirector->getAccelerometer()) {
         pDirector->getAccelerometer()->setDelegate(this);
@@ -351,7 +357,6 @@ void CCLayer::onEnter()
     if (m_bGestureEnabled && pDirector->getGestureDispatcher()) {
         pDirector->getGestureDispatcher()->addDelegate(this);
     }
-    CCNode::onEnter();
 }
 
 void CCLayer::onExit()
