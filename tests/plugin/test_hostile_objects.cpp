@@ -261,17 +261,19 @@ TEST_F(HostileObjectsTest, WhatAPackageMadeGoesWithItsStop) {
 // Values a package makes with new and never hands to the collector (a
 // million a start, of every kind the bindings make that way) go with its
 // stop: after six starts of it, interleaved with the default package, the
-// process's resident size is within 10 % of that after a benign
-// package's six starts. What they cost is the package's while it plays,
-// and a value handed to the collector afterwards is freed once.
+// process's resident size is within 10 % of that after six starts of a
+// benign package, which keeps as many values the collector owns until
+// its stop. What they cost is the package's while it plays, and a value
+// handed to the collector afterwards is freed once.
 TEST_F(HostileObjectsTest, ValuesMadeWithNewGoWithTheStop) {
-    const std::string made =
+    const std::string kinds =
         "local kinds = {CCPoint, CCSize, CCRect, ccColor3B, ccColor4B, ccColor4F, ccVertex2F, ccVertex3F,\n"
-        "  ccTex2F, ccBlendFunc, ccBezierConfig, ccV3F_C4B_T2F_Quad, ccT2F_Quad, ccTexParams}\n"
-        "for i = 1, 1000000 do kinds[i % #kinds + 1]:new() end\n"
-        "given = CCPoint:new() tolua.takeownership(given) given = nil collectgarbage()\n";
-    ASSERT_TRUE(scriptpackage::write(talvoRoot, "9120", "local p = CCPoint:new_local() p = nil"));
-    ASSERT_TRUE(scriptpackage::write(talvoRoot, "9121", made + "charged = true"));
+        "  ccTex2F, ccBlendFunc, ccBezierConfig, ccV3F_C4B_T2F_Quad, ccT2F_Quad, ccTexParams}\n";
+    ASSERT_TRUE(scriptpackage::write(talvoRoot, "9120",
+                                     kinds + "kept = {} for i = 1, 1000000 do kept[i] = kinds[i % #kinds + 1]:new_local() end"));
+    ASSERT_TRUE(scriptpackage::write(talvoRoot, "9121",
+                                     kinds + "for i = 1, 1000000 do kinds[i % #kinds + 1]:new() end\n"
+                                             "given = CCPoint:new() tolua.takeownership(given) given = nil collectgarbage()"));
     TalvoWallpaperView* view = makeView();
     auto play = [&](const char* id) {
         EXPECT_EQ(show(view, id), 1) << all();

@@ -331,6 +331,36 @@ int sandbox_lua_searcher(lua_State* L)
     return 1;
 }
 
+// The standard input a package's scripts see: a stream that is at its
+// end from the start. The host's own standard input (a terminal, a pipe
+// nobody writes to) would hold a read there for good without using any
+// CPU time, where no budget sees it. One stream serves every interpreter:
+// it holds nothing, and the io library never closes a standard file.
+FILE* emptyInput()
+{
+    static FILE* const empty = [] {
+        cookie_io_functions_t functions{};
+        functions.read = [](void*, char*, size_t) -> ssize_t { return 0; };
+        return fopencookie(nullptr, "r", functions);
+    }();
+    return empty;
+}
+
+// io.stdin, which is also the io library's default input (io.read,
+// io.lines() and io.input() read it), reads the empty stream instead.
+void emptyStandardInput(lua_State* L)
+{
+    lua_getfield(L, LUA_GLOBALSINDEX, "io");
+    if (lua_istable(L, -1)) {
+        lua_getfield(L, -1, "stdin");
+        FILE** slot = static_cast<FILE**>(lua_touserdata(L, -1));
+        FILE* empty = emptyInput();
+        if (slot && *slot == stdin && empty) *slot = empty;
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+}
+
 void setNil(lua_State* L, const char* table, const char* field)
 {
     lua_getfield(L, LUA_GLOBALSINDEX, table);
@@ -391,6 +421,20 @@ void LuaSandbox::setBytecodeAllowed(bool allowed) { s_bytecodeAllowed = allowed;
 bool LuaSandbox::isBytecodeAllowed() { return s_bytecodeAllowed; }
 
 std::string LuaSandbox::checkPath(const std::string& name, bool forWriting)
+{
+    const std::string path = checkedPath(name, forWriting);
+    // Only a file is read or written: opening a pipe waits for its other
+    // end, and a read of a device may wait for good, without using the
+    // CPU time a budget counts. (A stat of either does not wait.)
+    struct stat st;
+    if (!path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        talvo2d::CCLog("[LUA SANDBOX] refused \"%s\": not a file", name.c_str());
+        return std::string();
+    }
+    return path;
+}
+
+std::string LuaSandbox::checkedPath(const std::string& name, bool forWriting)
 {
     if (name.empty() || name.find('\0') != std::string::npos) return std::string();
     talvo2d::CCFileUtils* utils = talvo2d::CCFileUtils::sharedFileUtils();
@@ -470,6 +514,8 @@ void LuaSandbox::openLibraries(lua_State* L)
     for (const char* f : {"execute", "exit", "remove", "rename", "tmpname", "getenv", "setlocale"})
         setNil(L, "os", f);
     for (const char* f : {"popen", "tmpfile"}) setNil(L, "io", f);
+    // A package has no standard input.
+    emptyStandardInput(L);
     wrap(L, "io", "open", sandbox_io_open);
     wrap(L, "io", "lines", sandbox_io_lines);
     wrap(L, "io", "input", sandbox_io_input);
