@@ -248,12 +248,27 @@ int sandbox_dofile(lua_State* L)
     return lua_gettop(L) - base;
 }
 
-// loadstring(s [, name]) with the byte-code rule.
+// Registry table: a text read from a file -> its chunk name ("@7301/star.qjm").
+const char* const kChunkNames = "talvo_chunk_names";
+
+// loadstring(s [, name]) with the byte-code rule; a text read from a file
+// and given no name is named after the file.
 int sandbox_loadstring(lua_State* L)
 {
     size_t len = 0;
     const char* s = luaL_checklstring(L, 1, &len);
     const char* chunk = luaL_optstring(L, 2, s);
+    if (lua_isnoneornil(L, 2)) {
+        lua_getfield(L, LUA_REGISTRYINDEX, kChunkNames);
+        if (lua_istable(L, -1)) {
+            lua_pushvalue(L, 1);
+            lua_rawget(L, -2);
+            // The registry keeps the name: the pointer outlives the pops.
+            if (lua_type(L, -1) == LUA_TSTRING) chunk = lua_tostring(L, -1);
+            lua_pop(L, 1);
+        }
+        lua_pop(L, 1);
+    }
     if (LuaSandbox::loadBuffer(L, s, len, chunk) != 0) {
         lua_pushnil(L);
         lua_insert(L, -2);
@@ -483,6 +498,22 @@ int LuaSandbox::loadFile(lua_State* L, const char* path)
     }
     std::string chunk = std::string("@") + chunkNameOf(path);
     return loadBuffer(L, data.data() + start, data.size() - start, chunk.c_str());
+}
+
+void LuaSandbox::nameChunk(lua_State* L, int index, const std::string& file)
+{
+    index = index < 0 ? lua_gettop(L) + index + 1 : index;
+    lua_getfield(L, LUA_REGISTRYINDEX, kChunkNames);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushvalue(L, -1);
+        lua_setfield(L, LUA_REGISTRYINDEX, kChunkNames);
+    }
+    lua_pushvalue(L, index);
+    lua_pushstring(L, ("@" + file).c_str());
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
 }
 
 std::string LuaSandbox::chunkNameOf(const std::string& path)

@@ -47,6 +47,12 @@ public:
     // A file's name in the interpreter's messages: its path from the
     // packages root when it lies there ("7301/star.qjm"), else its path.
     static std::string chunkNameOf(const std::string& path);
+    // The text at index was read from the file (named as chunkNameOf names
+    // it): loadstring of that text with no chunk name of its own names the
+    // chunk after the file, so that its errors say where they are
+    // ("7301/star.qjm:24: ..."). The table that hands the text to a script
+    // carries nothing more.
+    static void nameChunk(lua_State* L, int index, const std::string& file);
 
 private:
     // checkPath's answer by the roots alone.
