@@ -257,3 +257,63 @@ TEST_F(HostileObjectsTest, WhatAPackageMadeGoesWithItsStop) {
     EXPECT_LE(hostile, benign + benign / 10);
     view->release();
 }
+
+// Values a package makes with new and never hands to the collector (a
+// million a start, of every kind the bindings make that way) go with its
+// stop: after six starts of it, interleaved with the default package, the
+// process's resident size is within 10 % of that after six starts of a
+// benign package, which keeps as many values the collector owns until
+// its stop. What they cost is the package's while it plays, and a value
+// handed to the collector afterwards is freed once.
+TEST_F(HostileObjectsTest, ValuesMadeWithNewGoWithTheStop) {
+    const std::string kinds =
+        "local kinds = {CCPoint, CCSize, CCRect, ccColor3B, ccColor4B, ccColor4F, ccVertex2F, ccVertex3F,\n"
+        "  ccTex2F, ccBlendFunc, ccBezierConfig, ccV3F_C4B_T2F_Quad, ccT2F_Quad, ccTexParams}\n";
+    ASSERT_TRUE(scriptpackage::write(talvoRoot, "9120",
+                                     kinds + "kept = {} for i = 1, 1000000 do kept[i] = kinds[i % #kinds + 1]:new_local() end"));
+    ASSERT_TRUE(scriptpackage::write(talvoRoot, "9121",
+                                     kinds + "for i = 1, 1000000 do kinds[i % #kinds + 1]:new() end\n"
+                                             "given = CCPoint:new() tolua.takeownership(given) given = nil collectgarbage()"));
+    TalvoWallpaperView* view = makeView();
+    auto play = [&](const char* id) {
+        EXPECT_EQ(show(view, id), 1) << all();
+        step(2);
+    };
+    for (int i = 0; i < 6; ++i) {
+        play("9120");
+        play("4524");
+    }
+    play("9120");
+    const long benign = talvotest::residentAfterRelease();
+    for (int i = 0; i < 6; ++i) {
+        play("9121");
+        if (i == 0) {
+            const size_t used = PackageMemory::used(account());
+            std::printf("[values] a million values cost the package %zu KiB of its engine memory\n", used / 1024);
+            EXPECT_GE(used, size_t(kMillion) * 8) << "the values count against the package's budget";
+        }
+        play("4524");
+    }
+    play("9120");
+    const long hostile = talvotest::residentAfterRelease();
+    std::printf("[figures] resident after six starts making a million values: %ld KiB (benign package: %ld KiB, "
+                "%+.1f %%)\n",
+                hostile, benign, 100.0 * double(hostile - benign) / double(benign));
+    EXPECT_LE(hostile, benign + benign / 10);
+    view->release();
+}
+
+// A package whose values go over its engine memory budget is stopped as
+// for any other engine memory, and the next package plays.
+TEST_F(HostileObjectsTest, ValuesMadeWithNewCountAgainstTheBudget) {
+    ASSERT_TRUE(scriptpackage::write(talvoRoot, "9122", "for i = 1, 1000000 do CCRect:new() end"));
+    useSetting("lua.engine_memory_limit", std::to_string(4 << 20));
+    TalvoWallpaperView* view = makeView();
+    show(view, "9122");
+    step(2);
+    EXPECT_NE(all().find("engine memory over 4194304 bytes"), std::string::npos) << all();
+    EXPECT_EQ(show(view, "4524"), 1) << all();
+    step(2);
+    EXPECT_EQ(scenePackage(), "4524");
+    view->release();
+}

@@ -507,8 +507,11 @@ CCScriptValue* TalvoXMLParser::parseResourceBean(const XMLElement* bean) {
 
     CCScriptValue* entry = CCScriptValue::createObject();
     entry->addObjectValue(dSVLTableKeyConfig, config);
-    entry->addObjectValue(dSVLTableKeyScript, str(script));
-    if (!scriptFile.empty()) entry->addObjectValue(dSVLTableKeyScriptFile, str(scriptFile));
+    // The script's file goes beside its text, not into the entry: the
+    // entry holds the keys its scripts are written for and no other.
+    CCScriptValue* scriptText = str(script);
+    scriptText->setSourceFile(scriptFile);
+    entry->addObjectValue(dSVLTableKeyScript, scriptText);
     entry->addObjectValue(dSVLTableKeyTag, CCScriptValue::createNumber(tag));
     entry->addObjectValue(dSVLTableKeyZOrder, CCScriptValue::createNumber(zorder));
     entry->addObjectValue(dSVLTableKeyTouch, CCScriptValue::createBoolean(true));
