@@ -3,6 +3,8 @@
 
 #include "cocoa/CCObject.h"
 
+#include <unordered_set>
+
 NS_CC_BEGIN
 
 class CCArray;
@@ -26,6 +28,9 @@ public:
     // True while clear() is releasing: the entries still listed have been
     // discounted from their objects' autorelease counts already.
     bool isClearing() const { return m_bClearing; }
+    // Gives back now every entry of these objects (a stopped package's),
+    // releasing each; answers how many went.
+    unsigned int releaseObjectsOf(const std::unordered_set<const CCObject*>& objects);
 
 private:
     CCArray* m_pManagedObjectArray;

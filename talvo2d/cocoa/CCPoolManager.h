@@ -3,6 +3,8 @@
 
 #include "cocoa/CCObject.h"
 
+#include <unordered_set>
+
 NS_CC_BEGIN
 
 class CCArray;
@@ -26,6 +28,10 @@ public:
     void removeObject(CCObject* pObject);
 
     CCAutoreleasePool* getCurReleasePool();
+    // Gives back now every entry any pool holds of these objects (a
+    // stopped package's): what a package autoreleased goes with its stop,
+    // not with a later frame. Answers how many entries went.
+    unsigned int releaseObjectsOf(const std::unordered_set<const CCObject*>& objects);
 
 private:
     CCArray* m_pReleasePoolStack;

@@ -39,10 +39,13 @@ local function isEngineObject(name)
 end
 
 -- Function names whose calls make or give an instance what it holds.
--- The thread-safe file readers hand back a reference the caller owns and
--- the script cannot give back: the bindings' own question, not a class's.
 local function isFactory(f)
-    return f == 'new' or (f:match('^create') ~= nil and f:match('ThreadSafe$') == nil)
+    return f == 'new' or f:match('^create') ~= nil
+end
+-- Factories whose reference is the script's own, given back at the drop:
+-- new, and the thread-safe file readers.
+local function isOwned(f)
+    return f == 'new' or f:match('ThreadSafe$') ~= nil
 end
 local function isSetter(f)
     return f:match('^set') or f:match('^add') or f:match('^init') or f:match('^push') or f:match('^insert')
@@ -205,7 +208,7 @@ function held_build(name)
             if results and type(results[1]) == 'userdata' then
                 instances[#instances + 1] = results[1]
                 -- The script's own reference, given back at the drop.
-                if f == 'new' then NEW_MADE[#NEW_MADE + 1] = results[1] end
+                if isOwned(f) then NEW_MADE[#NEW_MADE + 1] = results[1] end
             end
         end
     end
