@@ -74,6 +74,7 @@ std::string leftHeld(const std::string& text) {
 // The figures of the last stop line of package id in text (-1 when there
 // is none).
 struct StopFigures {
+    double ms = -1;
     long held = -1, released = -1, unscheduled = -1;
 };
 StopFigures lastStop(const std::string& text, const std::string& id) {
@@ -86,6 +87,7 @@ StopFigures lastStop(const std::string& text, const std::string& id) {
     if (std::sscanf(text.c_str() + line + head.size(),
                     "%lf ms; it held %ld KiB at most; %ld object(s) it left were released, %ld target(s) unscheduled",
                     &ms, &held, &released, &unscheduled) == 4) {
+        f.ms = ms;
         f.held = held;
         f.released = released;
         f.unscheduled = unscheduled;
@@ -339,8 +341,9 @@ TEST_F(HostileObjectsTest, ThreadSafeArraysGoWithTheStop) {
         const StopFigures stop = lastStop(all(), "4524");
         resident[r] = talvotest::residentAfterRelease();
         const StopFigures own = lastStop(all(), row.id);
-        std::printf("[thread-safe] %s: held %ld KiB at its last stop; 4524's stop after it released %ld; resident %ld KiB\n",
-                    row.id, own.held, stop.released, resident[r]);
+        std::printf("[thread-safe] %s: held %ld KiB at its last stop; 4524's last stop after it took %.1f ms and "
+                    "released %ld; resident %ld KiB\n",
+                    row.id, own.held, stop.ms, stop.released, resident[r]);
     }
     std::printf("[figures] resident after six starts: %ld KiB (benign package: %ld KiB, %+.1f %%)\n", resident[1],
                 resident[0], 100.0 * double(resident[1] - resident[0]) / double(resident[0]));
