@@ -214,13 +214,7 @@ void PackageMemory::chargeObject(const void* object)
 std::vector<const void*> PackageMemory::objectsOf(int account)
 {
     std::vector<const void*> out;
-    if (account == 0) return out;
-    Books& b = books();
-    std::lock_guard<std::mutex> lock(b.mutex);
-    auto it = b.accounts.find(account);
-    if (it == b.accounts.end()) return out;
-    out.reserve(it->second.objectCount);
-    for (const Entry* e = it->second.objects; e; e = e->second.next) out.push_back(e->first);
+    for (const Held& each : heldBy(account)) out.push_back(each.object);
     return out;
 }
 
