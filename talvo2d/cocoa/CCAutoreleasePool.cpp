@@ -34,12 +34,12 @@ unsigned int CCAutoreleasePool::removeEntries(CCObject* pObject, unsigned int ma
     return removed;
 }
 
-unsigned int CCAutoreleasePool::releaseObjectsOf(const std::unordered_set<const CCObject*>& objects) {
+unsigned int CCAutoreleasePool::releaseEntries(const std::function<bool(CCObject*)>& which) {
     if (m_bClearing) return 0;  // its entries are being released already
     unsigned int released = 0;
     for (unsigned int i = m_pManagedObjectArray->count(); i-- > 0;) {
         CCObject* object = m_pManagedObjectArray->objectAtIndex(i);
-        if (!objects.count(object)) continue;
+        if (!which(object)) continue;
         --object->m_uAutoReleaseCount;
         // Dies here when this was its last reference.
         m_pManagedObjectArray->removeObjectAtIndex(i, true);

@@ -35,11 +35,11 @@ CCPoolManager::~CCPoolManager() {
     delete stack;
 }
 
-unsigned int CCPoolManager::releaseObjectsOf(const std::unordered_set<const CCObject*>& objects) {
+unsigned int CCPoolManager::releaseEntries(const std::function<bool(CCObject*)>& which) {
     unsigned int released = 0;
     CCObject* pObj = nullptr;
     CCARRAY_FOREACH(m_pReleasePoolStack, pObj) {
-        released += static_cast<CCAutoreleasePool*>(pObj)->releaseObjectsOf(objects);
+        released += static_cast<CCAutoreleasePool*>(pObj)->releaseEntries(which);
     }
     return released;
 }

@@ -3,7 +3,7 @@
 
 #include "cocoa/CCObject.h"
 
-#include <unordered_set>
+#include <functional>
 
 NS_CC_BEGIN
 
@@ -28,10 +28,11 @@ public:
     void removeObject(CCObject* pObject);
 
     CCAutoreleasePool* getCurReleasePool();
-    // Gives back now every entry any pool holds of these objects (a
-    // stopped package's): what a package autoreleased goes with its stop,
-    // not with a later frame. Answers how many entries went.
-    unsigned int releaseObjectsOf(const std::unordered_set<const CCObject*>& objects);
+    // Gives back now every entry any pool holds of an object the test
+    // names (a stopped package's, or one that holds such): what a package
+    // autoreleased goes with its stop, not with a later frame. Answers how
+    // many entries went.
+    unsigned int releaseEntries(const std::function<bool(CCObject*)>& which);
 
 private:
     CCArray* m_pReleasePoolStack;

@@ -22,6 +22,27 @@ namespace talvo2d {
 
 namespace {
 
+// Calls f for every reference the object declares (see CCObject's
+// heldObjects): each one stands for one retain.
+template <typename F>
+class Listing : public CCHeldObjects {
+public:
+    explicit Listing(F& f) : m_f(f) {}
+    Step step() const override { return kListing; }
+    void held(CCObject* object) override {
+        if (object) m_f(object);
+    }
+
+private:
+    F& m_f;
+};
+
+template <typename F>
+void forEachHeld(CCObject* object, F&& f) {
+    Listing<F> listing(f);
+    object->heldObjects(listing);
+}
+
 // Has the object give up what it declares, one step at a time.
 class LettingGo : public CCHeldObjects {
 public:
@@ -63,9 +84,16 @@ PackageObjects::Figures PackageObjects::collect(int account) {
     // Held here while the walk goes on: nothing dies before the end.
     for (CCObject* object : objects) object->retain();
     const std::unordered_set<const CCObject*> own(objects.begin(), objects.end());
-    // What the package autoreleased and a pool still lists: the frame that
-    // would have cleared it belongs to the next package.
-    CCPoolManager::sharedPoolManager()->releaseObjectsOf(own);
+    // What the package autoreleased and a pool still lists, and what a pool
+    // lists that holds one of them (a dispatcher's handler of its layer,
+    // let go by the dispatcher in the last frame): the frame that would
+    // have cleared them belongs to the next package.
+    CCPoolManager::sharedPoolManager()->releaseEntries([&own](CCObject* listed) {
+        if (own.count(listed)) return true;
+        bool holds = false;
+        forEachHeld(listed, [&](CCObject* held) { holds = holds || own.count(held) > 0; });
+        return holds;
+    });
 
     // Updates and selectors a scheduler holds for them, the actions
     // running on them and the observers that name them: the package that

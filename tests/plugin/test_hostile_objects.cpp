@@ -328,9 +328,9 @@ TEST_F(HostileObjectsTest, ThreadSafeArraysGoWithTheStop) {
         const int defaultBefore = log.count(leavesNothing("4524")), defaultStopsBefore = log.count(stopped("4524"));
         for (int i = 0; i < 6; ++i) {
             EXPECT_EQ(show(view, row.id), row.status) << all();
-            step(30);
+            step(2);
             EXPECT_EQ(show(view, "4524"), 1) << all();
-            step(30);
+            step(2);
             EXPECT_EQ(heldOfStopped(), "") << "stopped packages' accounts hold objects";
         }
         EXPECT_EQ(show(view, "4525"), 1) << all();
