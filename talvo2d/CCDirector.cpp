@@ -1,4 +1,5 @@
 #include "CCDirector.h"
+#include "support/PackageMemory.h"
 
 #include <atomic>
 #include <cstring>
@@ -91,6 +92,8 @@ void CCDirector::unlockDirector()
 CCDirector* CCDirector::sharedDirector(void)
 {
     if (!s_SharedDirector) {
+        // The host's, whichever package's call asked first.
+        PackageMemory::Unaccounted host;
         s_SharedDirector = new CCDisplayLinkDirector();
         s_SharedDirector->init();
     }

@@ -68,11 +68,6 @@ unsigned long long s_starts = 0;
 
 std::atomic<size_t> s_trimThreshold{PackageSession::kDefaultTrimThreshold};
 
-// Accounts of stopped packages whose objects the host still held at their
-// stop (their last picture, until the next package's replaces it): looked
-// at again at every stop, until none of their objects is left.
-std::vector<int> s_accountsLeft;
-
 void forgetHostState() {
     HostEngineState::forget();
     CC_SAFE_RELEASE_NULL(s_host.scenes);
@@ -239,16 +234,12 @@ void PackageSession::forgetRegistrationsOf(int account) {
 }
 
 void PackageSession::collectObjects(int account, CloseFigures& figures) {
-    std::vector<int> accounts;
-    accounts.swap(s_accountsLeft);
-    if (account != 0) accounts.push_back(account);
-    for (int each : accounts) {
-        const PackageObjects::Figures collected = PackageObjects::collect(each);
-        figures.objectsReleased += collected.released;
-        figures.targetsUnscheduled += collected.unscheduled;
-        figures.objectsLeft += collected.left;
-        if (collected.left > 0) s_accountsLeft.push_back(each);
-    }
+    if (account == 0) return;
+    const PackageObjects::Figures collected = PackageObjects::collect(account);
+    figures.objectsReleased += collected.released;
+    figures.targetsUnscheduled += collected.unscheduled;
+    figures.objectsLeft += collected.left;
+    figures.held = PackageObjects::heldSummary(account);
 }
 
 void PackageSession::stop(AfterStop after) {
@@ -357,8 +348,8 @@ void PackageSession::stop(AfterStop after) {
     // caches keyed by name goes now, not before.
     EngineHost::packageClosed();
     // Last, once every name-keyed holder has let go: the package's objects
-    // that something still holds (a cycle among them, a scheduler) go;
-    // what the host keeps of them is looked at again at the next stops.
+    // that something still holds (a cycle among them, a scheduler, a
+    // reference nobody can give back) go, whoever holds them.
     collectObjects(account, figures);
 #ifdef __GLIBC__
     // The package's memory is free now. The allocator keeps freed pages for
@@ -379,8 +370,13 @@ void PackageSession::stop(AfterStop after) {
           "released, %u target(s) unscheduled%s",
           m_id.c_str(), figures.ms, figures.heldBytes >> 10, figures.objectsReleased, figures.targetsUnscheduled,
           figures.trimmed ? "; its pages are given back" : "");
-    if (figures.objectsLeft > 0)
-        CCLog("PackageSession: %u object(s) of stopped packages are still held by the host; looked at again at the "
-              "next stop", figures.objectsLeft);
+    // What the account still holds after all that, on one line: a holder
+    // nobody thought of shows itself here.
+    if (account != 0) {
+        if (figures.held.empty())
+            CCLog("PackageSession: package %s leaves nothing held", m_id.c_str());
+        else
+            CCLog("PackageSession: package %s leaves held %s", m_id.c_str(), figures.held.c_str());
+    }
     m_id.clear();
 }

@@ -63,7 +63,8 @@ public:
         bool trimmed = false;     // whether the allocator was asked to give pages back
         unsigned int objectsReleased = 0;     // objects it made that were still held, let go
         unsigned int targetsUnscheduled = 0;  // of its objects, those a scheduler still called
-        unsigned int objectsLeft = 0;         // objects it made that the host still holds
+        unsigned int objectsLeft = 0;         // objects it made still alive after the collection
+        std::string held;                     // what its account still holds, by class ("" when nothing)
     };
 
     PackageSession();
@@ -111,8 +112,8 @@ private:
     // The host's state (once per director), then the package's interpreter.
     void takeHostState();
     // Lets go of what is left of the objects the account's package made,
-    // and of those of packages stopped before whose objects the host held
-    // at their stop; adds the figures.
+    // whoever holds them; adds the figures and what the account still
+    // holds after it.
     static void collectObjects(int account, CloseFigures& figures);
     // The walk over what a package registered through a node of a scene:
     // the node, its children and the scenes a transition holds, at any

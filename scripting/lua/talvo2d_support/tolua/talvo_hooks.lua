@@ -173,6 +173,11 @@ local function rewrite_ownership(text, prefix, package)
             elseif method:match('^newCCImage%d%d$') then
                 -- A read-back image is the script's own, like a copy.
                 body = body:gsub('(tolua_ret = %([%w_:]+%*%)%s*self%->newCCImage%b();\n[^\n]*push[^\n]*;)', '%1\n   talvo_lua_own::adopt(tolua_S,tolua_ret);')
+            elseif method:match('^createWithContentsOfFileThreadSafe%d%d$') then
+                -- The thread-safe readers hand out a reference of their
+                -- own (not autoreleased): it is the script's, given back
+                -- with release or at the package's end.
+                body = body:gsub('(tolua_ret = %([%w_:]+%*%)%s*[%w_]+::createWithContentsOfFileThreadSafe%b();\n[^\n]*push[^\n]*;)', '%1\n   talvo_lua_own::adopt(tolua_S,tolua_ret);')
             elseif method:match('^copy%d%d$') or method:match('^mutableCopy%d%d$') then
                 body = body:gsub('(tolua_ret = %([%w_:]+%*%)%s*self%->[%w]+%(%);\n[^\n]*push[^\n]*;)', '%1\n   talvo_lua_own::adopt(tolua_S,tolua_ret);')
             end
