@@ -98,6 +98,13 @@ private:
     std::vector<CCNode*> m_saved;
 };
 
+// Out of line: most nodes have no children, and their events stay light.
+__attribute__((noinline)) void CCNode::childrenEvent(void (CCNode::*event)())
+{
+    ChildWalk children(this);
+    children.each([event](CCNode* child) { (child->*event)(); });
+}
+
 void CCNode::saveChildWalks()
 {
     for (ChildWalk* walk = m_pChildWalks; walk; walk = walk->outer()) walk->save();
@@ -683,7 +690,7 @@ unsigned int CCNode::heightFromLevels(CCNode* node)
     return height;
 }
 
-bool CCNode::acceptNesting(CCNode* below, const char* who, const char* what)
+bool CCNode::acceptNestingWalk(CCNode* below, const char* who, const char* what)
 {
     Nesting result = raiseHeightsAbove(below);
     if (result == Nesting::kTooDeep) {
@@ -746,7 +753,7 @@ void CCNode::addChild(CCNode* child, int zOrder, int tag)
     child->setOrderOfArrival(s_globalOrderOfArrival++);
 
     if (m_bRunning) {
-        NodeEventHold hold(child);
+        NodeEventHold hold(child->eventsMayRunScripts() ? child : nullptr);
         child->onEnter();
         child->onEnterTransitionDidFinish();
     }
@@ -811,7 +818,7 @@ void CCNode::removeAllChildrenWithCleanup(bool cleanup)
         ChildWalk children(this);
         children.each([this, cleanup](CCNode* pNode) {
             // A child that has already left (its exit ran) gets no second one.
-            if (m_bRunning && pNode->isRunning()) {
+            if (m_bRunning && pNode->m_bRunning) {
                 pNode->onExitTransitionDidStart();
                 pNode->onExit();
             }
@@ -836,10 +843,10 @@ void CCNode::removeAllChildrenWithCleanup(bool cleanup)
 
 void CCNode::detachChild(CCNode* child, bool doCleanup)
 {
-    NodeEventHold hold(child);
+    NodeEventHold hold(child->eventsMayRunScripts() ? child : nullptr);
     // A child whose exit already ran (its own handler removes it) gets no
     // second one.
-    if (m_bRunning && child->isRunning()) {
+    if (m_bRunning && child->m_bRunning) {
         child->onExitTransitionDidStart();
         child->onExit();
     }
@@ -1012,11 +1019,8 @@ void CCNode::transform()
 
 void CCNode::onEnter()
 {
-    NodeEventHold hold(this);
-    if (m_pChildren && m_pChildren->data->num > 0) {
-        ChildWalk children(this);
-        children.each([](CCNode* child) { child->onEnter(); });
-    }
+    NodeEventHold hold(eventsMayRunScripts() ? this : nullptr);
+    if (m_pChildren && m_pChildren->data->num > 0) childrenEvent(&CCNode::onEnter);
     this->resumeSchedulerAndActions();
     m_bRunning = true;
     if (m_eScriptType != 0) sendNodeEvent(kCCNodeOnEnter);
@@ -1025,34 +1029,25 @@ void CCNode::onEnter()
 
 void CCNode::onEnterTransitionDidFinish()
 {
-    NodeEventHold hold(this);
-    if (m_pChildren && m_pChildren->data->num > 0) {
-        ChildWalk children(this);
-        children.each([](CCNode* child) { child->onEnterTransitionDidFinish(); });
-    }
+    NodeEventHold hold(eventsMayRunScripts() ? this : nullptr);
+    if (m_pChildren && m_pChildren->data->num > 0) childrenEvent(&CCNode::onEnterTransitionDidFinish);
     if (m_eScriptType == 2) sendNodeEvent(kCCNodeOnEnterTransitionDidFinish);
 }
 
 void CCNode::onExitTransitionDidStart()
 {
-    NodeEventHold hold(this);
-    if (m_pChildren && m_pChildren->data->num > 0) {
-        ChildWalk children(this);
-        children.each([](CCNode* child) { child->onExitTransitionDidStart(); });
-    }
+    NodeEventHold hold(eventsMayRunScripts() ? this : nullptr);
+    if (m_pChildren && m_pChildren->data->num > 0) childrenEvent(&CCNode::onExitTransitionDidStart);
     if (m_eScriptType == 2) sendNodeEvent(kCCNodeOnExitTransitionDidStart);
 }
 
 void CCNode::onExit()
 {
-    NodeEventHold hold(this);
+    NodeEventHold hold(eventsMayRunScripts() ? this : nullptr);
     this->pauseSchedulerAndActions();
     m_bRunning = false;
     if (m_eScriptType != 0) sendNodeEvent(kCCNodeOnExit);
-    if (m_pChildren && m_pChildren->data->num > 0) {
-        ChildWalk children(this);
-        children.each([](CCNode* child) { child->onExit(); });
-    }
+    if (m_pChildren && m_pChildren->data->num > 0) childrenEvent(&CCNode::onExit);
     CCDirector::sharedDirector()->removeFPS((float)getFPS());
 }
 
@@ -1065,10 +1060,7 @@ void CCNode::cleanup()
     this->stopAllActions();
     this->unscheduleAllSelectors();
     if (m_eScriptType != 0) sendNodeEvent(kCCNodeOnCleanup);
-    if (m_pChildren && m_pChildren->data->num > 0) {
-        ChildWalk children(this);
-        children.each([](CCNode* child) { child->cleanup(); });
-    }
+    if (m_pChildren && m_pChildren->data->num > 0) childrenEvent(&CCNode::cleanup);
 }
 
 // ---------------------------------------------------------------- actions

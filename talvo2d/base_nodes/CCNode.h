@@ -235,7 +235,15 @@ protected:
     // heights above raised, in one walk; false (refused, with a line
     // naming who and what) for a level that would hold itself or nest
     // too deep.
-    bool acceptNesting(CCNode* below, const char* who, const char* what);
+    bool acceptNesting(CCNode* below, const char* who, const char* what) {
+        // Mostly this node's height already covers the new level: no walk.
+        if (below != this && m_uNestingHeight > below->m_uNestingHeight) return true;
+        return acceptNestingWalk(below, who, what);
+    }
+    // Whether entering or leaving this node may run a script: its own
+    // handler, or its children's. One whose events run none cannot lose
+    // its last reference in them, and is not held while they run.
+    bool eventsMayRunScripts() const { return m_nScriptHandler != 0 || (m_pChildren && m_pChildren->count() > 0); }
     // Called before this node's children list changes, so that the walks
     // over it in progress go on over the children as they were.
     void childrenWillChange() {
@@ -250,11 +258,14 @@ private:
 
     void childrenAlloc(void);
     static unsigned int nestingHeightOf(CCNode* node);
+    bool acceptNestingWalk(CCNode* below, const char* who, const char* what);
     Nesting raiseHeightsAbove(CCNode* below);
     static Nesting raiseHolders(CCNode* held, unsigned int need, CCNode* below);
     static unsigned int heightFromLevels(CCNode* node);
     NestingLinks& nestingLinks();
     void saveChildWalks();
+    // One of the node events, sent to each child (see ChildWalk).
+    void childrenEvent(void (CCNode::*event)());
     void insertChild(CCNode* child, int z);
     void detachChild(CCNode* child, bool doCleanup);
     void sendNodeEvent(int event);

@@ -200,6 +200,16 @@ const LevelRow kLevelRows[] = {
      "end\n"
      "sceneControllerLayer():addChild(node)",
      "nodes nested deeper than the nesting limit of 1000 levels; refused"},
+    // The way up that the check walks is each node's parent: a script
+    // cannot cut it while the parent still holds the node.
+    {"9306", "a child whose link to its parent a script cut, made the parent of its parent",
+     "local a = CCNode:create()\n"
+     "local b = CCNode:create()\n"
+     "a:addChild(b)\n"
+     "b:setParent(nil)\n"
+     "b:addChild(a)\n"
+     "sceneControllerLayer():addChild(b)",
+     "setParent: the node is still its parent's child (removeFromParent takes it away); refused"},
 };
 
 class HostileLevelRoad : public ::testing::TestWithParam<LevelRow> {};
