@@ -148,6 +148,56 @@ TEST_F(HostileNestingTest, DeepTreesAreRefusedWhereTheyAreMadeAndLongListsPlay) 
 // ends with exit 1 naming the package, and the default package's message
 // is answered after it.
 
+// The links of levels that are no children, as a package changes them:
+// each row's script leaves in `result` what it expects, or the refusal.
+TEST_F(HostileNestingTest, LevelsThatAreNoChildrenFollowWhatHoldsThem) {
+    const struct {
+        const char* id;
+        const char* what;
+        const char* setup;
+        const char* expected;  // found in the result
+    } rows[] = {
+        {"9311", "a transition given, again, a scene that holds it",
+         "try(function() local s = CCScene:create() local t = CCTransitionFade:create(1, CCScene:create())\n"
+         "  s:addChild(t) t:initWithDuration(1, s) return 'given' end)",
+         "CCTransitionScene: the incoming scene is this node or one of its parents; refused"},
+        {"9312", "a scene taken in again once its transition held another",
+         "try(function() local s = CCScene:create() local t = CCTransitionFade:create(1, s)\n"
+         "  t:initWithDuration(1, CCScene:create()) s:addChild(t) return 'taken' end)",
+         "taken"},
+        {"9313", "a sprite a render texture let go of, made its parent",
+         "try(function() local s = CCSprite:create() local rt = CCRenderTexture:create(4, 4)\n"
+         "  rt:setSprite(s) rt:setSprite(CCSprite:create()) s:addChild(rt)\n"
+         "  sceneControllerLayer():addChild(s) return 'drawn' end)",
+         "drawn"},
+        {"9314", "20 levels of nodes added to a scene that 990 transitions hold, one inside the next",
+         "try(function() local base = CCScene:create() local s = base\n"
+         "  for i = 1, 990 do s = CCTransitionFade:create(1, s) end\n"
+         "  local top = CCNode:create() for i = 1, 20 do local n = CCNode:create() n:addChild(top) top = n end\n"
+         "  local ok = pcall(function() base:addChild(top) end)\n"
+         "  return ok and 'too deep, taken' or 'refused at the limit' end)",
+         "refused at the limit"},
+        {"9315", "a render texture whose sprite's parent is the texture's own parent",
+         "try(function() local p = CCSprite:create() local s = CCSprite:create() local rt = CCRenderTexture:create(4, 4)\n"
+         "  p:addChild(s) p:addChild(rt) rt:setSprite(s) sceneControllerLayer():addChild(p) return 'drawn' end)",
+         "drawn"},
+    };
+    for (const auto& row : rows)
+        ASSERT_TRUE(scriptpackage::write(talvoRoot, row.id, std::string(kHelpers) + row.setup)) << row.id;
+    TalvoWallpaperView* view = makeView();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.id) + ": " + row.what);
+        ASSERT_EQ(show(view, row.id), 1) << all();
+        EXPECT_NE(result().find(row.expected), std::string::npos) << result();
+        step(3);
+        EXPECT_EQ(show(view, "4525"), 1) << all();
+        const int frames = presented;
+        step(3);
+        EXPECT_GT(presented, frames) << "frames go on after the package went";
+    }
+    view->release();
+}
+
 #ifdef TALVO_SPRINGBOARD
 
 #include "HostRun.h"
