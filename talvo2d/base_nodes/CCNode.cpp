@@ -749,7 +749,7 @@ void CCNode::addChild(CCNode* child, int zOrder, int tag)
 
     insertChild(child, zOrder);
     child->m_nTag = tag;
-    child->m_pParent = this;
+    child->setParent(this);
     child->setOrderOfArrival(s_globalOrderOfArrival++);
 
     if (m_bRunning) {
