@@ -5,7 +5,8 @@
 // ns_per_node (per frame). Beside them: the engine's own CPU time of a
 // frame of an empty scene, beside the floor of the same frame's bare
 // clear and present; and adding then removing a node on stage, in both
-// engine flavours. The summary gives the medians of interleaved rounds
+// engine flavours; and building a chain of 900 nodes top down and bottom
+// up. The summary gives the medians of interleaved rounds
 // and the goals.
 //
 //   build/release/bench/scene/bench_scene [--rounds=N] [benchmark options]
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "CCDirector.h"
 #include "EAGL/EAGLContext.h"
@@ -260,6 +262,41 @@ void addRemoveOnStage(benchmark::State& state, bool plugin, TraceLines lines = k
     CCPoolManager::sharedPoolManager()->pop();
 }
 
+// A chain of nodes each the only child of the one before, built off
+// stage from new nodes each round (one item is one addChild; making and
+// freeing the nodes is not counted): top down, each node is added under
+// the deepest one, so every parent above gets one level more; bottom up,
+// the chain so far goes under a new top.
+constexpr int kChainDepth = 900;
+
+void chainBuild(benchmark::State& state, bool topDown)
+{
+    setUpEngine();
+    CCPoolManager::sharedPoolManager()->push();
+    std::vector<CCNode*> nodes(kChainDepth);
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (CCNode*& node : nodes) {
+            node = new CCNode();
+            node->init();
+        }
+        state.ResumeTiming();
+        if (topDown) {
+            for (int i = 1; i < kChainDepth; i++) nodes[i - 1]->addChild(nodes[i]);
+        } else {
+            for (int i = kChainDepth - 1; i > 0; i--) nodes[i - 1]->addChild(nodes[i]);
+        }
+        state.PauseTiming();
+        for (int i = kChainDepth - 1; i > 0; i--) nodes[i - 1]->removeChild(nodes[i], false);
+        for (CCNode* node : nodes) node->release();
+        state.ResumeTiming();
+    }
+    CCPoolManager::sharedPoolManager()->pop();
+}
+
+void BM_ChainBuild_TopDown(benchmark::State& s) { chainBuild(s, true); }
+void BM_ChainBuild_BottomUp(benchmark::State& s) { chainBuild(s, false); }
+
 void BM_AddRemoveOnStage_Application(benchmark::State& s) { addRemoveOnStage(s, false); }
 void BM_AddRemoveOnStage_Plugin(benchmark::State& s) { addRemoveOnStage(s, true); }
 void BM_AddRemoveOffFrame_Plugin(benchmark::State& s) { addRemoveOnStage(s, true, kOutsideFrame); }
@@ -275,6 +312,8 @@ BENCHMARK(BM_FloorClearPresent)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AddRemoveOnStage_Application);
 BENCHMARK(BM_AddRemoveOnStage_Plugin);
 BENCHMARK(BM_AddRemoveOffFrame_Plugin);
+BENCHMARK(BM_ChainBuild_TopDown);
+BENCHMARK(BM_ChainBuild_BottomUp);
 
 struct Line {
     const char* name;
@@ -295,6 +334,8 @@ const Line kLines[] = {
      2000},
     {"BM_AddRemoveOnStage_Plugin", "add + remove on stage, plug-in (ns)", kAddRemovePerFrame, nullptr, 2000},
     {"BM_AddRemoveOffFrame_Plugin", "same, plug-in, outside a frame (ns)", 1, nullptr, 0},
+    {"BM_ChainBuild_TopDown", "chain of 900 built top down (ns/addChild)", kChainDepth - 1, nullptr, 0},
+    {"BM_ChainBuild_BottomUp", "chain of 900 built bottom up (ns/addChild)", kChainDepth - 1, nullptr, 0},
 };
 
 }  // namespace

@@ -3,10 +3,11 @@
 #include "base_nodes/NodeEventHold.h"
 #include "platform/DebugTrace.h"
 
+#include <algorithm>
 #include <cmath>
-#include <utility>
-#include <vector>
 #include <typeinfo>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "CCCamera.h"
@@ -31,38 +32,103 @@
 
 NS_CC_BEGIN
 
-namespace {
-
-// The children a node had when one of its events began, each held until
-// the event is over: a child's handler may remove itself, a sibling or
-// the parent, or add children, and the walk goes on over the children as
-// they were. A child that has left the parent meanwhile gets nothing.
-class ChildrenAtStart {
+// A walk over a node's children for one of its events, over the children
+// it had when the event began: a child's handler may remove itself, a
+// sibling or the parent, or add children. The walk reads the node's own
+// list while nothing changes it; before the list first changes, the
+// children as they were are copied and held until the walk is over
+// (childrenWillChange), so a walk that changes nothing copies nothing.
+// A child that has left the parent meanwhile gets nothing.
+class CCNode::ChildWalk {
 public:
-    explicit ChildrenAtStart(CCArray* children) {
+    explicit ChildWalk(CCNode* parent) : m_parent(parent), m_outer(parent->m_pChildWalks) {
+        parent->m_pChildWalks = this;
+    }
+    ~ChildWalk() {
+        // Walks end innermost first; an error that unwinds several still
+        // finds its own.
+        ChildWalk** link = &m_parent->m_pChildWalks;
+        while (*link && *link != this) link = &(*link)->m_outer;
+        if (*link) *link = m_outer;
+        for (CCNode* child : m_saved) child->release();
+    }
+    ChildWalk(const ChildWalk&) = delete;
+    ChildWalk& operator=(const ChildWalk&) = delete;
+
+    // The list is about to change: the rest of the walk goes over a copy.
+    void save() {
+        if (m_bSaved) return;
+        m_bSaved = true;
+        CCArray* children = m_parent->m_pChildren;
         const unsigned int n = children ? children->count() : 0;
-        m_children.reserve(n);
+        m_saved.reserve(n);
         for (unsigned int i = 0; i < n; ++i) {
-            CCNode* child = static_cast<CCNode*>(children->objectAtIndex(i));
+            CCNode* child = static_cast<CCNode*>(children->data->arr[i]);
             child->retain();
-            m_children.push_back(child);
+            m_saved.push_back(child);
         }
     }
-    ~ChildrenAtStart() {
-        for (CCNode* child : m_children) child->release();
-    }
-    ChildrenAtStart(const ChildrenAtStart&) = delete;
-    ChildrenAtStart& operator=(const ChildrenAtStart&) = delete;
 
     template <typename Event>
-    void each(CCNode* parent, Event event) {
-        for (CCNode* child : m_children)
-            if (child->getParent() == parent) event(child);
+    void each(Event event) {
+        for (unsigned int i = 0;; ++i) {
+            CCNode* child;
+            if (m_bSaved) {
+                if (i >= m_saved.size()) break;
+                child = m_saved[i];
+            } else {
+                // A list a script changed through its own handle (no
+                // notice) is read as it is now, each child once held.
+                CCArray* children = m_parent->m_pChildren;
+                if (!children || i >= children->data->num) break;
+                child = static_cast<CCNode*>(children->data->arr[i]);
+            }
+            if (child->m_pParent != m_parent) continue;
+            NodeEventHold hold(child);
+            event(child);
+        }
     }
 
+    ChildWalk* outer() const { return m_outer; }
+
 private:
-    std::vector<CCNode*> m_children;
+    CCNode* m_parent;
+    ChildWalk* m_outer;
+    bool m_bSaved = false;
+    std::vector<CCNode*> m_saved;
 };
+
+// Out of line: most nodes have no children, and their events stay light.
+__attribute__((noinline)) void CCNode::childrenEvent(void (CCNode::*event)())
+{
+    ChildWalk children(this);
+    children.each([event](CCNode* child) { (child->*event)(); });
+}
+
+void CCNode::saveChildWalks()
+{
+    for (ChildWalk* walk = m_pChildWalks; walk; walk = walk->outer()) walk->save();
+}
+
+// The levels a node holds that are not its children, and the nodes that
+// hold it that are not its parent: each holder retains what it holds, and
+// takes the link away (dropLevel) before it lets go.
+struct CCNode::NestingLinks {
+    std::vector<CCNode*> held;
+    std::vector<CCNode*> holders;
+};
+
+namespace {
+
+void eraseOne(std::vector<CCNode*>& nodes, CCNode* node)
+{
+    for (auto it = nodes.begin(); it != nodes.end(); ++it) {
+        if (*it == node) {
+            nodes.erase(it);
+            return;
+        }
+    }
+}
 
 }  // namespace
 
@@ -151,6 +217,16 @@ CCNode::~CCNode(void)
 
     m_pComponentContainer->removeAll();
     CC_SAFE_DELETE(m_pComponentContainer);
+
+    // Holders drop their links before they let go; what is left is taken
+    // off the other ends all the same.
+    if (m_pNestingLinks) {
+        for (CCNode* below : m_pNestingLinks->held)
+            if (below->m_pNestingLinks) eraseOne(below->m_pNestingLinks->holders, this);
+        for (CCNode* holder : m_pNestingLinks->holders)
+            if (holder->m_pNestingLinks) eraseOne(holder->m_pNestingLinks->held, this);
+        delete m_pNestingLinks;
+    }
 }
 
 bool CCNode::init()
@@ -374,18 +450,24 @@ CCNode* CCNode::getParent() { return m_pParent; }
 void CCNode::setParent(CCNode* var)
 {
     // A parent holds its children; a parent named by hand that does not
-    // list the node would be read after it is freed. Children are added
-    // at the end, so the search starts there.
-    if (var) {
-        CCArray* children = var->m_pChildren;
-        bool listed = false;
-        for (unsigned int i = children ? children->count() : 0; i > 0 && !listed; --i) {
-            listed = children->objectAtIndex(i - 1) == this;
-        }
-        if (!listed) {
-            refuseInput("setParent: the node is not a child of that parent; refused");
-            return;
-        }
+    // list the node would be read after it is freed, and a node its
+    // parent still lists must keep the way up to it (the nesting limit
+    // and the walks that skip children gone meanwhile read it). Children
+    // are added at the end, so the search starts there.
+    if (var == m_pParent) return;
+    CCNode* asked = var ? var : m_pParent;
+    CCArray* children = asked->m_pChildren;
+    bool listed = false;
+    for (unsigned int i = children ? children->count() : 0; i > 0 && !listed; --i) {
+        listed = children->objectAtIndex(i - 1) == this;
+    }
+    if (var && !listed) {
+        refuseInput("setParent: the node is not a child of that parent; refused");
+        return;
+    }
+    if (!var && listed) {
+        refuseInput("setParent: the node is still its parent's child (removeFromParent takes it away); refused");
+        return;
     }
     m_pParent = var;
 }
@@ -472,23 +554,181 @@ CCNode* CCNode::getChildByTag(int aTag)
     return nullptr;
 }
 
+CCNode::NestingLinks& CCNode::nestingLinks()
+{
+    if (!m_pNestingLinks) m_pNestingLinks = new NestingLinks();
+    return *m_pNestingLinks;
+}
+
 unsigned int CCNode::nestingHeightOf(CCNode* node)
 {
-    // Counted on a stack of its own, each node once: the tree may be as
-    // deep as an earlier count allowed, and is counted again only when
-    // the bound kept would refuse.
-    unsigned int height = 0;
-    std::vector<std::pair<CCNode*, unsigned int>> todo{{node, 0}};
+    // Counted on a stack of its own, each node and link once (a scene or
+    // a sprite may be held at several places), and written back to every
+    // node counted: the counts are exact, so every link still has its
+    // upper node above its lower one. Only asked when the bound kept
+    // would refuse.
+    struct Frame {
+        CCNode* node;
+        unsigned int next;
+        unsigned int height;
+    };
+    std::unordered_map<CCNode*, unsigned int> counted;
+    std::vector<Frame> todo{{node, 0, 0}};
     while (!todo.empty()) {
-        const auto at = todo.back();
+        Frame& at = todo.back();
+        CCArray* children = at.node->m_pChildren;
+        const unsigned int childCount = children ? children->count() : 0;
+        const unsigned int heldCount = at.node->m_pNestingLinks ? at.node->m_pNestingLinks->held.size() : 0;
+        if (at.next < childCount + heldCount) {
+            const unsigned int i = at.next++;
+            CCNode* below = i < childCount ? static_cast<CCNode*>(children->objectAtIndex(i))
+                                           : at.node->m_pNestingLinks->held[i - childCount];
+            const auto done = counted.find(below);
+            if (done != counted.end()) {
+                at.height = std::max(at.height, done->second + 1);
+            } else if (todo.size() >= static_cast<size_t>(kNestingDepthLimit)) {
+                // Deeper than any tree the limit lets be made.
+                return kNestingDepthLimit;
+            } else {
+                todo.push_back({below, 0, 0});
+            }
+            continue;
+        }
+        const Frame finished = at;
         todo.pop_back();
-        if (at.second > height) height = at.second;
-        CCArray* children = at.first->m_pChildren;
-        for (unsigned int i = 0; children && i < children->count(); ++i) {
-            todo.emplace_back(static_cast<CCNode*>(children->objectAtIndex(i)), at.second + 1);
+        finished.node->m_uNestingHeight = finished.height;
+        counted.emplace(finished.node, finished.height);
+        if (!todo.empty()) todo.back().height = std::max(todo.back().height, finished.height + 1);
+    }
+    return node->m_uNestingHeight;
+}
+
+// Every node's cached height is at least each of its levels' plus one, so
+// one walk up from here, along parents and holders, raises what a new
+// level below needs and stops where the heights already suffice: that is
+// at once, mostly. A level that is this node or above it is met on the
+// way, as the heights along a way up from it never suffice; a height that
+// would reach the limit is refused. A refusal puts the heights back to
+// bounds that hold without the new level.
+CCNode::Nesting CCNode::raiseHeightsAbove(CCNode* below)
+{
+    const unsigned int limit = static_cast<unsigned int>(kNestingDepthLimit);
+    unsigned int need = below->m_uNestingHeight + 1;
+    unsigned int raised = 0;
+    Nesting result = Nesting::kFits;
+    // The way up through parents, where nearly every walk ends.
+    for (CCNode* at = this; at; at = at->m_pParent, ++need) {
+        if (at == below) {
+            result = Nesting::kCycle;
+            break;
+        }
+        if (at->m_uNestingHeight >= need) break;
+        if (need >= limit) {
+            result = Nesting::kTooDeep;
+            break;
+        }
+        at->m_uNestingHeight = need;
+        ++raised;
+        if (at->m_pNestingLinks && !at->m_pNestingLinks->holders.empty()) {
+            result = raiseHolders(at, need + 1, below);
+            if (result != Nesting::kFits) break;
         }
     }
+    if (result != Nesting::kFits) {
+        // Each node raised gets the bound its levels give, lowest first.
+        CCNode* at = this;
+        for (unsigned int i = 0; i < raised; ++i, at = at->m_pParent) at->m_uNestingHeight = heightFromLevels(at);
+    }
+    return result;
+}
+
+// The holders' part of the walk up: rarer, and kept on a list of its own;
+// what it raised is put back as it was when it refuses.
+CCNode::Nesting CCNode::raiseHolders(CCNode* held, unsigned int need, CCNode* below)
+{
+    std::vector<std::pair<CCNode*, unsigned int>> raised;
+    std::vector<std::pair<CCNode*, unsigned int>> todo;
+    for (CCNode* holder : held->m_pNestingLinks->holders) todo.emplace_back(holder, need);
+    const unsigned int limit = static_cast<unsigned int>(kNestingDepthLimit);
+    Nesting result = Nesting::kFits;
+    while (result == Nesting::kFits && !todo.empty()) {
+        CCNode* at = todo.back().first;
+        unsigned int n = todo.back().second;
+        todo.pop_back();
+        for (; at; at = at->m_pParent, ++n) {
+            if (at == below) {
+                result = Nesting::kCycleThroughLevel;
+                break;
+            }
+            if (at->m_uNestingHeight >= n) break;
+            if (n >= limit) {
+                result = Nesting::kTooDeep;
+                break;
+            }
+            raised.emplace_back(at, at->m_uNestingHeight);
+            at->m_uNestingHeight = n;
+            if (at->m_pNestingLinks) {
+                for (CCNode* holder : at->m_pNestingLinks->holders) todo.emplace_back(holder, n + 1);
+            }
+        }
+    }
+    if (result != Nesting::kFits) {
+        for (auto it = raised.rbegin(); it != raised.rend(); ++it) it->first->m_uNestingHeight = it->second;
+    }
+    return result;
+}
+
+unsigned int CCNode::heightFromLevels(CCNode* node)
+{
+    unsigned int height = 0;
+    CCArray* children = node->m_pChildren;
+    for (unsigned int i = 0; children && i < children->data->num; ++i)
+        height = std::max(height, static_cast<CCNode*>(children->data->arr[i])->m_uNestingHeight + 1);
+    if (node->m_pNestingLinks) {
+        for (CCNode* level : node->m_pNestingLinks->held) height = std::max(height, level->m_uNestingHeight + 1);
+    }
     return height;
+}
+
+bool CCNode::acceptNestingWalk(CCNode* below, const char* who, const char* what)
+{
+    Nesting result = raiseHeightsAbove(below);
+    if (result == Nesting::kTooDeep) {
+        // The height kept may be from levels gone since.
+        nestingHeightOf(below);
+        result = raiseHeightsAbove(below);
+    }
+    switch (result) {
+    case Nesting::kFits:
+        return true;
+    case Nesting::kCycle:
+        refuseInputFormat("%s: %s is this node or one of its parents; refused", who, what);
+        return false;
+    case Nesting::kCycleThroughLevel:
+        refuseInputFormat("%s: %s holds this node (through children, a transition's scenes or a render texture's "
+                          "sprite); refused",
+                          who, what);
+        return false;
+    case Nesting::kTooDeep:
+        break;
+    }
+    refuseInputFormat("%s: nodes nested deeper than the nesting limit of %d levels; refused", who, kNestingDepthLimit);
+    return false;
+}
+
+bool CCNode::holdLevel(CCNode* below, const char* who, const char* what)
+{
+    if (!below || !acceptNesting(below, who, what)) return false;
+    nestingLinks().held.push_back(below);
+    below->nestingLinks().holders.push_back(this);
+    return true;
+}
+
+void CCNode::dropLevel(CCNode* below)
+{
+    if (!below || !m_pNestingLinks || !below->m_pNestingLinks) return;
+    eraseOne(m_pNestingLinks->held, below);
+    eraseOne(below->m_pNestingLinks->holders, this);
 }
 
 void CCNode::addChild(CCNode* child, int zOrder, int tag)
@@ -501,22 +741,7 @@ void CCNode::addChild(CCNode* child, int zOrder, int tag)
     }
     // A node inside its own subtree would make every walk of the tree
     // endless; one nested past the limit would not fit the stack.
-    unsigned int depth = 0;
-    for (CCNode* above = this; above; above = above->m_pParent) {
-        if (above == child) {
-            refuseInput("addChild: the child is this node or one of its parents; refused");
-            return;
-        }
-        ++depth;
-    }
-    if (depth + 1 + child->m_uNestingHeight > static_cast<unsigned int>(kNestingDepthLimit)) {
-        child->m_uNestingHeight = nestingHeightOf(child);
-        if (depth + 1 + child->m_uNestingHeight > static_cast<unsigned int>(kNestingDepthLimit)) {
-            refuseInputFormat("addChild: nodes nested deeper than the nesting limit of %d levels; refused",
-                              kNestingDepthLimit);
-            return;
-        }
-    }
+    if (!acceptNesting(child, "addChild", "the child")) return;
 
     if (!m_pChildren) {
         childrenAlloc();
@@ -525,14 +750,10 @@ void CCNode::addChild(CCNode* child, int zOrder, int tag)
     insertChild(child, zOrder);
     child->m_nTag = tag;
     child->setParent(this);
-    unsigned int height = child->m_uNestingHeight + 1;
-    for (CCNode* above = this; above && above->m_uNestingHeight < height; above = above->m_pParent, ++height) {
-        above->m_uNestingHeight = height;
-    }
     child->setOrderOfArrival(s_globalOrderOfArrival++);
 
     if (m_bRunning) {
-        NodeEventHold hold(child);
+        NodeEventHold hold(child->eventsMayRunScripts() ? child : nullptr);
         child->onEnter();
         child->onEnterTransitionDidFinish();
     }
@@ -591,19 +812,24 @@ void CCNode::removeAllChildren() { removeAllChildrenWithCleanup(true); }
 void CCNode::removeAllChildrenWithCleanup(bool cleanup)
 {
     if (!m_pChildren || m_pChildren->count() == 0) return;
-    ChildrenAtStart children(m_pChildren);
-    children.each(this, [this, cleanup](CCNode* pNode) {
-        // A child that has already left (its exit ran) gets no second one.
-        if (m_bRunning && pNode->isRunning()) {
-            pNode->onExitTransitionDidStart();
-            pNode->onExit();
-        }
-        if (cleanup) {
-            pNode->cleanup();
-        }
-        if (pNode->getParent() == this) pNode->setParent(nullptr);
-    });
+    // A child's handler may take away this node's last reference.
+    NodeEventHold self(this);
+    {
+        ChildWalk children(this);
+        children.each([this, cleanup](CCNode* pNode) {
+            // A child that has already left (its exit ran) gets no second one.
+            if (m_bRunning && pNode->m_bRunning) {
+                pNode->onExitTransitionDidStart();
+                pNode->onExit();
+            }
+            if (cleanup) {
+                pNode->cleanup();
+            }
+            if (pNode->m_pParent == this) pNode->m_pParent = nullptr;
+        });
+    }
     // What a handler added meanwhile stays; the rest goes.
+    childrenWillChange();
     CCArray* stays = nullptr;
     for (unsigned int i = 0; i < m_pChildren->count(); ++i) {
         CCNode* child = static_cast<CCNode*>(m_pChildren->objectAtIndex(i));
@@ -617,10 +843,10 @@ void CCNode::removeAllChildrenWithCleanup(bool cleanup)
 
 void CCNode::detachChild(CCNode* child, bool doCleanup)
 {
-    NodeEventHold hold(child);
+    NodeEventHold hold(child->eventsMayRunScripts() ? child : nullptr);
     // A child whose exit already ran (its own handler removes it) gets no
     // second one.
-    if (m_bRunning && child->isRunning()) {
+    if (m_bRunning && child->m_bRunning) {
         child->onExitTransitionDidStart();
         child->onExit();
     }
@@ -631,14 +857,16 @@ void CCNode::detachChild(CCNode* child, bool doCleanup)
     // back (its exit handler added it to this node again, so it entered
     // again): it stays where the handler left it, not dropped while it
     // runs.
-    if (child->getParent() != this || (m_bRunning && child->isRunning())) return;
-    child->setParent(nullptr);
+    if (child->m_pParent != this || (m_bRunning && child->isRunning())) return;
+    child->m_pParent = nullptr;
+    childrenWillChange();
     m_pChildren->removeObject(child);
 }
 
 void CCNode::insertChild(CCNode* child, int z)
 {
     m_bReorderChildDirty = true;
+    childrenWillChange();
     m_pChildren->addObject(child);
     child->_setZOrder(z);
 }
@@ -658,6 +886,7 @@ void CCNode::sortAllChildren()
         return;
     }
     if (m_pChildren) {
+        childrenWillChange();
         // Insertion sort: stable, and linear when little has changed.
         int length = (int)m_pChildren->data->num;
         CCNode** x = (CCNode**)m_pChildren->data->arr;
@@ -793,9 +1022,8 @@ void CCNode::transform()
 
 void CCNode::onEnter()
 {
-    NodeEventHold hold(this);
-    ChildrenAtStart children(m_pChildren);
-    children.each(this, [](CCNode* child) { child->onEnter(); });
+    NodeEventHold hold(eventsMayRunScripts() ? this : nullptr);
+    if (m_pChildren && m_pChildren->data->num > 0) childrenEvent(&CCNode::onEnter);
     this->resumeSchedulerAndActions();
     m_bRunning = true;
     if (m_eScriptType != 0) sendNodeEvent(kCCNodeOnEnter);
@@ -804,28 +1032,25 @@ void CCNode::onEnter()
 
 void CCNode::onEnterTransitionDidFinish()
 {
-    NodeEventHold hold(this);
-    ChildrenAtStart children(m_pChildren);
-    children.each(this, [](CCNode* child) { child->onEnterTransitionDidFinish(); });
+    NodeEventHold hold(eventsMayRunScripts() ? this : nullptr);
+    if (m_pChildren && m_pChildren->data->num > 0) childrenEvent(&CCNode::onEnterTransitionDidFinish);
     if (m_eScriptType == 2) sendNodeEvent(kCCNodeOnEnterTransitionDidFinish);
 }
 
 void CCNode::onExitTransitionDidStart()
 {
-    NodeEventHold hold(this);
-    ChildrenAtStart children(m_pChildren);
-    children.each(this, [](CCNode* child) { child->onExitTransitionDidStart(); });
+    NodeEventHold hold(eventsMayRunScripts() ? this : nullptr);
+    if (m_pChildren && m_pChildren->data->num > 0) childrenEvent(&CCNode::onExitTransitionDidStart);
     if (m_eScriptType == 2) sendNodeEvent(kCCNodeOnExitTransitionDidStart);
 }
 
 void CCNode::onExit()
 {
-    NodeEventHold hold(this);
+    NodeEventHold hold(eventsMayRunScripts() ? this : nullptr);
     this->pauseSchedulerAndActions();
     m_bRunning = false;
     if (m_eScriptType != 0) sendNodeEvent(kCCNodeOnExit);
-    ChildrenAtStart children(m_pChildren);
-    children.each(this, [](CCNode* child) { child->onExit(); });
+    if (m_pChildren && m_pChildren->data->num > 0) childrenEvent(&CCNode::onExit);
     CCDirector::sharedDirector()->removeFPS((float)getFPS());
 }
 
@@ -838,8 +1063,7 @@ void CCNode::cleanup()
     this->stopAllActions();
     this->unscheduleAllSelectors();
     if (m_eScriptType != 0) sendNodeEvent(kCCNodeOnCleanup);
-    ChildrenAtStart children(m_pChildren);
-    children.each(this, [](CCNode* child) { child->cleanup(); });
+    if (m_pChildren && m_pChildren->data->num > 0) childrenEvent(&CCNode::cleanup);
 }
 
 // ---------------------------------------------------------------- actions

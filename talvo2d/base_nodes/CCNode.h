@@ -221,12 +221,55 @@ public:
     // Process-wide arrival counter (tests reset it to see fresh numbers).
     static unsigned int s_globalOrderOfArrival;
 
+    // A node this one draws, enters and leaves without its being a child
+    // (a transition's scenes, a render texture's sprite) is a level below
+    // it for the nesting limit, as a child is: holdLevel refuses (false,
+    // with the refusal's line naming who) a node that would then hold
+    // itself or nest past the limit (what names the node in the line).
+    // The holder calls dropLevel when it lets go of the node.
+    bool holdLevel(CCNode* below, const char* who, const char* what);
+    void dropLevel(CCNode* below);
+
+protected:
+    // The nesting check of a new level below this node, and the cached
+    // heights above raised, in one walk; false (refused, with a line
+    // naming who and what) for a level that would hold itself or nest
+    // too deep.
+    bool acceptNesting(CCNode* below, const char* who, const char* what) {
+        // Mostly this node's height already covers the new level: no walk.
+        if (below != this && m_uNestingHeight > below->m_uNestingHeight) return true;
+        return acceptNestingWalk(below, who, what);
+    }
+    // Whether entering or leaving this node may run a script: its own
+    // handler, or its children's. One whose events run none cannot lose
+    // its last reference in them, and is not held while they run.
+    bool eventsMayRunScripts() const { return m_nScriptHandler != 0 || (m_pChildren && m_pChildren->count() > 0); }
+    // Called before this node's children list changes, so that the walks
+    // over it in progress go on over the children as they were.
+    void childrenWillChange() {
+        if (m_pChildWalks) saveChildWalks();
+    }
+
 private:
+    friend class NodeEventHold;
+    class ChildWalk;
+    struct NestingLinks;
+    enum class Nesting { kFits, kCycle, kCycleThroughLevel, kTooDeep };
+
     void childrenAlloc(void);
     static unsigned int nestingHeightOf(CCNode* node);
+    bool acceptNestingWalk(CCNode* below, const char* who, const char* what);
+    Nesting raiseHeightsAbove(CCNode* below);
+    static Nesting raiseHolders(CCNode* held, unsigned int need, CCNode* below);
+    static unsigned int heightFromLevels(CCNode* node);
+    NestingLinks& nestingLinks();
+    void saveChildWalks();
+    // One of the node events, sent to each child (see ChildWalk).
+    void childrenEvent(void (CCNode::*event)());
     void insertChild(CCNode* child, int z);
     void detachChild(CCNode* child, bool doCleanup);
     void sendNodeEvent(int event);
+
 
 protected:
     float m_fRotationX;
@@ -251,9 +294,20 @@ protected:
     int m_nTag;
     void* m_pUserData;
     CCObject* m_pUserObject;
-    // Levels of children below this node as last counted (a bound from
-    // above once children go), for the nesting limit.
+    // Levels below this node (children and held levels) as last counted:
+    // a bound from above once levels go, never below a level's own plus
+    // one, for the nesting limit.
     unsigned int m_uNestingHeight = 0;
+
+private:
+    // Beside the parent and the height, which the same walks read.
+    // Links to the levels this node holds and the nodes that hold it
+    // that are not children and parents; most nodes have none.
+    NestingLinks* m_pNestingLinks = nullptr;
+    // The walks over this node's children in progress, innermost first.
+    ChildWalk* m_pChildWalks = nullptr;
+
+protected:
     CCGLProgram* m_pShaderProgram;
     ccGLServerState m_eGLServerState;
     unsigned int m_uOrderOfArrival;

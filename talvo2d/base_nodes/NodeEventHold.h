@@ -4,25 +4,31 @@
 // A node is held while one of its own events (enter, exit, the transition
 // events, cleanup) runs: its handler may take it from its parent, whose
 // reference may be its last, and the engine still has the node's own work
-// to finish after the handler returns.
+// to finish after the handler returns. A hold is one count up and one
+// down, in line: every node event takes several.
 
-#include "cocoa/CCObject.h"
+#include "base_nodes/CCNode.h"
 
 NS_CC_BEGIN
 
 class NodeEventHold {
 public:
-    explicit NodeEventHold(CCObject* node) : m_node(node) {
-        if (m_node) m_node->retain();
+    // A node at zero references is being destroyed: it is not held.
+    explicit NodeEventHold(CCNode* node) : m_node(node && node->m_uReference > 0 ? node : nullptr) {
+        if (m_node) ++m_node->m_uReference;
     }
     ~NodeEventHold() {
-        if (m_node) m_node->release();
+        if (!m_node) return;
+        if (m_node->m_uReference > 1)
+            --m_node->m_uReference;
+        else
+            m_node->release();
     }
     NodeEventHold(const NodeEventHold&) = delete;
     NodeEventHold& operator=(const NodeEventHold&) = delete;
 
 private:
-    CCObject* m_node;
+    CCNode* m_node;
 };
 
 NS_CC_END

@@ -46,6 +46,8 @@ CCTransitionScene::~CCTransitionScene()
         m_bCleanupPending = false;
         cleanScenes();
     }
+    dropLevel(m_pInScene);
+    dropLevel(m_pOutScene);
     CC_SAFE_RELEASE(m_pInScene);
     CC_SAFE_RELEASE(m_pOutScene);
 }
@@ -71,10 +73,20 @@ bool CCTransitionScene::initWithDuration(float t, CCScene* scene)
         refuseInput("Incoming scene must be different from the outgoing scene");
         return false;
     }
+    // Drawing, entering, leaving and cleaning the transition walk both
+    // scenes: they are levels below it, as children are, and one that
+    // holds the transition, or nests past the limit, is refused.
+    if (!holdLevel(scene, "CCTransitionScene", "the incoming scene")) return false;
+    if (!holdLevel(out, "CCTransitionScene", "the running scene")) {
+        dropLevel(scene);
+        return false;
+    }
     m_fDuration = t;
     // A second initialisation (a script's) lets go of the first pair.
     scene->retain();
     CC_SAFE_RETAIN(out);
+    dropLevel(m_pInScene);
+    dropLevel(m_pOutScene);
     CC_SAFE_RELEASE(m_pInScene);
     CC_SAFE_RELEASE(m_pOutScene);
     m_pInScene = scene;
@@ -825,6 +837,10 @@ CCActionInterval* CCTransitionFadeDown::actionWithSize(const CCSize& size)
 void CCTransitionScene::heldObjects(CCHeldObjects& held)
 {
     CCScene::heldObjects(held);
+    if (held.lettingGo()) {
+        dropLevel(m_pInScene);
+        dropLevel(m_pOutScene);
+    }
     held.member(m_pInScene);
     held.member(m_pOutScene);
 }

@@ -80,6 +80,7 @@ CCRenderTexture::~CCRenderTexture() {
             stack.erase(std::remove(stack.begin(), stack.end(), this), stack.end());
         }
     }
+    dropLevel(m_pSprite);
     CC_SAFE_RELEASE(m_pSprite);
     CC_SAFE_RELEASE(m_pTextureCopy);
     CC_SAFE_RELEASE(m_pTexture);
@@ -203,6 +204,13 @@ bool CCRenderTexture::initWithWidthAndHeight(int w, int h, CCTexture2DPixelForma
         return false;
     }
     setSprite(sprite);
+    if (m_pSprite != sprite) {
+        // Refused: this texture is already nested as deep as the limit.
+        releaseGL();
+        CC_SAFE_RELEASE_NULL(m_pTexture);
+        CC_SAFE_RELEASE_NULL(m_pTextureCopy);
+        return false;
+    }
     m_pSprite->setScaleY(-1);
     ccBlendFunc tBlendFunc = {GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
     m_pSprite->setBlendFunc(tBlendFunc);
@@ -217,7 +225,12 @@ void CCRenderTexture::setSprite(CCSprite* sprite) {
         return;
     }
     if (sprite == m_pSprite) return;
+    // Drawing the texture draws its sprite: a level below it, as a child
+    // is, and one that holds this texture, or nests past the limit, is
+    // refused.
+    if (!holdLevel(sprite, "CCRenderTexture: setSprite", "the sprite")) return;
     sprite->retain();
+    dropLevel(m_pSprite);
     CC_SAFE_RELEASE(m_pSprite);
     m_pSprite = sprite;
 }
@@ -480,6 +493,7 @@ bool CCRenderTexture::saveToFile(const char* fileName, tCCImageFormat format) {
 void CCRenderTexture::heldObjects(CCHeldObjects& held)
 {
     CCNode::heldObjects(held);
+    if (held.lettingGo()) dropLevel(m_pSprite);
     held.member(m_pSprite);
     held.kept(m_pTexture);
     held.kept(m_pTextureCopy);

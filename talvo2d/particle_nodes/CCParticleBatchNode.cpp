@@ -175,6 +175,9 @@ void CCParticleBatchNode::addChild(CCNode* aChild, int zOrder, int tag)
     // the batch as it was.
     unsigned int needed = m_pTextureAtlas->getTotalQuads() + child->getTotalParticles();
     if (needed > m_pTextureAtlas->getCapacity() && !increaseAtlasCapacityTo(needed)) return;
+    // A system holding this batch, or nested too deep, is refused as a
+    // node's child is.
+    if (!acceptNesting(child, "addChild", "the child")) return;
     if (!m_pChildren || m_pChildren->count() == 0) setBlendFunc(child->getBlendFunc());
 
     unsigned int pos = addChildHelper(child, zOrder, tag);
@@ -194,6 +197,7 @@ unsigned int CCParticleBatchNode::addChildHelper(CCParticleSystem* child, int z,
         m_pChildren->retain();
     }
     unsigned int pos = searchNewPositionInChildrenForZ(z);
+    childrenWillChange();
     m_pChildren->insertObject(child, pos);
     child->setTag(aTag);
     child->_setZOrder(z);
@@ -267,6 +271,7 @@ void CCParticleBatchNode::reorderChild(CCNode* aChild, int zOrder)
         getCurrentIndex(&oldIndex, &newIndex, child, zOrder);
         if (oldIndex != newIndex) {
             child->retain();
+            childrenWillChange();
             m_pChildren->removeObjectAtIndex(oldIndex);
             m_pChildren->insertObject(child, newIndex);
             child->release();
