@@ -1,6 +1,6 @@
 // Time from the wallpaper view's creation to its first presented frame
-// with package 4524, then the frame time and resident memory over 600
-// frames. Runs the view in this process on a stepped clock, so frame
+// with package 4524 (or the package given: bench_startup 4527 plays the
+// SWF demo), then the frame time and resident memory over 600 frames. Runs the view in this process on a stepped clock, so frame
 // times are the work of a frame, not the display's pace.
 #include "AppSupport/CPDistributedMessagingCenter.h"
 #include "BenchDevice.h"
@@ -8,6 +8,7 @@
 #include "TalvoWallpaperView.h"
 #include "Foundation/NSLog.h"
 #include "Foundation/NSRunLoop.h"
+#include "Foundation/PackageContract.h"
 #include "Foundation/SDKClock.h"
 #include "Foundation/SDKPaths.h"
 #include "Foundation/SDKSettings.h"
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <unistd.h>
@@ -31,7 +33,7 @@ long residentKiB() {
 double ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     std::string why;
     if (!sdk::glAvailable(&why)) {
         std::printf("bench_startup: no headless GL (%s)\n", why.c_str());
@@ -39,6 +41,20 @@ int main() {
     }
     const std::string root = makeBenchDevice("startup");
     if (root.empty()) return 1;
+    if (argc > 1) {
+        const std::string id = argv[1];
+        if (!sdk::package::isPackageId(id)) {
+            std::fprintf(stderr, "bench_startup: %s is no package id\n", id.c_str());
+            return 2;
+        }
+        const std::filesystem::path path = sdk::package::preferencesPath();
+        std::error_code ec;
+        std::filesystem::create_directories(path.parent_path(), ec);
+        std::ofstream prefs(path);
+        prefs << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>"
+              << sdk::package::kPrefKeyCurrentWallpaperID << "</key><string>" << id << "</string></dict></plist>\n";
+        if (!prefs) return 1;
+    }
 
     int presented = 0;
     std::chrono::steady_clock::time_point first;
