@@ -136,6 +136,39 @@ function(talvo_program_start target)
   target_link_libraries(${target} PRIVATE talvo_program_start)
 endfunction()
 
+# The test programs' code and the fixtures they share are compiled alike:
+# one unit of their files, the test code's options, the shared
+# precompiled header, the checkout and the folder by their names.
+function(_talvo_test_code_target target)
+  _talvo_test_code_options(${target})
+  _talvo_checkout_paths()
+  _talvo_test_precompiled_header()
+  target_precompile_headers(${target} REUSE_FROM talvo_test_pch)
+  # The program's own folder by its name in the checkout.
+  file(RELATIVE_PATH test_dir ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  talvo_path_definitions(${target}
+    TALVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    TALVO_TEST_DIR="${CMAKE_SOURCE_DIR}/${test_dir}")
+endfunction()
+
+# talvo_add_test_fixture(NAME name SOURCES a.cpp ... [LIBS ...])
+# Code that several test programs share (a stage, a fixture class, the
+# lookups of a folder's data) compiled once per build instead of once in
+# each program that uses it. A program takes it by naming it in its LIBS;
+# the fixture's folder is on the program's include path.
+function(talvo_add_test_fixture)
+  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
+  talvo_unity_sources(units NAME ${T_NAME} BATCH 0 SOURCES ${T_SOURCES})
+  add_library(${T_NAME} OBJECT ${units})
+  # Made as the programs' code is (the precompiled header is made so):
+  # position-independent for an executable.
+  set_target_properties(${T_NAME} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+  target_compile_options(${T_NAME} PRIVATE -fPIE)
+  target_include_directories(${T_NAME} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${T_NAME} PUBLIC ${T_LIBS} GTest::gtest GTest::gmock)
+  _talvo_test_code_target(${T_NAME})
+endfunction()
+
 # talvo_add_test(NAME name LABEL label SOURCES a.cpp ... [LIBS ...])
 # One GoogleTest executable registered with CTest under a subsystem label.
 function(talvo_add_test)
@@ -145,17 +178,9 @@ function(talvo_add_test)
   # once per program instead of once per file.
   talvo_unity_sources(units NAME ${T_NAME} BATCH 0 SOURCES ${T_SOURCES})
   add_executable(${T_NAME} ${units})
-  _talvo_test_code_options(${T_NAME})
-  _talvo_checkout_paths()
-  _talvo_test_precompiled_header()
-  target_precompile_headers(${T_NAME} REUSE_FROM talvo_test_pch)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   talvo_program_start(${T_NAME})
-  # The program's own folder by its name in the checkout.
-  file(RELATIVE_PATH test_dir ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-  talvo_path_definitions(${T_NAME}
-    TALVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    TALVO_TEST_DIR="${CMAKE_SOURCE_DIR}/${test_dir}")
+  _talvo_test_code_target(${T_NAME})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
