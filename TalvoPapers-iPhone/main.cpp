@@ -14,7 +14,7 @@
 //
 // Time runs on the stepped clock (animations and deceleration advance
 // exactly as the scenario waits) unless --real-time or --window is given.
-#include "HostExitCodes.h"
+#include "ExitCodes/ExitCodes.h"
 #include "ScreenWindow.h"
 
 #include "GuideViewController.h"
@@ -477,7 +477,7 @@ int Program::run() {
     if (!m_options.language.empty()) NSLocale::setPreferredLanguages({NSValue(m_options.language)});
     NSRunLoop::mainRunLoop();
     // No window, no screen: the same code as the home-screen host's.
-    if (m_options.window && !m_window.open(true)) return host::kExitNoGL;
+    if (m_options.window && !m_window.open(true)) return exitcode::kNoGL;
 
     // The application's category replaces the shared accelerometer for
     // the whole process before anything asks for it.
@@ -604,8 +604,8 @@ int main(int argc, char** argv) {
         return refuse("the device root " + root + " is not a folder");
     if (deviceRootGiven && !std::filesystem::create_directories(root, ec) && ec) {
         std::fprintf(stderr, "TalvoPapers-iPhone: the device root %s cannot be used: %s (exit code %d)\n",
-                     root.c_str(), ec.message().c_str(), host::kExitDeviceRoot);
-        return host::kExitDeviceRoot;
+                     root.c_str(), ec.message().c_str(), exitcode::kDeviceRoot);
+        return exitcode::kDeviceRoot;
     }
     if (o.outDir.empty()) return refuse("--out wants a folder, not an empty name");
     if (!o.windowShot.empty() && !o.window) return refuse("--window-shot needs --window (it reads the window back)");
@@ -640,7 +640,7 @@ int main(int argc, char** argv) {
     std::string noDisplay;
     if (o.window && !ScreenWindow::displayAvailable(&noDisplay)) {
         std::fprintf(stderr, "TalvoPapers-iPhone: --window needs a display: %s\n", noDisplay.c_str());
-        return host::kExitNoGL;
+        return exitcode::kNoGL;
     }
     Program program(o);
     return program.run();

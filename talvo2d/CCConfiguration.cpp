@@ -1,4 +1,5 @@
 #include "CCConfiguration.h"
+#include "support/PackageMemory.h"
 
 #include "platform/LogVerbosity.h"
 #include "platform/DebugTrace.h"
@@ -53,6 +54,8 @@ bool CCConfiguration::init()
 CCConfiguration* CCConfiguration::sharedConfiguration()
 {
     if (!s_gSharedConfiguration) {
+        // The host's, whichever package's call asked first.
+        PackageMemory::Unaccounted host;
         s_gSharedConfiguration = new CCConfiguration();
         s_gSharedConfiguration->init();
     }

@@ -1,4 +1,5 @@
 #include "CCDirector.h"
+#include "support/PackageMemory.h"
 
 #include <atomic>
 #include <cstring>
@@ -91,6 +92,8 @@ void CCDirector::unlockDirector()
 CCDirector* CCDirector::sharedDirector(void)
 {
     if (!s_SharedDirector) {
+        // The host's, whichever package's call asked first.
+        PackageMemory::Unaccounted host;
         s_SharedDirector = new CCDisplayLinkDirector();
         s_SharedDirector->init();
     }
@@ -294,7 +297,13 @@ void CCDirector::drawScene(void)
         m_pScheduler->update(m_fDeltaTime);
     }
 
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const bool held = m_uFrameHeldBy && !m_pNextScene && m_pRunningScene &&
+                      m_pRunningScene->m_uID == m_uFrameHeldBy && m_pobOpenGLView &&
+                      m_pobOpenGLView->getFrameSize().equals(m_obFrameHeldAtSize);
+    if (!held) {
+        m_uFrameHeldBy = 0;
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
 
     if (m_pNextScene) {
         setNextScene();
@@ -302,13 +311,13 @@ void CCDirector::drawScene(void)
 
     kmGLPushMatrix();
 
-    if (m_pRunningScene) {
+    if (m_pRunningScene && !held) {
         m_pRunningScene->visit();
     }
-    if (m_pNotificationNode) {
+    if (m_pNotificationNode && !held) {
         m_pNotificationNode->visit();
     }
-    if (m_bDisplayStats) {
+    if (m_bDisplayStats && !held) {
         showStats();
     }
 
@@ -693,6 +702,12 @@ void CCDirector::replaceRunningSceneNow(CCScene* scene)
         m_pobScenesStack->addObject(scene);
     CC_SAFE_RELEASE(m_pRunningScene);
     m_pRunningScene = scene;
+}
+
+void CCDirector::holdFrameWhileRunning(CCScene* scene)
+{
+    m_uFrameHeldBy = scene ? scene->m_uID : 0;
+    if (m_pobOpenGLView) m_obFrameHeldAtSize = m_pobOpenGLView->getFrameSize();
 }
 
 void CCDirector::end()

@@ -81,6 +81,12 @@ public:
     // sending no node events: the caller has sent the leaving scene its
     // own, and enters scene when it should run.
     void replaceRunningSceneNow(CCScene* scene);
+    // While scene runs, the frames draw nothing over what the frame buffer
+    // holds (no clear, no scene, no statistics): the frame on screen stays
+    // as it is, presented again at each refresh, until another scene runs
+    // or the view changes size. The host's scene after a package's stop
+    // keeps the package's last frame on screen so, without reading it back.
+    void holdFrameWhileRunning(CCScene* scene);
     // The scene the next frame switches to, or null.
     CCScene* getNextScene() { return m_pNextScene; }
     CCNode* getNotificationNode();
@@ -212,6 +218,10 @@ protected:
     float m_fContentScaleFactor;
     char* m_pszFPS;
     CCNode* m_pNotificationNode;
+    // The scene that holds the frame (holdFrameWhileRunning), by its id
+    // (0: none), and the view's size when it began.
+    unsigned int m_uFrameHeldBy = 0;
+    CCSize m_obFrameHeldAtSize;
     CCDirectorDelegate* m_pProjectionDelegate;
     unsigned long m_uOwner;
     // Set while a pass or syncEnd purges under the frame lock: the purge

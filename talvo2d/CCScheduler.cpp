@@ -192,6 +192,10 @@ CCScheduler::CCScheduler()
     , m_bUpdateHashLocked(false)
     , m_pScriptHandlerEntries(nullptr)
 {
+    // Made with the scheduler, not at the first script function: that may
+    // come from a package's call, and the list outlives the package.
+    m_pScriptHandlerEntries = CCArray::createWithCapacity(20);
+    m_pScriptHandlerEntries->retain();
 }
 
 CCScheduler::~CCScheduler()
@@ -525,9 +529,15 @@ void CCScheduler::unscheduleAllScriptEntries()
     if (!m_pScriptHandlerEntries) {
         return;
     }
-    // Marked, not removed: this may run inside the update that walks them.
-    for (unsigned int i = 0; i < m_pScriptHandlerEntries->count(); i++) {
-        static_cast<CCSchedulerScriptHandlerEntry*>(m_pScriptHandlerEntries->objectAtIndex(i))->markedForDeletion();
+    // Marked, not removed, inside the update that walks them; outside it
+    // (a package's stop) they go now, with what they hold, and not with
+    // a later frame.
+    if (m_bUpdateHashLocked) {
+        for (unsigned int i = 0; i < m_pScriptHandlerEntries->count(); i++) {
+            static_cast<CCSchedulerScriptHandlerEntry*>(m_pScriptHandlerEntries->objectAtIndex(i))->markedForDeletion();
+        }
+    } else {
+        m_pScriptHandlerEntries->removeAllObjects();
     }
 }
 

@@ -1,9 +1,11 @@
 #include "ios/CDAudioManager.h"
 
 #include "AudioToolbox/AudioSession.h"
+#include "Foundation/PackageProblems.h"
 #include "Foundation/NSTimer.h"
 
 #include <mutex>
+#include <sys/stat.h>
 
 const char* const kCDN_AudioManagerInitialised = "kCDN_AudioManagerInitialised";
 
@@ -64,6 +66,15 @@ void CDLongAudioSource::load(const std::string& filePath) {
             if (delegate_) delegate_->cdAudioSourceFileDidChange(this);
         } else {
             player->release();
+            // There, but no sound it plays, as for an effect: the player's
+            // reasons that are the file's end with its path (no device
+            // is no fault of the package's).
+            const std::string file = ": " + path;
+            struct stat st;
+            if (error.size() > file.size() && error.compare(error.size() - file.size(), file.size(), file) == 0 &&
+                stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+                sdk::package::reportPlayingProblem("its sound " + path + " is refused: not a sound it can play (" +
+                                                   error.substr(0, error.size() - file.size()) + ")");
         }
     }
     if (audioSourcePlayer_) {

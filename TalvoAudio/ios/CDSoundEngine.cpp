@@ -2,6 +2,7 @@
 
 #include "Foundation/NSBundle.h"
 #include "Foundation/NSNotificationCenter.h"
+#include "Foundation/PackageProblems.h"
 #include "OpenAL/AudioOutput.h"
 #include "ios/CDOpenALSupport.h"
 #include "support/PackageMemory.h"
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
+#include <sys/stat.h>
 
 const char* const kCDN_BadAlContext = "kCDN_BadAlContext";
 const char* const kCDN_AsynchLoadComplete = "kCDN_AsynchLoadComplete";
@@ -373,6 +375,12 @@ bool CDSoundEngine::loadBufferFilePath(int soundId, const std::string& filePath)
     ALsizei size = 0, freq = 0;
     ALenum format = 0;
     void* data = CDGetOpenALAudioData(path, &size, &format, &freq);
+    // A file that is there but no sound it plays (text saved as tap.wav):
+    // the package does not sound as its author meant (the line before
+    // says why).
+    struct stat st;
+    if (!data && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        sdk::package::reportPlayingProblem("its sound " + path + " is refused: not a sound it can play");
     const bool result = loadBufferFromDataSoundDataFormatSizeFreq(soundId, data, format, size, freq);
     std::free(data);
     return result;

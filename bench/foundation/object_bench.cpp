@@ -5,6 +5,7 @@
 #include "cocoa/CCObject.h"
 #include "cocoa/CCPoolManager.h"
 #include "cocoa/CCString.h"
+#include "support/PackageMemory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -51,6 +52,37 @@ static void BM_AutoreleaseCycle(benchmark::State& state) {
     CCPoolManager::purgePoolManager();
 }
 BENCHMARK(BM_AutoreleaseCycle);
+
+// Objects made and freed in batches of a thousand, per object.
+static void makeAndFree(benchmark::State& state) {
+    const int kBatch = 1000;
+    std::vector<CCObject*> batch(kBatch);
+    for (auto _ : state) {
+        for (auto& o : batch) o = new CCObject();
+        for (CCObject* o : batch) o->release();
+    }
+    state.counters["per_object"] = perItem(kBatch);
+}
+
+// One object made and freed while a package's account is active, beside
+// state.range(0) objects of the same account still alive (a package's
+// scene): the charge, the listing among the account's objects, and the
+// release that takes it off the list and gives the charge back.
+static void BM_ObjectUnderAccount(benchmark::State& state) {
+    const int account = PackageMemory::openAccount(size_t(1) << 40, [] {});
+    const int before = PackageMemory::setActive(account);
+    std::vector<CCObject*> alive(static_cast<size_t>(state.range(0)));
+    for (auto& o : alive) o = new CCObject();
+    makeAndFree(state);
+    for (CCObject* o : alive) o->release();
+    PackageMemory::setActive(before);
+    PackageMemory::closeAccount(account);
+}
+BENCHMARK(BM_ObjectUnderAccount)->Arg(0)->Arg(100000);
+
+// The same with no account active (the host's own objects), for scale.
+static void BM_ObjectWithoutAccount(benchmark::State& state) { makeAndFree(state); }
+BENCHMARK(BM_ObjectWithoutAccount);
 
 static std::vector<std::string> makeKeys(size_t n) {
     std::vector<std::string> keys;

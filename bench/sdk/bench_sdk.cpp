@@ -1,6 +1,7 @@
 // Figures of the platform stand-ins: a defaults change in a domain of
-// many keys, a stepped second of display-link frames, and a presented
-// 640 × 1136 frame read back.
+// many keys, a stepped second of display-link frames, a presented
+// 640 × 1136 frame read back, and a text laid out in an alert's width
+// (one unbroken word, or words), whose cost should grow as its length.
 #include "EAGL/EAGLContext.h"
 #include "Foundation/NSRunLoop.h"
 #include "Foundation/NSUserDefaults.h"
@@ -8,6 +9,7 @@
 #include "Foundation/SDKPaths.h"
 #include "QuartzCore/CADisplayLink.h"
 #include "QuartzCore/CAEAGLLayer.h"
+#include "UIKit/SDKViewCompositor.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>
@@ -25,6 +27,20 @@ static void DefaultsSetInDomainOfKeys(benchmark::State& state) {
     sdk::setDeviceRoot("");
 }
 BENCHMARK(DefaultsSetInDomainOfKeys)->Arg(10)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+static void TextLaidOutInAnAlertsWidth(benchmark::State& state) {
+    std::string text(static_cast<size_t>(state.range(0)), 'w');
+    if (state.range(1))
+        for (size_t i = 7; i < text.size(); i += 8) text[i] = ' ';
+    double height = 0;
+    for (auto _ : state) height = sdk::measureText(text, 13, false, 238).height;
+    state.counters["height"] = height;
+    state.counters["bytes_per_second"] = benchmark::Counter(static_cast<double>(text.size()), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(TextLaidOutInAnAlertsWidth)
+    ->ArgsProduct({{2048, 16384, 65536}, {0, 1}})
+    ->ArgNames({"bytes", "words"})
+    ->Unit(benchmark::kMillisecond);
 
 static void SteppedSecondOfDisplayLinkFrames(benchmark::State& state) {
     sdk::Clock::useSteppedClock();

@@ -1,4 +1,5 @@
 #include "CCBReader/CCNodeLoaderLibrary.h"
+#include "support/PackageMemory.h"
 
 #include "CCBReader/CCBFileLoader.h"
 #include "CCBReader/CCControlButtonLoader.h"
@@ -41,6 +42,8 @@ CCNodeLoaderLibrary* CCNodeLoaderLibrary::newDefaultCCNodeLoaderLibrary()
 CCNodeLoaderLibrary* CCNodeLoaderLibrary::sharedCCNodeLoaderLibrary()
 {
     if (!sSharedCCNodeLoaderLibrary) {
+        // The host's, whichever package's call asked first.
+        talvo2d::PackageMemory::Unaccounted host;
         sSharedCCNodeLoaderLibrary = new CCNodeLoaderLibrary();
         sSharedCCNodeLoaderLibrary->registerDefaultCCNodeLoaders();
     }

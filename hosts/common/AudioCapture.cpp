@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <glob.h>
+#include <sys/stat.h>
 
 namespace host {
 
@@ -122,6 +125,34 @@ bool AudioCapture::close() {
         hostLog("audio: %s is not complete (%.2f s were mixed)%s", m_path.c_str(), double(m_frames) / kRate,
                 plotNote.c_str());
     return ok && plotted;
+}
+
+namespace {
+
+bool exists(const std::string& path) {
+    struct stat st;
+    return !path.empty() && stat(path.c_str(), &st) == 0;
+}
+
+// A playback device of a sound card, or a sound server's socket, that a
+// back end of OpenAL-soft could open.
+bool soundDeviceHere() {
+    glob_t found{};
+    const bool card = glob("/dev/snd/pcmC*D*p", 0, nullptr, &found) == 0 && found.gl_pathc > 0;
+    globfree(&found);
+    if (card || std::getenv("PULSE_SERVER") || exists("/dev/dsp")) return true;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string dir = runtime ? runtime : "";
+    return !dir.empty() && (exists(dir + "/pulse/native") || exists(dir + "/pipewire-0"));
+}
+
+}  // namespace
+
+void useNullAudioWithoutDevice() {
+    if (std::getenv("ALSOFT_DRIVERS") || !sdk::AudioOutput::deviceKind().empty() || soundDeviceHere()) return;
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    hostLog("no sound card or sound server here: the wallpaper's sounds play on OpenAL-soft's null device, "
+            "unheard (--audio-out FILE writes them; docs/sound.md)");
 }
 
 }  // namespace host

@@ -46,6 +46,15 @@ private:
     std::vector<float> m_levels;  // dB per refresh
 };
 
+// Before anything opens the audio device, on a machine with no sound
+// card and no sound server (a container, a CI runner): OpenAL-soft would
+// try its back ends one by one and print each one's failure ("AL lib:
+// (EE) ALCplaybackAlsa_open: Could not open playback device") at every
+// run. Its null back end is chosen instead, with one line that says so
+// and where the sound can be heard. A device chosen by the settings, by
+// TALVO_AUDIO_DEVICE or by OpenAL-soft's own ALSOFT_DRIVERS is left alone.
+void useNullAudioWithoutDevice();
+
 }  // namespace host
 
 #endif

@@ -65,15 +65,19 @@ bool FrameSink::showInWindow(const sdk::PresentedFrame& f, const std::string& sh
     return ok;
 }
 
-void FrameSink::report() const {
+std::vector<std::string> FrameSink::summary() const {
     double total = 0;
     for (size_t i = 1; i < m_frameTimes.size(); ++i) total += m_frameTimes[i];
+    char line[256];
     if (m_frameTimes.size() > 1)
-        hostLog("%d frame(s) presented, %.3f ms per frame", m_nPresented,
-                total / static_cast<double>(m_frameTimes.size() - 1));
+        std::snprintf(line, sizeof line, "%d frame(s) presented, %.3f ms per frame", m_nPresented,
+                      total / static_cast<double>(m_frameTimes.size() - 1));
     else
-        hostLog("%d frame(s) presented", m_nPresented);
-    if (!m_options.outDir.empty()) hostLog("%d frame(s) written to %s", m_nWritten, m_options.outDir.c_str());
+        std::snprintf(line, sizeof line, "%d frame(s) presented", m_nPresented);
+    std::vector<std::string> lines = {line};
+    if (!m_options.outDir.empty())
+        lines.push_back(std::to_string(m_nWritten) + " frame(s) written to " + m_options.outDir);
+    return lines;
 }
 
 }  // namespace host

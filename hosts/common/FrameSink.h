@@ -26,9 +26,9 @@ public:
 
     int presented() const { return m_nPresented; }
     bool failed() const { return m_bFailed; }
-    // Logs how many frames were presented, their mean time and how many
-    // were written.
-    void report() const;
+    // The run's summary, a line each: how many frames were presented and
+    // their mean time, and how many were written.
+    std::vector<std::string> summary() const;
 
 private:
     // The frame as PNG with every pixel opaque, as the screen shows it.

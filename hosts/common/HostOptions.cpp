@@ -148,10 +148,10 @@ bool parseOptions(int argc, char** argv, Options* o) {
     // stepped or the real clock without one.
     if (o->window && !o->scenario.empty()) return refuse("--scenario is not played in a --window (leave one out)");
     if (!o->windowShot.empty() && !o->window) return refuse("--window-shot needs --window (it reads the window back)");
-    if (o->window) {
-        o->realTime = true;
-        if (!o->framesGiven) o->frames = 1000000;
-    }
+    if (o->window) o->realTime = true;
+    // On the real clock a run without --frames goes on until it is stopped
+    // (a signal, the window closed): the home screen's way.
+    if (o->realTime && !o->framesGiven) o->frames = kUntilStopped;
     // A run that would write no frame says so before it starts, rather
     // than leave an empty folder (the frames written are those from --from
     // on, every --every-th counted from 0, before the --frames-th).
@@ -176,14 +176,15 @@ int refusedOptions(const Options& o) {
     }
     std::fprintf(stderr, "%s: %s\n", hostName().c_str(), o.error.c_str());
     printUsage(stderr);
-    return 2;
+    return exitcode::kBadArguments;
 }
 
 void printUsage(FILE* to) {
     std::fprintf(to,
                  "usage: %s [options]\n"
                  "  --out DIR          write presented frames as DIR/frame-NNNN.png\n"
-                 "  --frames N         run until N frames were presented (default 60)\n"
+                 "  --frames N         run until N frames were presented (default 60; on the real clock,\n"
+                 "                     until the run is stopped by a signal or its window closed)\n"
                  "  --every K          with --out, write every K-th frame (default 1)\n"
                  "  --from N           with --out, write no frame before the N-th (default 0)\n"
                  "  --real-time        run the display link on the real clock instead of the stepped one\n"
@@ -232,11 +233,11 @@ int prepareRun(const Options& opt) {
     std::string reason;
     if (!sdk::glAvailable(&reason)) {
         hostLog("no headless OpenGL ES 2 (%s)", reason.c_str());
-        return kExitNoGL;
+        return exitcode::kNoGL;
     }
     if (!opt.realTime) sdk::Clock::useSteppedClock();
     sdk::Settings::reloadShared();
-    if (!installPackages(opt.packages)) return kExitDeviceRoot;
+    if (!installPackages(opt.packages)) return exitcode::kDeviceRoot;
     return 0;
 }
 
@@ -246,16 +247,20 @@ int refuseUnusableDeviceRoot() {
     fs::create_directories(sdk::package::packagesRoot(), ec);
     if (!ec) return 0;
     hostLog("the device root %s cannot be used: %s (exit code %d)", root.c_str(), ec.message().c_str(),
-            kExitDeviceRoot);
-    return kExitDeviceRoot;
+            exitcode::kDeviceRoot);
+    return exitcode::kDeviceRoot;
 }
 
 int reportChecked(const Options& o) {
     const bool writes = !o.outDir.empty();
+    if (o.frames == kUntilStopped)
+        std::printf("%s: the run goes on until it is stopped\n", hostName().c_str());
+    else
+        std::printf("%s: the run ends after %d frame(s)\n", hostName().c_str(), o.frames);
     std::printf("%s: the options are good (frames: %s; clock: %s)\n", hostName().c_str(),
                 writes ? o.outDir.c_str() : "none", o.realTime ? "real" : "stepped");
     // The same for programs (tools/run-wallpaper decides by them whether
-    // the run gets a frames folder of its own): one word a line.
+    // the run gets a frames folder of its own): one word a line, last.
     std::printf("writes-frames=%s\nclock=%s\n", writes ? "yes" : "no", o.realTime ? "real" : "stepped");
     return 0;
 }
@@ -267,8 +272,8 @@ int refuseWhenServed(std::initializer_list<const char*> centres) {
         hostLog("another home screen runs on the device root %s: its messaging socket %s answers. End it, or give "
                 "this one another --device-root (through tools/run-wallpaper, an --out DIR of its own too: "
                 "out/frames is the other run's) (exit code %d)",
-                sdk::deviceRoot().c_str(), socket.c_str(), kExitAnotherHost);
-        return kExitAnotherHost;
+                sdk::deviceRoot().c_str(), socket.c_str(), exitcode::kAnotherHost);
+        return exitcode::kAnotherHost;
     }
     // Held for the life of the process (the exec of a restart lets it go
     // and the new program takes it again). Two hosts started at the same
@@ -285,8 +290,8 @@ int refuseWhenServed(std::initializer_list<const char*> centres) {
                 "--device-root (through tools/run-wallpaper, an --out DIR of its own too: out/frames is the other "
                 "run's) (exit code %d)",
                 sdk::deviceRoot().c_str(), CPDistributedMessagingCenter::serverLockPathOf(lockName).c_str(),
-                kExitAnotherHost);
-        return kExitAnotherHost;
+                exitcode::kAnotherHost);
+        return exitcode::kAnotherHost;
     case CPDistributedMessagingCenter::Lock::Unusable:
         // The messaging centres say the same when they start and serve
         // nothing; the wallpaper still plays.

@@ -3,9 +3,10 @@
 
 #include <cstdio>
 #include <initializer_list>
+#include <limits>
 #include <string>
 
-#include "HostExitCodes.h"
+#include "ExitCodes/ExitCodes.h"
 
 namespace host {
 
@@ -19,7 +20,7 @@ struct Options {
     std::string windowShot;
     std::string audioOut;  // the WAV file the wallpaper's sound is written to
     std::string hooks;  // the hook libraries' folder; empty: none loaded
-    int frames = 60;
+    int frames = 60;  // kUntilStopped: no count ends the run
     bool framesGiven = false;
     int every = 1;
     int from = 0;
@@ -31,10 +32,16 @@ struct Options {
     std::string error;     // why the command line was refused
 };
 
+// The frame count of a run on the real clock without --frames: one it
+// never reaches (at 60 frames a second, 414 days), so that it goes on
+// until it is stopped, as a home screen does.
+constexpr int kUntilStopped = std::numeric_limits<int>::max();
+
 // Reads the options; false on --help, or on one that is unknown, lacks
 // its value or is out of range (options->error then names it).
 // --device-root, --camera and --verbose take effect at once. A window runs in real
-// time, and until it is closed unless --frames is given.
+// time; on the real clock a run goes on until it is stopped (closed, a
+// signal) unless --frames is given.
 bool parseOptions(int argc, char** argv, Options* options);
 
 // The options and the scenario language, to the stream given.
@@ -46,14 +53,14 @@ void printUsage(FILE* to = stderr);
 int refusedOptions(const Options& options);
 
 // What every run needs before the bundle is loaded: the frames' folder,
-// GL (kExitNoGL when there is none), the clock, the settings and the
+// GL (exitcode::kNoGL when there is none), the clock, the settings and the
 // project's packages. Returns the exit code to end with, or 0 to go on.
 // A window with no display to show it on ends with the same code: the
 // screen the run needs is missing.
 int prepareRun(const Options& options);
 
 // The device root a run cannot make or write to ends it before a frame:
-// kExitDeviceRoot, with the line that names the root and the reason, when
+// exitcode::kDeviceRoot, with the line that names the root and the reason, when
 // the device root and its packages root cannot be made; else 0.
 int refuseUnusableDeviceRoot();
 
@@ -64,7 +71,7 @@ int reportChecked(const Options& options);
 // One home screen per device root: a second one would take the messaging
 // sockets from the first, which would then play on unreached. A host that
 // finds another one's socket answering names it:
-// kExitAnotherHost, with the line that says so, when another home screen
+// exitcode::kAnotherHost, with the line that says so, when another home screen
 // holds the device root's home-screen lock or a server answers on the
 // socket of one of centres on the current device root; else 0, and this
 // process holds the lock from then on.

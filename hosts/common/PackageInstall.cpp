@@ -33,7 +33,7 @@ bool sameBytes(const fs::path& from, const fs::path& to) {
 
 bool refuse(const std::string& from, const std::string& why) {
     hostLog("the device root %s cannot be used: installing the packages from %s failed: %s (exit code %d)",
-            sdk::deviceRoot().c_str(), from.c_str(), why.c_str(), kExitDeviceRoot);
+            sdk::deviceRoot().c_str(), from.c_str(), why.c_str(), exitcode::kDeviceRoot);
     return false;
 }
 

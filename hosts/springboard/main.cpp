@@ -73,9 +73,10 @@ private:
     std::string m_url;
 };
 
-// What kept the packages of the run from playing as meant, said at the
-// process's very end: after the plug-in's own last lines (its delegate
-// goes with the process), so that the last lines are the run's verdict.
+// The run's summary and what kept the packages of the run from playing as
+// meant, said at the process's very end: after the plug-in's own last
+// lines (its delegate goes with the process), so that the last lines are
+// the run's verdict.
 std::vector<std::string>& verdict() {
     static std::vector<std::string> lines;
     return lines;
@@ -94,13 +95,13 @@ int main(int argc, char** argv) {
     opt.packages = TALVO_DEFAULT_PACKAGES;
     if (!host::parseOptions(argc, argv, &opt)) return host::refusedOptions(opt);
     host::Scenario steps;
-    if (!opt.scenario.empty() && !host::readScenario(opt.scenario, &steps, opt.frames)) return 2;
+    if (!opt.scenario.empty() && !host::readScenario(opt.scenario, &steps, opt.frames)) return exitcode::kBadArguments;
     // --check answers for what the options, the scenario and the device
     // root say; whether a display opens is the run's own concern.
     std::string noDisplay;
     if (!opt.checkOnly && opt.window && !ScreenWindow::displayAvailable(&noDisplay)) {
         host::hostLog("--window needs a display: %s", noDisplay.c_str());
-        return host::kExitNoGL;
+        return exitcode::kNoGL;
     }
     if (int code = host::refuseUnusableDeviceRoot()) return code;
     // Before anything on the device root changes: the packages are the
@@ -111,7 +112,7 @@ int main(int argc, char** argv) {
         // The class a run would create must be the bundle's, as the run
         // finds it; nothing of the bundle runs here.
         host::WallpaperBundle named;
-        if (!named.load(opt.plugin, opt.wallpaperClass)) return named.classMissing() ? 2 : 1;
+        if (!named.load(opt.plugin, opt.wallpaperClass)) return named.classMissing() ? exitcode::kBadArguments : exitcode::kFailed;
         return host::reportChecked(opt);
     }
     if (int code = host::prepareRun(opt)) return code;
@@ -119,7 +120,9 @@ int main(int argc, char** argv) {
     std::unique_ptr<host::AudioCapture> audio;
     if (!opt.audioOut.empty()) {
         audio.reset(new host::AudioCapture(opt.audioOut));
-        if (!audio->ok()) return 1;
+        if (!audio->ok()) return exitcode::kFailed;
+    } else {
+        host::useNullAudioWithoutDevice();
     }
 
     // Registered before the plug-in makes its delegate: handlers run in
@@ -127,12 +130,12 @@ int main(int argc, char** argv) {
     verdict();
     std::atexit(sayVerdict);
     host::WallpaperBundle bundle;
-    if (!bundle.load(opt.plugin, opt.wallpaperClass)) return bundle.classMissing() ? 2 : 1;
+    if (!bundle.load(opt.plugin, opt.wallpaperClass)) return bundle.classMissing() ? exitcode::kBadArguments : exitcode::kFailed;
     std::unique_ptr<ScreenWindow> window;
     if (opt.window) {
         window.reset(new ScreenWindow([](const std::string& line) { host::hostLog("%s", line.c_str()); }));
         // The screen the run needs is missing (the reason is logged).
-        if (!window->open(false)) return host::kExitNoGL;
+        if (!window->open(false)) return exitcode::kNoGL;
     }
     host::FrameSink sink(opt, window.get());
     sdk::setPresentHook([&](const sdk::PresentedFrame& f) { sink.present(f); });
@@ -187,7 +190,7 @@ int main(int argc, char** argv) {
     }
     if (!stage.create()) {
         host::hostLog("the wallpaper could not be created");
-        return 1;
+        return exitcode::kFailed;
     }
     // A wallpaper made of layers has no GL view of its own: the host
     // composites its layers every refresh (the engine's view presents itself).
@@ -214,15 +217,20 @@ int main(int argc, char** argv) {
     // The messaging centres stay in their registry until told to go.
     CPDistributedMessagingCenter::purgeCenters();
     NSAutoreleasePool::drain();
-    sink.report();
+    // The run's summary comes at its very end, before what kept a package
+    // from playing (sayVerdict): after the plug-in's own last lines, so
+    // that a run that went well ends with it.
+    const std::vector<std::string> summary = sink.summary();
+    verdict().insert(verdict().begin(), summary.begin(), summary.end());
     window.reset();
     // Ended by a signal: its frames were counted and written all the same.
     if (stage.endSignal()) return 128 + stage.endSignal();
     if (restart) {
+        sayVerdict();
         std::fflush(nullptr);
         execv("/proc/self/exe", argv);
         host::hostLog("the home screen could not restart: %s", std::strerror(errno));
-        return 1;
+        return exitcode::kFailed;
     }
     // What kept a package from playing as meant, said where the run's
     // summary is read rather than only among the engine's lines. The run
@@ -256,5 +264,5 @@ int main(int argc, char** argv) {
     }
     verdict().insert(verdict().end(), failures.begin(), failures.end());
     const bool chosenBroken = !failures.empty();
-    return sink.failed() || !audioWritten || !missing.empty() || chosenBroken ? 1 : 0;
+    return sink.failed() || !audioWritten || !missing.empty() || chosenBroken ? exitcode::kFailed : exitcode::kDone;
 }

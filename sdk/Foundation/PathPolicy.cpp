@@ -339,6 +339,9 @@ std::string readablePath(const std::string& path) {
         }
     }
     if (!inside || isSettingsFile(*r, resolvedPath, found ? &st : nullptr)) return "";
+    // Files and folders only: opening a pipe waits for its other end and a
+    // device may never answer, with no CPU time spent that a budget sees.
+    if (found && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return "";
     return resolvedPath;
 }
 

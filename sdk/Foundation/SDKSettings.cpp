@@ -85,6 +85,7 @@ const KnownKey kKnownKeys[] = {
     {"talvo2d.user_default_value_limit", ValueKind::Whole, 1, 1024 * MiB, 1 * MiB},
     {"talvo2d.user_default_store_limit", ValueKind::Whole, 1, 1024 * MiB, 4 * MiB},
     {"talvo2d.alert_limit", ValueKind::Whole, 1, 64, 4},
+    {"talvo2d.alert_text_limit", ValueKind::Whole, 1, 65536, 2048},
     {"talvo.config_size_limit", ValueKind::Whole, 1, 1024 * MiB, 1 * MiB},
     {"talvo.config_resource_limit", ValueKind::Whole, 1, 1000000, 1000},
     {"talvo.message_client_timeout_ms", ValueKind::Whole, 1, kMostMilliseconds, 1000},
@@ -96,6 +97,9 @@ const KnownKey kKnownKeys[] = {
     {"lua.engine_memory_limit", ValueKind::Whole, 1, kMostBytes, 256 * MiB},
     // After the watchdog flagged a call: an hour at most.
     {"lua.stuck_call_limit_ms", ValueKind::Whole, 1, kMostMilliseconds, 10000},
+    // Above a start's budget and the stuck-call watchdog's end of it
+    // (twice 5 s, then 10 s more), and a stop's close and walks.
+    {"talvo.frame_loop_limit_ms", ValueKind::Whole, 1000, kMostMilliseconds, 30000},
     {"lua.error_lines_per_second", ValueKind::Whole, 1, 100000, 500},
     // A descriptor table holds a few thousand entries; one package is not
     // given more than a quarter of the usual soft limit.

@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <functional>
 #include <sstream>
+#include <vector>
 
 namespace sdk {
 
@@ -71,6 +72,47 @@ void drawText(cairo_t* cr, const std::string& text, double x, double y, double w
     g_object_unref(layout);
 }
 
+// A run of more characters than this with no line break allowed in it
+// is wider than any line the screen has.
+const size_t kLongRunChars = 64;
+
+// The text Pango lays out. Pango wraps a word wider than its line by
+// characters, but finds each of those breaks by measuring the rest of the
+// word again: one unbroken word costs the square of its length (16 KiB of
+// one letter: over half a second). A run longer than kLongRunChars with
+// no break allowed in it gets a zero-width space before each of its
+// characters (between graphemes, never inside one): the wrap breaks it by
+// characters as it would anyway, and a layout costs what its length costs.
+std::string withBreakChances(const std::string& text) {
+    size_t run = 0, longest = 0;
+    for (char c : text) {
+        run = c == ' ' || c == '\n' || c == '\t' || c == '\r' ? 0 : run + 1;
+        longest = std::max(longest, run);
+    }
+    if (longest <= kLongRunChars || !g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr))
+        return text;
+    const size_t chars = static_cast<size_t>(g_utf8_strlen(text.data(), static_cast<gssize>(text.size())));
+    std::vector<PangoLogAttr> attrs(chars + 1);
+    pango_get_log_attrs(text.data(), static_cast<int>(text.size()), -1, pango_language_get_default(), attrs.data(),
+                        static_cast<int>(attrs.size()));
+    std::string out;
+    out.reserve(text.size() * 2);
+    const char* p = text.data();
+    for (size_t start = 0; start < chars;) {
+        size_t end = start + 1;
+        while (end < chars && !attrs[end].is_line_break) ++end;
+        const bool tooLong = end - start > kLongRunChars;
+        for (size_t i = start; i < end; ++i) {
+            const char* next = g_utf8_next_char(p);
+            if (tooLong && i > start && attrs[i].is_cursor_position) out += "\xE2\x80\x8B";
+            out.append(p, static_cast<size_t>(next - p));
+            p = next;
+        }
+        start = end;
+    }
+    return out;
+}
+
 PangoLayout* textLayout(cairo_t* cr, const std::string& text, double size, bool bold, double width) {
     PangoLayout* layout = pango_cairo_create_layout(cr);
     PangoFontDescription* font = pango_font_description_new();
@@ -79,7 +121,7 @@ PangoLayout* textLayout(cairo_t* cr, const std::string& text, double size, bool 
     pango_font_description_set_absolute_size(font, size * PANGO_SCALE);
     pango_layout_set_font_description(layout, font);
     pango_font_description_free(font);
-    pango_layout_set_text(layout, text.c_str(), -1);
+    pango_layout_set_text(layout, width > 0 ? withBreakChances(text).c_str() : text.c_str(), -1);
     if (width > 0) pango_layout_set_width(layout, static_cast<int>(width * PANGO_SCALE));
     pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
     return layout;

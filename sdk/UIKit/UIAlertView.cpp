@@ -144,7 +144,10 @@ void UIAlertView::show() {
     r.hasDelegate = m_pDelegate != nullptr;
     {
         std::lock_guard<std::mutex> lock(g_alertMutex);
-        g_shown.push_back(r);
+        // The newest only: a process that shows alerts for ever keeps
+        // a bounded record of them.
+        if (g_shown.size() >= sdk::kMostShownAlerts) g_shown.erase(g_shown.begin());
+        g_shown.push_back(std::move(r));
         g_visible.push_back(this);
     }
     std::string buttons;

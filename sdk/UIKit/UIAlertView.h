@@ -17,8 +17,8 @@ public:
     virtual void alertViewDidDismissWithButtonIndex(UIAlertView* alertView, int buttonIndex) {}
 };
 
-// An alert box. show() logs the alert, records it (sdk::shownAlerts())
-// and, when there is a key window, draws itself over it, where a tap on a
+// An alert box. show() logs the alert, records it (sdk::shownAlerts()
+// keeps the newest few) and, when there is a key window, draws itself over it, where a tap on a
 // button presses it; without one (the home screen's wallpaper shows its
 // alerts so) it is laid out over the screen's bounds for the host that
 // composites the screen to draw (sdk::windowlessAlerts()). A host or test
@@ -72,6 +72,8 @@ struct AlertRecord {
     // Whether a delegate was to hear of the button press.
     bool hasDelegate = false;
 };
+// The kMostShownAlerts newest alerts shown, oldest first.
+const size_t kMostShownAlerts = 64;
 std::vector<AlertRecord> shownAlerts();
 void clearShownAlerts();
 // Alerts on screen, oldest first.

@@ -4,11 +4,15 @@
 #include "actions/CCActionEase.h"
 #include "actions/CCActionGrid.h"
 #include "actions/CCActionInterval.h"
+#include "cocoa/CCContainerWalk.h"
+#include "platform/PlatformServices.h"
 #include "support/InputCheck.h"
 #include "support/NestingLimit.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -80,9 +84,13 @@ bool closesActionLoop(CCAction* candidate, CCAction* self, const char* who)
 
 bool nestingRefused(CCAction* self, CCAction* one, CCAction* two, const char* who)
 {
-    unsigned int below = one ? one->m_uNestingDepth : 0;
-    if (two && two->m_uNestingDepth > below) below = two->m_uNestingDepth;
-    const unsigned int depth = below + 1;
+    const bool composite = self->compositeKind() != CCAction::kNotComposite;
+    auto levels = [composite](const CCAction* part) -> unsigned int {
+        if (!part) return 0;
+        const bool looped = composite && part->compositeKind() != CCAction::kNotComposite;
+        return part->m_uNestingDepth + (looped ? 0 : 1);
+    };
+    const unsigned int depth = std::max(levels(one), levels(two));
     if (depth > static_cast<unsigned int>(kNestingDepthLimit)) {
         refuseInputFormat("%s: actions nested deeper than the nesting limit of %d levels; refused", who,
                           kNestingDepthLimit);
@@ -99,5 +107,87 @@ bool nestingRefused(CCAction* self, CCAction* one, CCAction* two, const char* wh
     if (two) two->m_bPartOfAnother = true;
     return false;
 }
+
+namespace {
+
+thread_local int t_walkDepth = 0;
+
+enum class Walk { Ends, Circle, TooLong, OutOfTime };
+
+// Depth first, on a stack of its own: each action is opened once, the
+// paths through it are one plus those through each of its parts (an
+// action met again adds its count without being opened), and one met
+// again while it is open closes a circle. The count saturates far above
+// any bound.
+Walk look(CCAction* root)
+{
+    const unsigned long long saturated = 1ULL << 62;
+    struct Frame {
+        CCAction* action;
+        std::vector<CCAction*> parts;
+        size_t next;
+        unsigned long long paths;
+    };
+    std::unordered_map<CCAction*, unsigned long long> seen;  // 0 while open
+    std::vector<Frame> path;
+    path.push_back(Frame{root, {}, 0, 1});
+    partsOf(root, path.back().parts);
+    seen[root] = 0;
+    unsigned long long opened = 1;
+    while (!path.empty()) {
+        Frame& top = path.back();
+        if (top.next == top.parts.size()) {
+            const unsigned long long paths = top.paths;
+            seen[top.action] = paths;
+            path.pop_back();
+            if (path.empty()) {
+                // The first walk through each action makes the one that
+                // stands for it; every further walk is a shared part again.
+                return paths - opened > static_cast<unsigned long long>(kCCContainerVisitLimit) ? Walk::TooLong
+                                                                                               : Walk::Ends;
+            }
+            path.back().paths = std::min(saturated, path.back().paths + paths);
+            continue;
+        }
+        CCAction* part = top.parts[top.next++];
+        if (!part) continue;
+        auto known = seen.find(part);
+        if (known != seen.end()) {
+            if (known->second == 0) return Walk::Circle;
+            top.paths = std::min(saturated, top.paths + known->second);
+            continue;
+        }
+        if (++opened % 4096 == 0 && platform::callDeadlinePassed()) return Walk::OutOfTime;
+        seen[part] = 0;
+        path.push_back(Frame{part, {}, 0, 1});
+        partsOf(part, path.back().parts);
+    }
+    return Walk::Ends;
+}
+
+}  // namespace
+
+bool actionWalkEnds(CCAction* root, const char* operation)
+{
+    if (t_walkDepth > 0 || !root) return true;
+    switch (look(root)) {
+    case Walk::Ends:
+        return true;
+    case Walk::Circle:
+        refuseInputFormat("%s: the action's parts run the action itself; refused", operation);
+        return false;
+    case Walk::TooLong:
+        refuseInputFormat("%s: the action holds shared parts that would be walked more than %d times; refused",
+                          operation, kCCContainerVisitLimit);
+        return false;
+    case Walk::OutOfTime:
+        refuseInputFormat("%s: the call ran out of time looking through the action's parts; refused", operation);
+        return false;
+    }
+    return false;
+}
+
+ActionWalkScope::ActionWalkScope() { ++t_walkDepth; }
+ActionWalkScope::~ActionWalkScope() { --t_walkDepth; }
 
 NS_CC_END

@@ -22,7 +22,32 @@ bool closesActionLoop(CCAction* candidate, CCAction* self, const char* who);
 // action and the new parts would make it deeper than it was (what holds
 // it counted its depth then, and cannot be told); otherwise records
 // self's depth and marks the parts as held. who names the caller.
+//
+// A level is what costs the stack: every action that runs another counts
+// one, except a sequence or spawn held by a sequence or spawn. Those are
+// run, copied and reversed by a loop down the list of them (the
+// composites in CCActionInterval.cpp), so that a list chained from the
+// left, which nests once per element, is as deep as its deepest element
+// and a list of any length plays as it was chained.
 bool nestingRefused(CCAction* self, CCAction* one, CCAction* two, const char* who);
+// A copy or a reversal makes one new action per path through the parts:
+// an action held twice is copied twice, and forty levels of that are a
+// trillion copies of 41 actions. Whether copying or reversing root ends in
+// bounded work: false (after refusing with a line naming the operation)
+// when its parts run it, when its shared parts would be walked more
+// times over than the bound of container walks (cocoa/CCContainerWalk.h),
+// or when the script call that asked ran out of time while it looked. The
+// look visits each action once, however often it is held. Inside an
+// ActionWalkScope it says yes at once: the outermost copy or reversal has
+// looked at everything below it.
+bool actionWalkEnds(CCAction* root, const char* operation);
+class ActionWalkScope {
+public:
+    ActionWalkScope();
+    ~ActionWalkScope();
+    ActionWalkScope(const ActionWalkScope&) = delete;
+    ActionWalkScope& operator=(const ActionWalkScope&) = delete;
+};
 // Actions the check has looked at since the process started: a count
 // the tests read to see that building a long chain does not walk it
 // again at every link.

@@ -48,6 +48,12 @@ public:
     // the nesting check (see ActionLoops.h).
     inline unsigned int getNestingDepth(void) const { return m_uNestingDepth; }
     inline bool isPartOfAnother(void) const { return m_bPartOfAnother; }
+    // Sequences and spawns run, copy and reverse the sequences and spawns
+    // among their parts on a list of their own instead of the stack (see
+    // the composites in CCActionInterval.cpp): what kind of such an action
+    // this is, if any.
+    enum CompositeKind : unsigned char { kNotComposite, kSequenceComposite, kSpawnComposite };
+    inline CompositeKind compositeKind(void) const { return m_eComposite; }
 
     static CCAction* create();
 
@@ -55,6 +61,7 @@ protected:
     CCNode* m_pOriginalTarget;
     CCNode* m_pTarget;
     int m_nTag;
+    CompositeKind m_eComposite = kNotComposite;
 
 private:
     friend bool nestingRefused(CCAction*, CCAction*, CCAction*, const char*);

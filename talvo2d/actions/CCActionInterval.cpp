@@ -46,40 +46,16 @@ T* chainList(CCFiniteTimeAction* first, va_list args)
     return static_cast<T*>(chain);
 }
 
-// A list longer than this is paired up instead, neighbour with
-// neighbour, level by level: the same actions in the same order, nested
-// only as deep as the list's length in bits, where a chain from the left
-// would nest once per action (and a long one past the nesting limit).
-const unsigned int kLeftChainLength = 64;
-
 template <class T>
 T* chainArray(CCArray* actions)
 {
     if (!actions || actions->count() == 0) return nullptr;
     CCFiniteTimeAction* chain = dynamic_cast<CCFiniteTimeAction*>(actions->objectAtIndex(0));
     if (actions->count() == 1) return T::createWithTwoActions(chain, ExtraAction::create());
-    if (actions->count() <= kLeftChainLength) {
-        for (unsigned int i = 1; i < actions->count() && chain; ++i) {
-            chain = T::createWithTwoActions(chain, dynamic_cast<CCFiniteTimeAction*>(actions->objectAtIndex(i)));
-        }
-        return static_cast<T*>(chain);
+    for (unsigned int i = 1; i < actions->count() && chain; ++i) {
+        chain = T::createWithTwoActions(chain, dynamic_cast<CCFiniteTimeAction*>(actions->objectAtIndex(i)));
     }
-    std::vector<CCFiniteTimeAction*> level;
-    level.reserve(actions->count());
-    for (unsigned int i = 0; i < actions->count(); ++i)
-        level.push_back(dynamic_cast<CCFiniteTimeAction*>(actions->objectAtIndex(i)));
-    while (level.size() > 1) {
-        std::vector<CCFiniteTimeAction*> pairs;
-        pairs.reserve(level.size() / 2 + 1);
-        for (size_t i = 0; i + 1 < level.size(); i += 2) {
-            CCFiniteTimeAction* pair = T::createWithTwoActions(level[i], level[i + 1]);
-            if (!pair) return nullptr;
-            pairs.push_back(pair);
-        }
-        if (level.size() % 2 == 1) pairs.push_back(level.back());
-        level.swap(pairs);
-    }
-    return static_cast<T*>(level.front());
+    return static_cast<T*>(chain);
 }
 
 CCRGBAProtocol* colourTarget(CCNode* target)
@@ -88,6 +64,305 @@ CCRGBAProtocol* colourTarget(CCNode* target)
 }
 
 }  // namespace
+
+// Sequences and spawns hold sequences and spawns: a list chained from the
+// left is one inside the next, once per element. Run on the stack, a long
+// list would nest a call per element; so the composites do what they do
+// to their parts through a list of tasks of their own, and a part that is
+// itself a sequence or spawn adds its tasks to that list instead of
+// calling down. The tasks are taken last in, first out, so that each
+// composite's steps happen in the order its own code gives them, with its
+// parts' steps in between exactly where a call would have made them. A
+// task names its part by the composite and the index, read when it runs,
+// as the calls it stands for would read it.
+struct CompositeParts {
+    enum Op : unsigned char {
+        kUpdate,     // the part's update(t)
+        kStart,      // the part's startWithTarget(the composite's target)
+        kStop,       // the part's stop()
+        kStartBoth,  // the composite's two parts started, first then second
+        kOwnStop,    // the composite's own stop, once its parts stopped
+        kLast,       // the sequence records the index of the part it updated
+    };
+    struct Task {
+        CCAction* owner;
+        float t;
+        Op op;
+        signed char index;  // the part; -1 for the owner itself
+    };
+
+    // Actions run on the main thread only: one list, kept for good.
+    static std::vector<Task>& tasks()
+    {
+        static auto* list = new std::vector<Task>();
+        return *list;
+    }
+
+    static CCFiniteTimeAction* partOf(CCAction* owner, int index)
+    {
+        if (index < 0) return static_cast<CCFiniteTimeAction*>(owner);
+        if (owner->compositeKind() == CCAction::kSequenceComposite)
+            return static_cast<CCSequence*>(owner)->m_pActions[index];
+        CCSpawn* spawn = static_cast<CCSpawn*>(owner);
+        return index == 0 ? spawn->m_pOne : spawn->m_pTwo;
+    }
+
+    static bool hasBothParts(CCAction* owner)
+    {
+        return hasParts(partOf(owner, 0), partOf(owner, 1),
+                        owner->compositeKind() == CCAction::kSequenceComposite ? "CCSequence" : "CCSpawn");
+    }
+
+    // Runs the task and every task it leads to. A script error raised by a
+    // part leaves by unwinding: the tasks this run added go with it.
+    static void run(CCAction* owner, Op op, float t = 0)
+    {
+        std::vector<Task>& list = tasks();
+        const size_t base = list.size();
+        struct Unwind {
+            std::vector<Task>& list;
+            size_t base;
+            ~Unwind() { list.resize(base); }
+        } unwind{list, base};
+        list.push_back(Task{owner, t, op, -1});
+        while (list.size() > base) {
+            const Task task = list.back();
+            list.pop_back();
+            perform(task, list);
+        }
+    }
+
+    static void perform(const Task& task, std::vector<Task>& list)
+    {
+        if (task.op == kLast) {
+            static_cast<CCSequence*>(task.owner)->m_last = task.index;
+            return;
+        }
+        if (task.op == kStartBoth) {
+            list.push_back(Task{task.owner, 0, kStart, 1});
+            list.push_back(Task{task.owner, 0, kStart, 0});
+            return;
+        }
+        CCFiniteTimeAction* part = partOf(task.owner, task.index);
+        if (!part) return;
+        if (task.op == kOwnStop) {
+            static_cast<CCActionInterval*>(part)->CCActionInterval::stop();
+            return;
+        }
+        const CCAction::CompositeKind kind = part->compositeKind();
+        switch (task.op) {
+        case kUpdate:
+            if (kind == CCAction::kSequenceComposite) {
+                sequenceUpdate(static_cast<CCSequence*>(part), task.t, list);
+            } else if (kind == CCAction::kSpawnComposite) {
+                list.push_back(Task{part, task.t, kUpdate, 1});
+                list.push_back(Task{part, task.t, kUpdate, 0});
+            } else {
+                part->update(task.t);
+            }
+            return;
+        case kStart:
+            // A sequence starts no part of its own when it starts.
+            if (kind == CCAction::kSpawnComposite) {
+                static_cast<CCSpawn*>(part)->CCActionInterval::startWithTarget(task.owner->getTarget());
+                if (hasBothParts(part)) list.push_back(Task{part, 0, kStartBoth, -1});
+            } else {
+                part->startWithTarget(task.owner->getTarget());
+            }
+            return;
+        case kStop:
+            if (kind == CCAction::kSequenceComposite) {
+                CCSequence* sequence = static_cast<CCSequence*>(part);
+                list.push_back(Task{part, 0, kOwnStop, -1});
+                if (sequence->m_last != -1) list.push_back(Task{part, 0, kStop, static_cast<signed char>(sequence->m_last)});
+            } else if (kind == CCAction::kSpawnComposite) {
+                list.push_back(Task{part, 0, kOwnStop, -1});
+                list.push_back(Task{part, 0, kStop, 1});
+                list.push_back(Task{part, 0, kStop, 0});
+            } else {
+                part->stop();
+            }
+            return;
+        default:
+            return;
+        }
+    }
+
+    // CCSequence::update(t) as its steps, pushed in reverse.
+    static void sequenceUpdate(CCSequence* s, float t, std::vector<Task>& list)
+    {
+        if (!hasParts(s->m_pActions[0], s->m_pActions[1], "CCSequence")) return;
+        int found = 0;
+        float new_t = 0.0f;
+        if (t < s->m_split) {
+            found = 0;
+            new_t = s->m_split != 0 ? t / s->m_split : 1;
+        } else {
+            found = 1;
+            new_t = s->m_split == 1 ? 1 : (t - s->m_split) / (1 - s->m_split);
+        }
+        const int last = s->m_last;
+        // An instant second action is not run twice. (When found is last,
+        // nothing comes before this look.)
+        if (found == last && s->m_pActions[found]->isDone()) return;
+        const signed char f = static_cast<signed char>(found);
+        list.push_back(Task{s, 0, kLast, f});
+        list.push_back(Task{s, new_t, kUpdate, f});
+        if (found != last) list.push_back(Task{s, 0, kStart, f});
+        if (found == 1) {
+            // The first action always ends at its end state: started
+            // first when time jumped past it.
+            if (last == -1 || last == 0) {
+                list.push_back(Task{s, 0, kStop, 0});
+                list.push_back(Task{s, 1.0f, kUpdate, 0});
+                if (last == -1) list.push_back(Task{s, 0, kStart, 0});
+            }
+        } else if (last == 1) {
+            // Time went back past the split (a reversed sequence).
+            list.push_back(Task{s, 0, kStop, 1});
+            list.push_back(Task{s, 0.0f, kUpdate, 1});
+        }
+    }
+
+    // A new composite of the kind of from, with its tag and duration.
+    static CCActionInterval* emptyCopyOf(CCFiniteTimeAction* from)
+    {
+        CCActionInterval* copy = from->compositeKind() == CCAction::kSequenceComposite
+                                     ? static_cast<CCActionInterval*>(new CCSequence())
+                                     : static_cast<CCActionInterval*>(new CCSpawn());
+        CCZone zone(copy);
+        static_cast<CCActionInterval*>(from)->CCActionInterval::copyWithZone(&zone);
+        return copy;
+    }
+
+    static bool setPartsOf(CCAction* into, CCFiniteTimeAction* one, CCFiniteTimeAction* two)
+    {
+        // Fresh copies cannot run the copy they are given to: no loop to look for.
+        if (into->compositeKind() == CCAction::kSequenceComposite)
+            return static_cast<CCSequence*>(into)->setParts(one, two, false);
+        return static_cast<CCSpawn*>(into)->setParts(one, two, false);
+    }
+
+    // Gives into (a composite made by emptyCopyOf for from) copies of
+    // from's parts, and the nested composites theirs, down a stack of its
+    // own. Each part is copied before the next; a composite gets its parts
+    // once both are made.
+    static void copyParts(CCFiniteTimeAction* from, CCAction* into)
+    {
+        struct Frame {
+            CCFiniteTimeAction* from;
+            CCAction* into;
+            CCFiniteTimeAction* made[2];
+            int next;
+        };
+        struct Frames {
+            std::vector<Frame> list;
+            // Left by a script error: the copies made so far go.
+            ~Frames()
+            {
+                for (size_t i = 0; i < list.size(); ++i) {
+                    CC_SAFE_RELEASE(list[i].made[0]);
+                    CC_SAFE_RELEASE(list[i].made[1]);
+                    if (i > 0) list[i].into->release();
+                }
+            }
+        } frames;
+        frames.list.push_back(Frame{from, into, {nullptr, nullptr}, 0});
+        while (!frames.list.empty()) {
+            Frame& top = frames.list.back();
+            if (top.next == 2) {
+                Frame done = top;
+                frames.list.pop_back();
+                setPartsOf(done.into, done.made[0], done.made[1]);
+                CC_SAFE_RELEASE(done.made[0]);
+                CC_SAFE_RELEASE(done.made[1]);
+                if (frames.list.empty()) return;
+                Frame& parent = frames.list.back();
+                parent.made[parent.next++] = static_cast<CCFiniteTimeAction*>(done.into);
+                continue;
+            }
+            CCFiniteTimeAction* part = partOf(top.from, top.next);
+            if (part && part->compositeKind() != CCAction::kNotComposite && hasBothParts(part)) {
+                CCActionInterval* copy = emptyCopyOf(part);
+                frames.list.push_back(Frame{part, copy, {nullptr, nullptr}, 0});
+            } else {
+                top.made[top.next] = part ? static_cast<CCFiniteTimeAction*>(part->copy()) : nullptr;
+                ++top.next;
+            }
+        }
+    }
+
+    // The reverse of from (a composite with both parts): a sequence of the
+    // second part's reverse and the first's, a spawn of the first's and
+    // the second's, the nested composites reversed down a stack of its
+    // own. Reverses are autoreleased, as reverse() gives them.
+    static CCActionInterval* reverseOf(CCFiniteTimeAction* from)
+    {
+        struct Frame {
+            CCFiniteTimeAction* from;
+            CCFiniteTimeAction* made[2];  // reverses of the parts, by index
+            int done;                     // parts reversed so far
+        };
+        // The order the parts are reversed in: a sequence's second first.
+        auto indexOf = [](const Frame& f) {
+            return f.from->compositeKind() == CCAction::kSequenceComposite ? 1 - f.done : f.done;
+        };
+        std::vector<Frame> frames;
+        frames.push_back(Frame{from, {nullptr, nullptr}, 0});
+        while (true) {
+            Frame& top = frames.back();
+            if (top.done == 2) {
+                CCActionInterval* reversed =
+                    top.from->compositeKind() == CCAction::kSequenceComposite
+                        ? static_cast<CCActionInterval*>(CCSequence::createWithTwoActions(top.made[1], top.made[0]))
+                        : static_cast<CCActionInterval*>(CCSpawn::createWithTwoActions(top.made[0], top.made[1]));
+                frames.pop_back();
+                // A part without a reverse: refused once, where it was met.
+                if (frames.empty() || !reversed) return reversed;
+                Frame& parent = frames.back();
+                parent.made[indexOf(parent)] = reversed;
+                ++parent.done;
+                continue;
+            }
+            const int index = indexOf(top);
+            CCFiniteTimeAction* part = partOf(top.from, index);
+            if (part->compositeKind() != CCAction::kNotComposite && hasBothParts(part)) {
+                frames.push_back(Frame{part, {nullptr, nullptr}, 0});
+            } else {
+                top.made[index] = part->reverse();
+                ++top.done;
+            }
+        }
+    }
+
+    static CCObject* copy(CCActionInterval* self, CCZone* pZone, const char* operation)
+    {
+        if (!actionWalkEnds(self, operation)) return nullptr;
+        ActionWalkScope scope;
+        CCZone* pNewZone;
+        CCActionInterval* pCopy = self->compositeKind() == CCAction::kSequenceComposite
+                                      ? static_cast<CCActionInterval*>(copyTargetOf<CCSequence>(pZone, pNewZone))
+                                      : static_cast<CCActionInterval*>(copyTargetOf<CCSpawn>(pZone, pNewZone));
+        // The copy made here goes if a script error leaves the copy of the
+        // parts; one a derived class made is its caller's.
+        struct Made {
+            CCObject* object;
+            ~Made() { CC_SAFE_RELEASE(object); }
+        } made{pNewZone ? pCopy : nullptr};
+        self->CCActionInterval::copyWithZone(pZone);
+        CC_SAFE_DELETE(pNewZone);
+        if (partOf(self, 0) && partOf(self, 1)) copyParts(self, pCopy);
+        made.object = nullptr;
+        return pCopy;
+    }
+
+    static CCActionInterval* reverse(CCActionInterval* self, const char* operation)
+    {
+        if (!hasBothParts(self) || !actionWalkEnds(self, operation)) return nullptr;
+        ActionWalkScope scope;
+        return reverseOf(self);
+    }
+};
 
 // CCActionInterval
 
@@ -251,16 +526,7 @@ bool CCSequence::setParts(CCFiniteTimeAction* pActionOne, CCFiniteTimeAction* pA
 
 CCObject* CCSequence::copyWithZone(CCZone* pZone)
 {
-    CCZone* pNewZone;
-    CCSequence* pCopy = copyTargetOf<CCSequence>(pZone, pNewZone);
-    CCActionInterval::copyWithZone(pZone);
-    if (m_pActions[0] && m_pActions[1]) {
-        // Fresh copies cannot run the copy they are given to: no loop to look for.
-        pCopy->setParts(static_cast<CCFiniteTimeAction*>(m_pActions[0]->copy()->autorelease()),
-                        static_cast<CCFiniteTimeAction*>(m_pActions[1]->copy()->autorelease()), false);
-    }
-    CC_SAFE_DELETE(pNewZone);
-    return pCopy;
+    return CompositeParts::copy(this, pZone, "CCSequence copy");
 }
 
 CCSequence::~CCSequence(void)
@@ -279,52 +545,17 @@ void CCSequence::startWithTarget(CCNode* pTarget)
 
 void CCSequence::stop(void)
 {
-    if (m_last != -1 && m_pActions[m_last]) m_pActions[m_last]->stop();
-    CCActionInterval::stop();
+    CompositeParts::run(this, CompositeParts::kStop);
 }
 
 void CCSequence::update(float t)
 {
-    if (!hasParts(m_pActions[0], m_pActions[1], "CCSequence")) return;
-    int found = 0;
-    float new_t = 0.0f;
-
-    if (t < m_split) {
-        found = 0;
-        new_t = m_split != 0 ? t / m_split : 1;
-    } else {
-        found = 1;
-        new_t = m_split == 1 ? 1 : (t - m_split) / (1 - m_split);
-    }
-
-    if (found == 1) {
-        if (m_last == -1) {
-            // Time jumped past the first action: bring it to its end.
-            m_pActions[0]->startWithTarget(m_pTarget);
-            m_pActions[0]->update(1.0f);
-            m_pActions[0]->stop();
-        } else if (m_last == 0) {
-            m_pActions[0]->update(1.0f);
-            m_pActions[0]->stop();
-        }
-    } else if (found == 0 && m_last == 1) {
-        // Time went back past the split (a reversed sequence).
-        m_pActions[1]->update(0);
-        m_pActions[1]->stop();
-    }
-
-    // An instant second action is not run twice.
-    if (found == m_last && m_pActions[found]->isDone()) return;
-
-    if (found != m_last) m_pActions[found]->startWithTarget(m_pTarget);
-    m_pActions[found]->update(new_t);
-    m_last = found;
+    CompositeParts::run(this, CompositeParts::kUpdate, t);
 }
 
 CCActionInterval* CCSequence::reverse(void)
 {
-    if (!hasParts(m_pActions[0], m_pActions[1], "CCSequence")) return nullptr;
-    return CCSequence::createWithTwoActions(m_pActions[1]->reverse(), m_pActions[0]->reverse());
+    return CompositeParts::reverse(this, "CCSequence reverse");
 }
 
 // CCRepeat
@@ -584,16 +815,7 @@ bool CCSpawn::setParts(CCFiniteTimeAction* pAction1, CCFiniteTimeAction* pAction
 
 CCObject* CCSpawn::copyWithZone(CCZone* pZone)
 {
-    CCZone* pNewZone;
-    CCSpawn* pCopy = copyTargetOf<CCSpawn>(pZone, pNewZone);
-    CCActionInterval::copyWithZone(pZone);
-    if (m_pOne && m_pTwo) {
-        // Fresh copies cannot run the copy they are given to: no loop to look for.
-        pCopy->setParts(static_cast<CCFiniteTimeAction*>(m_pOne->copy()->autorelease()),
-                        static_cast<CCFiniteTimeAction*>(m_pTwo->copy()->autorelease()), false);
-    }
-    CC_SAFE_DELETE(pNewZone);
-    return pCopy;
+    return CompositeParts::copy(this, pZone, "CCSpawn copy");
 }
 
 CCSpawn::~CCSpawn(void)
@@ -606,27 +828,22 @@ void CCSpawn::startWithTarget(CCNode* pTarget)
 {
     CCActionInterval::startWithTarget(pTarget);
     if (!hasParts(m_pOne, m_pTwo, "CCSpawn")) return;
-    m_pOne->startWithTarget(pTarget);
-    m_pTwo->startWithTarget(pTarget);
+    CompositeParts::run(this, CompositeParts::kStartBoth);
 }
 
 void CCSpawn::stop(void)
 {
-    if (m_pOne) m_pOne->stop();
-    if (m_pTwo) m_pTwo->stop();
-    CCActionInterval::stop();
+    CompositeParts::run(this, CompositeParts::kStop);
 }
 
 void CCSpawn::update(float time)
 {
-    if (m_pOne) m_pOne->update(time);
-    if (m_pTwo) m_pTwo->update(time);
+    CompositeParts::run(this, CompositeParts::kUpdate, time);
 }
 
 CCActionInterval* CCSpawn::reverse(void)
 {
-    if (!hasParts(m_pOne, m_pTwo, "CCSpawn")) return nullptr;
-    return CCSpawn::createWithTwoActions(m_pOne->reverse(), m_pTwo->reverse());
+    return CompositeParts::reverse(this, "CCSpawn reverse");
 }
 
 // CCRotateTo

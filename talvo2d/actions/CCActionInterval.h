@@ -12,6 +12,7 @@ NS_CC_BEGIN
 class CCArray;
 class CCAnimation;
 class CCSpriteFrame;
+struct CompositeParts;
 
 // Base of every action that lasts a stretch of time: turns the frame
 // deltas into a normalised time 0..1 handed to update. The delta of the
@@ -56,11 +57,18 @@ public:
 };
 
 // Runs two actions one after the other; longer lists chain from the left.
+// The sequences and spawns among its parts are run, copied and reversed
+// by a loop, not on the stack (CompositeParts): a class derived from it
+// would be run as a sequence.
 class CC_DLL CCSequence : public CCActionInterval
 {
 public:
     void heldObjects(CCHeldObjects& held) override;
-    CCSequence() : m_split(0), m_last(-1) { m_pActions[0] = m_pActions[1] = nullptr; }
+    CCSequence() : m_split(0), m_last(-1)
+    {
+        m_pActions[0] = m_pActions[1] = nullptr;
+        m_eComposite = kSequenceComposite;
+    }
     ~CCSequence(void);
 
     bool initWithTwoActions(CCFiniteTimeAction* pActionOne, CCFiniteTimeAction* pActionTwo);
@@ -83,6 +91,7 @@ protected:
     // The parts, with the loop check when a script may hold this action
     // already (initWithTwoActions) and without it for one just made.
     bool setParts(CCFiniteTimeAction* pActionOne, CCFiniteTimeAction* pActionTwo, bool checkLoops);
+    friend struct CompositeParts;
 
     CCFiniteTimeAction* m_pActions[2];
     float m_split;
@@ -148,11 +157,12 @@ protected:
 };
 
 // Runs two actions side by side; the shorter one is padded with a delay.
+// Run, copied and reversed as a sequence's parts are (see there).
 class CC_DLL CCSpawn : public CCActionInterval
 {
 public:
     void heldObjects(CCHeldObjects& held) override;
-    CCSpawn() : m_pOne(nullptr), m_pTwo(nullptr) {}
+    CCSpawn() : m_pOne(nullptr), m_pTwo(nullptr) { m_eComposite = kSpawnComposite; }
     ~CCSpawn(void);
 
     bool initWithTwoActions(CCFiniteTimeAction* pAction1, CCFiniteTimeAction* pAction2);
@@ -173,6 +183,7 @@ public:
 
 protected:
     bool setParts(CCFiniteTimeAction* pAction1, CCFiniteTimeAction* pAction2, bool checkLoops);
+    friend struct CompositeParts;
 
     CCFiniteTimeAction* m_pOne;
     CCFiniteTimeAction* m_pTwo;

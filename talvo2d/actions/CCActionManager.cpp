@@ -10,6 +10,7 @@
 #include "ccMacros.h"
 #include "cocoa/CCSet.h"
 #include "cocoa/ccCArray.h"
+#include "support/BoundRefusal.h"
 
 NS_CC_BEGIN
 
@@ -21,7 +22,7 @@ typedef struct _hashElement {
     CCAction* currentAction;
     bool currentActionSalvaged;
     bool paused;
-    bool saidFull;  // the refusal of one more action was logged while full
+    BoundRefusal full;  // says once that the node runs its limit of actions, until one ends
     UT_hash_handle hh;
 } tHashElement;
 
@@ -132,17 +133,10 @@ void CCActionManager::addAction(CCAction* pAction, CCNode* pTarget, bool paused)
         HASH_ADD_PTR(m_pTargets, target, pElement);
     }
 
-    if (pElement->actions && pElement->actions->num >= static_cast<unsigned int>(kActionsPerTargetLimit)) {
-        // A log line, not a script error: actions are also added from the
-        // engine's own walks (a node entering the scene resumes its own).
-        if (!pElement->saidFull) {
-            CCLog("runAction: the node runs %d actions, its limit; further actions are refused until one ends",
-                  kActionsPerTargetLimit);
-            pElement->saidFull = true;
-        }
+    if (!pElement->full.admits(pElement->actions ? pElement->actions->num : 0, kActionsPerTargetLimit, "runAction",
+                               "the node runs", "actions")) {
         return;
     }
-    pElement->saidFull = false;
     actionAllocWithHashElement(pElement);
     CCAssert(!ccArrayContainsObject(pElement->actions, pAction), "");
     if (ccArrayContainsObject(pElement->actions, pAction)) return;

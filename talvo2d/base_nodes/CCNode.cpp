@@ -627,8 +627,11 @@ void CCNode::detachChild(CCNode* child, bool doCleanup)
     if (doCleanup) {
         child->cleanup();
     }
-    // A handler above may have taken the child away already.
-    if (child->getParent() != this) return;
+    // A handler above may have taken the child away already, or put it
+    // back (its exit handler added it to this node again, so it entered
+    // again): it stays where the handler left it, not dropped while it
+    // runs.
+    if (child->getParent() != this || (m_bRunning && child->isRunning())) return;
     child->setParent(nullptr);
     m_pChildren->removeObject(child);
 }

@@ -34,6 +34,20 @@ unsigned int CCAutoreleasePool::removeEntries(CCObject* pObject, unsigned int ma
     return removed;
 }
 
+unsigned int CCAutoreleasePool::releaseEntries(const std::function<bool(CCObject*)>& which) {
+    if (m_bClearing) return 0;  // its entries are being released already
+    unsigned int released = 0;
+    for (unsigned int i = m_pManagedObjectArray->count(); i-- > 0;) {
+        CCObject* object = m_pManagedObjectArray->objectAtIndex(i);
+        if (!which(object)) continue;
+        --object->m_uAutoReleaseCount;
+        // Dies here when this was its last reference.
+        m_pManagedObjectArray->removeObjectAtIndex(i, true);
+        ++released;
+    }
+    return released;
+}
+
 void CCAutoreleasePool::clear() {
     unsigned int count = m_pManagedObjectArray->count();
     if (count == 0) return;

@@ -3,6 +3,8 @@
 
 #include "cocoa/CCObject.h"
 
+#include <functional>
+
 NS_CC_BEGIN
 
 class CCArray;
@@ -26,6 +28,9 @@ public:
     // True while clear() is releasing: the entries still listed have been
     // discounted from their objects' autorelease counts already.
     bool isClearing() const { return m_bClearing; }
+    // Gives back now every entry of an object the test names (a stopped
+    // package's, or one holding such), releasing each; answers how many went.
+    unsigned int releaseEntries(const std::function<bool(CCObject*)>& which);
 
 private:
     CCArray* m_pManagedObjectArray;

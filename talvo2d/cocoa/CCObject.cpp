@@ -3,6 +3,7 @@
 #include "cocoa/CCAutoreleasePool.h"
 #include "cocoa/CCDataVisitor.h"
 #include "cocoa/CCPoolManager.h"
+#include "platform/CCCommon.h"
 #include "script_support/CCScriptEngineManager.h"
 #include "script_support/CCScriptEngineProtocol.h"
 #include "support/InputCheck.h"
@@ -138,10 +139,15 @@ void CCObject::release() {
 }
 
 void CCObject::retain() {
-    CCAssert(m_uReference > 0, "reference count should greater than 0");
     // An object at zero is being destroyed, or waits to be: a reference
-    // taken now would outlive it (application's flavour: refused).
-    if (m_uReference == 0) return;
+    // taken now would outlive it. Refused in both flavours, whoever asks:
+    // a script's handler reaches engine code that retains (an array's add,
+    // a node's parent) while the object's destructor runs, and that must
+    // not end the host.
+    if (m_uReference == 0) {
+        CCLog("CCObject: a retain of object %u, which is being freed, is refused", m_uID);
+        return;
+    }
     ++m_uReference;
 }
 

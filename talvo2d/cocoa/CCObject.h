@@ -43,6 +43,8 @@ public:
     CCObject* copy();
     bool isSingleReference() const;
     unsigned int retainCount() const;
+    // Entries this object has in autorelease pools (references they hold).
+    unsigned int autoreleaseCount() const { return m_uAutoReleaseCount; }
 
     virtual bool isEqual(const CCObject* pObject);
     virtual void acceptVisitor(CCDataVisitor& visitor);

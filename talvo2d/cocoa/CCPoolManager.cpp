@@ -1,4 +1,5 @@
 #include "cocoa/CCPoolManager.h"
+#include "support/PackageMemory.h"
 
 #include "cocoa/CCArray.h"
 #include "cocoa/CCAutoreleasePool.h"
@@ -8,7 +9,11 @@ NS_CC_BEGIN
 static CCPoolManager* s_pPoolManager = nullptr;
 
 CCPoolManager* CCPoolManager::sharedPoolManager() {
-    if (!s_pPoolManager) s_pPoolManager = new CCPoolManager();
+    if (!s_pPoolManager) {
+        // The host's, whichever package's call asked first.
+        PackageMemory::Unaccounted host;
+        s_pPoolManager = new CCPoolManager();
+    }
     return s_pPoolManager;
 }
 
@@ -30,6 +35,15 @@ CCPoolManager::~CCPoolManager() {
     delete stack;
 }
 
+unsigned int CCPoolManager::releaseEntries(const std::function<bool(CCObject*)>& which) {
+    unsigned int released = 0;
+    CCObject* pObj = nullptr;
+    CCARRAY_FOREACH(m_pReleasePoolStack, pObj) {
+        released += static_cast<CCAutoreleasePool*>(pObj)->releaseEntries(which);
+    }
+    return released;
+}
+
 void CCPoolManager::finalize() {
     CCObject* pObj = nullptr;
     CCARRAY_FOREACH(m_pReleasePoolStack, pObj) {
@@ -38,6 +52,9 @@ void CCPoolManager::finalize() {
 }
 
 void CCPoolManager::push() {
+    // A pool is the host's: the bottom one outlives every package, whichever
+    // package's call made it.
+    PackageMemory::Unaccounted host;
     CCAutoreleasePool* pool = new CCAutoreleasePool();
     m_pCurReleasePool = pool;
     m_pReleasePoolStack->addObject(pool);

@@ -3,6 +3,8 @@
 
 #include "cocoa/CCObject.h"
 
+#include <functional>
+
 NS_CC_BEGIN
 
 class CCArray;
@@ -26,6 +28,11 @@ public:
     void removeObject(CCObject* pObject);
 
     CCAutoreleasePool* getCurReleasePool();
+    // Gives back now every entry any pool holds of an object the test
+    // names (a stopped package's, or one that holds such): what a package
+    // autoreleased goes with its stop, not with a later frame. Answers how
+    // many entries went.
+    unsigned int releaseEntries(const std::function<bool(CCObject*)>& which);
 
 private:
     CCArray* m_pReleasePoolStack;

@@ -28,7 +28,7 @@ void CCGestureDispatcher::removeDelegate(CCGestureDelegate* pDelegate)
 
 void CCGestureDispatcher::forceAddDelegate(CCGestureDelegate* pDelegate)
 {
-    if (!ccDispatcherHasRoom(m_pDelegates, m_bFullSaid, "CCGestureDispatcher")) return;
+    if (!ccDispatcherHasRoom(m_pDelegates, m_full, "CCGestureDispatcher")) return;
     CCGestureHandler* pHandler = CCGestureHandler::handlerWithDelegate(pDelegate);
     if (pHandler) {
         m_pDelegates->addObject(pHandler);
@@ -40,6 +40,13 @@ void CCGestureDispatcher::forceRemoveDelegate(CCGestureDelegate* pDelegate)
 {
     if (!m_index.mayHold(pDelegate, {m_pDelegates})) return;
     if (ccRemoveHandlerOfDelegate<CCGestureHandler>(m_pDelegates, pDelegate)) m_index.forget(pDelegate);
+}
+
+unsigned int CCGestureDispatcher::removeDelegatesWhere(const std::function<bool(CCObject*)>& leaves)
+{
+    m_queue.cancelAddsWhere([&leaves](CCGestureDelegate* p) { return leaves(dynamic_cast<CCObject*>(p)); });
+    return ccRemoveHandlersWhere(m_pDelegates, m_index, m_queue.m_bLocked, leaves,
+                                 [this](CCGestureDelegate* p) { m_queue.queueRemove(p); });
 }
 
 void CCGestureDispatcher::dispatchGesture(ccGestureMSGType type, CCPoint point1, CCPoint point2,

@@ -3,7 +3,7 @@
 
 #include "cocoa/CCObject.h"
 #include "gesture_dispatcher/CCGestureDelegate.h"
-#include "support/DelegateChangeQueue.h"
+#include "support/DispatcherLists.h"
 
 NS_CC_BEGIN
 
@@ -23,6 +23,10 @@ public:
     void removeDelegate(CCGestureDelegate* pDelegate);
     void forceAddDelegate(CCGestureDelegate* pDelegate);
     void forceRemoveDelegate(CCGestureDelegate* pDelegate);
+    // Takes out every delegate whose object leaves(object) says goes (a
+    // stopped package's, wherever its layers are), queued additions too;
+    // answers how many entries went.
+    unsigned int removeDelegatesWhere(const std::function<bool(CCObject*)>& leaves);
 
     void dispatchGesture(ccGestureMSGType type, CCPoint point1, CCPoint point2, float value1, float value2);
 
@@ -37,8 +41,8 @@ protected:
     CCArray* m_pDelegates;
     // m_bLocked while a dispatch runs, and what it queued.
     DelegateChangeQueue<CCGestureDelegate, CCGestureDelegate> m_queue;
-    // The list was found full (and said so) since it last had room.
-    bool m_bFullSaid = false;
+    // Says once that the list is full, until it has room again.
+    BoundRefusal m_full{};
     DelegateIndex<CCGestureHandler, CCGestureDelegate> m_index;
 };
 

@@ -27,7 +27,7 @@ void CCKeypadDispatcher::removeDelegate(CCKeypadDelegate* pDelegate)
 
 void CCKeypadDispatcher::forceAddDelegate(CCKeypadDelegate* pDelegate)
 {
-    if (!ccDispatcherHasRoom(m_pDelegates, m_bFullSaid, "CCKeypadDispatcher")) return;
+    if (!ccDispatcherHasRoom(m_pDelegates, m_full, "CCKeypadDispatcher")) return;
     CCKeypadHandler* pHandler = CCKeypadHandler::handlerWithDelegate(pDelegate);
     if (pHandler) {
         m_pDelegates->addObject(pHandler);
@@ -39,6 +39,13 @@ void CCKeypadDispatcher::forceRemoveDelegate(CCKeypadDelegate* pDelegate)
 {
     if (!m_index.mayHold(pDelegate, {m_pDelegates})) return;
     if (ccRemoveHandlerOfDelegate<CCKeypadHandler>(m_pDelegates, pDelegate)) m_index.forget(pDelegate);
+}
+
+unsigned int CCKeypadDispatcher::removeDelegatesWhere(const std::function<bool(CCObject*)>& leaves)
+{
+    m_queue.cancelAddsWhere([&leaves](CCKeypadDelegate* p) { return leaves(dynamic_cast<CCObject*>(p)); });
+    return ccRemoveHandlersWhere(m_pDelegates, m_index, m_queue.m_bLocked, leaves,
+                                 [this](CCKeypadDelegate* p) { m_queue.queueRemove(p); });
 }
 
 bool CCKeypadDispatcher::dispatchKeypadMSG(ccKeypadMSGType nMsgType)

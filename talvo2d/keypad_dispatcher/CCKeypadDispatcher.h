@@ -3,7 +3,7 @@
 
 #include "cocoa/CCObject.h"
 #include "keypad_dispatcher/CCKeypadDelegate.h"
-#include "support/DelegateChangeQueue.h"
+#include "support/DispatcherLists.h"
 
 NS_CC_BEGIN
 
@@ -30,6 +30,10 @@ public:
     void removeDelegate(CCKeypadDelegate* pDelegate);
     void forceAddDelegate(CCKeypadDelegate* pDelegate);
     void forceRemoveDelegate(CCKeypadDelegate* pDelegate);
+    // Takes out every delegate whose object leaves(object) says goes (a
+    // stopped package's, wherever its layers are), queued additions too;
+    // answers how many entries went.
+    unsigned int removeDelegatesWhere(const std::function<bool(CCObject*)>& leaves);
 
     bool dispatchKeypadMSG(ccKeypadMSGType nMsgType);
 
@@ -37,8 +41,8 @@ protected:
     CCArray* m_pDelegates;
     // m_bLocked while a dispatch runs, and what it queued.
     DelegateChangeQueue<CCKeypadDelegate, CCKeypadDelegate> m_queue;
-    // The list was found full (and said so) since it last had room.
-    bool m_bFullSaid = false;
+    // Says once that the list is full, until it has room again.
+    BoundRefusal m_full{};
     DelegateIndex<CCKeypadHandler, CCKeypadDelegate> m_index;
 };
 

@@ -35,6 +35,9 @@ CCLayer::CCLayer()
 
 CCLayer::~CCLayer()
 {
+    // The accelerometer keeps no reference to its delegate: it must not be
+    // left with the address of this layer.
+    CCAccelerometer::forgetDelegate(this);
     unregisterScriptTouchHandler();
     unregisterScriptKeypadHandler();
     unregisterScriptAccelerateHandler();
@@ -331,11 +334,20 @@ void CCLayer::keyMenuClicked()
 
 void CCLayer::onEnter()
 {
+    // Touches first, so that among targeted registrations of equal
+    // priority the layer's children come first; the other kinds of input
+    // after the node's enter. A layer takes input only while it is
+    // running: one that left its parent during that enter (the script's
+    // "enter" event, or a child's) had its exit already, and registering
+    // it now would leave it in a dispatcher out of every scene.
     CCDirector* pDirector = CCDirector::sharedDirector();
     if (m_bTouchEnabled) {
         registerWithTouchDispatcher();
     }
     CCNode::onEnter();
+    if (!isRunning()) {
+        return;
+    }
     if (m_bAccelerometerEnabled && pDirector->getAccelerometer()) {
         pDirector->getAccelerometer()->setDelegate(this);
     }
@@ -367,7 +379,10 @@ void CCLayer::onExit()
 
 void CCLayer::onEnterTransitionDidFinish()
 {
-    if (m_bAccelerometerEnabled) {
+    // Only a layer on the stage takes the samples: the accelerometer holds
+    // no reference, and a layer that left before its transition ended
+    // would be told of samples after it was freed.
+    if (m_bAccelerometerEnabled && m_bRunning) {
         CCAccelerometer* pAccelerometer = CCDirector::sharedDirector()->getAccelerometer();
         if (pAccelerometer) {
             pAccelerometer->setDelegate(this);

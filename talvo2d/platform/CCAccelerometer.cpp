@@ -17,6 +17,11 @@ void CCAccelerometer::setDelegate(CCAccelerometerDelegate* pDelegate)
     AccelerometerDispatcher::sharedAccelerometerDispather()->addDelegate(pDelegate);
 }
 
+void CCAccelerometer::forgetDelegate(CCAccelerometerDelegate* pDelegate)
+{
+    AccelerometerDispatcher::forgetDelegate(pDelegate);
+}
+
 void CCAccelerometer::setAccelerometerInterval(float interval)
 {
     AccelerometerDispatcher::sharedAccelerometerDispather()->setAccelerometerInterval(interval);

@@ -13,6 +13,9 @@ public:
     ~CCAccelerometer();
 
     void setDelegate(CCAccelerometerDelegate* pDelegate);
+    // Takes pDelegate off, when it is the one that takes the samples (it
+    // is going: the accelerometer holds no reference to it).
+    static void forgetDelegate(CCAccelerometerDelegate* pDelegate);
     void setAccelerometerInterval(float interval);
 };
 

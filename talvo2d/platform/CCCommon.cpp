@@ -1,5 +1,6 @@
 #include "platform/CCCommon.h"
 #include "platform/MessageBoxes.h"
+#include "support/BoundRefusal.h"
 
 #include "Foundation/NSLog.h"
 #include "Foundation/SDKSettings.h"
@@ -165,19 +166,37 @@ void forgetClosedMessageBoxes() {
     }
     boxes.resize(kept);
 }
+
+// An alert's text (or title) as the alert shows it: at most
+// talvo2d.alert_text_limit bytes of it, cut before a character that
+// would cross the length, with a mark past the cut.
+std::string alertText(const char* text, size_t limit) {
+    // The length past the limit does not matter (a text may be megabytes).
+    if (strnlen(text, limit + 1) <= limit) return text;
+    size_t cut = limit;
+    // Back to the start of the character the cut falls in.
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return std::string(text, cut) + "\xE2\x80\xA6";
+}
 }  // namespace
 
 void CCMessageBox(const char* message, const char* title) {
     forgetClosedMessageBoxes();
     // While one is up the screen takes no touches: a package gets a few,
     // not a wall of them.
+    static BoundRefusal full{};
     const size_t limit = sdk::Settings::shared().wholeNumberForKey("talvo2d.alert_limit");
-    if (messageBoxes().size() >= limit) {
-        CCLog("CCMessageBox: %zu alert(s) are up already (talvo2d.alert_limit); one more refused", messageBoxes().size());
+    if (!full.admits(messageBoxes().size(), limit, "CCMessageBox (talvo2d.alert_limit)", "the screen shows",
+                     "alerts")) {
         return;
     }
+    // A package's text of any length (within its memory) shows as a box
+    // of a bounded length, whose layout costs what that length costs.
+    const size_t textLimit = sdk::Settings::shared().wholeNumberForKey("talvo2d.alert_text_limit");
+    const std::string shownMessage = message ? alertText(message, textLimit) : std::string();
+    const std::string shownTitle = title ? alertText(title, textLimit) : std::string();
     UIAlertView* alert = (new UIAlertView())->initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles(
-        title, message, nullptr, "OK", {});
+        title ? shownTitle.c_str() : nullptr, message ? shownMessage.c_str() : nullptr, nullptr, "OK", {});
     alert->show();
     messageBoxes().push_back(alert);
 }

@@ -53,6 +53,11 @@ public:
     double toNumber() const { return m_dNumber; }
     // The text of a string value; empty text for the other types.
     const char* toString() const;
+    // The file a string value's text was read from ("7301/star.qjm"), empty
+    // when none. It is no member of any table: the script host names the
+    // chunk of that text after it when a script loads it.
+    void setSourceFile(const std::string& file) { m_sourceFile = file; }
+    const std::string& sourceFile() const { return m_sourceFile; }
     unsigned int count() const;
 
     CCScriptValue* getValueByIndex(int index);
@@ -91,6 +96,7 @@ private:
     // The key last handed out by getNextKeyInObject, kept alive until
     // the next call.
     CCString* m_pLastKey;
+    std::string m_sourceFile;
 };
 
 NS_CC_END

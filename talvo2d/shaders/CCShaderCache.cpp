@@ -1,4 +1,5 @@
 #include "shaders/CCShaderCache.h"
+#include "support/PackageMemory.h"
 
 #include "ccMacros.h"
 #include "cocoa/CCDictionary.h"
@@ -38,6 +39,8 @@ static CCShaderCache* _sharedShaderCache = nullptr;
 CCShaderCache* CCShaderCache::sharedShaderCache()
 {
     if (!_sharedShaderCache) {
+        // The host's, whichever package's call asked first.
+        PackageMemory::Unaccounted host;
         _sharedShaderCache = new CCShaderCache();
         if (!_sharedShaderCache->init()) {
             CC_SAFE_DELETE(_sharedShaderCache);

@@ -1,4 +1,5 @@
 #include "sprite_nodes/CCAnimationCache.h"
+#include "support/PackageMemory.h"
 
 #include "cocoa/CCArray.h"
 #include "cocoa/CCDictionary.h"
@@ -26,6 +27,8 @@ CCAnimationCache::~CCAnimationCache()
 CCAnimationCache* CCAnimationCache::sharedAnimationCache()
 {
     if (!s_pSharedAnimationCache) {
+        // The host's, whichever package's call asked first.
+        PackageMemory::Unaccounted host;
         s_pSharedAnimationCache = new CCAnimationCache();
         s_pSharedAnimationCache->init();
     }

@@ -1,4 +1,5 @@
 #include "sprite_nodes/CCSpriteFrameCache.h"
+#include "support/PackageMemory.h"
 
 #include <cmath>
 
@@ -31,6 +32,8 @@ CCSpriteFrameCache::~CCSpriteFrameCache()
 CCSpriteFrameCache* CCSpriteFrameCache::sharedSpriteFrameCache()
 {
     if (!s_pSharedSpriteFrameCache) {
+        // The host's, whichever package's call asked first.
+        PackageMemory::Unaccounted host;
         s_pSharedSpriteFrameCache = new CCSpriteFrameCache();
         s_pSharedSpriteFrameCache->init();
     }

@@ -1,4 +1,5 @@
 #include "support/CCNotificationCenter.h"
+#include "support/PackageMemory.h"
 
 #include "cocoa/CCArray.h"
 #include "script_support/CCScriptEngineManager.h"
@@ -25,7 +26,11 @@ CCNotificationCenter::~CCNotificationCenter() {
 }
 
 CCNotificationCenter* CCNotificationCenter::sharedNotificationCenter() {
-    if (!s_sharedNotifCenter) s_sharedNotifCenter = new CCNotificationCenter();
+    if (!s_sharedNotifCenter) {
+        // The host's, whichever package's call asked first.
+        PackageMemory::Unaccounted host;
+        s_sharedNotifCenter = new CCNotificationCenter();
+    }
     return s_sharedNotifCenter;
 }
 
@@ -82,6 +87,24 @@ int CCNotificationCenter::removeAllObservers(CCObject* target) {
     }
     m_observers->removeObjectsInArray(toRemove);
     return static_cast<int>(toRemove->count());
+}
+
+int CCNotificationCenter::removeObserversOf(const std::unordered_set<const CCObject*>& objects) {
+    // Not autoreleased: the observers go now, with the package's stop.
+    CCArray* toRemove = new CCArray();
+    toRemove->init();
+    CCObject* obj = nullptr;
+    CCARRAY_FOREACH(m_observers, obj) {
+        CCNotificationObserver* observer = static_cast<CCNotificationObserver*>(obj);
+        if (objects.count(observer) || objects.count(observer->getTarget()) || objects.count(observer->getObject())) {
+            observer->markRemoved();
+            toRemove->addObject(observer);
+        }
+    }
+    m_observers->removeObjectsInArray(toRemove);
+    const int removed = static_cast<int>(toRemove->count());
+    toRemove->release();
+    return removed;
 }
 
 int CCNotificationCenter::removeAllScriptObservers() {

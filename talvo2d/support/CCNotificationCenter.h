@@ -4,6 +4,8 @@
 #include "cocoa/CCObject.h"
 #include "support/CCNotificationObserver.h"
 
+#include <unordered_set>
+
 NS_CC_BEGIN
 
 class CCArray;
@@ -27,6 +29,10 @@ public:
     void unregisterScriptObserver(CCObject* target, const char* name);
     // Every observer with a script handler; returns how many went.
     int removeAllScriptObservers();
+    // Every observer that is one of the objects, or whose target or
+    // sender is (a stopped package's objects, which the observers do not
+    // hold); returns how many went.
+    int removeObserversOf(const std::unordered_set<const CCObject*>& objects);
 
     void postNotification(const char* name);
     void postNotification(const char* name, CCObject* object);

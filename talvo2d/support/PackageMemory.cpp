@@ -9,14 +9,18 @@ namespace talvo2d {
 
 namespace {
 
+struct Account;
 struct Charge;
 using Charges = std::unordered_map<const void*, Charge>;
 using Entry = std::pair<const void* const, Charge>;
 
 struct Charge {
     int account;
+    // The account itself (the map never moves it, and keeps it while any
+    // charge names it): a release needs no second lookup under the lock.
+    Account* owner;
     size_t bytes;
-    bool object;  // the holder is an engine object the package made
+    bool object = false;  // the holder is an engine object the package made
     // The account's objects are linked through their entries (which the
     // map never moves), so that its stop lists them without a walk of
     // every charge.
@@ -25,9 +29,11 @@ struct Charge {
 };
 
 struct Account {
+    int id = 0;
     size_t limit = 0;
     size_t used = 0;
     size_t peak = 0;
+    size_t entries = 0;  // charges that name this account
     bool open = true;
     bool reported = false;
     std::function<void()> overBudget;
@@ -64,23 +70,43 @@ void listObject(Account& a, Entry& entry)
 }
 
 // Takes the entry off its account's list of objects (before it is erased).
-void unlistObject(Books& b, Entry& entry)
+void unlistObject(Entry& entry)
 {
     Charge& c = entry.second;
     if (!c.object) return;
-    auto account = b.accounts.find(c.account);
+    Account& a = *c.owner;
     if (c.previous) c.previous->second.next = c.next;
-    else if (account != b.accounts.end()) account->second.objects = c.next;
+    else a.objects = c.next;
     if (c.next) c.next->second.previous = c.previous;
-    if (account != b.accounts.end()) --account->second.objectCount;
+    --a.objectCount;
     c.object = false;
     c.previous = c.next = nullptr;
 }
 
-void dropIfDone(Books& b, int id)
+Entry& addCharge(Books& b, Account& a, const void* holder, size_t bytes)
 {
-    auto it = b.accounts.find(id);
-    if (it != b.accounts.end() && !it->second.open && it->second.used == 0) b.accounts.erase(it);
+    Entry& entry = *b.charges.emplace(holder, Charge{a.id, &a, bytes}).first;
+    ++a.entries;
+    s_charges.fetch_add(1, std::memory_order_relaxed);
+    return entry;
+}
+
+// An account goes once it is closed and nothing names it any more.
+void dropIfDone(Books& b, Account& a)
+{
+    if (!a.open && a.used == 0 && a.entries == 0) b.accounts.erase(a.id);
+}
+
+// Erases the entry with its charge, and the account if that was its last.
+void dropCharge(Books& b, Charges::iterator found)
+{
+    unlistObject(*found);
+    Account& a = *found->second.owner;
+    a.used -= std::min(a.used, found->second.bytes);
+    --a.entries;
+    b.charges.erase(found);
+    s_charges.fetch_sub(1, std::memory_order_relaxed);
+    dropIfDone(b, a);
 }
 
 }  // namespace
@@ -91,6 +117,7 @@ int PackageMemory::openAccount(size_t limit, std::function<void()> overBudget)
     std::lock_guard<std::mutex> lock(b.mutex);
     const int id = b.nextAccount++;
     Account& a = b.accounts[id];
+    a.id = id;
     a.limit = limit;
     a.overBudget = std::move(overBudget);
     return id;
@@ -107,7 +134,7 @@ void PackageMemory::closeAccount(int account)
     // The handler is destroyed after the lock is let go: what it captured
     // may free objects, which give back their charges.
     handler.swap(it->second.overBudget);
-    dropIfDone(b, account);
+    dropIfDone(b, it->second);
 }
 
 size_t PackageMemory::used(int account)
@@ -162,21 +189,15 @@ bool PackageMemory::setCharge(int account, const void* holder, size_t bytes)
     if (it == b.accounts.end()) return bytes == 0;  // gone, and nothing held
     Account& a = it->second;
     if (bytes > before && (!a.open || a.used - before + bytes > a.limit)) return false;
+    if (found != b.charges.end() && bytes == 0) {
+        dropCharge(b, found);
+        return true;
+    }
     a.used = a.used - before + bytes;
     a.peak = std::max(a.peak, a.used);
-    if (found != b.charges.end()) {
-        if (bytes > 0) {
-            found->second.bytes = bytes;
-        } else {
-            unlistObject(b, *found);
-            b.charges.erase(found);
-            s_charges.fetch_sub(1, std::memory_order_relaxed);
-        }
-    } else if (bytes > 0) {
-        b.charges.emplace(holder, Charge{account, bytes, false});
-        s_charges.fetch_add(1, std::memory_order_relaxed);
-    }
-    dropIfDone(b, account);
+    if (found != b.charges.end()) found->second.bytes = bytes;
+    else if (bytes > 0) addCharge(b, a, holder, bytes);
+    dropIfDone(b, a);
     return true;
 }
 
@@ -193,13 +214,7 @@ void PackageMemory::chargeObject(const void* object)
 std::vector<const void*> PackageMemory::objectsOf(int account)
 {
     std::vector<const void*> out;
-    if (account == 0) return out;
-    Books& b = books();
-    std::lock_guard<std::mutex> lock(b.mutex);
-    auto it = b.accounts.find(account);
-    if (it == b.accounts.end()) return out;
-    out.reserve(it->second.objectCount);
-    for (const Entry* e = it->second.objects; e; e = e->second.next) out.push_back(e->first);
+    for (const Held& each : heldBy(account)) out.push_back(each.object);
     return out;
 }
 
@@ -216,9 +231,8 @@ void PackageMemory::chargeAs(const void* holder, size_t bytes, bool object)
         Account& a = account->second;
         auto found = b.charges.find(holder);
         if (found == b.charges.end()) {
-            Entry& entry = *b.charges.emplace(holder, Charge{id, bytes, false}).first;
+            Entry& entry = addCharge(b, a, holder, bytes);
             if (object) listObject(a, entry);
-            s_charges.fetch_add(1, std::memory_order_relaxed);
         } else if (found->second.account == id) {
             found->second.bytes += bytes;
             if (object && !found->second.object) listObject(a, *found);
@@ -241,15 +255,20 @@ void PackageMemory::release(const void* holder)
     Books& b = books();
     std::lock_guard<std::mutex> lock(b.mutex);
     auto found = b.charges.find(holder);
-    if (found == b.charges.end()) return;
-    unlistObject(b, *found);
-    const Charge c = found->second;
-    b.charges.erase(found);
-    s_charges.fetch_sub(1, std::memory_order_relaxed);
-    auto account = b.accounts.find(c.account);
-    if (account == b.accounts.end()) return;
-    account->second.used -= std::min(account->second.used, c.bytes);
-    dropIfDone(b, c.account);
+    if (found != b.charges.end()) dropCharge(b, found);
+}
+
+std::vector<PackageMemory::Held> PackageMemory::heldBy(int account)
+{
+    std::vector<Held> out;
+    if (account == 0) return out;
+    Books& b = books();
+    std::lock_guard<std::mutex> lock(b.mutex);
+    auto it = b.accounts.find(account);
+    if (it == b.accounts.end()) return out;
+    out.reserve(it->second.objectCount);
+    for (const Entry* e = it->second.objects; e; e = e->second.next) out.push_back(Held{e->first, e->second.bytes});
+    return out;
 }
 
 }  // namespace talvo2d

@@ -57,6 +57,28 @@ public:
     // alive, in no particular order (none once the account is gone).
     static std::vector<const void*> objectsOf(int account);
 
+    // The account's engine objects still alive, each with what it costs
+    // (its object and what was charged to it since), in no particular order.
+    struct Held {
+        const void* object;
+        size_t bytes;
+    };
+    static std::vector<Held> heldBy(int account);
+
+    // What the host makes for itself while a package's code runs (a shared
+    // cache or pool made on first use, which outlives every package) is no
+    // package's: while one of these lives, this thread charges no account.
+    class Unaccounted {
+    public:
+        Unaccounted() : m_before(setActive(0)) {}
+        ~Unaccounted() { setActive(m_before); }
+        Unaccounted(const Unaccounted&) = delete;
+        Unaccounted& operator=(const Unaccounted&) = delete;
+
+    private:
+        int m_before;
+    };
+
     // Sets what the holder costs the account, more or less than before,
     // whichever account is active: for holders whose contents grow and
     // shrink (a playing movie's heap) and that refuse their own growth

@@ -4,11 +4,18 @@
 #include "CCScheduler.h"
 #include "actions/CCActionManager.h"
 #include "base_nodes/CCNode.h"
+#include "cocoa/CCPoolManager.h"
+#include "support/CCNotificationCenter.h"
 #include "support/PackageMemory.h"
 #include "textures/CCTextureCache.h"
 
+#include <cxxabi.h>
+
 #include <algorithm>
-#include <unordered_map>
+#include <cstdlib>
+#include <map>
+#include <typeinfo>
+#include <unordered_set>
 #include <vector>
 
 namespace talvo2d {
@@ -47,7 +54,20 @@ private:
     Step m_step;
 };
 
-// The engine's shared objects keep their own schedules, whoever made them.
+// The class an object really is, as the log names it.
+std::string className(const CCObject* object) {
+    int status = 0;
+    char* name = abi::__cxa_demangle(typeid(*object).name(), nullptr, nullptr, &status);
+    std::string out = status == 0 && name ? name : typeid(*object).name();
+    std::free(name);
+    const std::string prefix = "talvo2d::";
+    if (out.compare(0, prefix.size(), prefix) == 0) out.erase(0, prefix.size());
+    return out;
+}
+
+// The engine's shared objects keep their own schedules and what they
+// hold, whoever made them (the host makes them with no account; a test
+// may not).
 bool isShared(CCObject* object, CCDirector* director) {
     return object == director || object == director->getScheduler() || object == director->getActionManager() ||
            dynamic_cast<CCTextureCache*>(object) != nullptr;
@@ -63,11 +83,25 @@ PackageObjects::Figures PackageObjects::collect(int account) {
     if (objects.empty()) return figures;
     // Held here while the walk goes on: nothing dies before the end.
     for (CCObject* object : objects) object->retain();
+    const std::unordered_set<const CCObject*> own(objects.begin(), objects.end());
+    // What the package autoreleased and a pool still lists, and what a pool
+    // lists that holds one of them (a dispatcher's handler of its layer,
+    // let go by the dispatcher in the last frame): the frame that would
+    // have cleared them belongs to the next package.
+    CCPoolManager::sharedPoolManager()->releaseEntries([&own](CCObject* listed) {
+        if (own.count(listed)) return true;
+        bool holds = false;
+        forEachHeld(listed, [&](CCObject* held) { holds = holds || own.count(held) > 0; });
+        return holds;
+    });
 
-    // Updates and selectors a scheduler holds for them, and the actions
-    // running on them: the package that asked for them is gone.
+    // Updates and selectors a scheduler holds for them, the actions
+    // running on them and the observers that name them: the package that
+    // asked for them is gone. The observers hold nothing, and would call a
+    // freed object.
     CCDirector* director = CCDirector::sharedDirector();
     CCScheduler* scheduler = director->getScheduler();
+    CCActionManager* actions = director->getActionManager();
     for (CCObject* object : objects) {
         if (isShared(object, director)) continue;
         const unsigned int before = object->retainCount();
@@ -75,58 +109,61 @@ PackageObjects::Figures PackageObjects::collect(int account) {
         if (CCNode* node = dynamic_cast<CCNode*>(object)) {
             node->unscheduleAllSelectors();
             node->stopAllActions();
+            if (actions) actions->removeAllActionsFromTarget(node);
         }
         if (object->retainCount() < before) ++figures.unscheduled;
     }
+    CCNotificationCenter::sharedNotificationCenter()->removeObserversOf(own);
 
-    // References among the objects themselves: whatever is left of an
-    // object's count once they are taken off is held from outside (the
-    // host). Those are kept, with all they reach; the rest hold each other
-    // only.
-    std::unordered_map<CCObject*, size_t> index;
-    index.reserve(objects.size());
-    for (size_t i = 0; i < objects.size(); ++i) index.emplace(objects[i], i);
-    std::vector<long> outside(objects.size());
-    for (size_t i = 0; i < objects.size(); ++i) outside[i] = long(objects[i]->retainCount()) - 1;
-    for (CCObject* object : objects) {
-        forEachHeld(object, [&](CCObject* held) {
-            auto it = held ? index.find(held) : index.end();
-            if (it != index.end()) --outside[it->second];
-        });
-    }
-    std::vector<bool> kept(objects.size(), false);
-    std::vector<size_t> toVisit;
-    for (size_t i = 0; i < objects.size(); ++i) {
-        if (outside[i] > 0) {
-            kept[i] = true;
-            toVisit.push_back(i);
-        }
-    }
-    while (!toVisit.empty()) {
-        CCObject* object = objects[toVisit.back()];
-        toVisit.pop_back();
-        forEachHeld(object, [&](CCObject* held) {
-            auto it = held ? index.find(held) : index.end();
-            if (it != index.end() && !kept[it->second]) {
-                kept[it->second] = true;
-                toVisit.push_back(it->second);
-            }
-        });
-    }
-    // Every holder lets go first, then the containers are emptied: a
-    // list a holder keeps in order is never emptied under it.
+    // Every one of them gives up what it holds, whoever still holds it:
+    // what a package made is its own, and goes with its stop. Every holder
+    // lets go first, then the containers are emptied: a list a holder
+    // keeps in order is never emptied under it.
     for (CCHeldObjects::Step step : {CCHeldObjects::kLettingGo, CCHeldObjects::kEmptying}) {
         LettingGo letting(step);
-        for (size_t i = 0; i < objects.size(); ++i)
-            if (!kept[i]) objects[i]->heldObjects(letting);
+        for (CCObject* object : objects)
+            if (!isShared(object, director)) object->heldObjects(letting);
     }
 
     // The walk's own references go last: what nothing else holds goes now.
+    // What is left is held by something nobody thought of (the session
+    // logs it, see heldSummary).
     for (CCObject* object : objects) object->release();
     const size_t alive = PackageMemory::objectsOf(account).size();
     figures.left = static_cast<unsigned int>(alive);
     figures.released = static_cast<unsigned int>(objects.size() - std::min(objects.size(), alive));
     return figures;
+}
+
+std::string PackageObjects::heldSummary(int account) {
+    const std::vector<PackageMemory::Held> held = PackageMemory::heldBy(account);
+    const size_t used = PackageMemory::used(account);
+    if (held.empty() && used == 0) return std::string();
+    struct Tally {
+        size_t objects = 0, bytes = 0;
+    };
+    std::map<std::string, Tally> byClass;
+    size_t objectBytes = 0, pooled = 0;
+    for (const PackageMemory::Held& each : held) {
+        const CCObject* object = static_cast<const CCObject*>(each.object);
+        if (object->autoreleaseCount() > 0) ++pooled;
+        Tally& t = byClass[className(object)];
+        ++t.objects;
+        t.bytes += each.bytes;
+        objectBytes += each.bytes;
+    }
+    std::vector<std::pair<std::string, Tally>> rows(byClass.begin(), byClass.end());
+    std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.second.bytes > b.second.bytes; });
+    std::string text = std::to_string(held.size()) + " object(s), " + std::to_string(used) + " byte(s)";
+    // The line stays one line: the classes that hold the most.
+    const size_t kClasses = 8;
+    for (size_t i = 0; i < rows.size() && i < kClasses; ++i)
+        text += (i == 0 ? ": " : ", ") + rows[i].first + " " + std::to_string(rows[i].second.objects) + " (" +
+                std::to_string(rows[i].second.bytes) + " bytes)";
+    if (rows.size() > kClasses) text += ", " + std::to_string(rows.size() - kClasses) + " more class(es)";
+ if (pooled > 0) text += "; " + std::to_string(pooled) + " of them in autorelease pools";
+    if (used > objectBytes) text += "; " + std::to_string(used - objectBytes) + " byte(s) held by no object";
+    return text;
 }
 
 }  // namespace talvo2d

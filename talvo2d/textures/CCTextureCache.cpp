@@ -1,4 +1,5 @@
 #include "textures/CCTextureCache.h"
+#include "support/PackageMemory.h"
 
 #include "CCDirector.h"
 #include "CCScheduler.h"
@@ -203,7 +204,11 @@ CCImage* ccDecodeResampledImage(const std::string& fullPath, int width, int heig
 }
 
 CCTextureCache* CCTextureCache::sharedTextureCache() {
-    if (!g_sharedTextureCache) g_sharedTextureCache = new CCTextureCache();
+    if (!g_sharedTextureCache) {
+        // The host's, whichever package's call asked first.
+        PackageMemory::Unaccounted host;
+        g_sharedTextureCache = new CCTextureCache();
+    }
     return g_sharedTextureCache;
 }
 

@@ -57,23 +57,23 @@ bool CCTouchDispatcher::init()
 
 void CCTouchDispatcher::forceAddHandler(CCTouchHandler* pHandler, CCArray* pArray)
 {
-    if (!ccDispatcherHasRoom(pArray, m_bFullSaid, "CCTouchDispatcher")) return;
-    unsigned int u = 0;
-    for (unsigned int i = 0; i < pArray->count(); ++i) {
-        CCTouchHandler* h = static_cast<CCTouchHandler*>(pArray->objectAtIndex(i));
-        if (!h) {
-            break;
-        }
-        if (h->getPriority() < pHandler->getPriority()) {
-            ++u;
-        }
-        if (h->getDelegate() == pHandler->getDelegate()) {
-            CCAssert(false, "");
-            return;
-        }
+    if (!ccDispatcherHasRoom(pArray, m_full, "CCTouchDispatcher")) return;
+    CCTouchDelegate* pDelegate = pHandler->getDelegate();
+    // A delegate has one record in a list. The index answers for those it
+    // never saw, nearly every registration, without reading the list.
+    if (m_index.mayHold(pDelegate, {m_pStandardHandlers, m_pTargetedHandlers}) && findHandler(pArray, pDelegate)) {
+        CCAssert(false, "");
+        return;
     }
-    pArray->insertObject(pHandler, u);
-    m_index.note(pHandler->getDelegate());
+    // The list is in ascending priority: the new entry goes before those of
+    // its own priority, found by halving instead of by reading the list.
+    CCObject** first = pArray->data->arr;
+    CCObject** place = std::lower_bound(first, first + pArray->data->num, pHandler->getPriority(),
+                                        [](CCObject* h, int priority) {
+                                            return static_cast<CCTouchHandler*>(h)->getPriority() < priority;
+                                        });
+    pArray->insertObject(pHandler, static_cast<unsigned int>(place - first));
+    m_index.note(pDelegate);
 }
 
 void CCTouchDispatcher::addHandler(CCTouchHandler* pHandler, CCArray* pArray)
@@ -134,6 +134,14 @@ void CCTouchDispatcher::forceRemoveAllDelegates()
     m_pStandardHandlers->removeAllObjects();
     m_pTargetedHandlers->removeAllObjects();
     m_index.clear();
+}
+
+unsigned int CCTouchDispatcher::removeDelegatesWhere(const std::function<bool(CCObject*)>& leaves)
+{
+    m_queue.cancelAddsWhere([&leaves](CCTouchHandler* h) { return leaves(dynamic_cast<CCObject*>(h->getDelegate())); });
+    auto queueRemove = [this](CCTouchDelegate* p) { m_queue.queueRemove(p); };
+    return ccRemoveHandlersWhere(m_pTargetedHandlers, m_index, m_queue.m_bLocked, leaves, queueRemove) +
+           ccRemoveHandlersWhere(m_pStandardHandlers, m_index, m_queue.m_bLocked, leaves, queueRemove);
 }
 
 void CCTouchDispatcher::removeAllDelegates()

@@ -3,7 +3,7 @@
 
 #include "cocoa/CCObject.h"
 #include "script_support/CCScriptEngineProtocol.h"
-#include "support/DelegateChangeQueue.h"
+#include "support/DispatcherLists.h"
 #include "touch_dispatcher/EGLTouchDelegate.h"
 
 NS_CC_BEGIN
@@ -59,6 +59,10 @@ public:
     void forceAddHandler(CCTouchHandler* pHandler, CCArray* pArray);
     void forceRemoveDelegate(CCTouchDelegate* pDelegate);
     void forceRemoveAllDelegates();
+    // Takes out every delegate whose object leaves(object) says goes (a
+    // stopped package's, wherever its layers are), queued additions too;
+    // answers how many entries went.
+    unsigned int removeDelegatesWhere(const std::function<bool(CCObject*)>& leaves);
     void rearrangeHandlers(CCArray* pArray);
     // The handlers registered now, each list by priority: the host takes
     // a copy before a package plays and puts it back after.
@@ -80,8 +84,8 @@ protected:
     // after the queued removals and additions.
     bool m_bToQuit;
     bool m_bDispatchEvents;
-    // A list was found full (and said so) since it last had room.
-    bool m_bFullSaid = false;
+    // Says once that a list is full, until it has room again.
+    BoundRefusal m_full{};
     DelegateIndex<CCTouchHandler, CCTouchDelegate> m_index;
     ccTouchHandlerHelperData m_sHandlerHelperData[kCCTouchPhaseCount];
 };

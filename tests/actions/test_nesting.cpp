@@ -1,6 +1,7 @@
 // How deep actions and nodes may nest, and what long flat lists become.
 #include "ActionTestSupport.h"
 
+#include "actions/CCActionEase.h"
 #include "actions/CCActionManager.h"
 #include "base_nodes/CCNode.h"
 #include "cocoa/CCArray.h"
@@ -13,24 +14,28 @@ namespace {
 
 using NestingTest = ActionTest;
 
-// A delay nested `levels` levels deep in sequences, each made of the one
-// before and another delay.
-CCFiniteTimeAction* nestedSequences(int levels)
+// A delay nested `levels` levels deep, in eases and sequences by turns: a
+// sequence counts a level inside an ease, an ease inside a sequence.
+CCFiniteTimeAction* nestedActions(int levels)
 {
     CCFiniteTimeAction* s = CCDelayTime::create(1);
-    for (int i = 0; i < levels && s; ++i) s = CCSequence::createWithTwoActions(s, CCDelayTime::create(1));
+    for (int i = 0; i < levels && s; ++i) {
+        s = i % 2 == 0 ? static_cast<CCFiniteTimeAction*>(CCEaseIn::create(static_cast<CCActionInterval*>(s), 2))
+                       : static_cast<CCFiniteTimeAction*>(CCSequence::createWithTwoActions(s, CCDelayTime::create(1)));
+    }
     return s;
 }
 
 }  // namespace
 
-// A list far longer than any package's plays in order, and the tree made
-// of it is as deep as the list's length in bits: stepping it, copying it
-// and running the copy stay shallow on the stack.
+// A list far longer than any package's plays in order. Chained from the
+// left, it is a sequence (or spawn) inside the next once per element, but
+// those are run, copied and reversed by a loop: the list is as deep as
+// its deepest element, and stepping it, copying it and running the copy
+// stay shallow on the stack.
 TEST_F(NestingTest, ALongListPlaysInOrderWithoutNestingDeep)
 {
-    // Twenty times the nesting limit: chained from the left it would be
-    // refused.
+    // Twenty times the nesting limit.
     const int n = 20 * kNestingDepthLimit;
     for (int kind = 0; kind < 2; ++kind) {
         SCOPED_TRACE(kind == 0 ? "sequence" : "spawn");
@@ -44,13 +49,15 @@ TEST_F(NestingTest, ALongListPlaysInOrderWithoutNestingDeep)
         CCActionInterval* made = kind == 0 ? static_cast<CCActionInterval*>(CCSequence::create(list))
                                            : static_cast<CCActionInterval*>(CCSpawn::create(list));
         ASSERT_NE(made, nullptr);
-        // Fifteen levels of pairs (a spawn pads the shorter of two parts
-        // with a delay, a level more each).
-        const unsigned int depth = kind == 0 ? 15u : 30u;
-        EXPECT_LE(made->getNestingDepth(), depth);
+        // One level: the list's own, around parts that run nothing (the
+        // delays a spawn pads its shorter parts with are sequences too).
+        EXPECT_EQ(made->getNestingDepth(), 1u);
         CCActionInterval* copy = static_cast<CCActionInterval*>(made->copy());
         copy->autorelease();
-        EXPECT_LE(copy->getNestingDepth(), depth);
+        EXPECT_EQ(copy->getNestingDepth(), 1u);
+        CCActionInterval* reversed = made->reverse();
+        ASSERT_NE(reversed, nullptr);
+        EXPECT_EQ(reversed->getNestingDepth(), 1u);
         for (CCActionInterval* action : {made, copy}) {
             CCNode* node = CCNode::create();
             action->startWithTarget(node);
@@ -74,7 +81,7 @@ TEST_F(NestingTest, ALongListPlaysInOrderWithoutNestingDeep)
 TEST_F(NestingTest, ActionsNestUpToTheLimitAndNoDeeper)
 {
     talvotest::LogCapture log;
-    CCFiniteTimeAction* atLimit = nestedSequences(kNestingDepthLimit - 1);
+    CCFiniteTimeAction* atLimit = nestedActions(kNestingDepthLimit - 1);
     ASSERT_NE(atLimit, nullptr);
     EXPECT_EQ(atLimit->getNestingDepth(), unsigned(kNestingDepthLimit - 1));
     CCFiniteTimeAction* deepest = CCRepeat::create(atLimit, 2);
@@ -198,4 +205,61 @@ TEST_F(NestingTest, ANodeRunsAtMostTheLimitOfActionsAtOnce)
     EXPECT_EQ(node->numberOfRunningActions(), unsigned(kActionsPerTargetLimit));
     node->stopAllActions();
     manager->release();
+}
+
+// An action held twice by a sequence or spawn is copied and reversed
+// twice: forty levels of that would be a trillion copies. A copy or a
+// reversal counts the paths first, each action looked at once, and is
+// refused with a line when its shared parts would be walked more than the
+// bound; ten levels (a thousand paths) are copied and reversed in full.
+TEST_F(NestingTest, SharedPartsAreCopiedAndReversedWithinTheBound)
+{
+    struct Row {
+        const char* what;
+        bool spawn;
+        bool reverse;
+    } rows[] = {
+        {"sequence copied", false, false},
+        {"sequence reversed", false, true},
+        {"spawn copied", true, false},
+        {"spawn reversed", true, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        for (int levels : {10, 40}) {
+            talvotest::LogCapture log;
+            CCFiniteTimeAction* a = CCDelayTime::create(1);
+            for (int i = 0; i < levels; ++i) {
+                a = row.spawn ? static_cast<CCFiniteTimeAction*>(CCSpawn::createWithTwoActions(a, a))
+                              : static_cast<CCFiniteTimeAction*>(CCSequence::createWithTwoActions(a, a));
+            }
+            ASSERT_NE(a, nullptr);
+            CCFiniteTimeAction* made = nullptr;
+            if (row.reverse) {
+                made = a->reverse();
+            } else {
+                made = static_cast<CCFiniteTimeAction*>(a->copy());
+                if (made) made->autorelease();
+            }
+            if (levels == 10) {
+                ASSERT_NE(made, nullptr) << log.all();
+                EXPECT_EQ(made->getDuration(), a->getDuration());
+                // Every path its own: a part of the made tree is held once.
+                CCFiniteTimeAction* left = made;
+                while (left->compositeKind() != CCAction::kNotComposite) {
+                    CCFiniteTimeAction* one = row.spawn ? static_cast<CCSpawn*>(left)->getFirstAction()
+                                                        : static_cast<CCSequence*>(left)->getFirstAction();
+                    CCFiniteTimeAction* two = row.spawn ? static_cast<CCSpawn*>(left)->getSecondAction()
+                                                        : static_cast<CCSequence*>(left)->getSecondAction();
+                    EXPECT_NE(one, two);
+                    left = one;
+                }
+            } else {
+                EXPECT_EQ(made, nullptr);
+                EXPECT_TRUE(log.contains("the action holds shared parts that would be walked more than 1000000 times; "
+                                         "refused"))
+                    << log.all();
+            }
+        }
+    }
 }

@@ -44,6 +44,8 @@ protected:
         fs::create_directories(packages + "software/wallpaper");
         for (const char* folder : {"4524", "script", "res"})
             fs::copy(source / "packages" / folder, packages + folder, fs::copy_options::recursive);
+        fs::copy_file(source / "packages" / "software" / "wallpaper" / "wallpaper_item_4524_zh_CN.xml",
+                      packages + "software/wallpaper/wallpaper_item_4524_zh_CN.xml");
         sdk::Clock::useSteppedClock();
         talvo2d::setPluginFlavour(false);
     }
@@ -91,6 +93,35 @@ TEST_F(PreviewStopTest, SamplesAfterThePreviewsEndReachNothingOfThePackage) {
         // The next sample.
         sdk::injectAcceleration(0.5, 0.5, 0.5, 10);
     }
+}
+
+// The package's layer takes the accelerometer and leaves its parent in
+// its own "enter" event. The page goes ("Back"), and the preview of the
+// default package that follows is told of samples: none reaches the
+// freed layer.
+TEST_F(PreviewStopTest, ALayerThatLeftInItsEnterEventIsToldNoSampleAfterBack) {
+    ASSERT_TRUE(scriptpackage::write(
+        packages, "7242",
+        "local layer = CCLayer:create()\n"
+        "layer:registerScriptAccelerateHandler(function(x, y, z, t) end)\n"
+        "layer:setAccelerometerEnabled(true)\n"
+        "layer:registerScriptHandler(function(e) if e == 'enter' then layer:removeFromParentAndCleanup(true) end end)\n"
+        "sceneControllerLayer():addChild(layer)"));
+    PreTalvoWallpaper* view = new PreTalvoWallpaper();
+    view->initWithFrame(UIScreen::mainScreen()->bounds());
+    ASSERT_TRUE(view->showWallpaperWithID("7242"));
+    advance(0.2);
+    view->release();
+    EXPECT_EQ(talvo2d::AccelerometerDispatcher::sharedAccelerometerDispather()->delegate_(), nullptr)
+        << "the package's layer is no delegate once the preview ended";
+    view = new PreTalvoWallpaper();
+    view->initWithFrame(UIScreen::mainScreen()->bounds());
+    ASSERT_TRUE(view->showWallpaperWithID("4524"));
+    for (int i = 0; i < 5; ++i) {
+        sdk::injectAcceleration(0.1 * i, 0.2, 0.3, i);
+        advance(0.1);
+    }
+    view->release();
 }
 
 }  // namespace

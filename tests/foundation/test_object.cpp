@@ -1,4 +1,5 @@
 // Object model, autorelease pools and the script-engine slot.
+#include "FlavourLogCapture.h"
 #include "test_support.h"
 
 #include "cocoa/CCArray.h"
@@ -86,16 +87,23 @@ TEST_F(ObjectTest, CopyElementSharesUncopyableAndCopiesStrings) {
     s->release();
 }
 
-TEST_F(ObjectTest, RetainOfDeadCountAssertsInPluginFlavour) {
-    EXPECT_DEATH(
-        {
-            // A stack object with its count forced to 0 by hand.
-            struct Zero : CCObject {
-                Zero() { m_uReference = 0; }
-            } z;
-            z.retain();
-        },
-        "reference count should greater than 0");
+// An object at zero is being freed: a retain from any caller (here an
+// array's add, as a handler the destructor reaches would make it) is
+// refused with a line, in the plug-in's flavour too, and the count stays.
+TEST_F(ObjectTest, RetainAtZeroIsRefusedInEitherFlavour) {
+    for (bool plugin : {true, false}) {
+        SCOPED_TRACE(plugin ? "plug-in" : "application");
+        LogCapture log(plugin);
+        // A stack object with its count forced to 0 by hand.
+        struct Zero : CCObject {
+            Zero() { m_uReference = 0; }
+        } z;
+        CCArray* array = CCArray::create();
+        array->addObject(&z);
+        EXPECT_EQ(z.retainCount(), 0u);
+        array->removeObject(&z, false);
+        EXPECT_TRUE(log.contains("is being freed, is refused")) << log.all();
+    }
 }
 
 TEST_F(ObjectTest, DestructionTellsTheScriptEngine) {

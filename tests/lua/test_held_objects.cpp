@@ -9,12 +9,14 @@
 // class keeps and does not declare; one below, a declaration of a
 // reference never counted. Then every object gives up what it declares,
 // as the collection has it do, and every one of them must go, though each
-// node made holds an array that holds the node.
+// node made holds an array that holds the node. Every class that can be
+// built must build: the ones that cannot are named, with the reason.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <typeinfo>
@@ -127,6 +129,17 @@ void hostLetsGo(const std::vector<CCObject*>& objects) {
     CCLabelBMFont::purgeCachedData();
 }
 
+// The bound classes of engine objects a script cannot build, and why:
+// every other one must build at least one instance, or what it holds is
+// never checked.
+const std::set<std::string> kNotBuilt = {
+    "CCEvent",               // no factory: the touch dispatcher's own
+    "CCGrid3DAction",        // abstract: its effects are built under their own names
+    "CCMenuItem",            // no factory: its kinds are built under their own names
+    "CCSpriteFrameCache",    // the host's shared cache, made before any package
+    "CCTransitionProgress",  // abstract: its create refuses, its kinds are built
+};
+
 }  // namespace
 
 TEST(HeldObjects, EveryReferenceAnObjectCountsIsDeclared) {
@@ -193,6 +206,9 @@ TEST(HeldObjects, EveryReferenceAnObjectCountsIsDeclared) {
         PackageMemory::setActive(before);
         EXPECT_TRUE(ran) << name << ": " << error;
         built += instances;
+        const bool expected = kNotBuilt.count(name) == 0;
+        if (instances == 0 && expected) ADD_FAILURE() << name << ": no instance was built; its references go unchecked";
+        if (instances > 0 && !expected) ADD_FAILURE() << name << ": built, though listed as a class that cannot be";
 
         // Held here while the script, the pool and the host let go.
         std::vector<CCObject*> made;
@@ -236,7 +252,6 @@ TEST(HeldObjects, EveryReferenceAnObjectCountsIsDeclared) {
     for (const std::string& line : undeclared) ADD_FAILURE() << line;
     std::printf("held objects: %zu classes, %zu instances built, %zu objects checked, %zu counts not declared\n",
                 classes.size(), built, objects, undeclared.size());
-    EXPECT_GT(built, classes.size() / 2);
 
     CCScriptEngineManager::sharedManager()->removeScriptEngine();
     EngineHost::end();

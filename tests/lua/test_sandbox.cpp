@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include <sys/stat.h>
+
 #include "Foundation/DataQuota.h"
 #include "Foundation/PathPolicy.h"
 #include "Foundation/SDKPaths.h"
@@ -260,4 +262,48 @@ TEST_F(SandboxTest, StreamWritesKeepTheDataFolderWithinTheQuota)
         }
     }
     sdk::writableQuotaLimit().reset();
+}
+
+// A text read from a file and handed to a script loads, with no chunk name
+// of its own, under the file's name; a name the script gives is kept, and
+// any other text is named as before.
+TEST_F(SandboxTest, TextsReadFromFilesLoadUnderTheirFilesNames)
+{
+    const std::string text = "local x = nil\nreturn x.y";
+    lua_pushstring(L, text.c_str());
+    LuaSandbox::nameChunk(L, -1, "7301/star.qjm");
+    lua_setglobal(L, "TEXT");
+    const struct {
+        const char* code;
+        const char* holds;
+    } cases[] = {
+        {"return select(2, pcall(loadstring(TEXT)))", "7301/star.qjm:2: attempt to index local 'x'"},
+        {"return select(2, pcall(loadstring(TEXT, '=own')))", "own:2: attempt to index local 'x'"},
+        {"return select(2, pcall(loadstring(TEXT .. ' ')))", "[string \"local x = nil...\"]:2:"},
+    };
+    for (const auto& c : cases) EXPECT_NE(run(c.code).find(c.holds), std::string::npos) << c.code << ": " << run(c.code);
+}
+
+// A script has no standard input, and opens no pipe: every read gives
+// nothing at once, whatever the process's own standard input is.
+TEST_F(SandboxTest, NothingWaitsForInput)
+{
+    ASSERT_EQ(mkfifo((root + "/pipe").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((writable + "/out").c_str(), 0600), 0);
+    const struct {
+        const char* code;
+        const char* result;
+    } cases[] = {
+        {"return tostring(io.read('*l'))", "nil"},
+        {"return tostring(io.read('*a'))", ""},
+        {"local n = 0 for l in io.lines() do n = n + 1 end return tostring(n)", "0"},
+        {"return tostring(io.stdin:read(1)) .. tostring(io.input():read('*n'))", "nilnil"},
+        {"return tostring(io.open(ROOT .. '/pipe'))", "nil"},
+        {"return tostring(io.open(WRITABLE .. '/out', 'w'))", "nil"},
+        {"return tostring(pcall(io.lines, ROOT .. '/pipe'))", "false"},
+        {"return tostring(pcall(dofile, ROOT .. '/pipe'))", "false"},
+        {"return tostring(loadfile(ROOT .. '/pipe'))", "nil"},
+        {"return tostring(io.open(ROOT))", "nil"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(run(c.code), c.result) << c.code;
 }

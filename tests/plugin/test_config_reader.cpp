@@ -8,6 +8,7 @@
 #include <iterator>
 #include <regex>
 #include <sstream>
+#include <vector>
 
 using talvo2d::CCScriptValue;
 
@@ -36,6 +37,17 @@ std::string resource(const std::string& props) { return "<bean name=\"wallpaper_
 std::string text(CCScriptValue* v, const char* key) {
     CCScriptValue* m = v ? v->getValueOfKey(key) : nullptr;
     return m && m->getType() == talvo2d::SCRIPT_STRING ? m->toString() : "<none>";
+}
+
+// An object value's keys in the order they were set, joined by blanks
+// (the value hands them out from the last set to the first).
+std::string keys(CCScriptValue* v) {
+    std::vector<std::string> out;
+    v->reset();
+    while (const char* key = v->getNextKeyInObject()) out.insert(out.begin(), key);
+    std::string joined;
+    for (const std::string& key : out) joined += (joined.empty() ? "" : " ") + key;
+    return joined;
 }
 
 }  // namespace
@@ -140,6 +152,54 @@ TEST_F(ConfigReaderTest, ResourcesBecomeTheScriptTable) {
     EXPECT_EQ(text(noImage, "script"), "");  // no image, no script
     EXPECT_EQ(text(noImage->getValueOfKey("config"), "scale"), "1");
     EXPECT_EQ(text(noImage->getValueOfKey("config")->getValueOfKey("param"), "iscale"), "100");
+}
+
+// Each resource type's entry holds exactly the keys its scripts are
+// written for, in the order they are built, and its display description
+// the keys of its type; the file a script was read from goes beside its
+// text, in no table.
+TEST_F(ConfigReaderTest, EachEntryHoldsItsKeysInTheOrderTheyAreBuilt) {
+    write("script/local/script_type_flash.qjm", "flash script");
+    write("script/local/script_type_lockscreen.qjm", "lock script");
+    write("script/local/script_type_background.qjm", "background script");
+    write("own/s.qjm", "own script");
+    const std::string entryKeys = "config script tag zorder touch fullTouch type key";
+    const std::string placed = "scale rotation posX posY";
+    const struct {
+        const char* type;
+        bool ownScript;
+        const char* showType;
+        std::string entry;   // the entry's keys
+        std::string config;  // its display description's keys
+        const char* file;    // the file its script text was read from
+    } cases[] = {
+        {"background", false, "", entryKeys + " option", "image spritePosX spritePosY",
+         "script/local/script_type_background.qjm"},
+        {"background", true, "full", entryKeys + " show_type option", "image spritePosX spritePosY", "own/s.qjm"},
+        {"artwork", false, "", entryKeys + " option", "image param " + placed, "script/local/script_type_flash.qjm"},
+        {"artwork", true, "full", entryKeys + " show_type option", "image " + placed, "own/s.qjm"},
+        {"interaction", true, "", entryKeys + " option", "image " + placed, "own/s.qjm"},
+        {"interaction", false, "half", entryKeys + " show_type option", "image param " + placed,
+         "script/local/script_type_flash.qjm"},
+        {"dynamic", false, "", entryKeys + " option", "image param " + placed, "script/local/script_type_flash.qjm"},
+        {"lockscreen", false, "", entryKeys + " option", "image param " + placed,
+         "script/local/script_type_lockscreen.qjm"},
+        {"lockscreen", true, "full", entryKeys + " show_type option", "image " + placed, "own/s.qjm"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + (c.ownScript ? " with its own script" : "") + " show_type '" +
+                     c.showType + "'");
+        std::string props = prop("type", c.type) + prop("id", "4") + prop("key", "k") + file("image", "a.png.png") +
+                            prop("show_type", c.showType);
+        if (c.ownScript) props += file("script_file", "own/s.lua.lua");
+        CCScriptValue* table = parse(config(resource(props)));
+        ASSERT_NE(table, nullptr) << all();
+        ASSERT_EQ(table->getValueByIndex(0)->count(), 1u);
+        CCScriptValue* entry = table->getValueByIndex(0)->getValueByIndex(0);
+        EXPECT_EQ(keys(entry), c.entry);
+        EXPECT_EQ(keys(entry->getValueOfKey("config")), c.config);
+        EXPECT_EQ(entry->getValueOfKey("script")->sourceFile(), c.file);
+    }
 }
 
 TEST_F(ConfigReaderTest, DocumentsThatAreNotConfigurationsGiveNoTable) {

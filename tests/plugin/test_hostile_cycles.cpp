@@ -105,6 +105,8 @@ TEST_F(HostileCyclesTest, CyclesThroughAnyEngineReferenceGoWithTheStop) {
                     "%ld KiB); %zu of its strings alive\n",
                     row.id, after3, after6, benign3, benign6, left);
         EXPECT_EQ(left, 0u) << "strings the package's cycle held are alive";
+        EXPECT_EQ(log.count("PackageSession: package " + std::string(row.id) + " leaves nothing held"), 6)
+            << "a stop left something of the package held";
         EXPECT_LE(after6, benign6 + benign6 / 10);
     }
     view->release();

@@ -13,8 +13,9 @@
 
 // What a package can nest, or make the engine walk, is bounded: trees
 // nested past the engine's nesting limit are refused where they are made,
-// long flat lists of actions keep working, and walks over containers that
-// share their parts are refused before they start. Each row is a package
+// long flat lists of actions keep working however they are chained, and
+// walks over containers or actions that share their parts are refused
+// before they start. Each row is a package
 // the engine's wallpaper view plays in this process; the host goes on
 // after each (a row that brought it down fails the whole program).
 
@@ -25,7 +26,9 @@ namespace {
 const char* const kHelpers =
     "local function try(f) local ok, why = pcall(f) result = ok and why or tostring(why) end\n"
     "local function delays(n, d) local a = CCArray:create()\n"
-    "  for i = 1, n do a:addObject(CCDelayTime:create(d)) end return a end\n";
+    "  for i = 1, n do a:addObject(CCDelayTime:create(d)) end return a end\n"
+    "local function shared(kind, levels) local a = CCDelayTime:create(1)\n"
+    "  for i = 1, levels do a = kind:createWithTwoActions(a, a) end return a end\n";
 
 class HostileNestingTest : public HostilePackageFixture {
 protected:
@@ -62,6 +65,7 @@ TEST_F(HostileNestingTest, DeepTreesAreRefusedWhereTheyAreMadeAndLongListsPlay) 
         const char* what;
         const char* setup;
         const char* expected;  // found in the result
+        const char* next = "4525";  // the package shown after
     } rows[] = {
         {"9201", "a chain of 200,000 nodes in the scene",
          "try(function() local c = sceneControllerLayer()\n"
@@ -78,11 +82,11 @@ TEST_F(HostileNestingTest, DeepTreesAreRefusedWhereTheyAreMadeAndLongListsPlay) 
         {"9204", "a spawn of 500,000 actions run",
          spawnSetup.c_str(),
          "ran"},
-        {"9205", "200,000 sequences each inside the next, run",
+        {"9205", "200,000 sequences each inside the next (a list chained by hand), run",
          "try(function() local s = CCDelayTime:create(1)\n"
          "  for i = 1, 200000 do s = CCSequence:createWithTwoActions(s, CCDelayTime:create(1)) end\n"
          "  sceneControllerLayer():runAction(s) return 'built' end)",
-         "actions nested deeper than the nesting limit of 1000 levels"},
+         "built"},
         {"9206", "200,000 repeats each inside the next, run",
          "try(function() local s = CCDelayTime:create(1)\n"
          "  for i = 1, 200000 do s = CCRepeat:create(s, 2) end\n"
@@ -103,6 +107,18 @@ TEST_F(HostileNestingTest, DeepTreesAreRefusedWhereTheyAreMadeAndLongListsPlay) 
          "  for i = 1, 100000 do local l = CCLayer:create() l:setTouchEnabled(true) l:setKeypadEnabled(true)\n"
          "    parent:addChild(l) end return 'made' end)",
          "made"},
+        {"9210", "a sequence holding one action twice, 40 levels, copied",
+         "try(function() local c = shared(CCSequence, 40):copy() return 'copied' end)",
+         "CCSequence copy: the action holds shared parts that would be walked more than 1000000 times", "4524"},
+        {"9211", "a sequence holding one action twice, 40 levels, reversed",
+         "try(function() local r = shared(CCSequence, 40):reverse() return 'reversed' end)",
+         "CCSequence reverse: the action holds shared parts that would be walked more than 1000000 times", "4524"},
+        {"9212", "a spawn holding one action twice, 40 levels, copied",
+         "try(function() local c = shared(CCSpawn, 40):copy() return 'copied' end)",
+         "CCSpawn copy: the action holds shared parts that would be walked more than 1000000 times", "4524"},
+        {"9213", "a spawn holding one action twice, 40 levels, reversed",
+         "try(function() local r = shared(CCSpawn, 40):reverse() return 'reversed' end)",
+         "CCSpawn reverse: the action holds shared parts that would be walked more than 1000000 times", "4524"},
     };
     for (const auto& row : rows)
         ASSERT_TRUE(scriptpackage::write(talvoRoot, row.id, std::string(kHelpers) + row.setup)) << row.id;
@@ -124,7 +140,7 @@ TEST_F(HostileNestingTest, DeepTreesAreRefusedWhereTheyAreMadeAndLongListsPlay) 
             EXPECT_TRUE(logged("CCKeypadDispatcher: the dispatcher holds 10000 entries, its limit")) << all();
         }
         const auto stopping = std::chrono::steady_clock::now();
-        EXPECT_EQ(show(view, "4525"), 1) << all();
+        EXPECT_EQ(show(view, row.next), 1) << all();
         const auto stopped = std::chrono::steady_clock::now();
         const int frames = presented;
         step(3);

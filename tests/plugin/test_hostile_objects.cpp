@@ -1,5 +1,6 @@
 #include "CCDirector.h"
 #include "CCLuaEngine.h"
+#include "Foundation/PackageContract.h"
 #include "HostilePackageFixture.h"
 #include "LuaBudget.h"
 #include "ResidentMemory.h"
@@ -11,6 +12,7 @@
 #include "cocoa/CCString.h"
 #include "lua.hpp"
 #include "support/PackageMemory.h"
+#include "support/PackageObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -52,9 +54,27 @@ CCObject* link(int level, CCObject* inner) {
 }
 
 
+// The line a stop of package id logs when its account holds nothing after
+// the collection.
+std::string leavesNothing(const std::string& id) { return "PackageSession: package " + id + " leaves nothing held"; }
+// The head of the line every stop of package id logs.
+std::string stopped(const std::string& id) { return "PackageSession: package " + id + " stopped in "; }
+
+// The lines of text that name what a stopped package's account still held.
+std::string leftHeld(const std::string& text) {
+    std::string lines;
+    for (size_t at = text.find(" leaves held "); at != std::string::npos; at = text.find(" leaves held ", at + 1)) {
+        const size_t begin = text.rfind('\n', at);
+        const size_t end = text.find('\n', at);
+        lines += text.substr(begin == std::string::npos ? 0 : begin + 1, end - (begin == std::string::npos ? 0 : begin + 1)) + "\n";
+    }
+    return lines;
+}
+
 // The figures of the last stop line of package id in text (-1 when there
 // is none).
 struct StopFigures {
+    double ms = -1;
     long held = -1, released = -1, unscheduled = -1;
 };
 StopFigures lastStop(const std::string& text, const std::string& id) {
@@ -67,6 +87,7 @@ StopFigures lastStop(const std::string& text, const std::string& id) {
     if (std::sscanf(text.c_str() + line + head.size(),
                     "%lf ms; it held %ld KiB at most; %ld object(s) it left were released, %ld target(s) unscheduled",
                     &ms, &held, &released, &unscheduled) == 4) {
+        f.ms = ms;
         f.held = held;
         f.released = released;
         f.unscheduled = unscheduled;
@@ -239,6 +260,7 @@ TEST_F(HostileObjectsTest, WhatAPackageMadeGoesWithItsStop) {
         const auto& row = rows[(k - 1) % n];
         SCOPED_TRACE(row.id);
         const StopFigures stop = lastStop(all(), row.id);
+        EXPECT_EQ(log.count(leavesNothing(row.id)), int((k - 1) / n + 1)) << "a stop left something of the package held";
         EXPECT_GE(stop.released, row.released) << "objects released at the stop";
         EXPECT_GE(stop.unscheduled, row.unscheduled) << "targets unscheduled at the stop";
         EXPECT_GE(stop.held, row.held) << "what the close made counts in what the package held";
@@ -255,5 +277,136 @@ TEST_F(HostileObjectsTest, WhatAPackageMadeGoesWithItsStop) {
     std::printf("[figures] resident after six starts of each: %ld KiB (benign package, six starts: %ld KiB, %+.1f %%)\n",
                 hostile, benign, 100.0 * double(hostile - benign) / double(benign));
     EXPECT_LE(hostile, benign + benign / 10);
+    view->release();
+}
+
+// Values a package makes with new and never hands to the collector (a
+// million a start, of every kind the bindings make that way) go with its
+// stop: after six starts of it, interleaved with the default package, the
+// process's resident size is within 10 % of that after six starts of a
+// benign package, which keeps as many values the collector owns until
+// its stop. What they cost is the package's while it plays, and a value
+// handed to the collector afterwards is freed once.
+TEST_F(HostileObjectsTest, ValuesMadeWithNewGoWithTheStop) {
+    const std::string kinds =
+        "local kinds = {CCPoint, CCSize, CCRect, ccColor3B, ccColor4B, ccColor4F, ccVertex2F, ccVertex3F,\n"
+        "  ccTex2F, ccBlendFunc, ccBezierConfig, ccV3F_C4B_T2F_Quad, ccT2F_Quad, ccTexParams}\n";
+    ASSERT_TRUE(scriptpackage::write(talvoRoot, "9120",
+                                     kinds + "kept = {} for i = 1, 1000000 do kept[i] = kinds[i % #kinds + 1]:new_local() end"));
+    ASSERT_TRUE(scriptpackage::write(talvoRoot, "9121",
+                                     kinds + "for i = 1, 1000000 do kinds[i % #kinds + 1]:new() end\n"
+                                             "given = CCPoint:new() tolua.takeownership(given) given = nil collectgarbage()"));
+    TalvoWallpaperView* view = makeView();
+    auto play = [&](const char* id) {
+        EXPECT_EQ(show(view, id), 1) << all();
+        step(2);
+    };
+    for (int i = 0; i < 6; ++i) {
+        play("9120");
+        play("4524");
+    }
+    play("9120");
+    const long benign = talvotest::residentAfterRelease();
+    for (int i = 0; i < 6; ++i) {
+        play("9121");
+        if (i == 0) {
+            const size_t used = PackageMemory::used(account());
+            std::printf("[values] a million values cost the package %zu KiB of its engine memory\n", used / 1024);
+            EXPECT_GE(used, size_t(kMillion) * 8) << "the values count against the package's budget";
+        }
+        play("4524");
+    }
+    play("9120");
+    const long hostile = talvotest::residentAfterRelease();
+    std::printf("[figures] resident after six starts making a million values: %ld KiB (benign package: %ld KiB, "
+                "%+.1f %%)\n",
+                hostile, benign, 100.0 * double(hostile - benign) / double(benign));
+    EXPECT_LE(hostile, benign + benign / 10);
+    view->release();
+}
+
+// A package whose values go over its engine memory budget is stopped as
+// for any other engine memory, and the next package plays.
+TEST_F(HostileObjectsTest, ValuesMadeWithNewCountAgainstTheBudget) {
+    ASSERT_TRUE(scriptpackage::write(talvoRoot, "9122", "for i = 1, 1000000 do CCRect:new() end"));
+    useSetting("lua.engine_memory_limit", std::to_string(4 << 20));
+    TalvoWallpaperView* view = makeView();
+    show(view, "9122");
+    step(2);
+    EXPECT_NE(all().find("engine memory over 4194304 bytes"), std::string::npos) << all();
+    EXPECT_EQ(show(view, "4524"), 1) << all();
+    step(2);
+    EXPECT_EQ(scenePackage(), "4524");
+    view->release();
+}
+
+// A package reads a property list of 64 strings of 1 KiB with
+// CCArray:createWithContentsOfFileThreadSafe, whose reference the script
+// never gives back, until its start's engine memory budget stops it; six
+// times, each followed by the default package. Each stop leaves nothing
+// of the package held (the line that names what its account still
+// holds says so), no object of a stopped package is alive once the
+// default package plays (so its stop has nothing more to walk than after
+// a benign package), and the process's resident size is within 10 % of
+// that after a benign package that reads the same list as often.
+TEST_F(HostileObjectsTest, ThreadSafeArraysGoWithTheStop) {
+    useSetting("lua.engine_memory_limit", std::to_string(24 << 20));
+    std::string plist = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><array>";
+    for (int i = 0; i < 64; ++i) plist += "<string>" + std::string(1024, char('a' + i % 26)) + "</string>";
+    plist += "</array></plist>\n";
+    // The list lies in the package's data folder, which it reads.
+    const std::string list = "local list = CCFileUtils:sharedFileUtils():getWritablePath() .. 'list.plist'\n";
+    const struct {
+        const char* id;
+        std::string setup;
+        long status;  // the message's answer: stopped at its start, or played
+    } rows[] = {
+        // The same list read as often, each autoreleased.
+        {"9130", list + "for i = 1, 300 do CCArray:createWithContentsOfFile(list) end", 1},
+        {"9131", list + "while true do CCArray:createWithContentsOfFileThreadSafe(list) end", 0},
+    };
+    for (const auto& row : rows) {
+        ASSERT_TRUE(scriptpackage::write(talvoRoot, row.id, row.setup)) << row.id;
+        ASSERT_TRUE(scriptpackage::writeFile(sdk::package::dataFolder(row.id) + "/list.plist", plist)) << row.id;
+    }
+    TalvoWallpaperView* view = makeView();
+    // What the accounts opened before the one that plays now still hold.
+    auto heldOfStopped = [] {
+        std::string held;
+        for (int each = 1; each < account(); ++each) {
+            const std::string summary = PackageObjects::heldSummary(each);
+            if (!summary.empty()) held += "account " + std::to_string(each) + ": " + summary + "\n";
+        }
+        return held;
+    };
+    long resident[2] = {0, 0};
+    for (int r = 0; r < 2; ++r) {
+        const auto& row = rows[r];
+        SCOPED_TRACE(row.id);
+        const std::string nothing = leavesNothing(row.id);
+        const int before = log.count(nothing), stopsBefore = log.count(stopped(row.id));
+        const int defaultBefore = log.count(leavesNothing("4524")), defaultStopsBefore = log.count(stopped("4524"));
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_EQ(show(view, row.id), row.status) << all();
+            step(2);
+            EXPECT_EQ(show(view, "4524"), 1) << all();
+            step(2);
+            EXPECT_EQ(heldOfStopped(), "") << "stopped packages' accounts hold objects";
+        }
+        EXPECT_EQ(show(view, "4525"), 1) << all();
+        // Every stop of either says its account holds nothing.
+        EXPECT_EQ(log.count(nothing) - before, log.count(stopped(row.id)) - stopsBefore) << leftHeld(all());
+        EXPECT_EQ(log.count(leavesNothing("4524")) - defaultBefore, log.count(stopped("4524")) - defaultStopsBefore)
+            << leftHeld(all());
+        const StopFigures stop = lastStop(all(), "4524");
+        resident[r] = talvotest::residentAfterRelease();
+        const StopFigures own = lastStop(all(), row.id);
+        std::printf("[thread-safe] %s: held %ld KiB at its last stop; 4524's last stop after it took %.1f ms and "
+                    "released %ld; resident %ld KiB\n",
+                    row.id, own.held, stop.ms, stop.released, resident[r]);
+    }
+    std::printf("[figures] resident after six starts: %ld KiB (benign package: %ld KiB, %+.1f %%)\n", resident[1],
+                resident[0], 100.0 * double(resident[1] - resident[0]) / double(resident[0]));
+    EXPECT_LE(resident[1], resident[0] + resident[0] / 10);
     view->release();
 }

@@ -1,6 +1,7 @@
 #include "CCDirector.h"
 #include "CCLuaEngine.h"
 #include "Foundation/PackageContract.h"
+#include "Foundation/SDKSettings.h"
 #include "HostilePackageFixture.h"
 #include "LuaBudget.h"
 #include "ResidentMemory.h"
@@ -9,11 +10,13 @@
 #include "UIKit/UIAccelerometer.h"
 #include "UIKit/UIAlertView.h"
 #include "keypad_dispatcher/CCKeypadDispatcher.h"
+#include "lua.hpp"
 #include "layers_scenes_transitions_nodes/CCScene.h"
 #include "platform/CCPlatformMacros.h"
 #include "support/PackageMemory.h"
 
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -38,6 +41,16 @@ protected:
         return talvo2d::CCLuaEngine::defaultEngine()->getLuaStack()->getLuaState();
     }
     static int account() { return talvo_lua::LuaBudget::of(packageState())->engineAccount(); }
+    static std::string repeated(const std::string& part, size_t times) {
+        std::string out;
+        for (size_t i = 0; i < times; ++i) out += part;
+        return out;
+    }
+    static double threadCpuSeconds() {
+        timespec ts;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+    }
     void writePackage(const std::string& id, const std::string& setup) {
         ASSERT_TRUE(scriptpackage::write(talvoRoot, id, setup)) << id;
     }
@@ -196,6 +209,97 @@ TEST_F(HostileStopTest, APackagesAlertsAreBoundedAndGoWithItsStop) {
     const size_t after = sdk::visibleAlertCount();
     std::printf("[stop] alerts up: %zu while the package plays, %zu after the switch\n", up, after);
     EXPECT_EQ(after, 0u) << "the package's alerts go with its stop";
+    view->release();
+}
+
+// An alert's text and title of one repeated letter, from 16 KiB to
+// 8 MiB, each put up by the running package's interpreter: each is shown
+// cut to the length the settings give (with a mark past it), and laying
+// it out costs what its length costs. The CPU bound is generous (the cut
+// alert takes a few milliseconds); an uncut 64 KiB word took seconds.
+TEST_F(HostileStopTest, AnAlertsTextIsCutAndLaidOutAtTheCostOfItsLength) {
+    writePackage("7241", "");
+    TalvoWallpaperView* view = makeView();
+    ASSERT_EQ(show(view, "7241"), 1) << all();
+    lua_State* L = packageState();
+    const size_t limit = sdk::Settings::shared().wholeNumberForKey("talvo2d.alert_text_limit");
+    const std::string mark = "\xE2\x80\xA6";
+    for (const size_t kib : {16u, 64u, 128u, 1024u, 8192u}) {
+        SCOPED_TRACE(std::to_string(kib) + " KiB");
+        const std::string make = "text, title = string.rep('w', " + std::to_string(kib * 1024) + "), string.rep('t', " +
+                                 std::to_string(kib * 1024) + ")";
+        ASSERT_EQ(luaL_dostring(L, make.c_str()), 0) << lua_tostring(L, -1);
+        sdk::dismissVisibleAlerts();
+        const double before = threadCpuSeconds();
+        ASSERT_EQ(luaL_dostring(L, "CCMessageBox(text, title)"), 0) << lua_tostring(L, -1);
+        const double spent = threadCpuSeconds() - before;
+        const std::vector<sdk::AlertRecord> shown = sdk::shownAlerts();
+        ASSERT_FALSE(shown.empty());
+        const sdk::AlertRecord& alert = shown.back();
+        std::printf("[alert] %zu KiB: shown in %.1f ms of CPU, message %zu bytes, title %zu bytes\n", kib,
+                    spent * 1000, alert.message.size(), alert.title.size());
+        EXPECT_EQ(sdk::visibleAlertCount(), 1u) << "the alert is shown";
+        EXPECT_TRUE(alert.message == std::string(limit, 'w') + mark) << "cut to " << limit << " bytes and the mark";
+        EXPECT_TRUE(alert.title == std::string(limit, 't') + mark) << "cut to " << limit << " bytes and the mark";
+        EXPECT_LT(spent, 0.5) << "the alert costs what its cut length costs";
+        step(1);
+    }
+    // Where the cut falls: inside a character of three bytes (the cut
+    // goes back to its start), at the length itself (nothing is cut), and
+    // an alert without a title keeps none.
+    const struct {
+        std::string call, message, title;
+        bool hasTitle;
+    } cuts[] = {
+        {"CCMessageBox(string.rep('\\226\\130\\172', 5000), 'Euro')", repeated("\xE2\x82\xAC", limit / 3) + mark, "Euro",
+         true},
+        {"CCMessageBox(string.rep('m', " + std::to_string(limit) + "), string.rep('t', " + std::to_string(limit + 1) + "))",
+         std::string(limit, 'm'), std::string(limit, 't') + mark, true},
+        {"CCMessageBox(string.rep('m', " + std::to_string(limit + 1) + "), nil)", std::string(limit, 'm') + mark, "", false},
+    };
+    for (const auto& cut : cuts) {
+        SCOPED_TRACE(cut.call);
+        sdk::dismissVisibleAlerts();
+        ASSERT_EQ(luaL_dostring(L, cut.call.c_str()), 0) << lua_tostring(L, -1);
+        const sdk::AlertRecord alert = sdk::shownAlerts().back();
+        EXPECT_TRUE(alert.message == cut.message) << alert.message.size() << " bytes";
+        EXPECT_EQ(alert.title, cut.title);
+        EXPECT_EQ(alert.hasTitle, cut.hasTitle);
+    }
+    ASSERT_EQ(luaL_dostring(L, "text, title = nil, nil collectgarbage()"), 0);
+    ASSERT_EQ(show(view, "4524"), 1) << all();
+    EXPECT_EQ(sdk::visibleAlertCount(), 0u);
+    view->release();
+}
+
+// A package that puts up four alerts of 1 MiB as it starts, six starts
+// between starts of the default package, against the same package without
+// its alerts: what the host keeps of the alerts it showed is bounded, and
+// the process's resident size after six starts is within 10 % of the
+// benign package's.
+TEST_F(HostileStopTest, AlertsWithLongTextsLeaveNothingAfterTheStop) {
+    const std::string texts = "local text = string.rep('w', 1048576)\n";
+    writePackage("7243", texts + "for i = 1, 4 do local t = text .. i end");
+    writePackage("7244", texts + "for i = 1, 4 do CCMessageBox(text .. i, 'System ' .. i) end");
+    TalvoWallpaperView* view = makeView();
+    step(5);
+    auto run = [&](const char* id) {
+        for (int i = 1; i <= 6; ++i) {
+            SCOPED_TRACE(std::string(id) + " start " + std::to_string(i));
+            EXPECT_EQ(show(view, id), 1) << all();
+            step(3);
+            EXPECT_EQ(show(view, "4524"), 1) << all();
+            step(3);
+        }
+        return talvotest::residentAfterRelease();
+    };
+    const long benign = run("7243");
+    const long hostile = run("7244");
+    const size_t kept = sdk::shownAlerts().size();
+    std::printf("[stop] resident after 6 starts with alerts of 1 MiB: %ld KiB (benign %ld KiB); %zu alerts recorded\n",
+                hostile, benign, kept);
+    EXPECT_EQ(sdk::visibleAlertCount(), 0u);
+    EXPECT_LE(hostile, benign + benign / 10);
     view->release();
 }
 

@@ -1,3 +1,4 @@
+#include "CCDirector.h"
 #include "CCLuaEngine.h"
 #include "Foundation/PackageContract.h"
 #include "HostRun.h"
@@ -8,6 +9,7 @@
 #include "TalvoWallpaperView.h"
 #include "cocoa/CCArray.h"
 #include "cocoa/CCObject.h"
+#include "layers_scenes_transitions_nodes/CCScene.h"
 #include "lua.hpp"
 #include "tolua++.h"
 
@@ -19,6 +21,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <sys/wait.h>
 #include <unistd.h>
 
 // A package's close (its last events, its finalizers) runs inside its
@@ -89,6 +92,14 @@ protected:
             return 0;
         });
         lua_setglobal(L, "stuck");
+    }
+
+    // A home screen of its own (a program the test runs): the device root
+    // it is given, whose packages the engine reads.
+    void playOnDevice(const std::string& device) {
+        sdk::setDeviceRoot(device);
+        talvo2d::CCFileUtilsIOS::setApplicationRoots(root + "/bundle/", device + "/Documents/");
+        talvo2d::CCFileUtils::purgeFileUtils();
     }
 
     struct Probe : talvo2d::CCObject {
@@ -231,9 +242,7 @@ TEST_F(StopCloseTest, DISABLED_HomeScreenWithAStuckCall) {
     const char* device = std::getenv("TALVO_STUCK_DEVICE");
     const char* where = std::getenv("TALVO_STUCK_WHERE");
     if (!device || !where) GTEST_SKIP() << "run by AHostStuckInCEndsItself";
-    sdk::setDeviceRoot(device);
-    talvo2d::CCFileUtilsIOS::setApplicationRoots(root + "/bundle/", std::string(device) + "/Documents/");
-    talvo2d::CCFileUtils::purgeFileUtils();
+    playOnDevice(device);
     useSetting("lua.stuck_call_limit_ms", "2000");
     TalvoWallpaperView* view = makeView();
     lua_State* L = packageState();
@@ -246,6 +255,74 @@ TEST_F(StopCloseTest, DISABLED_HomeScreenWithAStuckCall) {
     step(30);
     ADD_FAILURE() << "the host went on";
     std::_Exit(1);
+}
+
+// Run by the test below as a program of its own: the home screen plays
+// the chosen package on the device root it is given, and one of its
+// frames gets stuck while it is drawn, outside any script call: a node
+// of its scene whose drawing goes on for good, busy (spending CPU) or
+// blocked (waiting without any). It gives up only after a bound, so that
+// a host that never ends fails the test instead of holding it.
+TEST_F(StopCloseTest, DISABLED_HomeScreenWithAStuckFrame) {
+    const char* device = std::getenv("TALVO_STUCK_DEVICE");
+    const char* how = std::getenv("TALVO_STUCK_FRAME");
+    if (!device || !how) GTEST_SKIP() << "run by AHomeScreenStuckInAFrameEndsItself";
+    playOnDevice(device);
+    useSetting("talvo.frame_loop_limit_ms", "2000");
+    struct StuckDrawing : talvo2d::CCNode {
+        explicit StuckDrawing(bool busy) : m_busy(busy) {}
+        void draw() override {
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            volatile unsigned long spin = 0;
+            while (std::chrono::steady_clock::now() < giveUp) {
+                if (m_busy)
+                    for (int i = 0; i < 100000; ++i) spin = spin + 1;
+                else
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            std::printf("[stuck] the host was not ended\n");
+        }
+        bool m_busy;
+    };
+    makeView();  // the process ends under it
+    step(3);
+    StuckDrawing* node = new StuckDrawing(std::string(how) == "busy");
+    talvo2d::CCDirector::sharedDirector()->getRunningScene()->addChild(node);
+    node->release();
+    step(30);
+    ADD_FAILURE() << "the host went on";
+    std::_Exit(1);
+}
+
+// The home screen's frame gets stuck in drawing, busy and then blocked:
+// the host ends itself with the watchdog's exit code, the marker naming
+// the package that plays, and the next start sets that package aside.
+TEST_F(StopCloseTest, AHomeScreenStuckInAFrameEndsItself) {
+    ASSERT_TRUE(scriptpackage::write(talvoRoot, "7251", "sceneControllerLayer():addChild(CCLayerColor:create(ccc4(20, 90, 160, 255)))"));
+    const std::string device = sdk::deviceRoot();
+    char self[4096] = {};
+    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    for (const char* how : {"busy", "blocked"}) {
+        SCOPED_TRACE(how);
+        hostrun::choosePackage(device, "7251");
+        PackageCrashGuard::chosenAgain("7251");
+        const talvotest::Run run = talvotest::runProgram(
+            "env TALVO_STUCK_DEVICE=" + talvotest::shellQuoted(device) + " TALVO_STUCK_FRAME=" + how + " " +
+                talvotest::shellQuoted(self) +
+                " --gtest_also_run_disabled_tests --gtest_filter=StopCloseTest.DISABLED_HomeScreenWithAStuckFrame",
+            root + "/stuck-frame-" + how + ".txt");
+        const int status = WIFEXITED(run.status) ? WEXITSTATUS(run.status) : 128 + WTERMSIG(run.status);
+        std::printf("[watchdog] a frame stuck in drawing (%s): exit status %d\n", how, status);
+        EXPECT_TRUE(run.exitedWith(talvo_lua::LuaBudget::kStuckCallExitCode)) << run.log;
+        EXPECT_EQ(marker(), "7251") << "the marker names the package that played";
+        const size_t from = log.all().size();
+        TalvoWallpaperView* view = makeView();
+        EXPECT_EQ(scenePackage(), "4524") << "the package is set aside at the next start";
+        EXPECT_NE(log.all().find("package 7251 was playing when the home screen went down; it is set aside", from),
+                  std::string::npos)
+            << log.all().substr(from);
+        view->release();
+    }
 }
 
 // The home screen goes down three times, ending itself on a call stuck in

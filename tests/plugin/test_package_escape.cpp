@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <vector>
 
 namespace {
@@ -121,4 +122,75 @@ TEST(HostilePackage, EveryEscapeIsRefusedAndTheHostGoesOn) {
     ASSERT_TRUE(next.exitedWith(0)) << next.log;
     EXPECT_NE(next.log.find("scenecontroller: package 4524"), std::string::npos) << next.log;
     EXPECT_EQ(next.log.find("[LUA ERROR]"), std::string::npos) << next.log;
+}
+
+// A package has no standard input: with a pipe nobody writes to as the
+// host's own, io.read, io.lines() and every read of io.stdin give the
+// package nothing at once, and so does a pipe in its own folder, which
+// no opener opens (an open of a pipe waits for a writer). The start goes
+// on, and the default package answers the message after it.
+TEST(HostilePackage, NothingWaitsForInputThatNeverComes) {
+    std::string why;
+    if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
+    const std::string root = hostrun::freshRoot("plugin-hostile-input");
+    const std::string device = root + "/device";
+    const std::string packages = device + "/Documents/Talvo/";
+    ASSERT_EQ(std::system(("mkdir -p '" + packages + "' && cp -r '" + TALVO_PACKAGES_DIR + "/.' '" + packages + "'").c_str()),
+              0);
+    const std::string pipe = packages + "7302/pipe";
+    const std::string script =
+        "local pipe = '" + pipe + "'\n"
+        "return function(entry, header)\n"
+        "  print('input: read ' .. tostring(io.read('*l')))\n"
+        "  local n = 0 for line in io.lines() do n = n + 1 end\n"
+        "  print('input: lines ' .. n)\n"
+        "  print('input: stdin ' .. tostring(io.stdin:read('*l')) .. ', ' .. tostring(io.input():read(1)))\n"
+        "  print('input: pipe open ' .. tostring(io.open(pipe, 'r')))\n"
+        "  print('input: pipe lines ' .. tostring(pcall(io.lines, pipe)))\n"
+        "  print('input: pipe dofile ' .. tostring(pcall(dofile, pipe)))\n"
+        "  print('input: pipe sprite ' .. tostring(CCSprite:create(pipe)))\n"
+        "  print('input: own pipe ' .. tostring(io.open('out', 'w')) .. ', ' .. tostring(io.open('out', 'r')))\n"
+        "  print('input: done')\n"
+        "  sceneControllerLayer():addChild(CCSprite:create(entry.config.image))\n"
+        "end\n";
+    ASSERT_TRUE(talvotest::writeAll(
+        packages + "software/wallpaper/wallpaper_item_7302_zh_CN.xml",
+        "<beans><bean name=\"wallpaper_source\"><property name=\"id\" value=\"7302\"/>"
+        "<property name=\"resourceList\"><list><bean name=\"wallpaper_resource\">"
+        "<property name=\"type\" value=\"dynamic\"/><property name=\"id\" value=\"2\"/>"
+        "<property name=\"image\"><bean><property name=\"path\" value=\"7302/sky.png.png\"/></bean></property>"
+        "<property name=\"script_file\"><bean><property name=\"path\" value=\"7302/input.lua.lua\"/></bean></property>"
+        "</bean></list></property></bean></beans>\n"));
+    ASSERT_TRUE(talvotest::writeAll(packages + "7302/sky.qjb", hostrun::readAll(std::string(TALVO_PACKAGES_DIR) + "/4530/bubble.qjb")));
+    ASSERT_TRUE(talvotest::writeAll(packages + "7302/input.qjm", script));
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    // One in its data folder too, where it writes.
+    const std::string data = device + "/Library/Talvo/PackageData/7302/";
+    ASSERT_EQ(std::system(("mkdir -p '" + data + "'").c_str()), 0);
+    ASSERT_EQ(mkfifo((data + "out").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((root + "/stdin").c_str(), 0600), 0);
+    ASSERT_TRUE(talvotest::writeAll(root + "/steps.scenario", "4 message 4524\n"));
+    hostrun::choosePackage(device, "7302");
+    // Opened for reading and writing, the pipe does not wait for a writer
+    // and never ends: no one else writes to it. The bound only ends a run
+    // that would wait for good (a host blocked in a read does not end on
+    // a plain termination signal).
+    const hostrun::Run r = hostrun::run("timeout -s KILL 120 '" + std::string(TALVO_SPRINGBOARD) + "' --device-root '" + device +
+                                            "' --frames 10 --scenario '" + root + "/steps.scenario' 0<>'" + root +
+                                            "/stdin'",
+                                        root + "/log.txt");
+    std::printf("[figures] exit %d\n", WIFEXITED(r.status) ? WEXITSTATUS(r.status) : -1);
+    ASSERT_TRUE(r.exitedWith(0)) << r.log;
+    const std::string& log = r.log;
+    for (const char* line : {"input: read nil", "input: lines 0", "input: stdin nil, nil", "input: pipe open nil",
+                             "input: pipe lines false", "input: pipe dofile false", "input: pipe sprite nil",
+                             "input: own pipe nil, nil",
+                             "input: done"})
+        EXPECT_NE(log.find(std::string("[LUA-print] ") + line), std::string::npos) << line << "\n" << log;
+    for (const std::string& line : {"[LUA SANDBOX] refused open of \"" + pipe + "\"",
+                                    "[LUA SANDBOX] refused dofile of \"" + pipe + "\"",
+                                    std::string("[LUA SANDBOX] refused \"out\": not a file")})
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    const size_t done = log.find("[LUA-print] input: done");
+    EXPECT_NE(hostrun::at(log, "scenecontroller: package 4524", done), std::string::npos) << log;
 }

@@ -1,7 +1,8 @@
 // What keeps a package from playing as meant ends the run as a missing
 // file does: exit code 1, and a last line that names the package and the
 // file (and the line, for a script) where a person looks. A script's
-// chunk is named by its file, and a budget's line names its package.
+// chunk is named by its file, and a budget's line names its package. A
+// run that went well ends with its summary.
 #include "EAGL/EAGLContext.h"
 #include "HostRun.h"
 
@@ -32,12 +33,25 @@ std::string configuration(const std::string& type, const std::string& picture, b
            "</bean></list></property></bean></beans>\n";
 }
 
+// A configuration whose resource list holds no resource.
+const std::string kNoResource =
+    "<beans><bean name=\"wallpaper_source\"><property name=\"id\" value=\"7301\"/>"
+    "<property name=\"resourceList\"><list></list></property></bean></beans>\n";
+
 // A script whose line `line` is the statement given, inside the function
 // the scene controller calls.
 std::string scriptWithLineAt(int line, const std::string& statement) {
     std::string text = "return function(entry, header)\n";
     for (int n = 2; n < line; ++n) text += "    -- line " + std::to_string(n) + "\n";
     return text + statement + "\nend\n";
+}
+
+// A script that plays the sound `call` names (an effect or the music) from
+// the package's file tap.wav.
+std::string playing(const std::string& call) {
+    return scriptWithLineAt(3, "    sceneControllerLayer():addChild(CCSprite:create(entry.config.image))\n"
+                               "    SimpleAudioEngine:sharedEngine():" + call +
+                               "(sceneControllerPackageFile(entry, \"tap.wav\"))");
 }
 
 // The standard CRC of PNG chunks.
@@ -198,6 +212,40 @@ INSTANTIATE_TEST_SUITE_P(
                     "springboard: the package the device chose, 7301, does not play as meant: its picture "
                     "{packages}7301/sky.qjb is refused: image of 5000x5000 pixels is over the pixel limit",
                     ""},
+        // Text saved under a sound's name: an effect, then the music.
+        FailureCase{"SoundNotASound", "7301", "", "",
+                    {{kConfig, configuration("dynamic", "7301/sky.png.png", true)},
+                     {"7301/sky.qjb", "{picture}"},
+                     {"7301/star.qjm", playing("playEffect")},
+                     {"7301/tap.wav", "a sound, the author thought\n"}},
+                    3, 1,
+                    "springboard: the package the device chose, 7301, does not play as meant: its sound "
+                    "{packages}7301/tap.wav is refused: not a sound it can play: exit code 1",
+                    ""},
+        FailureCase{"MusicNotASound", "7301", "", "",
+                    {{kConfig, configuration("dynamic", "7301/sky.png.png", true)},
+                     {"7301/sky.qjb", "{picture}"},
+                     {"7301/star.qjm", playing("playBackgroundMusic")},
+                     {"7301/tap.wav", "a sound, the author thought\n"}},
+                    3, 1,
+                    "springboard: the package the device chose, 7301, does not play as meant: its sound "
+                    "{packages}7301/tap.wav is refused: not a sound it can play (the file cannot be opened): exit code 1",
+                    ""},
+        // A ".." part is refused even where the name comes back into the
+        // package's own folder: the picture reads nothing.
+        FailureCase{"PictureNamedThroughDotDot", "7301", "", "",
+                    {{kConfig, configuration("background", "7301/../7301/sky.png.png", false)},
+                     {"7301/sky.qjb", "{picture}"}},
+                    3, 1,
+                    "springboard: the package the device chose, 7301, does not play as meant: its configuration "
+                    "{packages}" + kConfig + " names 7301/../7301/sky.png.png, which is refused (a \"..\" part "
+                    "in a name); it reads nothing: exit code 1",
+                    ""},
+        FailureCase{"NoResource", "7301", "", "", {{kConfig, kNoResource}}, 3, 1,
+                    "springboard: the package the device chose, 7301, does not play as meant: its configuration "
+                    "{packages}" + kConfig + " lists no resource (no <bean name=\"wallpaper_resource\"> in its "
+                    "resourceList): there is nothing to show: exit code 1",
+                    ""},
         // Asked for by a scenario's message, as the application asks.
         FailureCase{"MessageNamesIt", "", "1 message 7301\n", "",
                     {{kConfig, configuration("dynamic", "7301/sky.png.png", true)},
@@ -214,5 +262,5 @@ INSTANTIATE_TEST_SUITE_P(
                      {"7301/star.qjm",
                       scriptWithLineAt(4, "    print(pcall(function() error('caught') end))\n"
                                           "    sceneControllerLayer():addChild(CCSprite:create(entry.config.image))")}},
-                    3, 0, "", "[LUA-print] false\t7301/star.qjm:4: caught"}),
+                    3, 0, "springboard: 3 frame(s) presented", "[LUA-print] false\t7301/star.qjm:4: caught"}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -29,13 +30,19 @@ public:
         return names.count(l) ? names.at(l) : std::string(buf);
     }
     std::map<talvo2d::CCLayer*, std::string> names;
+    // Runs for every node event (enter, exit, …), as a script's handler would.
+    std::function<void(talvo2d::CCNode*, int)> nodeEvent;
 
     int getScriptType() override { return talvo2d::kScriptTypeLua; }
     void removeScriptObjectByCCObject(talvo2d::CCObject*) override {}
     int executeString(const char*) override { return 0; }
     int executeScriptFile(const char*) override { return 0; }
     int executeGlobalFunction(const char*) override { return 0; }
-    int executeNodeEvent(talvo2d::CCNode*, int) override { return 0; }
+    int executeNodeEvent(talvo2d::CCNode* node, int event) override
+    {
+        if (nodeEvent) nodeEvent(node, event);
+        return 0;
+    }
     int executeMenuItemEvent(talvo2d::CCMenuItem*) override { return 0; }
     int executeNotificationEvent(talvo2d::CCNotificationCenter*, const char*) override { return 0; }
     int executeCallFuncActionEvent(talvo2d::CCCallFunc*, talvo2d::CCObject*) override { return 0; }

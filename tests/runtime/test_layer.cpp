@@ -194,6 +194,46 @@ TEST_F(LayerTest, KeysNeedAKeypadEntry)
     EXPECT_EQ(log, Lines({"A key 1", "B key 1"}));
 }
 
+// A layer registers for touches, enters its children, then registers its
+// other input: a child's keys come before its parent's. A layer that
+// leaves its parent in its own enter event takes no input at all.
+TEST_F(LayerTest, EnterRegistersKeysAfterTheChildrenAndOnlyWhileRunning)
+{
+    CCLayer* parent = layer("P");
+    CCLayer* child = layer("C");
+    parent->setKeypadEnabled(true);
+    child->setKeypadEnabled(true);
+    parent->registerScriptKeypadHandler(31);
+    child->registerScriptKeypadHandler(32);
+    parent->addChild(child);
+    parent->onEnter();
+    CCKeypadDispatcher* keys = director->getKeypadDispatcher();
+    keys->dispatchKeypadMSG(kTypeBackClicked);
+    EXPECT_EQ(log, Lines({"C key 1", "P key 1"}));
+    parent->onExit();
+
+    log.clear();
+    CCLayer* host = layer("H");
+    CCLayer* leaver = layer("L");
+    leaver->setKeypadEnabled(true);
+    leaver->setAccelerometerEnabled(true);
+    leaver->registerScriptKeypadHandler(33);
+    host->addChild(leaver);
+    host->onEnter();
+    engine->nodeEvent = [&](CCNode* node, int event) {
+        if (node == leaver && event == kCCNodeOnEnter) leaver->removeFromParent();
+    };
+    host->removeChild(leaver);
+    host->addChild(leaver);
+    engine->nodeEvent = nullptr;
+    EXPECT_FALSE(leaver->isRunning());
+    EXPECT_EQ(leaver->getParent(), nullptr);
+    keys->dispatchKeypadMSG(kTypeBackClicked);
+    sdk::injectAcceleration(1, 1, 1, 1);
+    EXPECT_TRUE(log.empty()) << log.front();
+    host->onExit();
+}
+
 TEST_F(LayerTest, AccelerometerGoesToTheLastEnabledLayer)
 {
     CCLayer* a = layer("A");

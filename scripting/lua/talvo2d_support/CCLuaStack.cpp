@@ -501,6 +501,8 @@ void CCLuaStack::pushCCScriptValueAtDepth(CCScriptValue* value, int depth)
         break;
     case 3:
         lua_pushstring(m_luaState, value->toString());
+        if (!value->sourceFile().empty())
+            talvo_lua::LuaSandbox::nameChunk(m_luaState, lua_gettop(m_luaState), value->sourceFile());
         CCLog("pushCCScriptValue[SCRIPT_STRING] %s", sdk::logExcerpt(value->toString()).c_str());
         break;
     case 4: {

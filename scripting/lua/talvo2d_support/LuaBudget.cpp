@@ -11,6 +11,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -78,10 +79,7 @@ public:
         m_deadline = cpuDeadline;
         m_endAt = cpuDeadline + budget->limits().stuckCallSeconds;
         m_fired = false;
-        if (!m_started) {
-            m_started = true;
-            std::thread([this] { run(); }).detach();
-        }
+        start();
     }
     void disarm()
     {
@@ -103,12 +101,68 @@ public:
         return before;
     }
 
+    // The frame loop's watch (LuaBudget::watchFrameLoop): off at 0. The
+    // calling thread is the one watched, from now on.
+    void watchFrames(double seconds)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_frameLimit = seconds;
+        m_frameArmed = false;
+        if (seconds <= 0 || pthread_getcpuclockid(pthread_self(), &m_frameClock) != 0) return;
+        start();
+        beat();
+    }
+    void frameReturned()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_frameLimit > 0) beat();
+    }
+
 private:
+    void beat()
+    {
+        m_frameArmed = clockSeconds(m_frameClock, &m_frameCpu);
+        m_frameWall = wallSeconds();
+    }
+    void start()
+    {
+        if (m_started) return;
+        m_started = true;
+        std::thread([this] { run(); }).detach();
+    }
+    static bool clockSeconds(clockid_t clock, double* seconds)
+    {
+        timespec ts;
+        if (clock_gettime(clock, &ts) != 0) return false;
+        *seconds = double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+        return true;
+    }
+    // Monotonic: a machine that sleeps does not count as a thread blocked.
+    static double wallSeconds()
+    {
+        double seconds = 0;
+        clockSeconds(CLOCK_MONOTONIC, &seconds);
+        return seconds;
+    }
+    // The main thread has been away from its frame loop since its last
+    // frame: busy for the bound's CPU time, or blocked for the bound's
+    // wall time while it got less than a tenth of it in CPU (a thread that
+    // only waits, or wakes now and then to wait again; a busy machine
+    // still gives a running thread far more).
+    void lookAtFrameLoop()
+    {
+        double cpu = 0;
+        if (!clockSeconds(m_frameClock, &cpu)) return;
+        const double busy = cpu - m_frameCpu, away = wallSeconds() - m_frameWall;
+        if (busy >= m_frameLimit || (away >= m_frameLimit && busy < away / 10))
+            LuaBudget::frameLoopEnds(m_frameLimit, away, busy);
+    }
     void run()
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         for (;;) {
             m_wake.wait_for(lock, std::chrono::milliseconds(kPollMs));
+            if (m_frameArmed) lookAtFrameLoop();
             if (!m_budget) continue;
             double spent = 0;
             if (m_meter) {
@@ -141,6 +195,11 @@ private:
     double m_endAt = 0;
     bool m_fired = false;
     bool m_started = false;
+    double m_frameLimit = 0;   // seconds; 0: the frame loop is not watched
+    bool m_frameArmed = false; // the main thread's clocks were read
+    clockid_t m_frameClock = CLOCK_THREAD_CPUTIME_ID;  // its CPU clock
+    double m_frameCpu = 0;     // its CPU seconds at its last frame
+    double m_frameWall = 0;    // and the monotonic clock's
 };
 
 // Why a package was stopped over its frame budget.
@@ -929,6 +988,37 @@ void LuaBudget::watchdogEnds(LuaBudget* budget)
     std::fflush(stderr);
     // At once, without the exit handlers: the stuck thread still runs
     // inside the engine, whose objects those handlers would free.
+    std::_Exit(kStuckCallExitCode);
+}
+
+void LuaBudget::watchFrameLoop(double seconds)
+{
+    Watchdog::shared().watchFrames(seconds);
+}
+
+void LuaBudget::frameLoopReturned()
+{
+    Watchdog::shared().frameReturned();
+}
+
+void LuaBudget::frameLoopEnds(double limit, double away, double busy)
+{
+    // The main thread may be the one stuck writing the log (a pipe nobody
+    // reads): the line is written by a thread of its own, and the process
+    // ends after a short wait whether it was written or not.
+    auto said = std::make_shared<std::atomic<bool>>(false);
+    std::thread([said, limit, away, busy] {
+        talvo2d::CCLog("[FRAME WATCH] the main thread has not come back to its frame loop for %d ms "
+                       "(%d ms of CPU; the bound is %d ms, busy or blocked); the process ends itself (exit code %d)",
+                       int(away * 1000 + 0.5), int(busy * 1000 + 0.5), int(limit * 1000 + 0.5), kStuckCallExitCode);
+        talvo2d::CCFlushLogLines();
+        std::fflush(stdout);
+        std::fflush(stderr);
+        said->store(true);
+    }).detach();
+    for (int i = 0; i < 100 && !said->load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // At once, without the exit handlers, as watchdogEnds: the crash
+    // marker stays for the next start.
     std::_Exit(kStuckCallExitCode);
 }
 

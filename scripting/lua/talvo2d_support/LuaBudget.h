@@ -47,6 +47,15 @@
 // phone's watchdog ends a home screen that stopped answering; the home
 // screen's crash marker stays, and its next start sets the package aside.
 // A package's close runs under the same watchdog.
+// The same thread watches the home screen's frame loop (watchFrameLoop):
+// what holds its main thread outside any script call (drawing, a stop's
+// walks, a tree entering or leaving, a system call that blocks) is no
+// call, and no budget sees it. A main thread that has not come back to
+// its frame loop (frameLoopReturned, at each frame) within
+// talvo.frame_loop_limit_ms, busy for that much CPU time or blocked for
+// that much wall time with little CPU, ends the process the same way,
+// with the same exit code and the crash marker in place. The bound is
+// above what a start (a watched call of its own) and a stop may take.
 //
 // The CPU time counted is the running thread's own, unless a meter was
 // set (setCpuMeter): the tests set one that they move themselves, so that
@@ -61,6 +70,7 @@
 #include <string>
 #include <vector>
 
+#include "ExitCodes/ExitCodes.h"
 #include "platform/PlatformServices.h"
 
 struct lua_State;
@@ -203,8 +213,14 @@ public:
     double frameSpent() const { return m_frameSpent; }
     bool watchdogHasFired() const { return m_watchdogFired.load(std::memory_order_acquire); }
 
-    // The process's exit code when the watchdog ends it.
-    static const int kStuckCallExitCode = 6;
+    // Watches the calling (main) thread's frame loop with a bound of
+    // seconds, from now on (the home screen's); 0 stops watching it.
+    static void watchFrameLoop(double seconds);
+    // The main thread is back in its frame loop: a frame starts.
+    static void frameLoopReturned();
+
+    // The process's exit code when the watchdog ends it (ExitCodes.h).
+    static const int kStuckCallExitCode = exitcode::kStuckCall;
 
     // Instructions between two looks at the clock (a few microseconds of
     // script work; reading the thread's CPU clock costs about 0.1 us).
@@ -254,6 +270,9 @@ public:
     // The watchdog's thread: that call is still inside one C function
     // lua.stuck_call_limit_ms after the watchdog fired. Ends the process.
     [[noreturn]] static void watchdogEnds(LuaBudget* budget);
+    // The watchdog's thread: the main thread has been away from its frame
+    // loop past the bound (seconds away, and of CPU). Ends the process.
+    [[noreturn]] static void frameLoopEnds(double limit, double away, double busy);
 
 private:
 

@@ -1,6 +1,7 @@
 #include "LuaOwnership.h"
 
 #include <cxxabi.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "LuaErrorLog.h"
 #include "LuaTypeCache.h"
 #include "cocoa/CCArray.h"
+#include "support/PackageMemory.h"
 
 using talvo2d::CCObject;
 
@@ -35,6 +37,87 @@ const char* const kClasses = "talvo_engine_classes";
 // field inside another value, an engine's own block) is not the
 // collector's to free.
 const char* const kScriptMade = "talvo_script_made_values";
+// Value class name -> its ValueClass row.
+const char* const kValueClasses = "talvo_value_classes";
+// What the script-made values cost: a userdata holding their bytes, whose
+// address is their one charge in the package's engine memory account.
+const char* const kValueCharge = "talvo_script_made_charge";
+
+struct ValueCharge {
+    size_t bytes;
+};
+
+// What the allocator takes for a block of the value's size: its header,
+// rounded to its step, at least its smallest block.
+size_t heapBytes(size_t size)
+{
+    const size_t block = (size + sizeof(size_t) + 15) & ~size_t(15);
+    return block < 32 ? 32 : block;
+}
+
+const ValueClass* valueClass(lua_State* L, const char* name)
+{
+    lua_getfield(L, LUA_REGISTRYINDEX, kValueClasses);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        return nullptr;
+    }
+    lua_getfield(L, -1, name);
+    const ValueClass* row = static_cast<const ValueClass*>(lua_touserdata(L, -1));
+    lua_pop(L, 2);
+    return row;
+}
+
+// Adds to (or takes from) what the script-made values cost the package.
+// A rise is charged where the script's engine work is (its account is the
+// active one while its code runs), so that going over stops the package.
+void chargeValues(lua_State* L, const std::string& type, bool made)
+{
+    lua_getfield(L, LUA_REGISTRYINDEX, kValueCharge);
+    ValueCharge* charge = static_cast<ValueCharge*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    talvo_lua::LuaBudget* budget = talvo_lua::LuaBudget::of(L);
+    if (!charge || !budget) return;
+    const ValueClass* row = valueClass(L, type.c_str());
+    const size_t bytes = heapBytes(row ? row->size : sizeof(void*));
+    const int account = budget->engineAccount();
+    if (made) {
+        charge->bytes += bytes;
+        if (talvo2d::PackageMemory::active() == account) talvo2d::PackageMemory::charge(charge, bytes);
+    } else {
+        charge->bytes -= std::min(bytes, charge->bytes);
+        talvo2d::PackageMemory::setCharge(account, charge, charge->bytes);
+    }
+}
+
+// A closer of the interpreter: destroys the values the script still holds
+// on the heap with no collector owning them, and gives back their charge.
+void freeScriptMade(lua_State* L)
+{
+    lua_getfield(L, LUA_REGISTRYINDEX, kScriptMade);
+    if (lua_istable(L, -1)) {
+        const int made = lua_gettop(L);
+        lua_pushnil(L);
+        while (lua_next(L, made) != 0) {
+            const ValueClass* row = lua_type(L, -1) == LUA_TSTRING ? valueClass(L, lua_tostring(L, -1)) : nullptr;
+            void* value = lua_touserdata(L, -2);
+            if (row && value) row->destroy(value);
+            lua_pop(L, 1);
+        }
+    }
+    lua_pop(L, 1);
+    // Nothing may find them any more.
+    lua_pushnil(L);
+    lua_setfield(L, LUA_REGISTRYINDEX, kScriptMade);
+    lua_getfield(L, LUA_REGISTRYINDEX, kValueCharge);
+    if (ValueCharge* charge = static_cast<ValueCharge*>(lua_touserdata(L, -1))) {
+        charge->bytes = 0;
+        // The userdata's memory goes with the interpreter, and another
+        // holder may come to have its address.
+        talvo2d::PackageMemory::release(charge);
+    }
+    lua_pop(L, 1);
+}
 
 void pushTable(lua_State* L, const char* key)
 {
@@ -398,6 +481,25 @@ void open(lua_State* L, const EngineClass* classes)
     replaceModuleFunction(L, "inherit", checkedInherit);
 }
 
+void openValues(lua_State* L, const ValueClass* values)
+{
+    pushTable(L, kValueClasses);
+    for (const ValueClass* row = values; row && row->name; ++row) {
+        lua_pushlightuserdata(L, const_cast<ValueClass*>(row));
+        lua_setfield(L, -2, row->name);
+    }
+    lua_pop(L, 1);
+    // Once per interpreter, whichever packages of bindings it opens.
+    lua_getfield(L, LUA_REGISTRYINDEX, kValueCharge);
+    const bool open = lua_isuserdata(L, -1);
+    lua_pop(L, 1);
+    if (open) return;
+    ValueCharge* charge = static_cast<ValueCharge*>(lua_newuserdata(L, sizeof(ValueCharge)));
+    charge->bytes = 0;
+    lua_setfield(L, LUA_REGISTRYINDEX, kValueCharge);
+    talvo_lua::LuaBudget::atClose(L, freeScriptMade);
+}
+
 void adopt(lua_State* L, CCObject* object)
 {
     if (!object) return;
@@ -593,9 +695,14 @@ void scriptMade(lua_State* L, int handle)
     const std::string type = madeAs(L, handle);
     pushTable(L, kScriptMade);
     lua_pushlightuserdata(L, value);
+    lua_rawget(L, -2);
+    const bool known = !lua_isnil(L, -1);
+    lua_pop(L, 1);
+    lua_pushlightuserdata(L, value);
     lua_pushlstring(L, type.data(), type.size());
     lua_rawset(L, -3);
     lua_pop(L, 1);
+    if (!known) chargeValues(L, type, true);
 }
 
 bool forgetScriptMade(lua_State* L, int handle)
@@ -614,6 +721,7 @@ bool forgetScriptMade(lua_State* L, int handle)
         lua_rawset(L, -3);
     }
     lua_pop(L, 1);
+    if (made) chargeValues(L, type, false);
     return made;
 }
 

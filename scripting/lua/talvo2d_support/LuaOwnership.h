@@ -8,6 +8,7 @@
 // one per `retain` it made. Casts ask the object what it really is, and a
 // purge of a singleton that is no counted object cuts its handles loose.
 
+#include <cstddef>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -60,10 +61,31 @@ void* fromObject(talvo2d::CCObject* o)
     }
 }
 
+// One bound class of values (no engine object) that has a collector: its
+// size, and how a heap object of it the script made is destroyed.
+struct ValueClass {
+    const char* name;
+    size_t size;
+    void (*destroy)(void*);
+};
+
+template <class T>
+void destroyValue(void* p)
+{
+    delete static_cast<T*>(p);
+}
+
 // Installs the checked `tolua.cast`, `tolua.takeownership` and
 // `tolua.releaseownership` and records the package's engine classes (a
 // table ending with a null name).
 void open(lua_State* L, const EngineClass* classes);
+// Records the package's value classes (a table ending with a null name).
+// The values a script holds on the heap with no collector owning them
+// (scriptMade) are then charged to the package's engine memory account,
+// and whichever it still holds when its interpreter closes are destroyed
+// then: a value made with new and never handed to the collector is no
+// longer lost with the package.
+void openValues(lua_State* L, const ValueClass* values);
 
 // The script made the object (new, copy): it holds that reference.
 void adopt(lua_State* L, talvo2d::CCObject* object);

@@ -248,12 +248,27 @@ int sandbox_dofile(lua_State* L)
     return lua_gettop(L) - base;
 }
 
-// loadstring(s [, name]) with the byte-code rule.
+// Registry table: a text read from a file -> its chunk name ("@7301/star.qjm").
+const char* const kChunkNames = "talvo_chunk_names";
+
+// loadstring(s [, name]) with the byte-code rule; a text read from a file
+// and given no name is named after the file.
 int sandbox_loadstring(lua_State* L)
 {
     size_t len = 0;
     const char* s = luaL_checklstring(L, 1, &len);
     const char* chunk = luaL_optstring(L, 2, s);
+    if (lua_isnoneornil(L, 2)) {
+        lua_getfield(L, LUA_REGISTRYINDEX, kChunkNames);
+        if (lua_istable(L, -1)) {
+            lua_pushvalue(L, 1);
+            lua_rawget(L, -2);
+            // The registry keeps the name: the pointer outlives the pops.
+            if (lua_type(L, -1) == LUA_TSTRING) chunk = lua_tostring(L, -1);
+            lua_pop(L, 1);
+        }
+        lua_pop(L, 1);
+    }
     if (LuaSandbox::loadBuffer(L, s, len, chunk) != 0) {
         lua_pushnil(L);
         lua_insert(L, -2);
@@ -331,6 +346,36 @@ int sandbox_lua_searcher(lua_State* L)
     return 1;
 }
 
+// The standard input a package's scripts see: a stream that is at its
+// end from the start. The host's own standard input (a terminal, a pipe
+// nobody writes to) would hold a read there for good without using any
+// CPU time, where no budget sees it. One stream serves every interpreter:
+// it holds nothing, and the io library never closes a standard file.
+FILE* emptyInput()
+{
+    static FILE* const empty = [] {
+        cookie_io_functions_t functions{};
+        functions.read = [](void*, char*, size_t) -> ssize_t { return 0; };
+        return fopencookie(nullptr, "r", functions);
+    }();
+    return empty;
+}
+
+// io.stdin, which is also the io library's default input (io.read,
+// io.lines() and io.input() read it), reads the empty stream instead.
+void emptyStandardInput(lua_State* L)
+{
+    lua_getfield(L, LUA_GLOBALSINDEX, "io");
+    if (lua_istable(L, -1)) {
+        lua_getfield(L, -1, "stdin");
+        FILE** slot = static_cast<FILE**>(lua_touserdata(L, -1));
+        FILE* empty = emptyInput();
+        if (slot && *slot == stdin && empty) *slot = empty;
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+}
+
 void setNil(lua_State* L, const char* table, const char* field)
 {
     lua_getfield(L, LUA_GLOBALSINDEX, table);
@@ -392,6 +437,20 @@ bool LuaSandbox::isBytecodeAllowed() { return s_bytecodeAllowed; }
 
 std::string LuaSandbox::checkPath(const std::string& name, bool forWriting)
 {
+    const std::string path = checkedPath(name, forWriting);
+    // Only a file is read or written: opening a pipe waits for its other
+    // end, and a read of a device may wait for good, without using the
+    // CPU time a budget counts. (A stat of either does not wait.)
+    struct stat st;
+    if (!path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        talvo2d::CCLog("[LUA SANDBOX] refused \"%s\": not a file", name.c_str());
+        return std::string();
+    }
+    return path;
+}
+
+std::string LuaSandbox::checkedPath(const std::string& name, bool forWriting)
+{
     if (name.empty() || name.find('\0') != std::string::npos) return std::string();
     talvo2d::CCFileUtils* utils = talvo2d::CCFileUtils::sharedFileUtils();
     std::string path = name;
@@ -441,6 +500,22 @@ int LuaSandbox::loadFile(lua_State* L, const char* path)
     return loadBuffer(L, data.data() + start, data.size() - start, chunk.c_str());
 }
 
+void LuaSandbox::nameChunk(lua_State* L, int index, const std::string& file)
+{
+    index = index < 0 ? lua_gettop(L) + index + 1 : index;
+    lua_getfield(L, LUA_REGISTRYINDEX, kChunkNames);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushvalue(L, -1);
+        lua_setfield(L, LUA_REGISTRYINDEX, kChunkNames);
+    }
+    lua_pushvalue(L, index);
+    lua_pushstring(L, ("@" + file).c_str());
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+}
+
 std::string LuaSandbox::chunkNameOf(const std::string& path)
 {
     // The interpreter keeps the last 60 characters of a chunk's name in
@@ -470,6 +545,8 @@ void LuaSandbox::openLibraries(lua_State* L)
     for (const char* f : {"execute", "exit", "remove", "rename", "tmpname", "getenv", "setlocale"})
         setNil(L, "os", f);
     for (const char* f : {"popen", "tmpfile"}) setNil(L, "io", f);
+    // A package has no standard input.
+    emptyStandardInput(L);
     wrap(L, "io", "open", sandbox_io_open);
     wrap(L, "io", "lines", sandbox_io_lines);
     wrap(L, "io", "input", sandbox_io_input);

@@ -33,7 +33,9 @@ public:
     static void setBytecodeAllowed(bool allowed);
     static bool isBytecodeAllowed();
 
-    // The resolved absolute path when the name may be opened, else empty.
+    // The resolved absolute path when the name may be opened, else empty:
+    // a name that leads to anything but a file (a pipe, a device, a
+    // folder) is refused.
     static std::string checkPath(const std::string& name, bool forWriting);
 
     // luaL_loadbuffer with the byte-code rule applied; a refused chunk
@@ -45,6 +47,16 @@ public:
     // A file's name in the interpreter's messages: its path from the
     // packages root when it lies there ("7301/star.qjm"), else its path.
     static std::string chunkNameOf(const std::string& path);
+    // The text at index was read from the file (named as chunkNameOf names
+    // it): loadstring of that text with no chunk name of its own names the
+    // chunk after the file, so that its errors say where they are
+    // ("7301/star.qjm:24: ..."). The table that hands the text to a script
+    // carries nothing more.
+    static void nameChunk(lua_State* L, int index, const std::string& file);
+
+private:
+    // checkPath's answer by the roots alone.
+    static std::string checkedPath(const std::string& name, bool forWriting);
 };
 
 }  // namespace talvo_lua

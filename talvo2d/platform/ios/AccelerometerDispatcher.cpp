@@ -58,6 +58,13 @@ void AccelerometerDispatcher::addDelegate(CCAccelerometerDelegate* delegate)
     UIAccelerometer::sharedAccelerometer()->setDelegate(delegate ? this : nullptr);
 }
 
+void AccelerometerDispatcher::forgetDelegate(CCAccelerometerDelegate* pDelegate)
+{
+    if (pDelegate && s_pAccelerometerDispatcher && s_pAccelerometerDispatcher->m_pDelegate == pDelegate) {
+        s_pAccelerometerDispatcher->addDelegate(nullptr);
+    }
+}
+
 void AccelerometerDispatcher::setAccelerometerInterval(float interval)
 {
     UIAccelerometer::sharedAccelerometer()->setUpdateInterval(static_cast<double>(interval));

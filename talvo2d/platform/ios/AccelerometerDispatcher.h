@@ -21,6 +21,9 @@ public:
     CCAcceleration* acceleration_() const { return m_pAcceleration; }
 
     void addDelegate(CCAccelerometerDelegate* delegate);
+    // No delegate any more when pDelegate is the one (it is going); brings
+    // up no dispatcher.
+    static void forgetDelegate(CCAccelerometerDelegate* pDelegate);
     void setAccelerometerInterval(float interval);
 
     void accelerometerDidAccelerate(UIAccelerometer* accelerometer, UIAcceleration* acceleration) override;

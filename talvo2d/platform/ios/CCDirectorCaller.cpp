@@ -10,6 +10,12 @@
 namespace talvo2d {
 
 static CCDirectorCaller* s_sharedDirectorCaller = nullptr;
+static void (*s_passHook)() = nullptr;
+
+void CCDirectorCaller::setPassHook(void (*hook)())
+{
+    s_passHook = hook;
+}
 
 CCDirectorCaller* CCDirectorCaller::sharedDirectorCaller()
 {
@@ -89,6 +95,7 @@ void CCDirectorCaller::setAnimationInterval(double interval)
 void CCDirectorCaller::doCaller(CADisplayLink* sender)
 {
     CC_UNUSED_PARAM(sender);
+    if (s_passHook) s_passHook();
     CCDisplayLinkDirector::mainLoopOfSharedDirector();
 }
 

@@ -25,6 +25,10 @@ public:
     // The link in use (null before the first start and after invalidate).
     CADisplayLink* displayLink() const { return m_pDisplayLink; }
 
+    // Called as each pass starts (the home screen's watch of its frame
+    // loop); null: none.
+    static void setPassHook(void (*hook)());
+
     // Frame interval for a wanted animation interval in seconds: whole
     // display refreshes, kept between 1 and 60.
     static int frameIntervalForSeconds(double seconds);

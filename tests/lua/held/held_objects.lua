@@ -39,10 +39,13 @@ local function isEngineObject(name)
 end
 
 -- Function names whose calls make or give an instance what it holds.
--- The thread-safe file readers hand back a reference the caller owns and
--- the script cannot give back: the bindings' own question, not a class's.
 local function isFactory(f)
-    return f == 'new' or (f:match('^create') ~= nil and f:match('ThreadSafe$') == nil)
+    return f == 'new' or f:match('^create') ~= nil
+end
+-- Factories whose reference is the script's own, given back at the drop:
+-- new, and the thread-safe file readers.
+local function isOwned(f)
+    return f == 'new' or f:match('ThreadSafe$') ~= nil
 end
 local function isSetter(f)
     return f:match('^set') or f:match('^add') or f:match('^init') or f:match('^push') or f:match('^insert')
@@ -138,6 +141,35 @@ local function cycleThrough(v)
     node:setUserObject(a)
 end
 
+-- Classes whose factories take what the argument search cannot make (a
+-- function, a structure, a list of points) or refuse without naming the
+-- argument: made here as a package would make them.
+local function points()
+    local p = CCPointArray:create(4)
+    p:addControlPoint(CCPoint(0, 0))
+    p:addControlPoint(CCPoint(4, 4))
+    p:addControlPoint(CCPoint(8, 0))
+    return p
+end
+local function bezier()
+    local c = ccBezierConfig()
+    c.endPosition = CCPoint(4, 4)
+    c.controlPoint_1 = CCPoint(1, 2)
+    c.controlPoint_2 = CCPoint(3, 2)
+    return c
+end
+local recipes = {
+    CCBezierBy = function() return CCBezierBy:create(1, bezier()) end,
+    CCBezierTo = function() return CCBezierTo:create(1, bezier()) end,
+    CCCallFunc = function() return CCCallFunc:create(function() end) end,
+    CCCallFuncN = function() return CCCallFuncN:create(function() end) end,
+    CCCardinalSplineTo = function() return CCCardinalSplineTo:create(1, points(), 0.5) end,
+    CCCardinalSplineBy = function() return CCCardinalSplineBy:create(1, points(), 0.5) end,
+    CCCatmullRomTo = function() return CCCatmullRomTo:create(1, points()) end,
+    CCCatmullRomBy = function() return CCCatmullRomBy:create(1, points()) end,
+    CCMenuItemToggle = function() return CCMenuItemToggle:create(CCMenuItemFont:create('on')) end,
+}
+
 -- The host's own objects, which a package only ever shares.
 local hostOnly = {
     CCDirector = true, CCFileUtils = true, CCUserDefault = true, CCApplication = true, CCEGLView = true,
@@ -176,9 +208,13 @@ function held_build(name)
             if results and type(results[1]) == 'userdata' then
                 instances[#instances + 1] = results[1]
                 -- The script's own reference, given back at the drop.
-                if f == 'new' then NEW_MADE[#NEW_MADE + 1] = results[1] end
+                if isOwned(f) then NEW_MADE[#NEW_MADE + 1] = results[1] end
             end
         end
+    end
+    if recipes[name] then
+        local ok, v = pcall(recipes[name])
+        if ok and type(v) == 'userdata' then instances[#instances + 1] = v end
     end
     for _, instance in ipairs(instances) do
         BUILT[#BUILT + 1] = instance

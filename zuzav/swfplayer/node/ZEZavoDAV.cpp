@@ -11,6 +11,7 @@
 #include "platform/CCCommon.h"
 #include "platform/CCFileUtils.h"
 #include "platform/PlatformServices.h"
+#include "support/DispatcherLists.h"
 #include "reader/shapes/swfplayer_freetype.h"
 #include "reader/shapes/swfplayer_sound.h"
 #include "reader/swfplayer_reader_limits.h"
@@ -214,6 +215,11 @@ void ZEZavoDAV::removeSWFNode(ZUZAVNode* node)
     if (!node || !m_pSWFNodes) return;
     const unsigned int index = m_pSWFNodes->indexOfObject(node);
     if (index != CC_INVALID_INDEX) m_pSWFNodes->removeObjectAtIndex(index, true);
+}
+
+unsigned int ZEZavoDAV::removeSWFNodesWhere(const std::function<bool(CCObject*)>& leaves)
+{
+    return ccRemoveEntriesWhere(m_pSWFNodes, leaves);
 }
 
 bool ZEZavoDAV::callback(const char* name, const swfplayer::as_value& value)

@@ -10,6 +10,7 @@
 #include "base_nodes/CCNode.h"
 #include "script/swfplayer_value.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,9 @@ public:
     void removeCache(ZUZAVNode* node);
     void addSWFNode(ZUZAVNode* node);
     void removeSWFNode(ZUZAVNode* node);
+    // Takes off the stage list every node leaves(node) says goes (a
+    // stopped package's, in its scene or not); answers how many went.
+    unsigned int removeSWFNodesWhere(const std::function<bool(talvo2d::CCObject*)>& leaves);
     bool callback(const char* name, const swfplayer::as_value& value);
 
     unsigned int liveNodeCount() const;

@@ -327,7 +327,10 @@ void ZUZAVNode::onEnter()
 {
     CCLog("onEnter");
     CCSprite::onEnter();
-    ZEZavoDAV::sharedInstance()->addSWFNode(this);
+    // A node that left its parent in its own "enter" event (its exit ran,
+    // it runs no more) is not on the stage: listed, it would be kept while
+    // out of the scene.
+    if (isRunning()) ZEZavoDAV::sharedInstance()->addSWFNode(this);
 }
 
 void ZUZAVNode::onExit()

@@ -66,7 +66,6 @@ const char* const dSVLTableKeyPosX = "posX";
 const char* const dSVLTableKeyPosY = "posY";
 const char* const dSVLTableKeyConfig = "config";
 const char* const dSVLTableKeyScript = "script";
-const char* const dSVLTableKeyScriptFile = "scriptFile";
 const char* const dSVLTableKeyTag = "tag";
 const char* const dSVLTableKeyZOrder = "zorder";
 const char* const dSVLTableKeyTouch = "touch";

@@ -73,9 +73,6 @@ extern const char* const dSVLTableKeyPosX;
 extern const char* const dSVLTableKeyPosY;
 extern const char* const dSVLTableKeyConfig;
 extern const char* const dSVLTableKeyScript;
-// The file the script's text came from, as the packages root names it
-// ("7301/star.qjm"): the scene controller names the script's chunk so.
-extern const char* const dSVLTableKeyScriptFile;
 extern const char* const dSVLTableKeyTag;
 extern const char* const dSVLTableKeyZOrder;
 extern const char* const dSVLTableKeyTouch;

@@ -4,6 +4,7 @@
 #include "AESCipher.h"
 #include "CipherLog.h"
 #include "Foundation/SDKLogVerbosity.h"
+#include "Foundation/PackageOwner.h"
 #include "Foundation/PackageProblems.h"
 #include "Foundation/PathPolicy.h"
 #include "ParserKeys.h"
@@ -235,6 +236,15 @@ std::string TalvoXMLParser::parsePathOfFileBean(const XMLElement* bean) {
                           ", which leaves the packages root: refused");
             return std::string();
         }
+        // A name the read set refuses (a ".." part, even one that stays
+        // inside the root) reads nothing, so it names nothing here either.
+        const sdk::package::PackagePath canonical = sdk::package::canonicalPath(stored);
+        if (!stored.empty() && !canonical.ok()) {
+            CCLog("filePath refused (%s): %s", canonical.refused.c_str(), stored.c_str());
+            reportProblem("its configuration " + configPath + " names " + stored + ", which is refused (" +
+                          canonical.refused + "); it reads nothing");
+            return std::string();
+        }
         std::string path = rootPath + disguisedPath(stored);
         CCLog("filePath %s", path.c_str());
         return path;
@@ -256,7 +266,7 @@ std::vector<std::string> TalvoXMLParser::fileReferences() const {
         const XMLElement* parent = e->Parent() ? e->Parent()->ToElement() : nullptr;
         if (!parent || std::strcmp(parent->Name(), dXMLNodeBean) != 0) continue;
         const std::string stored = attr(e, dXMLAttrValue);
-        if (stored.empty() || sdk::leavesFolder(stored)) continue;
+        if (stored.empty() || sdk::leavesFolder(stored) || !sdk::package::canonicalPath(stored).ok()) continue;
         found.push_back(rootPath + disguisedPath(stored));
     }
     return found;
@@ -299,6 +309,10 @@ CCScriptValue* TalvoXMLParser::parseWallpaperSource(const XMLElement* bean) {
             if (!resources) return nullptr;
         }
     }
+    // Nothing to show: the wallpaper would play black frames.
+    if (resources->count() == 0)
+        reportProblem("its configuration " + configPath + " lists no resource (no <bean name=\"" +
+                      dXMLNameWallpaperResource + "\"> in its resourceList): there is nothing to show");
     result->addArrayValue(resources);
     result->addArrayValue(header);
     CCLog("-------- parseWallpaperSource end");
@@ -493,8 +507,11 @@ CCScriptValue* TalvoXMLParser::parseResourceBean(const XMLElement* bean) {
 
     CCScriptValue* entry = CCScriptValue::createObject();
     entry->addObjectValue(dSVLTableKeyConfig, config);
-    entry->addObjectValue(dSVLTableKeyScript, str(script));
-    if (!scriptFile.empty()) entry->addObjectValue(dSVLTableKeyScriptFile, str(scriptFile));
+    // The script's file goes beside its text, not into the entry: the
+    // entry holds the keys its scripts are written for and no other.
+    CCScriptValue* scriptText = str(script);
+    scriptText->setSourceFile(scriptFile);
+    entry->addObjectValue(dSVLTableKeyScript, scriptText);
     entry->addObjectValue(dSVLTableKeyTag, CCScriptValue::createNumber(tag));
     entry->addObjectValue(dSVLTableKeyZOrder, CCScriptValue::createNumber(zorder));
     entry->addObjectValue(dSVLTableKeyTouch, CCScriptValue::createBoolean(true));

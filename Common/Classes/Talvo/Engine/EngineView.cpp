@@ -2,7 +2,9 @@
 
 #include "App2DDelegate.h"
 #include "EngineHost.h"
+#include "LuaBudget.h"
 #include "platform/CCCommon.h"
+#include "platform/ios/CCDirectorCaller.h"
 #include "platform/ios/EAGLView.h"
 
 #include <cstdint>
@@ -17,7 +19,12 @@ EngineView::~EngineView() {
     EngineHost::releaseGLView(_glView);
 }
 
-void EngineView::destroyContext() { EngineHost::end(); }
+void EngineView::destroyContext() {
+    // Whatever the engine's passes were watched for ends with it.
+    talvo_lua::LuaBudget::watchFrameLoop(0);
+    CCDirectorCaller::setPassHook(nullptr);
+    EngineHost::end();
+}
 
 void EngineView::takeEngine() {
     _animating = true;

@@ -20,20 +20,15 @@
 #include "actions/CCActionManager.h"
 #include "cocoa/CCArray.h"
 #include "cocoa/CCPoolManager.h"
-#include "EAGL/EAGLContext.h"
 #include "gesture_dispatcher/CCGestureDispatcher.h"
 #include "keypad_dispatcher/CCKeypadDispatcher.h"
 #include "layers_scenes_transitions_nodes/CCLayer.h"
 #include "layers_scenes_transitions_nodes/CCScene.h"
 #include "layers_scenes_transitions_nodes/CCTransition.h"
+#include "node/ZEZavoDAV.h"
 #include "platform/CCCommon.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ios/AccelerometerDispatcher.h"
-#include "platform/ios/CCEGLView.h"
-#include "platform/ios/CCESRenderer.h"
-#include "platform/ios/EAGLView.h"
-#include "sprite_nodes/CCSprite.h"
-#include "textures/CCTexture2D.h"
 #include "script_support/CCScriptEngineManager.h"
 #include "support/CCNotificationCenter.h"
 #include "support/PackageMemory.h"
@@ -42,6 +37,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <unordered_set>
 #include <vector>
@@ -72,11 +68,6 @@ unsigned long long s_starts = 0;
 
 std::atomic<size_t> s_trimThreshold{PackageSession::kDefaultTrimThreshold};
 
-// Accounts of stopped packages whose objects the host still held at their
-// stop (their last picture, until the next package's replaces it): looked
-// at again at every stop, until none of their objects is left.
-std::vector<int> s_accountsLeft;
-
 void forgetHostState() {
     HostEngineState::forget();
     CC_SAFE_RELEASE_NULL(s_host.scenes);
@@ -96,61 +87,6 @@ void packageEndRequest() {
     lua_State* L = engine ? engine->getLuaStack()->getLuaState() : nullptr;
     if (talvo_lua::LuaBudget* budget = L ? talvo_lua::LuaBudget::of(L) : nullptr)
         budget->stop("the package ended the director");
-}
-
-// The frame on screen, as the engine's view last drew it: read back from
-// its frame buffer in its own context, bottom row first.
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgba;
-};
-
-Picture lastFrame() {
-    Picture picture;
-    EAGLView* surface = EAGLView::sharedEGLView();
-    CCEGLView* view = CCDirector::sharedDirector()->getOpenGLView();
-    if (!surface || !surface->context() || !surface->renderer() || !view) return picture;
-    const CCSize size = view->getFrameSize();
-    if (size.width < 1 || size.height < 1 || size.width > 8192 || size.height > 8192) return picture;
-    EAGLContext* current = EAGLContext::currentContext();
-    EAGLContext::setCurrentContext(surface->context());
-    GLint bound = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
-    glBindFramebuffer(GL_FRAMEBUFFER, surface->renderer()->defaultFrameBuffer());
-    picture.width = int(size.width);
-    picture.height = int(size.height);
-    picture.rgba.resize(size_t(picture.width) * size_t(picture.height) * 4);
-    glReadPixels(0, 0, picture.width, picture.height, GL_RGBA, GL_UNSIGNED_BYTE, picture.rgba.data());
-    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(bound));
-    if (current && current != surface->context()) EAGLContext::setCurrentContext(current);
-    return picture;
-}
-
-// A scene of the host's showing the picture over the whole window, drawn
-// as it was read (no blending); an empty scene when there is none.
-CCScene* pictureScene(const Picture& picture) {
-    CCScene* scene = CCScene::create();
-    if (!scene || picture.rgba.empty()) return scene;
-    CCTexture2D* texture = new CCTexture2D();
-    const CCSize pixels(float(picture.width), float(picture.height));
-    if (texture->initWithData(picture.rgba.data(), kCCTexture2DPixelFormat_RGBA8888, unsigned(picture.width),
-                              unsigned(picture.height), pixels)) {
-        if (CCSprite* sprite = CCSprite::createWithTexture(texture)) {
-            CCDirector* director = CCDirector::sharedDirector();
-            const CCSize shown = director->getVisibleSize();
-            const CCPoint origin = director->getVisibleOrigin();
-            const CCSize size = sprite->getContentSize();
-            // Read back bottom row first.
-            sprite->setFlipY(true);
-            sprite->setBlendFunc(ccBlendFunc{GL_ONE, GL_ZERO});
-            sprite->setScaleX(size.width > 0 ? shown.width / size.width : 1);
-            sprite->setScaleY(size.height > 0 ? shown.height / size.height : 1);
-            sprite->setPosition(CCPoint(origin.x + shown.width / 2, origin.y + shown.height / 2));
-            scene->addChild(sprite);
-        }
-    }
-    texture->release();
-    return scene;
 }
 
 }  // namespace
@@ -281,17 +217,29 @@ void PackageSession::forgetRegistrations(CCNode* root) {
     }
 }
 
+void PackageSession::forgetRegistrationsOf(int account) {
+    const std::vector<const void*> made = PackageMemory::objectsOf(account);
+    if (made.empty()) return;
+    const std::unordered_set<const void*> mine(made.begin(), made.end());
+    const std::function<bool(CCObject*)> leaves = [&mine](CCObject* object) {
+        return object && mine.count(object) != 0;
+    };
+    CCDirector* director = CCDirector::sharedDirector();
+    if (CCTouchDispatcher* touches = director->getTouchDispatcher()) touches->removeDelegatesWhere(leaves);
+    if (CCKeypadDispatcher* keypad = director->getKeypadDispatcher()) keypad->removeDelegatesWhere(leaves);
+    if (CCGestureDispatcher* gestures = director->getGestureDispatcher()) gestures->removeDelegatesWhere(leaves);
+    AccelerometerDispatcher* accelerometer = AccelerometerDispatcher::sharedAccelerometerDispather();
+    if (leaves(dynamic_cast<CCObject*>(accelerometer->delegate_()))) accelerometer->addDelegate(nullptr);
+    if (ZEZavoDAV* swf = ZEZavoDAV::existingInstance()) swf->removeSWFNodesWhere(leaves);
+}
+
 void PackageSession::collectObjects(int account, CloseFigures& figures) {
-    std::vector<int> accounts;
-    accounts.swap(s_accountsLeft);
-    if (account != 0) accounts.push_back(account);
-    for (int each : accounts) {
-        const PackageObjects::Figures collected = PackageObjects::collect(each);
-        figures.objectsReleased += collected.released;
-        figures.targetsUnscheduled += collected.unscheduled;
-        figures.objectsLeft += collected.left;
-        if (collected.left > 0) s_accountsLeft.push_back(each);
-    }
+    if (account == 0) return;
+    const PackageObjects::Figures collected = PackageObjects::collect(account);
+    figures.objectsReleased += collected.released;
+    figures.targetsUnscheduled += collected.unscheduled;
+    figures.objectsLeft += collected.left;
+    figures.held = PackageObjects::heldSummary(account);
 }
 
 void PackageSession::stop(AfterStop after) {
@@ -316,8 +264,6 @@ void PackageSession::stop(AfterStop after) {
     CCScriptEngineManager* manager = CCScriptEngineManager::sharedManager();
     CCDirector* director = CCDirector::sharedDirector();
     CCScene* scene = director->getRunningScene();
-    // The frame on screen, before anything of the package changes.
-    const Picture picture = scene && after == AfterStop::LastFrame ? lastFrame() : Picture();
     CloseFigures figures;
     int account = 0;
     auto closePeak = std::make_shared<size_t>(0);
@@ -375,17 +321,23 @@ void PackageSession::stop(AfterStop after) {
     // The director, scheduler, touch dispatcher, notification node, GL
     // view and the rest go back to how the host set them.
     HostEngineState::restore(forgetRegistrations);
-    // Until the next package's first frame the screen shows the package's
-    // last one (where it may be seen), from a scene of the host's: the
-    // package's scene goes now,
-    // with all that hangs on it, and the next package's start finds
-    // nothing of it. Nothing of the picture is the package's.
+    // Whatever of the package's is registered still (a layer that left its
+    // scene while registered, one its exit handler put back) goes too: the
+    // walks above reach only what hangs on the scenes.
+    forgetRegistrationsOf(account);
+    // The package's scene goes now, with all that hangs on it, and the
+    // next package's start finds nothing of it: an empty scene of the
+    // host's runs in its place. Until the next package's first frame the
+    // screen shows the package's last one (where it may be seen): the
+    // director draws nothing over it while the host's scene runs, so the
+    // frame buffer keeps it, and nothing is read back or waited for.
     const bool hostScene = s_host.scenes && s_host.scenes->containsObject(scene);
     if (scene && !hostScene && director->getRunningScene() == scene) {
         const int account = PackageMemory::setActive(0);
-        CCScene* still = pictureScene(picture);
+        CCScene* still = CCScene::create();
         PackageMemory::setActive(account);
         director->replaceRunningSceneNow(still);
+        if (after == AfterStop::LastFrame) director->holdFrameWhileRunning(still);
         still->onEnter();
         still->onEnterTransitionDidFinish();
     }
@@ -396,8 +348,8 @@ void PackageSession::stop(AfterStop after) {
     // caches keyed by name goes now, not before.
     EngineHost::packageClosed();
     // Last, once every name-keyed holder has let go: the package's objects
-    // that something still holds (a cycle among them, a scheduler) go;
-    // what the host keeps of them is looked at again at the next stops.
+    // that something still holds (a cycle among them, a scheduler, a
+    // reference nobody can give back) go, whoever holds them.
     collectObjects(account, figures);
 #ifdef __GLIBC__
     // The package's memory is free now. The allocator keeps freed pages for
@@ -418,8 +370,13 @@ void PackageSession::stop(AfterStop after) {
           "released, %u target(s) unscheduled%s",
           m_id.c_str(), figures.ms, figures.heldBytes >> 10, figures.objectsReleased, figures.targetsUnscheduled,
           figures.trimmed ? "; its pages are given back" : "");
-    if (figures.objectsLeft > 0)
-        CCLog("PackageSession: %u object(s) of stopped packages are still held by the host; looked at again at the "
-              "next stop", figures.objectsLeft);
+    // What the account still holds after all that, on one line: a holder
+    // nobody thought of shows itself here.
+    if (account != 0) {
+        if (figures.held.empty())
+            CCLog("PackageSession: package %s leaves nothing held", m_id.c_str());
+        else
+            CCLog("PackageSession: package %s leaves held %s", m_id.c_str(), figures.held.c_str());
+    }
     m_id.clear();
 }

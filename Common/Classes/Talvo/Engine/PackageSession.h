@@ -63,7 +63,8 @@ public:
         bool trimmed = false;     // whether the allocator was asked to give pages back
         unsigned int objectsReleased = 0;     // objects it made that were still held, let go
         unsigned int targetsUnscheduled = 0;  // of its objects, those a scheduler still called
-        unsigned int objectsLeft = 0;         // objects it made that the host still holds
+        unsigned int objectsLeft = 0;         // objects it made still alive after the collection
+        std::string held;                     // what its account still holds, by class ("" when nothing)
     };
 
     PackageSession();
@@ -77,10 +78,10 @@ public:
     // session before must be stopped.
     talvo2d::CCLuaEngine* start(const std::string& id, const Folders& folders);
     // What the screen shows after a stop until something replaces its
-    // scene. A picture of the last frame costs the stop a wait for every
-    // frame the renderer still has queued, so it is taken only where it
-    // may be seen: not at a switch, whose next package replaces the scene
-    // before any frame, nor at the engine's end, after which none comes.
+    // scene: the package's last frame, held in the frame buffer (nothing
+    // drawn over it), or whatever the next scene draws: at a switch the
+    // next package replaces the scene before any frame, and after the
+    // engine's end none comes.
     enum class AfterStop { LastFrame, Replaced };
     // Stops the package, if one plays; see above. Runs in the package's own
     // folders (what its last events read and save is its own); the folders
@@ -111,15 +112,23 @@ private:
     // The host's state (once per director), then the package's interpreter.
     void takeHostState();
     // Lets go of what is left of the objects the account's package made,
-    // and of those of packages stopped before whose objects the host held
-    // at their stop; adds the figures.
+    // whoever holds them; adds the figures and what the account still
+    // holds after it.
     static void collectObjects(int account, CloseFigures& figures);
-    // The one walk over what a package registered through a node: the
-    // node, its children and the scenes a transition holds, at any depth,
-    // lose their script handlers and updates, and each layer among them
-    // its place in every dispatcher (touch, keypad, gesture,
-    // accelerometer), whether it still runs or not.
+    // The walk over what a package registered through a node of a scene:
+    // the node, its children and the scenes a transition holds, at any
+    // depth, lose their script handlers and updates, and each layer among
+    // them its place in every dispatcher (touch, keypad, gesture,
+    // accelerometer), whether it still runs or not. It reaches the host's
+    // own nodes a package gave handlers or input to, which are of no
+    // package's account; what the package made is let go by its account
+    // (forgetRegistrationsOf), in a scene or not.
     static void forgetRegistrations(talvo2d::CCNode* node);
+    // What the account's objects are registered with that outlives a
+    // package (the touch, keypad, gesture and accelerometer dispatchers,
+    // the SWF player's stage list) lets go of them, whether they are in a
+    // scene or not: the scenes' walk finds only what is in them.
+    static void forgetRegistrationsOf(int account);
 
     bool m_playing = false;
     std::string m_id;

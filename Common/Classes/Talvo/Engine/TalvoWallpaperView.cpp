@@ -8,7 +8,9 @@
 #include "Foundation/SDKPaths.h"
 #include "Foundation/SDKSettings.h"
 #include "Foundation/PropertyList.h"
+#include "LuaBudget.h"
 #include "platform/CCCommon.h"
+#include "platform/ios/CCDirectorCaller.h"
 #include "platform/ios/EAGLView.h"
 
 #include <algorithm>
@@ -59,6 +61,11 @@ UIView* TalvoWallpaperView::initWithFrame(const CGRect& frame) {
     CCLog("------------------------------------TalvoWallpaper::initWithFrame[begin][%p]", static_cast<void*>(this));
     App2DDelegate& app = engineAppDelegate();
     takeEngine();
+    // A home screen that stops coming back to its frames, whatever holds
+    // it (drawing, a stop, a system call), ends itself: its next start
+    // then sets the package it worked on aside.
+    talvo_lua::LuaBudget::watchFrameLoop(double(sdk::Settings::shared().wholeNumberForKey("talvo.frame_loop_limit_ms")) / 1000.0);
+    CCDirectorCaller::setPassHook(&talvo_lua::LuaBudget::frameLoopReturned);
     if (UIView::initWithFrame(frame)) {
         addGLView();
         app.run();

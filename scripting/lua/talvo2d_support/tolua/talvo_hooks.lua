@@ -173,6 +173,11 @@ local function rewrite_ownership(text, prefix, package)
             elseif method:match('^newCCImage%d%d$') then
                 -- A read-back image is the script's own, like a copy.
                 body = body:gsub('(tolua_ret = %([%w_:]+%*%)%s*self%->newCCImage%b();\n[^\n]*push[^\n]*;)', '%1\n   talvo_lua_own::adopt(tolua_S,tolua_ret);')
+            elseif method:match('^createWithContentsOfFileThreadSafe%d%d$') then
+                -- The thread-safe readers hand out a reference of their
+                -- own (not autoreleased): it is the script's, given back
+                -- with release or at the package's end.
+                body = body:gsub('(tolua_ret = %([%w_:]+%*%)%s*[%w_]+::createWithContentsOfFileThreadSafe%b();\n[^\n]*push[^\n]*;)', '%1\n   talvo_lua_own::adopt(tolua_S,tolua_ret);')
             elseif method:match('^copy%d%d$') or method:match('^mutableCopy%d%d$') then
                 body = body:gsub('(tolua_ret = %([%w_:]+%*%)%s*self%->[%w]+%(%);\n[^\n]*push[^\n]*;)', '%1\n   talvo_lua_own::adopt(tolua_S,tolua_ret);')
             end
@@ -225,12 +230,33 @@ local function rewrite_ownership(text, prefix, package)
     end
     local table_text = '\n/* engine classes, for checked casts */\nstatic const talvo_lua_own::EngineClass tolua_' ..
         package .. '_engine_classes[] = {\n' .. table.concat(rows, '\n') .. '\n  {nullptr, nullptr, nullptr}};\n\n'
+
+    -- The classes of values (no engine object) whose collector deletes
+    -- them: a value the script made with new and never handed to the
+    -- collector is charged to its package by its size, and destroyed as
+    -- the collector would when the package's interpreter closes.
+    local lua_names = {}
+    for lname, col in text:gmatch('tolua_cclass%(tolua_S,"([^"]+)","[^"]+","[^"]*",tolua_collect_([%w_]+)%)') do
+        lua_names[col] = lname
+    end
+    local value_rows = {}
+    for col, body in text:gmatch('static int tolua_collect_([%w_]+) %(lua_State%* tolua_S%)\n(%b{})') do
+        local t = body:match('\n%s*([%w_:]+)%* self = %(%1%*%)')
+        local name = lua_names[col] or col
+        if t and body:find('Mtolua_delete(self);', 1, true) and not engine_class(name) then
+            value_rows[#value_rows + 1] = '  {"' .. name .. '", sizeof(' .. t .. '), talvo_lua_own::destroyValue<' .. t .. '>},'
+        end
+    end
+    table.sort(value_rows)
+    table_text = table_text .. '/* value classes, for the values scripts make */\nstatic const talvo_lua_own::ValueClass tolua_' ..
+        package .. '_value_classes[] = {\n' .. table.concat(value_rows, '\n') .. '\n  {nullptr, 0, nullptr}};\n\n'
     text = text:gsub('(\n/%* Open function %*/\n)', function(h) return table_text .. h end, 1)
     -- After the types are registered, before any class: the checked
     -- module functions and the table of engine classes.
     text = text:gsub('(TOLUA_API int tolua_' .. package .. '_open %(lua_State%* tolua_S%)\n{\n tolua_open%(tolua_S%);\n tolua_reg_types%(tolua_S%);\n)',
         function(head)
-            return head .. ' talvo_lua_own::open(tolua_S,tolua_' .. package .. '_engine_classes);\n'
+            return head .. ' talvo_lua_own::open(tolua_S,tolua_' .. package .. '_engine_classes);\n' ..
+                ' talvo_lua_own::openValues(tolua_S,tolua_' .. package .. '_value_classes);\n'
         end, 1)
     return text
 end

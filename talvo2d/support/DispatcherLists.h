@@ -1,13 +1,16 @@
-#ifndef TALVO2D_SUPPORT_DELEGATECHANGEQUEUE_H
-#define TALVO2D_SUPPORT_DELEGATECHANGEQUEUE_H
+#ifndef TALVO2D_SUPPORT_DISPATCHERLISTS_H
+#define TALVO2D_SUPPORT_DISPATCHERLISTS_H
 
 #include "cocoa/CCArray.h"
 #include "cocoa/CCObject.h"
 #include "cocoa/ccCArray.h"
 #include "platform/CCCommon.h"
+#include "support/BoundRefusal.h"
 
+#include <functional>
 #include <initializer_list>
 #include <unordered_map>
+#include <vector>
 
 NS_CC_BEGIN
 
@@ -108,6 +111,26 @@ public:
         return false;
     }
 
+    // Drops every queued addition for which matches(item) holds, giving
+    // back its hold; answers how many.
+    template <class Match>
+    unsigned int cancelAddsWhere(Match matches)
+    {
+        unsigned int kept = 0;
+        std::vector<Added*> dropped;
+        for (unsigned int i = 0; i < m_pHandlersToAdd->num; ++i) {
+            Added* pAdded = static_cast<Added*>(m_pHandlersToAdd->arr[i]);
+            if (matches(pAdded)) {
+                dropped.push_back(pAdded);
+            } else {
+                m_pHandlersToAdd->arr[kept++] = pAdded;
+            }
+        }
+        m_pHandlersToAdd->num = kept;
+        for (Added* pAdded : dropped) CC_SAFE_RELEASE(objectOf(pAdded));
+        return static_cast<unsigned int>(dropped.size());
+    }
+
     // Replays the queue once a dispatch is over (m_bLocked already false,
     // so what remove and add do takes effect at once).
     template <class Remove, class Add>
@@ -162,23 +185,12 @@ private:
 // places to touch.
 enum { kDispatcherEntryLimit = 10000 };
 
-// Whether pHandlers has room for one more entry. When it has not, says so
-// once (who names the dispatcher) until it has room again; the caller
-// then refuses the registration. A log line, not a script error: the
-// registration is asked for from inside the engine's own walks (a layer
-// entering the scene).
-inline bool ccDispatcherHasRoom(CCArray* pHandlers, bool& said, const char* who)
+// Whether pHandlers has room for one more entry; when it has not, full
+// says so (who names the dispatcher) and the caller refuses the
+// registration.
+inline bool ccDispatcherHasRoom(CCArray* pHandlers, BoundRefusal& full, const char* who)
 {
-    if (pHandlers->count() < static_cast<unsigned int>(kDispatcherEntryLimit)) {
-        said = false;
-        return true;
-    }
-    if (!said) {
-        CCLog("%s: the dispatcher holds %d entries, its limit; further registrations are refused", who,
-              kDispatcherEntryLimit);
-        said = true;
-    }
-    return false;
+    return full.admits(pHandlers->count(), kDispatcherEntryLimit, who, "the dispatcher holds", "entries");
 }
 
 // Which delegates a dispatcher's lists hold, by hash: the removal of a
@@ -246,6 +258,60 @@ bool ccRemoveHandlerOfDelegate(CCArray* pHandlers, Delegate* pDelegate)
         }
     }
     return false;
+}
+
+// Takes out of pList, in one pass that keeps the others' order, every
+// entry for which leaves(entry) holds, and releases them once the list is
+// whole again (an entry's end may reach the list's owner). Answers how
+// many went. For the lists that outlive a package: its stop takes its
+// entries out of them at once, wherever its objects are.
+template <class Leaves>
+unsigned int ccRemoveEntriesWhere(CCArray* pList, Leaves leaves)
+{
+    if (!pList) return 0;
+    ccArray* list = pList->data;
+    std::vector<CCObject*> gone;
+    unsigned int kept = 0;
+    for (unsigned int i = 0; i < list->num; ++i) {
+        if (leaves(list->arr[i])) {
+            gone.push_back(list->arr[i]);
+        } else {
+            list->arr[kept++] = list->arr[i];
+        }
+    }
+    list->num = kept;
+    for (CCObject* entry : gone) entry->release();
+    return static_cast<unsigned int>(gone.size());
+}
+
+// Takes out of pHandlers every record whose delegate's object
+// leaves(object) says goes, forgetting it in index. While a dispatch walks
+// the list nothing moves: each such delegate's removal is queued instead
+// (queueRemove), as any other. Answers how many went or were queued.
+template <class Handler, class Delegate, class Leaves, class QueueRemove>
+unsigned int ccRemoveHandlersWhere(CCArray* pHandlers, DelegateIndex<Handler, Delegate>& index, bool locked,
+                                   Leaves leaves, QueueRemove queueRemove)
+{
+    auto leaving = [&leaves](CCObject* entry) {
+        Delegate* pDelegate = entry ? static_cast<Handler*>(entry)->getDelegate() : nullptr;
+        return pDelegate && leaves(dynamic_cast<CCObject*>(pDelegate));
+    };
+    if (!locked) {
+        return ccRemoveEntriesWhere(pHandlers, [&](CCObject* entry) {
+            if (!leaving(entry)) return false;
+            index.forget(static_cast<Handler*>(entry)->getDelegate());
+            return true;
+        });
+    }
+    unsigned int queued = 0;
+    for (unsigned int i = 0; pHandlers && i < pHandlers->count(); ++i) {
+        CCObject* entry = pHandlers->objectAtIndex(i);
+        if (leaving(entry)) {
+            queueRemove(static_cast<Handler*>(entry)->getDelegate());
+            ++queued;
+        }
+    }
+    return queued;
 }
 
 NS_CC_END
