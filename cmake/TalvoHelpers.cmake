@@ -136,37 +136,90 @@ function(talvo_program_start target)
   target_link_libraries(${target} PRIVATE talvo_program_start)
 endfunction()
 
-# talvo_add_test(NAME name LABEL label SOURCES a.cpp ... [LIBS ...])
+# The test programs' code and the fixtures they share are compiled alike:
+# one unit of their files, the test code's options, the shared
+# precompiled header, the checkout and the folder by their names.
+function(_talvo_test_code_target target)
+  _talvo_test_code_options(${target})
+  _talvo_checkout_paths()
+  _talvo_test_precompiled_header()
+  target_precompile_headers(${target} REUSE_FROM talvo_test_pch)
+  # The program's own folder by its name in the checkout.
+  file(RELATIVE_PATH test_dir ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  talvo_path_definitions(${target}
+    TALVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    TALVO_TEST_DIR="${CMAKE_SOURCE_DIR}/${test_dir}")
+endfunction()
+
+# talvo_add_test_fixture(NAME name SOURCES a.cpp ... [LIBS ...])
+# Code that several test programs share (a stage, a fixture class, the
+# lookups of a folder's data) compiled once per build instead of once in
+# each program that uses it. A program takes it by naming it in its LIBS;
+# the fixture's folder is on the program's include path.
+function(talvo_add_test_fixture)
+  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
+  talvo_unity_sources(units NAME ${T_NAME} BATCH 0 SOURCES ${T_SOURCES})
+  add_library(${T_NAME} OBJECT ${units})
+  # Made as the programs' code is (the precompiled header is made so):
+  # position-independent for an executable.
+  set_target_properties(${T_NAME} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+  target_compile_options(${T_NAME} PRIVATE -fPIE)
+  target_include_directories(${T_NAME} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${T_NAME} PUBLIC ${T_LIBS} GTest::gtest GTest::gmock)
+  _talvo_test_code_target(${T_NAME})
+endfunction()
+
+# talvo_add_test(NAME name LABEL label SOURCES a.cpp ... [LIBS ...]
+#                [TIMEOUT seconds] [PARTS n] [LONG])
 # One GoogleTest executable registered with CTest under a subsystem label.
+# PARTS n: the program's tests are run as n CTest tests, name_1of<n> to
+# name_<n>of<n>, each a share of its test cases (GoogleTest's shards), so
+# that ctest -j runs the shares side by side instead of one long program
+# at the end of a pass. Each test case runs in exactly one share; a
+# program that needs its cases in one process keeps PARTS off.
+# LONG: started ahead of the others (CTest's COST), so that on two cores
+# no long test is the last one running while the other core waits; each
+# part of a program in PARTS is started ahead likewise.
 function(talvo_add_test)
-  cmake_parse_arguments(T "" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "LONG" "NAME;LABEL;TIMEOUT;PARTS" "SOURCES;LIBS" ${ARGN})
   # One compile unit per test program: the test framework's headers cost
   # more to compile than most test files themselves, so they are compiled
   # once per program instead of once per file.
   talvo_unity_sources(units NAME ${T_NAME} BATCH 0 SOURCES ${T_SOURCES})
   add_executable(${T_NAME} ${units})
-  _talvo_test_code_options(${T_NAME})
-  _talvo_checkout_paths()
-  _talvo_test_precompiled_header()
-  target_precompile_headers(${T_NAME} REUSE_FROM talvo_test_pch)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   talvo_program_start(${T_NAME})
-  # The program's own folder by its name in the checkout.
-  file(RELATIVE_PATH test_dir ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-  talvo_path_definitions(${T_NAME}
-    TALVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    TALVO_TEST_DIR="${CMAKE_SOURCE_DIR}/${test_dir}")
+  _talvo_test_code_target(${T_NAME})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
-  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
   # intercept_tls_get_addr=0: at exit the leak checker walks the dynamic TLS
   # it recorded per thread; with this toolchain's runtime those records go
   # stale once a dlopen'ed library (the plug-in, GL drivers) has taken TLS,
   # and the checker itself crashes. Static TLS and every heap block are
   # still scanned, so leaks are still reported.
-  set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABEL}" TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "TALVO_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp;LSAN_OPTIONS=suppressions='${CMAKE_SOURCE_DIR}/tests/lsan.supp';ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  set(environment "TALVO_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp;LSAN_OPTIONS=suppressions='${CMAKE_SOURCE_DIR}/tests/lsan.supp';ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  # Without a cost file of an earlier run (a fresh clone) ctest starts the
+  # tests in the order they were added; a cost above every plain test's
+  # starts these first.
+  set(cost 0)
+  if(T_LONG OR T_PARTS)
+    set(cost 1000)
+  endif()
+  if(NOT T_PARTS OR T_PARTS LESS 2)
+    add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+    set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABEL}" TIMEOUT ${T_TIMEOUT} COST ${cost}
+      ENVIRONMENT "${environment}")
+    return()
+  endif()
+  math(EXPR last "${T_PARTS} - 1")
+  foreach(index RANGE ${last})
+    math(EXPR part "${index} + 1")
+    set(name ${T_NAME}_${part}of${T_PARTS})
+    add_test(NAME ${name} COMMAND ${T_NAME})
+    set_tests_properties(${name} PROPERTIES LABELS "${T_LABEL}" TIMEOUT ${T_TIMEOUT} COST ${cost}
+      ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${T_PARTS};GTEST_SHARD_INDEX=${index}")
+  endforeach()
 endfunction()
 
 # talvo_install_hook_library(TARGET FILTER_PLIST)
