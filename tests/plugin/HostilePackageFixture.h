@@ -3,6 +3,7 @@
 
 #include "AppSupport/CPDistributedMessagingCenter.h"
 #include "CCLuaEngine.h"
+#include "LuaBudget.h"
 #include "EAGL/EAGLContext.h"
 #include "Foundation/NSRunLoop.h"
 #include "Foundation/SDKClock.h"
@@ -56,6 +57,17 @@ protected:
     void useSetting(const std::string& key, const std::string& value) {
         sdk::Settings::shared().setStringForKey(value, key);
         settingsSet.push_back(key);
+    }
+    // The playing package's interpreter, and the account its engine objects
+    // are charged to.
+    static lua_State* packageState() {
+        return talvo2d::CCLuaEngine::defaultEngine()->getLuaStack()->getLuaState();
+    }
+    static int account() { return talvo_lua::LuaBudget::of(packageState())->engineAccount(); }
+    // Room for rows whose packages make hundreds of MiB on purpose.
+    void useLargeBudgets() {
+        useSetting("lua.memory_limit", std::to_string(512 << 20));
+        useSetting("lua.engine_memory_limit", std::to_string(1024 << 20));
     }
     // Budgets in looks at the test's meter (see PluginTestBase): a call
     // or a close has 100 looks, a start 1500.

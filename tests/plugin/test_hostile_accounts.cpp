@@ -31,12 +31,7 @@ protected:
     void SetUp() override {
         HostilePackageFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        useSetting("lua.memory_limit", std::to_string(512 << 20));
-        useSetting("lua.engine_memory_limit", std::to_string(1024 << 20));
-    }
-    static int account() {
-        lua_State* L = CCLuaEngine::defaultEngine()->getLuaStack()->getLuaState();
-        return talvo_lua::LuaBudget::of(L)->engineAccount();
+        useLargeBudgets();
     }
     void writePackage(const std::string& id, const std::string& setup) {
         ASSERT_TRUE(scriptpackage::write(talvoRoot, id, setup)) << id;

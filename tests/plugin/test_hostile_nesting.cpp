@@ -288,9 +288,10 @@ std::string lastLineOfRun(const std::string& log) {
     return log.substr(from, end - from + 1);
 }
 
-}  // namespace
-
+// A row prints as its package id in the test's messages.
 void PrintTo(const LevelRow& row, std::ostream* os) { *os << row.id; }
+
+}  // namespace
 
 TEST_P(HostileLevelRoad, IsRefusedWhereItIsMadeAndTheHostAnswersAfter) {
     const LevelRow& row = GetParam();

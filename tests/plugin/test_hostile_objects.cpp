@@ -130,8 +130,6 @@ protected:
         useSetting("lua.memory_limit", std::to_string(512 << 20));
         useSetting("lua.engine_memory_limit", std::to_string(1024 << 20));
     }
-    static lua_State* packageState() { return CCLuaEngine::defaultEngine()->getLuaStack()->getLuaState(); }
-    static int account() { return talvo_lua::LuaBudget::of(packageState())->engineAccount(); }
 };
 
 // A deep chain a package drops, from its start, from its exit handler,

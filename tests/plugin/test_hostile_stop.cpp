@@ -37,10 +37,6 @@ protected:
         talvo2d::setPluginFlavour(true);
         HostilePackageFixture::TearDown();
     }
-    static lua_State* packageState() {
-        return talvo2d::CCLuaEngine::defaultEngine()->getLuaStack()->getLuaState();
-    }
-    static int account() { return talvo_lua::LuaBudget::of(packageState())->engineAccount(); }
     static std::string repeated(const std::string& part, size_t times) {
         std::string out;
         for (size_t i = 0; i < times; ++i) out += part;
