@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include <sys/stat.h>
 
@@ -96,6 +97,12 @@ TEST_F(SandboxTest, PathsOutsideTheRootsAreRefused)
     EXPECT_NE(std::string::npos, run("dofile('/etc/passwd')").find("access outside the package refused"));
     EXPECT_NE(std::string::npos, run("for l in io.lines('/etc/passwd') do end").find("refused"));
     EXPECT_TRUE(log.contains("[LUA SANDBOX] refused open of \"/etc/passwd\""));
+    // A number is a file name to Lua: it lands in the writable root, as
+    // any relative name does, never in the process's working folder.
+    EXPECT_EQ("ok", run("io.output(5) io.write('x') io.output():close() io.output(io.stdout) return 'ok'"));
+    EXPECT_TRUE(std::ifstream(writable + "/5").good());
+    EXPECT_FALSE(std::ifstream("5").good());
+    EXPECT_NE(std::string::npos, run("return select(2, pcall(io.lines, 6))").find(root + "/6")) << "read in the package";
 }
 
 TEST_F(SandboxTest, SettingsFilesAndProcessFilesAreNeverRead)

@@ -187,7 +187,9 @@ int sandbox_io_open(lua_State* L)
 int sandbox_io_named(lua_State* L, const char* call, bool forWriting, bool iterates)
 {
     int n = lua_gettop(L);
-    const bool named = n >= 1 && lua_type(L, 1) == LUA_TSTRING;
+    // Lua takes a number for a file name too (io.output(5) opens "5"): it
+    // is checked like any other name.
+    const bool named = n >= 1 && (lua_type(L, 1) == LUA_TSTRING || lua_type(L, 1) == LUA_TNUMBER);
     if (named) {
         const char* name = lua_tostring(L, 1);
         std::string path = LuaSandbox::checkPath(name, forWriting);
