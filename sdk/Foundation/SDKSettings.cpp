@@ -98,8 +98,11 @@ const KnownKey kKnownKeys[] = {
     // After the watchdog flagged a call: an hour at most.
     {"lua.stuck_call_limit_ms", ValueKind::Whole, 1, kMostMilliseconds, 10000},
     // Above a start's budget and the stuck-call watchdog's end of it
-    // (twice 5 s, then 10 s more), and a stop's close and walks.
-    {"talvo.frame_loop_limit_ms", ValueKind::Whole, 1000, kMostMilliseconds, 30000},
+    // (twice 5 s, then 10 s more), and a stop's close and walks; never at
+    // or under the longest a package can make the display link wait
+    // between two passes (60 refreshes, 1 s), an idle wait that no stuck
+    // thread is.
+    {"talvo.frame_loop_limit_ms", ValueKind::Whole, 2000, kMostMilliseconds, 30000},
     {"lua.error_lines_per_second", ValueKind::Whole, 1, 100000, 500},
     // A descriptor table holds a few thousand entries; one package is not
     // given more than a quarter of the usual soft limit.

@@ -162,6 +162,12 @@ private:
         std::unique_lock<std::mutex> lock(m_mutex);
         for (;;) {
             m_wake.wait_for(lock, std::chrono::milliseconds(kPollMs));
+            // A look that comes a second or more late means the whole
+            // process was stopped (SIGSTOP, a debugger): that time is no
+            // frame loop's that stayed away.
+            const double now = wallSeconds();
+            if (m_lastLook > 0 && now - m_lastLook >= 1.0) m_frameWall += now - m_lastLook;
+            m_lastLook = now;
             if (m_frameArmed) lookAtFrameLoop();
             if (!m_budget) continue;
             double spent = 0;
@@ -200,6 +206,7 @@ private:
     clockid_t m_frameClock = CLOCK_THREAD_CPUTIME_ID;  // its CPU clock
     double m_frameCpu = 0;     // its CPU seconds at its last frame
     double m_frameWall = 0;    // and the monotonic clock's
+    double m_lastLook = 0;     // the monotonic clock at this thread's last look
 };
 
 // Why a package was stopped over its frame budget.
