@@ -140,17 +140,29 @@ bool soundDeviceHere() {
     glob_t found{};
     const bool card = glob("/dev/snd/pcmC*D*p", 0, nullptr, &found) == 0 && found.gl_pathc > 0;
     globfree(&found);
-    if (card || std::getenv("PULSE_SERVER") || exists("/dev/dsp")) return true;
+    if (card || std::getenv("PULSE_SERVER") || exists("/dev/dsp") || exists("/run/pulse/native")) return true;
+    const char* pulse = std::getenv("PULSE_RUNTIME_PATH");
+    if (pulse && exists(std::string(pulse) + "/native")) return true;
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     const std::string dir = runtime ? runtime : "";
     return !dir.empty() && (exists(dir + "/pulse/native") || exists(dir + "/pipewire-0"));
 }
 
+// Set beside ALSOFT_DRIVERS when the host chose the null device, so that
+// the host started again (a restart in place inherits the environment)
+// looks for a device anew: a sound server may be up by then.
+const char kChoseNullAudio[] = "TALVO_CHOSE_NULL_AUDIO";
+
 }  // namespace
 
 void useNullAudioWithoutDevice() {
+    if (std::getenv(kChoseNullAudio)) {
+        unsetenv("ALSOFT_DRIVERS");
+        unsetenv(kChoseNullAudio);
+    }
     if (std::getenv("ALSOFT_DRIVERS") || !sdk::AudioOutput::deviceKind().empty() || soundDeviceHere()) return;
     setenv("ALSOFT_DRIVERS", "null", 1);
+    setenv(kChoseNullAudio, "1", 1);
     hostLog("no sound card or sound server here: the wallpaper's sounds play on OpenAL-soft's null device, "
             "unheard (--audio-out FILE writes them; docs/sound.md)");
 }

@@ -15,7 +15,7 @@ FrameSink::FrameSink(const Options& options, ScreenWindow* window)
 
 void FrameSink::present(const sdk::PresentedFrame& f) {
     auto now = std::chrono::steady_clock::now();
-    m_frameTimes.push_back(std::chrono::duration<double, std::milli>(now - m_last).count());
+    if (m_nPresented > 0) m_frameGapsMs += std::chrono::duration<double, std::milli>(now - m_last).count();
     m_last = now;
     const Options& opt = m_options;
     if (!opt.outDir.empty() && m_nPresented >= opt.from && m_nPresented < opt.frames && m_nPresented % opt.every == 0) {
@@ -66,12 +66,10 @@ bool FrameSink::showInWindow(const sdk::PresentedFrame& f, const std::string& sh
 }
 
 std::vector<std::string> FrameSink::summary() const {
-    double total = 0;
-    for (size_t i = 1; i < m_frameTimes.size(); ++i) total += m_frameTimes[i];
     char line[256];
-    if (m_frameTimes.size() > 1)
+    if (m_nPresented > 1)
         std::snprintf(line, sizeof line, "%d frame(s) presented, %.3f ms per frame", m_nPresented,
-                      total / static_cast<double>(m_frameTimes.size() - 1));
+                      m_frameGapsMs / static_cast<double>(m_nPresented - 1));
     else
         std::snprintf(line, sizeof line, "%d frame(s) presented", m_nPresented);
     std::vector<std::string> lines = {line};

@@ -43,7 +43,9 @@ private:
     int m_nPresented = 0;
     int m_nWritten = 0;
     bool m_bFailed = false;
-    std::vector<double> m_frameTimes;
+    // The time between frames, summed from the second frame on: a home
+    // screen runs for months, so nothing is kept per frame.
+    double m_frameGapsMs = 0;
     std::chrono::steady_clock::time_point m_last;
 };
 
