@@ -83,14 +83,22 @@ const size_t kLongRunChars = 64;
 // no break allowed in it gets a zero-width space before each of its
 // characters (between graphemes, never inside one): the wrap breaks it by
 // characters as it would anyway, and a layout costs what its length costs.
-std::string withBreakChances(const std::string& text) {
+std::string withBreakChances(const std::string& given) {
+    // Pango shows bytes that are no UTF-8 as replacement characters, which
+    // make one unbroken run as well: those are made here, so they get their
+    // break chances too.
+    std::string text = given;
+    if (!g_utf8_validate(given.data(), static_cast<gssize>(given.size()), nullptr)) {
+        gchar* valid = g_utf8_make_valid(given.data(), static_cast<gssize>(given.size()));
+        text = valid;
+        g_free(valid);
+    }
     size_t run = 0, longest = 0;
     for (char c : text) {
         run = c == ' ' || c == '\n' || c == '\t' || c == '\r' ? 0 : run + 1;
         longest = std::max(longest, run);
     }
-    if (longest <= kLongRunChars || !g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr))
-        return text;
+    if (longest <= kLongRunChars) return text;
     const size_t chars = static_cast<size_t>(g_utf8_strlen(text.data(), static_cast<gssize>(text.size())));
     std::vector<PangoLogAttr> attrs(chars + 1);
     pango_get_log_attrs(text.data(), static_cast<int>(text.size()), -1, pango_language_get_default(), attrs.data(),

@@ -262,6 +262,17 @@ TEST_F(HostileStopTest, AnAlertsTextIsCutAndLaidOutAtTheCostOfItsLength) {
         EXPECT_EQ(alert.title, cut.title);
         EXPECT_EQ(alert.hasTitle, cut.hasTitle);
     }
+    // Bytes that are no UTF-8 are shown as replacement characters, one
+    // unbroken run: laid out at the cost of its length too, under a
+    // limit raised to 16 KiB.
+    useSetting("talvo2d.alert_text_limit", std::to_string(16 << 10));
+    sdk::dismissVisibleAlerts();
+    const double before = threadCpuSeconds();
+    ASSERT_EQ(luaL_dostring(L, "CCMessageBox(string.rep('\\255', 16384), 'bytes')"), 0) << lua_tostring(L, -1);
+    const double spent = threadCpuSeconds() - before;
+    std::printf("[alert] 16 KiB of bytes that are no UTF-8: shown in %.1f ms of CPU\n", spent * 1000);
+    EXPECT_EQ(sdk::visibleAlertCount(), 1u);
+    EXPECT_LT(spent, 0.5) << "the alert costs what its length costs";
     ASSERT_EQ(luaL_dostring(L, "text, title = nil, nil collectgarbage()"), 0);
     ASSERT_EQ(show(view, "4524"), 1) << all();
     EXPECT_EQ(sdk::visibleAlertCount(), 0u);
