@@ -38,6 +38,16 @@ T* createChecked(Init init)
     return object.release();
 }
 
+// A copy of an action's part, autoreleased; null when there is no part or
+// its copy was refused (a sequence or spawn whose shared parts are past the
+// walk's bound): the caller's init then refuses a null part as it says.
+template <class T>
+T* autoreleasedCopyOf(CCObject* part)
+{
+    CCObject* copy = part ? part->copy() : nullptr;
+    return copy ? static_cast<T*>(copy->autorelease()) : nullptr;
+}
+
 NS_CC_END
 
 #endif

@@ -149,7 +149,7 @@ CCObject* CCSpeed::copyWithZone(CCZone* pZone)
     CCSpeed* pRet = copyTargetOf<CCSpeed>(pZone, pNewZone);
     CCAction::copyWithZone(pZone);
     if (m_pInnerAction) {
-        pRet->initWithAction(static_cast<CCActionInterval*>(m_pInnerAction->copy()->autorelease()), m_fSpeed);
+        pRet->initWithAction(autoreleasedCopyOf<CCActionInterval>(m_pInnerAction), m_fSpeed);
     }
     CC_SAFE_DELETE(pNewZone);
     return pRet;

@@ -19,7 +19,7 @@ const float kBack = 1.70158f;
 // never initialised (its copy then refuses to run too).
 CCActionInterval* innerCopy(CCActionInterval* inner)
 {
-    return inner ? static_cast<CCActionInterval*>(inner->copy()->autorelease()) : nullptr;
+    return autoreleasedCopyOf<CCActionInterval>(inner);
 }
 
 // The copy of a curve: an object of its own class initialised with a

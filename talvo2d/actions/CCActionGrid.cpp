@@ -235,7 +235,7 @@ CCObject* copyWrapper(W* self, CCZone* pZone, CCActionInterval* other, float rat
     CCZone* pNewZone;
     W* pCopy = copyTargetOf<W>(pZone, pNewZone);
     self->CCActionInterval::copyWithZone(pZone);
-    if (other && pCopy->initWithAction(static_cast<CCAction*>(other->copy()->autorelease()), self->getDuration())) {
+    if (other && pCopy->initWithAction(autoreleasedCopyOf<CCAction>(other), self->getDuration())) {
         pCopy->setRate(rate);
     }
     CC_SAFE_DELETE(pNewZone);

@@ -597,7 +597,7 @@ CCObject* CCRepeat::copyWithZone(CCZone* pZone)
     CCRepeat* pCopy = copyTargetOf<CCRepeat>(pZone, pNewZone);
     CCActionInterval::copyWithZone(pZone);
     if (m_pInnerAction) {
-        pCopy->initWithAction(static_cast<CCFiniteTimeAction*>(m_pInnerAction->copy()->autorelease()), givenTimes());
+        pCopy->initWithAction(autoreleasedCopyOf<CCFiniteTimeAction>(m_pInnerAction), givenTimes());
     }
     CC_SAFE_DELETE(pNewZone);
     return pCopy;
@@ -705,7 +705,7 @@ CCObject* CCRepeatForever::copyWithZone(CCZone* pZone)
     CCRepeatForever* pRet = copyTargetOf<CCRepeatForever>(pZone, pNewZone);
     CCActionInterval::copyWithZone(pZone);
     if (m_pInnerAction) {
-        pRet->initWithAction(static_cast<CCActionInterval*>(m_pInnerAction->copy()->autorelease()));
+        pRet->initWithAction(autoreleasedCopyOf<CCActionInterval>(m_pInnerAction));
     }
     CC_SAFE_DELETE(pNewZone);
     return pRet;
@@ -1687,7 +1687,7 @@ CCObject* CCReverseTime::copyWithZone(CCZone* pZone)
     CCZone* pNewZone;
     CCReverseTime* pCopy = copyTargetOf<CCReverseTime>(pZone, pNewZone);
     CCActionInterval::copyWithZone(pZone);
-    if (m_pOther) pCopy->initWithAction(static_cast<CCFiniteTimeAction*>(m_pOther->copy()->autorelease()));
+    if (m_pOther) pCopy->initWithAction(autoreleasedCopyOf<CCFiniteTimeAction>(m_pOther));
     CC_SAFE_DELETE(pNewZone);
     return pCopy;
 }
@@ -1964,7 +1964,7 @@ CCObject* CCTargetedAction::copyWithZone(CCZone* pZone)
     CCTargetedAction* pRet = copyTargetOf<CCTargetedAction>(pZone, pNewZone);
     CCActionInterval::copyWithZone(pZone);
     if (m_pAction) {
-        pRet->initWithTarget(m_pForcedTarget, static_cast<CCFiniteTimeAction*>(m_pAction->copy()->autorelease()));
+        pRet->initWithTarget(m_pForcedTarget, autoreleasedCopyOf<CCFiniteTimeAction>(m_pAction));
     }
     CC_SAFE_DELETE(pNewZone);
     return pRet;

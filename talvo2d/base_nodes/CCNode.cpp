@@ -560,6 +560,11 @@ CCNode::NestingLinks& CCNode::nestingLinks()
     return *m_pNestingLinks;
 }
 
+bool CCNode::holdsLevels() const
+{
+    return m_pNestingLinks && !m_pNestingLinks->held.empty();
+}
+
 unsigned int CCNode::nestingHeightOf(CCNode* node)
 {
     // Counted on a stack of its own, each node and link once (a scene or

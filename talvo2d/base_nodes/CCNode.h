@@ -241,9 +241,12 @@ protected:
         return acceptNestingWalk(below, who, what);
     }
     // Whether entering or leaving this node may run a script: its own
-    // handler, or its children's. One whose events run none cannot lose
-    // its last reference in them, and is not held while they run.
-    bool eventsMayRunScripts() const { return m_nScriptHandler != 0 || (m_pChildren && m_pChildren->count() > 0); }
+    // handler, its children's, or those of the levels it holds (a
+    // transition's scenes). One whose events run none cannot lose its last
+    // reference in them, and is not held while they run.
+    bool eventsMayRunScripts() const {
+        return m_nScriptHandler != 0 || (m_pChildren && m_pChildren->count() > 0) || (m_pNestingLinks && holdsLevels());
+    }
     // Called before this node's children list changes, so that the walks
     // over it in progress go on over the children as they were.
     void childrenWillChange() {
@@ -257,6 +260,7 @@ private:
     enum class Nesting { kFits, kCycle, kCycleThroughLevel, kTooDeep };
 
     void childrenAlloc(void);
+    bool holdsLevels() const;
     static unsigned int nestingHeightOf(CCNode* node);
     bool acceptNestingWalk(CCNode* below, const char* who, const char* what);
     Nesting raiseHeightsAbove(CCNode* below);

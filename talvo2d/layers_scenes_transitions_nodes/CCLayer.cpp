@@ -337,9 +337,10 @@ void CCLayer::onEnter()
     // Touches first, so that among targeted registrations of equal
     // priority the layer's children come first; the other kinds of input
     // after the node's enter. A layer takes input only while it is
-    // running: one that left its parent during that enter (the script's
-    // "enter" event, or a child's) had its exit already, and registering
-    // it now would leave it in a dispatcher out of every scene.
+    // running: one that left its parent in its own "enter" event had its
+    // exit already, and registering it now would leave it in a dispatcher
+    // out of every scene. (One a child's event takes away before it runs
+    // gets no exit; the stop gives back what it registers by its account.)
     CCDirector* pDirector = CCDirector::sharedDirector();
     if (m_bTouchEnabled) {
         registerWithTouchDispatcher();

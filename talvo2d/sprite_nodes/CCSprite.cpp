@@ -763,6 +763,7 @@ void CCSprite::sortAllChildren()
     if (!m_bReorderChildDirty) {
         return;
     }
+    childrenWillChange();
     ccSortNodesByZOrder(getChildren());
     if (m_pobBatchNode && getChildren()) {
         CCObject* pObject = nullptr;

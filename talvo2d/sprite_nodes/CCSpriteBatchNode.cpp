@@ -125,6 +125,7 @@ bool CCSpriteBatchNode::initWithTexture(CCTexture2D* tex, unsigned int capacity)
     m_pobTextureAtlas->initWithTexture(tex, capacity);
     updateBlendFunc();
 
+    childrenWillChange();
     CC_SAFE_RELEASE(m_pChildren);
     m_pChildren = new CCArray();
     m_pChildren->initWithCapacity(capacity);
@@ -279,6 +280,7 @@ void CCSpriteBatchNode::sortAllChildren()
     if (!m_bReorderChildDirty) {
         return;
     }
+    childrenWillChange();
     ccSortNodesByZOrder(m_pChildren);
     if (m_pChildren && m_pChildren->count() > 0) {
         CCObject* pObj = nullptr;

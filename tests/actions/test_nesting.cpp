@@ -259,6 +259,19 @@ TEST_F(NestingTest, SharedPartsAreCopiedAndReversedWithinTheBound)
                 EXPECT_TRUE(log.contains("the action holds shared parts that would be walked more than 1000000 times; "
                                          "refused"))
                     << log.all();
+                // An action that holds such a tree is copied without its
+                // part, which its copy refuses with a line, not followed
+                // through a null.
+                CCActionInterval* tree = static_cast<CCActionInterval*>(a);
+                CCAction* holders[] = {CCRepeat::create(a, 2), CCRepeatForever::create(tree),
+                                       CCSpeed::create(tree, 2), CCEaseIn::create(tree, 2), CCReverseTime::create(a)};
+                for (CCAction* holder : holders) {
+                    ASSERT_NE(holder, nullptr);
+                    CCObject* copied = holder->copy();
+                    ASSERT_NE(copied, nullptr);
+                    copied->release();
+                }
+                EXPECT_TRUE(log.contains("the repeated action is null")) << log.all();
             }
         }
     }

@@ -160,6 +160,9 @@ void EAGLView::layoutSubviews()
     // context current nor draw the other view's scene into it.
     if (s_view != this) return;
     m_bSurfaceReady = renderer_->resizeFromLayer(static_cast<CAEAGLLayer*>(layer()));
+    // New storage holds no frame: one held on screen would show whatever
+    // the buffer holds now, so the frames draw again.
+    CCDirector::sharedDirector()->holdFrameWhileRunning(nullptr);
     if (!m_bSurfaceReady) {
         // The frame buffer is unusable at this size: say so, and let the
         // engine view report that it is not ready.

@@ -10,6 +10,7 @@
 #include "node/ZUZAVNode.h"
 #include "platform/CCCommon.h"
 #include "platform/CCFileUtils.h"
+#include "support/PackageMemory.h"
 #include "platform/PlatformServices.h"
 #include "support/DispatcherLists.h"
 #include "reader/shapes/swfplayer_freetype.h"
@@ -109,6 +110,10 @@ void ZEZavoDAV::setRenderHandlerFactory(render_handler_factory factory) { s_rend
 ZEZavoDAV* ZEZavoDAV::sharedInstance()
 {
     if (s_zeZavoDAV_sharedInstance) return s_zeZavoDAV_sharedInstance;
+    // The player's lists are the host's, whichever package's node first
+    // asks for them: made under no account, they are not given back with
+    // that package's objects.
+    talvo2d::PackageMemory::Unaccounted host;
     ZEZavoDAV* manager = new ZEZavoDAV();
     s_zeZavoDAV_sharedInstance = manager;
     manager->init();
