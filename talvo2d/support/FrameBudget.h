@@ -17,10 +17,31 @@ NS_CC_BEGIN
 // budget is.
 //
 // Cheap enough to ask for every node visited and every action stepped:
-// the clock is read only every so many asks, and once the answer is yes
-// it stays yes until the frame ends. False outside a frame and when no
-// budget is set.
+// a monotonic clock is read every few asks, and the thread's CPU clock
+// (a system call) only once that wall time alone could have spent the
+// budget. Once the answer is yes it stays yes until the frame ends.
+// False outside a frame and when no budget is set.
 bool frameBudgetSpent();
+
+// The CPU seconds one frame's engine work may take; 0, the default, sets
+// no bound. The host sets it from its settings.
+void setFrameBudget(double seconds);
+double frameBudget();
+
+// The frame's work starts on the calling thread (the director, at the
+// start of each frame): the budget is measured from here.
+void frameWorkBegins();
+// It ends: true when the budget was spent (someone's ask said yes).
+bool frameWorkEnds();
+// Whether a frame's work is being measured on the calling thread.
+bool frameWorkRunning();
+
+// Where the budget reads time: null, the thread's own CPU clock and the
+// monotonic clock. Tests set a clock they move themselves (returning the
+// same seconds for both), so that whether a frame goes over depends on the
+// work and never on the machine.
+using FrameBudgetClock = double (*)();
+void setFrameBudgetClock(FrameBudgetClock clock);
 
 NS_CC_END
 
