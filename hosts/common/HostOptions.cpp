@@ -113,6 +113,10 @@ bool parseOptions(int argc, char** argv, Options* o) {
             sdk::setCameraSource(camera);
         } else if (a == "--window") {
             o->window = true;
+        } else if (a == "--window-or-dark") {
+            o->windowOrDark = true;
+        } else if (a == "--unlocked") {
+            o->unlocked = true;
         } else if (a == "--window-shot") {
             o->windowShot = argv[++i];
         } else if (a == "--audio-out") {
@@ -148,7 +152,12 @@ bool parseOptions(int argc, char** argv, Options* o) {
     // stepped or the real clock without one.
     if (o->window && !o->scenario.empty()) return refuse("--scenario is not played in a --window (leave one out)");
     if (!o->windowShot.empty() && !o->window) return refuse("--window-shot needs --window (it reads the window back)");
-    if (o->window) o->realTime = true;
+    if (o->window && o->windowOrDark) return refuse("--window and --window-or-dark: give one of them");
+    if (o->windowOrDark && !o->scenario.empty())
+        return refuse("--scenario is not played in a --window-or-dark run (leave one out)");
+    // Only the hooked home screen has a lock screen to start without.
+    if (o->unlocked && o->hooks.empty()) return refuse("--unlocked needs --hooks (without them nothing is locked)");
+    if (o->window || o->windowOrDark) o->realTime = true;
     // On the real clock a run without --frames goes on until it is stopped
     // (a signal, the window closed): the home screen's way.
     if (o->realTime && !o->framesGiven) o->frames = kUntilStopped;
@@ -196,12 +205,19 @@ void printUsage(FILE* to) {
                  "  --scenario FILE    home-screen events by display refresh (see below)\n"
                  "  --hooks DIR        load the hook libraries of DIR whose filters name this host; the home\n"
                  "                     screen then starts locked with its screen on (the wallpaper moves behind\n"
-                 "                     the lock screen) and its classes go through the runtime\n"
+                 "                     the lock screen; unlocked at once with --unlocked) and its classes go\n"
+                 "                     through the runtime\n"
                  "  --camera SOURCE    the camera's pictures: an image file, a folder of images (one per frame),\n"
                  "                     several joined by ':', a /dev/videoN device, or none\n"
                  "  --window           show the wallpaper in a window, in real time; the mouse touches it\n"
                  "                     (runs until the window is closed, or --frames N); needs a display,\n"
                  "                     and takes no --scenario\n"
+                 "  --window-or-dark   a window, as --window, when the session has a display that opens; without\n"
+                 "                     one the screen is dark, as a phone's that is off: nothing is drawn, while\n"
+                 "                     messages are answered and packages start (in real time; unless --out or\n"
+                 "                     --frames asks for frames, which are then drawn); takes no --scenario\n"
+                 "  --unlocked         with --hooks, the home screen starts unlocked, as after its owner unlocked\n"
+                 "                     it: the plug-in's services start at once\n"
                  "  --window-shot FILE with --window and --frames N, read the window's own pixels back after\n"
                  "                     the N-th frame and write them to FILE as PNG\n"
                  "  --audio-out FILE   write what the wallpaper plays to FILE as WAV (44.1 kHz stereo), mixed\n"

@@ -26,6 +26,11 @@ struct Options {
     int from = 0;
     bool realTime = false;
     bool window = false;
+    // A window when the session has a display that opens; otherwise a
+    // dark screen (nothing drawn) unless frames are written or counted.
+    bool windowOrDark = false;
+    // With hooks: the home screen starts unlocked, as its owner unlocked it.
+    bool unlocked = false;
     bool verbose = false;  // also the configuration and the scripts' sources in the log
     bool help = false;     // --help was asked for
     bool checkOnly = false;  // --check: the options are checked, nothing is played

@@ -132,11 +132,18 @@ int main(int argc, char** argv) {
     host::WallpaperBundle bundle;
     if (!bundle.load(opt.plugin, opt.wallpaperClass)) return bundle.classMissing() ? exitcode::kBadArguments : exitcode::kFailed;
     std::unique_ptr<ScreenWindow> window;
-    if (opt.window) {
+    if (opt.window || opt.windowOrDark) {
         window.reset(new ScreenWindow([](const std::string& line) { host::hostLog("%s", line.c_str()); }));
-        // The screen the run needs is missing (the reason is logged).
-        if (!window->open(false)) return exitcode::kNoGL;
+        // The screen the run needs is missing (the reason is logged);
+        // --window-or-dark goes on without one.
+        if (!window->open(false)) {
+            if (opt.window) return exitcode::kNoGL;
+            window.reset();
+        }
     }
+    // Frames that no window shows, no file keeps and no count ends are
+    // seen by nobody: the screen stays dark, as a phone's that is off.
+    const bool dark = opt.windowOrDark && !window && opt.outDir.empty() && !opt.framesGiven;
     host::FrameSink sink(opt, window.get());
     sdk::setPresentHook([&](const sdk::PresentedFrame& f) { sink.present(f); });
 
@@ -147,7 +154,7 @@ int main(int argc, char** argv) {
     if (!opt.hooks.empty()) {
         registerSpringBoardClasses();
         sdk::loadHookLibraries(opt.hooks, sdk::HookHost{{"com.apple.springboard"}, "SpringBoard"});
-        home.reset(new SpringBoardHome());
+        home.reset(new SpringBoardHome(opt.unlocked));
     }
     // The package wallpaper shows the last package that played, or the
     // default one, when the chosen one is not installed; the run still did
@@ -173,6 +180,16 @@ int main(int argc, char** argv) {
                 reply["Status"] = NSValue::numberWithInteger(1);
                 return reply;
             });
+        // Choosing TalvoPapers as the wallpaper in the phone's Settings:
+        // the home screen updates its wallpaper on both screens.
+        center->registerForMessageNameTargetSelector(
+            sdk::package::kMessageChooseWallpaper, [&](const std::string&, const NSDictionary&) {
+                host::hostLog("TalvoPapers chosen as the wallpaper: the home screen updates it");
+                home->perform(host::Step{"update", {}, ""});
+                NSDictionary reply;
+                reply["Status"] = NSValue::numberWithInteger(1);
+                return reply;
+            });
     }
     // The application's URLs (the hook opens "talvopapers://respring"
     // after the first wallpaper was set) are carried to the application
@@ -191,6 +208,12 @@ int main(int argc, char** argv) {
     if (!stage.create()) {
         host::hostLog("the wallpaper could not be created");
         return exitcode::kFailed;
+    }
+    if (dark) {
+        // Paused before its first frame: it answers messages and starts
+        // the packages they ask for, and draws nothing.
+        stage.newest()->setAnimating(false);
+        host::hostLog("no window, so the screen is dark: nothing is drawn; messages are answered and packages start");
     }
     // A wallpaper made of layers has no GL view of its own: the host
     // composites its layers every refresh (the engine's view presents itself).

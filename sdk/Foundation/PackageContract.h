@@ -60,6 +60,11 @@ inline constexpr const char kMessageCenterApplication[] = "com.talvo.TalvoPapers
 // hands the application URLs opened in the home screen, one each.
 inline constexpr const char kMessageRestartHomeScreen[] = "RestartHomeScreen";
 inline constexpr const char kMessageOpenURL[] = "OpenURL";
+// What choosing TalvoPapers as the wallpaper in the phone's Settings tells
+// the home screen (talvo-msg --choose sends it): it updates its wallpaper
+// on the home and the lock screen, where the hook library finds the
+// plug-in's wallpaper on screen.
+inline constexpr const char kMessageChooseWallpaper[] = "ChooseWallpaper";
 inline constexpr const char kMessageKeyURL[] = "url";
 
 // The packages root under the current device root.

@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <regex>
+#include <sstream>
 #include <optional>
 #include <chrono>
 #include <poll.h>
@@ -45,6 +47,28 @@ bool waitForPreference(const std::string& device, const std::string& key, const 
     return true;
 }
 
+// The settings both programs read: the local server, and bounds against a
+// lost request or message only: on a busy machine the real-time home
+// screen (this build may carry the sanitizers) answers late, and it must
+// still answer.
+void writeRoadSettings(const std::string& path, const catalogueserver::CatalogueServer& server,
+                       const std::string& clientText) {
+    sdk::Settings settings;
+    settings.setStringForKey(server.discoveryHostPattern(), "catalogue.discovery_host");
+    settings.setStringForKey(clientText, "catalogue.client_text");
+    settings.setStringForKey("120", "catalogue.request_timeout");
+    settings.setStringForKey("120", "catalogue.message_timeout");
+    // The simulator listens on a port of its own choosing: another
+    // application on the machine may hold the usual one.
+    settings.setStringForKey("127.0.0.1:0", "accelerometer.simulation_address");
+    // The packages' script budgets, twenty times the usual: they count
+    // CPU time, and this build's texture loads on a busy machine take a
+    // good part of the usual start budget.
+    settings.setStringForKey("10000", "lua.call_time_limit_ms");
+    settings.setStringForKey("100000", "lua.setup_time_limit_ms");
+    ASSERT_TRUE(settings.saveFile(path));
+}
+
 size_t indexOf(const std::vector<std::string>& log, const std::string& prefix, size_t from = 0) {
     for (size_t i = from; i < log.size(); ++i)
         if (log[i].compare(0, prefix.size(), prefix) == 0) return i;
@@ -62,23 +86,7 @@ TEST(EndToEnd, CatalogueToPreviewToHomeScreen) {
     options.clientText = "0123456789abcdef";
     catalogueserver::CatalogueServer server(options);
     ASSERT_TRUE(server.start());
-    sdk::Settings settings;
-    settings.setStringForKey(server.discoveryHostPattern(), "catalogue.discovery_host");
-    settings.setStringForKey(options.clientText, "catalogue.client_text");
-    // Bounds against a lost request or message only: on a busy machine
-    // the real-time home screen (this build may carry the sanitizers)
-    // answers late, and it must still answer.
-    settings.setStringForKey("120", "catalogue.request_timeout");
-    settings.setStringForKey("120", "catalogue.message_timeout");
-    // The simulator listens on a port of its own choosing: another
-    // application on the machine may hold the usual one.
-    settings.setStringForKey("127.0.0.1:0", "accelerometer.simulation_address");
-    // The packages' script budgets, twenty times the usual: they count
-    // CPU time, and this build's texture loads on a busy machine take a
-    // good part of the usual start budget.
-    settings.setStringForKey("10000", "lua.call_time_limit_ms");
-    settings.setStringForKey("100000", "lua.setup_time_limit_ms");
-    ASSERT_TRUE(settings.saveFile(root + "/catalogue.conf"));
+    writeRoadSettings(root + "/catalogue.conf", server, options.clientText);
     const std::string homeSettings = "env TALVO_SETTINGS=" + quoted(root + "/catalogue.conf") + " ";
     const std::string app = "TALVO_SETTINGS=" + quoted(root + "/catalogue.conf") + " " + quoted(TALVO_APP) +
                             " --device-root " + quoted(device) + " --out " + quoted(root) + " --scenario ";
@@ -166,5 +174,86 @@ TEST(EndToEnd, CatalogueToPreviewToHomeScreen) {
                                             std::string(TALVO_SOURCE_DIR) + "/tests/plugin/golden/package-4525-dawn.png",
                                             talvotest::Tolerance{4, 200}));
 }
+
+#ifdef TALVO_MSG
+// The home screen a person installs: the systemd unit's own command (as
+// the build wrote it), on a device root of the test's own and with no
+// display. With no scripted step it starts as the phone's: its hook
+// library loaded, unlocked, its services answering, its screen dark. The
+// person chooses TalvoPapers as the wallpaper, as the application's alert
+// asks them to do in Settings, with the documented command; then the
+// application's "Set wallpaper" sets the dawn package, and the home screen
+// plays it, having drawn nothing meanwhile.
+TEST(EndToEnd, TheUnitsHomeScreenTakesTheApplicationsWallpaper) {
+    std::string why;
+    if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
+    std::string exec;
+    {
+        std::istringstream lines(talvotest::readAll(TALVO_SPRINGBOARD_UNIT));
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("ExecStart=", 0) == 0) exec = line.substr(10);
+    }
+    ASSERT_FALSE(exec.empty()) << TALVO_SPRINGBOARD_UNIT;
+    const std::string root = talvotest::freshFolder("hooks-e2e-unit");
+    const std::string device = root + "/device";
+
+    catalogueserver::ServerOptions options;
+    options.packagesFolder = std::string(TALVO_SOURCE_DIR) + "/packages";
+    options.clientText = "0123456789abcdef";
+    catalogueserver::CatalogueServer server(options);
+    ASSERT_TRUE(server.start());
+    writeRoadSettings(root + "/catalogue.conf", server, options.clientText);
+    const std::string settings = "TALVO_SETTINGS=" + quoted(root + "/catalogue.conf") + " ";
+    const std::string app =
+        settings + quoted(TALVO_APP) + " --device-root " + quoted(device) + " --out " + quoted(root) + " --scenario ";
+
+    talvotest::writeAll(root + "/first.txt", "wait-idle 300\n");
+    talvotest::Run first = talvotest::runProgram(app + quoted(root + "/first.txt"), root + "/app-first.log");
+    ASSERT_TRUE(first.exitedWith(0)) << first.log;
+    EXPECT_EQ(preference(device, "isWallpaperRunning"), "0");
+
+    // The unit's command as systemd runs it (quoted as both read it), in a
+    // session without a display.
+    talvotest::BackgroundRun home("env -u DISPLAY -u WAYLAND_DISPLAY " + settings + exec + " --device-root " +
+                                      quoted(device),
+                                  root + "/springboard.log");
+    // The screen goes dark once the home screen has started, unlocked.
+    ASSERT_TRUE(home.waitForOutput("springboard: no window, so the screen is dark", 300)) << home.output();
+    std::string log = home.output();
+    EXPECT_NE(log.find("Substrate: loaded TalvoSBTweak"), std::string::npos) << log;
+    EXPECT_NE(log.find("startService[end]"), std::string::npos) << log;
+
+    // "Choose TalvoPapers as your wallpaper in Settings", on this machine.
+    talvotest::Run choose = talvotest::runProgram(
+        settings + quoted(TALVO_MSG) + " --device-root " + quoted(device) + " --choose", root + "/choose.log");
+    EXPECT_TRUE(choose.exitedWith(0)) << choose.log;
+    EXPECT_NE(choose.log.find("Status 1"), std::string::npos) << choose.log;
+    ASSERT_TRUE(waitForPreference(device, "isWallpaperRunning", "1", 300)) << home.output();
+
+    talvotest::writeAll(root + "/live.scenario",
+                        "wait-idle 300\n"
+                        "tap 28 42\nwait 0.5\ntap-text \"Live\"\nwait-idle 300\nwait 0.6\n"
+                        "tap 53 140\nwait-idle 300\n"
+                        "tap 53 140\nwait 1.5\n"
+                        "expect-text \"Set wallpaper\"\ntap-text \"Set wallpaper\"\nwait-idle 300\n"
+                        "expect-pref currentWallpaperID 4525\n");
+    talvotest::Run live = talvotest::runProgram(app + quoted(root + "/live.scenario"), root + "/app-live.log");
+    EXPECT_TRUE(live.exitedWith(0)) << live.log;
+    EXPECT_NE(live.log.find("toast: Wallpaper set"), std::string::npos) << live.log;
+    EXPECT_EQ(live.log.find("The live wallpaper is not on your screen yet"), std::string::npos) << live.log;
+    EXPECT_EQ(preference(device, "currentWallpaperID"), "4525");
+
+    EXPECT_TRUE(home.waitForOutput("scenecontroller: package 4525", 300)) << home.output();
+    home.stop();
+    log = home.output();
+    EXPECT_NE(log.find("springboard: ended by SIGTERM"), std::string::npos) << log;
+    // Dark: the surface's first layout drew the one frame there is, and
+    // no frame came of the start, the message or the switch.
+    std::smatch presented;
+    ASSERT_TRUE(std::regex_search(log, presented, std::regex("springboard: ([0-9]+) frame\\(s\\) presented"))) << log;
+    EXPECT_LE(std::stoi(presented[1]), 1) << presented[0];
+    server.stop();
+}
+#endif
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <regex>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -143,13 +144,15 @@ TEST(HomeScreenGuard, TheUserUnitsCommandRunsUntilItIsStopped) {
     ASSERT_EQ(exec.rfind("\"" + std::string(TALVO_SPRINGBOARD) + "\" ", 0), 0u) << exec;
     const std::string root = hostrun::freshRoot("plugin-home-screen-unit");
     const std::string own = " --device-root " + talvotest::shellQuoted(root + "/device");
-    const hostrun::Run check = hostrun::run(exec + " --check" + own, root + "/check.txt");
+    // No window pops up on a developer's desktop: the frames go to files.
+    const std::string noDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY ";
+    const hostrun::Run check = hostrun::run(noDisplay + exec + " --check" + own, root + "/check.txt");
     EXPECT_TRUE(check.exitedWith(0)) << check.log;
     EXPECT_NE(check.log.find("springboard: the run goes on until it is stopped"), std::string::npos)
         << check.log;
 
     const std::string frames = root + "/frames";
-    talvotest::BackgroundRun host(exec + own + " --out " + talvotest::shellQuoted(frames) + " --from 61",
+    talvotest::BackgroundRun host(noDisplay + exec + own + " --out " + talvotest::shellQuoted(frames) + " --from 61",
                                   root + "/run.txt");
     // A bound against a host that never gets there, not a measure.
     bool past = false;
@@ -166,3 +169,34 @@ TEST(HomeScreenGuard, TheUserUnitsCommandRunsUntilItIsStopped) {
     EXPECT_NE(lastLine.find("frame(s) written to " + frames), std::string::npos) << log;
     std::printf("[unit] the unit's command, stopped after its 63rd frame: %s\n", lastLine.c_str());
 }
+
+#ifdef TALVO_MSG
+// The unit's command in a session without a display: the phone's home
+// screen, unlocked and with its screen dark. It answers the change-wallpaper
+// message with no step before it, starts the package asked for, and draws
+// nothing for it: the one frame it may present is its surface's first
+// layout.
+TEST(HomeScreenGuard, TheUserUnitsHomeScreenIsDarkWithoutADisplayAndAnswersMessages) {
+    std::string why;
+    if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
+    const std::string exec = unitLines().exec;
+    ASSERT_FALSE(exec.empty()) << TALVO_SPRINGBOARD_UNIT;
+    const std::string root = hostrun::freshRoot("plugin-home-screen-unit-dark");
+    const std::string device = talvotest::shellQuoted(root + "/device");
+    talvotest::BackgroundRun host("env -u DISPLAY -u WAYLAND_DISPLAY " + exec + " --device-root " + device,
+                                  root + "/run.txt");
+    ASSERT_TRUE(host.waitForOutput("springboard: no window, so the screen is dark", 300)) << host.output();
+    const hostrun::Run message = hostrun::run(talvotest::shellQuoted(TALVO_MSG) + " --device-root " + device + " 4525",
+                                              root + "/message.txt");
+    EXPECT_TRUE(message.exitedWith(0)) << message.log;
+    EXPECT_NE(message.log.find("Status 1"), std::string::npos) << message.log;
+    EXPECT_TRUE(host.waitForOutput("scenecontroller: package 4525", 300)) << host.output();
+    host.stop();
+    const std::string log = host.output();
+    EXPECT_NE(log.find("Substrate: loaded TalvoSBTweak"), std::string::npos) << log;
+    EXPECT_NE(log.find("springboard: ended by SIGTERM"), std::string::npos) << log;
+    std::smatch presented;
+    ASSERT_TRUE(std::regex_search(log, presented, std::regex("springboard: ([0-9]+) frame\\(s\\) presented"))) << log;
+    EXPECT_LE(std::stoi(presented[1]), 1) << presented[0];
+}
+#endif

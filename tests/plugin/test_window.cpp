@@ -86,3 +86,21 @@ TEST(SpringboardWindow, ShowsTheWallpaperInAWindow) {
     EXPECT_LT(diff / (n * 3), 12.0);
     EXPECT_GT(close, int(n * 0.95));
 }
+
+// The home screen that shows in a window where the session has a display
+// and is dark without one: on a virtual X display it opens its window and
+// presents its frames there.
+TEST(SpringboardWindow, WindowOrDarkOpensAWindowWhereThereIsADisplay) {
+    if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xvfb-run is not installed (Debian package xvfb): the window is not tried";
+    std::string why;
+    if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
+    const std::string root = hostrun::freshRoot("plugin-window-or-dark");
+    const hostrun::Run run = hostrun::run("xvfb-run -a -s '-screen 0 1280x1280x24' '" + std::string(TALVO_SPRINGBOARD) +
+                                              "' --device-root '" + root + "/device' --window-or-dark --frames 4",
+                                          root + "/log.txt");
+    ASSERT_TRUE(run.exitedWith(0)) << run.log;
+    EXPECT_NE(run.log.find("springboard: window 320x568 opened on the x11 video driver"), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("springboard: 4 frame(s) presented"), std::string::npos) << run.log;
+    EXPECT_EQ(run.log.find("the screen is dark"), std::string::npos) << run.log;
+}

@@ -16,9 +16,10 @@ namespace {
 const int kAllLocations = 3;
 }  // namespace
 
-SpringBoardHome::SpringBoardHome()
+SpringBoardHome::SpringBoardHome(bool startsUnlocked)
     : m_pWindow(static_cast<UIWindow*>((new UIWindow())->initWithFrame(UIScreen::mainScreen()->bounds()))),
-      m_pWallpaperView(new SBFProceduralWallpaperView()) {
+      m_pWallpaperView(new SBFProceduralWallpaperView()),
+      m_bStartsUnlocked(startsUnlocked) {
     const CGRect screen = UIScreen::mainScreen()->bounds();
     m_pWallpaperView->initWithFrame(screen);
     m_pWindow->addSubview(m_pWallpaperView);
@@ -58,6 +59,7 @@ void SpringBoardHome::wallpaperCreated(SBFProceduralWallpaper* wallpaper) {
     objc_msgSend(SBLockScreenManager::sharedInstance(), "lockUIFromSource:withOptions:", 0, nullptr);
     objc_msgSend(SBWallpaperController::sharedInstance(), "_updateWallpaperForLocations:withCompletion:",
                  kAllLocations, nullptr);
+    if (m_bStartsUnlocked) perform(host::Step{"unlock", {}, ""});
 }
 
 void SpringBoardHome::wallpaperFreed(SBFProceduralWallpaper* wallpaper) {

@@ -15,11 +15,13 @@ class UIWindow;
 // lock-screen view; touches are hit-tested in it, recognisers first. The
 // lock, unlock and full wallpaper updates go through the runtime, where
 // the hook library sees them. The home screen starts on the lock screen
-// (the wallpaper showing) and makes its first full update.
+// (the wallpaper showing) and makes its first full update; one that starts
+// unlocked is then unlocked at once, as its owner unlocks a phone that
+// wakes.
 class SpringBoardHome : public host::HomeScreenDriver {
 public:
     // registerSpringBoardClasses() first, then the hook libraries.
-    SpringBoardHome();
+    explicit SpringBoardHome(bool startsUnlocked = false);
     ~SpringBoardHome() override;
     SpringBoardHome(const SpringBoardHome&) = delete;
     SpringBoardHome& operator=(const SpringBoardHome&) = delete;
@@ -40,6 +42,7 @@ private:
     SBRootIconListView* m_pIconList = nullptr;
     SBFProceduralWallpaper* m_pCurrent = nullptr;
     bool m_bStarted = false;
+    bool m_bStartsUnlocked;
     std::unique_ptr<sdk::TouchInjector> m_touches;
 };
 
