@@ -17,6 +17,7 @@
 #include "actions/CCActionManager.h"
 #include "cocoa/CCString.h"
 #include "effects/CCGrid.h"
+#include "support/FrameBudget.h"
 #include "support/InputCheck.h"
 #include "support/NestingLimit.h"
 #include "kmath/kmath.h"
@@ -918,7 +919,9 @@ void CCNode::draw()
 
 void CCNode::visit()
 {
-    if (!m_bVisible) {
+    // Past the frame's budget a visit draws nothing more: each one in
+    // progress goes on over its children, which return at once.
+    if (!m_bVisible || frameBudgetSpent()) {
         return;
     }
     // A plain node without children or grid draws nothing: pushing,
@@ -1025,8 +1028,16 @@ void CCNode::transform()
 
 // -------------------------------------------------------------- lifecycle
 
+// Past the budget of the frame (or of the script call) that enters or
+// leaves a tree, each event walk does nothing more: a node not reached is
+// left as it was (not running, or running still), and one whose children
+// were cut short ends its own part, so that every node is in one state or
+// the other and its own exit, or the package's stop, finds it so. The
+// package is stopped over that budget, and its stop gives back what any
+// of its nodes registered.
 void CCNode::onEnter()
 {
+    if (frameBudgetSpent()) return;
     NodeEventHold hold(eventsMayRunScripts() ? this : nullptr);
     if (m_pChildren && m_pChildren->data->num > 0) childrenEvent(&CCNode::onEnter);
     this->resumeSchedulerAndActions();
@@ -1037,6 +1048,7 @@ void CCNode::onEnter()
 
 void CCNode::onEnterTransitionDidFinish()
 {
+    if (frameBudgetSpent()) return;
     NodeEventHold hold(eventsMayRunScripts() ? this : nullptr);
     if (m_pChildren && m_pChildren->data->num > 0) childrenEvent(&CCNode::onEnterTransitionDidFinish);
     if (m_eScriptType == 2) sendNodeEvent(kCCNodeOnEnterTransitionDidFinish);
@@ -1044,6 +1056,7 @@ void CCNode::onEnterTransitionDidFinish()
 
 void CCNode::onExitTransitionDidStart()
 {
+    if (frameBudgetSpent()) return;
     NodeEventHold hold(eventsMayRunScripts() ? this : nullptr);
     if (m_pChildren && m_pChildren->data->num > 0) childrenEvent(&CCNode::onExitTransitionDidStart);
     if (m_eScriptType == 2) sendNodeEvent(kCCNodeOnExitTransitionDidStart);
@@ -1051,6 +1064,7 @@ void CCNode::onExitTransitionDidStart()
 
 void CCNode::onExit()
 {
+    if (frameBudgetSpent()) return;
     NodeEventHold hold(eventsMayRunScripts() ? this : nullptr);
     this->pauseSchedulerAndActions();
     m_bRunning = false;
