@@ -616,70 +616,57 @@ unsigned int CCNode::nestingHeightOf(CCNode* node)
 // way, as the heights along a way up from it never suffice; a height that
 // would reach the limit is refused. A refusal puts the heights back to
 // bounds that hold without the new level.
+//
+// The walk goes up by ways: the first from this node through its parents,
+// where nearly every walk ends; each node raised that has holders (a
+// transition holding a scene, a render texture its sprite) adds a way
+// from each holder, walked once the way before has ended. Nothing is
+// allocated unless a node with holders is raised.
 CCNode::Nesting CCNode::raiseHeightsAbove(CCNode* below)
 {
     const unsigned int limit = static_cast<unsigned int>(kNestingDepthLimit);
+    // The ways still to walk, from a holder with the height it needs.
+    std::vector<std::pair<CCNode*, unsigned int>> ways;
+    // The nodes raised past the first way, in the order raised (the first
+    // way's are counted: its parents find them again).
+    std::vector<CCNode*> raisedAbove;
+    unsigned int raisedOnFirst = 0;
+    bool firstWay = true;
+    CCNode* from = this;
     unsigned int need = below->m_uNestingHeight + 1;
-    unsigned int raised = 0;
     Nesting result = Nesting::kFits;
-    // The way up through parents, where nearly every walk ends.
-    for (CCNode* at = this; at; at = at->m_pParent, ++need) {
-        if (at == below) {
-            result = Nesting::kCycle;
-            break;
-        }
-        if (at->m_uNestingHeight >= need) break;
-        if (need >= limit) {
-            result = Nesting::kTooDeep;
-            break;
-        }
-        at->m_uNestingHeight = need;
-        ++raised;
-        if (at->m_pNestingLinks && !at->m_pNestingLinks->holders.empty()) {
-            result = raiseHolders(at, need + 1, below);
-            if (result != Nesting::kFits) break;
-        }
-    }
-    if (result != Nesting::kFits) {
-        // Each node raised gets the bound its levels give, lowest first.
-        CCNode* at = this;
-        for (unsigned int i = 0; i < raised; ++i, at = at->m_pParent) at->m_uNestingHeight = heightFromLevels(at);
-    }
-    return result;
-}
-
-// The holders' part of the walk up: rarer, and kept on a list of its own;
-// what it raised is put back as it was when it refuses.
-CCNode::Nesting CCNode::raiseHolders(CCNode* held, unsigned int need, CCNode* below)
-{
-    std::vector<std::pair<CCNode*, unsigned int>> raised;
-    std::vector<std::pair<CCNode*, unsigned int>> todo;
-    for (CCNode* holder : held->m_pNestingLinks->holders) todo.emplace_back(holder, need);
-    const unsigned int limit = static_cast<unsigned int>(kNestingDepthLimit);
-    Nesting result = Nesting::kFits;
-    while (result == Nesting::kFits && !todo.empty()) {
-        CCNode* at = todo.back().first;
-        unsigned int n = todo.back().second;
-        todo.pop_back();
-        for (; at; at = at->m_pParent, ++n) {
+    for (;;) {
+        for (CCNode* at = from; at; at = at->m_pParent, ++need) {
             if (at == below) {
-                result = Nesting::kCycleThroughLevel;
+                result = firstWay ? Nesting::kCycle : Nesting::kCycleThroughLevel;
                 break;
             }
-            if (at->m_uNestingHeight >= n) break;
-            if (n >= limit) {
+            if (at->m_uNestingHeight >= need) break;
+            if (need >= limit) {
                 result = Nesting::kTooDeep;
                 break;
             }
-            raised.emplace_back(at, at->m_uNestingHeight);
-            at->m_uNestingHeight = n;
+            at->m_uNestingHeight = need;
+            if (firstWay)
+                ++raisedOnFirst;
+            else
+                raisedAbove.push_back(at);
             if (at->m_pNestingLinks) {
-                for (CCNode* holder : at->m_pNestingLinks->holders) todo.emplace_back(holder, n + 1);
+                for (CCNode* holder : at->m_pNestingLinks->holders) ways.emplace_back(holder, need + 1);
             }
         }
+        if (result != Nesting::kFits || ways.empty()) break;
+        from = ways.back().first;
+        need = ways.back().second;
+        ways.pop_back();
+        firstWay = false;
     }
     if (result != Nesting::kFits) {
-        for (auto it = raised.rbegin(); it != raised.rend(); ++it) it->first->m_uNestingHeight = it->second;
+        // Each node raised gets the bound its levels give, in the order it
+        // was raised: a node's levels that were raised come before it.
+        CCNode* at = this;
+        for (unsigned int i = 0; i < raisedOnFirst; ++i, at = at->m_pParent) at->m_uNestingHeight = heightFromLevels(at);
+        for (CCNode* node : raisedAbove) node->m_uNestingHeight = heightFromLevels(node);
     }
     return result;
 }
