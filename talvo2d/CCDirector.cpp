@@ -24,6 +24,7 @@
 #include "support/InputCheck.h"
 #include "support/CCNotificationCenter.h"
 #include "support/CCPointExtension.h"
+#include "support/FrameBudget.h"
 #include "gesture_dispatcher/CCGestureDispatcher.h"
 #include "keypad_dispatcher/CCKeypadDispatcher.h"
 #include "platform/CCAccelerometer.h"
@@ -287,6 +288,10 @@ void CCDirector::drawScene(void)
         Drawing() { s_drawingFrame.store(true, std::memory_order_relaxed); }
         ~Drawing() { s_drawingFrame.store(false, std::memory_order_relaxed); }
     } drawing;
+    // Everything the frame does, scripts and the engine's walks alike,
+    // counts against its CPU budget from here; a walk that finds it spent
+    // does no more, and the frame is told over below.
+    frameWorkBegins();
     calculateDeltaTime();
 
     if (m_pobOpenGLView) {
@@ -323,6 +328,7 @@ void CCDirector::drawScene(void)
 
     kmGLPopMatrix();
 
+    const bool overBudget = frameWorkEnds();
     m_uTotalFrames++;
     s_framesDrawn.fetch_add(1, std::memory_order_relaxed);
 
@@ -333,6 +339,8 @@ void CCDirector::drawScene(void)
     if (m_bDisplayStats) {
         calculateMPF();
     }
+    // The frame as far as it got is on screen; the host stops the package.
+    if (overBudget) frameWentOverBudget();
 }
 
 void CCDirector::calculateDeltaTime(void)

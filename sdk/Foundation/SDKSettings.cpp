@@ -103,6 +103,11 @@ const KnownKey kKnownKeys[] = {
     // between two passes (60 refreshes, 1 s), an idle wait that no stuck
     // thread is.
     {"talvo.frame_loop_limit_ms", ValueKind::Whole, 2000, kMostMilliseconds, 30000},
+    // What one frame may cost in CPU time, scripts and the engine's walks
+    // together: above a frame's script budget, with room for the shipped
+    // packages' heaviest first frame in the sanitizer build; under the
+    // frame watch's bound, which stays the backstop.
+    {"talvo.frame_cpu_limit_ms", ValueKind::Whole, 10, kMostMilliseconds, 3000},
     {"lua.error_lines_per_second", ValueKind::Whole, 1, 100000, 500},
     // A descriptor table holds a few thousand entries; one package is not
     // given more than a quarter of the usual soft limit.

@@ -17,6 +17,7 @@
 #include "actions/CCActionManager.h"
 #include "cocoa/CCString.h"
 #include "effects/CCGrid.h"
+#include "support/FrameBudget.h"
 #include "support/InputCheck.h"
 #include "support/NestingLimit.h"
 #include "kmath/kmath.h"
@@ -615,70 +616,57 @@ unsigned int CCNode::nestingHeightOf(CCNode* node)
 // way, as the heights along a way up from it never suffice; a height that
 // would reach the limit is refused. A refusal puts the heights back to
 // bounds that hold without the new level.
+//
+// The walk goes up by ways: the first from this node through its parents,
+// where nearly every walk ends; each node raised that has holders (a
+// transition holding a scene, a render texture its sprite) adds a way
+// from each holder, walked once the way before has ended. Nothing is
+// allocated unless a node with holders is raised.
 CCNode::Nesting CCNode::raiseHeightsAbove(CCNode* below)
 {
     const unsigned int limit = static_cast<unsigned int>(kNestingDepthLimit);
+    // The ways still to walk, from a holder with the height it needs.
+    std::vector<std::pair<CCNode*, unsigned int>> ways;
+    // The nodes raised past the first way, in the order raised (the first
+    // way's are counted: its parents find them again).
+    std::vector<CCNode*> raisedAbove;
+    unsigned int raisedOnFirst = 0;
+    bool firstWay = true;
+    CCNode* from = this;
     unsigned int need = below->m_uNestingHeight + 1;
-    unsigned int raised = 0;
     Nesting result = Nesting::kFits;
-    // The way up through parents, where nearly every walk ends.
-    for (CCNode* at = this; at; at = at->m_pParent, ++need) {
-        if (at == below) {
-            result = Nesting::kCycle;
-            break;
-        }
-        if (at->m_uNestingHeight >= need) break;
-        if (need >= limit) {
-            result = Nesting::kTooDeep;
-            break;
-        }
-        at->m_uNestingHeight = need;
-        ++raised;
-        if (at->m_pNestingLinks && !at->m_pNestingLinks->holders.empty()) {
-            result = raiseHolders(at, need + 1, below);
-            if (result != Nesting::kFits) break;
-        }
-    }
-    if (result != Nesting::kFits) {
-        // Each node raised gets the bound its levels give, lowest first.
-        CCNode* at = this;
-        for (unsigned int i = 0; i < raised; ++i, at = at->m_pParent) at->m_uNestingHeight = heightFromLevels(at);
-    }
-    return result;
-}
-
-// The holders' part of the walk up: rarer, and kept on a list of its own;
-// what it raised is put back as it was when it refuses.
-CCNode::Nesting CCNode::raiseHolders(CCNode* held, unsigned int need, CCNode* below)
-{
-    std::vector<std::pair<CCNode*, unsigned int>> raised;
-    std::vector<std::pair<CCNode*, unsigned int>> todo;
-    for (CCNode* holder : held->m_pNestingLinks->holders) todo.emplace_back(holder, need);
-    const unsigned int limit = static_cast<unsigned int>(kNestingDepthLimit);
-    Nesting result = Nesting::kFits;
-    while (result == Nesting::kFits && !todo.empty()) {
-        CCNode* at = todo.back().first;
-        unsigned int n = todo.back().second;
-        todo.pop_back();
-        for (; at; at = at->m_pParent, ++n) {
+    for (;;) {
+        for (CCNode* at = from; at; at = at->m_pParent, ++need) {
             if (at == below) {
-                result = Nesting::kCycleThroughLevel;
+                result = firstWay ? Nesting::kCycle : Nesting::kCycleThroughLevel;
                 break;
             }
-            if (at->m_uNestingHeight >= n) break;
-            if (n >= limit) {
+            if (at->m_uNestingHeight >= need) break;
+            if (need >= limit) {
                 result = Nesting::kTooDeep;
                 break;
             }
-            raised.emplace_back(at, at->m_uNestingHeight);
-            at->m_uNestingHeight = n;
+            at->m_uNestingHeight = need;
+            if (firstWay)
+                ++raisedOnFirst;
+            else
+                raisedAbove.push_back(at);
             if (at->m_pNestingLinks) {
-                for (CCNode* holder : at->m_pNestingLinks->holders) todo.emplace_back(holder, n + 1);
+                for (CCNode* holder : at->m_pNestingLinks->holders) ways.emplace_back(holder, need + 1);
             }
         }
+        if (result != Nesting::kFits || ways.empty()) break;
+        from = ways.back().first;
+        need = ways.back().second;
+        ways.pop_back();
+        firstWay = false;
     }
     if (result != Nesting::kFits) {
-        for (auto it = raised.rbegin(); it != raised.rend(); ++it) it->first->m_uNestingHeight = it->second;
+        // Each node raised gets the bound its levels give, in the order it
+        // was raised: a node's levels that were raised come before it.
+        CCNode* at = this;
+        for (unsigned int i = 0; i < raisedOnFirst; ++i, at = at->m_pParent) at->m_uNestingHeight = heightFromLevels(at);
+        for (CCNode* node : raisedAbove) node->m_uNestingHeight = heightFromLevels(node);
     }
     return result;
 }
@@ -918,7 +906,9 @@ void CCNode::draw()
 
 void CCNode::visit()
 {
-    if (!m_bVisible) {
+    // Past the frame's budget a visit draws nothing more: each one in
+    // progress goes on over its children, which return at once.
+    if (!m_bVisible || frameBudgetSpent()) {
         return;
     }
     // A plain node without children or grid draws nothing: pushing,
@@ -1025,8 +1015,16 @@ void CCNode::transform()
 
 // -------------------------------------------------------------- lifecycle
 
+// Past the budget of the frame (or of the script call) that enters or
+// leaves a tree, each event walk does nothing more: a node not reached is
+// left as it was (not running, or running still), and one whose children
+// were cut short ends its own part, so that every node is in one state or
+// the other and its own exit, or the package's stop, finds it so. The
+// package is stopped over that budget, and its stop gives back what any
+// of its nodes registered.
 void CCNode::onEnter()
 {
+    if (frameBudgetSpent()) return;
     NodeEventHold hold(eventsMayRunScripts() ? this : nullptr);
     if (m_pChildren && m_pChildren->data->num > 0) childrenEvent(&CCNode::onEnter);
     this->resumeSchedulerAndActions();
@@ -1037,6 +1035,7 @@ void CCNode::onEnter()
 
 void CCNode::onEnterTransitionDidFinish()
 {
+    if (frameBudgetSpent()) return;
     NodeEventHold hold(eventsMayRunScripts() ? this : nullptr);
     if (m_pChildren && m_pChildren->data->num > 0) childrenEvent(&CCNode::onEnterTransitionDidFinish);
     if (m_eScriptType == 2) sendNodeEvent(kCCNodeOnEnterTransitionDidFinish);
@@ -1044,6 +1043,7 @@ void CCNode::onEnterTransitionDidFinish()
 
 void CCNode::onExitTransitionDidStart()
 {
+    if (frameBudgetSpent()) return;
     NodeEventHold hold(eventsMayRunScripts() ? this : nullptr);
     if (m_pChildren && m_pChildren->data->num > 0) childrenEvent(&CCNode::onExitTransitionDidStart);
     if (m_eScriptType == 2) sendNodeEvent(kCCNodeOnExitTransitionDidStart);
@@ -1051,6 +1051,7 @@ void CCNode::onExitTransitionDidStart()
 
 void CCNode::onExit()
 {
+    if (frameBudgetSpent()) return;
     NodeEventHold hold(eventsMayRunScripts() ? this : nullptr);
     this->pauseSchedulerAndActions();
     m_bRunning = false;

@@ -264,7 +264,6 @@ private:
     static unsigned int nestingHeightOf(CCNode* node);
     bool acceptNestingWalk(CCNode* below, const char* who, const char* what);
     Nesting raiseHeightsAbove(CCNode* below);
-    static Nesting raiseHolders(CCNode* held, unsigned int need, CCNode* below);
     static unsigned int heightFromLevels(CCNode* node);
     NestingLinks& nestingLinks();
     void saveChildWalks();

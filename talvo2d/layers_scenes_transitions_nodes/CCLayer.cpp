@@ -341,12 +341,23 @@ void CCLayer::onEnter()
     // exit already, and registering it now would leave it in a dispatcher
     // out of every scene. (One a child's event takes away before it runs
     // gets no exit; the stop gives back what it registers by its account.)
+    // A layer entered while it is on the stage already (in the scene that
+    // two transitions bring in) is registered once: a second registration
+    // would be a dispatcher's programming error.
     CCDirector* pDirector = CCDirector::sharedDirector();
-    if (m_bTouchEnabled) {
+    const bool wasRunning = isRunning();
+    if (m_bTouchEnabled && !wasRunning) {
         registerWithTouchDispatcher();
     }
     CCNode::onEnter();
     if (!isRunning()) {
+        // Not on the stage: its enter was cut short by the budget of the
+        // walk that entered it (which stops the package), and it takes no
+        // touches either.
+        if (m_bTouchEnabled && pDirector->getTouchDispatcher()) pDirector->getTouchDispatcher()->removeDelegate(this);
+        return;
+    }
+    if (wasRunning) {
         return;
     }
     if (m_bAccelerometerEnabled && pDirector->getAccelerometer()) {

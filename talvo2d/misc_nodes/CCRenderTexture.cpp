@@ -12,6 +12,7 @@
 #include "platform/PlatformServices.h"
 #include "sprite_nodes/CCSprite.h"
 #include "sprite_nodes/SpriteDrawQueue.h"
+#include "support/FrameBudget.h"
 #include "support/InputCheck.h"
 #include "support/Saturate.h"
 #include "support/ccUtils.h"
@@ -364,7 +365,9 @@ void CCRenderTexture::clearStencil(int stencilValue) {
 }
 
 void CCRenderTexture::visit() {
-    if (!m_bVisible) return;
+    // One sprite may be the sprite of any number of render textures: the
+    // frame's budget, not the shape, bounds how often it is drawn.
+    if (!m_bVisible || frameBudgetSpent()) return;
     kmGLPushMatrix();
     if (m_pGrid && m_pGrid->isActive()) {
         m_pGrid->beforeDraw();

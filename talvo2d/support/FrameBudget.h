@@ -9,18 +9,26 @@ NS_CC_BEGIN
 // the engine's own walks (visiting and drawing its nodes, entering and
 // leaving, stepping its actions, its transitions) cost any amount of
 // time through shapes no depth or cycle check counts: one node drawn
-// through many render textures, one action stepped through many
-// spawns. No script runs there, so no script budget sees it. Each such
-// walk asks frameBudgetSpent() between pieces of work; once it says yes
-// the walk does no more of the frame's work and returns, and the package
-// is stopped over its budget when the frame ends, as a script over its
-// budget is.
+// through many render textures, one scene entered through many
+// transitions, one action stepped through many spawns. No script runs
+// there, so no script budget sees it. Each such walk asks
+// frameBudgetSpent() between pieces of work; once it says yes the walk
+// does no more of that work and returns, and the package is stopped over
+// its budget when the frame ends, as a script over its budget is.
+//
+// The same question covers a walk that a script call starts (a start
+// that adds a tree to the running scene, a replaceScene): it is yes too
+// once the running call is past its deadline (the sdk's
+// callDeadlinePassed), so such a walk ends within the call's budget and
+// the script stops at its next instruction.
 //
 // Cheap enough to ask for every node visited and every action stepped:
 // a monotonic clock is read every few asks, and the thread's CPU clock
 // (a system call) only once that wall time alone could have spent the
-// budget. Once the answer is yes it stays yes until the frame ends.
-// False outside a frame and when no budget is set.
+// budget; the call's deadline is looked at less often still. Once the
+// answer is yes it stays yes until the frame ends (or, for a call's
+// deadline, while that call runs).
+// False outside a frame and a call, and when no budget is set.
 bool frameBudgetSpent();
 
 // The CPU seconds one frame's engine work may take; 0, the default, sets
@@ -31,10 +39,20 @@ double frameBudget();
 // The frame's work starts on the calling thread (the director, at the
 // start of each frame): the budget is measured from here.
 void frameWorkBegins();
-// It ends: true when the budget was spent (someone's ask said yes).
+// It ends: true when the budget was spent, whether an ask saw it or the
+// frame's CPU time is past it now.
 bool frameWorkEnds();
 // Whether a frame's work is being measured on the calling thread.
 bool frameWorkRunning();
+
+// Called (by the director, on its thread, after the frame) for a frame
+// that went over its budget: the host stops the package that plays.
+using FrameOverHandler = void (*)();
+void setFrameOverHandler(FrameOverHandler handler);
+void frameWentOverBudget();
+// Frames that went over their budget in this process, for hosts and
+// tests.
+unsigned long long framesOverBudget();
 
 // Where the budget reads time: null, the thread's own CPU clock and the
 // monotonic clock. Tests set a clock they move themselves (returning the

@@ -14,6 +14,8 @@
 #include "UIKit/UIScreen.h"
 #include "platform/CCPlatformMacros.h"
 #include "platform/ios/AccelerometerDispatcher.h"
+#include "support/FrameBudget.h"
+#include "LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -122,6 +124,70 @@ TEST_F(PreviewStopTest, ALayerThatLeftInItsEnterEventIsToldNoSampleAfterBack) {
         advance(0.1);
     }
     view->release();
+}
+
+// The preview has no frame watch: a package whose frame draws one sprite
+// 2^30 times through render textures, or enters one scene 2^22 times
+// through transitions, would hold the application's main thread for
+// minutes. Its first frame ends at the frame's budget instead (read here
+// from a clock the test moves, a millisecond a look, so that the verdict
+// depends on the work alone), the package is stopped over it, and "Back"
+// ends the page; the next preview plays.
+double s_previewClock = 0;
+double previewClock() { return s_previewClock += 0.001; }
+
+TEST_F(PreviewStopTest, AFrameOverItsBudgetEndsThePackageAndThePageGoesBack) {
+    const struct {
+        const char* id;
+        const char* setup;
+    } rows[] = {
+        {"7243",
+         "local s = CCSprite:create(entry.config.image)\n"
+         "for k = 1, 30 do\n"
+         "  local s2 = CCSprite:create(entry.config.image)\n"
+         "  for j = 1, 2 do local rt = CCRenderTexture:create(4, 4) rt:setSprite(s) s2:addChild(rt) end\n"
+         "  s = s2\n"
+         "end\n"
+         "sceneControllerLayer():addChild(s)"},
+        {"7244",
+         "local s = CCScene:create()\n"
+         "for k = 1, 22 do\n"
+         "  local s2 = CCScene:create()\n"
+         "  for j = 1, 2 do s2:addChild(CCTransitionFade:create(1000, s)) end\n"
+         "  s = s2\n"
+         "end\n"
+         "CCDirector:sharedDirector():replaceScene(s)"},
+    };
+    talvotest::LogCapture log;
+    s_previewClock = 0;
+    talvo2d::setFrameBudgetClock(&previewClock);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.id);
+        ASSERT_TRUE(scriptpackage::write(packages, row.id, row.setup));
+        const unsigned long long over = talvo2d::framesOverBudget();
+        PreTalvoWallpaper* view = new PreTalvoWallpaper();
+        view->initWithFrame(UIScreen::mainScreen()->bounds());
+        ASSERT_TRUE(view->showWallpaperWithID(row.id)) << log.all();
+        advance(0.2);
+        EXPECT_EQ(talvo2d::framesOverBudget(), over + 1);
+        EXPECT_TRUE(log.contains(std::string("[LUA BUDGET] package stopped: the frame's work ran over the frame's CPU "
+                                             "budget of 3000 ms (package ") + row.id + ")"))
+            << log.all();
+        EXPECT_TRUE(log.contains(std::string("PackageSession: package ") + row.id + " stopped")) << log.all();
+        // Back.
+        view->release();
+        EXPECT_FALSE(PreTalvoWallpaper::engineRunning());
+    }
+    PreTalvoWallpaper* view = new PreTalvoWallpaper();
+    view->initWithFrame(UIScreen::mainScreen()->bounds());
+    EXPECT_TRUE(view->showWallpaperWithID("4524"));
+    const unsigned long long over = talvo2d::framesOverBudget();
+    const unsigned long long shown = view->framesShown();
+    advance(0.2);
+    EXPECT_GT(view->framesShown(), shown);
+    EXPECT_EQ(talvo2d::framesOverBudget(), over);
+    view->release();
+    talvo2d::setFrameBudgetClock(nullptr);
 }
 
 }  // namespace

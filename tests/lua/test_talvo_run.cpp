@@ -43,6 +43,28 @@ TEST(TalvoRun, WithoutASurfaceShadersAreNotCompiled)
     EXPECT_EQ(std::string::npos, out.find("Failed to compile")) << out;
 }
 
+// A frame over the frame's CPU budget (a small one here) stops the
+// script, as a script over its own budget is stopped, and ends the run:
+// its scene would spend the budget again at every frame.
+TEST(TalvoRun, AFrameOverItsBudgetStopsTheScriptAndTheRun)
+{
+    const std::string dir = luaTestDir("talvo-run-frame-budget");
+    const std::string settings = dir + "/settings.conf";
+    ASSERT_TRUE(talvotest::writeAll(settings, "talvo.frame_cpu_limit_ms = 200\n"));
+    chmod(settings.c_str(), 0600);
+    const talvotest::Run run = talvotest::runProgram(
+        "env TALVO_SETTINGS=" + talvotest::shellQuoted(settings) + " " + talvotest::shellQuoted(TALVO_RUN_PROGRAM) +
+            " --frames 30 " + talvotest::shellQuoted(talvotest::joined(TALVO_TEST_DIR, "/talvo-run/shared_sprite.lua")),
+        dir + "/talvo-run.log");
+    if (run.log.find("no headless GL") != std::string::npos) GTEST_SKIP() << "no headless GL";
+    EXPECT_TRUE(run.exitedWith(1)) << run.log;
+    EXPECT_NE(std::string::npos,
+              run.log.find("[LUA BUDGET] package stopped: the frame's work ran over the frame's CPU budget of 200 ms"))
+        << run.log;
+    EXPECT_NE(std::string::npos, run.log.find("the script was stopped and no more frames are drawn")) << run.log;
+    EXPECT_EQ(std::string::npos, run.log.find("talvo-run: 30 frames")) << run.log;
+}
+
 TEST(TalvoRun, WritesFramesAsPNG)
 {
     const std::string dir = luaTestDir("talvo-run-frames");

@@ -26,6 +26,7 @@
 #include "platform/ios/CCApplication.h"
 #include "platform/ios/CCFileUtilsIOS.h"
 #include "platform/ios/EAGLView.h"
+#include "support/FrameBudget.h"
 
 using namespace talvo2d;
 
@@ -256,6 +257,7 @@ int main(int argc, char** argv)
         return 1;
     }
     if (!o.taps.empty() && !eagl) std::printf("talvo-run: no GL view, taps are not played\n");
+    bool stoppedOverBudget = false;
     for (frame = 0; frame < o.frames; ++frame) {
         for (const Tap& t : o.taps) {
             if (t.frame != frame || !eagl) continue;
@@ -266,12 +268,23 @@ int main(int argc, char** argv)
             touches.tap(CGPointMake(t.x, t.y));
         }
         sdk::Clock::advanceBy(1.0 / o.fps);
+        const unsigned long long over = framesOverBudget();
         CCDisplayLinkDirector::mainLoopOfSharedDirector();
+        // A frame over its CPU budget stopped the script; its scene would
+        // spend the budget again at every frame that followed.
+        if (framesOverBudget() != over) {
+            std::printf("talvo-run: frame %d ran over the frame's CPU budget; the script was stopped and no more "
+                        "frames are drawn\n",
+                        frame);
+            stoppedOverBudget = true;
+            ++frame;
+            break;
+        }
     }
 
     if (!o.outDir.empty()) sdk::setPresentHook(previous);
-    std::printf("talvo-run: %d frames, %d written\n", o.frames, written);
+    std::printf("talvo-run: %d frames, %d written\n", frame, written);
     EngineHost::end();
     EngineHost::releaseGLView(eagl);
-    return 0;
+    return stoppedOverBudget ? 1 : 0;
 }

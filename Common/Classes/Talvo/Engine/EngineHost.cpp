@@ -13,6 +13,7 @@
 #include "Foundation/PackageProblems.h"
 #include "Foundation/PathPolicy.h"
 #include "Foundation/SDKPaths.h"
+#include "Foundation/SDKSettings.h"
 #include "label_nodes/CCLabelBMFont.h"
 #include "node/ZEZavoDAV.h"
 #include "sprite_nodes/CCAnimationCache.h"
@@ -21,6 +22,7 @@
 #include "platform/ios/CCEGLView.h"
 #include "platform/ios/EAGLView.h"
 #include "script_support/CCScriptEngineManager.h"
+#include "support/FrameBudget.h"
 #include "talvo/Lua_talvo.h"
 #include "talvo2dIOS/LuaTalvo2dIOS.h"
 
@@ -31,6 +33,23 @@ namespace {
 // Set while a claimed engine exists, so that asking for the owner does
 // not build a director after the engine ended.
 bool s_running = false;
+
+// A frame that went over its CPU budget stops the package that plays, as
+// a script over its budget does: the same line naming the package and
+// the budget, the same "does not play as meant", the same stop (the
+// session's, where one runs). A frame of the host's own, with no package
+// playing, is only said.
+void frameOverBudget() {
+    const int ms = int(frameBudget() * 1000 + 0.5);
+    auto* engine = dynamic_cast<CCLuaEngine*>(CCScriptEngineManager::sharedManager()->getScriptEngine());
+    lua_State* L = engine ? engine->getLuaStack()->getLuaState() : nullptr;
+    talvo_lua::LuaBudget* budget = L ? talvo_lua::LuaBudget::of(L) : nullptr;
+    if (!budget) {
+        CCLog("[FRAME BUDGET] a frame ran over its CPU budget of %d ms with no package playing", ms);
+        return;
+    }
+    budget->stop("the frame's work ran over the frame's CPU budget of " + std::to_string(ms) + " ms");
+}
 
 }  // namespace
 
@@ -104,6 +123,9 @@ CCLuaEngine* EngineHost::openPackageState() {
     // These bindings' collectors are the engine's own too: trusted, they
     // run when the runtime's collector hands them a handle.
     talvo_lua::LuaBudget::trustFinalizers(L);
+    // The frames it plays are bounded by the budget in force at its start.
+    setFrameBudget(double(sdk::Settings::shared().wholeNumberForKey("talvo.frame_cpu_limit_ms")) / 1000.0);
+    setFrameOverHandler(&frameOverBudget);
     return engine;
 }
 

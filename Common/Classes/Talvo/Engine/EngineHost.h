@@ -60,7 +60,9 @@ public:
     // A new interpreter with the engine's Lua packages, each opened once
     // (the interpreter opens the engine's own; the SWF node's and the
     // system's are added here), installed as the script engine in place
-    // of the one before.
+    // of the one before. The frames from here on are held to the frame's
+    // CPU budget (talvo.frame_cpu_limit_ms): one that goes over it stops
+    // the package that plays, as a script over its budget does.
     static talvo2d::CCLuaEngine* openPackageState();
 
     // What scripts and movies may read from now on: the path policy's

@@ -155,7 +155,11 @@ CCLuaEngine* PackageSession::start(const std::string& id, const Folders& folders
     m_folders = folders;
     takeHostState();
     CCLuaEngine* engine = EngineHost::openPackageState();
-    CCDirector::sharedDirector()->setEndRequestHandler(packageEndRequest);
+    CCDirector* director = CCDirector::sharedDirector();
+    director->setEndRequestHandler(packageEndRequest);
+    // The stopped package's last frame is held no longer: this package
+    // draws, whether it runs a scene of its own or adds to the running one.
+    director->holdFrameWhileRunning(nullptr);
     m_id = id;
     m_playing = true;
     s_playing = this;

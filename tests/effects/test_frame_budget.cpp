@@ -1,0 +1,199 @@
+// The frame's CPU budget as the engine's walks keep it: a drawing or an
+// entering whose shape costs exponential time stops where the budget is
+// spent, and leaves the matrix stacks, the frame buffer and the nodes'
+// running state as a whole walk would. The budget reads a clock the test
+// moves (a millisecond a look), so whether a walk goes over depends on
+// its work alone.
+
+#include "EffectsTestSupport.h"
+
+#include "CCDirector.h"
+#include "Foundation/CallDeadline.h"
+#include "kmath/GL/kmGL.h"
+#include "layers_scenes_transitions_nodes/CCLayer.h"
+#include "layers_scenes_transitions_nodes/CCScene.h"
+#include "layers_scenes_transitions_nodes/CCTransition.h"
+#include "misc_nodes/CCRenderTexture.h"
+#include "sprite_nodes/CCSprite.h"
+#include "support/FrameBudget.h"
+#include "touch_dispatcher/CCTouchDispatcher.h"
+
+#include <GLES2/gl2.h>
+
+#include <vector>
+
+using namespace talvo2d;
+using namespace effectstest;
+
+namespace {
+
+double s_clockNow = 0;
+double steppedClock() { return s_clockNow += 0.001; }
+
+// A sprite that counts its draws.
+class CountedSprite : public CCSprite {
+public:
+    static CountedSprite* make(CCTexture2D* texture)
+    {
+        CountedSprite* s = new CountedSprite();
+        s->initWithTexture(texture);
+        s->autorelease();
+        return s;
+    }
+    void draw() override
+    {
+        ++draws;
+        CCSprite::draw();
+    }
+    static unsigned long draws;
+};
+unsigned long CountedSprite::draws = 0;
+
+// One sprite drawn 2^levels times at a depth of 2 * levels: at each level a
+// sprite holds two render textures whose sprite is the level below.
+CCSprite* sharedSprite(CCTexture2D* texture, int levels)
+{
+    CCSprite* below = CountedSprite::make(texture);
+    for (int k = 0; k < levels; ++k) {
+        CCSprite* above = CCSprite::createWithTexture(texture);
+        for (int j = 0; j < 2; ++j) {
+            CCRenderTexture* rt = CCRenderTexture::create(4, 4);
+            rt->setSprite(below);
+            above->addChild(rt);
+        }
+        below = above;
+    }
+    return below;
+}
+
+// A scene entered 2^levels times: each level a scene holding two
+// transitions whose incoming scene is the level below. The bottom scene
+// holds a layer that takes touches.
+CCScene* sharedScenes(int levels, CCLayer** touched)
+{
+    CCScene* below = CCScene::create();
+    CCLayer* layer = CCLayer::create();
+    layer->setTouchEnabled(true);
+    below->addChild(layer);
+    *touched = layer;
+    for (int k = 0; k < levels; ++k) {
+        CCScene* above = CCScene::create();
+        for (int j = 0; j < 2; ++j) above->addChild(CCTransitionFade::create(1, below));
+        below = above;
+    }
+    return below;
+}
+
+GLint boundFramebuffer()
+{
+    GLint fbo = -1;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &fbo);
+    return fbo;
+}
+
+class FrameBudgetWalks : public EffectsTest {
+protected:
+    void SetUp() override
+    {
+        EffectsTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        s_clockNow = 0;
+        CountedSprite::draws = 0;
+        setFrameBudgetClock(&steppedClock);
+        texture = newPlainTexture(4, 4, Rgba{255, 0, 0, 255});
+    }
+    void TearDown() override
+    {
+        if (texture) texture->release();
+        setFrameBudget(0);
+        setFrameBudgetClock(nullptr);
+        EffectsTest::TearDown();
+    }
+    CCTexture2D* texture = nullptr;
+};
+
+}  // namespace
+
+// Without a budget the shared sprite is drawn once per way down to it;
+// with one, a tree that would draw it 2^24 times stops within the budget,
+// and the frame is told over. Either way the model-view and projection
+// stacks, the frame buffer and the viewport are as before the frame.
+TEST_F(FrameBudgetWalks, ASpriteSharedByRenderTexturesIsDrawnWithinTheBudget)
+{
+    const struct {
+        int levels;
+        double budget;  // seconds of the test's clock; 0: none
+        bool over;
+    } rows[] = {{5, 0, false}, {5, 1.0, false}, {24, 1.0, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.levels);
+        CountedSprite::draws = 0;
+        CCSprite* top = sharedSprite(texture, row.levels);
+        setFrameBudget(row.budget);
+        const size_t modelview = kmGLSaveStacks().modelview.size();
+        const size_t projection = kmGLSaveStacks().projection.size();
+        const GLint fbo = boundFramebuffer();
+        GLint viewport[4], viewportAfter[4];
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        frameWorkBegins();
+        talvotest::drawNode(top);
+        EXPECT_EQ(frameWorkEnds(), row.over);
+        if (row.over)
+            EXPECT_LT(CountedSprite::draws, 100000u) << "drawn past the budget";
+        else
+            EXPECT_EQ(CountedSprite::draws, 1ul << row.levels);
+        EXPECT_EQ(kmGLSaveStacks().modelview.size(), modelview);
+        EXPECT_EQ(kmGLSaveStacks().projection.size(), projection);
+        EXPECT_EQ(boundFramebuffer(), fbo) << "a render texture's begin was left open";
+        glGetIntegerv(GL_VIEWPORT, viewportAfter);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(viewportAfter[i], viewport[i]);
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        // The next frame starts afresh.
+        EXPECT_FALSE(frameBudgetSpent());
+    }
+}
+
+// Entering 16 levels of transitions that share their incoming scene stops
+// at the budget: nodes the walk reached are running, the rest are not,
+// and none of those took touches. Leaving afterwards (the package's stop,
+// outside any frame) takes every node off the stage and out of the touch
+// dispatcher.
+TEST_F(FrameBudgetWalks, EnteringSharedScenesStopsAtTheBudgetAndEverythingLeaves)
+{
+    CCLayer* layer = nullptr;
+    CCScene* top = sharedScenes(16, &layer);
+    CCTouchDispatcher* touches = CCDirector::sharedDirector()->getTouchDispatcher();
+    setFrameBudget(1.0);
+    frameWorkBegins();
+    top->onEnter();
+    top->onEnterTransitionDidFinish();
+    EXPECT_TRUE(frameWorkEnds()) << "16 levels entered within the budget";
+    EXPECT_EQ(touches->findHandler(layer) != nullptr, layer->isRunning())
+        << "the layer takes touches exactly when it is on the stage";
+    top->onExitTransitionDidStart();
+    top->onExit();
+    top->cleanup();
+    EXPECT_FALSE(top->isRunning());
+    EXPECT_FALSE(layer->isRunning());
+    EXPECT_EQ(touches->findHandler(layer), nullptr);
+}
+
+// The walks' question is also the running call's deadline: yes once the
+// call that started the walk is past it (looked at every few hundred
+// asks), for as long as that call runs; the next call's walks go on.
+TEST_F(FrameBudgetWalks, ACallsDeadlineEndsOnlyTheWalksOfThatCall)
+{
+    bool passed = false;
+    {
+        sdk::CallDeadlineScope call([&passed] { return passed; });
+        for (int i = 0; i < 1000; ++i) ASSERT_FALSE(frameBudgetSpent());
+        passed = true;
+        int asks = 1;
+        while (!frameBudgetSpent()) ASSERT_LT(++asks, 1000) << "the deadline was not seen";
+        EXPECT_TRUE(frameBudgetSpent());
+        EXPECT_TRUE(frameBudgetSpent());
+    }
+    EXPECT_FALSE(frameBudgetSpent()) << "the call that ran out of time is over";
+    sdk::CallDeadlineScope next([] { return false; });
+    for (int i = 0; i < 1000; ++i) ASSERT_FALSE(frameBudgetSpent());
+}
