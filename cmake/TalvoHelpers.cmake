@@ -173,10 +173,13 @@ endfunction()
 #                [TIMEOUT seconds] [PARTS n] [LONG])
 # One GoogleTest executable registered with CTest under a subsystem label.
 # PARTS n: the program's tests are run as n CTest tests, name_1of<n> to
-# name_<n>of<n>, each a share of its test cases (GoogleTest's shards), so
-# that ctest -j runs the shares side by side instead of one long program
-# at the end of a pass. Each test case runs in exactly one share; a
-# program that needs its cases in one process keeps PARTS off.
+# name_<n>of<n>, each a part of its test cases, so that ctest -j runs the
+# parts side by side instead of one long program at the end of a pass.
+# Each part is asked for with GoogleTest's shard variables; the test main
+# deals the cases out by their cost in tests/part-costs.txt
+# (tests/support/TestParts.h). Each test case runs in exactly one part,
+# which name_parts checks; a program that needs its cases in one process
+# keeps PARTS off.
 # LONG: started ahead of the others (CTest's COST), so that on two cores
 # no long test is the last one running while the other core waits; each
 # part of a program in PARTS is started ahead likewise.
@@ -187,7 +190,7 @@ function(talvo_add_test)
   # once per program instead of once per file.
   talvo_unity_sources(units NAME ${T_NAME} BATCH 0 SOURCES ${T_SOURCES})
   add_executable(${T_NAME} ${units})
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest talvo_test_main GTest::gmock)
   talvo_program_start(${T_NAME})
   _talvo_test_code_target(${T_NAME})
   if(NOT T_TIMEOUT)
@@ -220,6 +223,15 @@ function(talvo_add_test)
     set_tests_properties(${name} PROPERTIES LABELS "${T_LABEL}" TIMEOUT ${T_TIMEOUT} COST ${cost}
       ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${T_PARTS};GTEST_SHARD_INDEX=${index}")
   endforeach()
+  # Every case in exactly one part, and no part empty.
+  set(column release)
+  if(TALVO_SANITIZE)
+    set(column sanitizer)
+  endif()
+  add_test(NAME ${T_NAME}_parts
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/test-parts check --parts ${T_PARTS} --column ${column}
+            $<TARGET_FILE:${T_NAME}>)
+  set_tests_properties(${T_NAME}_parts PROPERTIES LABELS "${T_LABEL}" TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${environment}")
 endfunction()
 
 # talvo_install_hook_library(TARGET FILTER_PLIST)

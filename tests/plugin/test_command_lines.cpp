@@ -419,7 +419,7 @@ std::string wrapperCopy(const std::string& name) {
     const std::string dir = talvotest::freshFolder("command-line-wrapper-" + name);
     const std::string tools = std::string(TALVO_SOURCE_DIR) + "/tools/";
     for (const char* script : {"run-wallpaper", "run-tests", "run-catalogue-demo", "common.sh", "module-graph",
-                               "make-app-doc-images"})
+                               "make-app-doc-images", "test-parts"})
         talvotest::writeAll(dir + "/tools/" + script, talvotest::readAll(tools + script));
     // The real ones, under names of their own beside the stand-ins.
     talvotest::writeAll(dir + "/tools/build-real", talvotest::readAll(tools + "build"));
@@ -521,7 +521,9 @@ INSTANTIATE_TEST_SUITE_P(
         WrapperCase{"ModuleGraphHelp", "module-graph", "--help", "", 0, "tools/module-graph --check  says whether",
                     "wrote", false},
         WrapperCase{"DocImagesHelp", "make-app-doc-images", "--help", "", 0,
-                    "tools/make-app-doc-images [--build DIR] : draws", "build ran", false}),
+                    "tools/make-app-doc-images [--build DIR] : draws", "build ran", false},
+        WrapperCase{"TestPartsHelp", "test-parts", "--help", "", 0, "tools/test-parts costs [-j N] [BUILD ...]",
+                    "wrote", false}),
     [](const ::testing::TestParamInfo<WrapperCase>& info) { return std::string(info.param.name); });
 
 // A tool that would build in a folder another one builds in is refused

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <vector>
 
 extern char** environ;
 
@@ -30,9 +32,49 @@ std::string shellQuoted(const std::string& path) {
     return q + "'";
 }
 
+namespace {
+
+// This process's environment less what names a part of its cases
+// (TestParts.h): a program started here, this test program again among
+// them, runs its own cases whole.
+class ChildEnvironment {
+public:
+    ChildEnvironment() {
+        for (char** entry = environ; *entry; ++entry) {
+            const std::string variable(*entry);
+            const std::string name = variable.substr(0, variable.find('='));
+            if (name != "GTEST_TOTAL_SHARDS" && name != "GTEST_SHARD_INDEX" && name != "GTEST_SHARD_STATUS_FILE" &&
+                name != "GTEST_FILTER")
+                m_variables.push_back(variable);
+        }
+        for (std::string& variable : m_variables) m_pointers.push_back(&variable[0]);
+        m_pointers.push_back(nullptr);
+    }
+    char** get() { return m_pointers.data(); }
+
+private:
+    std::vector<std::string> m_variables;
+    std::vector<char*> m_pointers;
+};
+
+// The shell running `line`; its process id, or -1.
+pid_t startShell(const std::string& line) {
+    ChildEnvironment environment;
+    const char* argv[] = {"/bin/sh", "-c", line.c_str(), nullptr};
+    pid_t pid = -1;
+    if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environment.get()) != 0) return -1;
+    return pid;
+}
+
+}  // namespace
+
 Run runProgram(const std::string& command, const std::string& logPath) {
     Run r;
-    r.status = std::system((command + " > " + shellQuoted(logPath) + " 2>&1").c_str());
+    const pid_t pid = startShell(command + " > " + shellQuoted(logPath) + " 2>&1");
+    if (pid > 0) {
+        while (waitpid(pid, &r.status, 0) < 0 && errno == EINTR) {
+        }
+    }
     r.log = readAll(logPath);
     return r;
 }
@@ -59,9 +101,7 @@ bool writeAll(const std::string& path, const std::string& bytes) {
 }
 
 BackgroundRun::BackgroundRun(const std::string& command, const std::string& logPath) : m_log(logPath) {
-    const std::string line = "exec " + command + " > " + shellQuoted(logPath) + " 2>&1";
-    const char* argv[] = {"/bin/sh", "-c", line.c_str(), nullptr};
-    if (posix_spawn(&m_pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) m_pid = -1;
+    m_pid = startShell("exec " + command + " > " + shellQuoted(logPath) + " 2>&1");
 }
 
 bool BackgroundRun::waitForOutput(const std::string& text, double seconds) {

@@ -2,7 +2,10 @@
 #define TESTS_SUPPORT_PROGRAMRUN_H
 
 // Running one of the project's programs (a host, a tool) from a test, in
-// a folder of the test's own, and reading what it wrote.
+// a folder of the test's own, and reading what it wrote. A program is
+// started without the variables that name a part of a test program's
+// cases (TestParts.h), so that this test program started again runs the
+// case it is given.
 
 #include <string>
 #include <sys/types.h>
