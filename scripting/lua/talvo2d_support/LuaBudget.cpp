@@ -743,7 +743,12 @@ void* LuaBudget::allocate(void* ud, void* ptr, size_t osize, size_t nsize)
     ++budget->m_allocations;
     budget->m_used = budget->m_used - osize + nsize;
     if (budget->m_used > budget->m_peak) budget->m_peak = budget->m_used;
-    if (budget->m_used >= budget->m_stepAt && !budget->m_stepAsked && budget->m_state) {
+    // Past the mark near the cap, the full collection is owed as well
+    // (enforce): at the next instruction, not at the hook's next look
+    // thousands of instructions on, by when garbage alone may have taken
+    // a package whose live data is far under the cap past it.
+    const bool owed = budget->m_used >= budget->m_stepAt || budget->m_used > budget->m_collectAbove;
+    if (owed && !budget->m_stepAsked && budget->m_state) {
         // The collector's next step is owed: the hook takes it at the
         // next instruction (a coroutine running now takes it at its next
         // look, or when it gives back).
