@@ -781,3 +781,34 @@ TEST_F(BudgetTest, MemoryNearTheCapEndsRunawaysOnly)
         }
     }
 }
+
+// The frame watch's rule, on readings of the main thread's clocks given
+// here: busy for the bound in CPU time, or away for the bound with under a
+// tenth of it in CPU, where time the thread waited to run (ready, but the
+// machine's other work had the CPUs) is not time away.
+TEST(FrameWatchRule, TimeWaitedToRunIsNotTimeAway)
+{
+    using State = LuaBudget::FrameLoopState;
+    const struct {
+        const char* name;
+        double away, busy, waited;
+        State state;
+    } cases[] = {
+        {"a start of 2.5 s of CPU on a loaded machine, 30 s in", 30.003, 1.862, 28.1, State::Coming},
+        {"the same start starved further", 90.0, 2.4, 87.5, State::Coming},
+        {"a system call that does not come back", 30.0, 0.01, 0.0, State::Blocked},
+        {"a wait that wakes now and then, on a loaded machine", 40.0, 0.5, 5.0, State::Blocked},
+        {"a wait, and as long again waiting to run", 60.0, 0.5, 30.0, State::Blocked},
+        {"a loop spinning for the bound in CPU", 31.0, 30.0, 0.5, State::Busy},
+        {"a loop spinning for the bound, starved", 400.0, 30.0, 370.0, State::Busy},
+        {"a slow frame with a tenth of its time in CPU", 30.0, 3.0, 0.0, State::Coming},
+        {"not yet the bound", 29.0, 0.0, 0.0, State::Coming},
+        // A reading taken at another moment than the wall clock's may
+        // count a little more waited than away.
+        {"waited read past away", 30.0, 0.0, 30.5, State::Coming},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(int(LuaBudget::frameLoopState(30.0, c.away, c.busy, c.waited)), int(c.state));
+    }
+}
