@@ -1,5 +1,6 @@
 #include "Foundation/SDKSettings.h"
 
+#include "Foundation/MemoryBound.h"
 #include "Foundation/NSLog.h"
 #include "Foundation/SDKPaths.h"
 #include "FileIO/AtomicWrite.h"
@@ -103,6 +104,10 @@ const KnownKey kKnownKeys[] = {
     // between two passes (60 refreshes, 1 s), an idle wait that no stuck
     // thread is.
     {"talvo.frame_loop_limit_ms", ValueKind::Whole, 2000, kMostMilliseconds, 30000},
+    // The home screen's own memory (Foundation/MemoryBound.h, which holds
+    // the default the user unit takes too); under 256 MiB it could not
+    // start its default package.
+    {"talvo.home_screen_memory_limit", ValueKind::Whole, 256 * MiB, kMostBytes, double(kHomeScreenMemoryLimit)},
     {"lua.error_lines_per_second", ValueKind::Whole, 1, 100000, 500},
     // A descriptor table holds a few thousand entries; one package is not
     // given more than a quarter of the usual soft limit.

@@ -1,5 +1,6 @@
 #include "EAGL/EAGLContext.h"
 #include "ExitCodes/ExitCodes.h"
+#include "Foundation/MemoryBound.h"
 #include "HostRun.h"
 #include "ScriptPackage.h"
 
@@ -88,7 +89,7 @@ bool systemdStartsAgain(const std::string& restart, const std::string& prevent, 
 }
 
 struct UnitLines {
-    std::string exec, restart, prevent;
+    std::string exec, restart, prevent, memoryMax;
 };
 
 UnitLines unitLines() {
@@ -98,6 +99,7 @@ UnitLines unitLines() {
         if (line.rfind("ExecStart=", 0) == 0) u.exec = line.substr(10);
         if (line.rfind("Restart=", 0) == 0) u.restart = line.substr(8);
         if (line.rfind("RestartPreventExitStatus=", 0) == 0) u.prevent = line.substr(25);
+        if (line.rfind("MemoryMax=", 0) == 0) u.memoryMax = line.substr(10);
     }
     return u;
 }
@@ -106,13 +108,16 @@ UnitLines unitLines() {
 
 // The home screen is started again after every end but a refusal a
 // restart cannot mend (the programs' exit codes list them): a clean end
-// too, which a frame count would bring.
+// too, which a frame count would bring, and the end at its memory bound.
+// The unit holds it to the figure of that bound's default.
 TEST(HomeScreenGuard, TheUserUnitStartsTheHomeScreenAgainAfterEveryEndButARefusal) {
     const UnitLines unit = unitLines();
     ASSERT_FALSE(unit.exec.empty()) << TALVO_SPRINGBOARD_UNIT;
     std::string notMended;
     for (int code : exitcode::kNotMendedByARestart) notMended += (notMended.empty() ? "" : " ") + std::to_string(code);
     EXPECT_EQ(unit.prevent, notMended);
+    // The unit holds the home screen to the bound it holds itself to.
+    EXPECT_EQ(unit.memoryMax, std::to_string(sdk::kHomeScreenMemoryLimit));
     struct End {
         const char* what;
         int status, signal;
@@ -121,6 +126,7 @@ TEST(HomeScreenGuard, TheUserUnitStartsTheHomeScreenAgainAfterEveryEndButARefusa
     const End ends[] = {{"a clean end (exit 0)", exitcode::kDone, 0, true},
                         {"a package that does not play as meant", exitcode::kFailed, 0, true},
                         {"the watchdog's end", exitcode::kStuckCall, 0, true},
+                        {"the memory bound's end", exitcode::kMemoryBound, 0, true},
                         {"a crash (SIGSEGV)", 0, SIGSEGV, true},
                         {"an abort (SIGABRT)", 0, SIGABRT, true},
                         {"ended by SIGTERM as the host says it (exit 143)", 128 + SIGTERM, 0, true},
