@@ -331,7 +331,7 @@ TEST_F(StopCloseTest, AHomeScreenStuckInAFrameEndsItself) {
 
 // Run by the test below as a program of its own: the home screen plays
 // the chosen package on the device root it is given, its memory bounded
-// as the host bounds it at start (here 192 MiB above what it holds once
+// as the host bounds it at start (here 256 MiB above what it holds once
 // the package plays), and a frame of the package calls runaway(): engine
 // work that allocates outside everything the package is charged for,
 // without end, as no package road known today makes it do. It gives up
@@ -343,7 +343,7 @@ TEST_F(StopCloseTest, DISABLED_HomeScreenWithARunawayAllocation) {
     playOnDevice(device);
     makeView();  // the process ends under it
     step(3);
-    useSetting("talvo.home_screen_memory_limit", std::to_string(sdk::boundedMemoryInUse() + (uint64_t(192) << 20)));
+    useSetting("talvo.home_screen_memory_limit", std::to_string(sdk::boundedMemoryInUse() + (uint64_t(256) << 20)));
     std::string how;
     const sdk::MemoryBoundKind kind = sdk::boundHomeScreenMemory(&how);
     std::printf("[bound] %s\n", how.c_str());
