@@ -6,6 +6,7 @@
 #include "AppSupport/CPDistributedMessagingCenter.h"
 #include "Foundation/PackageContract.h"
 #include "Foundation/PackageProblems.h"
+#include "Foundation/MemoryBound.h"
 #include "AudioCapture.h"
 #include "EAGL/EAGLContext.h"
 #include "FrameSink.h"
@@ -116,6 +117,10 @@ int main(int argc, char** argv) {
         return host::reportChecked(opt);
     }
     if (int code = host::prepareRun(opt)) return code;
+    // Before the plug-in loads, with the settings read: a runaway allocation
+    // meets the home screen's own memory bound before the machine's memory.
+    std::string bound;
+    if (sdk::boundHomeScreenMemory(&bound) != sdk::MemoryBoundKind::DataSize) host::hostLog("%s", bound.c_str());
     // Before the plug-in loads: its sound must go to the capture's device.
     std::unique_ptr<host::AudioCapture> audio;
     if (!opt.audioOut.empty()) {

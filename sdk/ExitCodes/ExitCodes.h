@@ -35,6 +35,9 @@ constexpr int kDeviceRoot = 5;
 // the process ended itself, as a phone's watchdog ends a home screen that
 // stopped answering, with the crash marker naming the package in place.
 constexpr int kStuckCall = 6;
+// The home screen went over its memory bound (talvo.home_screen_memory_limit):
+// it ended itself, with the crash marker naming the package in place.
+constexpr int kMemoryBound = 7;
 
 // The refusals a restart of the home screen cannot mend: the same start
 // would be refused again. Every other end (a clean one, a failure, a crash,

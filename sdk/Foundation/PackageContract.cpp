@@ -34,6 +34,8 @@ std::string preferencesPath() { return NSUserDefaults::pathForDomain(kPreference
 
 std::string dataFolder(const std::string& id) { return devicePath(kDataFolder) + "/" + id; }
 
+std::string crashMarkerPath() { return devicePath(kStateFolder) + "/playing-package"; }
+
 bool isPackageId(const std::string& id) {
     if (id.empty() || id.size() > kMaxIdDigits) return false;
     for (char c : id)

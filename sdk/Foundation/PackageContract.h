@@ -19,6 +19,7 @@ namespace package {
 inline constexpr const char kPackagesFolder[] = "/var/mobile/Documents/Talvo";
 // Where each package keeps what its scripts write, one folder per id.
 inline constexpr const char kDataFolder[] = "/var/mobile/Library/Talvo/PackageData";
+inline constexpr const char kStateFolder[] = "/var/mobile/Library/Talvo/state";
 // Folders of the packages root every package shares and none may replace:
 // the scene controller and its helpers, and the downloaded archives.
 inline constexpr const char kSharedScriptFolder[] = "script";
@@ -73,6 +74,10 @@ std::string packagesRoot();
 std::string preferencesPath();
 // A package's data folder under the device root.
 std::string dataFolder(const std::string& id);
+// The home screen's marker naming the package it works on, in its state
+// folder under the device root (PackageCrashGuard writes it; what ends the
+// process names the package it names).
+std::string crashMarkerPath();
 
 // An id is a non-empty string of digits, short enough for a 64-bit
 // number; ids end up in file and folder names.

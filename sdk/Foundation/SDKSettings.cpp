@@ -1,5 +1,6 @@
 #include "Foundation/SDKSettings.h"
 
+#include "Foundation/MemoryBound.h"
 #include "Foundation/NSLog.h"
 #include "Foundation/SDKPaths.h"
 #include "FileIO/AtomicWrite.h"
@@ -108,6 +109,10 @@ const KnownKey kKnownKeys[] = {
     // packages' heaviest first frame in the sanitizer build; under the
     // frame watch's bound, which stays the backstop.
     {"talvo.frame_cpu_limit_ms", ValueKind::Whole, 10, kMostMilliseconds, 3000},
+    // The home screen's own memory (Foundation/MemoryBound.h, which holds
+    // the default the user unit takes too); under 256 MiB it could not
+    // start its default package.
+    {"talvo.home_screen_memory_limit", ValueKind::Whole, 256 * MiB, kMostBytes, double(kHomeScreenMemoryLimit)},
     {"lua.error_lines_per_second", ValueKind::Whole, 1, 100000, 500},
     // A descriptor table holds a few thousand entries; one package is not
     // given more than a quarter of the usual soft limit.

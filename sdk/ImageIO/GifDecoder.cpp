@@ -8,14 +8,14 @@
 namespace sdk {
 namespace {
 
-struct MemoryReader {
+struct GifMemoryReader {
     const uint8_t* data;
     size_t length;
     size_t offset;
 };
 
 int readGifFromMemory(GifFileType* gif, GifByteType* out, int count) {
-    MemoryReader* r = static_cast<MemoryReader*>(gif->UserData);
+    GifMemoryReader* r = static_cast<GifMemoryReader*>(gif->UserData);
     size_t left = r->length - r->offset;
     size_t n = count < 0 ? 0 : size_t(count);
     if (n > left) n = left;
@@ -29,7 +29,7 @@ int readGifFromMemory(GifFileType* gif, GifByteType* out, int count) {
 namespace detail {
 
 bool decodeGIF(const uint8_t* data, size_t length, DecodedImage& out, std::string& error, int maxSide) {
-    MemoryReader reader{data, length, 0};
+    GifMemoryReader reader{data, length, 0};
     int code = 0;
     GifFileType* gif = DGifOpen(&reader, readGifFromMemory, &code);
     if (!gif) {

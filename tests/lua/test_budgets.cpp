@@ -728,3 +728,87 @@ TEST_F(BudgetTest, ScriptErrorLinesAreRateLimited)
     talvo_lua::LuaErrorLog::reset();
     sdk::Clock::useRealClock();
 }
+
+// Near the 8 MiB cap the budget collects in full, and live data over 7/8
+// of it is out of memory. A script that keeps what it makes ends with the
+// memory line, garbage made along the way or not; one that keeps live data
+// well under the cap and makes large garbage plays on: the collection
+// runs at the instruction after memory use passed the mark near the cap,
+// before garbage alone takes the package over it. Each look at the clock
+// counts 0.1 ms of the 60 ms, so that a collector that looked at it over
+// and over would stop the runaways for time. (On the real clock the first
+// loop spends its time in Lua's interning of its strings, each compared
+// with every one of its length that its hash cannot tell apart; at 64 MiB
+// it meets the time budget first, at about 28 MiB.)
+TEST_F(BudgetTest, MemoryNearTheCapEndsRunawaysOnly)
+{
+    const struct {
+        const char* name;
+        const char* code;
+        bool plays;
+    } cases[] = {
+        {"1 KB strings made by a concatenation, kept", "hog = {} while true do hog[#hog + 1] = string.rep('x', 1024) .. #hog end",
+         false},
+        {"a table kept and five dropped each turn",
+         "hog = {} while true do hog[#hog + 1] = {#hog} for j = 1, 5 do local g = {j} end end", false},
+        {"strings of 100 KB kept, each after 100 KB of garbage",
+         "hog = {} while true do local g = string.rep('g', 100000) .. #hog hog[#hog + 1] = g .. 'k' end", false},
+        {"5 MiB kept, 25 MiB of 64 KiB strings dropped",
+         "keep = {} for i = 1, 80 do keep[i] = string.rep(string.char(65 + i % 26), 65500) .. i end\n"
+         "for i = 1, 400 do local s = string.rep('g', 65500) .. i end done = true",
+         true},
+        {"4 MiB kept, 50 MiB of 256 KiB strings dropped",
+         "keep = {} for i = 1, 64 do keep[i] = string.rep(string.char(65 + i % 26), 65500) .. i end\n"
+         "for i = 1, 200 do local s = string.rep('g', 262100) .. i end done = true",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        useMeter(0.0001);
+        fresh();
+        LuaTestLog log;
+        engine->executeString(c.code);
+        std::printf("[memory] %s: %s, peak %zu KiB of 8192\n", c.name, stack->isStopped() ? "stopped" : "plays",
+                    LuaBudget::of(L)->memoryPeak() >> 10);
+        EXPECT_EQ(stack->isStopped(), !c.plays) << log.all();
+        EXPECT_LE(LuaBudget::of(L)->memoryPeak(), size_t(8) << 20);
+        if (c.plays) {
+            EXPECT_EQ(global("done"), "true");
+            EXPECT_FALSE(log.contains("[LUA BUDGET]")) << log.all();
+        } else {
+            EXPECT_TRUE(log.contains("[LUA BUDGET] package stopped: Lua memory over 8388608 bytes")) << log.all();
+            EXPECT_FALSE(log.contains("time budget")) << log.all();
+        }
+    }
+}
+
+// The frame watch's rule, on readings of the main thread's clocks given
+// here: busy for the bound in CPU time, or away for the bound with under a
+// tenth of it in CPU, where time the thread waited to run (ready, but the
+// machine's other work had the CPUs) is not time away.
+TEST(FrameWatchRule, TimeWaitedToRunIsNotTimeAway)
+{
+    using State = LuaBudget::FrameLoopState;
+    const struct {
+        const char* name;
+        double away, busy, waited;
+        State state;
+    } cases[] = {
+        {"a start of 2.5 s of CPU on a loaded machine, 30 s in", 30.003, 1.862, 28.1, State::Coming},
+        {"the same start starved further", 90.0, 2.4, 87.5, State::Coming},
+        {"a system call that does not come back", 30.0, 0.01, 0.0, State::Blocked},
+        {"a wait that wakes now and then, on a loaded machine", 40.0, 0.5, 5.0, State::Blocked},
+        {"a wait, and as long again waiting to run", 60.0, 0.5, 30.0, State::Blocked},
+        {"a loop spinning for the bound in CPU", 31.0, 30.0, 0.5, State::Busy},
+        {"a loop spinning for the bound, starved", 400.0, 30.0, 370.0, State::Busy},
+        {"a slow frame with a tenth of its time in CPU", 30.0, 3.0, 0.0, State::Coming},
+        {"not yet the bound", 29.0, 0.0, 0.0, State::Coming},
+        // A reading taken at another moment than the wall clock's may
+        // count a little more waited than away.
+        {"waited read past away", 30.0, 0.0, 30.5, State::Coming},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(int(LuaBudget::frameLoopState(30.0, c.away, c.busy, c.waited)), int(c.state));
+    }
+}

@@ -1,16 +1,23 @@
 #include "EAGL/EAGLContext.h"
 #include "ExitCodes/ExitCodes.h"
+#include "Foundation/MemoryBound.h"
 #include "HostRun.h"
 #include "ScriptPackage.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <regex>
+#include <fcntl.h>
 #include <cstdio>
+#include <sched.h>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 // The home-screen host as a person runs it, started again and again on a
 // device whose chosen package is hostile, and the user unit that keeps it
@@ -83,7 +90,7 @@ bool systemdStartsAgain(const std::string& restart, const std::string& prevent, 
 }
 
 struct UnitLines {
-    std::string exec, restart, prevent;
+    std::string exec, restart, prevent, memoryMax;
 };
 
 UnitLines unitLines() {
@@ -93,6 +100,7 @@ UnitLines unitLines() {
         if (line.rfind("ExecStart=", 0) == 0) u.exec = line.substr(10);
         if (line.rfind("Restart=", 0) == 0) u.restart = line.substr(8);
         if (line.rfind("RestartPreventExitStatus=", 0) == 0) u.prevent = line.substr(25);
+        if (line.rfind("MemoryMax=", 0) == 0) u.memoryMax = line.substr(10);
     }
     return u;
 }
@@ -101,13 +109,16 @@ UnitLines unitLines() {
 
 // The home screen is started again after every end but a refusal a
 // restart cannot mend (the programs' exit codes list them): a clean end
-// too, which a frame count would bring.
+// too, which a frame count would bring, and the end at its memory bound.
+// The unit holds it to the figure of that bound's default.
 TEST(HomeScreenGuard, TheUserUnitStartsTheHomeScreenAgainAfterEveryEndButARefusal) {
     const UnitLines unit = unitLines();
     ASSERT_FALSE(unit.exec.empty()) << TALVO_SPRINGBOARD_UNIT;
     std::string notMended;
     for (int code : exitcode::kNotMendedByARestart) notMended += (notMended.empty() ? "" : " ") + std::to_string(code);
     EXPECT_EQ(unit.prevent, notMended);
+    // The unit holds the home screen to the bound it holds itself to.
+    EXPECT_EQ(unit.memoryMax, std::to_string(sdk::kHomeScreenMemoryLimit));
     struct End {
         const char* what;
         int status, signal;
@@ -116,6 +127,7 @@ TEST(HomeScreenGuard, TheUserUnitStartsTheHomeScreenAgainAfterEveryEndButARefusa
     const End ends[] = {{"a clean end (exit 0)", exitcode::kDone, 0, true},
                         {"a package that does not play as meant", exitcode::kFailed, 0, true},
                         {"the watchdog's end", exitcode::kStuckCall, 0, true},
+                        {"the memory bound's end", exitcode::kMemoryBound, 0, true},
                         {"a crash (SIGSEGV)", 0, SIGSEGV, true},
                         {"an abort (SIGABRT)", 0, SIGABRT, true},
                         {"ended by SIGTERM as the host says it (exit 143)", 128 + SIGTERM, 0, true},
@@ -200,3 +212,146 @@ TEST(HomeScreenGuard, TheUserUnitsHomeScreenIsDarkWithoutADisplayAndAnswersMessa
     EXPECT_LE(std::stoi(presented[1]), 1) << presented[0];
 }
 #endif
+namespace {
+
+// Processes that spin on one CPU, as a loaded machine's other work does:
+// each waits, pinned, until they are let go together, and spins until the
+// object goes (each ended by its own id).
+class Burners {
+public:
+    Burners(int count, int cpu) {
+        int gate[2];
+        // Closed on exec: a program the test starts meanwhile holds no end.
+        if (pipe2(gate, O_CLOEXEC) != 0) return;
+        for (int i = 0; i < count; ++i) {
+            const pid_t pid = fork();
+            if (pid == 0) {
+                cpu_set_t one;
+                CPU_ZERO(&one);
+                CPU_SET(cpu, &one);
+                sched_setaffinity(0, sizeof one, &one);
+                close(gate[1]);
+                char c;
+                while (read(gate[0], &c, 1) < 0) {
+                }
+                for (volatile unsigned long spin = 0;; spin = spin + 1) {
+                }
+            }
+            if (pid > 0) m_pids.push_back(pid);
+        }
+        close(gate[0]);
+        m_gate = gate[1];
+    }
+    ~Burners() { stop(); }
+    // They all start spinning.
+    void go() {
+        if (m_gate >= 0) close(m_gate);
+        m_gate = -1;
+    }
+    void stop() {
+        go();
+        for (pid_t pid : m_pids) kill(pid, SIGKILL);
+        for (pid_t pid : m_pids) waitpid(pid, nullptr, 0);
+        m_pids.clear();
+    }
+    size_t count() const { return m_pids.size(); }
+
+private:
+    std::vector<pid_t> m_pids;
+    int m_gate = -1;
+};
+
+// The process's CPUs while it lives, then those it had before.
+class PinnedTo {
+public:
+    explicit PinnedTo(int cpu) {
+        m_ok = sched_getaffinity(0, sizeof m_before, &m_before) == 0;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu, &one);
+        m_ok = m_ok && sched_setaffinity(0, sizeof one, &one) == 0;
+    }
+    ~PinnedTo() {
+        if (m_ok) sched_setaffinity(0, sizeof m_before, &m_before);
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    cpu_set_t m_before;
+    bool m_ok = false;
+};
+
+}  // namespace
+
+// A good package on a loaded machine: its start spends 0.25 s of CPU while
+// 15 busy processes share the home screen's one CPU, so that it takes
+// seconds of wall time, nearly all of them waiting to run, past the frame
+// watch's bound (at its least, 2 s, proportionate to a start of 2.5 s on
+// two CPUs that 30 busy processes share, under the 30 s bound). That time
+// is not a main thread blocked: the package plays, the host ends as a run
+// that went well, and its next start plays the package again, nothing set
+// aside. The load begins once the start has (it would only slow the host's
+// own start otherwise).
+TEST(HomeScreenGuard, ALoadedMachineSetsNoGoodPackageAside) {
+    std::string why;
+    if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
+    cpu_set_t mine;
+    ASSERT_EQ(sched_getaffinity(0, sizeof mine, &mine), 0);
+    int cpu = -1;
+    for (int i = 0; i < CPU_SETSIZE; ++i)
+        if (CPU_ISSET(i, &mine)) cpu = i;
+    ASSERT_GE(cpu, 0);
+    const std::string root = hostrun::freshRoot("plugin-home-screen-loaded");
+    const std::string device = root + "/device";
+    ASSERT_TRUE(scriptpackage::write(device + "/Documents/Talvo/", "7262",
+                                     "local began = io.open('began', 'w') began:write('1') began:close()\n"
+                                     "local from = os.clock() while os.clock() - from < 0.25 do end\n"
+                                     "local ended = io.open('ended', 'w') ended:write('1') ended:close()\n"
+                                     "sceneControllerLayer():addChild(CCLayerColor:create(ccc4(20, 90, 160, 255)))"));
+    hostrun::choosePackage(device, "7262");
+    const std::string settings = root + "/loaded.conf";
+    ASSERT_TRUE(talvotest::writeAll(settings, std::string(hostrun::budgetSettings()) + "talvo.frame_loop_limit_ms = 2000\n"));
+    chmod(settings.c_str(), 0600);
+    const std::string host = "env TALVO_SETTINGS=" + talvotest::shellQuoted(settings) + " " +
+                             talvotest::shellQuoted(TALVO_SPRINGBOARD) + " --device-root " + talvotest::shellQuoted(device) +
+                             " --frames 3";
+
+    Burners burners(15, cpu);
+    ASSERT_EQ(burners.count(), 15u);
+    std::unique_ptr<talvotest::BackgroundRun> run;
+    {
+        PinnedTo pinned(cpu);
+        ASSERT_TRUE(pinned.ok());
+        run.reset(new talvotest::BackgroundRun(host, root + "/loaded.txt"));
+    }
+    // The start's files say where it is (its log lines leave with the
+    // frame's). A bound against a host that never gets there, not a
+    // measure; a host that ended meanwhile leaves its status.
+    int status = -1;
+    auto written = [&](const char* name) {
+        const std::string path = device + "/Library/Talvo/PackageData/7262/" + name;
+        for (int i = 0; i < 6000 && status == -1; ++i) {
+            if (talvotest::readAll(path) == "1") return true;
+            status = run->waitForExit(0.01);
+        }
+        return false;
+    };
+    ASSERT_TRUE(written("began")) << run->output();
+    burners.go();
+    const auto began = std::chrono::steady_clock::now();
+    const bool ended = written("ended");
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    burners.stop();
+    if (status == -1) status = run->waitForExit(300);
+    const std::string log = run->output();
+    std::printf("[load] a start of 0.25 s of CPU beside 15 busy processes on CPU %d: over %.1f s after it began; exit status %d\n", cpu,
+                seconds, WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+    EXPECT_TRUE(ended) << log;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == exitcode::kDone) << log;
+    EXPECT_EQ(log.find("[FRAME WATCH]"), std::string::npos) << log;
+
+    const hostrun::Run again = hostrun::run(host, root + "/again.txt");
+    EXPECT_TRUE(again.exitedWith(exitcode::kDone)) << again.log;
+    EXPECT_EQ(again.log.find("set aside"), std::string::npos) << again.log;
+    EXPECT_NE(again.log.find("scenecontroller: package 7262"), std::string::npos) << again.log;
+}

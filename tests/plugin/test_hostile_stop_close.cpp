@@ -1,4 +1,7 @@
 #include "CCDirector.h"
+#include "ExitCodes/ExitCodes.h"
+#include "Foundation/MemoryBound.h"
+#include "Foundation/NSLog.h"
 #include "CCLuaEngine.h"
 #include "Foundation/PackageContract.h"
 #include "HostRun.h"
@@ -21,6 +24,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -323,6 +327,78 @@ TEST_F(StopCloseTest, AHomeScreenStuckInAFrameEndsItself) {
             << log.all().substr(from);
         view->release();
     }
+}
+
+// Run by the test below as a program of its own: the home screen plays
+// the chosen package on the device root it is given, its memory bounded
+// as the host bounds it at start (here 256 MiB above what it holds once
+// the package plays), and a frame of the package calls runaway(): engine
+// work that allocates outside everything the package is charged for,
+// without end, as no package road known today makes it do. It gives up
+// after 4 GiB, so that a host that is not ended fails the test (the blocks
+// are not written to: the bound counts them all the same).
+TEST_F(StopCloseTest, DISABLED_HomeScreenWithARunawayAllocation) {
+    const char* device = std::getenv("TALVO_RUNAWAY_DEVICE");
+    if (!device) GTEST_SKIP() << "run by AHomeScreenOverItsMemoryBoundEndsItself";
+    playOnDevice(device);
+    makeView();  // the process ends under it
+    step(3);
+    useSetting("talvo.home_screen_memory_limit", std::to_string(sdk::boundedMemoryInUse() + (uint64_t(256) << 20)));
+    std::string how;
+    const sdk::MemoryBoundKind kind = sdk::boundHomeScreenMemory(&how);
+    std::printf("[bound] %s\n", how.c_str());
+    ASSERT_NE(int(kind), int(sdk::MemoryBoundKind::None)) << how;
+    // The log goes to standard error, as a host's does, for the test to read.
+    sdk::setLogSink({});
+    lua_State* L = packageState();
+    lua_pushcfunction(L, [](lua_State*) -> int {
+        static std::vector<std::unique_ptr<char[]>> hoard;
+        for (int i = 0; i < 4096; ++i) hoard.emplace_back(new char[size_t(1) << 20]);
+        std::printf("[runaway] the host was not ended\n");
+        return 0;
+    });
+    lua_setglobal(L, "runaway");
+    ASSERT_EQ(luaL_dostring(L, "CCDirector:sharedDirector():getScheduler():scheduleScriptFunc(function() runaway() end, 0, false)"),
+              0)
+        << lua_tostring(L, -1);
+    step(30);
+    ADD_FAILURE() << "the host went on";
+    std::_Exit(1);
+}
+
+// A frame of the chosen package makes the engine allocate without end,
+// outside its charged objects: the home screen meets its own memory bound,
+// says so naming the bound and the package in its last line, and ends
+// with the bound's exit code, the marker naming the package in place; the
+// next start sets that package aside and the default package plays.
+TEST_F(StopCloseTest, AHomeScreenOverItsMemoryBoundEndsItself) {
+    ASSERT_TRUE(scriptpackage::write(talvoRoot, "7265", "sceneControllerLayer():addChild(CCLayerColor:create(ccc4(20, 90, 160, 255)))"));
+    const std::string device = sdk::deviceRoot();
+    char self[4096] = {};
+    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    hostrun::choosePackage(device, "7265");
+    const talvotest::Run run = talvotest::runProgram(
+        "env TALVO_RUNAWAY_DEVICE=" + talvotest::shellQuoted(device) + " " + talvotest::shellQuoted(self) +
+            " --gtest_also_run_disabled_tests --gtest_filter=StopCloseTest.DISABLED_HomeScreenWithARunawayAllocation",
+        root + "/runaway.txt");
+    const int status = WIFEXITED(run.status) ? WEXITSTATUS(run.status) : 128 + WTERMSIG(run.status);
+    const size_t end = run.log.find_last_not_of('\n');
+    const std::string last = end == std::string::npos ? "" : run.log.substr(run.log.rfind('\n', end) + 1, std::string::npos);
+    std::printf("[bound] a runaway allocation in a frame of 7265: exit status %d; the last line: %s\n", status,
+                last.c_str());
+    EXPECT_TRUE(run.exitedWith(exitcode::kMemoryBound)) << run.log;
+    EXPECT_NE(last.find("[MEMORY BOUND] the home screen went over its memory bound of "), std::string::npos) << run.log;
+    EXPECT_NE(last.find("bytes while it worked on package 7265; the process ends itself (exit code 7)"),
+              std::string::npos)
+        << run.log;
+    EXPECT_EQ(marker(), "7265") << "the marker names the package that played";
+    const size_t from = log.all().size();
+    TalvoWallpaperView* view = makeView();
+    EXPECT_EQ(scenePackage(), "4524") << "the package is set aside at the next start";
+    EXPECT_NE(log.all().find("package 7265 was playing when the home screen went down; it is set aside", from),
+              std::string::npos)
+        << log.all().substr(from);
+    view->release();
 }
 
 // The home screen goes down three times, ending itself on a call stuck in

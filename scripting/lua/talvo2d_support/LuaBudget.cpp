@@ -15,7 +15,10 @@
 #include <string>
 #include <thread>
 
+#include <fcntl.h>
 #include <pthread.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include "lua.hpp"
 
@@ -58,6 +61,105 @@ double threadSeconds()
 // so in the log. CPU time, not wall-clock time: a busy machine does not
 // trip it.
 double watchdogSeconds(double cpuSeconds) { return cpuSeconds * 2; }
+
+// The time one thread spent ready to run but given no CPU: on a loaded
+// machine a thread may get a small share of a CPU for a long time, and
+// that time is neither its work nor a wait of its own. The kernel counts
+// it per thread (the second field of /proc/self/task/TID/schedstat, in
+// nanoseconds); where it does not, the thread's state is sampled at each
+// look instead (runnable: the time since the last look that it was not on
+// a CPU counts as waited), and where neither can be read nothing counts
+// as waited.
+class RunQueueWait {
+public:
+    ~RunQueueWait() { closeFiles(); }
+    // Watches thread tid from now on (said once in the log when the
+    // kernel gives no count).
+    void watch(pid_t tid)
+    {
+        closeFiles();
+        m_sampled = 0;
+        m_lastLook = -1;
+        const std::string task = "/proc/self/task/" + std::to_string(tid);
+        m_schedstat = open((task + "/schedstat").c_str(), O_RDONLY | O_CLOEXEC);
+        if (m_schedstat >= 0 && readSchedstat() >= 0) return;
+        if (m_schedstat >= 0) close(m_schedstat);
+        m_schedstat = -1;
+        m_stat = open((task + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+        if (m_stat >= 0 && readState() != 0) {
+            talvo2d::CCLog("[FRAME WATCH] the kernel does not count the main thread's wait to run (%s/schedstat); "
+                           "the watch samples whether it is runnable instead", task.c_str());
+            return;
+        }
+        if (m_stat >= 0) close(m_stat);
+        m_stat = -1;
+        talvo2d::CCLog("[FRAME WATCH] the main thread's wait to run cannot be read (%s); a main thread that a loaded "
+                       "machine keeps waiting counts as blocked", task.c_str());
+    }
+    // A look from the watching thread, at monotonic time now, the watched
+    // thread having spent cpu seconds: the sample, where the state is
+    // sampled.
+    void look(double now, double cpu)
+    {
+        if (m_stat < 0) return;
+        if (m_lastLook >= 0 && readState() == 'R')
+            m_sampled += std::max(0.0, (now - m_lastLook) - (cpu - m_lastCpu));
+        m_lastLook = now;
+        m_lastCpu = cpu;
+    }
+    // Seconds waited so far: a running count, compared between two reads.
+    double waited()
+    {
+        if (m_schedstat >= 0) {
+            const double seconds = readSchedstat();
+            if (seconds >= 0) return m_lastSchedstat = seconds;
+            return m_lastSchedstat;
+        }
+        return m_sampled;
+    }
+
+private:
+    void closeFiles()
+    {
+        if (m_schedstat >= 0) close(m_schedstat);
+        if (m_stat >= 0) close(m_stat);
+        m_schedstat = m_stat = -1;
+    }
+    // The file's text from its start into text (at most size - 1 bytes,
+    // then a NUL); false when it cannot be read. Read at every frame: no
+    // allocation.
+    static bool readFrom(int fd, char* text, size_t size)
+    {
+        const ssize_t n = pread(fd, text, size - 1, 0);
+        if (n <= 0) return false;
+        text[n] = '\0';
+        return true;
+    }
+    // "RUN WAIT SLICES": WAIT in seconds, or -1.
+    double readSchedstat()
+    {
+        char text[128];
+        unsigned long long run = 0, wait = 0;
+        if (!readFrom(m_schedstat, text, sizeof text) || std::sscanf(text, "%llu %llu", &run, &wait) != 2) return -1;
+        return double(wait) * 1e-9;
+    }
+    // The state letter after the name in parentheses (which may hold
+    // spaces and parentheses itself), or 0.
+    char readState()
+    {
+        char text[1024];
+        if (!readFrom(m_stat, text, sizeof text)) return 0;
+        const char* close = std::strrchr(text, ')');
+        return close && close[1] == ' ' ? close[2] : 0;
+    }
+
+    int m_schedstat = -1;
+    int m_stat = -1;
+    double m_lastSchedstat = 0;
+    double m_sampled = 0;    // sampled seconds waited so far
+    double m_lastLook = -1;  // monotonic seconds at the last sample
+    double m_lastCpu = 0;    // the thread's CPU seconds then
+};
 
 class Watchdog {
 public:
@@ -109,6 +211,7 @@ public:
         m_frameLimit = seconds;
         m_frameArmed = false;
         if (seconds <= 0 || pthread_getcpuclockid(pthread_self(), &m_frameClock) != 0) return;
+        m_frameWait.watch(pid_t(syscall(SYS_gettid)));
         start();
         beat();
     }
@@ -123,6 +226,7 @@ private:
     {
         m_frameArmed = clockSeconds(m_frameClock, &m_frameCpu);
         m_frameWall = wallSeconds();
+        m_frameWaited = m_frameWait.waited();
     }
     void start()
     {
@@ -145,17 +249,16 @@ private:
         return seconds;
     }
     // The main thread has been away from its frame loop since its last
-    // frame: busy for the bound's CPU time, or blocked for the bound's
-    // wall time while it got less than a tenth of it in CPU (a thread that
-    // only waits, or wakes now and then to wait again; a busy machine
-    // still gives a running thread far more).
-    void lookAtFrameLoop()
+    // frame: LuaBudget::frameLoopState says whether that is too long.
+    void lookAtFrameLoop(double now)
     {
         double cpu = 0;
         if (!clockSeconds(m_frameClock, &cpu)) return;
-        const double busy = cpu - m_frameCpu, away = wallSeconds() - m_frameWall;
-        if (busy >= m_frameLimit || (away >= m_frameLimit && busy < away / 10))
-            LuaBudget::frameLoopEnds(m_frameLimit, away, busy);
+        m_frameWait.look(now, cpu);
+        const double busy = cpu - m_frameCpu, away = now - m_frameWall;
+        const double waited = m_frameWait.waited() - m_frameWaited;
+        if (LuaBudget::frameLoopState(m_frameLimit, away, busy, waited) != LuaBudget::FrameLoopState::Coming)
+            LuaBudget::frameLoopEnds(m_frameLimit, away, busy, waited);
     }
     void run()
     {
@@ -168,7 +271,7 @@ private:
             const double now = wallSeconds();
             if (m_lastLook > 0 && now - m_lastLook >= 1.0) m_frameWall += now - m_lastLook;
             m_lastLook = now;
-            if (m_frameArmed) lookAtFrameLoop();
+            if (m_frameArmed) lookAtFrameLoop(now);
             if (!m_budget) continue;
             double spent = 0;
             if (m_meter) {
@@ -206,6 +309,8 @@ private:
     clockid_t m_frameClock = CLOCK_THREAD_CPUTIME_ID;  // its CPU clock
     double m_frameCpu = 0;     // its CPU seconds at its last frame
     double m_frameWall = 0;    // and the monotonic clock's
+    RunQueueWait m_frameWait;  // the time it waited to run
+    double m_frameWaited = 0;  // of which so much at its last frame
     double m_lastLook = 0;     // the monotonic clock at this thread's last look
 };
 
@@ -743,7 +848,12 @@ void* LuaBudget::allocate(void* ud, void* ptr, size_t osize, size_t nsize)
     ++budget->m_allocations;
     budget->m_used = budget->m_used - osize + nsize;
     if (budget->m_used > budget->m_peak) budget->m_peak = budget->m_used;
-    if (budget->m_used >= budget->m_stepAt && !budget->m_stepAsked && budget->m_state) {
+    // Past the mark near the cap, the full collection is owed as well
+    // (enforce): at the next instruction, not at the hook's next look
+    // thousands of instructions on, by when garbage alone may have taken
+    // a package whose live data is far under the cap past it.
+    const bool owed = budget->m_used >= budget->m_stepAt || budget->m_used > budget->m_collectAbove;
+    if (owed && !budget->m_stepAsked && budget->m_state) {
         // The collector's next step is owed: the hook takes it at the
         // next instruction (a coroutine running now takes it at its next
         // look, or when it gives back).
@@ -1008,16 +1118,30 @@ void LuaBudget::frameLoopReturned()
     Watchdog::shared().frameReturned();
 }
 
-void LuaBudget::frameLoopEnds(double limit, double away, double busy)
+LuaBudget::FrameLoopState LuaBudget::frameLoopState(double limit, double away, double busy, double waited)
+{
+    if (busy >= limit) return FrameLoopState::Busy;
+    // A thread that waits (a system call, a lock), or wakes now and then
+    // to wait again, gets little CPU; one that a loaded machine keeps
+    // waiting to run is not waiting for anything of its own, and that
+    // time is not counted.
+    const double counted = std::max(0.0, away - waited);
+    if (counted >= limit && busy < counted / 10) return FrameLoopState::Blocked;
+    return FrameLoopState::Coming;
+}
+
+void LuaBudget::frameLoopEnds(double limit, double away, double busy, double waited)
 {
     // The main thread may be the one stuck writing the log (a pipe nobody
     // reads): the line is written by a thread of its own, and the process
     // ends after a short wait whether it was written or not.
     auto said = std::make_shared<std::atomic<bool>>(false);
-    std::thread([said, limit, away, busy] {
+    std::thread([said, limit, away, busy, waited] {
         talvo2d::CCLog("[FRAME WATCH] the main thread has not come back to its frame loop for %d ms "
-                       "(%d ms of CPU; the bound is %d ms, busy or blocked); the process ends itself (exit code %d)",
-                       int(away * 1000 + 0.5), int(busy * 1000 + 0.5), int(limit * 1000 + 0.5), kStuckCallExitCode);
+                       "(%d ms of CPU, %d ms waiting to run; the bound is %d ms, busy or blocked); the process ends "
+                       "itself (exit code %d)",
+                       int(away * 1000 + 0.5), int(busy * 1000 + 0.5), int(waited * 1000 + 0.5),
+                       int(limit * 1000 + 0.5), kStuckCallExitCode);
         talvo2d::CCFlushLogLines();
         std::fflush(stdout);
         std::fflush(stderr);

@@ -53,7 +53,8 @@
 // call, and no budget sees it. A main thread that has not come back to
 // its frame loop (frameLoopReturned, at each frame) within
 // talvo.frame_loop_limit_ms, busy for that much CPU time or blocked for
-// that much wall time with little CPU, ends the process the same way,
+// that much wall time with little CPU (time it waited to run on a loaded
+// machine is not counted), ends the process the same way,
 // with the same exit code and the crash marker in place. The bound is
 // above what a start (a watched call of its own) and a stop may take.
 //
@@ -218,6 +219,13 @@ public:
     static void watchFrameLoop(double seconds);
     // The main thread is back in its frame loop: a frame starts.
     static void frameLoopReturned();
+    // Whether a main thread away from its frame loop for away seconds (of
+    // wall time), busy of them on a CPU and waited of them ready to run
+    // but given none (a loaded machine), is stuck there: busy for the
+    // bound in CPU time, or blocked, away for the bound less the time it
+    // waited to run with under a tenth of that in CPU.
+    enum class FrameLoopState { Coming, Busy, Blocked };
+    static FrameLoopState frameLoopState(double limit, double away, double busy, double waited);
 
     // The process's exit code when the watchdog ends it (ExitCodes.h).
     static const int kStuckCallExitCode = exitcode::kStuckCall;
@@ -271,8 +279,9 @@ public:
     // lua.stuck_call_limit_ms after the watchdog fired. Ends the process.
     [[noreturn]] static void watchdogEnds(LuaBudget* budget);
     // The watchdog's thread: the main thread has been away from its frame
-    // loop past the bound (seconds away, and of CPU). Ends the process.
-    [[noreturn]] static void frameLoopEnds(double limit, double away, double busy);
+    // loop past the bound (seconds away, of CPU, and waiting to run). Ends
+    // the process.
+    [[noreturn]] static void frameLoopEnds(double limit, double away, double busy, double waited);
 
 private:
 

@@ -104,9 +104,9 @@ void removeFile(const std::string& path) {
 
 }  // namespace
 
-std::string PackageCrashGuard::stateFolder() { return sdk::deviceRoot() + "/Library/Talvo/state"; }
+std::string PackageCrashGuard::stateFolder() { return sdk::devicePath(sdk::package::kStateFolder); }
 
-std::string PackageCrashGuard::markerPath() { return stateFolder() + "/playing-package"; }
+std::string PackageCrashGuard::markerPath() { return sdk::package::crashMarkerPath(); }
 
 std::string PackageCrashGuard::setAsidePath() { return stateFolder() + "/set-aside-package"; }
 
