@@ -174,6 +174,8 @@ TEST(SpringboardHost, TraceLinesOnlyWithVerbose) {
     if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
     const std::string root = talvotest::freshFolder("plugin-springboard-trace");
     ASSERT_TRUE(talvotest::writeAll(root + "/budgets.conf", hostrun::budgetSettings()));
+    // Read by the host alone, as a settings file should be (else it warns).
+    chmod((root + "/budgets.conf").c_str(), 0600);
     for (const bool verbose : {false, true}) {
         const std::string err = root + (verbose ? "/verbose-err.txt" : "/plain-err.txt");
         // Standard error alone; the scripts' prints go to standard output.
