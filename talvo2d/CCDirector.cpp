@@ -193,7 +193,7 @@ bool CCDirector::init(void)
 
 CCDirector::~CCDirector(void)
 {
-    CCLog("talvo2d: deallocing CCDirector %p", this);
+    CCLogTrace("talvo2d: deallocing CCDirector %p", this);
 
     // Under the frame lock: a pass waiting on another thread must not see
     // the shared pool manager half torn down.
@@ -835,7 +835,7 @@ void CCDirector::getScreenBuffer(char* data)
 
 void CCDirector::purgeDirector()
 {
-    CCLog("purgeDirector[begin]");
+    CCLogTrace("purgeDirector[begin]");
 
     getScheduler()->unscheduleAll();
     m_pTouchDispatcher->removeAllDelegates();
@@ -877,7 +877,7 @@ void CCDirector::purgeDirector()
     CHECK_GL_ERROR_DEBUG();
 
     if (m_pobOpenGLView) {
-        CCLog("purgeDirector[GLView end]");
+        CCLogTrace("purgeDirector[GLView end]");
         m_pobOpenGLView->end();
         m_pobOpenGLView = nullptr;
     }
@@ -892,7 +892,7 @@ void CCDirector::purgeDirector()
         release();
     }
 
-    CCLog("purgeDirector[end]");
+    CCLogTrace("purgeDirector[end]");
 }
 
 // ---------------------------------------------------------- dynamic frame rate
@@ -949,14 +949,14 @@ void CCDirector::traverseFPS()
 
 void CCDirector::syncEnd()
 {
-    CCLog("CCDirector syncEnd(begin)");
+    CCLogTrace("CCDirector syncEnd(begin)");
     lockDirector();
     m_bReleaseAfterUnlock = true;
     purgeDirector();
     unlockDirector();
     // The director's last reference goes only now, after the lock is free.
     release();
-    CCLog("CCDirector syncEnd(end)");
+    CCLogTrace("CCDirector syncEnd(end)");
 }
 
 // ------------------------------------------------------------------ services

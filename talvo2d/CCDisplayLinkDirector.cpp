@@ -8,7 +8,7 @@ NS_CC_BEGIN
 
 void CCDisplayLinkDirector::startAnimation(void)
 {
-    CCLog("[startAnimation]");
+    CCLogTrace("[startAnimation]");
     CCTime::gettimeofdayTalvo2d(m_pLastUpdate, nullptr);
     m_bInvalid = false;
     CCApplication::sharedApplication()->setAnimationInterval(m_dAnimationInterval);

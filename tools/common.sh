@@ -2,6 +2,17 @@
 #   . "$top/tools/common.sh"
 # after setting top (the checkout) and me (its own name, for messages).
 
+# The exit codes of the project's programs, one shell variable each under
+# the name sdk/ExitCodes/ExitCodes.h gives it (kFailed, kBadArguments,
+# kAnotherHost, ...): the tools end with the numbers the hosts and the
+# home screen's unit take from that header.
+talvo_exit_codes=$top/sdk/ExitCodes/ExitCodes.h
+if [ ! -r "$talvo_exit_codes" ]; then
+  echo "$me: cannot read $talvo_exit_codes, which holds the exit codes" >&2
+  exit 1  # kFailed, which that header would have said
+fi
+eval "$(sed -n 's/^constexpr int \(k[A-Za-z]*\) = \([0-9][0-9]*\);.*/\1=\2/p' "$talvo_exit_codes")"
+
 # Prints the tool's opening comment (from its second line up to the line
 # "set -euo pipefail") as its help.
 talvo_help() {
@@ -13,7 +24,7 @@ talvo_help() {
 talvo_jobs() {
   if [ -n "${TALVO_JOBS:-}" ] && ! [[ $TALVO_JOBS =~ ^[1-9][0-9]*$ ]]; then
     echo "$me: TALVO_JOBS wants a whole number from 1 up (parallel jobs), not '$TALVO_JOBS'" >&2
-    exit 2
+    exit "$kBadArguments"
   fi
   jobs=${TALVO_JOBS:-$(nproc)}
 }
@@ -22,7 +33,9 @@ talvo_jobs() {
 # the programs it execs (the descriptor goes with them), so that a second
 # run that would move or write over WHAT is refused, exit code 4, before it
 # touches anything, with ADVICE (default: wait for it to end). The kernel
-# lets the lock go however the holder ends.
+# lets the lock go however the holder ends. FILE may be a folder (one that
+# stays, such as the folder a run writes into): nothing is left beside it
+# then; a FILE that is not there is made as a file.
 # A tool started by one that holds FILE already (tools/run-tests starts
 # tools/build) goes on under that lock: the holder names FILE in
 # TALVO_HELD_LOCKS, which its children inherit with the descriptor. (A
@@ -41,10 +54,14 @@ talvo_lock() {
       fi
     done
   fi
-  exec {talvo_lock_fd}>>"$1"
+  if [ -d "$1" ]; then
+    exec {talvo_lock_fd}<"$1"
+  else
+    exec {talvo_lock_fd}>>"$1"
+  fi
   if ! flock -n "$talvo_lock_fd"; then
     echo "$me: another run in this checkout is using $2 (it holds $1); ${3:-wait for it to end}" >&2
-    exit 4
+    exit "$kAnotherHost"
   fi
   export TALVO_HELD_LOCKS="${TALVO_HELD_LOCKS:+$TALVO_HELD_LOCKS
 }$path"

@@ -1,5 +1,6 @@
 #include "SimpleAudioEngine.h"
 
+#include "Foundation/PackageProblems.h"
 #include "platform/CCCommon.h"
 #include "platform/CCFileUtils.h"
 #include "ios/SimpleAudioEngine_objc.h"
@@ -7,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <sys/stat.h>
 
 namespace TalvoAudio {
 namespace {
@@ -24,9 +26,18 @@ uint32_t getHashCodeByString(const char* key) {
     return hash;
 }
 
+bool isFile(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 // The full path of a sound, or "" when the name is missing or resolves
-// outside the package, bundle and writable roots.
-std::string resolve(const char* name) {
+// outside the package, bundle and writable roots. A sound that a script
+// plays or loads (played) and that is not there, or not the package's to
+// read, keeps the package that plays from sounding as its author meant,
+// as a picture it names and does not have keeps it from showing: the
+// host's summary names the file.
+std::string resolve(const char* name, bool played) {
     if (name == nullptr) {
         talvo2d::CCLog("SimpleAudioEngine: no file name given; refused");
         return "";
@@ -35,11 +46,24 @@ std::string resolve(const char* name) {
     const std::string path = files->fullPathForFilename(name);
     // The path handed on is the one the roots check resolved, so the file
     // checked is the file read.
-    const std::string readable = path.empty() || path[0] != '/' ? "" : files->readablePath(path);
+    const bool absolute = !path.empty() && path[0] == '/';
+    const std::string readable = absolute ? files->readablePath(path) : "";
     if (readable.empty()) {
         talvo2d::CCLog("SimpleAudioEngine: no sound file %s inside the package, bundle or writable roots; refused",
                        name);
+        if (played && absolute && isFile(path))
+            sdk::package::reportPlayingProblem("its sound " + path + " is not the package's to read: refused");
+        else if (played)
+            sdk::package::reportPlayingProblem("its sound " + std::string(absolute ? path : name) +
+                                               " is missing (a script plays it)");
         return "";
+    }
+    // Handed on all the same, as before: what the audio layer does with a
+    // file that is not there (a muted sound, music that will not play) is
+    // what the script sees.
+    if (played && !isFile(readable)) {
+        talvo2d::CCLog("SimpleAudioEngine: no sound file %s", readable.c_str());
+        sdk::package::reportPlayingProblem("its sound " + readable + " is missing (a script plays it)");
     }
     return readable;
 }
@@ -79,12 +103,12 @@ void SimpleAudioEngine::end() {
 }
 
 void SimpleAudioEngine::preloadBackgroundMusic(const char* pszFilePath) {
-    const std::string path = resolve(pszFilePath);
+    const std::string path = resolve(pszFilePath, true);
     if (!path.empty()) platform()->preloadBackgroundMusic(path);
 }
 
 void SimpleAudioEngine::playBackgroundMusic(const char* pszFilePath, bool bLoop) {
-    const std::string path = resolve(pszFilePath);
+    const std::string path = resolve(pszFilePath, true);
     if (!path.empty()) platform()->playBackgroundMusicLoop(path, bLoop);
 }
 
@@ -102,7 +126,7 @@ float SimpleAudioEngine::getEffectsVolume() { return platform()->effectsVolume()
 void SimpleAudioEngine::setEffectsVolume(float volume) { platform()->setEffectsVolume(clampVolume(volume)); }
 
 unsigned int SimpleAudioEngine::playEffect(const char* pszFilePath, bool bLoop) {
-    const std::string path = resolve(pszFilePath);
+    const std::string path = resolve(pszFilePath, true);
     if (path.empty()) {
         platform();  // the first audio call of any kind builds the audio layer
         return kCDSoundIdMuted;
@@ -118,14 +142,14 @@ void SimpleAudioEngine::stopEffect(unsigned int nSoundId) { platform()->stopEffe
 void SimpleAudioEngine::stopAllEffects() { platform()->stopAllEffects(); }
 
 void SimpleAudioEngine::preloadEffect(const char* pszFilePath) {
-    const std::string path = resolve(pszFilePath);
+    const std::string path = resolve(pszFilePath, true);
     if (!path.empty()) platform()->preloadEffect(path);
 }
 
 void SimpleAudioEngine::unloadAllEffects() { platform()->unloadAllEffects(); }
 
 void SimpleAudioEngine::unloadEffect(const char* pszFilePath) {
-    const std::string path = resolve(pszFilePath);
+    const std::string path = resolve(pszFilePath, false);
     if (!path.empty()) platform()->unloadEffect(path);
 }
 

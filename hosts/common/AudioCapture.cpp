@@ -5,7 +5,9 @@
 #include "OpenAL/AudioOutput.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <glob.h>
 #include <sys/stat.h>
@@ -46,7 +48,7 @@ AudioCapture::AudioCapture(const std::string& wavPath) : m_path(wavPath) {
     sdk::AudioOutput::setDeviceKind("loopback");
     m_file = std::fopen(wavPath.c_str(), "wb");
     if (!m_file) {
-        hostLog("cannot write the audio to %s", wavPath.c_str());
+        hostLog("cannot write the audio to %s: %s", wavPath.c_str(), std::strerror(errno));
         return;
     }
     uint8_t h[44];

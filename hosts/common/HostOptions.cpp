@@ -183,8 +183,10 @@ int refusedOptions(const Options& o) {
         printUsage(stdout);
         return 0;
     }
-    std::fprintf(stderr, "%s: %s\n", hostName().c_str(), o.error.c_str());
-    printUsage(stderr);
+    // The refusal alone, so that it is the last line a person sees; the
+    // usage is --help's.
+    std::fprintf(stderr, "%s: %s (%s --help lists the options)\n", hostName().c_str(), o.error.c_str(),
+                 hostName().c_str());
     return exitcode::kBadArguments;
 }
 
@@ -223,7 +225,8 @@ void printUsage(FILE* to) {
                  "  --audio-out FILE   write what the wallpaper plays to FILE as WAV (44.1 kHz stereo), mixed\n"
                  "                     refresh by refresh on the stepped clock, and a level plot beside it\n"
                  "                     (FILE with .png)\n"
-                 "  --verbose          also log the configuration read and the scripts' sources\n"
+                 "  --verbose          also log the engine's trace lines (what it does step by step), the\n"
+                 "                     configuration read and the scripts' sources in full\n"
                  "  --check            only check the options, the scenario, the device root and that no\n"
                  "                     other home screen runs on it; say so and exit 0, or refuse as a run would\n"
                  "  --help             this text\n"
@@ -246,6 +249,19 @@ int prepareRun(const Options& opt) {
         return 1;
     }
     if (!opt.outDir.empty()) removeEarlierFrames(opt.outDir);
+    // The sound's file goes into its folder as the frames go into theirs:
+    // made when it is not there yet.
+    const size_t slash = opt.audioOut.rfind('/');
+    if (slash != std::string::npos && slash > 0) {
+        const std::string folder = opt.audioOut.substr(0, slash);
+        std::error_code ec;
+        fs::create_directories(folder, ec);
+        if (!ec && !fs::is_directory(folder, ec)) ec = std::make_error_code(std::errc::not_a_directory);
+        if (ec) {
+            hostLog("cannot create %s for --audio-out: %s", folder.c_str(), ec.message().c_str());
+            return exitcode::kFailed;
+        }
+    }
     std::string reason;
     if (!sdk::glAvailable(&reason)) {
         hostLog("no headless OpenGL ES 2 (%s)", reason.c_str());

@@ -53,11 +53,12 @@ bool parseOptions(int argc, char** argv, Options* options);
 void printUsage(FILE* to = stderr);
 
 // What a host ends with when parseOptions refused: the usage on standard
-// output and 0 for --help; otherwise the refused argument and the usage on
-// standard error, and 2.
+// output and 0 for --help; otherwise the refused argument on standard
+// error, one line that says --help lists the options, and 2.
 int refusedOptions(const Options& options);
 
-// What every run needs before the bundle is loaded: the frames' folder,
+// What every run needs before the bundle is loaded: the frames' folder and
+// the folder of --audio-out's file (each made when missing),
 // GL (exitcode::kNoGL when there is none), the clock, the settings and the
 // project's packages. Returns the exit code to end with, or 0 to go on.
 // A window with no display to show it on ends with the same code: the

@@ -187,8 +187,14 @@ void WallpaperStage::run(const Options& opt, FrameSink& sink, ScreenWindow* wind
     runUntilDone(opt, sink, window, steps);
     if (g_endSignal) {
         m_nEndSignal = g_endSignal;
-        hostLog("ended by %s", m_nEndSignal == SIGTERM ? "SIGTERM" : m_nEndSignal == SIGINT ? "SIGINT" : "a signal");
+        // Said now, in case the close takes long; the run's last line says
+        // it again (endSignalLine).
+        hostLog("%s received: the run ends as after its last frame", endSignalName());
     }
+}
+
+const char* WallpaperStage::endSignalName() const {
+    return m_nEndSignal == SIGTERM ? "SIGTERM" : m_nEndSignal == SIGINT ? "SIGINT" : "a signal";
 }
 
 void WallpaperStage::runUntilDone(const Options& opt, FrameSink& sink, ScreenWindow* window, const Scenario& steps) {

@@ -78,6 +78,8 @@ public:
     // the run the way its last frame does, so the frames are still counted
     // and written; a second one ends the process at once.
     int endSignal() const { return m_nEndSignal; }
+    // "SIGTERM", "SIGINT" or "a signal", for the lines that name it.
+    const char* endSignalName() const;
 
 private:
     void touchNewest();

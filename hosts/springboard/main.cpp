@@ -26,6 +26,7 @@
 #include "WallpaperBundle.h"
 #include "WallpaperStage.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -251,8 +252,13 @@ int main(int argc, char** argv) {
     const std::vector<std::string> summary = sink.summary();
     verdict().insert(verdict().begin(), summary.begin(), summary.end());
     window.reset();
-    // Ended by a signal: its frames were counted and written all the same.
-    if (stage.endSignal()) return 128 + stage.endSignal();
+    // Ended by a signal: its frames were counted and written all the same,
+    // and the run's last line says why it ended.
+    if (stage.endSignal()) {
+        verdict().push_back(std::string("ended by ") + stage.endSignalName() + " (exit code " +
+                            std::to_string(128 + stage.endSignal()) + ")");
+        return 128 + stage.endSignal();
+    }
     if (restart) {
         sayVerdict();
         std::fflush(nullptr);
@@ -280,15 +286,30 @@ int main(int argc, char** argv) {
             failures.push_back("package " + id + ", which the scenario's message asks for, is not installed (" +
                                config + " is missing): exit code 1");
     }
-    for (const sdk::package::Problem& p : sdk::package::problems()) {
-        if (missing.empty() && p.id == chosen)
-            failures.push_back("the package the device chose, " + p.id + ", does not play as meant: " + p.text +
-                               ": exit code 1");
-        else if (asked.count(p.id))
-            failures.push_back("package " + p.id + " does not play as meant: " + p.text +
-                               "; the scenario's message asks for it: exit code 1");
-        else
-            verdict().push_back("package " + p.id + " does not play as meant: " + p.text);
+    // A package's first problem is often the cause of those after it (a
+    // script that indexes the sprite of a picture that was missing): of a
+    // package the run was to show, the problems are said latest first, so
+    // that the run's last line names the first.
+    std::vector<std::string> ids;
+    for (const sdk::package::Problem& p : sdk::package::problems())
+        if (std::find(ids.begin(), ids.end(), p.id) == ids.end()) ids.push_back(p.id);
+    for (const std::string& id : ids) {
+        std::vector<std::string> texts;
+        for (const sdk::package::Problem& p : sdk::package::problems())
+            if (p.id == id) texts.push_back(p.text);
+        const bool isChosen = missing.empty() && id == chosen;
+        if (!isChosen && !asked.count(id)) {
+            for (const std::string& text : texts) verdict().push_back("package " + id + " does not play as meant: " + text);
+            continue;
+        }
+        for (auto text = texts.rbegin(); text != texts.rend(); ++text) {
+            if (isChosen)
+                failures.push_back("the package the device chose, " + id + ", does not play as meant: " + *text +
+                                   ": exit code 1");
+            else
+                failures.push_back("package " + id + " does not play as meant: " + *text +
+                                   "; the scenario's message asks for it: exit code 1");
+        }
     }
     verdict().insert(verdict().end(), failures.begin(), failures.end());
     const bool chosenBroken = !failures.empty();

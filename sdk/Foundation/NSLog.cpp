@@ -1,4 +1,5 @@
 #include "Foundation/NSLog.h"
+#include "Foundation/SDKLogVerbosity.h"
 
 #include <atomic>
 #include <cstdarg>
@@ -15,6 +16,9 @@ namespace sdk {
 namespace {
 std::mutex g_sinkMutex;
 LogSink g_sink;
+// Whether g_sink holds a function, read without the lock by every trace
+// line (the plug-in's flavour writes one per node entering the stage).
+std::atomic<bool> g_hasSink{false};
 
 std::string processName() {
     char buf[256] = {0};
@@ -50,6 +54,7 @@ LogSink setLogSink(LogSink sink) {
     std::lock_guard<std::mutex> lock(g_sinkMutex);
     LogSink old = std::move(g_sink);
     g_sink = std::move(sink);
+    g_hasSink.store(static_cast<bool>(g_sink), std::memory_order_relaxed);
     return old;
 }
 
@@ -142,6 +147,29 @@ void logLine(const std::string& text) {
     parts[2].iov_base = const_cast<char*>("\n");
     parts[2].iov_len = 1;
     (void)!writev(2, parts, 3);
+}
+bool traceLinesShown() { return g_hasSink.load(std::memory_order_relaxed) || verboseLog(); }
+
+void traceLine(const std::string& text) {
+    if (traceLinesShown()) logLine(text);
+}
+
+void traceLog(const char* format, ...) {
+    if (!traceLinesShown()) return;
+    va_list ap;
+    va_start(ap, format);
+    va_list copy;
+    va_copy(copy, ap);
+    int n = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::string text;
+    if (n > 0) {
+        text.resize(static_cast<size_t>(n) + 1);
+        std::vsnprintf(&text[0], text.size(), format, ap);
+        text.resize(static_cast<size_t>(n));
+    }
+    va_end(ap);
+    logLine(text);
 }
 }  // namespace sdk
 

@@ -16,6 +16,18 @@ using LogSink = std::function<void(const std::string& line)>;
 LogSink setLogSink(LogSink sink);
 void logLine(const std::string& text);
 
+// A trace line: one that says what a program does step by step, not
+// that anything went wrong. It goes to an installed sink like any line
+// (tests read it there); on stderr it shows only in a verbose log (a
+// host's --verbose, sdk::setVerboseLog), so that a plain run's stderr
+// holds its warnings and its summary.
+void traceLine(const std::string& text);
+// printf-style, without the NSLog's object placeholder.
+void traceLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Whether a trace line written now goes anywhere: callers that format a
+// line of their own ask first.
+bool traceLinesShown();
+
 // While one of these (or a hold not yet released) lives on a thread, that thread's lines for stderr are
 // gathered and leave in one write when the outermost one ends (or once
 // they fill 16 KB), instead of one write each: the engine's frame holds

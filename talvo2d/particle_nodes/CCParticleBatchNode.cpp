@@ -370,7 +370,7 @@ void CCParticleBatchNode::draw(void)
 
 bool CCParticleBatchNode::increaseAtlasCapacityTo(unsigned int quantity)
 {
-    CCLog("talvo2d: CCParticleBatchNode: resizing TextureAtlas capacity from [%lu] to [%lu].",
+    CCLogTrace("talvo2d: CCParticleBatchNode: resizing TextureAtlas capacity from [%lu] to [%lu].",
           static_cast<unsigned long>(m_pTextureAtlas->getCapacity()), static_cast<unsigned long>(quantity));
     if (!m_pTextureAtlas->resizeCapacity(quantity)) {
         CCLog("%s : %s", "increaseAtlasCapacityTo", "talvo2d: WARNING: Not enough memory to resize the atlas");

@@ -123,6 +123,16 @@ void CCLog(const char* format, ...) {
     sdk::logLine(line);
 }
 
+void CCLogTrace(const char* format, ...) {
+    // Not even formatted when nothing would show it.
+    if (!sdk::traceLinesShown()) return;
+    va_list ap;
+    va_start(ap, format);
+    std::string line = lineText("Talvo2d: ", format, ap);
+    va_end(ap);
+    sdk::logLine(line);
+}
+
 CCLogLineBatch::CCLogLineBatch() { sdk::holdLogLines(); }
 CCLogLineBatch::~CCLogLineBatch() { sdk::releaseLogLines(); }
 void CCFlushLogLines() { sdk::flushLogLines(); }

@@ -11,6 +11,11 @@ constexpr int kMaxLogLen = 16 * 1024 - 1;
 
 // The engine's log: one line "Talvo2d: <text>" through the platform log.
 void CCLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// A trace line of the engine, "Talvo2d: <text>" as CCLog writes it, in
+// either flavour: it says what the engine does step by step, not that
+// anything went wrong, so standard error shows it only in a verbose log
+// (a host's --verbose); a log sink (a test's capture) gets it always.
+void CCLogTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The same line on standard output.
 void CCLogError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Script print output: the text and a line end on standard output.

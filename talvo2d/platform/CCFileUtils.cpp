@@ -99,7 +99,7 @@ std::string CCFileUtils::getNewFilename(const char* pszFileName) {
 
 std::string CCFileUtils::getPathForFilename(const std::string& filename, const std::string& resolutionDirectory,
                                             const std::string& searchPath) {
-    CCLog("CCFileUtils getPathForFilename %s %s %s", filename.c_str(), resolutionDirectory.c_str(),
+    CCLogTrace("CCFileUtils getPathForFilename %s %s %s", filename.c_str(), resolutionDirectory.c_str(),
           searchPath.c_str());
     std::string file = filename;
     std::string dir;
@@ -131,7 +131,7 @@ std::string CCFileUtils::fullPathForFilename(const char* pszFileName) {
         TALVO_TRACE("Return absolute path( %s ) directly.", pszFileName);
         return name;
     }
-    CCLog("CCFileUtils fullPathForFilename %s", pszFileName);
+    CCLogTrace("CCFileUtils fullPathForFilename %s", pszFileName);
     auto cached = m_resolvedPathCache.find(name);
     if (cached != m_resolvedPathCache.end()) return cached->second;
 
@@ -281,7 +281,7 @@ CCString* CCFileUtils::getFileDataForLua(const char* pszFileName, const char* ps
     std::memcpy(text, data, size);
     text[size] = 0;
     CCString* result = new CCString(reinterpret_cast<const char*>(text));
-    CCLog("[LOAD FILE LUA] Loaded file length: %d", static_cast<int>(result->length()));
+    CCLogTrace("[LOAD FILE LUA] Loaded file length: %d", static_cast<int>(result->length()));
     result->autorelease();
     delete[] data;
     delete[] text;

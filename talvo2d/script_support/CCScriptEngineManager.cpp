@@ -13,7 +13,7 @@ NS_CC_BEGIN
 static std::atomic<CCScriptEngineManager*> s_pSharedScriptEngineManager{nullptr};
 
 CCScriptEngineManager::~CCScriptEngineManager() {
-    CCLog("---------- ~CCScriptEngineManager");
+    CCLogTrace("---------- ~CCScriptEngineManager");
     removeScriptEngine();
 }
 
@@ -24,7 +24,7 @@ void CCScriptEngineManager::setScriptEngine(CCScriptEngineProtocol* pScriptEngin
 }
 
 void CCScriptEngineManager::removeScriptEngine() {
-    CCLog("--- CCScriptEngineManager::removeScriptEngine");
+    CCLogTrace("--- CCScriptEngineManager::removeScriptEngine");
     if (m_pScriptEngine) {
         // Cleared before the engine goes, so objects it frees on the way
         // out do not call back into it.

@@ -66,7 +66,7 @@ CCShaderCache::CCShaderCache()
 
 CCShaderCache::~CCShaderCache()
 {
-    CCLog("talvo2d deallocing CCShaderCache: %p", this);
+    CCLogTrace("talvo2d deallocing CCShaderCache: %p", this);
     CC_SAFE_RELEASE(m_pPrograms);
 }
 

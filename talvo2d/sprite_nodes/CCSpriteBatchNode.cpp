@@ -395,7 +395,7 @@ void CCSpriteBatchNode::increaseAtlasCapacity()
 {
     unsigned int oldCapacity = m_pobTextureAtlas->getCapacity();
     unsigned int quantity = (oldCapacity + 1) * 4 / 3;
-    CCLog("talvo2d: CCSpriteBatchNode: resizing TextureAtlas capacity from [%lu] to [%lu].",
+    CCLogTrace("talvo2d: CCSpriteBatchNode: resizing TextureAtlas capacity from [%lu] to [%lu].",
           static_cast<unsigned long>(oldCapacity), static_cast<unsigned long>(quantity));
     if (!m_pobTextureAtlas->resizeCapacity(quantity)) {
         CCLog("%s : %s", "increaseAtlasCapacity", "talvo2d: WARNING: Not enough memory to resize the atlas");

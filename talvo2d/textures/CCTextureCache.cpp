@@ -360,7 +360,7 @@ CCTexture2D* CCTextureCache::addImage(const char* path) {
     std::string key = path;
     CCTexture2D* texture = static_cast<CCTexture2D*>(m_pTextures->objectForKey(key));
     if (texture) {
-        CCLog("talvo2d: texture has existed %s", path);
+        CCLogTrace("talvo2d: texture has existed %s", path);
         return texture;
     }
     std::string lower = lowered(key);
@@ -406,7 +406,7 @@ CCTexture2D* CCTextureCache::addETCImage(const char* path) {
     std::string key = path;
     CCTexture2D* texture = static_cast<CCTexture2D*>(m_pTextures->objectForKey(key));
     if (texture) {
-        CCLog("talvo2d: addETCImage texture has existed %s", path);
+        CCLogTrace("talvo2d: addETCImage texture has existed %s", path);
         return texture;
     }
     std::string fullpath = CCFileUtils::sharedFileUtils()->fullPathForFilename(path);
@@ -456,7 +456,7 @@ CCTexture2D* CCTextureCache::addImageWithResample(const char* path, int targetWi
     if (targetWidth == 0 || targetHeight == 0 || !jpeg) return addImage(path);
     CCTexture2D* texture = static_cast<CCTexture2D*>(m_pTextures->objectForKey(fullpath));
     if (texture) {
-        CCLog("talvo2d: texture has existed %s", path);
+        CCLogTrace("talvo2d: texture has existed %s", path);
         return texture;
     }
     CCImage* image = ccDecodeResampledImage(fullpath, targetWidth, targetHeight);
@@ -482,11 +482,11 @@ void CCTextureCache::removeUnusedTextures() {
     std::vector<CCDictElement*> unused;
     CCDictElement* element = nullptr;
     CCDICT_FOREACH(m_pTextures, element) {
-        CCLog("talvo2d: CCTextureCache: texture: %s", element->getStrKey());
+        CCLogTrace("talvo2d: CCTextureCache: texture: %s", element->getStrKey());
         if (element->getObject()->retainCount() == 1) unused.push_back(element);
     }
     for (CCDictElement* e : unused) {
-        CCLog("talvo2d: CCTextureCache: removing unused texture: %s", e->getStrKey());
+        CCLogTrace("talvo2d: CCTextureCache: removing unused texture: %s", e->getStrKey());
         m_pTextures->removeObjectForElememt(e);
     }
 }

@@ -105,7 +105,8 @@ TEST(EndToEnd, CatalogueToPreviewToHomeScreen) {
     talvotest::writeAll(root + "/home.scenario", "30 unlock\n60 update\n");
     talvotest::BackgroundRun home(homeSettings + quoted(TALVO_SPRINGBOARD) + " --device-root " + quoted(device) +
                                       " --packages '' --hooks " + quoted(TALVO_HOOKS_DIR) +
-                                      " --real-time --frames 360000 --scenario " + quoted(root + "/home.scenario"),
+                                      " --verbose --real-time --frames 360000 --scenario " +
+                                      quoted(root + "/home.scenario"),
                                   root + "/springboard.log");
     ASSERT_TRUE(home.waitForOutput("scenecontroller: package 4524", 300)) << home.output();
     ASSERT_TRUE(home.waitForOutput("springboard: scenario update", 300)) << home.output();

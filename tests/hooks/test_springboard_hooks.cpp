@@ -45,7 +45,7 @@ TEST(SpringboardHooks, TouchesInTheBandReachTheScriptAndUpdatesStartTheServices)
     const talvotest::Run r = talvotest::runProgram(
         talvotest::shellQuoted(TALVO_SPRINGBOARD) + " --device-root " + talvotest::shellQuoted(device) +
             " --packages " + talvotest::shellQuoted(TALVO_PROBE_PACKAGES) + " --hooks " +
-            talvotest::shellQuoted(TALVO_HOOKS_DIR) + " --frames 24 --scenario " +
+            talvotest::shellQuoted(TALVO_HOOKS_DIR) + " --verbose --frames 24 --scenario " +
             talvotest::shellQuoted(std::string(TALVO_TEST_DIR) + "/data/hooked-touches.scenario"),
         root + "/log.txt");
     ASSERT_TRUE(r.exitedWith(0)) << r.log;

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <memory>
@@ -139,6 +140,35 @@ TEST_F(BudgetTest, RunawayScriptsAreStopped)
         // A stopped package runs nothing more.
         engine->executeString("ranAfterStop = true");
         EXPECT_EQ(global("ranAfterStop"), "nil");
+    }
+}
+
+// A stop for time names where the script was when its time ran out, as a
+// script error names a place: its chunk's name (a package's script is
+// named by its file) and line, in the error and in the stop's line;
+// inside a C function the script called (a pattern search), the line is
+// the script's that called it.
+TEST_F(BudgetTest, ATimeStopNamesTheScriptsFileAndLine)
+{
+    const struct {
+        const char* name;
+        const char* code;
+    } cases[] = {
+        {"a loop", "local n = 0\nlocal s = 'a'\nwhile true do end\n"},
+        {"a pattern search", "local n = 0\nlocal s = ('a'):rep(22)\nstring.find(s, ('a*'):rep(22) .. 'b')\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        useMeter(0.001);
+        fresh();
+        LuaTestLog log;
+        ASSERT_EQ(luaL_loadbuffer(L, c.code, std::strlen(c.code), "@7301/star.qjm"), 0);
+        lua_setglobal(L, "start");
+        engine->executeGlobalFunction("start");
+        EXPECT_TRUE(stack->isStopped());
+        EXPECT_TRUE(log.contains("[LUA ERROR] 7301/star.qjm:3: a script call ran over its time budget of ")) << log.all();
+        EXPECT_TRUE(log.contains("[LUA BUDGET] package stopped: a script call ran over its time budget of ")) << log.all();
+        EXPECT_TRUE(log.contains(" ms at 7301/star.qjm:3")) << log.all();
     }
 }
 

@@ -188,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "--device-root {dir}/device --window --frames 2", 3,
                     "springboard: no window: no display could be opened (DISPLAY=:65000)", "DISPLAY=:65000"},
         CommandCase{"SpringboardSettingsVariableMissing", TALVO_SPRINGBOARD, "--device-root {dir}/device --frames 1", 2,
-                    "springboard: TALVO_SETTINGS names {dir}/nothing.conf, which does not exist\nusage: springboard",
+                    "springboard: TALVO_SETTINGS names {dir}/nothing.conf, which does not exist (springboard --help lists the options)",
                     "TALVO_SETTINGS={dir}/nothing.conf"},
         CommandCase{"SwfDumpSettingsVariableMissing", TALVO_SWF_DUMP, "{dir}/missing.swf", 2,
                     "swf-dump: TALVO_SETTINGS names {dir}/nothing.conf, which does not exist",
@@ -200,10 +200,10 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"PickerHooksMissing", TALVO_PICKER, "--hooks {dir}/nothing 0", 2,
                     "picker: --hooks: no folder {dir}/nothing\nusage: picker"},
         CommandCase{"SpringboardHooksMissing", TALVO_SPRINGBOARD, "--device-root {dir}/device --hooks {dir}/nothing", 2,
-                    "springboard: --hooks: no folder {dir}/nothing\nusage: springboard"},
+                    "springboard: --hooks: no folder {dir}/nothing (springboard --help lists the options)"},
         CommandCase{"SpringboardCameraMissing", TALVO_SPRINGBOARD,
                     "--device-root {dir}/device --class CameraWallpaper --camera {dir}/nothing.png --frames 1", 2,
-                    "springboard: --camera: no file, folder or device {dir}/nothing.png\nusage: springboard"},
+                    "springboard: --camera: no file, folder or device {dir}/nothing.png (springboard --help lists the options)"},
         CommandCase{"CatalogueServerPackagesMissing", TALVO_CATALOGUE_SERVER,
                     "--packages {dir}/nothing --serve-seconds 0.01", 2,
                     "catalogue-server: --packages: no folder {dir}/nothing\nusage: catalogue-server"},
@@ -228,6 +228,45 @@ INSTANTIATE_TEST_SUITE_P(
                     "{dir}/big.conf:1: lua.memory_limit wants a whole number from 1 to 1099511627776; skipped",
                     "TALVO_SETTINGS={dir}/big.conf"}),
     [](const ::testing::TestParamInfo<CommandCase>& info) { return std::string(info.param.name); });
+
+namespace {
+
+std::string lastLineOf(const std::string& log) {
+    const size_t end = log.find_last_not_of('\n');
+    if (end == std::string::npos) return "";
+    const size_t begin = log.rfind('\n', end);
+    return begin == std::string::npos ? log.substr(0, end + 1) : log.substr(begin + 1, end - begin);
+}
+
+}  // namespace
+
+// The home-screen host's refusal of its command line is the last line a
+// person sees (the usage is --help's, on standard output).
+TEST(SpringboardCommandLine, TheRefusalIsTheLastLine) {
+    if (!*TALVO_SPRINGBOARD) GTEST_SKIP() << "not built here";
+    const std::string dir = talvotest::freshFolder("command-line-last-line");
+    struct Refusal {
+        const char* args;
+        const char* line;
+    } const refusals[] = {
+        {"--frame 3", "springboard: unknown argument '--frame' (springboard --help lists the options)"},
+        {"--frames abc", "springboard: --frames wants a whole number from 1 to 1000000, not 'abc' (springboard --help "
+                         "lists the options)"},
+        {"--out", "springboard: --out needs a value (springboard --help lists the options)"},
+    };
+    for (const Refusal& r : refusals) {
+        const talvotest::Run run =
+            talvotest::runProgram(talvotest::shellQuoted(TALVO_SPRINGBOARD) + " " + r.args, dir + "/log.txt");
+        EXPECT_TRUE(run.exitedWith(2)) << r.args << "\n" << run.log;
+        EXPECT_EQ(lastLineOf(run.log), r.line) << run.log;
+    }
+    const talvotest::Run help = talvotest::runProgram(
+        talvotest::shellQuoted(TALVO_SPRINGBOARD) + " --help 2> " + talvotest::shellQuoted(dir + "/err.txt"),
+        dir + "/help.txt");
+    EXPECT_TRUE(help.exitedWith(0)) << help.log;
+    EXPECT_EQ(help.log.rfind("usage: springboard", 0), 0u) << help.log;
+    EXPECT_EQ(talvotest::readAll(dir + "/err.txt"), "");
+}
 
 // The bundle's archives carry a real date in every entry (the first day
 // the format holds), not day 0, which unpackers show as "1980 Jan 0".
@@ -297,7 +336,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"SpringboardDeviceRootNameTooLong", TALVO_SPRINGBOARD, kLongRootArgs.c_str(), 5,
                     "cannot be used: File name too long (exit code 5)"},
         CommandCase{"SpringboardOutEmpty", TALVO_SPRINGBOARD, "--device-root {dir}/device --out ''", 2,
-                    "springboard: --out wants a folder, not an empty name\nusage: springboard"},
+                    "springboard: --out wants a folder, not an empty name (springboard --help lists the options)"},
         CommandCase{"SpringboardScenarioIsAFolder", TALVO_SPRINGBOARD,
                     "--device-root {dir}/device --frames 1 --scenario {dir}/empty", 2,
                     "springboard: the scenario {dir}/empty is a folder, not a file"},
@@ -322,6 +361,14 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"SpringboardAudioDiskFull", TALVO_SPRINGBOARD,
                     "--device-root {dir}/device --frames 2 --audio-out {dir}/full.wav", 1,
                     "springboard: audio: {dir}/full.wav is not complete (0.03 s were mixed), level plot {dir}/full.png"},
+        // The sound's folder is made as the frames' folder is; one that
+        // cannot be made is named with the reason.
+        CommandCase{"SpringboardAudioOutMakesItsFolder", TALVO_SPRINGBOARD,
+                    "--device-root {dir}/device --frames 2 --audio-out {dir}/new/sound/a.wav", 0,
+                    "springboard: audio: 0.03 s written to {dir}/new/sound/a.wav"},
+        CommandCase{"SpringboardAudioOutFolderBelowAFile", TALVO_SPRINGBOARD,
+                    "--device-root {dir}/device --frames 2 --audio-out {dir}/steps.scenario/a.wav", 1,
+                    "springboard: cannot create {dir}/steps.scenario for --audio-out: Not a directory"},
         CommandCase{"AppDeviceRootIsAFile", TALVO_APP, "--device-root {dir}/steps.scenario", 2,
                     "TalvoPapers-iPhone: the device root {dir}/steps.scenario is not a folder"},
         CommandCase{"AppScenarioNotANumber", TALVO_APP, "--device-root {dir}/device --scenario {dir}/tap.scenario", 2,
@@ -351,7 +398,7 @@ INSTANTIATE_TEST_SUITE_P(
     Checked, CommandLine,
     ::testing::Values(
         CommandCase{"SpringboardDeviceRootEmpty", TALVO_SPRINGBOARD, "--device-root '' --frames 1", 2,
-                    "springboard: --device-root wants a folder, not an empty name\nusage: springboard"},
+                    "springboard: --device-root wants a folder, not an empty name (springboard --help lists the options)"},
         CommandCase{"AppDeviceRootEmpty", TALVO_APP, "--device-root ''", 2,
                     "TalvoPapers-iPhone: --device-root wants a folder, not an empty name\nusage: TalvoPapers-iPhone"},
         CommandCase{"TalvoMsgDeviceRootEmpty", TALVO_MSG, "--device-root '' 4525", 2,
@@ -368,7 +415,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"SpringboardFromPastTheFrames", TALVO_SPRINGBOARD,
                     "--device-root {dir}/device --out {dir}/frames --from 10 --frames 5", 2,
                     "springboard: --from 10 writes no frame: the first it would write is frame 10, and --frames 5 "
-                    "ends the run after frame 4\nusage: springboard"},
+                    "ends the run after frame 4 (springboard --help lists the options)"},
         CommandCase{"SpringboardEveryPastTheFrames", TALVO_SPRINGBOARD,
                     "--device-root {dir}/device --out {dir}/frames --from 1 --every 10 --frames 5", 2,
                     "springboard: --from 1 with --every 10 writes no frame: the first it would write is frame 10"},
@@ -421,6 +468,9 @@ std::string wrapperCopy(const std::string& name) {
     for (const char* script : {"run-wallpaper", "run-tests", "run-catalogue-demo", "common.sh", "module-graph",
                                "make-app-doc-images", "test-parts"})
         talvotest::writeAll(dir + "/tools/" + script, talvotest::readAll(tools + script));
+    // The exit codes the tools end with.
+    talvotest::writeAll(dir + "/sdk/ExitCodes/ExitCodes.h",
+                        talvotest::readAll(std::string(TALVO_SOURCE_DIR) + "/sdk/ExitCodes/ExitCodes.h"));
     // The real ones, under names of their own beside the stand-ins.
     talvotest::writeAll(dir + "/tools/build-real", talvotest::readAll(tools + "build"));
     talvotest::writeAll(dir + "/tools/install-deps-real", talvotest::readAll(tools + "install-deps"));
@@ -465,6 +515,10 @@ TEST_P(Wrapper, AnswersBeforeItBuilds) {
               c.framesMoved ? "the last run's\n" : "the run before's\n")
         << command << "\n" << r.log;
     EXPECT_EQ(talvotest::readAll(dir + "/out/catalogue-demo/summary.txt"), "the demo's\n") << command << "\n" << r.log;
+    // The locks of what a run writes into are the folders themselves: no
+    // file stays behind them.
+    for (const char* lock : {"/out/frames.lock", "/out/catalogue-demo.lock"})
+        EXPECT_NE(access((dir + lock).c_str(), F_OK), 0) << lock << " stayed\n" << r.log;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -500,14 +554,14 @@ INSTANTIATE_TEST_SUITE_P(
         // frames nothing.
         WrapperCase{"HostRefusalKeepsFrames", "run-wallpaper", "--scenario {dir}/missing.scenario", "", 2,
                     "springboard: cannot read the scenario {dir}/missing.scenario", "host ran", false},
-        WrapperCase{"SecondRunKeepsFrames", "run-wallpaper", "--frames 2", "flock {dir}/out/frames.lock", 4,
-                    "run-wallpaper: another run in this checkout is using out/frames (it holds {dir}/out/frames.lock)",
+        WrapperCase{"SecondRunKeepsFrames", "run-wallpaper", "--frames 2", "flock {dir}/out/frames", 4,
+                    "run-wallpaper: another run in this checkout is using out/frames (it holds {dir}/out/frames)",
                     "host ran", false},
         WrapperCase{"SecondHomeScreenKeepsFrames", "run-wallpaper", "--frames 2",
                     "flock {dir}/device/Library/Talvo/messaging/home-screen.lock", 4,
                     "springboard: another home screen runs on the device root {dir}/device", "host ran", false},
         WrapperCase{"SecondDemoKeepsItsOutput", "run-catalogue-demo", "--build {dir}/build/release {dir}/out/catalogue-demo",
-                    "flock {dir}/out/catalogue-demo.lock", 4,
+                    "flock {dir}/out/catalogue-demo", 4,
                     "run-catalogue-demo: another run in this checkout is using {dir}/out/catalogue-demo", "moved", false},
         WrapperCase{"TestsSelectingNothing", "run-tests", "-L no-such-label", "TALVO_JOBS=1", 2,
                     "run-tests: ctest -L no-such-label selects no test in build/test; nothing was run", "", false},
@@ -545,7 +599,8 @@ INSTANTIATE_TEST_SUITE_P(
                     4, "run-catalogue-demo: another run in this checkout is using build/release", "install-deps ran",
                     false},
         WrapperCase{"CheckMovesNothing", "run-wallpaper", "--check --frames 2", "", 0,
-                    "writes-frames=no\nclock=stepped\nrun-wallpaper: the run would write its frames into out/frames",
+                    "(frames: {dir}/out/frames; clock: stepped)\nwrites-frames=yes\nclock=stepped\n"
+                    "run-wallpaper: the last run's frames would move to out/frames.previous",
                     "install-deps ran", false},
         WrapperCase{"MisspeltClassRefusedByTheCheck", "run-wallpaper", "--class TalvoWallpaperVeiw", "", 2,
                     "springboard: --class: the bundle", "install-deps ran", false},

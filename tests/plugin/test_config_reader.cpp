@@ -107,7 +107,11 @@ TEST_F(ConfigReaderTest, ResourcesBecomeTheScriptTable) {
     EXPECT_EQ(text(header, "id"), "77");
     ASSERT_NE(header->getValueOfKey("slideScreen"), nullptr);
     EXPECT_FALSE(header->getValueOfKey("slideScreen")->toBoolean());
-    ASSERT_EQ(list->count(), 4u);  // the misspelt type is dropped
+    ASSERT_EQ(list->count(), 4u);  // the misspelt type is dropped, with a line that names it
+    EXPECT_TRUE(logged("package 77: its configuration " + packages + "software/wallpaper/wallpaper_item_77_zh_CN.xml "
+                       "lists a resource of type \"Artwork\", which is none of background, artwork, interaction, "
+                       "dynamic and lockscreen: the resource is left out"))
+        << all();
 
     CCScriptValue* art = list->getValueByIndex(0);
     CCScriptValue* artConfig = art->getValueOfKey("config");

@@ -175,10 +175,10 @@ TEST(HomeScreenGuard, TheUserUnitsCommandRunsUntilItIsStopped) {
     ASSERT_TRUE(past) << "the home screen ended or stalled before its 63rd frame\n" << host.output();
     host.stop();
     const std::string log = host.output();
-    EXPECT_NE(log.find("springboard: ended by SIGTERM"), std::string::npos) << log;
+    EXPECT_NE(log.find("frame(s) written to " + frames), std::string::npos) << log;
     const size_t last = log.find_last_not_of('\n');
     const std::string lastLine = log.substr(log.rfind('\n', last) + 1);
-    EXPECT_NE(lastLine.find("frame(s) written to " + frames), std::string::npos) << log;
+    EXPECT_NE(lastLine.find("springboard: ended by SIGTERM (exit code 143)"), std::string::npos) << log;
     std::printf("[unit] the unit's command, stopped after its 63rd frame: %s\n", lastLine.c_str());
 }
 

@@ -179,7 +179,8 @@ TEST_F(HostilePackageTest, RunawayFrameCallbackStopsItsPackageOnly) {
         const char* callback;
         const char* reason;
     } cases[] = {
-        {"7011", "while true do end", "time budget"},
+        // The call's and the frame's budgets are both 1000 ms.
+        {"7011", "while true do end", "budget of 1000 ms"},
         {"7012", "hog = hog or {} for i = 1, 4 do hog[#hog + 1] = ('h'):rep(1000000) .. #hog end", "Lua memory over"},
         {"7013", "CCDirector:sharedDirector():endToLua()", "the package ended the director"},
         {"7014", "table.insert({}, 2^31, 1)", ""},

@@ -3,6 +3,7 @@
 #include "Foundation/MemoryBound.h"
 #include "Foundation/NSLog.h"
 #include "CCLuaEngine.h"
+#include "ExitCodes/ExitCodes.h"
 #include "Foundation/PackageContract.h"
 #include "HostRun.h"
 #include "HostilePackageFixture.h"
@@ -317,7 +318,7 @@ TEST_F(StopCloseTest, AHomeScreenStuckInAFrameEndsItself) {
             root + "/stuck-frame-" + how + ".txt");
         const int status = WIFEXITED(run.status) ? WEXITSTATUS(run.status) : 128 + WTERMSIG(run.status);
         std::printf("[watchdog] a frame stuck in drawing (%s): exit status %d\n", how, status);
-        EXPECT_TRUE(run.exitedWith(talvo_lua::LuaBudget::kStuckCallExitCode)) << run.log;
+        EXPECT_TRUE(run.exitedWith(exitcode::kStuckCall)) << run.log;
         EXPECT_EQ(marker(), "7251") << "the marker names the package that played";
         const size_t from = log.all().size();
         TalvoWallpaperView* view = makeView();
@@ -423,7 +424,7 @@ TEST_F(StopCloseTest, AHostStuckInCEndsItselfAndThePackageIsSetAside) {
             root + "/stuck-" + id + "-" + where + ".txt");
         std::printf("[watchdog] %s stuck in a %s: exit status %d\n", id.c_str(), where,
                     WIFEXITED(run.status) ? WEXITSTATUS(run.status) : 128 + WTERMSIG(run.status));
-        EXPECT_TRUE(run.exitedWith(talvo_lua::LuaBudget::kStuckCallExitCode)) << run.log;
+        EXPECT_TRUE(run.exitedWith(exitcode::kStuckCall)) << run.log;
         EXPECT_EQ(marker(), id) << "the marker names the package whose call was stuck";
     };
     auto start = [&](const std::string& chosen) {

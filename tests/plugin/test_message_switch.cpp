@@ -26,7 +26,8 @@ TEST(ChangeWallpaperMessage, SwitchesThePlayingPackageOverTheSocket) {
     if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
     const std::string root = hostrun::freshRoot("plugin-message-switch");
     const int kAfter = 30;  // frames after the switch, as in the golden picture
-    const hostrun::Run r = hostrun::run(std::string("'") + TALVO_SPRINGBOARD + "' --device-root '" + root +
+    // --verbose: the plug-in's handling of the message is a trace line.
+    const hostrun::Run r = hostrun::run(std::string("'") + TALVO_SPRINGBOARD + "' --verbose --device-root '" + root +
                                             "/device' --out '" + root + "/frames' --from 30 --frames 40 --scenario '" +
                                             TALVO_TEST_DIR + "/data/message-switch.scenario'",
                                         root + "/log.txt");

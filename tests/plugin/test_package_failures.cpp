@@ -81,6 +81,10 @@ std::string hugePng() {
 }
 
 const std::string kConfig = "software/wallpaper/wallpaper_item_7301_zh_CN.xml";
+// A script that uses the sprite of its picture as if it were there.
+const std::string kWheel = scriptWithLineAt(2, "    local wheel = CCSprite:create(entry.config.image)\n"
+                                               "    wheel:setPosition(ccp(10, 10))\n"
+                                               "    sceneControllerLayer():addChild(wheel)");
 const std::string kMisspelt = "    sceneControllerLayer():addChlid(CCSprite:create(entry.config.image))";
 
 struct FailureCase {
@@ -182,14 +186,30 @@ INSTANTIATE_TEST_SUITE_P(
                     "springboard: the package the device chose, 7301, does not play as meant: 7301/star.qjm:5: "
                     "attempt to index local 'gone' (a nil value): exit code 1",
                     ""},
-        // The default package plays in its place; the budget's line names it.
+        // The default package plays in its place; the budget's line names
+        // it, and the script's file and line where the loop was stopped.
         FailureCase{"StartStoppedAtItsBudget", "7301", "",
                     "lua.setup_time_limit_ms = 1000\nlua.call_time_limit_ms = 20000\nlua.frame_time_limit_ms = 40000\n",
                     {{kConfig, configuration("dynamic", "7301/sky.png.png", true)},
                      {"7301/sky.qjb", "{picture}"},
                      {"7301/star.qjm", scriptWithLineAt(3, "    while true do end")}},
-                    3, 1, "springboard: the package the device chose, 7301, does not play as meant: it was stopped: ",
+                    3, 1,
+                    "springboard: the package the device chose, 7301, does not play as meant: 7301/star.qjm:3: "
+                    "a script call ran over its time budget of 1000 ms: exit code 1",
                     "(package 7301)"},
+        FailureCase{"FrameStoppedAtItsBudget", "7301", "",
+                    "lua.setup_time_limit_ms = 20000\nlua.call_time_limit_ms = 1000\nlua.frame_time_limit_ms = 40000\n",
+                    {{kConfig, configuration("dynamic", "7301/sky.png.png", true)},
+                     {"7301/sky.qjb", "{picture}"},
+                     {"7301/star.qjm",
+                      scriptWithLineAt(4, "    sceneControllerLayer():addChild(CCSprite:create(entry.config.image))\n"
+                                          "    sceneControllerSchedule(function(dt)\n"
+                                          "        while true do end\n"
+                                          "    end, 0)")}},
+                    6, 1,
+                    "springboard: the package the device chose, 7301, does not play as meant: 7301/star.qjm:6: "
+                    "a script call ran over its time budget of 1000 ms: exit code 1",
+                    "a script call ran over its time budget of 1000 ms at 7301/star.qjm:6"},
         // Another package's picture reads nothing.
         // What no package owns is nobody's to read, whoever names it.
         FailureCase{"ReferenceRefused", "7301", "", "",
@@ -231,6 +251,41 @@ INSTANTIATE_TEST_SUITE_P(
                     "springboard: the package the device chose, 7301, does not play as meant: its sound "
                     "{packages}7301/tap.wav is refused: not a sound it can play (the file cannot be opened): exit code 1",
                     ""},
+        // A sound the package names and does not have is refused as a
+        // picture is: an effect, then the music.
+        FailureCase{"SoundMissing", "7301", "", "",
+                    {{kConfig, configuration("dynamic", "7301/sky.png.png", true)},
+                     {"7301/sky.qjb", "{picture}"},
+                     {"7301/star.qjm", playing("playEffect")}},
+                    3, 1,
+                    "springboard: the package the device chose, 7301, does not play as meant: its sound "
+                    "{packages}7301/tap.wav is missing (a script plays it): exit code 1",
+                    ""},
+        FailureCase{"MusicMissing", "7301", "", "",
+                    {{kConfig, configuration("dynamic", "7301/sky.png.png", true)},
+                     {"7301/sky.qjb", "{picture}"},
+                     {"7301/star.qjm", playing("playBackgroundMusic")}},
+                    3, 1,
+                    "springboard: the package the device chose, 7301, does not play as meant: its sound "
+                    "{packages}7301/tap.wav is missing (a script plays it): exit code 1",
+                    ""},
+        // A picture that is missing or refused is the cause, not the
+        // script's error that follows from it (its sprite is nil).
+        FailureCase{"PictureMissingThenItsSprite", "7301", "", "",
+                    {{kConfig, configuration("dynamic", "7301/sky.png.png", true)},
+                     {"7301/star.qjm", kWheel}},
+                    3, 1,
+                    "springboard: the package the device chose, 7301, does not play as meant: its picture "
+                    "{packages}7301/sky.qjb is missing (its configuration names 7301/sky.png.png): exit code 1",
+                    "7301/star.qjm:3: attempt to index local 'wheel' (a nil value)"},
+        FailureCase{"PictureRefusedThenItsSprite", "7301", "", "",
+                    {{kConfig, configuration("dynamic", "7301/sky.png.png", true)},
+                     {"7301/sky.qjb", "a picture, the author thought\n"},
+                     {"7301/star.qjm", kWheel}},
+                    3, 1,
+                    "springboard: the package the device chose, 7301, does not play as meant: its picture "
+                    "{packages}7301/sky.qjb is refused: unrecognised image data: exit code 1",
+                    "7301/star.qjm:3: attempt to index local 'wheel' (a nil value)"},
         // A ".." part is refused even where the name comes back into the
         // package's own folder: the picture reads nothing.
         FailureCase{"PictureNamedThroughDotDot", "7301", "", "",
@@ -246,6 +301,18 @@ INSTANTIATE_TEST_SUITE_P(
                     "{packages}" + kConfig + " lists no resource (no <bean name=\"wallpaper_resource\"> in its "
                     "resourceList): there is nothing to show: exit code 1",
                     ""},
+        // A misspelt type leaves its resource out with a line that names
+        // it; here nothing is left to show.
+        FailureCase{"TypeMisspelt", "7301", "", "",
+                    {{kConfig, configuration("dynamik", "7301/sky.png.png", true)},
+                     {"7301/sky.qjb", "{picture}"},
+                     {"7301/star.qjm", playing("playEffect")}},
+                    3, 1,
+                    "springboard: the package the device chose, 7301, does not play as meant: its configuration "
+                    "{packages}" + kConfig + " lists no resource of a type it shows (the type \"dynamik\" is none it "
+                    "knows): there is nothing to show: exit code 1",
+                    "lists a resource of type \"dynamik\", which is none of background, artwork, interaction, "
+                    "dynamic and lockscreen: the resource is left out"},
         // Asked for by a scenario's message, as the application asks.
         FailureCase{"MessageNamesIt", "", "1 message 7301\n", "",
                     {{kConfig, configuration("dynamic", "7301/sky.png.png", true)},

@@ -14,7 +14,8 @@ TEST(SpringboardScenario, TwoViewsAreCreatedAndFreedInTheirOrder) {
     std::string why;
     if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
     const std::string root = hostrun::freshRoot("plugin-scenario");
-    const hostrun::Run r = hostrun::run(std::string("'") + TALVO_SPRINGBOARD + "' --device-root '" + root +
+    // The engine's trace lines, which say the order, show with --verbose.
+    const hostrun::Run r = hostrun::run(std::string("'") + TALVO_SPRINGBOARD + "' --verbose --device-root '" + root +
                                             "/device' --frames 20 --scenario '" + TALVO_TEST_DIR +
                                             "/data/two-views.scenario'",
                                         root + "/log.txt");

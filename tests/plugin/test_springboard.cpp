@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <iostream>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -34,8 +35,8 @@ TEST(SpringboardHost, PlaysTheDefaultPackageAndWritesFrames) {
     std::string why;
     if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
     const std::string root = talvotest::freshFolder("plugin-springboard");
-    const hostrun::Run run = hostrun::run(bounded(std::string("'") + TALVO_SPRINGBOARD + "' --device-root '" + root +
-                                                  "/device' --out '" + root + "/frames' --frames 6 --every 5"),
+    const hostrun::Run run = hostrun::run(bounded(std::string("'") + TALVO_SPRINGBOARD + "' --verbose --device-root '" +
+                                                  root + "/device' --out '" + root + "/frames' --frames 6 --every 5"),
                                           root + "/log.txt");
     const std::string& log = run.log;
     ASSERT_TRUE(run.exitedWith(0)) << log;
@@ -78,7 +79,7 @@ TEST(SpringboardHost, SecondHostOnTheSameRootIsRefused) {
     // The first plays until the test stops it.
     talvotest::BackgroundRun first("env TALVO_SETTINGS=" + talvotest::shellQuoted(settings) + " " +
                                        talvotest::shellQuoted(TALVO_SPRINGBOARD) + " --device-root " + device +
-                                       " --real-time --frames 1000000",
+                                       " --verbose --real-time --frames 1000000",
                                    root + "/first.txt");
     ASSERT_TRUE(first.waitForOutput("startService[end]", 600)) << "the first host's server never started\n"
                                                                << first.output();
@@ -106,7 +107,7 @@ TEST(SpringboardHost, TwoHostsStartedTogetherLeaveOne) {
     const std::string root = talvotest::freshFolder("plugin-springboard-together");
     const std::string device = talvotest::shellQuoted(root + "/device");
     const std::string host =
-        talvotest::shellQuoted(TALVO_SPRINGBOARD) + " --device-root " + device + " --real-time --frames 1000000";
+        talvotest::shellQuoted(TALVO_SPRINGBOARD) + " --device-root " + device + " --verbose --real-time --frames 1000000";
     std::unique_ptr<talvotest::BackgroundRun> runs[2] = {
         std::make_unique<talvotest::BackgroundRun>(host, root + "/a.txt"),
         std::make_unique<talvotest::BackgroundRun>(host, root + "/b.txt")};
@@ -127,22 +128,78 @@ TEST(SpringboardHost, TwoHostsStartedTogetherLeaveOne) {
     left.stop();
 }
 
+namespace {
+
+std::string lastLineOf(const std::string& log) {
+    const size_t end = log.find_last_not_of('\n');
+    if (end == std::string::npos) return "";
+    const size_t begin = log.rfind('\n', end);
+    return begin == std::string::npos ? log.substr(0, end + 1) : log.substr(begin + 1, end - begin);
+}
+
+size_t linesIn(const std::string& text) {
+    size_t n = 0;
+    for (char c : text) n += c == '\n';
+    return n;
+}
+
+}  // namespace
+
 // A headless host on the real clock ended by SIGTERM ends as after its
-// last frame: the frames it presented are counted, and it says why it ended.
+// last frame: the frames it presented are counted, and its last line says
+// why it ended, after the whole close's trace lines (--verbose).
 TEST(SpringboardHost, EndedBySignalCountsItsFrames) {
     std::string why;
     if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
     const std::string root = talvotest::freshFolder("plugin-springboard-signal");
-    talvotest::BackgroundRun host(talvotest::shellQuoted(TALVO_SPRINGBOARD) + " --real-time --frames 1000000 --device-root " +
+    talvotest::BackgroundRun host(talvotest::shellQuoted(TALVO_SPRINGBOARD) +
+                                      " --verbose --real-time --frames 1000000 --device-root " +
                                       talvotest::shellQuoted(root + "/device"),
                                   root + "/log.txt");
     // A bound against a host that never gets there, not a measure.
     ASSERT_TRUE(host.waitForOutput("scenecontroller: package 4524", 600)) << host.output();
     host.stop();
     const std::string log = host.output();
-    EXPECT_NE(log.find("springboard: ended by SIGTERM"), std::string::npos) << log;
+    EXPECT_NE(log.find("springboard: SIGTERM received"), std::string::npos) << log;
     EXPECT_NE(log.find(" frame(s) presented"), std::string::npos) << log;
     EXPECT_NE(log.find("---- TalvoWallpaper::destroyContext[end]"), std::string::npos) << log;
+    EXPECT_NE(lastLineOf(log).find("springboard: ended by SIGTERM (exit code 143)"), std::string::npos) << log;
+}
+
+// A plain run's standard error holds its warnings and its summary, a few
+// lines; the engine's trace lines (what it does step by step, hundreds of
+// them) are there with --verbose.
+TEST(SpringboardHost, TraceLinesOnlyWithVerbose) {
+    std::string why;
+    if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
+    const std::string root = talvotest::freshFolder("plugin-springboard-trace");
+    ASSERT_TRUE(talvotest::writeAll(root + "/budgets.conf", hostrun::budgetSettings()));
+    // Read by the host alone, as a settings file should be (else it warns).
+    chmod((root + "/budgets.conf").c_str(), 0600);
+    for (const bool verbose : {false, true}) {
+        const std::string err = root + (verbose ? "/verbose-err.txt" : "/plain-err.txt");
+        // Standard error alone; the scripts' prints go to standard output.
+        const talvotest::Run run = talvotest::runProgram(
+            "{ env TALVO_SETTINGS=" + talvotest::shellQuoted(root + "/budgets.conf") + " " +
+                bounded(talvotest::shellQuoted(TALVO_SPRINGBOARD) + " --device-root " +
+                        talvotest::shellQuoted(root + "/device") + " --frames 3" + (verbose ? " --verbose" : "")) +
+                " 2> " + talvotest::shellQuoted(err) + "; }",
+            root + "/out.txt");
+        ASSERT_TRUE(run.exitedWith(0)) << run.log << talvotest::readAll(err);
+        const std::string lines = talvotest::readAll(err);
+        std::cout << "[figures] " << (verbose ? "--verbose" : "plain") << " run: " << linesIn(lines)
+                  << " line(s) on standard error\n";
+        EXPECT_NE(lastLineOf(lines).find("springboard: 3 frame(s) presented"), std::string::npos) << lines;
+        if (!verbose) {
+            EXPECT_LE(linesIn(lines), 10u) << lines;
+            EXPECT_EQ(lines.find("Talvo2d: CCDirector syncEnd(begin)"), std::string::npos) << lines;
+        } else {
+            EXPECT_GT(linesIn(lines), 100u) << lines;
+            for (const char* trace : {"Talvo2d: CCDirector syncEnd(begin)", "Talvo2d: stopServer[end]",
+                                      "Talvo2d: [DYNAMIC FPS] updateFPS in CCDirector"})
+                EXPECT_NE(lines.find(trace), std::string::npos) << trace;
+        }
+    }
 }
 
 namespace {
@@ -212,7 +269,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // A message step in real time runs once, even though the display
         // link fires again while the step waits for its reply.
-        HostCase{"RealTimeMessageRunsOnce", "", "--real-time --frames 60 --scenario {root}/steps.scenario",
+        HostCase{"RealTimeMessageRunsOnce", "", "--verbose --real-time --frames 60 --scenario {root}/steps.scenario",
                  "1 message 4527\n", "", 0, {"springboard: scenario message 4527"}, "handleClientCommand[end]"},
         // The chosen package is not installed: named with its file, the
         // default plays in its place, and the run ends with 1.

@@ -37,7 +37,7 @@ CCLuaEngine::CCLuaEngine() : m_pLuaStack(nullptr) {}
 
 CCLuaEngine::~CCLuaEngine()
 {
-    CCLog("---- ~CCLuaEngine");
+    CCLogTrace("---- ~CCLuaEngine");
     // The package's interpreter closes with its engine, wherever the
     // stack object itself goes (a pool may still list it): its finalizers
     // run inside the stop that removed the engine, never later.
@@ -276,7 +276,7 @@ int CCLuaEngine::executeScriptFunctionByHandler(int nHandler, CCScriptValue** pA
     int pushed = 0;
     if (pArgs && nArgs > 0) {
         for (int i = 0; i < nArgs; ++i) {
-            CCLog("[CCLuaEngine] argument %d", i);
+            CCLogTrace("[CCLuaEngine] argument %d", i);
             if (pArgs[i]) pArgs[i]->dump();
             m_pLuaStack->pushCCScriptValue(pArgs[i]);
             if (pArgs[i]) ++pushed;
@@ -315,7 +315,7 @@ int CCLuaEngine::executeFileFunction(const char* file, const char* function, CCS
     if (args) {
         const int count = static_cast<int>(args->count());
         for (int i = 0; i < count; ++i) {
-            CCLog("[CCLuaEngine] argument %d", i);
+            CCLogTrace("[CCLuaEngine] argument %d", i);
             CCScriptValue* v = args->getValueByIndex(i);
             if (v) v->dump();
             m_pLuaStack->pushCCScriptValue(v);

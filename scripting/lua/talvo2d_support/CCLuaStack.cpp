@@ -489,21 +489,21 @@ void CCLuaStack::pushCCScriptValueAtDepth(CCScriptValue* value, int depth)
     switch (type) {
     case 0:
         lua_pushnil(m_luaState);
-        CCLog("pushCCScriptValue[SCRIPT_UNDEFINED]");
+        CCLogTrace("pushCCScriptValue[SCRIPT_UNDEFINED]");
         break;
     case 1:
         lua_pushboolean(m_luaState, value->toBoolean());
-        CCLog("pushCCScriptValue[SCRIPT_BOOLEAN] %s", value->toBoolean() ? "true" : "false");
+        CCLogTrace("pushCCScriptValue[SCRIPT_BOOLEAN] %s", value->toBoolean() ? "true" : "false");
         break;
     case 2:
         lua_pushnumber(m_luaState, value->toNumber());
-        CCLog("pushCCScriptValue[SCRIPT_NUMBER] %f", value->toNumber());
+        CCLogTrace("pushCCScriptValue[SCRIPT_NUMBER] %f", value->toNumber());
         break;
     case 3:
         lua_pushstring(m_luaState, value->toString());
         if (!value->sourceFile().empty())
             talvo_lua::LuaSandbox::nameChunk(m_luaState, lua_gettop(m_luaState), value->sourceFile());
-        CCLog("pushCCScriptValue[SCRIPT_STRING] %s", sdk::logExcerpt(value->toString()).c_str());
+        CCLogTrace("pushCCScriptValue[SCRIPT_STRING] %s", sdk::logExcerpt(value->toString()).c_str());
         break;
     case 4: {
         value->reset();
@@ -514,15 +514,15 @@ void CCLuaStack::pushCCScriptValueAtDepth(CCScriptValue* value, int depth)
             pushCCScriptValueAtDepth(element, depth + 1);
             lua_rawseti(m_luaState, -2, index++);
         }
-        CCLog("pushCCScriptValue[SCRIPT_ARRAY] index: %d", index);
+        CCLogTrace("pushCCScriptValue[SCRIPT_ARRAY] index: %d", index);
         break;
     }
     case 5: {
-        CCLog("pushCCScriptValue[SCRIPT_OBJECT]");
+        CCLogTrace("pushCCScriptValue[SCRIPT_OBJECT]");
         lua_newtable(m_luaState);
         while (const char* key = value->getNextKeyInObject()) {
             CCScriptValue* v = value->getValueOfKey(key);
-            CCLog("pushCCScriptValue object key: %s", key);
+            CCLogTrace("pushCCScriptValue object key: %s", key);
             lua_pushstring(m_luaState, key);
             pushCCScriptValueAtDepth(v, depth + 1);
             lua_rawset(m_luaState, -3);
@@ -545,17 +545,17 @@ CCScriptValue* CCLuaStack::popCCScriptValueAtDepth(int index, int depth)
     switch (lua_type(m_luaState, index)) {
     case LUA_TBOOLEAN: {
         const bool b = lua_toboolean(m_luaState, index) != 0;
-        CCLog("popCCScriptValue[SCRIPT_BOOLEAN] %s", b ? "true" : "false");
+        CCLogTrace("popCCScriptValue[SCRIPT_BOOLEAN] %s", b ? "true" : "false");
         return CCScriptValue::createBoolean(b);
     }
     case LUA_TNUMBER: {
         const double n = lua_tonumber(m_luaState, index);
-        CCLog("popCCScriptValue[SCRIPT_NUMBER] %f", n);
+        CCLogTrace("popCCScriptValue[SCRIPT_NUMBER] %f", n);
         return CCScriptValue::createNumber(n);
     }
     case LUA_TSTRING: {
         const char* s = lua_tostring(m_luaState, index);
-        CCLog("popCCScriptValue[SCRIPT_STRING] %s", sdk::logExcerpt(s ? s : "").c_str());
+        CCLogTrace("popCCScriptValue[SCRIPT_STRING] %s", sdk::logExcerpt(s ? s : "").c_str());
         return CCScriptValue::createString(s);
     }
     case LUA_TTABLE: {
@@ -567,7 +567,7 @@ CCScriptValue* CCLuaStack::popCCScriptValueAtDepth(int index, int depth)
             return CCScriptValue::createUndefined();
         }
         --m_popTablesLeft;
-        CCLog("popCCScriptValue [SCRIPT_OBJECT]");
+        CCLogTrace("popCCScriptValue [SCRIPT_OBJECT]");
         CCScriptValue* object = CCScriptValue::createObject();
         const int t = index < 0 ? index - 1 : index;
         lua_pushnil(m_luaState);
@@ -577,7 +577,7 @@ CCScriptValue* CCLuaStack::popCCScriptValueAtDepth(int index, int depth)
             lua_pushvalue(m_luaState, -2);
             const char* key = lua_tostring(m_luaState, -1);
             std::string keyText = key ? key : "";
-            CCLog("popCCScriptValue object key: %s", keyText.c_str());
+            CCLogTrace("popCCScriptValue object key: %s", keyText.c_str());
             CCScriptValue* v = popCCScriptValueAtDepth(-2, depth + 1);
             object->addObjectValue(keyText.c_str(), v);
             lua_pop(m_luaState, 2);
@@ -585,7 +585,7 @@ CCScriptValue* CCLuaStack::popCCScriptValueAtDepth(int index, int depth)
         return object;
     }
     default:
-        CCLog("popCCScriptValue[SCRIPT_UNDEFINED]");
+        CCLogTrace("popCCScriptValue[SCRIPT_UNDEFINED]");
         return CCScriptValue::createUndefined();
     }
 }

@@ -23,6 +23,7 @@
 #include "lua.hpp"
 
 #include "CCFrameCount.h"
+#include "ExitCodes/ExitCodes.h"
 #include "LuaErrorLog.h"
 #include "platform/PlatformServices.h"
 #include "platform/CCCommon.h"
@@ -319,6 +320,12 @@ std::string frameOverReason(const LuaBudget* budget)
 {
     return "the package's script calls ran over the frame budget of " +
            std::to_string(int(budget->limits().frameSeconds * 1000 + 0.5)) + " ms";
+}
+
+std::string callOverReason(const LuaBudget* budget)
+{
+    return "a script call ran over its time budget of " + std::to_string(int(budget->callSeconds() * 1000 + 0.5)) +
+           " ms";
 }
 
 // Where newproxy's metatables are recorded (weak keys: a metatable goes
@@ -1022,14 +1029,41 @@ void LuaBudget::setStopHandler(StopHandler handler) { stopHandler() = std::move(
 
 bool LuaBudget::pastDeadline() const { return threadSeconds() > m_deadline; }
 
+namespace {
+
+// Where the script runs now, as a script error names it ("7301/star.qjm:24":
+// the chunk's name, which is its file's, and the line): the innermost
+// Lua function on the stack, below any C function it called; "" when no
+// Lua function runs.
+std::string scriptPlace(lua_State* L)
+{
+    lua_Debug ar;
+    for (int level = 0; lua_getstack(L, level, &ar); ++level) {
+        if (!lua_getinfo(L, "Sl", &ar) || ar.currentline <= 0) continue;
+        return std::string(ar.short_src) + ":" + std::to_string(ar.currentline);
+    }
+    return "";
+}
+
+}  // namespace
+
 void LuaBudget::raiseTimeError(lua_State* L, LuaBudget* budget)
 {
+    // Where the time ran out, found once: the raises that follow come
+    // from wherever a pcall took the error.
+    if (!budget->m_timeExceeded) budget->m_timePlace = scriptPlace(L);
     budget->m_timeExceeded = true;
     // From now on every instruction raises again, so a script that
     // catches the error with pcall cannot carry on.
     lua_sethook(L, hook, LUA_MASKCOUNT, 1);
-    luaL_error(L, "script time budget exceeded");
-    std::abort();  // luaL_error does not return
+    // Named as a script error is, by the file and line where it stopped.
+    const std::string reason = budget->m_frameLimited ? frameOverReason(budget) : callOverReason(budget);
+    if (budget->m_timePlace.empty())
+        lua_pushstring(L, reason.c_str());
+    else
+        lua_pushfstring(L, "%s: %s", budget->m_timePlace.c_str(), reason.c_str());
+    lua_error(L);
+    std::abort();  // lua_error does not return
 }
 
 void LuaBudget::hook(lua_State* L, lua_Debug*)
@@ -1099,13 +1133,13 @@ void LuaBudget::watchdogEnds(LuaBudget* budget)
     const LuaBudgetLimits& limits = budget->m_limits;
     talvo2d::CCLog("[LUA BUDGET] a script call has stayed inside one C function %d ms of CPU past the watchdog; "
                    "the process ends itself (exit code %d)",
-                   int(limits.stuckCallSeconds * 1000 + 0.5), kStuckCallExitCode);
+                   int(limits.stuckCallSeconds * 1000 + 0.5), exitcode::kStuckCall);
     talvo2d::CCFlushLogLines();
     std::fflush(stdout);
     std::fflush(stderr);
     // At once, without the exit handlers: the stuck thread still runs
     // inside the engine, whose objects those handlers would free.
-    std::_Exit(kStuckCallExitCode);
+    std::_Exit(exitcode::kStuckCall);
 }
 
 void LuaBudget::watchFrameLoop(double seconds)
@@ -1141,7 +1175,7 @@ void LuaBudget::frameLoopEnds(double limit, double away, double busy, double wai
                        "(%d ms of CPU, %d ms waiting to run; the bound is %d ms, busy or blocked); the process ends "
                        "itself (exit code %d)",
                        int(away * 1000 + 0.5), int(busy * 1000 + 0.5), int(waited * 1000 + 0.5),
-                       int(limit * 1000 + 0.5), kStuckCallExitCode);
+                       int(limit * 1000 + 0.5), exitcode::kStuckCall);
         talvo2d::CCFlushLogLines();
         std::fflush(stdout);
         std::fflush(stderr);
@@ -1150,7 +1184,7 @@ void LuaBudget::frameLoopEnds(double limit, double away, double busy, double wai
     for (int i = 0; i < 100 && !said->load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     // At once, without the exit handlers, as watchdogEnds: the crash
     // marker stays for the next start.
-    std::_Exit(kStuckCallExitCode);
+    std::_Exit(exitcode::kStuckCall);
 }
 
 void LuaBudget::checkDeadline(lua_State* L)
@@ -1291,11 +1325,9 @@ LuaBudget::CallScope::~CallScope()
         m_budget->stop("Lua memory over " + std::to_string(m_budget->m_limits.memoryBytes) + " bytes");
     } else if (m_budget->m_engineOver) {
         m_budget->stop("engine memory over " + std::to_string(m_budget->m_limits.engineMemoryBytes) + " bytes");
-    } else if (m_budget->m_timeExceeded && m_budget->m_frameLimited) {
-        m_budget->stop(frameOverReason(m_budget));
     } else if (m_budget->m_timeExceeded) {
-        m_budget->stop("a script call ran over its time budget of " +
-                       std::to_string(int(m_budget->m_callSeconds * 1000 + 0.5)) + " ms");
+        const std::string place = m_budget->m_timePlace.empty() ? "" : " at " + m_budget->m_timePlace;
+        m_budget->stop((m_budget->m_frameLimited ? frameOverReason(m_budget) : callOverReason(m_budget)) + place);
     }
 }
 

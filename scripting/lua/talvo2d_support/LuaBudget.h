@@ -43,7 +43,7 @@
 // twice its limit of CPU time: it is stopped when it comes back to Lua.
 // One that does not come back within lua.stuck_call_limit_ms more (a walk
 // without end, a loop nobody has found yet) would hold the host for ever:
-// the process ends itself then, with exit code kStuckCallExitCode, as a
+// the process ends itself then, with exit code exitcode::kStuckCall, as a
 // phone's watchdog ends a home screen that stopped answering; the home
 // screen's crash marker stays, and its next start sets the package aside.
 // A package's close runs under the same watchdog.
@@ -71,7 +71,6 @@
 #include <string>
 #include <vector>
 
-#include "ExitCodes/ExitCodes.h"
 #include "platform/PlatformServices.h"
 
 struct lua_State;
@@ -208,6 +207,8 @@ public:
     unsigned long long allocations() const { return m_allocations; }
     static unsigned long long callsEntered();
     const LuaBudgetLimits& limits() const { return m_limits; }
+    // The running call's time limit, in seconds.
+    double callSeconds() const { return m_callSeconds; }
     // The package's engine memory account (PackageMemory).
     int engineAccount() const { return m_engineAccount; }
     // CPU seconds the package's calls took in the current frame.
@@ -226,9 +227,6 @@ public:
     // waited to run with under a tenth of that in CPU.
     enum class FrameLoopState { Coming, Busy, Blocked };
     static FrameLoopState frameLoopState(double limit, double away, double busy, double waited);
-
-    // The process's exit code when the watchdog ends it (ExitCodes.h).
-    static const int kStuckCallExitCode = exitcode::kStuckCall;
 
     // Instructions between two looks at the clock (a few microseconds of
     // script work; reading the thread's CPU clock costs about 0.1 us).
@@ -335,6 +333,9 @@ private:
     std::atomic<bool> m_watchdogFired{false};  // set by the watchdog's thread
     bool m_stopped;
     std::string m_stopReason;
+    // Where the running call's script was when its time ran out
+    // ("7301/star.qjm:24"), or "".
+    std::string m_timePlace;
 
     // Freed small blocks kept for the next allocation of their size class
     // (16-byte steps up to kPooledBytes): the values scripts make and drop

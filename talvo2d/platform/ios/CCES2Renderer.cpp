@@ -102,7 +102,7 @@ bool CCES2Renderer::resizeFromLayer(CAEAGLLayer* layer)
 
     glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_WIDTH, &backingWidth_);
     glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_HEIGHT, &backingHeight_);
-    NSLog("talvo2d: surface size: %dx%d", (int)backingWidth_, (int)backingHeight_);
+    sdk::traceLog("talvo2d: surface size: %dx%d", (int)backingWidth_, (int)backingHeight_);
 
     if (multiSampling_) {
         if (msaaColorbuffer_) {
@@ -177,7 +177,7 @@ std::string CCES2Renderer::description() const
 
 CCES2Renderer::~CCES2Renderer()
 {
-    NSLog("talvo2d: deallocing %s", description().c_str());
+    sdk::traceLog("talvo2d: deallocing %s", description().c_str());
     // The view of this renderer may be freed long after another view made
     // its own context current (at the drain of the pool that held it):
     // that context is current again afterwards, or the other view's

@@ -151,7 +151,7 @@ bool ZEZavoDAV::init()
 
 void ZEZavoDAV::end()
 {
-    CCLog("ZEZavoDAV::end()");
+    CCLogTrace("ZEZavoDAV::end()");
     if (s_zeZavoDAV_sharedInstance) s_zeZavoDAV_sharedInstance->purgeSwfPlayer();
 }
 

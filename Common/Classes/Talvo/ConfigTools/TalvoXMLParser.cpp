@@ -89,7 +89,7 @@ sdk::SettingsLimit& TalvoXMLParser::resourceLimit() {
 TalvoXMLParser::TalvoXMLParser() : xmlDoc(nullptr) {}
 
 TalvoXMLParser::~TalvoXMLParser() {
-    CCLog("-- ~TalvoXMLParser");
+    CCLogTrace("-- ~TalvoXMLParser");
     delete xmlDoc;
     xmlDoc = nullptr;
 }
@@ -154,7 +154,7 @@ bool TalvoXMLParser::initWithWallpaperID(const char* wallpaperId, const char* ro
         reportProblem("its configuration " + configPath + " is not well-formed XML (" + where + ")");
         return false;
     }
-    CCLog("XML_SUCCESS");
+    CCLogTrace("XML_SUCCESS");
     return true;
 }
 
@@ -166,18 +166,18 @@ void TalvoXMLParser::reportProblem(const std::string& text) {
 }
 
 std::string TalvoXMLParser::getPathOfXMLWithID(const char* wallpaperId) {
-    CCLog("rootPath = %s", rootPath.c_str());
+    CCLogTrace("rootPath = %s", rootPath.c_str());
     return sdk::package::configPath(rootPath, wallpaperId ? wallpaperId : "");
 }
 
 std::string TalvoXMLParser::getStringFromFile(const std::string& path) {
-    CCLog("getStringFromFile begin : %s ", path.c_str());
+    CCLogTrace("getStringFromFile begin : %s ", path.c_str());
     unsigned long size = 0;
     unsigned char* buffer = CCFileUtils::sharedFileUtils()->getFileData(path.c_str(), "rb", &size);
     // The bytes as text, never past the end of the buffer.
     const std::string head = buffer ? std::string(reinterpret_cast<const char*>(buffer), size > 256 ? 256 : size)
                                     : std::string();
-    CCLog("fileString fileConst %s", sdk::logExcerpt(head).c_str());
+    CCLogTrace("fileString fileConst %s", sdk::logExcerpt(head).c_str());
     if (!buffer) return std::string();
     const size_t prefix = std::strlen(AESEncryptPrefix);
     if (size >= prefix && std::memcmp(buffer, AESEncryptPrefix, prefix) == 0) {
@@ -246,7 +246,7 @@ std::string TalvoXMLParser::parsePathOfFileBean(const XMLElement* bean) {
             return std::string();
         }
         std::string path = rootPath + disguisedPath(stored);
-        CCLog("filePath %s", path.c_str());
+        CCLogTrace("filePath %s", path.c_str());
         return path;
     }
     return std::string();
@@ -285,12 +285,12 @@ CCScriptValue* TalvoXMLParser::parseXML() {
                       " is not a wallpaper's: it wants <beans> with a first <bean name=\"wallpaper_source\">");
         return nullptr;
     }
-    CCLog("-------- wallpaper source parse begin");
+    CCLogTrace("-------- wallpaper source parse begin");
     return parseWallpaperSource(bean);
 }
 
 CCScriptValue* TalvoXMLParser::parseWallpaperSource(const XMLElement* bean) {
-    CCLog("-------- parseWallpaperSource begin");
+    CCLogTrace("-------- parseWallpaperSource begin");
     CCScriptValue* result = CCScriptValue::createArray();
     CCScriptValue* header = CCScriptValue::createObject();
     CCScriptValue* resources = CCScriptValue::createArray();
@@ -310,19 +310,22 @@ CCScriptValue* TalvoXMLParser::parseWallpaperSource(const XMLElement* bean) {
         }
     }
     // Nothing to show: the wallpaper would play black frames.
-    if (resources->count() == 0)
+    if (resources->count() == 0 && !unknownTypes.empty())
+        reportProblem("its configuration " + configPath + " lists no resource of a type it shows (the type \"" +
+                      sdk::logExcerpt(unknownTypes.front()) + "\" is none it knows): there is nothing to show");
+    else if (resources->count() == 0)
         reportProblem("its configuration " + configPath + " lists no resource (no <bean name=\"" +
                       dXMLNameWallpaperResource + "\"> in its resourceList): there is nothing to show");
     result->addArrayValue(resources);
     result->addArrayValue(header);
-    CCLog("-------- parseWallpaperSource end");
+    CCLogTrace("-------- parseWallpaperSource end");
     return result;
 }
 
 std::string TalvoXMLParser::getDisplayMode() { return dSVGTableValueModeShow; }
 
 bool TalvoXMLParser::parseItemData(const XMLElement* bean) {
-    CCLog("-------- parseItemData begin");
+    CCLogTrace("-------- parseItemData begin");
     bool slide = false;
     for (const XMLElement* p = bean->FirstChildElement(dXMLNodeProperty); p;
          p = p->NextSiblingElement(dXMLNodeProperty)) {
@@ -331,12 +334,12 @@ bool TalvoXMLParser::parseItemData(const XMLElement* bean) {
             break;
         }
     }
-    CCLog("-------- parseItemData end");
+    CCLogTrace("-------- parseItemData end");
     return slide;
 }
 
 CCScriptValue* TalvoXMLParser::parseResourceList(const XMLElement* list) {
-    CCLog("-------- parseResourceList begin");
+    CCLogTrace("-------- parseResourceList begin");
     CCScriptValue* resources = CCScriptValue::createArray();
     if (list) {
         // Counted before any is read: past the limit the whole
@@ -358,12 +361,12 @@ CCScriptValue* TalvoXMLParser::parseResourceList(const XMLElement* list) {
             if (entry && entry->count() > 0) resources->addArrayValue(entry);
         }
     }
-    CCLog("-------- parseResourceList end");
+    CCLogTrace("-------- parseResourceList end");
     return resources;
 }
 
 CCScriptValue* TalvoXMLParser::parseResourceBeanToParam(const XMLElement* bean) {
-    CCLog("-------- parseResourceBeanToParam begin");
+    CCLogTrace("-------- parseResourceBeanToParam begin");
     CCScriptValue* param = CCScriptValue::createObject();
     std::string type, scale = "1", rotation = "0", posX = "0", posY = "0", scriptPath, localPath, scriptIndex,
                       layer, tags, key, showType;
@@ -427,7 +430,7 @@ CCScriptValue* TalvoXMLParser::parseResourceBeanToParam(const XMLElement* bean) 
     CCScriptValue* pair = CCScriptValue::createArray();
     pair->addArrayValue(param);
     pair->addArrayValue(record);
-    CCLog("-------- parseResourceBeanToParam end");
+    CCLogTrace("-------- parseResourceBeanToParam end");
     return pair;
 }
 
@@ -455,7 +458,7 @@ CCScriptValue* TalvoXMLParser::parseFileProperty(const XMLElement* property) {
 }
 
 CCScriptValue* TalvoXMLParser::parseResourceBean(const XMLElement* bean) {
-    CCLog("-------- parseResourceBean begin");
+    CCLogTrace("-------- parseResourceBean begin");
     CCScriptValue* config = CCScriptValue::createObject();
     CCScriptValue* pair = parseResourceBeanToParam(bean);
     CCScriptValue* param = pair->getValueByIndex(0);
@@ -463,15 +466,22 @@ CCScriptValue* TalvoXMLParser::parseResourceBean(const XMLElement* bean) {
     const std::string type = recordText(record, dTmpTableKeyType);
     const bool background = type == dXMLValueBackground;
     if (!background && type != dXMLValueArtwork && type != dXMLValueInteraction && type != dXMLValueDynamic &&
-        type != dXMLValueLockScreen)
+        type != dXMLValueLockScreen) {
+        // A misspelt type would otherwise leave the resource out unseen.
+        CCLog("package %s: its configuration %s lists a resource of type \"%s\", which is none of %s, %s, %s, %s "
+              "and %s: the resource is left out",
+              packageId.c_str(), configPath.c_str(), sdk::logExcerpt(type).c_str(), dXMLValueBackground,
+              dXMLValueArtwork, dXMLValueInteraction, dXMLValueDynamic, dXMLValueLockScreen);
+        unknownTypes.push_back(type);
         return config;
+    }
     const bool noScriptPath = isEmptyString(record->getValueOfKey(dTmpTableKeyScriptPath));
     const bool noLocalPath = isEmptyString(record->getValueOfKey(dTmpTableKeyLocalPath));
     const std::string localPath = recordText(record, dTmpTableKeyLocalPath);
     std::string kind;
     if (background) {
         kind = dSVLTableValueBackground;
-        CCLog("------- background path %s", localPath.c_str());
+        CCLogTrace("------- background path %s", localPath.c_str());
         config->addObjectValue(dSVLTableKeyImage, str(localPath));
         config->addObjectValue(dSVLTableKeySpritePosX, str(dSVLTableValueSpritePosX));
         config->addObjectValue(dSVLTableKeySpritePosY, str(dSVLTableValueSpritePosX));
@@ -520,7 +530,7 @@ CCScriptValue* TalvoXMLParser::parseResourceBean(const XMLElement* bean) {
     entry->addObjectValue(dSVLTableKeyKey, str(recordText(record, dTmpTableKeyKey)));
     if (!showType.empty()) entry->addObjectValue(dSVLTableKeyShowType, str(showType));
     entry->addObjectValue(dSVLTableKeyOption, str(dSVLTableValueAdd));
-    CCLog("-------- parseResourceBean end");
+    CCLogTrace("-------- parseResourceBean end");
     return entry;
 }
 

@@ -80,6 +80,9 @@ private:
     std::string rootPath;
     std::string packageId;
     std::string configPath;
+    // The resources left out for a type the parser does not know, in the
+    // order met: said when they leave nothing to show.
+    std::vector<std::string> unknownTypes;
 };
 
 #endif

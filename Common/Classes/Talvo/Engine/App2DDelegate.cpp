@@ -40,10 +40,10 @@ void App2DDelegate::useSharedScripts(const std::string& packagesRoot) {
     files->addSearchPath(script.c_str());
 }
 
-App2DDelegate::App2DDelegate() { CCLog("---------- AppDelegate()"); }
+App2DDelegate::App2DDelegate() { CCLogTrace("---------- AppDelegate()"); }
 
 App2DDelegate::~App2DDelegate() {
-    CCLog("------------- ~AppDelegate()");
+    CCLogTrace("------------- ~AppDelegate()");
     TalvoAudio::SimpleAudioEngine::sharedEngine();
     TalvoAudio::SimpleAudioEngine::end();
     CCScriptEngineManager::purgeSharedManager();
@@ -54,7 +54,7 @@ bool App2DDelegate::applicationDidFinishLaunching() {
     CCDirector* director = CCDirector::sharedDirector();
     director->setDisplayStats(true);
     director->setAnimationInterval(1.0 / 60);
-    CCLog("----------------------------applicationDidFinishLaunching 3");
+    CCLogTrace("----------------------------applicationDidFinishLaunching 3");
     // No interpreter yet: the first package starts in one of its own.
     return true;
 }
@@ -65,18 +65,18 @@ void App2DDelegate::applicationDidEnterBackground() {
     CCDirector::sharedDirector()->stopAnimation();
     TalvoAudio::SimpleAudioEngine::sharedEngine()->pauseBackgroundMusic();
     TalvoAudio::SimpleAudioEngine::sharedEngine()->pauseAllEffects();
-    CCLog("---------------------App2DDelegate applicationDidEnterBackground");
+    CCLogTrace("---------------------App2DDelegate applicationDidEnterBackground");
 }
 
 void App2DDelegate::applicationWillEnterForeground() {
     CCDirector::sharedDirector()->startAnimation();
     TalvoAudio::SimpleAudioEngine::sharedEngine()->resumeBackgroundMusic();
     TalvoAudio::SimpleAudioEngine::sharedEngine()->resumeAllEffects();
-    CCLog("---------------------App2DDelegate applicationWillEnterForeground");
+    CCLogTrace("---------------------App2DDelegate applicationWillEnterForeground");
 }
 
 bool App2DDelegate::runWallpaperWithID(const char* wallpaperId, const char* rootPath) {
-    CCLog("-------------- runWallpaperWithID begin");
+    CCLogTrace("-------------- runWallpaperWithID begin");
     const std::string id = wallpaperId ? wallpaperId : "";
     if (!isWallpaperID(id)) {
         CCLog("runWallpaperWithID: refused the id \"%s\": not a number", id.c_str());
@@ -111,7 +111,7 @@ bool App2DDelegate::runWallpaperWithID(const char* wallpaperId, const char* root
         // Until its configuration is read the package reads only that and
         // the shared scripts; then what the configuration names is added.
         usePackageFolders(id, base, {});
-        CCLog("------------------------- applicationDidFinishLaunching 4");
+        CCLogTrace("------------------------- applicationDidFinishLaunching 4");
         TalvoXMLParser* parser = TalvoXMLParser::createWithWallpaperID(wallpaperId, base.c_str());
         // A configuration that cannot be read is as good as none: the
         // playing package goes on, in its own folders, as for a package

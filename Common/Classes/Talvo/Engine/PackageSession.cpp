@@ -249,7 +249,7 @@ void PackageSession::collectObjects(int account, CloseFigures& figures) {
 void PackageSession::stop(AfterStop after) {
     if (!m_playing) return;
     const auto began = std::chrono::steady_clock::now();
-    CCLog("PackageSession: stopping package %s", m_id.c_str());
+    CCLogTrace("PackageSession: stopping package %s", m_id.c_str());
     // Until its stop is over (its close, its last events, the collection
     // of what it made), the host works on this package: a crash in any of
     // it is its own, whatever was tried meanwhile.
@@ -370,7 +370,7 @@ void PackageSession::stop(AfterStop after) {
     PackageCrashGuard::ended();
     figures.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
     m_lastClose = figures;
-    CCLog("PackageSession: package %s stopped in %.1f ms; it held %zu KiB at most; %u object(s) it left were "
+    CCLogTrace("PackageSession: package %s stopped in %.1f ms; it held %zu KiB at most; %u object(s) it left were "
           "released, %u target(s) unscheduled%s",
           m_id.c_str(), figures.ms, figures.heldBytes >> 10, figures.objectsReleased, figures.targetsUnscheduled,
           figures.trimmed ? "; its pages are given back" : "");
@@ -378,7 +378,7 @@ void PackageSession::stop(AfterStop after) {
     // nobody thought of shows itself here.
     if (account != 0) {
         if (figures.held.empty())
-            CCLog("PackageSession: package %s leaves nothing held", m_id.c_str());
+            CCLogTrace("PackageSession: package %s leaves nothing held", m_id.c_str());
         else
             CCLog("PackageSession: package %s leaves held %s", m_id.c_str(), figures.held.c_str());
     }

@@ -58,7 +58,7 @@ NSArray TalvoWallpaperView::presetWallpaperOptions() {
 TalvoWallpaperView::TalvoWallpaperView() : EngineView("TalvoWallpaper"), _delegate(nullptr) {}
 
 UIView* TalvoWallpaperView::initWithFrame(const CGRect& frame) {
-    CCLog("------------------------------------TalvoWallpaper::initWithFrame[begin][%p]", static_cast<void*>(this));
+    CCLogTrace("------------------------------------TalvoWallpaper::initWithFrame[begin][%p]", static_cast<void*>(this));
     App2DDelegate& app = engineAppDelegate();
     takeEngine();
     // A home screen that stops coming back to its frames, whatever holds
@@ -92,23 +92,23 @@ UIView* TalvoWallpaperView::initWithFrame(const CGRect& frame) {
             showWallpaperWithID(&shown);
         setTouchView(this);
     }
-    CCLog("------------------------------------TalvoWallpaper::initWithFrame[end]");
+    CCLogTrace("------------------------------------TalvoWallpaper::initWithFrame[end]");
     return this;
 }
 
 TalvoWallpaperView::~TalvoWallpaperView() {
-    CCLog("---- TalvoWallpaper::dealloc[begin] %p", static_cast<void*>(this));
+    CCLogTrace("---- TalvoWallpaper::dealloc[begin] %p", static_cast<void*>(this));
     if (ownsEngine()) destroyContext();
-    CCLog("---- TalvoWallpaper::dealloc[end]");
+    CCLogTrace("---- TalvoWallpaper::dealloc[end]");
 }
 
 void TalvoWallpaperView::layoutSubviews() {
-    CCLog("---- TalvoWallpaper::layoutSubviews[begin]");
+    CCLogTrace("---- TalvoWallpaper::layoutSubviews[begin]");
     UIView::layoutSubviews();
-    CCLog("--- -TalvoWallpaper::layoutSubviews[end]");
+    CCLogTrace("--- -TalvoWallpaper::layoutSubviews[end]");
 }
 
-void TalvoWallpaperView::setWallpaperVariant(long) { CCLog("TalvoWallpaper::setWallpaperVariant"); }
+void TalvoWallpaperView::setWallpaperVariant(long) { CCLogTrace("TalvoWallpaper::setWallpaperVariant"); }
 
 bool TalvoWallpaperView::showWallpaperWithID(const std::string* wallpaperId) {
     std::string id = wallpaperId ? *wallpaperId : sdk::package::kDefaultPackageId;
@@ -117,7 +117,7 @@ bool TalvoWallpaperView::showWallpaperWithID(const std::string* wallpaperId) {
         CCLog("showWallpaperWithID: the id is not a number; refused");
         return false;
     }
-    CCLog("showWallpaperWithID %s begin", id.c_str());
+    CCLogTrace("showWallpaperWithID %s begin", id.c_str());
     App2DDelegate* app = static_cast<App2DDelegate*>(CCApplication::sharedApplication());
     const std::string root = sdk::package::packagesRoot();
     const bool shown = app->runWallpaperWithID(id.c_str(), root.c_str());
@@ -139,21 +139,21 @@ bool TalvoWallpaperView::showWallpaperWithID(const std::string* wallpaperId) {
             CCLog("showWallpaperWithID: package %s is missing; nothing plays", id.c_str());
         }
     }
-    CCLog("showWallpaperWithID %s end", id.c_str());
+    CCLogTrace("showWallpaperWithID %s end", id.c_str());
     return shown;
 }
 
 void TalvoWallpaperView::destroyContext() {
-    CCLog("---- TalvoWallpaper::destroyContext[begin]");
+    CCLogTrace("---- TalvoWallpaper::destroyContext[begin]");
     EngineView::destroyContext();
     stopServer();
-    CCLog("---- TalvoWallpaper::destroyContext[end]");
+    CCLogTrace("---- TalvoWallpaper::destroyContext[end]");
 }
 
 void TalvoWallpaperView::setAnimating(bool animating) {
-    CCLog("---- TalvoWallpaper::setAnimating[animating=%d]", animating ? 1 : 0);
+    CCLogTrace("---- TalvoWallpaper::setAnimating[animating=%d]", animating ? 1 : 0);
     if (!changeAnimating(animating)) return;
-    CCLog("---- TalvoWallpaper::setAnimating[end]");
+    CCLogTrace("---- TalvoWallpaper::setAnimating[end]");
 }
 
 void TalvoWallpaperView::setTouchView(UIView* view) {
@@ -166,12 +166,12 @@ void TalvoWallpaperView::setTouchView(UIView* view) {
 }
 
 void TalvoWallpaperView::touchesBeganWithEvent(const UITouchSet& touches, UIEvent* event) {
-    CCLog("================= TalvoWallpaper touchesBegan");
+    CCLogTrace("================= TalvoWallpaper touchesBegan");
     EngineView::touchesBeganWithEvent(touches, event);
 }
 
 void TalvoWallpaperView::touchesCancelledWithEvent(const UITouchSet& touches, UIEvent* event) {
-    CCLog("================= TalvoWallpaper touchesCancelled");
+    CCLogTrace("================= TalvoWallpaper touchesCancelled");
     EngineView::touchesCancelledWithEvent(touches, event);
 }
 
@@ -179,31 +179,31 @@ void TalvoWallpaperView::startAnalytics() {
     // The analytics client is a stand-in that records the session start;
     // the API key is looked up but never written anywhere.
     const bool haveKey = !sdk::Settings::shared().stringForKey(dAnalyticsApiKey).empty();
-    CCLog("analytics: crash reporting on, version %s, session started%s", dAnalyticsAppVersion,
+    CCLogTrace("analytics: crash reporting on, version %s, session started%s", dAnalyticsAppVersion,
           haveKey ? "" : " (no API key in the settings file)");
 }
 
 void TalvoWallpaperView::startService() {
-    CCLog("startService[begin]");
+    CCLogTrace("startService[begin]");
     CPDistributedMessagingCenter* center = CPDistributedMessagingCenter::centerNamed(sdk::package::kMessageCenterName);
     center->runServerOnCurrentThread();
     center->registerForMessageNameTargetSelector(
         sdk::package::kMessageChangeWallpaper, [this](const std::string& name, const NSDictionary& userInfo) {
             return handleClientCommandWithUserInfo(name, userInfo);
         });
-    CCLog("startService[end]");
+    CCLogTrace("startService[end]");
 }
 
 void TalvoWallpaperView::stopServer() {
-    CCLog("stopServer[begin]");
+    CCLogTrace("stopServer[begin]");
     CPDistributedMessagingCenter* center = CPDistributedMessagingCenter::centerNamed(sdk::package::kMessageCenterName);
     center->unregisterForMessageName(sdk::package::kMessageChangeWallpaper);
     center->stopServer();
-    CCLog("stopServer[end]");
+    CCLogTrace("stopServer[end]");
 }
 
 NSDictionary TalvoWallpaperView::handleClientCommandWithUserInfo(const std::string&, const NSDictionary& userInfo) {
-    CCLog("handleClientCommand");
+    CCLogTrace("handleClientCommand");
     auto it = userInfo.find(sdk::package::kMessageKeyWallpaperID);
     std::string id;
     const bool hasId = it != userInfo.end();
@@ -213,7 +213,7 @@ NSDictionary TalvoWallpaperView::handleClientCommandWithUserInfo(const std::stri
     // The application chose it: a package set aside plays again.
     if (hasId) PackageCrashGuard::chosenAgain(id);
     const bool shown = showWallpaperWithID(hasId ? &id : nullptr);
-    CCLog("handleClientCommand[end]");
+    CCLogTrace("handleClientCommand[end]");
     NSDictionary reply;
     // A failed start is reported as such.
     reply["Status"] = NSValue::numberWithInteger(shown ? 1 : 0);
