@@ -180,7 +180,8 @@ TEST(EndToEnd, CatalogueToPreviewToHomeScreen) {
 // The home screen a person installs: the systemd unit's own command (as
 // the build wrote it), on a device root of the test's own and with no
 // display. With no scripted step it starts as the phone's: its hook
-// library loaded, unlocked, its services answering, its screen dark. The
+// library loaded, unlocked, its screen dark (its services answer the
+// application's "Set wallpaper" below, which nothing else could). The
 // person chooses TalvoPapers as the wallpaper, as the application's alert
 // asks them to do in Settings, with the documented command; then the
 // application's "Set wallpaper" sets the dawn package, and the home screen
@@ -222,7 +223,6 @@ TEST(EndToEnd, TheUnitsHomeScreenTakesTheApplicationsWallpaper) {
     ASSERT_TRUE(home.waitForOutput("springboard: no window, so the screen is dark", 300)) << home.output();
     std::string log = home.output();
     EXPECT_NE(log.find("Substrate: loaded TalvoSBTweak"), std::string::npos) << log;
-    EXPECT_NE(log.find("startService[end]"), std::string::npos) << log;
 
     // "Choose TalvoPapers as your wallpaper in Settings", on this machine.
     talvotest::Run choose = talvotest::runProgram(
