@@ -48,12 +48,27 @@ public:
     // the nesting check (see ActionLoops.h).
     inline unsigned int getNestingDepth(void) const { return m_uNestingDepth; }
     inline bool isPartOfAnother(void) const { return m_bPartOfAnother; }
-    // Sequences and spawns run, copy and reverse the sequences and spawns
-    // among their parts on a list of their own instead of the stack (see
-    // the composites in CCActionInterval.cpp): what kind of such an action
-    // this is, if any.
+    // Sequences and spawns step, copy and reverse the sequences and spawns
+    // among their parts by a loop once they nest deeply (see
+    // ActionComposites.h): what kind of such an action this is, if any.
     enum CompositeKind : unsigned char { kNotComposite, kSequenceComposite, kSpawnComposite };
     inline CompositeKind compositeKind(void) const { return m_eComposite; }
+
+    // The actions this one runs: a sequence's or a spawn's two, the one a
+    // repeat, an ease, a speed, a reversal, a targeted action or an
+    // amplitude wrapper runs; null where there is none. This is the one
+    // place an action's parts are kept: the loop check, the nesting rule,
+    // copying, reversing, stepping and the collection all read them here.
+    inline CCAction* part(int index) const { return m_pParts[index]; }
+    // Gives this action its parts (two may be null), retaining them and
+    // releasing those it held: after the loop check when a script may hold
+    // this action already (checkLoops), and the nesting rule (see
+    // ActionLoops.h). False, after a refusal naming who, when either
+    // refuses; the parts held are then unchanged. The initialisers' way
+    // to set parts.
+    bool takeParts(CCAction* one, CCAction* two, const char* who, bool checkLoops = true);
+    // Declares the parts (see CCObject::heldObjects).
+    void heldObjects(CCHeldObjects& held) override;
 
     static CCAction* create();
 
@@ -67,6 +82,7 @@ private:
     friend bool nestingRefused(CCAction*, CCAction*, CCAction*, const char*);
     unsigned int m_uNestingDepth = 0;
     bool m_bPartOfAnother = false;
+    CCAction* m_pParts[2] = {nullptr, nullptr};
 };
 
 // An action with a length in seconds (0 for the instant ones) that can
@@ -96,8 +112,7 @@ protected:
 class CC_DLL CCSpeed : public CCAction
 {
 public:
-    void heldObjects(CCHeldObjects& held) override;
-    CCSpeed() : m_fSpeed(0), m_pInnerAction(nullptr) {}
+    CCSpeed() : m_fSpeed(0) {}
     virtual ~CCSpeed(void);
 
     inline float getSpeed(void) { return m_fSpeed; }
@@ -113,13 +128,12 @@ public:
     virtual CCSpeed* reverse(void);
 
     void setInnerAction(CCActionInterval* pAction);
-    inline CCActionInterval* getInnerAction() { return m_pInnerAction; }
+    CCActionInterval* getInnerAction();
 
     static CCSpeed* create(CCActionInterval* pAction, float fSpeed);
 
 protected:
     float m_fSpeed;
-    CCActionInterval* m_pInnerAction;
 };
 
 // Moves its target so that the followed node stays in the middle of the

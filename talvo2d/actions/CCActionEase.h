@@ -11,8 +11,7 @@ NS_CC_BEGIN
 class CC_DLL CCActionEase : public CCActionInterval
 {
 public:
-    void heldObjects(CCHeldObjects& held) override;
-    CCActionEase() : m_pInner(nullptr) {}
+    CCActionEase() {}
     virtual ~CCActionEase(void);
 
     bool initWithAction(CCActionInterval* pAction);
@@ -30,8 +29,8 @@ protected:
     // The inner action, or null (logged) when the ease was never
     // initialised.
     CCActionInterval* inner();
-
-    CCActionInterval* m_pInner;
+    // The inner action, null or not.
+    CCActionInterval* innerPart() const { return static_cast<CCActionInterval*>(part(0)); }
 };
 
 // The power curves; a rate of 0 is refused.
