@@ -121,10 +121,12 @@ private:
                     // Down a list, every level above the element that runs
                     // finds the part it found before, a sequence: nothing
                     // to catch up, nothing to start, that part to step.
-                    // (A sequence's isDone is the interval's.)
+                    // (A sequence's isDone is the interval's: its elapsed
+                    // time has reached its duration.)
                     CCFiniteTimeAction* part = s->action(found);
                     if (found != s->m_last || part->compositeKind() != CCAction::kSequenceComposite) break;
-                    if (static_cast<CCActionInterval*>(part)->CCActionInterval::isDone()) return false;
+                    CCActionInterval* sequence = static_cast<CCActionInterval*>(part);
+                    if (sequence->getElapsed() >= sequence->getDuration()) return false;
                     s = static_cast<CCSequence*>(part);
                     t = local;
                     if (++s_descents % kDescentsPerAsk == 0 && frameBudgetSpent()) return false;

@@ -4,7 +4,6 @@
 
 #include "actions/ActionCopy.h"
 #include "actions/ActionMath.h"
-#include "actions/ActionLoops.h"
 #include "support/InputCheck.h"
 
 NS_CC_BEGIN

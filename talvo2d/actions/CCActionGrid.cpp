@@ -1,7 +1,6 @@
 #include "actions/CCActionGrid.h"
 
 #include "actions/ActionCopy.h"
-#include "actions/ActionLoops.h"
 #include "CCDirector.h"
 #include "base_nodes/CCNode.h"
 #include "effects/CCGrid.h"

@@ -175,9 +175,8 @@ void ExtraAction::step(float dt)
 
 CCSequence* CCSequence::createWithTwoActions(CCFiniteTimeAction* pActionOne, CCFiniteTimeAction* pActionTwo)
 {
-    // Nothing holds a sequence made here, so no part can run it: checking
-    // for loops would only walk the parts again, at every link of a long
-    // chain (quadratic in its length).
+    // Nothing holds a sequence made here, so no part can run it: there is
+    // no loop to look for.
     return createChecked<CCSequence>(
         [&](CCSequence* pSequence) { return pSequence->setParts(pActionOne, pActionTwo, false); });
 }
