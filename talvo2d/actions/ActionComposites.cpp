@@ -110,7 +110,7 @@ private:
                 int found = 0;
                 float local = 0;
                 for (;;) {
-                    if (!hasBothParts(s)) return false;
+                    if (!s->action(0) || !s->action(1)) return hasBothParts(s);
                     if (t < s->m_split) {
                         found = 0;
                         local = s->m_split != 0 ? t / s->m_split : 1;
@@ -192,16 +192,16 @@ private:
 
     static bool spawnStart(Frame& f, Call& call)
     {
-        CCActionInterval* spawn = f.self;
+        CCSpawn* spawn = static_cast<CCSpawn*>(f.self);
         switch (f.at) {
         case 0:
             spawn->CCActionInterval::startWithTarget(f.target);
             if (!hasBothParts(spawn)) return false;
             f.at = 1;
-            return make(call, static_cast<CCFiniteTimeAction*>(spawn->part(0)), Op::kStart, 0, f.target);
+            return make(call, spawn->getFirstAction(), Op::kStart, 0, f.target);
         case 1:
             f.at = 2;
-            return make(call, static_cast<CCFiniteTimeAction*>(spawn->part(1)), Op::kStart, 0, f.target, true);
+            return make(call, spawn->getSecondAction(), Op::kStart, 0, f.target, true);
         default:
             return false;
         }
@@ -209,16 +209,16 @@ private:
 
     static bool spawnUpdate(Frame& f, Call& call)
     {
-        CCActionInterval* spawn = f.self;
+        CCSpawn* spawn = static_cast<CCSpawn*>(f.self);
         switch (f.at) {
         case 0:
             f.at = 1;
-            if (spawn->part(0)) return make(call, static_cast<CCFiniteTimeAction*>(spawn->part(0)), Op::kUpdate, f.t, nullptr);
+            if (spawn->getFirstAction()) return make(call, spawn->getFirstAction(), Op::kUpdate, f.t, nullptr);
             // fall through
         case 1:
             f.at = 2;
-            if (spawn->part(1))
-                return make(call, static_cast<CCFiniteTimeAction*>(spawn->part(1)), Op::kUpdate, f.t, nullptr, true);
+            if (spawn->getSecondAction())
+                return make(call, spawn->getSecondAction(), Op::kUpdate, f.t, nullptr, true);
             return false;
         default:
             return false;
@@ -227,15 +227,15 @@ private:
 
     static bool spawnStop(Frame& f, Call& call)
     {
-        CCActionInterval* spawn = f.self;
+        CCSpawn* spawn = static_cast<CCSpawn*>(f.self);
         switch (f.at) {
         case 0:
             f.at = 1;
-            if (spawn->part(0)) return make(call, static_cast<CCFiniteTimeAction*>(spawn->part(0)), Op::kStop, 0, nullptr);
+            if (spawn->getFirstAction()) return make(call, spawn->getFirstAction(), Op::kStop, 0, nullptr);
             // fall through
         case 1:
             f.at = 2;
-            if (spawn->part(1)) return make(call, static_cast<CCFiniteTimeAction*>(spawn->part(1)), Op::kStop, 0, nullptr);
+            if (spawn->getSecondAction()) return make(call, spawn->getSecondAction(), Op::kStop, 0, nullptr);
             // fall through
         default:
             spawn->CCActionInterval::stop();

@@ -25,30 +25,32 @@ CCAction::~CCAction()
 {
     setTarget(nullptr);
     setOriginalTarget(nullptr);
-    CC_SAFE_RELEASE(m_pParts[0]);
-    CC_SAFE_RELEASE(m_pParts[1]);
 }
 
 bool CCAction::takeParts(CCAction* one, CCAction* two, const char* who, bool checkLoops)
 {
     if (checkLoops && (closesActionLoop(one, this, who) || closesActionLoop(two, this, who))) return false;
     if (nestingRefused(this, one, two, who)) return false;
+    CCAction** parts = partSlots();
+    if (!parts) return false;
     // The new parts first: one of them may be a part held now, and this
     // its last reference.
     CC_SAFE_RETAIN(one);
     CC_SAFE_RETAIN(two);
-    CC_SAFE_RELEASE(m_pParts[0]);
-    CC_SAFE_RELEASE(m_pParts[1]);
-    m_pParts[0] = one;
-    m_pParts[1] = two;
+    CC_SAFE_RELEASE(parts[0]);
+    CC_SAFE_RELEASE(parts[1]);
+    parts[0] = one;
+    parts[1] = two;
     return true;
 }
 
 void CCAction::heldObjects(CCHeldObjects& held)
 {
     CCObject::heldObjects(held);
-    held.member(m_pParts[0]);
-    held.member(m_pParts[1]);
+    if (CCAction** parts = partSlots()) {
+        held.member(parts[0]);
+        held.member(parts[1]);
+    }
 }
 
 void CCAction::setTarget(CCNode* pTarget)
@@ -140,7 +142,7 @@ CCSpeed::~CCSpeed() {}
 
 CCActionInterval* CCSpeed::getInnerAction()
 {
-    return static_cast<CCActionInterval*>(part(0));
+    return static_cast<CCActionInterval*>(heldPart(0));
 }
 
 CCSpeed* CCSpeed::create(CCActionInterval* pAction, float fSpeed)

@@ -56,10 +56,15 @@ public:
 
     // The actions this one runs: a sequence's or a spawn's two, the one a
     // repeat, an ease, a speed, a reversal, a targeted action or an
-    // amplitude wrapper runs; null where there is none. This is the one
-    // place an action's parts are kept: the loop check, the nesting rule,
-    // copying, reversing, stepping and the collection all read them here.
-    inline CCAction* part(int index) const { return m_pParts[index]; }
+    // amplitude wrapper runs; null where there is none. Such an action
+    // keeps them in one place, CCActionWithParts below: the loop check,
+    // the nesting rule, copying, reversing, stepping and the collection
+    // all read them there.
+    inline CCAction* part(int index) const
+    {
+        CCAction** parts = const_cast<CCAction*>(this)->partSlots();
+        return parts ? parts[index] : nullptr;
+    }
     // Gives this action its parts (two may be null), retaining them and
     // releasing those it held: after the loop check when a script may hold
     // this action already (checkLoops), and the nesting rule (see
@@ -73,16 +78,47 @@ public:
     static CCAction* create();
 
 protected:
+    // The two places an action that runs others keeps its parts in; null
+    // for one that runs none.
+    virtual CCAction** partSlots() { return nullptr; }
+
     CCNode* m_pOriginalTarget;
     CCNode* m_pTarget;
     int m_nTag;
-    CompositeKind m_eComposite = kNotComposite;
 
 private:
     friend bool nestingRefused(CCAction*, CCAction*, CCAction*, const char*);
     unsigned int m_uNestingDepth = 0;
     bool m_bPartOfAnother = false;
-    CCAction* m_pParts[2] = {nullptr, nullptr};
+
+protected:
+    // Beside the flag above: an action is no larger for it.
+    CompositeKind m_eComposite = kNotComposite;
+};
+
+// The base of every action that runs other actions (Base is the action
+// class it would derive from otherwise): it holds the parts, retained,
+// and releases them when it goes. Only such actions carry the room.
+template <class Base>
+class CCActionWithParts : public Base
+{
+public:
+    ~CCActionWithParts() override
+    {
+        for (CCAction*& part : m_pHeldParts) {
+            CCAction* gone = part;
+            part = nullptr;
+            if (gone) gone->release();
+        }
+    }
+    // part(index) without the look up through the class.
+    inline CCAction* heldPart(int index) const { return m_pHeldParts[index]; }
+
+protected:
+    CCAction** partSlots() override { return m_pHeldParts; }
+
+private:
+    CCAction* m_pHeldParts[2] = {nullptr, nullptr};
 };
 
 // An action with a length in seconds (0 for the instant ones) that can
@@ -109,7 +145,7 @@ protected:
 };
 
 // Runs an interval action faster (speed above 1) or slower.
-class CC_DLL CCSpeed : public CCAction
+class CC_DLL CCSpeed : public CCActionWithParts<CCAction>
 {
 public:
     CCSpeed() : m_fSpeed(0) {}

@@ -8,7 +8,7 @@ NS_CC_BEGIN
 // Wraps an interval action and plays it along a reshaped time curve: the
 // ease keeps its own elapsed time and hands the inner action the eased
 // time on every update.
-class CC_DLL CCActionEase : public CCActionInterval
+class CC_DLL CCActionEase : public CCActionWithParts<CCActionInterval>
 {
 public:
     CCActionEase() {}
@@ -30,7 +30,7 @@ protected:
     // initialised.
     CCActionInterval* inner();
     // The inner action, null or not.
-    CCActionInterval* innerPart() const { return static_cast<CCActionInterval*>(part(0)); }
+    CCActionInterval* innerPart() const { return static_cast<CCActionInterval*>(heldPart(0)); }
 };
 
 // The power curves; a rate of 0 is refused.

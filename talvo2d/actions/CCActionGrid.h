@@ -98,7 +98,7 @@ protected:
 // The amplitude wrappers drive the strength of a wrapped effect over
 // their own time: they set its amplitude rate from a curve and then run
 // its update with the same normalised time.
-class CC_DLL CCAccelDeccelAmplitude : public CCActionInterval
+class CC_DLL CCAccelDeccelAmplitude : public CCActionWithParts<CCActionInterval>
 {
 public:
     CCAccelDeccelAmplitude() : m_fRate(1) {}
@@ -110,7 +110,7 @@ public:
 
     inline float getRate(void) { return m_fRate; }
     inline void setRate(float fRate) { m_fRate = fRate; }
-    inline CCActionInterval* getInnerAction() { return static_cast<CCActionInterval*>(part(0)); }
+    inline CCActionInterval* getInnerAction() { return static_cast<CCActionInterval*>(this->heldPart(0)); }
 
     virtual CCObject* copyWithZone(CCZone* pZone) override;
     virtual void startWithTarget(CCNode* pTarget) override;
@@ -123,7 +123,7 @@ protected:
     float m_fRate;
 };
 
-class CC_DLL CCAccelAmplitude : public CCActionInterval
+class CC_DLL CCAccelAmplitude : public CCActionWithParts<CCActionInterval>
 {
 public:
     CCAccelAmplitude() : m_fRate(1) {}
@@ -133,7 +133,7 @@ public:
 
     inline float getRate(void) { return m_fRate; }
     inline void setRate(float fRate) { m_fRate = fRate; }
-    inline CCActionInterval* getInnerAction() { return static_cast<CCActionInterval*>(part(0)); }
+    inline CCActionInterval* getInnerAction() { return static_cast<CCActionInterval*>(this->heldPart(0)); }
 
     virtual CCObject* copyWithZone(CCZone* pZone) override;
     virtual void startWithTarget(CCNode* pTarget) override;
@@ -146,7 +146,7 @@ protected:
     float m_fRate;
 };
 
-class CC_DLL CCDeccelAmplitude : public CCActionInterval
+class CC_DLL CCDeccelAmplitude : public CCActionWithParts<CCActionInterval>
 {
 public:
     CCDeccelAmplitude() : m_fRate(1) {}
@@ -156,7 +156,7 @@ public:
 
     inline float getRate(void) { return m_fRate; }
     inline void setRate(float fRate) { m_fRate = fRate; }
-    inline CCActionInterval* getInnerAction() { return static_cast<CCActionInterval*>(part(0)); }
+    inline CCActionInterval* getInnerAction() { return static_cast<CCActionInterval*>(this->heldPart(0)); }
 
     virtual CCObject* copyWithZone(CCZone* pZone) override;
     virtual void startWithTarget(CCNode* pTarget) override;

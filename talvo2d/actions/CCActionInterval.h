@@ -59,7 +59,7 @@ public:
 // Once sequences and spawns nest deeply, the ones among its parts are
 // stepped, copied and reversed by a loop, not on the stack (see
 // ActionComposites.h): a class derived from it would be run as a sequence.
-class CC_DLL CCSequence : public CCActionInterval
+class CC_DLL CCSequence : public CCActionWithParts<CCActionInterval>
 {
 public:
     CCSequence() : m_split(0), m_last(-1) { m_eComposite = kSequenceComposite; }
@@ -78,9 +78,9 @@ public:
     static CCSequence* createWithVariableList(CCFiniteTimeAction* pAction1, va_list args);
     static CCSequence* createWithTwoActions(CCFiniteTimeAction* pActionOne, CCFiniteTimeAction* pActionTwo);
 
-    inline CCFiniteTimeAction* getFirstAction() const { return static_cast<CCFiniteTimeAction*>(part(0)); }
-    inline CCFiniteTimeAction* getSecondAction() const { return static_cast<CCFiniteTimeAction*>(part(1)); }
-    inline CCFiniteTimeAction* action(int index) const { return static_cast<CCFiniteTimeAction*>(part(index)); }
+    inline CCFiniteTimeAction* getFirstAction() const { return static_cast<CCFiniteTimeAction*>(heldPart(0)); }
+    inline CCFiniteTimeAction* getSecondAction() const { return static_cast<CCFiniteTimeAction*>(heldPart(1)); }
+    inline CCFiniteTimeAction* action(int index) const { return static_cast<CCFiniteTimeAction*>(heldPart(index)); }
 
     // The parts, with the loop check when a script may hold this action
     // already (initWithTwoActions) and without it for one just made.
@@ -94,7 +94,7 @@ protected:
 };
 
 // Runs an action a given number of times (at least once).
-class CC_DLL CCRepeat : public CCActionInterval
+class CC_DLL CCRepeat : public CCActionWithParts<CCActionInterval>
 {
 public:
     CCRepeat() : m_uTimes(0), m_uTotal(0), m_fNextDt(0), m_bActionInstant(false) {}
@@ -110,7 +110,7 @@ public:
     virtual CCActionInterval* reverse(void) override;
 
     void setInnerAction(CCFiniteTimeAction* pAction);
-    inline CCFiniteTimeAction* getInnerAction() { return static_cast<CCFiniteTimeAction*>(part(0)); }
+    inline CCFiniteTimeAction* getInnerAction() { return static_cast<CCFiniteTimeAction*>(heldPart(0)); }
 
     static CCRepeat* create(CCFiniteTimeAction* pAction, unsigned int times);
 
@@ -126,7 +126,7 @@ protected:
 };
 
 // Repeats an interval action until it is removed.
-class CC_DLL CCRepeatForever : public CCActionInterval
+class CC_DLL CCRepeatForever : public CCActionWithParts<CCActionInterval>
 {
 public:
     CCRepeatForever() {}
@@ -140,14 +140,14 @@ public:
     virtual CCActionInterval* reverse(void) override;
 
     void setInnerAction(CCActionInterval* pAction);
-    inline CCActionInterval* getInnerAction() { return static_cast<CCActionInterval*>(part(0)); }
+    inline CCActionInterval* getInnerAction() { return static_cast<CCActionInterval*>(heldPart(0)); }
 
     static CCRepeatForever* create(CCActionInterval* pAction);
 };
 
 // Runs two actions side by side; the shorter one is padded with a delay.
 // Stepped, copied and reversed as a sequence's parts are (see there).
-class CC_DLL CCSpawn : public CCActionInterval
+class CC_DLL CCSpawn : public CCActionWithParts<CCActionInterval>
 {
 public:
     CCSpawn() { m_eComposite = kSpawnComposite; }
@@ -166,8 +166,8 @@ public:
     static CCSpawn* create(CCArray* arrayOfActions);
     static CCSpawn* createWithTwoActions(CCFiniteTimeAction* pAction1, CCFiniteTimeAction* pAction2);
 
-    inline CCFiniteTimeAction* getFirstAction() const { return static_cast<CCFiniteTimeAction*>(part(0)); }
-    inline CCFiniteTimeAction* getSecondAction() const { return static_cast<CCFiniteTimeAction*>(part(1)); }
+    inline CCFiniteTimeAction* getFirstAction() const { return static_cast<CCFiniteTimeAction*>(heldPart(0)); }
+    inline CCFiniteTimeAction* getSecondAction() const { return static_cast<CCFiniteTimeAction*>(heldPart(1)); }
 
     // The parts (the shorter padded), with the loop check as a sequence's.
     bool setParts(CCFiniteTimeAction* pAction1, CCFiniteTimeAction* pAction2, bool checkLoops);
@@ -494,7 +494,7 @@ public:
 };
 
 // Plays an action from its end back to its start.
-class CC_DLL CCReverseTime : public CCActionInterval
+class CC_DLL CCReverseTime : public CCActionWithParts<CCActionInterval>
 {
 public:
     CCReverseTime() {}
@@ -514,7 +514,7 @@ public:
 
     static CCReverseTime* create(CCFiniteTimeAction* pAction);
 
-    inline CCFiniteTimeAction* getInnerAction() { return static_cast<CCFiniteTimeAction*>(part(0)); }
+    inline CCFiniteTimeAction* getInnerAction() { return static_cast<CCFiniteTimeAction*>(heldPart(0)); }
 };
 
 // Shows the frames of an animation on a sprite; any other target is
@@ -548,7 +548,7 @@ protected:
 };
 
 // Runs an action on another node than the one it is run on.
-class CC_DLL CCTargetedAction : public CCActionInterval
+class CC_DLL CCTargetedAction : public CCActionWithParts<CCActionInterval>
 {
 public:
     void heldObjects(CCHeldObjects& held) override;
@@ -565,7 +565,7 @@ public:
 
     virtual CCNode* getForcedTarget() { return m_pForcedTarget; }
     virtual void setForcedTarget(CCNode* pTarget);
-    inline CCFiniteTimeAction* getInnerAction() { return static_cast<CCFiniteTimeAction*>(part(0)); }
+    inline CCFiniteTimeAction* getInnerAction() { return static_cast<CCFiniteTimeAction*>(heldPart(0)); }
 
 private:
     CCNode* m_pForcedTarget;
