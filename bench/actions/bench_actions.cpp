@@ -4,6 +4,8 @@
 // repeat-forever of a one-second move, an eased move). The counter
 // ns_per_action is the update's wall time divided by the actions it
 // stepped; compare it with bench_scene's ns_per_node for a whole frame.
+// BM_ManagerUpdateMeasured is the same while a frame's budget is measured
+// (set, never spent): the manager and the composites then ask it.
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +17,7 @@
 #include "actions/CCActionManager.h"
 #include "base_nodes/CCNode.h"
 #include "cocoa/CCPoolManager.h"
+#include "support/FrameBudget.h"
 
 using namespace talvo2d;
 
@@ -40,7 +43,7 @@ CCAction* makeAction(int kind)
     }
 }
 
-void BM_ManagerUpdate(benchmark::State& state)
+void managerUpdate(benchmark::State& state, bool measured)
 {
     const int kind = static_cast<int>(state.range(0));
     const int targets = static_cast<int>(state.range(1));
@@ -54,16 +57,23 @@ void BM_ManagerUpdate(benchmark::State& state)
     }
     CCPoolManager::sharedPoolManager()->pop();
     manager->update(0);
+    setFrameBudget(measured ? 3600 : 0);
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
+        frameWorkBegins();
         manager->update(1 / 60.0f);
+        frameWorkEnds();
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    setFrameBudget(0);
     const double actions = static_cast<double>(targets) * perTarget;
     state.counters["ns_per_action"] = seconds * 1e9 / (actions * static_cast<double>(state.iterations()));
     manager->release();
     for (CCNode* n : nodes) n->release();
 }
+
+void BM_ManagerUpdate(benchmark::State& state) { managerUpdate(state, false); }
+void BM_ManagerUpdateMeasured(benchmark::State& state) { managerUpdate(state, true); }
 
 void Shapes(benchmark::internal::Benchmark* b)
 {
@@ -78,5 +88,6 @@ void Shapes(benchmark::internal::Benchmark* b)
 }  // namespace
 
 BENCHMARK(BM_ManagerUpdate)->Apply(Shapes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ManagerUpdateMeasured)->Apply(Shapes)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

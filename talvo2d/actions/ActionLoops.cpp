@@ -1,59 +1,38 @@
 #include "actions/ActionLoops.h"
 
 #include "actions/CCAction.h"
-#include "actions/CCActionEase.h"
-#include "actions/CCActionGrid.h"
-#include "actions/CCActionInterval.h"
 #include "cocoa/CCContainerWalk.h"
-#include "platform/PlatformServices.h"
 #include "support/InputCheck.h"
 #include "support/NestingLimit.h"
 
 #include <algorithm>
 #include <atomic>
-#include <cstddef>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 NS_CC_BEGIN
 
 namespace {
 
-// The actions that action runs directly.
-void partsOf(CCAction* action, std::vector<CCAction*>& out)
+std::atomic<unsigned long long> s_visits{0};
+
+// An action's parts, as the action keeps them (CCAction::part).
+bool actionParts(const CCObject* object, std::vector<const CCObject*>& out)
 {
-    if (auto* a = dynamic_cast<CCSequence*>(action)) {
-        out.push_back(a->getFirstAction());
-        out.push_back(a->getSecondAction());
-    } else if (auto* a = dynamic_cast<CCSpawn*>(action)) {
-        out.push_back(a->getFirstAction());
-        out.push_back(a->getSecondAction());
-    } else if (auto* a = dynamic_cast<CCRepeat*>(action)) {
-        out.push_back(a->getInnerAction());
-    } else if (auto* a = dynamic_cast<CCRepeatForever*>(action)) {
-        out.push_back(a->getInnerAction());
-    } else if (auto* a = dynamic_cast<CCReverseTime*>(action)) {
-        out.push_back(a->getInnerAction());
-    } else if (auto* a = dynamic_cast<CCTargetedAction*>(action)) {
-        out.push_back(a->getInnerAction());
-    } else if (auto* a = dynamic_cast<CCSpeed*>(action)) {
-        out.push_back(a->getInnerAction());
-    } else if (auto* a = dynamic_cast<CCActionEase*>(action)) {
-        out.push_back(a->getInnerAction());
-    } else if (auto* a = dynamic_cast<CCAccelDeccelAmplitude*>(action)) {
-        out.push_back(a->getInnerAction());
-    } else if (auto* a = dynamic_cast<CCAccelAmplitude*>(action)) {
-        out.push_back(a->getInnerAction());
-    } else if (auto* a = dynamic_cast<CCDeccelAmplitude*>(action)) {
-        out.push_back(a->getInnerAction());
+    out.clear();
+    const CCAction* action = static_cast<const CCAction*>(object);
+    for (int i = 0; i < 2; ++i) {
+        if (action->part(i)) out.push_back(action->part(i));
     }
+    return !out.empty();
 }
 
-}  // namespace
+// The same, counting the actions the loop check looks at.
+bool countedActionParts(const CCObject* object, std::vector<const CCObject*>& out)
+{
+    s_visits.fetch_add(1, std::memory_order_relaxed);
+    return actionParts(object, out);
+}
 
-namespace {
-std::atomic<unsigned long long> s_visits{0};
 }  // namespace
 
 unsigned long long actionLoopVisits()
@@ -63,23 +42,37 @@ unsigned long long actionLoopVisits()
 
 bool closesActionLoop(CCAction* candidate, CCAction* self, const char* who)
 {
-    // Bounded, so that a tree too large cannot stall the check itself; a
-    // part shared many times over is walked once.
-    const std::size_t kMaxVisits = 100000;
-    std::vector<CCAction*> todo{candidate};
-    std::unordered_set<CCAction*> seen;
-    for (std::size_t visits = 0; !todo.empty() && visits < kMaxVisits; ++visits) {
-        CCAction* a = todo.back();
-        todo.pop_back();
-        if (!a || !seen.insert(a).second) continue;
-        s_visits.fetch_add(1, std::memory_order_relaxed);
-        if (a == self) {
-            refuseInputFormat("%s: the action given already runs this one; refused", who);
-            return true;
-        }
-        partsOf(a, todo);
+    if (!candidate) return false;
+    if (candidate == self) {
+        refuseInputFormat("%s: the action given already runs this one; refused", who);
+        return true;
     }
-    return false;
+    // Only an action that holds self can lead back to it: while nothing
+    // holds self, no part can run it, and there is nothing to look for.
+    if (!self->isPartOfAnother()) return false;
+    CCLook look;
+    look.partsOf = countedActionParts;
+    look.wanted = self;
+    look.openedLimit = kCCContainerVisitLimit;
+    switch (CCLookBelow(candidate, look)) {
+    case CCLookResult::kEnds:
+        return false;
+    case CCLookResult::kFound:
+    case CCLookResult::kCircle:
+        refuseInputFormat("%s: the action given already runs this one; refused", who);
+        return true;
+    case CCLookResult::kTooDeep:
+    case CCLookResult::kTooLong:
+        // Not looked through, so not known to close no loop.
+        refuseInputFormat("%s: the action given holds more than %d actions to look through for this one; refused",
+                          who, kCCContainerVisitLimit);
+        return true;
+    case CCLookResult::kOutOfTime:
+        refuseInputFormat("%s: the call ran out of time looking through the action given for this one; refused",
+                          who);
+        return true;
+    }
+    return true;
 }
 
 bool nestingRefused(CCAction* self, CCAction* one, CCAction* two, const char* who)
@@ -109,78 +102,27 @@ bool nestingRefused(CCAction* self, CCAction* one, CCAction* two, const char* wh
 }
 
 namespace {
-
 thread_local int t_walkDepth = 0;
-
-enum class Walk { Ends, Circle, TooLong, OutOfTime };
-
-// Depth first, on a stack of its own: each action is opened once, the
-// paths through it are one plus those through each of its parts (an
-// action met again adds its count without being opened), and one met
-// again while it is open closes a circle. The count saturates far above
-// any bound.
-Walk look(CCAction* root)
-{
-    const unsigned long long saturated = 1ULL << 62;
-    struct Frame {
-        CCAction* action;
-        std::vector<CCAction*> parts;
-        size_t next;
-        unsigned long long paths;
-    };
-    std::unordered_map<CCAction*, unsigned long long> seen;  // 0 while open
-    std::vector<Frame> path;
-    path.push_back(Frame{root, {}, 0, 1});
-    partsOf(root, path.back().parts);
-    seen[root] = 0;
-    unsigned long long opened = 1;
-    while (!path.empty()) {
-        Frame& top = path.back();
-        if (top.next == top.parts.size()) {
-            const unsigned long long paths = top.paths;
-            seen[top.action] = paths;
-            path.pop_back();
-            if (path.empty()) {
-                // The first walk through each action makes the one that
-                // stands for it; every further walk is a shared part again.
-                return paths - opened > static_cast<unsigned long long>(kCCContainerVisitLimit) ? Walk::TooLong
-                                                                                               : Walk::Ends;
-            }
-            path.back().paths = std::min(saturated, path.back().paths + paths);
-            continue;
-        }
-        CCAction* part = top.parts[top.next++];
-        if (!part) continue;
-        auto known = seen.find(part);
-        if (known != seen.end()) {
-            if (known->second == 0) return Walk::Circle;
-            top.paths = std::min(saturated, top.paths + known->second);
-            continue;
-        }
-        if (++opened % 4096 == 0 && platform::callDeadlinePassed()) return Walk::OutOfTime;
-        seen[part] = 0;
-        path.push_back(Frame{part, {}, 0, 1});
-        partsOf(part, path.back().parts);
-    }
-    return Walk::Ends;
-}
-
 }  // namespace
 
 bool actionWalkEnds(CCAction* root, const char* operation)
 {
     if (t_walkDepth > 0 || !root) return true;
-    switch (look(root)) {
-    case Walk::Ends:
+    CCLook look;
+    look.partsOf = actionParts;
+    switch (CCLookBelow(root, look)) {
+    case CCLookResult::kEnds:
+    case CCLookResult::kFound:
         return true;
-    case Walk::Circle:
+    case CCLookResult::kCircle:
         refuseInputFormat("%s: the action's parts run the action itself; refused", operation);
         return false;
-    case Walk::TooLong:
+    case CCLookResult::kTooDeep:
+    case CCLookResult::kTooLong:
         refuseInputFormat("%s: the action holds shared parts that would be walked more than %d times; refused",
                           operation, kCCContainerVisitLimit);
         return false;
-    case Walk::OutOfTime:
+    case CCLookResult::kOutOfTime:
         refuseInputFormat("%s: the call ran out of time looking through the action's parts; refused", operation);
         return false;
     }

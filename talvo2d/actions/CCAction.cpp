@@ -27,6 +27,32 @@ CCAction::~CCAction()
     setOriginalTarget(nullptr);
 }
 
+bool CCAction::takeParts(CCAction* one, CCAction* two, const char* who, bool checkLoops)
+{
+    if (checkLoops && (closesActionLoop(one, this, who) || closesActionLoop(two, this, who))) return false;
+    if (nestingRefused(this, one, two, who)) return false;
+    CCAction** parts = partSlots();
+    if (!parts) return false;
+    // The new parts first: one of them may be a part held now, and this
+    // its last reference.
+    CC_SAFE_RETAIN(one);
+    CC_SAFE_RETAIN(two);
+    CC_SAFE_RELEASE(parts[0]);
+    CC_SAFE_RELEASE(parts[1]);
+    parts[0] = one;
+    parts[1] = two;
+    return true;
+}
+
+void CCAction::heldObjects(CCHeldObjects& held)
+{
+    CCObject::heldObjects(held);
+    if (CCAction** parts = partSlots()) {
+        held.member(parts[0]);
+        held.member(parts[1]);
+    }
+}
+
 void CCAction::setTarget(CCNode* pTarget)
 {
     actionTargetChanged(this, m_pTarget, pTarget);
@@ -112,9 +138,11 @@ CCFiniteTimeAction* CCFiniteTimeAction::reverse()
 
 // CCSpeed
 
-CCSpeed::~CCSpeed()
+CCSpeed::~CCSpeed() {}
+
+CCActionInterval* CCSpeed::getInnerAction()
 {
-    CC_SAFE_RELEASE(m_pInnerAction);
+    return static_cast<CCActionInterval*>(heldPart(0));
 }
 
 CCSpeed* CCSpeed::create(CCActionInterval* pAction, float fSpeed)
@@ -134,11 +162,7 @@ bool CCSpeed::initWithAction(CCActionInterval* pAction, float fSpeed)
         refuseInput("CCSpeed: the inner action must not be null");
         return false;
     }
-    if (closesActionLoop(pAction, this, "CCSpeed")) return false;
-    if (nestingRefused(this, pAction, nullptr, "CCSpeed")) return false;
-    pAction->retain();
-    CC_SAFE_RELEASE(m_pInnerAction);
-    m_pInnerAction = pAction;
+    if (!takeParts(pAction, nullptr, "CCSpeed")) return false;
     m_fSpeed = fSpeed;
     return true;
 }
@@ -148,8 +172,8 @@ CCObject* CCSpeed::copyWithZone(CCZone* pZone)
     CCZone* pNewZone;
     CCSpeed* pRet = copyTargetOf<CCSpeed>(pZone, pNewZone);
     CCAction::copyWithZone(pZone);
-    if (m_pInnerAction) {
-        pRet->initWithAction(autoreleasedCopyOf<CCActionInterval>(m_pInnerAction), m_fSpeed);
+    if (getInnerAction()) {
+        pRet->initWithAction(autoreleasedCopyOf<CCActionInterval>(getInnerAction()), m_fSpeed);
     }
     CC_SAFE_DELETE(pNewZone);
     return pRet;
@@ -167,41 +191,35 @@ static bool speedHasInner(CCActionInterval* inner)
 void CCSpeed::startWithTarget(CCNode* pTarget)
 {
     CCAction::startWithTarget(pTarget);
-    if (speedHasInner(m_pInnerAction)) m_pInnerAction->startWithTarget(pTarget);
+    if (speedHasInner(getInnerAction())) getInnerAction()->startWithTarget(pTarget);
 }
 
 void CCSpeed::stop()
 {
-    if (m_pInnerAction) m_pInnerAction->stop();
+    if (getInnerAction()) getInnerAction()->stop();
     CCAction::stop();
 }
 
 void CCSpeed::step(float dt)
 {
-    if (speedHasInner(m_pInnerAction)) m_pInnerAction->step(dt * m_fSpeed);
+    if (speedHasInner(getInnerAction())) getInnerAction()->step(dt * m_fSpeed);
 }
 
 bool CCSpeed::isDone()
 {
-    return m_pInnerAction ? m_pInnerAction->isDone() : true;
+    return getInnerAction() ? getInnerAction()->isDone() : true;
 }
 
 CCSpeed* CCSpeed::reverse()
 {
-    if (!speedHasInner(m_pInnerAction)) return nullptr;
-    CCActionInterval* inner = static_cast<CCActionInterval*>(m_pInnerAction->reverse());
+    if (!speedHasInner(getInnerAction())) return nullptr;
+    CCActionInterval* inner = static_cast<CCActionInterval*>(getInnerAction()->reverse());
     return inner ? CCSpeed::create(inner, m_fSpeed) : nullptr;
 }
 
 void CCSpeed::setInnerAction(CCActionInterval* pAction)
 {
-    if (closesActionLoop(pAction, this, "CCSpeed")) return;
-    if (pAction && nestingRefused(this, pAction, nullptr, "CCSpeed")) return;
-    if (m_pInnerAction != pAction) {
-        CC_SAFE_RELEASE(m_pInnerAction);
-        m_pInnerAction = pAction;
-        CC_SAFE_RETAIN(m_pInnerAction);
-    }
+    if (getInnerAction() != pAction) takeParts(pAction, nullptr, "CCSpeed");
 }
 
 // CCFollow
@@ -303,12 +321,6 @@ void CCFollow::stop()
 {
     setTarget(nullptr);
     CCAction::stop();
-}
-
-void CCSpeed::heldObjects(CCHeldObjects& held)
-{
-    CCAction::heldObjects(held);
-    held.member(m_pInnerAction);
 }
 
 void CCFollow::heldObjects(CCHeldObjects& held)

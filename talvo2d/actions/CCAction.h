@@ -48,25 +48,77 @@ public:
     // the nesting check (see ActionLoops.h).
     inline unsigned int getNestingDepth(void) const { return m_uNestingDepth; }
     inline bool isPartOfAnother(void) const { return m_bPartOfAnother; }
-    // Sequences and spawns run, copy and reverse the sequences and spawns
-    // among their parts on a list of their own instead of the stack (see
-    // the composites in CCActionInterval.cpp): what kind of such an action
-    // this is, if any.
+    // Sequences and spawns step, copy and reverse the sequences and spawns
+    // among their parts by a loop once they nest deeply (see
+    // ActionComposites.h): what kind of such an action this is, if any.
     enum CompositeKind : unsigned char { kNotComposite, kSequenceComposite, kSpawnComposite };
     inline CompositeKind compositeKind(void) const { return m_eComposite; }
+
+    // The actions this one runs: a sequence's or a spawn's two, the one a
+    // repeat, an ease, a speed, a reversal, a targeted action or an
+    // amplitude wrapper runs; null where there is none. Such an action
+    // keeps them in one place, CCActionWithParts below: the loop check,
+    // the nesting rule, copying, reversing, stepping and the collection
+    // all read them there.
+    inline CCAction* part(int index) const
+    {
+        CCAction** parts = const_cast<CCAction*>(this)->partSlots();
+        return parts ? parts[index] : nullptr;
+    }
+    // Gives this action its parts (two may be null), retaining them and
+    // releasing those it held: after the loop check when a script may hold
+    // this action already (checkLoops), and the nesting rule (see
+    // ActionLoops.h). False, after a refusal naming who, when either
+    // refuses; the parts held are then unchanged. The initialisers' way
+    // to set parts.
+    bool takeParts(CCAction* one, CCAction* two, const char* who, bool checkLoops = true);
+    // Declares the parts (see CCObject::heldObjects).
+    void heldObjects(CCHeldObjects& held) override;
 
     static CCAction* create();
 
 protected:
+    // The two places an action that runs others keeps its parts in; null
+    // for one that runs none.
+    virtual CCAction** partSlots() { return nullptr; }
+
     CCNode* m_pOriginalTarget;
     CCNode* m_pTarget;
     int m_nTag;
-    CompositeKind m_eComposite = kNotComposite;
 
 private:
     friend bool nestingRefused(CCAction*, CCAction*, CCAction*, const char*);
     unsigned int m_uNestingDepth = 0;
     bool m_bPartOfAnother = false;
+
+protected:
+    // Beside the flag above: an action is no larger for it.
+    CompositeKind m_eComposite = kNotComposite;
+};
+
+// The base of every action that runs other actions (Base is the action
+// class it would derive from otherwise): it holds the parts, retained,
+// and releases them when it goes. Only such actions carry the room.
+template <class Base>
+class CCActionWithParts : public Base
+{
+public:
+    ~CCActionWithParts() override
+    {
+        for (CCAction*& part : m_pHeldParts) {
+            CCAction* gone = part;
+            part = nullptr;
+            if (gone) gone->release();
+        }
+    }
+    // part(index) without the look up through the class.
+    inline CCAction* heldPart(int index) const { return m_pHeldParts[index]; }
+
+protected:
+    CCAction** partSlots() override { return m_pHeldParts; }
+
+private:
+    CCAction* m_pHeldParts[2] = {nullptr, nullptr};
 };
 
 // An action with a length in seconds (0 for the instant ones) that can
@@ -93,11 +145,10 @@ protected:
 };
 
 // Runs an interval action faster (speed above 1) or slower.
-class CC_DLL CCSpeed : public CCAction
+class CC_DLL CCSpeed : public CCActionWithParts<CCAction>
 {
 public:
-    void heldObjects(CCHeldObjects& held) override;
-    CCSpeed() : m_fSpeed(0), m_pInnerAction(nullptr) {}
+    CCSpeed() : m_fSpeed(0) {}
     virtual ~CCSpeed(void);
 
     inline float getSpeed(void) { return m_fSpeed; }
@@ -113,13 +164,12 @@ public:
     virtual CCSpeed* reverse(void);
 
     void setInnerAction(CCActionInterval* pAction);
-    inline CCActionInterval* getInnerAction() { return m_pInnerAction; }
+    CCActionInterval* getInnerAction();
 
     static CCSpeed* create(CCActionInterval* pAction, float fSpeed);
 
 protected:
     float m_fSpeed;
-    CCActionInterval* m_pInnerAction;
 };
 
 // Moves its target so that the followed node stays in the middle of the

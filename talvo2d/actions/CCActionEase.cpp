@@ -4,7 +4,6 @@
 
 #include "actions/ActionCopy.h"
 #include "actions/ActionMath.h"
-#include "actions/ActionLoops.h"
 #include "support/InputCheck.h"
 
 NS_CC_BEGIN
@@ -50,13 +49,8 @@ bool CCActionEase::initWithAction(CCActionInterval* pAction)
         refuseInput("CCActionEase: the inner action is null");
         return false;
     }
-    if (closesActionLoop(pAction, this, "CCActionEase")) return false;
-    if (nestingRefused(this, pAction, nullptr, "CCActionEase")) return false;
-    if (!CCActionInterval::initWithDuration(pAction->getDuration())) return false;
-    pAction->retain();
-    CC_SAFE_RELEASE(m_pInner);
-    m_pInner = pAction;
-    return true;
+    if (!takeParts(pAction, nullptr, "CCActionEase")) return false;
+    return CCActionInterval::initWithDuration(pAction->getDuration());
 }
 
 CCObject* CCActionEase::copyWithZone(CCZone* pZone)
@@ -64,48 +58,45 @@ CCObject* CCActionEase::copyWithZone(CCZone* pZone)
     CCZone* pNewZone;
     CCActionEase* pCopy = copyTargetOf<CCActionEase>(pZone, pNewZone);
     CCActionInterval::copyWithZone(pZone);
-    if (m_pInner) pCopy->initWithAction(innerCopy(m_pInner));
+    if (innerPart()) pCopy->initWithAction(innerCopy(innerPart()));
     CC_SAFE_DELETE(pNewZone);
     return pCopy;
 }
 
-CCActionEase::~CCActionEase(void)
-{
-    CC_SAFE_RELEASE(m_pInner);
-}
+CCActionEase::~CCActionEase(void) {}
 
 CCActionInterval* CCActionEase::inner()
 {
-    if (!m_pInner) refuseInput("CCActionEase: used before initWithAction");
-    return m_pInner;
+    if (!innerPart()) refuseInput("CCActionEase: used before initWithAction");
+    return innerPart();
 }
 
 void CCActionEase::startWithTarget(CCNode* pTarget)
 {
     CCActionInterval::startWithTarget(pTarget);
-    if (inner()) m_pInner->startWithTarget(m_pTarget);
+    if (inner()) innerPart()->startWithTarget(m_pTarget);
 }
 
 void CCActionEase::stop(void)
 {
-    if (m_pInner) m_pInner->stop();
+    if (innerPart()) innerPart()->stop();
     CCActionInterval::stop();
 }
 
 void CCActionEase::update(float time)
 {
-    if (inner()) m_pInner->update(time);
+    if (inner()) innerPart()->update(time);
 }
 
 CCActionInterval* CCActionEase::reverse(void)
 {
-    CCActionInterval* r = inner() ? m_pInner->reverse() : nullptr;
+    CCActionInterval* r = inner() ? innerPart()->reverse() : nullptr;
     return r ? CCActionEase::create(r) : nullptr;
 }
 
 CCActionInterval* CCActionEase::getInnerAction()
 {
-    return m_pInner;
+    return innerPart();
 }
 
 // CCEaseRateAction
@@ -137,12 +128,12 @@ bool CCEaseRateAction::initWithAction(CCActionInterval* pAction, float fRate)
 
 CCObject* CCEaseRateAction::copyWithZone(CCZone* pZone)
 {
-    return copyCurve<CCEaseRateAction>(pZone, m_pInner, m_fRate);
+    return copyCurve<CCEaseRateAction>(pZone, innerPart(), m_fRate);
 }
 
 CCActionInterval* CCEaseRateAction::reverse(void)
 {
-    CCActionInterval* r = inner() ? m_pInner->reverse() : nullptr;
+    CCActionInterval* r = inner() ? innerPart()->reverse() : nullptr;
     return r ? CCEaseRateAction::create(r, 1 / m_fRate) : nullptr;
 }
 
@@ -167,7 +158,7 @@ bool CCEaseElastic::initWithAction(CCActionInterval* pAction, float fPeriod)
 
 CCObject* CCEaseElastic::copyWithZone(CCZone* pZone)
 {
-    return copyCurve<CCEaseElastic>(pZone, m_pInner, m_fPeriod);
+    return copyCurve<CCEaseElastic>(pZone, innerPart(), m_fPeriod);
 }
 
 CCActionInterval* CCEaseElastic::reverse(void)
@@ -185,7 +176,7 @@ CCEaseBounce* CCEaseBounce::create(CCActionInterval* pAction)
 
 CCObject* CCEaseBounce::copyWithZone(CCZone* pZone)
 {
-    return copyCurve<CCEaseBounce>(pZone, m_pInner);
+    return copyCurve<CCEaseBounce>(pZone, innerPart());
 }
 
 float CCEaseBounce::bounceTime(float time)
@@ -207,7 +198,7 @@ float CCEaseBounce::bounceTime(float time)
 
 CCActionInterval* CCEaseBounce::reverse()
 {
-    CCActionInterval* r = inner() ? m_pInner->reverse() : nullptr;
+    CCActionInterval* r = inner() ? innerPart()->reverse() : nullptr;
     return r ? CCEaseBounce::create(r) : nullptr;
 }
 
@@ -220,19 +211,19 @@ CCEaseIn* CCEaseIn::create(CCActionInterval* pAction, float fRate)
 
 CCObject* CCEaseIn::copyWithZone(CCZone* pZone)
 {
-    return copyCurve<CCEaseIn>(pZone, m_pInner, m_fRate);
+    return copyCurve<CCEaseIn>(pZone, innerPart(), m_fRate);
 }
 
 void CCEaseIn::update(float time)
 {
     if (!inner()) return;
     float e = powf(time, m_fRate);
-    m_pInner->update(e);
+    innerPart()->update(e);
 }
 
 CCActionInterval* CCEaseIn::reverse(void)
 {
-    CCActionInterval* r = inner() ? m_pInner->reverse() : nullptr;
+    CCActionInterval* r = inner() ? innerPart()->reverse() : nullptr;
     return r ? CCEaseIn::create(r, 1 / m_fRate) : nullptr;
 }
 
@@ -245,19 +236,19 @@ CCEaseOut* CCEaseOut::create(CCActionInterval* pAction, float fRate)
 
 CCObject* CCEaseOut::copyWithZone(CCZone* pZone)
 {
-    return copyCurve<CCEaseOut>(pZone, m_pInner, m_fRate);
+    return copyCurve<CCEaseOut>(pZone, innerPart(), m_fRate);
 }
 
 void CCEaseOut::update(float time)
 {
     if (!inner()) return;
     float e = powf(time, 1 / m_fRate);
-    m_pInner->update(e);
+    innerPart()->update(e);
 }
 
 CCActionInterval* CCEaseOut::reverse(void)
 {
-    CCActionInterval* r = inner() ? m_pInner->reverse() : nullptr;
+    CCActionInterval* r = inner() ? innerPart()->reverse() : nullptr;
     return r ? CCEaseOut::create(r, 1 / m_fRate) : nullptr;
 }
 
@@ -270,7 +261,7 @@ CCEaseInOut* CCEaseInOut::create(CCActionInterval* pAction, float fRate)
 
 CCObject* CCEaseInOut::copyWithZone(CCZone* pZone)
 {
-    return copyCurve<CCEaseInOut>(pZone, m_pInner, m_fRate);
+    return copyCurve<CCEaseInOut>(pZone, innerPart(), m_fRate);
 }
 
 void CCEaseInOut::update(float time)
@@ -283,12 +274,12 @@ void CCEaseInOut::update(float time)
     } else {
         e = 1.0f - 0.5f * powf(2 - time, m_fRate);
     }
-    m_pInner->update(e);
+    innerPart()->update(e);
 }
 
 CCActionInterval* CCEaseInOut::reverse(void)
 {
-    CCActionInterval* r = inner() ? m_pInner->reverse() : nullptr;
+    CCActionInterval* r = inner() ? innerPart()->reverse() : nullptr;
     return r ? CCEaseInOut::create(r, m_fRate) : nullptr;
 }
 
@@ -301,19 +292,19 @@ CCEaseExponentialIn* CCEaseExponentialIn::create(CCActionInterval* pAction)
 
 CCObject* CCEaseExponentialIn::copyWithZone(CCZone* pZone)
 {
-    return copyCurve<CCEaseExponentialIn>(pZone, m_pInner);
+    return copyCurve<CCEaseExponentialIn>(pZone, innerPart());
 }
 
 void CCEaseExponentialIn::update(float time)
 {
     if (!inner()) return;
     float e = time == 0 ? 0 : powf(2, 10 * (time / 1 - 1)) - 1 * 0.001f;
-    m_pInner->update(e);
+    innerPart()->update(e);
 }
 
 CCActionInterval* CCEaseExponentialIn::reverse(void)
 {
-    CCActionInterval* r = inner() ? m_pInner->reverse() : nullptr;
+    CCActionInterval* r = inner() ? innerPart()->reverse() : nullptr;
     return r ? CCEaseExponentialOut::create(r) : nullptr;
 }
 
@@ -327,19 +318,19 @@ CCEaseExponentialOut* CCEaseExponentialOut::create(CCActionInterval* pAction)
 
 CCObject* CCEaseExponentialOut::copyWithZone(CCZone* pZone)
 {
-    return copyCurve<CCEaseExponentialOut>(pZone, m_pInner);
+    return copyCurve<CCEaseExponentialOut>(pZone, innerPart());
 }
 
 void CCEaseExponentialOut::update(float time)
 {
     if (!inner()) return;
     float e = time == 1 ? 1 : (-powf(2, -10 * time / 1) + 1);
-    m_pInner->update(e);
+    innerPart()->update(e);
 }
 
 CCActionInterval* CCEaseExponentialOut::reverse(void)
 {
-    CCActionInterval* r = inner() ? m_pInner->reverse() : nullptr;
+    CCActionInterval* r = inner() ? innerPart()->reverse() : nullptr;
     return r ? CCEaseExponentialIn::create(r) : nullptr;
 }
 
@@ -353,7 +344,7 @@ CCEaseExponentialInOut* CCEaseExponentialInOut::create(CCActionInterval* pAction
 
 CCObject* CCEaseExponentialInOut::copyWithZone(CCZone* pZone)
 {
-    return copyCurve<CCEaseExponentialInOut>(pZone, m_pInner);
+    return copyCurve<CCEaseExponentialInOut>(pZone, innerPart());
 }
 
 void CCEaseExponentialInOut::update(float time)
@@ -366,12 +357,12 @@ void CCEaseExponentialInOut::update(float time)
     } else {
         e = 0.5f * (-powf(2, -10 * (time - 1)) + 2);
     }
-    m_pInner->update(e);
+    innerPart()->update(e);
 }
 
 CCActionInterval* CCEaseExponentialInOut::reverse(void)
 {
-    CCActionInterval* r = inner() ? m_pInner->reverse() : nullptr;
+    CCActionInterval* r = inner() ? innerPart()->reverse() : nullptr;
     return r ? CCEaseExponentialInOut::create(r) : nullptr;
 }
 
@@ -384,19 +375,19 @@ CCEaseSineIn* CCEaseSineIn::create(CCActionInterval* pAction)
 
 CCObject* CCEaseSineIn::copyWithZone(CCZone* pZone)
 {
-    return copyCurve<CCEaseSineIn>(pZone, m_pInner);
+    return copyCurve<CCEaseSineIn>(pZone, innerPart());
 }
 
 void CCEaseSineIn::update(float time)
 {
     if (!inner()) return;
     float e = -1 * cosf(time * kActionHalfPi) + 1;
-    m_pInner->update(e);
+    innerPart()->update(e);
 }
 
 CCActionInterval* CCEaseSineIn::reverse(void)
 {
-    CCActionInterval* r = inner() ? m_pInner->reverse() : nullptr;
+    CCActionInterval* r = inner() ? innerPart()->reverse() : nullptr;
     return r ? CCEaseSineOut::create(r) : nullptr;
 }
 
@@ -409,19 +400,19 @@ CCEaseSineOut* CCEaseSineOut::create(CCActionInterval* pAction)
 
 CCObject* CCEaseSineOut::copyWithZone(CCZone* pZone)
 {
-    return copyCurve<CCEaseSineOut>(pZone, m_pInner);
+    return copyCurve<CCEaseSineOut>(pZone, innerPart());
 }
 
 void CCEaseSineOut::update(float time)
 {
     if (!inner()) return;
     float e = sinf(time * kActionHalfPi);
-    m_pInner->update(e);
+    innerPart()->update(e);
 }
 
 CCActionInterval* CCEaseSineOut::reverse(void)
 {
-    CCActionInterval* r = inner() ? m_pInner->reverse() : nullptr;
+    CCActionInterval* r = inner() ? innerPart()->reverse() : nullptr;
     return r ? CCEaseSineIn::create(r) : nullptr;
 }
 
@@ -434,19 +425,19 @@ CCEaseSineInOut* CCEaseSineInOut::create(CCActionInterval* pAction)
 
 CCObject* CCEaseSineInOut::copyWithZone(CCZone* pZone)
 {
-    return copyCurve<CCEaseSineInOut>(pZone, m_pInner);
+    return copyCurve<CCEaseSineInOut>(pZone, innerPart());
 }
 
 void CCEaseSineInOut::update(float time)
 {
     if (!inner()) return;
     float e = -0.5f * (cosf(kActionPi * time) - 1);
-    m_pInner->update(e);
+    innerPart()->update(e);
 }
 
 CCActionInterval* CCEaseSineInOut::reverse(void)
 {
-    CCActionInterval* r = inner() ? m_pInner->reverse() : nullptr;
+    CCActionInterval* r = inner() ? innerPart()->reverse() : nullptr;
     return r ? CCEaseSineInOut::create(r) : nullptr;
 }
 
@@ -459,19 +450,19 @@ CCEaseBackIn* CCEaseBackIn::create(CCActionInterval* pAction)
 
 CCObject* CCEaseBackIn::copyWithZone(CCZone* pZone)
 {
-    return copyCurve<CCEaseBackIn>(pZone, m_pInner);
+    return copyCurve<CCEaseBackIn>(pZone, innerPart());
 }
 
 void CCEaseBackIn::update(float time)
 {
     if (!inner()) return;
     float e = time * time * ((kBack + 1) * time - kBack);
-    m_pInner->update(e);
+    innerPart()->update(e);
 }
 
 CCActionInterval* CCEaseBackIn::reverse(void)
 {
-    CCActionInterval* r = inner() ? m_pInner->reverse() : nullptr;
+    CCActionInterval* r = inner() ? innerPart()->reverse() : nullptr;
     return r ? CCEaseBackOut::create(r) : nullptr;
 }
 
@@ -484,7 +475,7 @@ CCEaseBackOut* CCEaseBackOut::create(CCActionInterval* pAction)
 
 CCObject* CCEaseBackOut::copyWithZone(CCZone* pZone)
 {
-    return copyCurve<CCEaseBackOut>(pZone, m_pInner);
+    return copyCurve<CCEaseBackOut>(pZone, innerPart());
 }
 
 void CCEaseBackOut::update(float time)
@@ -493,12 +484,12 @@ void CCEaseBackOut::update(float time)
     float e;
     time = time - 1;
     e = time * time * ((kBack + 1) * time + kBack) + 1;
-    m_pInner->update(e);
+    innerPart()->update(e);
 }
 
 CCActionInterval* CCEaseBackOut::reverse(void)
 {
-    CCActionInterval* r = inner() ? m_pInner->reverse() : nullptr;
+    CCActionInterval* r = inner() ? innerPart()->reverse() : nullptr;
     return r ? CCEaseBackIn::create(r) : nullptr;
 }
 
@@ -511,7 +502,7 @@ CCEaseBackInOut* CCEaseBackInOut::create(CCActionInterval* pAction)
 
 CCObject* CCEaseBackInOut::copyWithZone(CCZone* pZone)
 {
-    return copyCurve<CCEaseBackInOut>(pZone, m_pInner);
+    return copyCurve<CCEaseBackInOut>(pZone, innerPart());
 }
 
 void CCEaseBackInOut::update(float time)
@@ -526,12 +517,12 @@ void CCEaseBackInOut::update(float time)
         time = time - 2;
         e = (time * time * ((overshoot + 1) * time + overshoot)) / 2 + 1;
     }
-    m_pInner->update(e);
+    innerPart()->update(e);
 }
 
 CCActionInterval* CCEaseBackInOut::reverse(void)
 {
-    CCActionInterval* r = inner() ? m_pInner->reverse() : nullptr;
+    CCActionInterval* r = inner() ? innerPart()->reverse() : nullptr;
     return r ? CCEaseBackInOut::create(r) : nullptr;
 }
 
@@ -550,7 +541,7 @@ CCEaseElasticIn* CCEaseElasticIn::create(CCActionInterval* pAction, float fPerio
 
 CCObject* CCEaseElasticIn::copyWithZone(CCZone* pZone)
 {
-    return copyCurve<CCEaseElasticIn>(pZone, m_pInner, m_fPeriod);
+    return copyCurve<CCEaseElasticIn>(pZone, innerPart(), m_fPeriod);
 }
 
 void CCEaseElasticIn::update(float time)
@@ -564,12 +555,12 @@ void CCEaseElasticIn::update(float time)
         time = time - 1;
         e = -powf(2, 10 * time) * sinf((time - s) * kActionPi * 2 / m_fPeriod);
     }
-    m_pInner->update(e);
+    innerPart()->update(e);
 }
 
 CCActionInterval* CCEaseElasticIn::reverse(void)
 {
-    CCActionInterval* r = inner() ? m_pInner->reverse() : nullptr;
+    CCActionInterval* r = inner() ? innerPart()->reverse() : nullptr;
     return r ? CCEaseElasticOut::create(r, m_fPeriod) : nullptr;
 }
 
@@ -588,7 +579,7 @@ CCEaseElasticOut* CCEaseElasticOut::create(CCActionInterval* pAction, float fPer
 
 CCObject* CCEaseElasticOut::copyWithZone(CCZone* pZone)
 {
-    return copyCurve<CCEaseElasticOut>(pZone, m_pInner, m_fPeriod);
+    return copyCurve<CCEaseElasticOut>(pZone, innerPart(), m_fPeriod);
 }
 
 void CCEaseElasticOut::update(float time)
@@ -601,12 +592,12 @@ void CCEaseElasticOut::update(float time)
         float s = m_fPeriod / 4;
         e = powf(2, -10 * time) * sinf((time - s) * kActionPi * 2 / m_fPeriod) + 1;
     }
-    m_pInner->update(e);
+    innerPart()->update(e);
 }
 
 CCActionInterval* CCEaseElasticOut::reverse(void)
 {
-    CCActionInterval* r = inner() ? m_pInner->reverse() : nullptr;
+    CCActionInterval* r = inner() ? innerPart()->reverse() : nullptr;
     return r ? CCEaseElasticIn::create(r, m_fPeriod) : nullptr;
 }
 
@@ -625,7 +616,7 @@ CCEaseElasticInOut* CCEaseElasticInOut::create(CCActionInterval* pAction, float 
 
 CCObject* CCEaseElasticInOut::copyWithZone(CCZone* pZone)
 {
-    return copyCurve<CCEaseElasticInOut>(pZone, m_pInner, m_fPeriod);
+    return copyCurve<CCEaseElasticInOut>(pZone, innerPart(), m_fPeriod);
 }
 
 void CCEaseElasticInOut::update(float time)
@@ -646,12 +637,12 @@ void CCEaseElasticInOut::update(float time)
             e = powf(2, -10 * time) * sinf((time - s) * kActionPi * 2 / m_fPeriod) * 0.5f + 1;
         }
     }
-    m_pInner->update(e);
+    innerPart()->update(e);
 }
 
 CCActionInterval* CCEaseElasticInOut::reverse(void)
 {
-    CCActionInterval* r = inner() ? m_pInner->reverse() : nullptr;
+    CCActionInterval* r = inner() ? innerPart()->reverse() : nullptr;
     return r ? CCEaseElasticInOut::create(r, m_fPeriod) : nullptr;
 }
 
@@ -664,19 +655,19 @@ CCEaseBounceIn* CCEaseBounceIn::create(CCActionInterval* pAction)
 
 CCObject* CCEaseBounceIn::copyWithZone(CCZone* pZone)
 {
-    return copyCurve<CCEaseBounceIn>(pZone, m_pInner);
+    return copyCurve<CCEaseBounceIn>(pZone, innerPart());
 }
 
 void CCEaseBounceIn::update(float time)
 {
     if (!inner()) return;
     float e = 1 - bounceTime(1 - time);
-    m_pInner->update(e);
+    innerPart()->update(e);
 }
 
 CCActionInterval* CCEaseBounceIn::reverse(void)
 {
-    CCActionInterval* r = inner() ? m_pInner->reverse() : nullptr;
+    CCActionInterval* r = inner() ? innerPart()->reverse() : nullptr;
     return r ? CCEaseBounceOut::create(r) : nullptr;
 }
 
@@ -689,19 +680,19 @@ CCEaseBounceOut* CCEaseBounceOut::create(CCActionInterval* pAction)
 
 CCObject* CCEaseBounceOut::copyWithZone(CCZone* pZone)
 {
-    return copyCurve<CCEaseBounceOut>(pZone, m_pInner);
+    return copyCurve<CCEaseBounceOut>(pZone, innerPart());
 }
 
 void CCEaseBounceOut::update(float time)
 {
     if (!inner()) return;
     float e = bounceTime(time);
-    m_pInner->update(e);
+    innerPart()->update(e);
 }
 
 CCActionInterval* CCEaseBounceOut::reverse(void)
 {
-    CCActionInterval* r = inner() ? m_pInner->reverse() : nullptr;
+    CCActionInterval* r = inner() ? innerPart()->reverse() : nullptr;
     return r ? CCEaseBounceIn::create(r) : nullptr;
 }
 
@@ -714,7 +705,7 @@ CCEaseBounceInOut* CCEaseBounceInOut::create(CCActionInterval* pAction)
 
 CCObject* CCEaseBounceInOut::copyWithZone(CCZone* pZone)
 {
-    return copyCurve<CCEaseBounceInOut>(pZone, m_pInner);
+    return copyCurve<CCEaseBounceInOut>(pZone, innerPart());
 }
 
 void CCEaseBounceInOut::update(float time)
@@ -727,19 +718,13 @@ void CCEaseBounceInOut::update(float time)
     } else {
         e = bounceTime(time * 2 - 1) * 0.5f + 0.5f;
     }
-    m_pInner->update(e);
+    innerPart()->update(e);
 }
 
 CCActionInterval* CCEaseBounceInOut::reverse(void)
 {
-    CCActionInterval* r = inner() ? m_pInner->reverse() : nullptr;
+    CCActionInterval* r = inner() ? innerPart()->reverse() : nullptr;
     return r ? CCEaseBounceInOut::create(r) : nullptr;
-}
-
-void CCActionEase::heldObjects(CCHeldObjects& held)
-{
-    CCActionInterval::heldObjects(held);
-    held.member(m_pInner);
 }
 
 NS_CC_END

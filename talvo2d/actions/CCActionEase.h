@@ -8,11 +8,10 @@ NS_CC_BEGIN
 // Wraps an interval action and plays it along a reshaped time curve: the
 // ease keeps its own elapsed time and hands the inner action the eased
 // time on every update.
-class CC_DLL CCActionEase : public CCActionInterval
+class CC_DLL CCActionEase : public CCActionWithParts<CCActionInterval>
 {
 public:
-    void heldObjects(CCHeldObjects& held) override;
-    CCActionEase() : m_pInner(nullptr) {}
+    CCActionEase() {}
     virtual ~CCActionEase(void);
 
     bool initWithAction(CCActionInterval* pAction);
@@ -30,8 +29,8 @@ protected:
     // The inner action, or null (logged) when the ease was never
     // initialised.
     CCActionInterval* inner();
-
-    CCActionInterval* m_pInner;
+    // The inner action, null or not.
+    CCActionInterval* innerPart() const { return static_cast<CCActionInterval*>(heldPart(0)); }
 };
 
 // The power curves; a rate of 0 is refused.

@@ -1,7 +1,6 @@
 #include "actions/CCActionGrid.h"
 
 #include "actions/ActionCopy.h"
-#include "actions/ActionLoops.h"
 #include "CCDirector.h"
 #include "base_nodes/CCNode.h"
 #include "effects/CCGrid.h"
@@ -199,8 +198,7 @@ void CCTiledGrid3DAction::setTile(const CCPoint& position, const ccQuad3& coords
 namespace {
 
 // The three wrappers differ only in their curve; what they share lives here.
-bool initWrapper(CCActionInterval* self, CCActionInterval*& other, float& rate, CCAction* action, float duration,
-                 const char* who) {
+bool initWrapper(CCActionInterval* self, float& rate, CCAction* action, float duration, const char* who) {
     if (!action) {
         refuseInputFormat("%s: the wrapped action is null; refused", who);
         return false;
@@ -214,13 +212,9 @@ bool initWrapper(CCActionInterval* self, CCActionInterval*& other, float& rate, 
         refuseInputFormat("%s: an action cannot wrap itself; refused", who);
         return false;
     }
-    if (closesActionLoop(interval, self, who)) return false;
-    if (nestingRefused(self, interval, nullptr, who)) return false;
+    if (!self->takeParts(interval, nullptr, who)) return false;
     if (!self->CCActionInterval::initWithDuration(duration)) return false;
     rate = 1;
-    interval->retain();
-    CC_SAFE_RELEASE(other);
-    other = interval;
     return true;
 }
 
@@ -272,16 +266,16 @@ CCAccelDeccelAmplitude* CCAccelDeccelAmplitude::create(CCAction* pAction, float 
 }
 
 bool CCAccelDeccelAmplitude::initWithAction(CCAction* pAction, float duration) {
-    return initWrapper(this, m_pOther, m_fRate, pAction, duration, "CCAccelDeccelAmplitude");
+    return initWrapper(this, m_fRate, pAction, duration, "CCAccelDeccelAmplitude");
 }
 
-CCAccelDeccelAmplitude::~CCAccelDeccelAmplitude() { CC_SAFE_RELEASE(m_pOther); }
+CCAccelDeccelAmplitude::~CCAccelDeccelAmplitude() {}
 
-CCObject* CCAccelDeccelAmplitude::copyWithZone(CCZone* pZone) { return copyWrapper(this, pZone, m_pOther, m_fRate); }
+CCObject* CCAccelDeccelAmplitude::copyWithZone(CCZone* pZone) { return copyWrapper(this, pZone, getInnerAction(), m_fRate); }
 
 void CCAccelDeccelAmplitude::startWithTarget(CCNode* pTarget) {
     CCActionInterval::startWithTarget(pTarget);
-    startWrapped(m_pOther, pTarget, "CCAccelDeccelAmplitude");
+    startWrapped(getInnerAction(), pTarget, "CCAccelDeccelAmplitude");
 }
 
 void CCAccelDeccelAmplitude::update(float time) {
@@ -290,11 +284,11 @@ void CCAccelDeccelAmplitude::update(float time) {
         f -= 1;
         f = 1 - f;
     }
-    driveWrapped(m_pOther, powf(f, m_fRate), time);
+    driveWrapped(getInnerAction(), powf(f, m_fRate), time);
 }
 
 CCActionInterval* CCAccelDeccelAmplitude::reverse(void) {
-    return reverseWrapper<CCAccelDeccelAmplitude>(m_pOther, m_fDuration, "CCAccelDeccelAmplitude");
+    return reverseWrapper<CCAccelDeccelAmplitude>(getInnerAction(), m_fDuration, "CCAccelDeccelAmplitude");
 }
 
 CCAccelAmplitude* CCAccelAmplitude::create(CCAction* pAction, float duration) {
@@ -302,22 +296,22 @@ CCAccelAmplitude* CCAccelAmplitude::create(CCAction* pAction, float duration) {
 }
 
 bool CCAccelAmplitude::initWithAction(CCAction* pAction, float duration) {
-    return initWrapper(this, m_pOther, m_fRate, pAction, duration, "CCAccelAmplitude");
+    return initWrapper(this, m_fRate, pAction, duration, "CCAccelAmplitude");
 }
 
-CCAccelAmplitude::~CCAccelAmplitude() { CC_SAFE_RELEASE(m_pOther); }
+CCAccelAmplitude::~CCAccelAmplitude() {}
 
-CCObject* CCAccelAmplitude::copyWithZone(CCZone* pZone) { return copyWrapper(this, pZone, m_pOther, m_fRate); }
+CCObject* CCAccelAmplitude::copyWithZone(CCZone* pZone) { return copyWrapper(this, pZone, getInnerAction(), m_fRate); }
 
 void CCAccelAmplitude::startWithTarget(CCNode* pTarget) {
     CCActionInterval::startWithTarget(pTarget);
-    startWrapped(m_pOther, pTarget, "CCAccelAmplitude");
+    startWrapped(getInnerAction(), pTarget, "CCAccelAmplitude");
 }
 
-void CCAccelAmplitude::update(float time) { driveWrapped(m_pOther, powf(time, m_fRate), time); }
+void CCAccelAmplitude::update(float time) { driveWrapped(getInnerAction(), powf(time, m_fRate), time); }
 
 CCActionInterval* CCAccelAmplitude::reverse(void) {
-    return reverseWrapper<CCAccelAmplitude>(m_pOther, m_fDuration, "CCAccelAmplitude");
+    return reverseWrapper<CCAccelAmplitude>(getInnerAction(), m_fDuration, "CCAccelAmplitude");
 }
 
 CCDeccelAmplitude* CCDeccelAmplitude::create(CCAction* pAction, float duration) {
@@ -325,22 +319,22 @@ CCDeccelAmplitude* CCDeccelAmplitude::create(CCAction* pAction, float duration) 
 }
 
 bool CCDeccelAmplitude::initWithAction(CCAction* pAction, float duration) {
-    return initWrapper(this, m_pOther, m_fRate, pAction, duration, "CCDeccelAmplitude");
+    return initWrapper(this, m_fRate, pAction, duration, "CCDeccelAmplitude");
 }
 
-CCDeccelAmplitude::~CCDeccelAmplitude() { CC_SAFE_RELEASE(m_pOther); }
+CCDeccelAmplitude::~CCDeccelAmplitude() {}
 
-CCObject* CCDeccelAmplitude::copyWithZone(CCZone* pZone) { return copyWrapper(this, pZone, m_pOther, m_fRate); }
+CCObject* CCDeccelAmplitude::copyWithZone(CCZone* pZone) { return copyWrapper(this, pZone, getInnerAction(), m_fRate); }
 
 void CCDeccelAmplitude::startWithTarget(CCNode* pTarget) {
     CCActionInterval::startWithTarget(pTarget);
-    startWrapped(m_pOther, pTarget, "CCDeccelAmplitude");
+    startWrapped(getInnerAction(), pTarget, "CCDeccelAmplitude");
 }
 
-void CCDeccelAmplitude::update(float time) { driveWrapped(m_pOther, powf(1 - time, m_fRate), time); }
+void CCDeccelAmplitude::update(float time) { driveWrapped(getInnerAction(), powf(1 - time, m_fRate), time); }
 
 CCActionInterval* CCDeccelAmplitude::reverse(void) {
-    return reverseWrapper<CCDeccelAmplitude>(m_pOther, m_fDuration, "CCDeccelAmplitude");
+    return reverseWrapper<CCDeccelAmplitude>(getInnerAction(), m_fDuration, "CCDeccelAmplitude");
 }
 
 // ------------------------------------------------------- grid instants
@@ -399,24 +393,6 @@ void CCGridAction::heldObjects(CCHeldObjects& held)
 {
     CCActionInterval::heldObjects(held);
     held.member(m_pGridTexture);
-}
-
-void CCAccelDeccelAmplitude::heldObjects(CCHeldObjects& held)
-{
-    CCActionInterval::heldObjects(held);
-    held.member(m_pOther);
-}
-
-void CCAccelAmplitude::heldObjects(CCHeldObjects& held)
-{
-    CCActionInterval::heldObjects(held);
-    held.member(m_pOther);
-}
-
-void CCDeccelAmplitude::heldObjects(CCHeldObjects& held)
-{
-    CCActionInterval::heldObjects(held);
-    held.member(m_pOther);
 }
 
 NS_CC_END

@@ -98,11 +98,10 @@ protected:
 // The amplitude wrappers drive the strength of a wrapped effect over
 // their own time: they set its amplitude rate from a curve and then run
 // its update with the same normalised time.
-class CC_DLL CCAccelDeccelAmplitude : public CCActionInterval
+class CC_DLL CCAccelDeccelAmplitude : public CCActionWithParts<CCActionInterval>
 {
 public:
-    void heldObjects(CCHeldObjects& held) override;
-    CCAccelDeccelAmplitude() : m_fRate(1), m_pOther(nullptr) {}
+    CCAccelDeccelAmplitude() : m_fRate(1) {}
     virtual ~CCAccelDeccelAmplitude();
 
     // A null action, one that is not an interval action, and one that
@@ -111,7 +110,7 @@ public:
 
     inline float getRate(void) { return m_fRate; }
     inline void setRate(float fRate) { m_fRate = fRate; }
-    inline CCActionInterval* getInnerAction() { return m_pOther; }
+    inline CCActionInterval* getInnerAction() { return static_cast<CCActionInterval*>(this->heldPart(0)); }
 
     virtual CCObject* copyWithZone(CCZone* pZone) override;
     virtual void startWithTarget(CCNode* pTarget) override;
@@ -122,21 +121,19 @@ public:
 
 protected:
     float m_fRate;
-    CCActionInterval* m_pOther;
 };
 
-class CC_DLL CCAccelAmplitude : public CCActionInterval
+class CC_DLL CCAccelAmplitude : public CCActionWithParts<CCActionInterval>
 {
 public:
-    void heldObjects(CCHeldObjects& held) override;
-    CCAccelAmplitude() : m_fRate(1), m_pOther(nullptr) {}
+    CCAccelAmplitude() : m_fRate(1) {}
     virtual ~CCAccelAmplitude();
 
     bool initWithAction(CCAction* pAction, float duration);
 
     inline float getRate(void) { return m_fRate; }
     inline void setRate(float fRate) { m_fRate = fRate; }
-    inline CCActionInterval* getInnerAction() { return m_pOther; }
+    inline CCActionInterval* getInnerAction() { return static_cast<CCActionInterval*>(this->heldPart(0)); }
 
     virtual CCObject* copyWithZone(CCZone* pZone) override;
     virtual void startWithTarget(CCNode* pTarget) override;
@@ -147,21 +144,19 @@ public:
 
 protected:
     float m_fRate;
-    CCActionInterval* m_pOther;
 };
 
-class CC_DLL CCDeccelAmplitude : public CCActionInterval
+class CC_DLL CCDeccelAmplitude : public CCActionWithParts<CCActionInterval>
 {
 public:
-    void heldObjects(CCHeldObjects& held) override;
-    CCDeccelAmplitude() : m_fRate(1), m_pOther(nullptr) {}
+    CCDeccelAmplitude() : m_fRate(1) {}
     virtual ~CCDeccelAmplitude();
 
     bool initWithAction(CCAction* pAction, float duration);
 
     inline float getRate(void) { return m_fRate; }
     inline void setRate(float fRate) { m_fRate = fRate; }
-    inline CCActionInterval* getInnerAction() { return m_pOther; }
+    inline CCActionInterval* getInnerAction() { return static_cast<CCActionInterval*>(this->heldPart(0)); }
 
     virtual CCObject* copyWithZone(CCZone* pZone) override;
     virtual void startWithTarget(CCNode* pTarget) override;
@@ -172,7 +167,6 @@ public:
 
 protected:
     float m_fRate;
-    CCActionInterval* m_pOther;
 };
 
 // Turns the target's active grid off (the director's projection comes

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "actions/ActionComposites.h"
 #include "actions/ActionCopy.h"
-#include "actions/ActionLoops.h"
 #include "actions/CCActionInstant.h"
 #include "base_nodes/CCNode.h"
 #include "base_nodes/CCRGBAProtocol.h"
@@ -14,6 +14,7 @@
 #include "sprite_nodes/CCAnimationFrame.h"
 #include "sprite_nodes/CCSprite.h"
 #include "sprite_nodes/CCSpriteFrame.h"
+#include "support/FrameBudget.h"
 #include "support/InputCheck.h"
 #include "support/Saturate.h"
 
@@ -64,305 +65,6 @@ CCRGBAProtocol* colourTarget(CCNode* target)
 }
 
 }  // namespace
-
-// Sequences and spawns hold sequences and spawns: a list chained from the
-// left is one inside the next, once per element. Run on the stack, a long
-// list would nest a call per element; so the composites do what they do
-// to their parts through a list of tasks of their own, and a part that is
-// itself a sequence or spawn adds its tasks to that list instead of
-// calling down. The tasks are taken last in, first out, so that each
-// composite's steps happen in the order its own code gives them, with its
-// parts' steps in between exactly where a call would have made them. A
-// task names its part by the composite and the index, read when it runs,
-// as the calls it stands for would read it.
-struct CompositeParts {
-    enum Op : unsigned char {
-        kUpdate,     // the part's update(t)
-        kStart,      // the part's startWithTarget(the composite's target)
-        kStop,       // the part's stop()
-        kStartBoth,  // the composite's two parts started, first then second
-        kOwnStop,    // the composite's own stop, once its parts stopped
-        kLast,       // the sequence records the index of the part it updated
-    };
-    struct Task {
-        CCAction* owner;
-        float t;
-        Op op;
-        signed char index;  // the part; -1 for the owner itself
-    };
-
-    // Actions run on the main thread only: one list, kept for good.
-    static std::vector<Task>& tasks()
-    {
-        static auto* list = new std::vector<Task>();
-        return *list;
-    }
-
-    static CCFiniteTimeAction* partOf(CCAction* owner, int index)
-    {
-        if (index < 0) return static_cast<CCFiniteTimeAction*>(owner);
-        if (owner->compositeKind() == CCAction::kSequenceComposite)
-            return static_cast<CCSequence*>(owner)->m_pActions[index];
-        CCSpawn* spawn = static_cast<CCSpawn*>(owner);
-        return index == 0 ? spawn->m_pOne : spawn->m_pTwo;
-    }
-
-    static bool hasBothParts(CCAction* owner)
-    {
-        return hasParts(partOf(owner, 0), partOf(owner, 1),
-                        owner->compositeKind() == CCAction::kSequenceComposite ? "CCSequence" : "CCSpawn");
-    }
-
-    // Runs the task and every task it leads to. A script error raised by a
-    // part leaves by unwinding: the tasks this run added go with it.
-    static void run(CCAction* owner, Op op, float t = 0)
-    {
-        std::vector<Task>& list = tasks();
-        const size_t base = list.size();
-        struct Unwind {
-            std::vector<Task>& list;
-            size_t base;
-            ~Unwind() { list.resize(base); }
-        } unwind{list, base};
-        list.push_back(Task{owner, t, op, -1});
-        while (list.size() > base) {
-            const Task task = list.back();
-            list.pop_back();
-            perform(task, list);
-        }
-    }
-
-    static void perform(const Task& task, std::vector<Task>& list)
-    {
-        if (task.op == kLast) {
-            static_cast<CCSequence*>(task.owner)->m_last = task.index;
-            return;
-        }
-        if (task.op == kStartBoth) {
-            list.push_back(Task{task.owner, 0, kStart, 1});
-            list.push_back(Task{task.owner, 0, kStart, 0});
-            return;
-        }
-        CCFiniteTimeAction* part = partOf(task.owner, task.index);
-        if (!part) return;
-        if (task.op == kOwnStop) {
-            static_cast<CCActionInterval*>(part)->CCActionInterval::stop();
-            return;
-        }
-        const CCAction::CompositeKind kind = part->compositeKind();
-        switch (task.op) {
-        case kUpdate:
-            if (kind == CCAction::kSequenceComposite) {
-                sequenceUpdate(static_cast<CCSequence*>(part), task.t, list);
-            } else if (kind == CCAction::kSpawnComposite) {
-                list.push_back(Task{part, task.t, kUpdate, 1});
-                list.push_back(Task{part, task.t, kUpdate, 0});
-            } else {
-                part->update(task.t);
-            }
-            return;
-        case kStart:
-            // A sequence starts no part of its own when it starts.
-            if (kind == CCAction::kSpawnComposite) {
-                static_cast<CCSpawn*>(part)->CCActionInterval::startWithTarget(task.owner->getTarget());
-                if (hasBothParts(part)) list.push_back(Task{part, 0, kStartBoth, -1});
-            } else {
-                part->startWithTarget(task.owner->getTarget());
-            }
-            return;
-        case kStop:
-            if (kind == CCAction::kSequenceComposite) {
-                CCSequence* sequence = static_cast<CCSequence*>(part);
-                list.push_back(Task{part, 0, kOwnStop, -1});
-                if (sequence->m_last != -1) list.push_back(Task{part, 0, kStop, static_cast<signed char>(sequence->m_last)});
-            } else if (kind == CCAction::kSpawnComposite) {
-                list.push_back(Task{part, 0, kOwnStop, -1});
-                list.push_back(Task{part, 0, kStop, 1});
-                list.push_back(Task{part, 0, kStop, 0});
-            } else {
-                part->stop();
-            }
-            return;
-        default:
-            return;
-        }
-    }
-
-    // CCSequence::update(t) as its steps, pushed in reverse.
-    static void sequenceUpdate(CCSequence* s, float t, std::vector<Task>& list)
-    {
-        if (!hasParts(s->m_pActions[0], s->m_pActions[1], "CCSequence")) return;
-        int found = 0;
-        float new_t = 0.0f;
-        if (t < s->m_split) {
-            found = 0;
-            new_t = s->m_split != 0 ? t / s->m_split : 1;
-        } else {
-            found = 1;
-            new_t = s->m_split == 1 ? 1 : (t - s->m_split) / (1 - s->m_split);
-        }
-        const int last = s->m_last;
-        // An instant second action is not run twice. (When found is last,
-        // nothing comes before this look.)
-        if (found == last && s->m_pActions[found]->isDone()) return;
-        const signed char f = static_cast<signed char>(found);
-        list.push_back(Task{s, 0, kLast, f});
-        list.push_back(Task{s, new_t, kUpdate, f});
-        if (found != last) list.push_back(Task{s, 0, kStart, f});
-        if (found == 1) {
-            // The first action always ends at its end state: started
-            // first when time jumped past it.
-            if (last == -1 || last == 0) {
-                list.push_back(Task{s, 0, kStop, 0});
-                list.push_back(Task{s, 1.0f, kUpdate, 0});
-                if (last == -1) list.push_back(Task{s, 0, kStart, 0});
-            }
-        } else if (last == 1) {
-            // Time went back past the split (a reversed sequence).
-            list.push_back(Task{s, 0, kStop, 1});
-            list.push_back(Task{s, 0.0f, kUpdate, 1});
-        }
-    }
-
-    // A new composite of the kind of from, with its tag and duration.
-    static CCActionInterval* emptyCopyOf(CCFiniteTimeAction* from)
-    {
-        CCActionInterval* copy = from->compositeKind() == CCAction::kSequenceComposite
-                                     ? static_cast<CCActionInterval*>(new CCSequence())
-                                     : static_cast<CCActionInterval*>(new CCSpawn());
-        CCZone zone(copy);
-        static_cast<CCActionInterval*>(from)->CCActionInterval::copyWithZone(&zone);
-        return copy;
-    }
-
-    static bool setPartsOf(CCAction* into, CCFiniteTimeAction* one, CCFiniteTimeAction* two)
-    {
-        // Fresh copies cannot run the copy they are given to: no loop to look for.
-        if (into->compositeKind() == CCAction::kSequenceComposite)
-            return static_cast<CCSequence*>(into)->setParts(one, two, false);
-        return static_cast<CCSpawn*>(into)->setParts(one, two, false);
-    }
-
-    // Gives into (a composite made by emptyCopyOf for from) copies of
-    // from's parts, and the nested composites theirs, down a stack of its
-    // own. Each part is copied before the next; a composite gets its parts
-    // once both are made.
-    static void copyParts(CCFiniteTimeAction* from, CCAction* into)
-    {
-        struct Frame {
-            CCFiniteTimeAction* from;
-            CCAction* into;
-            CCFiniteTimeAction* made[2];
-            int next;
-        };
-        struct Frames {
-            std::vector<Frame> list;
-            // Left by a script error: the copies made so far go.
-            ~Frames()
-            {
-                for (size_t i = 0; i < list.size(); ++i) {
-                    CC_SAFE_RELEASE(list[i].made[0]);
-                    CC_SAFE_RELEASE(list[i].made[1]);
-                    if (i > 0) list[i].into->release();
-                }
-            }
-        } frames;
-        frames.list.push_back(Frame{from, into, {nullptr, nullptr}, 0});
-        while (!frames.list.empty()) {
-            Frame& top = frames.list.back();
-            if (top.next == 2) {
-                Frame done = top;
-                frames.list.pop_back();
-                setPartsOf(done.into, done.made[0], done.made[1]);
-                CC_SAFE_RELEASE(done.made[0]);
-                CC_SAFE_RELEASE(done.made[1]);
-                if (frames.list.empty()) return;
-                Frame& parent = frames.list.back();
-                parent.made[parent.next++] = static_cast<CCFiniteTimeAction*>(done.into);
-                continue;
-            }
-            CCFiniteTimeAction* part = partOf(top.from, top.next);
-            if (part && part->compositeKind() != CCAction::kNotComposite && hasBothParts(part)) {
-                CCActionInterval* copy = emptyCopyOf(part);
-                frames.list.push_back(Frame{part, copy, {nullptr, nullptr}, 0});
-            } else {
-                top.made[top.next] = part ? static_cast<CCFiniteTimeAction*>(part->copy()) : nullptr;
-                ++top.next;
-            }
-        }
-    }
-
-    // The reverse of from (a composite with both parts): a sequence of the
-    // second part's reverse and the first's, a spawn of the first's and
-    // the second's, the nested composites reversed down a stack of its
-    // own. Reverses are autoreleased, as reverse() gives them.
-    static CCActionInterval* reverseOf(CCFiniteTimeAction* from)
-    {
-        struct Frame {
-            CCFiniteTimeAction* from;
-            CCFiniteTimeAction* made[2];  // reverses of the parts, by index
-            int done;                     // parts reversed so far
-        };
-        // The order the parts are reversed in: a sequence's second first.
-        auto indexOf = [](const Frame& f) {
-            return f.from->compositeKind() == CCAction::kSequenceComposite ? 1 - f.done : f.done;
-        };
-        std::vector<Frame> frames;
-        frames.push_back(Frame{from, {nullptr, nullptr}, 0});
-        while (true) {
-            Frame& top = frames.back();
-            if (top.done == 2) {
-                CCActionInterval* reversed =
-                    top.from->compositeKind() == CCAction::kSequenceComposite
-                        ? static_cast<CCActionInterval*>(CCSequence::createWithTwoActions(top.made[1], top.made[0]))
-                        : static_cast<CCActionInterval*>(CCSpawn::createWithTwoActions(top.made[0], top.made[1]));
-                frames.pop_back();
-                // A part without a reverse: refused once, where it was met.
-                if (frames.empty() || !reversed) return reversed;
-                Frame& parent = frames.back();
-                parent.made[indexOf(parent)] = reversed;
-                ++parent.done;
-                continue;
-            }
-            const int index = indexOf(top);
-            CCFiniteTimeAction* part = partOf(top.from, index);
-            if (part->compositeKind() != CCAction::kNotComposite && hasBothParts(part)) {
-                frames.push_back(Frame{part, {nullptr, nullptr}, 0});
-            } else {
-                top.made[index] = part->reverse();
-                ++top.done;
-            }
-        }
-    }
-
-    static CCObject* copy(CCActionInterval* self, CCZone* pZone, const char* operation)
-    {
-        if (!actionWalkEnds(self, operation)) return nullptr;
-        ActionWalkScope scope;
-        CCZone* pNewZone;
-        CCActionInterval* pCopy = self->compositeKind() == CCAction::kSequenceComposite
-                                      ? static_cast<CCActionInterval*>(copyTargetOf<CCSequence>(pZone, pNewZone))
-                                      : static_cast<CCActionInterval*>(copyTargetOf<CCSpawn>(pZone, pNewZone));
-        // The copy made here goes if a script error leaves the copy of the
-        // parts; one a derived class made is its caller's.
-        struct Made {
-            CCObject* object;
-            ~Made() { CC_SAFE_RELEASE(object); }
-        } made{pNewZone ? pCopy : nullptr};
-        self->CCActionInterval::copyWithZone(pZone);
-        CC_SAFE_DELETE(pNewZone);
-        if (partOf(self, 0) && partOf(self, 1)) copyParts(self, pCopy);
-        made.object = nullptr;
-        return pCopy;
-    }
-
-    static CCActionInterval* reverse(CCActionInterval* self, const char* operation)
-    {
-        if (!hasBothParts(self) || !actionWalkEnds(self, operation)) return nullptr;
-        ActionWalkScope scope;
-        return reverseOf(self);
-    }
-};
 
 // CCActionInterval
 
@@ -473,9 +175,8 @@ void ExtraAction::step(float dt)
 
 CCSequence* CCSequence::createWithTwoActions(CCFiniteTimeAction* pActionOne, CCFiniteTimeAction* pActionTwo)
 {
-    // Nothing holds a sequence made here, so no part can run it: checking
-    // for loops would only walk the parts again, at every link of a long
-    // chain (quadratic in its length).
+    // Nothing holds a sequence made here, so no part can run it: there is
+    // no loop to look for.
     return createChecked<CCSequence>(
         [&](CCSequence* pSequence) { return pSequence->setParts(pActionOne, pActionTwo, false); });
 }
@@ -510,52 +211,81 @@ bool CCSequence::setParts(CCFiniteTimeAction* pActionOne, CCFiniteTimeAction* pA
         refuseInput("CCSequence: an action of the sequence is null");
         return false;
     }
-    if (checkLoops &&
-        (closesActionLoop(pActionOne, this, "CCSequence") || closesActionLoop(pActionTwo, this, "CCSequence")))
-        return false;
-    if (nestingRefused(this, pActionOne, pActionTwo, "CCSequence")) return false;
-    CCActionInterval::initWithDuration(pActionOne->getDuration() + pActionTwo->getDuration());
-    pActionOne->retain();
-    pActionTwo->retain();
-    CC_SAFE_RELEASE(m_pActions[0]);
-    CC_SAFE_RELEASE(m_pActions[1]);
-    m_pActions[0] = pActionOne;
-    m_pActions[1] = pActionTwo;
-    return true;
+    if (!takeParts(pActionOne, pActionTwo, "CCSequence", checkLoops)) return false;
+    return CCActionInterval::initWithDuration(pActionOne->getDuration() + pActionTwo->getDuration());
 }
 
 CCObject* CCSequence::copyWithZone(CCZone* pZone)
 {
-    return CompositeParts::copy(this, pZone, "CCSequence copy");
+    return CompositeSteps::copy(this, pZone, "CCSequence copy");
 }
 
-CCSequence::~CCSequence(void)
-{
-    CC_SAFE_RELEASE(m_pActions[0]);
-    CC_SAFE_RELEASE(m_pActions[1]);
-}
+CCSequence::~CCSequence(void) {}
 
 void CCSequence::startWithTarget(CCNode* pTarget)
 {
     CCActionInterval::startWithTarget(pTarget);
-    if (!hasParts(m_pActions[0], m_pActions[1], "CCSequence")) return;
-    m_split = m_pActions[0]->getDuration() / m_fDuration;
+    if (!hasParts(action(0), action(1), "CCSequence")) return;
+    m_split = action(0)->getDuration() / m_fDuration;
     m_last = -1;
 }
 
 void CCSequence::stop(void)
 {
-    CompositeParts::run(this, CompositeParts::kStop);
+    if (CompositeSteps::goDeep()) return CompositeSteps::stopDeep(this);
+    CompositeSteps::Direct direct;
+    if (m_last != -1 && action(m_last)) action(m_last)->stop();
+    CCActionInterval::stop();
 }
 
 void CCSequence::update(float t)
 {
-    CompositeParts::run(this, CompositeParts::kUpdate, t);
+    if (CompositeSteps::goDeep()) return CompositeSteps::updateDeep(this, t);
+    CompositeSteps::Direct direct;
+    if (!hasParts(action(0), action(1), "CCSequence")) return;
+    int found = 0;
+    float new_t = 0.0f;
+    if (t < m_split) {
+        found = 0;
+        new_t = m_split != 0 ? t / m_split : 1;
+    } else {
+        found = 1;
+        new_t = m_split == 1 ? 1 : (t - m_split) / (1 - m_split);
+    }
+
+    // Running on, the part found is all there is to step. Otherwise parts
+    // are caught up and started, twice the calls of a step, which parts
+    // held twice over many levels would multiply: first the frame's budget
+    // is asked. Each part is read where it is used, as a part given
+    // meanwhile (by a script called back from the one before) would be.
+    if (found != m_last && frameBudgetSpent()) return;
+    if (found == 1) {
+        if (m_last == -1) {
+            // Time jumped past the first action: bring it to its end.
+            action(0)->startWithTarget(m_pTarget);
+            action(0)->update(1.0f);
+            action(0)->stop();
+        } else if (m_last == 0) {
+            action(0)->update(1.0f);
+            action(0)->stop();
+        }
+    } else if (m_last == 1) {
+        // Time went back past the split (a reversed sequence).
+        action(1)->update(0);
+        action(1)->stop();
+    }
+
+    // An instant second action is not run twice.
+    if (found == m_last && action(found)->isDone()) return;
+
+    if (found != m_last) action(found)->startWithTarget(m_pTarget);
+    action(found)->update(new_t);
+    m_last = found;
 }
 
 CCActionInterval* CCSequence::reverse(void)
 {
-    return CompositeParts::reverse(this, "CCSequence reverse");
+    return CompositeSteps::reverse(this, "CCSequence reverse");
 }
 
 // CCRepeat
@@ -571,20 +301,16 @@ bool CCRepeat::initWithAction(CCFiniteTimeAction* pAction, unsigned int times)
         refuseInput("CCRepeat: the repeated action is null");
         return false;
     }
-    if (closesActionLoop(pAction, this, "CCRepeat")) return false;
-    if (nestingRefused(this, pAction, nullptr, "CCRepeat")) return false;
     // A count of 0 would wrap (the count less one for an instant action)
     // to about four billion turns in one frame.
     if (times < 1) {
         refuseInputFormat("CCRepeat: a repeat count of %u is below 1", times);
         return false;
     }
+    if (!takeParts(pAction, nullptr, "CCRepeat")) return false;
     float d = pAction->getDuration() * times;
     if (!CCActionInterval::initWithDuration(d)) return false;
     m_uTimes = times;
-    pAction->retain();
-    CC_SAFE_RELEASE(m_pInnerAction);
-    m_pInnerAction = pAction;
     m_bActionInstant = dynamic_cast<CCActionInstant*>(pAction) != nullptr;
     if (m_bActionInstant) m_uTimes -= 1;
     m_uTotal = 0;
@@ -596,57 +322,54 @@ CCObject* CCRepeat::copyWithZone(CCZone* pZone)
     CCZone* pNewZone;
     CCRepeat* pCopy = copyTargetOf<CCRepeat>(pZone, pNewZone);
     CCActionInterval::copyWithZone(pZone);
-    if (m_pInnerAction) {
-        pCopy->initWithAction(autoreleasedCopyOf<CCFiniteTimeAction>(m_pInnerAction), givenTimes());
+    if (getInnerAction()) {
+        pCopy->initWithAction(autoreleasedCopyOf<CCFiniteTimeAction>(getInnerAction()), givenTimes());
     }
     CC_SAFE_DELETE(pNewZone);
     return pCopy;
 }
 
-CCRepeat::~CCRepeat(void)
-{
-    CC_SAFE_RELEASE(m_pInnerAction);
-}
+CCRepeat::~CCRepeat(void) {}
 
 void CCRepeat::startWithTarget(CCNode* pTarget)
 {
     m_uTotal = 0;
     CCActionInterval::startWithTarget(pTarget);
-    if (!hasParts(m_pInnerAction, this, "CCRepeat")) return;
-    m_fNextDt = m_pInnerAction->getDuration() / m_fDuration;
-    m_pInnerAction->startWithTarget(pTarget);
+    if (!hasParts(getInnerAction(), this, "CCRepeat")) return;
+    m_fNextDt = getInnerAction()->getDuration() / m_fDuration;
+    getInnerAction()->startWithTarget(pTarget);
 }
 
 void CCRepeat::stop(void)
 {
-    if (m_pInnerAction) m_pInnerAction->stop();
+    if (getInnerAction()) getInnerAction()->stop();
     CCActionInterval::stop();
 }
 
 void CCRepeat::update(float dt)
 {
-    if (!hasParts(m_pInnerAction, this, "CCRepeat")) return;
-    const float share = m_pInnerAction->getDuration() / m_fDuration;
+    if (!hasParts(getInnerAction(), this, "CCRepeat")) return;
+    const float share = getInnerAction()->getDuration() / m_fDuration;
     if (dt >= m_fNextDt) {
         while (dt > m_fNextDt && m_uTotal < m_uTimes) {
-            m_pInnerAction->update(1.0f);
+            getInnerAction()->update(1.0f);
             m_uTotal++;
-            m_pInnerAction->stop();
-            m_pInnerAction->startWithTarget(m_pTarget);
+            getInnerAction()->stop();
+            getInnerAction()->startWithTarget(m_pTarget);
             m_fNextDt += share;
         }
         // Guards against rounding: the last turn always completes.
         if (dt >= 1.0f && m_uTotal < m_uTimes) m_uTotal++;
         if (!m_bActionInstant) {
             if (m_uTotal == m_uTimes) {
-                m_pInnerAction->update(1);
-                m_pInnerAction->stop();
+                getInnerAction()->update(1);
+                getInnerAction()->stop();
             } else {
-                m_pInnerAction->update(dt - (m_fNextDt - share));
+                getInnerAction()->update(dt - (m_fNextDt - share));
             }
         }
     } else {
-        m_pInnerAction->update(fmodf(dt * m_uTimes, 1.0f));
+        getInnerAction()->update(fmodf(dt * m_uTimes, 1.0f));
     }
 }
 
@@ -657,28 +380,19 @@ bool CCRepeat::isDone(void)
 
 CCActionInterval* CCRepeat::reverse(void)
 {
-    if (!hasParts(m_pInnerAction, this, "CCRepeat")) return nullptr;
-    CCFiniteTimeAction* inner = m_pInnerAction->reverse();
+    if (!hasParts(getInnerAction(), this, "CCRepeat")) return nullptr;
+    CCFiniteTimeAction* inner = getInnerAction()->reverse();
     return inner ? CCRepeat::create(inner, givenTimes()) : nullptr;
 }
 
 void CCRepeat::setInnerAction(CCFiniteTimeAction* pAction)
 {
-    if (closesActionLoop(pAction, this, "CCRepeat")) return;
-    if (pAction && nestingRefused(this, pAction, nullptr, "CCRepeat")) return;
-    if (m_pInnerAction != pAction) {
-        CC_SAFE_RETAIN(pAction);
-        CC_SAFE_RELEASE(m_pInnerAction);
-        m_pInnerAction = pAction;
-    }
+    if (getInnerAction() != pAction) takeParts(pAction, nullptr, "CCRepeat");
 }
 
 // CCRepeatForever
 
-CCRepeatForever::~CCRepeatForever()
-{
-    CC_SAFE_RELEASE(m_pInnerAction);
-}
+CCRepeatForever::~CCRepeatForever() {}
 
 CCRepeatForever* CCRepeatForever::create(CCActionInterval* pAction)
 {
@@ -691,12 +405,7 @@ bool CCRepeatForever::initWithAction(CCActionInterval* pAction)
         refuseInput("CCRepeatForever: the repeated action is null");
         return false;
     }
-    if (closesActionLoop(pAction, this, "CCRepeatForever")) return false;
-    if (nestingRefused(this, pAction, nullptr, "CCRepeatForever")) return false;
-    pAction->retain();
-    CC_SAFE_RELEASE(m_pInnerAction);
-    m_pInnerAction = pAction;
-    return true;
+    return takeParts(pAction, nullptr, "CCRepeatForever");
 }
 
 CCObject* CCRepeatForever::copyWithZone(CCZone* pZone)
@@ -704,8 +413,8 @@ CCObject* CCRepeatForever::copyWithZone(CCZone* pZone)
     CCZone* pNewZone;
     CCRepeatForever* pRet = copyTargetOf<CCRepeatForever>(pZone, pNewZone);
     CCActionInterval::copyWithZone(pZone);
-    if (m_pInnerAction) {
-        pRet->initWithAction(autoreleasedCopyOf<CCActionInterval>(m_pInnerAction));
+    if (getInnerAction()) {
+        pRet->initWithAction(autoreleasedCopyOf<CCActionInterval>(getInnerAction()));
     }
     CC_SAFE_DELETE(pNewZone);
     return pRet;
@@ -714,19 +423,19 @@ CCObject* CCRepeatForever::copyWithZone(CCZone* pZone)
 void CCRepeatForever::startWithTarget(CCNode* pTarget)
 {
     CCActionInterval::startWithTarget(pTarget);
-    if (hasParts(m_pInnerAction, this, "CCRepeatForever")) m_pInnerAction->startWithTarget(pTarget);
+    if (hasParts(getInnerAction(), this, "CCRepeatForever")) getInnerAction()->startWithTarget(pTarget);
 }
 
 void CCRepeatForever::step(float dt)
 {
-    if (!hasParts(m_pInnerAction, this, "CCRepeatForever")) return;
-    m_pInnerAction->step(dt);
-    if (m_pInnerAction->isDone()) {
-        float diff = m_pInnerAction->getElapsed() - m_pInnerAction->getDuration();
-        m_pInnerAction->startWithTarget(m_pTarget);
+    if (!hasParts(getInnerAction(), this, "CCRepeatForever")) return;
+    getInnerAction()->step(dt);
+    if (getInnerAction()->isDone()) {
+        float diff = getInnerAction()->getElapsed() - getInnerAction()->getDuration();
+        getInnerAction()->startWithTarget(m_pTarget);
         // The first tick (update(0)), then the time past the end.
-        m_pInnerAction->step(0.0f);
-        m_pInnerAction->step(diff);
+        getInnerAction()->step(0.0f);
+        getInnerAction()->step(diff);
     }
 }
 
@@ -737,20 +446,14 @@ bool CCRepeatForever::isDone()
 
 CCActionInterval* CCRepeatForever::reverse()
 {
-    if (!hasParts(m_pInnerAction, this, "CCRepeatForever")) return nullptr;
-    CCActionInterval* inner = m_pInnerAction->reverse();
+    if (!hasParts(getInnerAction(), this, "CCRepeatForever")) return nullptr;
+    CCActionInterval* inner = getInnerAction()->reverse();
     return inner ? CCRepeatForever::create(inner) : nullptr;
 }
 
 void CCRepeatForever::setInnerAction(CCActionInterval* pAction)
 {
-    if (closesActionLoop(pAction, this, "CCRepeatForever")) return;
-    if (pAction && nestingRefused(this, pAction, nullptr, "CCRepeatForever")) return;
-    if (m_pInnerAction != pAction) {
-        CC_SAFE_RELEASE(m_pInnerAction);
-        m_pInnerAction = pAction;
-        CC_SAFE_RETAIN(m_pInnerAction);
-    }
+    if (getInnerAction() != pAction) takeParts(pAction, nullptr, "CCRepeatForever");
 }
 
 // CCSpawn
@@ -791,11 +494,8 @@ bool CCSpawn::setParts(CCFiniteTimeAction* pAction1, CCFiniteTimeAction* pAction
         refuseInput("CCSpawn: an action of the spawn is null");
         return false;
     }
-    if (checkLoops && (closesActionLoop(pAction1, this, "CCSpawn") || closesActionLoop(pAction2, this, "CCSpawn")))
-        return false;
-    float d1 = pAction1->getDuration();
-    float d2 = pAction2->getDuration();
-    if (!CCActionInterval::initWithDuration(d1 > d2 ? d1 : d2)) return false;
+    const float d1 = pAction1->getDuration();
+    const float d2 = pAction2->getDuration();
     CCFiniteTimeAction* one = pAction1;
     CCFiniteTimeAction* two = pAction2;
     if (d1 > d2) {
@@ -803,47 +503,52 @@ bool CCSpawn::setParts(CCFiniteTimeAction* pAction1, CCFiniteTimeAction* pAction
     } else if (d1 < d2) {
         one = CCSequence::createWithTwoActions(pAction1, CCDelayTime::create(d2 - d1));
     }
-    if (!one || !two || nestingRefused(this, one, two, "CCSpawn")) return false;
-    one->retain();
-    two->retain();
-    CC_SAFE_RELEASE(m_pOne);
-    CC_SAFE_RELEASE(m_pTwo);
-    m_pOne = one;
-    m_pTwo = two;
-    return true;
+    if (!one || !two || !takeParts(one, two, "CCSpawn", checkLoops)) return false;
+    return CCActionInterval::initWithDuration(d1 > d2 ? d1 : d2);
 }
 
 CCObject* CCSpawn::copyWithZone(CCZone* pZone)
 {
-    return CompositeParts::copy(this, pZone, "CCSpawn copy");
+    return CompositeSteps::copy(this, pZone, "CCSpawn copy");
 }
 
-CCSpawn::~CCSpawn(void)
-{
-    CC_SAFE_RELEASE(m_pOne);
-    CC_SAFE_RELEASE(m_pTwo);
-}
+CCSpawn::~CCSpawn(void) {}
 
 void CCSpawn::startWithTarget(CCNode* pTarget)
 {
+    if (CompositeSteps::goDeep()) return CompositeSteps::startDeep(this, pTarget);
+    CompositeSteps::Direct direct;
     CCActionInterval::startWithTarget(pTarget);
-    if (!hasParts(m_pOne, m_pTwo, "CCSpawn")) return;
-    CompositeParts::run(this, CompositeParts::kStartBoth);
+    // Started inside a step (a sequence starting its next part), a spawn
+    // starts both parts: as its update, it asks the frame's budget first.
+    if (!hasParts(getFirstAction(), getSecondAction(), "CCSpawn") || frameBudgetSpent()) return;
+    getFirstAction()->startWithTarget(pTarget);
+    getSecondAction()->startWithTarget(pTarget);
 }
 
 void CCSpawn::stop(void)
 {
-    CompositeParts::run(this, CompositeParts::kStop);
+    if (CompositeSteps::goDeep()) return CompositeSteps::stopDeep(this);
+    CompositeSteps::Direct direct;
+    if (getFirstAction()) getFirstAction()->stop();
+    if (getSecondAction()) getSecondAction()->stop();
+    CCActionInterval::stop();
 }
 
 void CCSpawn::update(float time)
 {
-    CompositeParts::run(this, CompositeParts::kUpdate, time);
+    if (CompositeSteps::goDeep()) return CompositeSteps::updateDeep(this, time);
+    CompositeSteps::Direct direct;
+    // Both parts step: parts held twice over many levels multiply the
+    // calls, so the frame's budget is asked first.
+    if (frameBudgetSpent()) return;
+    if (getFirstAction()) getFirstAction()->update(time);
+    if (getSecondAction()) getSecondAction()->update(time);
 }
 
 CCActionInterval* CCSpawn::reverse(void)
 {
-    return CompositeParts::reverse(this, "CCSpawn reverse");
+    return CompositeSteps::reverse(this, "CCSpawn reverse");
 }
 
 // CCRotateTo
@@ -1669,17 +1374,12 @@ bool CCReverseTime::initWithAction(CCFiniteTimeAction* pAction)
         refuseInput("CCReverseTime: the action is null");
         return false;
     }
-    if (closesActionLoop(pAction, this, "CCReverseTime")) return false;
-    if (nestingRefused(this, pAction, nullptr, "CCReverseTime")) return false;
-    if (pAction == m_pOther) {
+    if (pAction == getInnerAction()) {
         refuseInput("CCReverseTime: the action is already the one played backwards");
         return false;
     }
-    if (!CCActionInterval::initWithDuration(pAction->getDuration())) return false;
-    pAction->retain();
-    CC_SAFE_RELEASE(m_pOther);
-    m_pOther = pAction;
-    return true;
+    if (!takeParts(pAction, nullptr, "CCReverseTime")) return false;
+    return CCActionInterval::initWithDuration(pAction->getDuration());
 }
 
 CCObject* CCReverseTime::copyWithZone(CCZone* pZone)
@@ -1687,14 +1387,14 @@ CCObject* CCReverseTime::copyWithZone(CCZone* pZone)
     CCZone* pNewZone;
     CCReverseTime* pCopy = copyTargetOf<CCReverseTime>(pZone, pNewZone);
     CCActionInterval::copyWithZone(pZone);
-    if (m_pOther) pCopy->initWithAction(autoreleasedCopyOf<CCFiniteTimeAction>(m_pOther));
+    if (getInnerAction()) pCopy->initWithAction(autoreleasedCopyOf<CCFiniteTimeAction>(getInnerAction()));
     CC_SAFE_DELETE(pNewZone);
     return pCopy;
 }
 
 void CCReverseTime::setAmplitudeRate(float amp)
 {
-    if (CCActionInterval* inner = dynamic_cast<CCActionInterval*>(m_pOther)) {
+    if (CCActionInterval* inner = dynamic_cast<CCActionInterval*>(getInnerAction())) {
         inner->setAmplitudeRate(amp);
         return;
     }
@@ -1703,36 +1403,33 @@ void CCReverseTime::setAmplitudeRate(float amp)
 
 float CCReverseTime::getAmplitudeRate(void)
 {
-    if (CCActionInterval* inner = dynamic_cast<CCActionInterval*>(m_pOther)) return inner->getAmplitudeRate();
+    if (CCActionInterval* inner = dynamic_cast<CCActionInterval*>(getInnerAction())) return inner->getAmplitudeRate();
     return CCActionInterval::getAmplitudeRate();
 }
 
-CCReverseTime::~CCReverseTime(void)
-{
-    CC_SAFE_RELEASE(m_pOther);
-}
+CCReverseTime::~CCReverseTime(void) {}
 
 void CCReverseTime::startWithTarget(CCNode* pTarget)
 {
     CCActionInterval::startWithTarget(pTarget);
-    if (hasParts(m_pOther, this, "CCReverseTime")) m_pOther->startWithTarget(pTarget);
+    if (hasParts(getInnerAction(), this, "CCReverseTime")) getInnerAction()->startWithTarget(pTarget);
 }
 
 void CCReverseTime::stop(void)
 {
-    if (m_pOther) m_pOther->stop();
+    if (getInnerAction()) getInnerAction()->stop();
     CCActionInterval::stop();
 }
 
 void CCReverseTime::update(float time)
 {
-    if (m_pOther) m_pOther->update(1 - time);
+    if (getInnerAction()) getInnerAction()->update(1 - time);
 }
 
 CCActionInterval* CCReverseTime::reverse(void)
 {
-    if (!hasParts(m_pOther, this, "CCReverseTime")) return nullptr;
-    CCObject* copy = m_pOther->copy();
+    if (!hasParts(getInnerAction(), this, "CCReverseTime")) return nullptr;
+    CCObject* copy = getInnerAction()->copy();
     if (copy) copy->autorelease();
     if (CCActionInterval* interval = dynamic_cast<CCActionInterval*>(copy)) return interval;
     // An instant action played backwards is itself; it is handed back as
@@ -1925,14 +1622,12 @@ CCActionInterval* CCAnimate::reverse(void)
 
 CCTargetedAction::CCTargetedAction()
     : m_pForcedTarget(nullptr)
-    , m_pAction(nullptr)
 {
 }
 
 CCTargetedAction::~CCTargetedAction()
 {
     CC_SAFE_RELEASE(m_pForcedTarget);
-    CC_SAFE_RELEASE(m_pAction);
 }
 
 CCTargetedAction* CCTargetedAction::create(CCNode* pTarget, CCFiniteTimeAction* pAction)
@@ -1946,15 +1641,11 @@ bool CCTargetedAction::initWithTarget(CCNode* pTarget, CCFiniteTimeAction* pActi
         refuseInput("CCTargetedAction: the action is null");
         return false;
     }
-    if (closesActionLoop(pAction, this, "CCTargetedAction")) return false;
-    if (nestingRefused(this, pAction, nullptr, "CCTargetedAction")) return false;
+    if (!takeParts(pAction, nullptr, "CCTargetedAction")) return false;
     if (!CCActionInterval::initWithDuration(pAction->getDuration())) return false;
     CC_SAFE_RETAIN(pTarget);
     CC_SAFE_RELEASE(m_pForcedTarget);
     m_pForcedTarget = pTarget;
-    pAction->retain();
-    CC_SAFE_RELEASE(m_pAction);
-    m_pAction = pAction;
     return true;
 }
 
@@ -1963,8 +1654,8 @@ CCObject* CCTargetedAction::copyWithZone(CCZone* pZone)
     CCZone* pNewZone;
     CCTargetedAction* pRet = copyTargetOf<CCTargetedAction>(pZone, pNewZone);
     CCActionInterval::copyWithZone(pZone);
-    if (m_pAction) {
-        pRet->initWithTarget(m_pForcedTarget, autoreleasedCopyOf<CCFiniteTimeAction>(m_pAction));
+    if (getInnerAction()) {
+        pRet->initWithTarget(m_pForcedTarget, autoreleasedCopyOf<CCFiniteTimeAction>(getInnerAction()));
     }
     CC_SAFE_DELETE(pNewZone);
     return pRet;
@@ -1973,17 +1664,17 @@ CCObject* CCTargetedAction::copyWithZone(CCZone* pZone)
 void CCTargetedAction::startWithTarget(CCNode* pTarget)
 {
     CCActionInterval::startWithTarget(pTarget);
-    if (hasParts(m_pAction, this, "CCTargetedAction")) m_pAction->startWithTarget(m_pForcedTarget);
+    if (hasParts(getInnerAction(), this, "CCTargetedAction")) getInnerAction()->startWithTarget(m_pForcedTarget);
 }
 
 void CCTargetedAction::stop(void)
 {
-    if (m_pAction) m_pAction->stop();
+    if (getInnerAction()) getInnerAction()->stop();
 }
 
 void CCTargetedAction::update(float time)
 {
-    if (m_pAction) m_pAction->update(time);
+    if (getInnerAction()) getInnerAction()->update(time);
 }
 
 void CCTargetedAction::setForcedTarget(CCNode* pTarget)
@@ -1993,38 +1684,6 @@ void CCTargetedAction::setForcedTarget(CCNode* pTarget)
         CC_SAFE_RELEASE(m_pForcedTarget);
         m_pForcedTarget = pTarget;
     }
-}
-
-void CCSequence::heldObjects(CCHeldObjects& held)
-{
-    CCActionInterval::heldObjects(held);
-    held.member(m_pActions[0]);
-    held.member(m_pActions[1]);
-}
-
-void CCRepeat::heldObjects(CCHeldObjects& held)
-{
-    CCActionInterval::heldObjects(held);
-    held.member(m_pInnerAction);
-}
-
-void CCRepeatForever::heldObjects(CCHeldObjects& held)
-{
-    CCActionInterval::heldObjects(held);
-    held.member(m_pInnerAction);
-}
-
-void CCSpawn::heldObjects(CCHeldObjects& held)
-{
-    CCActionInterval::heldObjects(held);
-    held.member(m_pOne);
-    held.member(m_pTwo);
-}
-
-void CCReverseTime::heldObjects(CCHeldObjects& held)
-{
-    CCActionInterval::heldObjects(held);
-    held.member(m_pOther);
 }
 
 void CCAnimate::heldObjects(CCHeldObjects& held)
@@ -2038,7 +1697,6 @@ void CCTargetedAction::heldObjects(CCHeldObjects& held)
 {
     CCActionInterval::heldObjects(held);
     held.member(m_pForcedTarget);
-    held.member(m_pAction);
 }
 
 NS_CC_END

@@ -12,7 +12,6 @@ NS_CC_BEGIN
 class CCArray;
 class CCAnimation;
 class CCSpriteFrame;
-struct CompositeParts;
 
 // Base of every action that lasts a stretch of time: turns the frame
 // deltas into a normalised time 0..1 handed to update. The delta of the
@@ -57,18 +56,13 @@ public:
 };
 
 // Runs two actions one after the other; longer lists chain from the left.
-// The sequences and spawns among its parts are run, copied and reversed
-// by a loop, not on the stack (CompositeParts): a class derived from it
-// would be run as a sequence.
-class CC_DLL CCSequence : public CCActionInterval
+// Once sequences and spawns nest deeply, the ones among its parts are
+// stepped, copied and reversed by a loop, not on the stack (see
+// ActionComposites.h): a class derived from it would be run as a sequence.
+class CC_DLL CCSequence : public CCActionWithParts<CCActionInterval>
 {
 public:
-    void heldObjects(CCHeldObjects& held) override;
-    CCSequence() : m_split(0), m_last(-1)
-    {
-        m_pActions[0] = m_pActions[1] = nullptr;
-        m_eComposite = kSequenceComposite;
-    }
+    CCSequence() : m_split(0), m_last(-1) { m_eComposite = kSequenceComposite; }
     ~CCSequence(void);
 
     bool initWithTwoActions(CCFiniteTimeAction* pActionOne, CCFiniteTimeAction* pActionTwo);
@@ -84,26 +78,26 @@ public:
     static CCSequence* createWithVariableList(CCFiniteTimeAction* pAction1, va_list args);
     static CCSequence* createWithTwoActions(CCFiniteTimeAction* pActionOne, CCFiniteTimeAction* pActionTwo);
 
-    inline CCFiniteTimeAction* getFirstAction() { return m_pActions[0]; }
-    inline CCFiniteTimeAction* getSecondAction() { return m_pActions[1]; }
+    inline CCFiniteTimeAction* getFirstAction() const { return static_cast<CCFiniteTimeAction*>(heldPart(0)); }
+    inline CCFiniteTimeAction* getSecondAction() const { return static_cast<CCFiniteTimeAction*>(heldPart(1)); }
+    inline CCFiniteTimeAction* action(int index) const { return static_cast<CCFiniteTimeAction*>(heldPart(index)); }
 
-protected:
     // The parts, with the loop check when a script may hold this action
     // already (initWithTwoActions) and without it for one just made.
     bool setParts(CCFiniteTimeAction* pActionOne, CCFiniteTimeAction* pActionTwo, bool checkLoops);
-    friend struct CompositeParts;
 
-    CCFiniteTimeAction* m_pActions[2];
+protected:
+    friend class CompositeStepsFrames;
+
     float m_split;
     int m_last;
 };
 
 // Runs an action a given number of times (at least once).
-class CC_DLL CCRepeat : public CCActionInterval
+class CC_DLL CCRepeat : public CCActionWithParts<CCActionInterval>
 {
 public:
-    void heldObjects(CCHeldObjects& held) override;
-    CCRepeat() : m_uTimes(0), m_uTotal(0), m_fNextDt(0), m_bActionInstant(false), m_pInnerAction(nullptr) {}
+    CCRepeat() : m_uTimes(0), m_uTotal(0), m_fNextDt(0), m_bActionInstant(false) {}
     ~CCRepeat(void);
 
     bool initWithAction(CCFiniteTimeAction* pAction, unsigned int times);
@@ -116,7 +110,7 @@ public:
     virtual CCActionInterval* reverse(void) override;
 
     void setInnerAction(CCFiniteTimeAction* pAction);
-    inline CCFiniteTimeAction* getInnerAction() { return m_pInnerAction; }
+    inline CCFiniteTimeAction* getInnerAction() { return static_cast<CCFiniteTimeAction*>(heldPart(0)); }
 
     static CCRepeat* create(CCFiniteTimeAction* pAction, unsigned int times);
 
@@ -129,15 +123,13 @@ protected:
     unsigned int m_uTotal;
     float m_fNextDt;
     bool m_bActionInstant;
-    CCFiniteTimeAction* m_pInnerAction;
 };
 
 // Repeats an interval action until it is removed.
-class CC_DLL CCRepeatForever : public CCActionInterval
+class CC_DLL CCRepeatForever : public CCActionWithParts<CCActionInterval>
 {
 public:
-    void heldObjects(CCHeldObjects& held) override;
-    CCRepeatForever() : m_pInnerAction(nullptr) {}
+    CCRepeatForever() {}
     virtual ~CCRepeatForever();
 
     bool initWithAction(CCActionInterval* pAction);
@@ -148,21 +140,17 @@ public:
     virtual CCActionInterval* reverse(void) override;
 
     void setInnerAction(CCActionInterval* pAction);
-    inline CCActionInterval* getInnerAction() { return m_pInnerAction; }
+    inline CCActionInterval* getInnerAction() { return static_cast<CCActionInterval*>(heldPart(0)); }
 
     static CCRepeatForever* create(CCActionInterval* pAction);
-
-protected:
-    CCActionInterval* m_pInnerAction;
 };
 
 // Runs two actions side by side; the shorter one is padded with a delay.
-// Run, copied and reversed as a sequence's parts are (see there).
-class CC_DLL CCSpawn : public CCActionInterval
+// Stepped, copied and reversed as a sequence's parts are (see there).
+class CC_DLL CCSpawn : public CCActionWithParts<CCActionInterval>
 {
 public:
-    void heldObjects(CCHeldObjects& held) override;
-    CCSpawn() : m_pOne(nullptr), m_pTwo(nullptr) { m_eComposite = kSpawnComposite; }
+    CCSpawn() { m_eComposite = kSpawnComposite; }
     ~CCSpawn(void);
 
     bool initWithTwoActions(CCFiniteTimeAction* pAction1, CCFiniteTimeAction* pAction2);
@@ -178,15 +166,11 @@ public:
     static CCSpawn* create(CCArray* arrayOfActions);
     static CCSpawn* createWithTwoActions(CCFiniteTimeAction* pAction1, CCFiniteTimeAction* pAction2);
 
-    inline CCFiniteTimeAction* getFirstAction() { return m_pOne; }
-    inline CCFiniteTimeAction* getSecondAction() { return m_pTwo; }
+    inline CCFiniteTimeAction* getFirstAction() const { return static_cast<CCFiniteTimeAction*>(heldPart(0)); }
+    inline CCFiniteTimeAction* getSecondAction() const { return static_cast<CCFiniteTimeAction*>(heldPart(1)); }
 
-protected:
+    // The parts (the shorter padded), with the loop check as a sequence's.
     bool setParts(CCFiniteTimeAction* pAction1, CCFiniteTimeAction* pAction2, bool checkLoops);
-    friend struct CompositeParts;
-
-    CCFiniteTimeAction* m_pOne;
-    CCFiniteTimeAction* m_pTwo;
 };
 
 class CC_DLL CCRotateTo : public CCActionInterval
@@ -510,11 +494,10 @@ public:
 };
 
 // Plays an action from its end back to its start.
-class CC_DLL CCReverseTime : public CCActionInterval
+class CC_DLL CCReverseTime : public CCActionWithParts<CCActionInterval>
 {
 public:
-    void heldObjects(CCHeldObjects& held) override;
-    CCReverseTime() : m_pOther(nullptr) {}
+    CCReverseTime() {}
     ~CCReverseTime(void);
 
     bool initWithAction(CCFiniteTimeAction* pAction);
@@ -531,10 +514,7 @@ public:
 
     static CCReverseTime* create(CCFiniteTimeAction* pAction);
 
-    inline CCFiniteTimeAction* getInnerAction() { return m_pOther; }
-
-protected:
-    CCFiniteTimeAction* m_pOther;
+    inline CCFiniteTimeAction* getInnerAction() { return static_cast<CCFiniteTimeAction*>(heldPart(0)); }
 };
 
 // Shows the frames of an animation on a sprite; any other target is
@@ -568,7 +548,7 @@ protected:
 };
 
 // Runs an action on another node than the one it is run on.
-class CC_DLL CCTargetedAction : public CCActionInterval
+class CC_DLL CCTargetedAction : public CCActionWithParts<CCActionInterval>
 {
 public:
     void heldObjects(CCHeldObjects& held) override;
@@ -585,11 +565,10 @@ public:
 
     virtual CCNode* getForcedTarget() { return m_pForcedTarget; }
     virtual void setForcedTarget(CCNode* pTarget);
-    inline CCFiniteTimeAction* getInnerAction() { return m_pAction; }
+    inline CCFiniteTimeAction* getInnerAction() { return static_cast<CCFiniteTimeAction*>(heldPart(0)); }
 
 private:
     CCNode* m_pForcedTarget;
-    CCFiniteTimeAction* m_pAction;
 };
 
 NS_CC_END

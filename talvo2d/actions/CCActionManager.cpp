@@ -11,6 +11,7 @@
 #include "cocoa/CCSet.h"
 #include "cocoa/ccCArray.h"
 #include "support/BoundRefusal.h"
+#include "support/FrameBudget.h"
 
 NS_CC_BEGIN
 
@@ -245,13 +246,22 @@ unsigned int CCActionManager::numberOfRunningActionsInTarget(CCObject* pTarget)
 
 void CCActionManager::update(float dt)
 {
-    for (tHashElement* elt = m_pTargets; elt != nullptr;) {
+    // Once the frame's budget is spent no further action steps this frame
+    // (the package is stopped when the frame ends). Asked only while a
+    // frame's work is measured: a step costs no more when none is.
+    const bool measured = frameWorkRunning();
+    bool spent = false;
+    for (tHashElement* elt = m_pTargets; elt != nullptr && !spent;) {
         m_pCurrentTarget = elt;
         m_bCurrentTargetSalvaged = false;
 
         if (!m_pCurrentTarget->paused) {
             for (m_pCurrentTarget->actionIndex = 0; m_pCurrentTarget->actionIndex < m_pCurrentTarget->actions->num;
                  m_pCurrentTarget->actionIndex++) {
+                if (measured && frameBudgetSpent()) {
+                    spent = true;
+                    break;
+                }
                 m_pCurrentTarget->currentAction = (CCAction*)m_pCurrentTarget->actions->arr[m_pCurrentTarget->actionIndex];
                 if (m_pCurrentTarget->currentAction == nullptr) {
                     continue;

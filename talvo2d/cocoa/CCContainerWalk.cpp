@@ -15,29 +15,23 @@ namespace {
 
 thread_local int s_copyDepth = 0;
 
-enum class Walk { Ends, Circle, TooDeep, TooLong, OutOfTime };
-
-// What the look knows of a container: whether its walk is still open
-// (on the path from the root) and, once closed, how many elements a walk
-// along every path below it visits (saturated past the bound).
-struct Seen {
-    bool open = true;
-    unsigned long long visits = 0;
-};
-
-// The containers an element of a container stands for, in order.
-void partsOf(const CCObject* node, std::vector<const CCObject*>& out)
+// The elements of a container, in order; other objects are leaves.
+bool containerParts(const CCObject* node, std::vector<const CCObject*>& out)
 {
     out.clear();
     if (const CCArray* array = dynamic_cast<const CCArray*>(node)) {
         CCArray* a = const_cast<CCArray*>(array);
         CCObject* element = nullptr;
         CCARRAY_FOREACH(a, element) out.push_back(element);
-    } else if (const CCDictionary* dict = dynamic_cast<const CCDictionary*>(node)) {
+        return true;
+    }
+    if (const CCDictionary* dict = dynamic_cast<const CCDictionary*>(node)) {
         CCDictionary* d = const_cast<CCDictionary*>(dict);
         CCDictElement* element = nullptr;
         CCDICT_FOREACH(d, element) out.push_back(element->getObject());
+        return true;
     }
+    return false;
 }
 
 bool isContainer(const CCObject* node)
@@ -45,80 +39,95 @@ bool isContainer(const CCObject* node)
     return dynamic_cast<const CCArray*>(node) || dynamic_cast<const CCDictionary*>(node);
 }
 
-// Depth first, on a stack of its own: each container is opened once,
-// its visit count is the sum of its elements' (each element one visit,
-// a container element its whole count), and a container met again while
-// it is open closes a circle.
-Walk look(const CCObject* root)
+}  // namespace
+
+CCLookResult CCLookBelow(const CCObject* root, const CCLook& look)
 {
-    struct Frame {
-        const CCObject* node;
-        std::vector<const CCObject*> parts;
-        size_t next = 0;
-        unsigned long long visits = 1;
-    };
     const unsigned long long bound = kCCContainerVisitLimit;
-    std::unordered_map<const CCObject*, Seen> seen;
+    const unsigned long long saturated = 1ULL << 62;
+    auto add = [saturated](unsigned long long a, unsigned long long b) { return a + b < saturated ? a + b : saturated; };
+    // An object on the path from the root, with its parts (a range of the
+    // parts list below) and the visits counted at and below it so far.
+    struct Frame {
+        const CCObject* object;
+        size_t begin;
+        size_t next;
+        size_t end;
+        unsigned long long visits;
+    };
     std::vector<Frame> path;
-    path.push_back(Frame{root, {}, 0, 1});
-    partsOf(root, path.back().parts);
-    seen[root] = Seen{};
-    size_t opened = 1;
+    std::vector<const CCObject*> parts;
+    std::vector<const CCObject*> found;
+    // The visits at and below each object opened; 0 while it is open.
+    std::unordered_map<const CCObject*, unsigned long long> seen;
+    unsigned long long again = 0;
+    unsigned long long opened = 0;
+    auto open = [&](const CCObject* object) {
+        seen[object] = 0;
+        ++opened;
+        path.push_back(Frame{object, parts.size(), parts.size(), parts.size() + found.size(), 1});
+        parts.insert(parts.end(), found.begin(), found.end());
+    };
+    if (!root) return CCLookResult::kEnds;
+    if (root == look.wanted) return CCLookResult::kFound;
+    if (!look.partsOf(root, found)) return CCLookResult::kEnds;
+    open(root);
     while (!path.empty()) {
         Frame& top = path.back();
-        if (top.next == top.parts.size()) {
-            Seen& done = seen[top.node];
-            done.open = false;
-            done.visits = top.visits;
+        if (top.next == top.end) {
             const unsigned long long visits = top.visits;
+            seen[top.object] = visits;
+            parts.resize(top.begin);
             path.pop_back();
-            if (!path.empty()) {
-                path.back().visits += visits;
-                if (path.back().visits > bound) return Walk::TooLong;
-            }
+            if (!path.empty()) path.back().visits = add(path.back().visits, visits);
             continue;
         }
-        const CCObject* part = top.parts[top.next++];
-        if (!part || !isContainer(part)) {
-            if (++top.visits > bound) return Walk::TooLong;
-            continue;
-        }
+        const CCObject* part = parts[top.next++];
+        if (!part) continue;
+        if (part == look.wanted) return CCLookResult::kFound;
         auto known = seen.find(part);
         if (known != seen.end()) {
-            if (known->second.open) return Walk::Circle;
-            top.visits += known->second.visits;
-            if (top.visits > bound) return Walk::TooLong;
+            if (known->second == 0) return CCLookResult::kCircle;
+            // Walked again: every visit below it, again.
+            top.visits = add(top.visits, known->second);
+            again = add(again, known->second);
+            if (again > bound) return CCLookResult::kTooLong;
             continue;
         }
-        if (path.size() >= kNestingDepthLimit) return Walk::TooDeep;
-        if (++opened % 4096 == 0 && platform::callDeadlinePassed()) return Walk::OutOfTime;
-        seen[part] = Seen{};
-        path.push_back(Frame{part, {}, 0, 1});
-        partsOf(part, path.back().parts);
+        if (!look.partsOf(part, found)) {
+            top.visits = add(top.visits, 1);
+            continue;
+        }
+        if (look.depthLimit && path.size() >= look.depthLimit) return CCLookResult::kTooDeep;
+        if (look.openedLimit && opened >= look.openedLimit) return CCLookResult::kTooLong;
+        if ((opened + 1) % 4096 == 0 && platform::callDeadlinePassed()) return CCLookResult::kOutOfTime;
+        open(part);
     }
-    return Walk::Ends;
+    return CCLookResult::kEnds;
 }
-
-}  // namespace
 
 bool CCContainerWalkEnds(const CCObject* root, const char* operation)
 {
     if (s_copyDepth > 0 || !root || !isContainer(root)) return true;
-    switch (look(root)) {
-    case Walk::Ends:
+    CCLook look;
+    look.partsOf = containerParts;
+    look.depthLimit = kNestingDepthLimit;
+    switch (CCLookBelow(root, look)) {
+    case CCLookResult::kEnds:
+    case CCLookResult::kFound:
         return true;
-    case Walk::Circle:
+    case CCLookResult::kCircle:
         refuseInputFormat("%s: the container contains itself; refused", operation);
         return false;
-    case Walk::TooDeep:
+    case CCLookResult::kTooDeep:
         refuseInputFormat("%s: containers nested deeper than the nesting limit of %d levels; refused", operation,
                           kNestingDepthLimit);
         return false;
-    case Walk::TooLong:
+    case CCLookResult::kTooLong:
         refuseInputFormat("%s: the containers hold shared parts that would be walked more than %d times; refused",
                           operation, kCCContainerVisitLimit);
         return false;
-    case Walk::OutOfTime:
+    case CCLookResult::kOutOfTime:
         refuseInputFormat("%s: the call ran out of time looking through the containers; refused", operation);
         return false;
     }

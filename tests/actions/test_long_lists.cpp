@@ -1,7 +1,10 @@
 // A list of actions given as an array plays exactly as the same list
 // chained by hand from the left, one pair at a time, whatever its length:
 // the same parts started, updated with the same times and stopped in the
-// same frames, made, copied, reversed or repeated.
+// same frames, made, copied, reversed or repeated. The list chained by hand
+// is played by the test's own reading of what a sequence, a spawn and a
+// repeat do to their parts, call by call, so that the engine's way of
+// stepping long lists is measured against the rules, not against itself.
 #include "ActionTestSupport.h"
 
 #include "actions/CCActionInstant.h"
@@ -9,6 +12,10 @@
 #include "base_nodes/CCNode.h"
 #include "cocoa/CCArray.h"
 
+#include <pthread.h>
+
+#include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -136,17 +143,6 @@ CCFiniteTimeAction* fromArray(Kind kind, const Pattern& p, int n, Record* r)
                              : static_cast<CCFiniteTimeAction*>(CCSpawn::create(list));
 }
 
-CCFiniteTimeAction* byHand(Kind kind, const Pattern& p, int n, Record* r)
-{
-    CCFiniteTimeAction* chain = p.element(0, n, r);
-    for (int i = 1; i < n && chain; ++i) {
-        CCFiniteTimeAction* next = p.element(i, n, r);
-        chain = kind == kSequence ? static_cast<CCFiniteTimeAction*>(CCSequence::createWithTwoActions(chain, next))
-                                  : static_cast<CCFiniteTimeAction*>(CCSpawn::createWithTwoActions(chain, next));
-    }
-    return chain;
-}
-
 CCFiniteTimeAction* formed(CCFiniteTimeAction* list, Form form)
 {
     if (!list) return nullptr;
@@ -181,6 +177,218 @@ void play(CCFiniteTimeAction* action, float dt, int frames, Record* r)
     }
 }
 
+// The oracle. The list chained by hand: createWithTwoActions, left to
+// right. Its copy and its reverse made by hand too, as the rules give them
+// (a copy of each part; a sequence of the second's reverse and the
+// first's, a spawn of the reverses of its two padded parts).
+CCFiniteTimeAction* byHand(Kind kind, const Pattern& p, int n, Record* r)
+{
+    CCFiniteTimeAction* chain = p.element(0, n, r);
+    for (int i = 1; i < n && chain; ++i) {
+        CCFiniteTimeAction* next = p.element(i, n, r);
+        chain = kind == kSequence ? static_cast<CCFiniteTimeAction*>(CCSequence::createWithTwoActions(chain, next))
+                                  : static_cast<CCFiniteTimeAction*>(CCSpawn::createWithTwoActions(chain, next));
+    }
+    return chain;
+}
+
+CCFiniteTimeAction* copiedByHand(CCFiniteTimeAction* a)
+{
+    if (auto* s = dynamic_cast<CCSequence*>(a))
+        return CCSequence::createWithTwoActions(copiedByHand(s->getFirstAction()), copiedByHand(s->getSecondAction()));
+    if (auto* s = dynamic_cast<CCSpawn*>(a))
+        return CCSpawn::createWithTwoActions(copiedByHand(s->getFirstAction()), copiedByHand(s->getSecondAction()));
+    return static_cast<CCFiniteTimeAction*>(a->copy()->autorelease());
+}
+
+CCFiniteTimeAction* reversedByHand(CCFiniteTimeAction* a)
+{
+    if (auto* s = dynamic_cast<CCSequence*>(a))
+        return CCSequence::createWithTwoActions(reversedByHand(s->getSecondAction()),
+                                                reversedByHand(s->getFirstAction()));
+    if (auto* s = dynamic_cast<CCSpawn*>(a))
+        return CCSpawn::createWithTwoActions(reversedByHand(s->getFirstAction()), reversedByHand(s->getSecondAction()));
+    return a->reverse();
+}
+
+// Plays a tree of sequences and spawns over the test's parts by the rules,
+// call by call: a sequence's split and the part it updated last, its
+// catch-up of a part time jumped past, the instant part not run twice; a
+// spawn's two parts; the repeat of the whole list twice. The test's own
+// parts are called for what is done to them. Recursive: run on a stack of
+// its own (onLargeStack).
+class Rules {
+public:
+    static CCSequence* asSequence(CCFiniteTimeAction* a)
+    {
+        return a->compositeKind() == CCAction::kSequenceComposite ? static_cast<CCSequence*>(a) : nullptr;
+    }
+    static CCSpawn* asSpawn(CCFiniteTimeAction* a)
+    {
+        return a->compositeKind() == CCAction::kSpawnComposite ? static_cast<CCSpawn*>(a) : nullptr;
+    }
+
+    void start(CCFiniteTimeAction* a, CCNode* target)
+    {
+        if (auto* s = asSequence(a)) {
+            State& st = m_state[a];
+            st.target = target;
+            st.split = s->getFirstAction()->getDuration() / s->getDuration();
+            st.last = -1;
+        } else if (auto* s = asSpawn(a)) {
+            start(s->getFirstAction(), target);
+            start(s->getSecondAction(), target);
+        } else {
+            a->startWithTarget(target);
+        }
+    }
+    void update(CCFiniteTimeAction* a, float t)
+    {
+        if (auto* s = asSequence(a)) {
+            State& st = m_state[a];
+            CCFiniteTimeAction* part[2] = {s->getFirstAction(), s->getSecondAction()};
+            const int found = t < st.split ? 0 : 1;
+            const float local = found == 0 ? (st.split != 0 ? t / st.split : 1)
+                                           : (st.split == 1 ? 1 : (t - st.split) / (1 - st.split));
+            if (found == 1 && st.last != 1) {
+                if (st.last == -1) start(part[0], st.target);
+                update(part[0], 1);
+                stop(part[0]);
+            } else if (found == 0 && st.last == 1) {
+                update(part[1], 0);
+                stop(part[1]);
+            }
+            if (found == st.last && done(part[found])) return;
+            if (found != st.last) start(part[found], st.target);
+            update(part[found], local);
+            st.last = found;
+        } else if (auto* s = asSpawn(a)) {
+            update(s->getFirstAction(), t);
+            update(s->getSecondAction(), t);
+        } else {
+            a->update(t);
+        }
+    }
+    void stop(CCFiniteTimeAction* a)
+    {
+        if (auto* s = asSequence(a)) {
+            State& st = m_state[a];
+            if (st.last != -1) stop(st.last == 0 ? s->getFirstAction() : s->getSecondAction());
+        } else if (auto* s = asSpawn(a)) {
+            stop(s->getFirstAction());
+            stop(s->getSecondAction());
+        } else {
+            a->stop();
+        }
+    }
+    // Whether the part would say it is done: the test's instants are; an
+    // interval part is driven by update alone, so its elapsed time stays 0.
+    static bool done(CCFiniteTimeAction* a)
+    {
+        if (asSequence(a) || asSpawn(a)) return 0 >= a->getDuration();
+        return a->isDone();
+    }
+
+    // The frame loop of play() over the list, or over a repeat of it twice
+    // (the repeat's rule over an inner part that is no instant).
+    void play(CCFiniteTimeAction* list, bool repeated, float dt, int frames, Record* r)
+    {
+        CCNode* node = CCNode::create();
+        const unsigned times = repeated ? 2 : 1;
+        const float duration = repeated ? list->getDuration() * times : list->getDuration();
+        float elapsed = 0;
+        bool firstTick = true;
+        unsigned total = 0;
+        float nextDt = list->getDuration() / duration;
+        r->frame = 0;
+        start(list, node);
+        for (int f = 1; f <= frames; ++f) {
+            r->frame = f;
+            if (firstTick) {
+                firstTick = false;
+                elapsed = 0;
+            } else {
+                elapsed += dt;
+            }
+            float t = elapsed / (duration < FLT_EPSILON ? FLT_EPSILON : duration);
+            if (!(t < 1)) t = 1;
+            if (!(t > 0)) t = 0;
+            if (!repeated) {
+                update(list, t);
+                if (elapsed >= duration) {
+                    stop(list);
+                    r->add('D', 0);
+                    return;
+                }
+                continue;
+            }
+            const float share = list->getDuration() / duration;
+            if (t >= nextDt) {
+                while (t > nextDt && total < times) {
+                    update(list, 1.0f);
+                    total++;
+                    stop(list);
+                    start(list, node);
+                    nextDt += share;
+                }
+                if (t >= 1.0f && total < times) total++;
+                if (total == times) {
+                    update(list, 1);
+                    stop(list);
+                } else {
+                    update(list, t - (nextDt - share));
+                }
+            } else {
+                update(list, fmodf(t * times, 1.0f));
+            }
+            if (total == times) {
+                stop(list);
+                r->add('D', 0);
+                return;
+            }
+        }
+    }
+
+    // Objects numbered from first on are the ones it keeps a state for.
+    explicit Rules(unsigned first) : m_first(first) {}
+
+private:
+    struct State {
+        CCNode* target = nullptr;
+        float split = 0;
+        int last = -1;
+    };
+    struct States {
+        unsigned first;
+        std::vector<State> list;
+        State& operator[](CCFiniteTimeAction* a)
+        {
+            const size_t at = a->m_uID - first;
+            if (at >= list.size()) list.resize(at + 1 + at / 2);
+            return list[at];
+        }
+    };
+    unsigned m_first;
+    States m_state{m_first, {}};
+};
+
+// Runs f on a thread with a stack of a gigabyte (reserved, not used): the
+// oracle's recursion goes as deep as the list is long.
+void onLargeStack(const std::function<void()>& f)
+{
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, size_t(1) << 30);
+    pthread_t thread;
+    auto body = [](void* p) -> void* {
+        (*static_cast<const std::function<void()>*>(p))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attr, body, const_cast<std::function<void()>*>(&f)), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+}
+
 std::string describe(const std::vector<Event>& events, size_t at)
 {
     if (at >= events.size()) return "(nothing)";
@@ -211,12 +419,24 @@ TEST_F(LongListTest, AnArrayPlaysAsTheListChainedByHandFromTheLeft)
                                      std::to_string(dt));
                         Record fromList, fromHand;
                         CCFiniteTimeAction* a = formed(fromArray(kind, pattern, n, &fromList), Form(form));
-                        CCFiniteTimeAction* b = formed(byHand(kind, pattern, n, &fromHand), Form(form));
                         ASSERT_NE(a, nullptr);
-                        ASSERT_NE(b, nullptr);
-                        EXPECT_EQ(a->getDuration(), b->getDuration());
                         play(a, dt, frames, &fromList);
-                        play(b, dt, frames, &fromHand);
+                        // Engine code runs on one thread at a time: the
+                        // oracle's thread runs while this one waits.
+                        onLargeStack([&] {
+                            // Every object made from here on is newer.
+                            CCObject* mark = new CCObject();
+                            const unsigned first = mark->m_uID;
+                            mark->release();
+                            CCFiniteTimeAction* b = byHand(kind, pattern, n, &fromHand);
+                            if (!b) return;
+                            if (form == kCopied) b = copiedByHand(b);
+                            if (form == kReversed) b = reversedByHand(b);
+                            const float duration = form == kRepeated ? b->getDuration() * 2 : b->getDuration();
+                            EXPECT_EQ(a->getDuration(), duration);
+                            Rules(first).play(b, form == kRepeated, dt, frames, &fromHand);
+                        });
+                        ASSERT_FALSE(fromHand.events.empty());
                         size_t at = 0;
                         while (at < fromList.events.size() && at < fromHand.events.size() &&
                                fromList.events[at] == fromHand.events[at])

@@ -10,6 +10,7 @@
 #include "actions/CCActionTween.h"
 #include "base_nodes/CCNode.h"
 #include "cocoa/CCArray.h"
+#include "cocoa/CCContainerWalk.h"
 #include "sprite_nodes/CCAnimation.h"
 
 using namespace talvo2d;
@@ -268,6 +269,49 @@ TEST_F(ActionTest, LongChainsAreBuiltWithoutWalkingThemAtEveryLink)
     CCSequence* first = CCSequence::createWithTwoActions(CCDelayTime::create(1), CCDelayTime::create(1));
     EXPECT_FALSE(first->initWithTwoActions(CCRepeat::create(first, 2), CCDelayTime::create(1)));
     EXPECT_TRUE(log.contains("CCSequence: the action given already runs this one; refused")) << log.all();
+    CCPoolManager::sharedPoolManager()->pop();
+}
+
+// A part that runs the action it is given to closes a loop, however long
+// the chain it closes it through: a sequence given, again, a chain of
+// 80,000 sequences built on top of it is refused, where the look used to
+// give up before it reached it and answer that there was none. An action
+// nothing holds cannot be reached from any part, so its parts are not
+// looked through at all; and a look that reaches its bound answers that
+// it did not see the end, which the check refuses.
+TEST_F(ActionTest, ALoopClosedThroughALongChainIsRefused)
+{
+    talvotest::LogCapture log;
+    CCDelayTime* d = CCDelayTime::create(0.01f);
+    CCSequence* self = CCSequence::createWithTwoActions(d, d);
+    CCFiniteTimeAction* chain = self;
+    for (int i = 0; i < 80000; ++i) chain = CCSequence::createWithTwoActions(chain, d);
+    ASSERT_NE(chain, nullptr);
+    EXPECT_FALSE(self->initWithTwoActions(chain, d));
+    EXPECT_TRUE(log.contains("CCSequence: the action given already runs this one; refused")) << log.all();
+    EXPECT_EQ(self->getFirstAction(), d) << "the refused parts were taken";
+
+    // The top of the chain, which nothing holds, takes new parts, long as
+    // they are, without a look.
+    const unsigned long long before = actionLoopVisits();
+    CCSequence* top = static_cast<CCSequence*>(chain);
+    EXPECT_TRUE(top->initWithTwoActions(top->getFirstAction(), CCDelayTime::create(1)));
+    EXPECT_EQ(actionLoopVisits(), before);
+
+    // The look's bound: a chain longer than it is not looked through to
+    // its end.
+    CCLook look;
+    look.partsOf = [](const CCObject* o, std::vector<const CCObject*>& out) {
+        out.clear();
+        const CCAction* a = static_cast<const CCAction*>(o);
+        for (int i = 0; i < 2; ++i)
+            if (a->part(i)) out.push_back(a->part(i));
+        return !out.empty();
+    };
+    look.wanted = self;
+    EXPECT_EQ(CCLookBelow(top, look), CCLookResult::kFound);
+    look.openedLimit = 1000;
+    EXPECT_EQ(CCLookBelow(top, look), CCLookResult::kTooLong);
     CCPoolManager::sharedPoolManager()->pop();
 }
 
