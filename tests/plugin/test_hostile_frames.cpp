@@ -51,6 +51,14 @@ std::string sharedScenes(int levels, const std::string& play) {
            "end\n" + play + "\n";
 }
 
+// One action stepped 2^levels times a frame: each level a spawn whose
+// two parts are one action, the level below, run for ever.
+std::string sharedSpawn(int levels) {
+    return "local a = CCRotateBy:create(1, 1)\n"
+           "for k = 1, " + std::to_string(levels) + " do a = CCSpawn:createWithTwoActions(a, a) end\n"
+           "sceneControllerLayer():runAction(CCRepeatForever:create(a))\n";
+}
+
 class HostileFramesTest : public HostilePackageFixture {
 protected:
     void SetUp() override {
@@ -187,6 +195,9 @@ struct RoadRow {
     const char* id;
     const char* what;
     std::string setup;
+    // The frame's budget (the host's run gives the start a budget far
+    // beyond what any row builds).
+    int frameMs = 1000;
 };
 
 // A row prints as its package id in the test's messages.
@@ -197,6 +208,9 @@ const RoadRow kRoadRows[] = {
     {"9422", "a sprite drawn by render textures, 26 levels", sharedSprite(26)},
     {"9423", "16 levels of fades sharing their incoming scene",
      sharedScenes(16, "CCDirector:sharedDirector():replaceScene(s)")},
+    // Its start goes down every path once, as each of its frames does:
+    // fewer levels and a smaller budget keep the row to seconds.
+    {"9424", "one action as both parts of a spawn, 23 levels, run for ever", sharedSpawn(23), 150},
 };
 
 class HostileFrameRoad : public ::testing::TestWithParam<RoadRow> {};
@@ -224,7 +238,8 @@ TEST_P(HostileFrameRoad, IsStoppedOverTheFramesBudgetAndTheHostAnswersAfter) {
     ASSERT_EQ(std::system(("mkdir -p '" + packages + "' && cp -r '" + TALVO_PACKAGES_DIR + "/.' '" + packages + "'").c_str()),
               0);
     ASSERT_TRUE(scriptpackage::write(packages, row.id, row.setup));
-    ASSERT_TRUE(talvotest::writeAll(root + "/device/Library/Talvo/settings.conf", "talvo.frame_cpu_limit_ms = 1000\n"));
+    ASSERT_TRUE(talvotest::writeAll(root + "/device/Library/Talvo/settings.conf",
+                                    "talvo.frame_cpu_limit_ms = " + std::to_string(row.frameMs) + "\n"));
     chmod((root + "/device/Library/Talvo/settings.conf").c_str(), 0600);
     ASSERT_TRUE(talvotest::writeAll(root + "/steps.scenario",
                                     std::string("1 message ") + row.id + "\n30 message 4524\n"));
@@ -244,7 +259,7 @@ TEST_P(HostileFrameRoad, IsStoppedOverTheFramesBudgetAndTheHostAnswersAfter) {
     // The host's summary names the package that did not play as meant.
     EXPECT_TRUE(r.exitedWith(1)) << tail;
     const std::string stop = std::string("[LUA BUDGET] package stopped: the frame's work ran over the frame's CPU "
-                                         "budget of 1000 ms (package ") + row.id + ")";
+                                         "budget of ") + std::to_string(row.frameMs) + " ms (package " + row.id + ")";
     const size_t stopped = r.log.find(stop);
     EXPECT_NE(stopped, std::string::npos) << tail;
     EXPECT_NE(r.log.find(std::string("package ") + row.id + " does not play as meant: it was stopped: the frame's work"),
