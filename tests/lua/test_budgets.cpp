@@ -603,6 +603,26 @@ TEST_F(BudgetTest, MemoryIsCountedPerPackage)
     EXPECT_FALSE(stack->isStopped());
 }
 
+// An instruction can cost far more than the hook's interval assumes (a
+// concatenation whose new string Lua compares with thousands of others
+// of its length takes milliseconds): ten thousand of them would run
+// seconds past the budget before the hook looked. Such work allocates,
+// and the allocator looks too, so the call ends within a few
+// instructions of its deadline, not thousands. Each turn here costs a
+// millisecond (spend) and allocates two strings; the call's budget is
+// 60 ms, and the watchdog's 120 ms is never reached.
+TEST_F(BudgetTest, InstructionsThatCostMuchAreStoppedSoonAfterTheDeadline)
+{
+    LuaTestLog log;
+    engine->executeString("turns = 0 local keep = {} "
+                          "while true do turns = turns + 1 spend(1) keep[turns] = tostring(turns) .. 'x' end");
+    EXPECT_TRUE(stack->isStopped());
+    EXPECT_TRUE(log.contains("a script call ran over its time budget of 60 ms")) << log.all();
+    const int turns = std::atoi(global("turns").c_str());
+    EXPECT_GE(turns, 60);
+    EXPECT_LE(turns, 60 + LuaBudget::kAllocationsPerLook) << "the hook alone would look after about 1,000 turns";
+}
+
 // Time spent inside one C function is out of the instruction hook's
 // reach: the watchdog notices the call past twice its limit, and the
 // script is stopped the moment the function returns to Lua. The function

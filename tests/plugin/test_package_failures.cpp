@@ -195,8 +195,19 @@ INSTANTIATE_TEST_SUITE_P(
                      {"7301/star.qjm", scriptWithLineAt(3, "    while true do end")}},
                     3, 1,
                     "springboard: the package the device chose, 7301, does not play as meant: 7301/star.qjm:3: "
-                    "a script call ran over its time budget of 1000 ms: exit code 1",
+                    "a script call ran over its time budget of 1000 ms, with ",
                     "(package 7301)"},
+        // A start that keeps what it makes until its time runs out: the
+        // last line says how much memory it held then, against its cap.
+        FailureCase{"StartThatAllocatesUntilItsTimeRunsOut", "7301", "",
+                    "lua.setup_time_limit_ms = 1000\nlua.call_time_limit_ms = 20000\nlua.frame_time_limit_ms = 40000\n",
+                    {{kConfig, configuration("dynamic", "7301/sky.png.png", true)},
+                     {"7301/sky.qjb", "{picture}"},
+                     {"7301/star.qjm",
+                      scriptWithLineAt(3, "    local hog = {} while true do hog[#hog + 1] = string.rep('x', 1024) .. #hog end")}},
+                    3, 1,
+                    "7301/star.qjm:3: a script call ran over its time budget of 1000 ms, with ",
+                    "MiB of its 64 MiB of Lua memory in use"},
         FailureCase{"FrameStoppedAtItsBudget", "7301", "",
                     "lua.setup_time_limit_ms = 20000\nlua.call_time_limit_ms = 1000\nlua.frame_time_limit_ms = 40000\n",
                     {{kConfig, configuration("dynamic", "7301/sky.png.png", true)},
@@ -208,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
                                           "    end, 0)")}},
                     6, 1,
                     "springboard: the package the device chose, 7301, does not play as meant: 7301/star.qjm:6: "
-                    "a script call ran over its time budget of 1000 ms: exit code 1",
+                    "a script call ran over its time budget of 1000 ms, with ",
                     "a script call ran over its time budget of 1000 ms at 7301/star.qjm:6"},
         // Another package's picture reads nothing.
         // What no package owns is nobody's to read, whoever names it.

@@ -53,6 +53,13 @@ double threadSeconds()
     return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
+double monotonicSeconds()
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
 // The instruction hook only runs between Lua instructions. The watchdog
 // looks at the running call from a thread of its own: once the calling
 // thread has spent twice the call's limit of CPU time, it flags the
@@ -326,6 +333,17 @@ std::string callOverReason(const LuaBudget* budget)
 {
     return "a script call ran over its time budget of " + std::to_string(int(budget->callSeconds() * 1000 + 0.5)) +
            " ms";
+}
+
+// What the package held when its time ran out, so that a loop that kept
+// allocating until then is told from one that only spun: an author who
+// expected the memory bound sees how far from it the time ended.
+std::string memoryHeld(const LuaBudget* budget)
+{
+    char held[96];
+    std::snprintf(held, sizeof held, ", with %.1f MiB of its %.0f MiB of Lua memory in use",
+                  double(budget->memoryUsed()) / double(1 << 20), double(budget->limits().memoryBytes) / double(1 << 20));
+    return held;
 }
 
 // Where newproxy's metatables are recorded (weak keys: a metatable goes
@@ -763,6 +781,7 @@ LuaBudget::LuaBudget(const LuaBudgetLimits& limits)
     , m_depth(0)
     , m_runDepth(0)
     , m_deadline(0)
+    , m_wallLookAt(0)
     , m_callSeconds(0)
     , m_memoryRefused(false)
     , m_timeExceeded(false)
@@ -853,6 +872,7 @@ void* LuaBudget::allocate(void* ud, void* ptr, size_t osize, size_t nsize)
     }
     if (!block) return nullptr;
     ++budget->m_allocations;
+    if (budget->m_depth > 0 && budget->m_allocations % kAllocationsPerLook == 0) budget->lookAtDeadline();
     budget->m_used = budget->m_used - osize + nsize;
     if (budget->m_used > budget->m_peak) budget->m_peak = budget->m_used;
     // Past the mark near the cap, the full collection is owed as well
@@ -932,6 +952,7 @@ void LuaBudget::closeState(lua_State* L)
     budget->m_watchdogFired.store(false, std::memory_order_relaxed);
     budget->m_callSeconds = budget->m_limits.callSeconds;
     budget->m_deadline = budget->m_closeDeadline;
+    budget->m_wallLookAt = 0;
     Watchdog::shared().arm(budget, L, budget->m_deadline + budget->m_callSeconds);
     const int previousAccount = talvo2d::PackageMemory::setActive(budget->m_engineAccount);
     lua_sethook(L, hook, LUA_MASKCOUNT, kHookInterval);
@@ -1029,6 +1050,30 @@ void LuaBudget::setStopHandler(StopHandler handler) { stopHandler() = std::move(
 
 bool LuaBudget::pastDeadline() const { return threadSeconds() > m_deadline; }
 
+void LuaBudget::lookAtDeadline()
+{
+    if (m_timeExceeded || !m_state) return;
+    // The thread's CPU time grows no faster than the monotonic clock: until
+    // that has moved by the time left, the call cannot be past its deadline,
+    // and the CPU clock (a system call) is not read. A meter set by the
+    // tests is only peeked at, so that these looks never move it.
+    LuaBudget::CpuMeter* meter = s_meter.load(std::memory_order_acquire);
+    double wall = 0;
+    if (!meter) {
+        wall = monotonicSeconds();
+        if (wall < m_wallLookAt) return;
+    }
+    const double cpu = meter ? meter->peek() : threadSeconds();
+    if (cpu <= m_deadline) {
+        if (!meter) m_wallLookAt = wall + (m_deadline - cpu);
+        return;
+    }
+    // Past it: the hook raises at the next instruction, in whichever thread
+    // of the interpreter runs it.
+    lua_sethook(m_state, hook, LUA_MASKCOUNT, 1);
+    if (m_thread) lua_sethook(m_thread, hook, LUA_MASKCOUNT, 1);
+}
+
 namespace {
 
 // Where the script runs now, as a script error names it ("7301/star.qjm:24":
@@ -1057,7 +1102,8 @@ void LuaBudget::raiseTimeError(lua_State* L, LuaBudget* budget)
     // catches the error with pcall cannot carry on.
     lua_sethook(L, hook, LUA_MASKCOUNT, 1);
     // Named as a script error is, by the file and line where it stopped.
-    const std::string reason = budget->m_frameLimited ? frameOverReason(budget) : callOverReason(budget);
+    const std::string reason =
+        (budget->m_frameLimited ? frameOverReason(budget) : callOverReason(budget)) + memoryHeld(budget);
     if (budget->m_timePlace.empty())
         lua_pushstring(L, reason.c_str());
     else
@@ -1290,6 +1336,7 @@ LuaBudget::CallScope::CallScope(lua_State* L, double seconds, bool runsLua)
             }
             m_budget->m_deadline = m_budget->m_closeDeadline;
         }
+        m_budget->m_wallLookAt = 0;
         m_budget->m_watchdogFired.store(false, std::memory_order_relaxed);
         Watchdog::shared().arm(m_budget, L, m_budget->m_deadline + limit);
         m_previousAccount = talvo2d::PackageMemory::setActive(m_budget->m_engineAccount);
@@ -1327,7 +1374,8 @@ LuaBudget::CallScope::~CallScope()
         m_budget->stop("engine memory over " + std::to_string(m_budget->m_limits.engineMemoryBytes) + " bytes");
     } else if (m_budget->m_timeExceeded) {
         const std::string place = m_budget->m_timePlace.empty() ? "" : " at " + m_budget->m_timePlace;
-        m_budget->stop((m_budget->m_frameLimited ? frameOverReason(m_budget) : callOverReason(m_budget)) + place);
+        m_budget->stop((m_budget->m_frameLimited ? frameOverReason(m_budget) : callOverReason(m_budget)) + place +
+                       memoryHeld(m_budget));
     }
 }
 

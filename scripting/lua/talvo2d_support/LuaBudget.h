@@ -231,6 +231,15 @@ public:
     // Instructions between two looks at the clock (a few microseconds of
     // script work; reading the thread's CPU clock costs about 0.1 us).
     static const int kHookInterval = 10000;
+    // Allocations between two looks at the deadline from the allocator. The
+    // hook counts instructions, and one instruction can cost far more than
+    // its interval assumes: a concatenation whose new string Lua compares
+    // with thousands of others of its length takes milliseconds, and ten
+    // thousand of them seconds past the budget. Such work allocates as it
+    // ends, so the allocator looks too: a monotonic clock read every few
+    // allocations (nanoseconds), the CPU clock only once that much time
+    // could have been spent.
+    static const int kAllocationsPerLook = 16;
     // The least bytes allocated between two collection steps of a cycle
     // (Lua's own are 1 KiB apart; the work per byte is the same, done in
     // fewer steps, each of which first looks at every finalizer).
@@ -244,6 +253,9 @@ private:
     // The hook's look at the running call: raises once it is over a budget.
     void enforce(lua_State* L);
     bool pastDeadline() const;
+    // Whether the running call is past its deadline, looked at from the
+    // allocator: once it is, the hook is asked for at the next instruction.
+    void lookAtDeadline();
     [[noreturn]] static void raiseTimeError(lua_State* L, LuaBudget* budget);
     static void budgetFinalizers(lua_State* L);
     static void wrapScriptFinalizers(lua_State* L);
@@ -298,6 +310,7 @@ private:
     int m_depth;          // engine calls in progress
     int m_runDepth;       // of which protected calls running Lua
     double m_deadline;    // thread CPU seconds; valid while m_depth > 0
+    double m_wallLookAt;  // monotonic seconds before which the deadline cannot pass (0: look)
     double m_callSeconds; // the running call's limit
     bool m_memoryRefused; // an allocation was refused in the running call
     bool m_timeExceeded;  // the running call passed its deadline
