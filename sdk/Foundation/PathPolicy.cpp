@@ -7,11 +7,17 @@
 #include "Foundation/SDKSettings.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+
+#include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace sdk {
@@ -312,37 +318,170 @@ void setReadRoots(const std::vector<std::string>& roots) { setReadSet(ReadSet{ro
 
 std::vector<std::string> readRoots() { return readSet().roots; }
 
-std::string readablePath(const std::string& path) {
-    const std::shared_ptr<const Resolved> r = resolved();
-    struct stat st;
-    bool found = false;
-    std::string resolvedPath = resolveBelowRoots(*r, path, &st, &found);
+namespace {
+
+// readablePath's answer with the file's status as the walk found it (*found
+// false when nothing is there).
+std::string readableBelow(const Resolved& r, const std::string& path, struct stat* st, bool* found) {
+    std::string resolvedPath = resolveBelowRoots(r, path, st, found);
     if (resolvedPath.empty()) return "";
     // A name the running package keeps apart is its own file there,
     // whatever lies under that name in the packages root.
-    if (!r->apart.empty() && isInsideFolder(resolvedPath, r->packages) && !isInsideFolder(resolvedPath, r->apart)) {
-        const package::PackagePath name = package::canonicalPathBelow(r->packages, resolvedPath);
+    if (!r.apart.empty() && isInsideFolder(resolvedPath, r.packages) && !isInsideFolder(resolvedPath, r.apart)) {
+        const package::PackagePath name = package::canonicalPathBelow(r.packages, resolvedPath);
         struct stat kept;
         bool keptFound = false;
-        const std::string apart = name.ok() ? walkFrom(r->apart, name.path, &kept, &keptFound) : "";
-        if (keptFound && isInsideFolder(apart, r->apart)) {
+        const std::string apart = name.ok() ? walkFrom(r.apart, name.path, &kept, &keptFound) : "";
+        if (keptFound && isInsideFolder(apart, r.apart)) {
             resolvedPath = apart;
-            st = kept;
-            found = true;
+            *st = kept;
+            *found = true;
         }
     }
     bool inside = false;
-    for (const std::string& root : r->roots) {
+    for (const std::string& root : r.roots) {
         if (isInsideFolder(resolvedPath, root)) {
             inside = true;
             break;
         }
     }
-    if (!inside || isSettingsFile(*r, resolvedPath, found ? &st : nullptr)) return "";
+    if (!inside || isSettingsFile(r, resolvedPath, *found ? st : nullptr)) return "";
     // Files and folders only: opening a pipe waits for its other end and a
     // device may never answer, with no CPU time spent that a budget sees.
-    if (found && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return "";
+    if (*found && !S_ISREG(st->st_mode) && !S_ISDIR(st->st_mode)) return "";
     return resolvedPath;
+}
+
+const int kReadFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
+// Opens path for reading only when none of its parts is a link, so that
+// the file opened is the one the name, taken as written, names: -1 with
+// ELOOP when one is, ENOSYS where the system cannot tell.
+int openFollowingNoLink(const std::string& path) {
+    static std::atomic<bool> unknown{false};
+    if (!unknown.load(std::memory_order_relaxed)) {
+        struct open_how how {};
+        how.flags = kReadFlags;
+        how.resolve = RESOLVE_NO_SYMLINKS;
+        const long fd = syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how);
+        if (fd >= 0 || errno != ENOSYS) return int(fd);
+        unknown.store(true, std::memory_order_relaxed);
+    }
+    errno = ENOSYS;
+    return -1;
+}
+
+// The opened file's answer, from its descriptor: kept when it is an
+// ordinary file that is no settings file, else closed and refused.
+ReadableFile checkedOpen(const Resolved& r, int fd, const std::string& path) {
+    ReadableFile out;
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        out.error = errno;
+        ::close(fd);
+        out.path = path;
+        return out;
+    }
+    if (isSettingsFile(r, path, &st) || (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))) {
+        ::close(fd);
+        return out;
+    }
+    out.path = path;
+    if (S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        out.folder = true;
+        return out;
+    }
+    out.fd = fd;
+    return out;
+}
+
+// The path the name takes below the deepest root it is named in, as the
+// walk would resolve it when nothing below that root is a link; "" when
+// the name holds a step the walk might take otherwise ("." or "..", which
+// a link before it moves), or is no absolute name.
+std::string canonicalIfNoLinks(const Resolved& r, const std::string& path) {
+    if (path.empty() || path[0] != '/') return "";
+    std::string current = "/";
+    std::string rest = path;
+    for (const auto& named : r.named) {
+        if (underPrefix(path, named.first)) {
+            current = named.second;
+            rest = path.substr(named.first.size());
+            break;
+        }
+    }
+    for (const std::string& part : pathParts(rest)) {
+        if (part == "." || part == "..") return "";
+        current = joined(current, part);
+    }
+    return current;
+}
+
+// The way every open goes when the quick one cannot answer: the walk, then
+// the one file it found opened without following a link past it.
+ReadableFile openAfterWalk(const Resolved& r, const std::string& path) {
+    ReadableFile out;
+    struct stat st;
+    bool found = false;
+    const std::string resolvedPath = readableBelow(r, path, &st, &found);
+    if (resolvedPath.empty()) return out;
+    if (found && S_ISDIR(st.st_mode)) {
+        out.path = resolvedPath;
+        out.folder = true;
+        return out;
+    }
+    const int fd = ::open(resolvedPath.c_str(), kReadFlags | O_NOFOLLOW);
+    if (fd < 0) {
+        out.path = resolvedPath;
+        out.error = errno;
+        return out;
+    }
+    return checkedOpen(r, fd, resolvedPath);
+}
+
+}  // namespace
+
+std::string readablePath(const std::string& path) {
+    const std::shared_ptr<const Resolved> r = resolved();
+    struct stat st;
+    bool found = false;
+    return readableBelow(*r, path, &st, &found);
+}
+
+ReadableFile openReadable(const std::string& path) {
+    const std::shared_ptr<const Resolved> r = resolved();
+    // The quick way, for a name below a root with no link below it (as a
+    // package's files are): its canonical path is its name, and it is
+    // opened only if that still holds, so the checks below are made on
+    // the file they name. Anything else (a link, a file that is not there,
+    // one the system will not open) goes the walk's way, which answers it
+    // as it always has.
+    const std::string canonical = canonicalIfNoLinks(*r, path);
+    if (!canonical.empty()) {
+        std::string target = canonical;
+        int fd = -1;
+        bool quick = true;
+        if (!r->apart.empty() && isInsideFolder(canonical, r->packages) && !isInsideFolder(canonical, r->apart)) {
+            const package::PackagePath name = package::canonicalPathBelow(r->packages, canonical);
+            quick = name.ok();
+            if (quick) {
+                const std::string apart = joined(r->apart, name.path);
+                fd = openFollowingNoLink(apart);
+                if (fd >= 0) target = apart;
+                else quick = errno == ENOENT || errno == ENOTDIR;
+            }
+        }
+        bool inside = false;
+        for (const std::string& root : r->roots) inside = inside || isInsideFolder(target, root);
+        if (quick && inside) {
+            if (fd < 0) fd = openFollowingNoLink(target);
+            if (fd >= 0) return checkedOpen(*r, fd, target);
+        } else if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+    return openAfterWalk(*r, path);
 }
 
 bool isReadableFolder(const std::string& folder) {

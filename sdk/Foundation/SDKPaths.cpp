@@ -1,5 +1,6 @@
 #include "Foundation/SDKPaths.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +15,7 @@ std::mutex g_pathsMutex;
 std::string g_deviceRoot;
 std::string g_bundleRoot;
 std::string g_writableRoot;
+std::atomic<unsigned long long> g_writableGeneration{0};
 
 std::string env(const char* name) {
     const char* v = std::getenv(name);
@@ -57,6 +59,7 @@ std::string deviceRoot() {
 void setDeviceRoot(const std::string& path) {
     std::lock_guard<std::mutex> lock(g_pathsMutex);
     g_deviceRoot = rootPath(path);
+    ++g_writableGeneration;
 }
 
 std::string bundleRoot() {
@@ -93,7 +96,10 @@ std::string writableRoot() {
 void setWritableRoot(const std::string& path) {
     std::lock_guard<std::mutex> lock(g_pathsMutex);
     g_writableRoot = rootPath(path);
+    ++g_writableGeneration;
 }
+
+unsigned long long writableRootGeneration() { return g_writableGeneration.load(); }
 
 std::string devicePath(const std::string& phonePath) {
     static const std::string mobile = "/var/mobile";
