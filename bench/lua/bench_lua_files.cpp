@@ -19,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <time.h>
 
 #include <cstdio>
@@ -112,6 +113,52 @@ void runReads(benchmark::State& st, bool sandboxed)
 void BM_PlainLuaOpenReadClose(benchmark::State& st) { runReads(st, false); }
 void BM_SandboxOpenReadClose(benchmark::State& st) { runReads(st, true); }
 
+// The thread's time in user space and in the kernel, in microseconds.
+void threadTimes(double* user, double* system)
+{
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    *user = double(u.ru_utime.tv_sec) * 1e6 + double(u.ru_utime.tv_usec);
+    *system = double(u.ru_stime.tv_sec) * 1e6 + double(u.ru_stime.tv_usec);
+}
+
+// How the time of one open/read/close splits between user space and the
+// kernel (the kernel's part is what a loaded machine stretches most), over
+// reads reads of each kind, alternated by the thousand.
+void splitTimes(int reads)
+{
+    lua_State* states[2] = {luaL_newstate(), luaL_newstate()};
+    luaL_openlibs(states[0]);
+    talvo_lua::LuaSandbox::openLibraries(states[1]);
+    double user[2] = {0, 0}, system[2] = {0, 0};
+    const std::string loop = "local n = ... for i = 1, n do local f = io.open(FILE) local s = f:read('*a') f:close() end";
+    for (lua_State* L : states) {
+        lua_pushstring(L, layout().file.c_str());
+        lua_setglobal(L, "FILE");
+        luaL_loadstring(L, loop.c_str());
+        lua_setglobal(L, "reads");
+    }
+    for (int done = 0; done < reads; done += kCalls) {
+        for (int k = 0; k < 2; ++k) {
+            double u0, s0, u1, s1;
+            threadTimes(&u0, &s0);
+            lua_getglobal(states[k], "reads");
+            lua_pushinteger(states[k], kCalls);
+            lua_pcall(states[k], 1, 0, 0);
+            threadTimes(&u1, &s1);
+            user[k] += u1 - u0;
+            system[k] += s1 - s0;
+        }
+    }
+    for (lua_State* L : states) lua_close(L);
+    std::printf("\nThe same split between user space and the kernel, us per open/read/close over %d of each:\n", reads);
+    const char* names[2] = {"plain Lua 5.1", "through the sandbox"};
+    for (int k = 0; k < 2; ++k)
+        std::printf("%-28s user %6.2f   kernel %6.2f\n", names[k], user[k] / reads, system[k] / reads);
+    std::printf("%-28s user %6.2f   kernel %6.2f\n", "ratio", user[0] > 0 ? user[1] / user[0] : 0,
+                system[0] > 0 ? system[1] / system[0] : 0);
+}
+
 // Seconds of the calling thread's CPU time (for the script's own clock).
 int threadClock(lua_State* L)
 {
@@ -196,6 +243,7 @@ int main(int argc, char** argv)
     printf("%-28s %9.1f\n", "plain Lua 5.1", plain);
     printf("%-28s %9.1f   ratio %.2f   goal %.1f%s\n", "through the sandbox", sandbox, plain > 0 ? sandbox / plain : 0,
            3 * plain, sandbox <= 3 * plain ? "" : " !");
+    splitTimes(20 * kCalls);
     writeFiles(files);
     benchmark::Shutdown();
     return 0;

@@ -75,7 +75,7 @@ uint64_t saturatingAdd(uint64_t a, uint64_t b) { return a > UINT64_MAX - b ? UIN
 // folder's bytes). Holds the count's lock.
 uint64_t currentLocked(Count& c)
 {
-    const unsigned long long generation = writableRootGeneration();
+    const unsigned long long generation = rootsGeneration();
     std::string root = writableRoot();
     if (!c.valid || c.generation != generation || c.root != root) {
         std::fflush(nullptr);

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 
@@ -70,6 +71,11 @@ struct SettingsFileSeen {
 // resolved path and file.
 struct Resolved {
     uint64_t generation = 0;
+    // The roots as they were set (SDKPaths.h) and the settings file the
+    // environment names, when it was made: while none of them moved it
+    // holds without its names being built again.
+    unsigned long long pathsSet = 0;
+    const char* settingsNamed = nullptr;
     std::string bundle;
     std::string writable;
     std::vector<std::string> sources;
@@ -102,8 +108,8 @@ bool plainName(const std::string& path) {
     return path.back() != '/' && path.find("//") == std::string::npos;
 }
 
-std::shared_ptr<const Resolved> build(uint64_t generation, ReadSet set, std::string bundle, std::string writable,
-                                      std::vector<std::string> sources) {
+std::shared_ptr<Resolved> build(uint64_t generation, ReadSet set, std::string bundle, std::string writable,
+                                std::vector<std::string> sources) {
     auto r = std::make_shared<Resolved>();
     r->generation = generation;
     r->bundle = bundle;
@@ -155,21 +161,40 @@ std::shared_ptr<const Resolved> resolved() {
         std::lock_guard<std::mutex> lock(g_rootsMutex);
         generation = g_rootsGeneration;
     }
+    // Every root set by the host, none from the environment: only the
+    // settings file the environment names may have moved.
+    const unsigned long long pathsSet = rootsGeneration();
+    const char* settingsNamed = std::getenv("TALVO_SETTINGS");
+    if (rootsAllSet()) {
+        std::lock_guard<std::mutex> lock(g_resolvedMutex);
+        if (g_resolved && g_resolved->generation == generation && g_resolved->pathsSet == pathsSet &&
+            g_resolved->settingsNamed == settingsNamed)
+            return g_resolved;
+    }
     std::string bundle = bundleRoot();
     std::string writable = writableRoot();
     std::vector<std::string> sources = Settings::sourceFiles();
     {
         std::lock_guard<std::mutex> lock(g_resolvedMutex);
         if (g_resolved && g_resolved->generation == generation && g_resolved->bundle == bundle &&
-            g_resolved->writable == writable && g_resolved->sources == sources)
+            g_resolved->writable == writable && g_resolved->sources == sources) {
+            if (g_resolved->pathsSet != pathsSet || g_resolved->settingsNamed != settingsNamed) {
+                auto same = std::make_shared<Resolved>(*g_resolved);
+                same->pathsSet = pathsSet;
+                same->settingsNamed = settingsNamed;
+                g_resolved = same;
+            }
             return g_resolved;
+        }
     }
     {
         std::lock_guard<std::mutex> lock(g_rootsMutex);
         set = g_readSet;
         generation = g_rootsGeneration;
     }
-    std::shared_ptr<const Resolved> fresh = build(generation, std::move(set), bundle, writable, sources);
+    std::shared_ptr<Resolved> fresh = build(generation, std::move(set), bundle, writable, sources);
+    fresh->pathsSet = pathsSet;
+    fresh->settingsNamed = settingsNamed;
     std::lock_guard<std::mutex> lock(g_resolvedMutex);
     g_resolved = fresh;
     return fresh;
@@ -287,11 +312,10 @@ std::string resolvePath(const std::string& path) {
 
 bool isInsideFolder(const std::string& path, const std::string& folder) {
     if (path.empty() || folder.empty()) return false;
-    std::string root = folder;
-    while (root.size() > 1 && root.back() == '/') root.pop_back();
-    if (root == "/") return path[0] == '/';
-    return path == root ||
-           (path.size() > root.size() && path.compare(0, root.size(), root) == 0 && path[root.size()] == '/');
+    size_t length = folder.size();
+    while (length > 1 && folder[length - 1] == '/') --length;
+    if (length == 1 && folder[0] == '/') return path[0] == '/';
+    return path.compare(0, length, folder, 0, length) == 0 && (path.size() == length || path[length] == '/');
 }
 
 bool leavesFolder(const std::string& relative) {
@@ -373,20 +397,20 @@ int openFollowingNoLink(const std::string& path) {
 
 // The opened file's answer, from its descriptor: kept when it is an
 // ordinary file that is no settings file, else closed and refused.
-ReadableFile checkedOpen(const Resolved& r, int fd, const std::string& path) {
+ReadableFile checkedOpen(const Resolved& r, int fd, std::string path) {
     ReadableFile out;
     struct stat st;
     if (fstat(fd, &st) != 0) {
         out.error = errno;
         ::close(fd);
-        out.path = path;
+        out.path = std::move(path);
         return out;
     }
     if (isSettingsFile(r, path, &st) || (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))) {
         ::close(fd);
         return out;
     }
-    out.path = path;
+    out.path = std::move(path);
     if (S_ISDIR(st.st_mode)) {
         ::close(fd);
         out.folder = true;
@@ -402,20 +426,47 @@ ReadableFile checkedOpen(const Resolved& r, int fd, const std::string& path) {
 // a link before it moves), or is no absolute name.
 std::string canonicalIfNoLinks(const Resolved& r, const std::string& path) {
     if (path.empty() || path[0] != '/') return "";
-    std::string current = "/";
-    std::string rest = path;
+    std::string current;
+    size_t from = 0;
     for (const auto& named : r.named) {
         if (underPrefix(path, named.first)) {
             current = named.second;
-            rest = path.substr(named.first.size());
+            from = named.first.size();
             break;
         }
     }
-    for (const std::string& part : pathParts(rest)) {
-        if (part == "." || part == "..") return "";
-        current = joined(current, part);
+    current.reserve(current.size() + path.size() - from);
+    // The parts between the "/", empty ones skipped, each joined by one.
+    for (size_t i = from; i < path.size();) {
+        if (path[i] == '/') {
+            ++i;
+            continue;
+        }
+        size_t end = path.find('/', i);
+        if (end == std::string::npos) end = path.size();
+        if (path[i] == '.' && (end - i == 1 || (end - i == 2 && path[i + 1] == '.'))) return "";
+        if (current.empty() || current.back() != '/') current += '/';
+        current.append(path, i, end - i);
+        i = end;
     }
-    return current;
+    return current.empty() ? "/" : current;
+}
+
+// Where the name of an absolute canonical path below the packages root
+// starts in it, when canonicalPathBelow would give that name as it is (no
+// character or length the owner function refuses); 0 else.
+size_t plainNameBelow(const std::string& packages, const std::string& canonical) {
+    if (!isInsideFolder(canonical, packages) || canonical.size() <= packages.size() + 1) return 0;
+    const size_t from = packages == "/" ? 1 : packages.size() + 1;
+    if (canonical.size() - from > package::kMaxPackagePathBytes) return 0;
+    size_t part = 0;
+    for (size_t i = from; i < canonical.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(canonical[i]);
+        if (c < 0x20 || c == 0x7f || c == '\\') return 0;
+        part = c == '/' ? 0 : part + 1;
+        if (part > package::kMaxPackagePartBytes) return 0;
+    }
+    return from;
 }
 
 // The way every open goes when the quick one cannot answer: the walk, then
@@ -457,28 +508,34 @@ ReadableFile openReadable(const std::string& path) {
     // the file they name. Anything else (a link, a file that is not there,
     // one the system will not open) goes the walk's way, which answers it
     // as it always has.
-    const std::string canonical = canonicalIfNoLinks(*r, path);
+    std::string canonical = canonicalIfNoLinks(*r, path);
     if (!canonical.empty()) {
-        std::string target = canonical;
-        int fd = -1;
+        auto inside = [&r](const std::string& target) {
+            for (const std::string& root : r->roots)
+                if (isInsideFolder(target, root)) return true;
+            return false;
+        };
         bool quick = true;
+        // A name the running package keeps apart is its own file there.
         if (!r->apart.empty() && isInsideFolder(canonical, r->packages) && !isInsideFolder(canonical, r->apart)) {
-            const package::PackagePath name = package::canonicalPathBelow(r->packages, canonical);
-            quick = name.ok();
+            const size_t name = plainNameBelow(r->packages, canonical);
+            quick = name > 0;
             if (quick) {
-                const std::string apart = joined(r->apart, name.path);
-                fd = openFollowingNoLink(apart);
-                if (fd >= 0) target = apart;
-                else quick = errno == ENOENT || errno == ENOTDIR;
+                std::string apart;
+                apart.reserve(r->apart.size() + 1 + canonical.size() - name);
+                apart.append(r->apart).append(1, '/').append(canonical, name, std::string::npos);
+                const int fd = openFollowingNoLink(apart);
+                if (fd >= 0 && inside(apart)) return checkedOpen(*r, fd, std::move(apart));
+                if (fd >= 0) {
+                    ::close(fd);
+                    return ReadableFile();
+                }
+                quick = errno == ENOENT || errno == ENOTDIR;
             }
         }
-        bool inside = false;
-        for (const std::string& root : r->roots) inside = inside || isInsideFolder(target, root);
-        if (quick && inside) {
-            if (fd < 0) fd = openFollowingNoLink(target);
-            if (fd >= 0) return checkedOpen(*r, fd, target);
-        } else if (fd >= 0) {
-            ::close(fd);
+        if (quick && inside(canonical)) {
+            const int fd = openFollowingNoLink(canonical);
+            if (fd >= 0) return checkedOpen(*r, fd, std::move(canonical));
         }
     }
     return openAfterWalk(*r, path);
