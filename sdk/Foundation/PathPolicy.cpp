@@ -470,7 +470,8 @@ size_t plainNameBelow(const std::string& packages, const std::string& canonical)
 }
 
 // The way every open goes when the quick one cannot answer: the walk, then
-// the one file it found opened without following a link past it.
+// the one file it found, opened without following a link (the path the
+// walk gives has none left), so that nothing swapped in since moves it.
 ReadableFile openAfterWalk(const Resolved& r, const std::string& path) {
     ReadableFile out;
     struct stat st;
@@ -482,7 +483,8 @@ ReadableFile openAfterWalk(const Resolved& r, const std::string& path) {
         out.folder = true;
         return out;
     }
-    const int fd = ::open(resolvedPath.c_str(), kReadFlags | O_NOFOLLOW);
+    int fd = openFollowingNoLink(resolvedPath);
+    if (fd < 0 && errno == ENOSYS) fd = ::open(resolvedPath.c_str(), kReadFlags | O_NOFOLLOW);
     if (fd < 0) {
         out.path = resolvedPath;
         out.error = errno;

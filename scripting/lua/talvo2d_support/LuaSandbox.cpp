@@ -261,15 +261,15 @@ Opened openChecked(lua_State* L, int library, const char* call, const char* name
         *path = file.path;
         if (file.folder) return Opened::NotAFile;
         if (file.path.empty()) return Opened::Refused;
+        if (!LuaOpenFiles::admit(L, call, name)) {
+            if (file.fd >= 0) ::close(file.fd);
+            return Opened::Limit;
+        }
         if (file.fd < 0) {
             *error = file.error;
             return Opened::Failed;
         }
         fd = file.fd;
-        if (!LuaOpenFiles::admit(L, call, name)) {
-            ::close(fd);
-            return Opened::Limit;
-        }
     } else {
         *path = checkedName(name, true);
         if (path->empty()) return Opened::Refused;
@@ -305,6 +305,11 @@ int sandbox_io_open(lua_State* L)
         // checked.
         std::string path = LuaSandbox::checkPath(name, isWriteMode(mode));
         if (path.empty()) return refuse(L, "open", name);
+        if (!LuaOpenFiles::admit(L, "io.open", name)) {
+            lua_pushnil(L);
+            lua_pushfstring(L, "%s: the package holds as many open files as it may", name);
+            return 2;
+        }
         const int base = lua_gettop(L);
         lua_pushvalue(L, lua_upvalueindex(1));
         lua_pushstring(L, path.c_str());
