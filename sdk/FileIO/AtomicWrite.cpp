@@ -50,7 +50,8 @@ int syncFolder(const std::string& folder) {
 }  // namespace
 
 bool writeFileAtomically(const std::string& path, const uint8_t* data, size_t length,
-                         const AtomicWriteOptions& options, std::string* error) {
+                         const AtomicWriteOptions& options, std::string* error, bool* inPlace) {
+    if (inPlace) *inPlace = false;
     auto fail = [&](const std::string& what, int err) {
         if (error) *error = what + ": " + std::strerror(err);
         return false;
@@ -84,6 +85,7 @@ bool writeFileAtomically(const std::string& path, const uint8_t* data, size_t le
         ::unlink(name.data());
         return fail("cannot write " + path, err);
     }
+    if (inPlace) *inPlace = true;
     // The rename is on disk only once the folder is.
     if (options.durable && (err = syncFolder(folderOf(path))) != 0)
         return fail("cannot flush the folder of " + path, err);

@@ -25,9 +25,12 @@ struct AtomicWriteOptions {
 };
 
 // Returns whether the new file is in place (and, when durable, flushed);
-// on failure error (when given) says what went wrong.
+// on failure error (when given) says what went wrong. inPlace (when
+// given) says whether the new file replaced the old one, which a durable
+// write that fails after the rename has done: for whoever keeps count of
+// what the folder holds.
 bool writeFileAtomically(const std::string& path, const uint8_t* data, size_t length,
-                         const AtomicWriteOptions& options, std::string* error = nullptr);
+                         const AtomicWriteOptions& options, std::string* error = nullptr, bool* inPlace = nullptr);
 
 // Durable.
 bool writeFileAtomically(const std::string& path, const uint8_t* data, size_t length);

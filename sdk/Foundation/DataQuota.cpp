@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include "Foundation/NSLog.h"
@@ -49,12 +51,13 @@ uint64_t writableFolderBytes()
 
 namespace {
 
-// The one count: what the folder at root holds, as of the last measure
-// plus what the streams have added since.
+// The one count: what the folder at root holds, as of its measure when
+// the root was last set, kept by the writers since.
 struct Count {
     std::mutex mutex;
     bool valid = false;
     std::string root;
+    unsigned long long generation = 0;
     uint64_t bytes = 0;
 };
 
@@ -64,43 +67,34 @@ Count& count()
     return c;
 }
 
-// The folder measured on disk, with what every stream of the process
-// still buffers written out first (a script's stream may hold up to a
-// block of the folder's bytes). Holds the count's lock.
-uint64_t measureLocked(Count& c)
-{
-    std::fflush(nullptr);
-    c.root = writableRoot();
-    c.bytes = writableFolderBytes();
-    c.valid = true;
-    return c.bytes;
-}
-
 uint64_t saturatingAdd(uint64_t a, uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
 
-// The folder as it holds while a file of bytes bytes is written beside
-// the one at path and renamed over it, from a folder that holds held.
-uint64_t bytesWhileWriting(uint64_t held, uint64_t bytes)
-{
-    return saturatingAdd(held, saturatingAdd(kEntryCost, bytes));
-}
-
-// The count, measured again when it is of another folder (the host moved
-// the writable root) or there is none yet.
+// The count, measured on disk when there is none for the writable root as
+// it was last set: with what every stream of the process still buffers
+// written out first (a script's stream may hold up to a block of the
+// folder's bytes). Holds the count's lock.
 uint64_t currentLocked(Count& c)
 {
-    if (!c.valid || c.root != writableRoot()) measureLocked(c);
+    const unsigned long long generation = rootsGeneration();
+    std::string root = writableRoot();
+    if (!c.valid || c.generation != generation || c.root != root) {
+        std::fflush(nullptr);
+        c.root = std::move(root);
+        c.generation = generation;
+        c.bytes = writableFolderBytes();
+        c.valid = true;
+    }
     return c.bytes;
 }
 
-// What the folder holds once the file written at path has replaced the
-// old one (if any).
-uint64_t bytesAfterReplacing(uint64_t during, const std::string& path)
+// What the entry at path costs the quota now: its contents and kEntryCost
+// for a file, kEntryCost for anything else there, nothing when there is
+// nothing (as writableFolderBytes counts it).
+uint64_t costOf(const std::string& path)
 {
     struct stat st;
-    if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return during;
-    const uint64_t old = saturatingAdd(kEntryCost, uint64_t(st.st_size));
-    return during - std::min(during, old);
+    if (lstat(path.c_str(), &st) != 0) return 0;
+    return S_ISREG(st.st_mode) ? saturatingAdd(kEntryCost, uint64_t(st.st_size)) : kEntryCost;
 }
 
 // Whether the folder may hold during bytes while the file at path is
@@ -113,14 +107,10 @@ bool withinQuota(uint64_t during, uint64_t quota, const std::string& path)
     return false;
 }
 
-// Counts a file of bytes bytes written at path over a folder that holds
-// held: false when it passes the quota.
-bool takeLocked(Count& c, uint64_t held, uint64_t quota, const std::string& path, uint64_t bytes)
+// The count once the entry that cost before costs after.
+uint64_t replaced(uint64_t held, uint64_t before, uint64_t after)
 {
-    const uint64_t during = bytesWhileWriting(held, bytes);
-    if (!withinQuota(during, quota, path)) return false;
-    c.bytes = bytesAfterReplacing(during, path);
-    return true;
+    return saturatingAdd(held - std::min(held, before), after);
 }
 
 }  // namespace
@@ -130,7 +120,11 @@ bool writableRoomFor(const std::string& path, uint64_t bytes)
     const uint64_t quota = writableQuota();
     Count& c = count();
     std::lock_guard<std::mutex> lock(c.mutex);
-    return takeLocked(c, measureLocked(c), quota, path, bytes);
+    const uint64_t held = currentLocked(c);
+    const uint64_t after = replaced(held, costOf(path), saturatingAdd(kEntryCost, bytes));
+    if (!withinQuota(std::max(held, after), quota, path)) return false;
+    c.bytes = after;
+    return true;
 }
 
 bool writableRoomBefore(const std::string& path, uint64_t* room)
@@ -138,39 +132,68 @@ bool writableRoomBefore(const std::string& path, uint64_t* room)
     const uint64_t quota = writableQuota();
     Count& c = count();
     std::lock_guard<std::mutex> lock(c.mutex);
-    const uint64_t during = bytesWhileWriting(measureLocked(c), 0);
+    const uint64_t during = saturatingAdd(currentLocked(c), kEntryCost);
     if (!withinQuota(during, quota, path)) return false;
     *room = quota - during;
     return true;
 }
 
-bool writableRoomTaken(const std::string& path, uint64_t bytes)
+WritableWrite writeWritableFile(const std::string& path, const uint8_t* data, size_t length,
+                                const AtomicWriteOptions& options, std::string* error)
 {
     const uint64_t quota = writableQuota();
     Count& c = count();
     std::lock_guard<std::mutex> lock(c.mutex);
-    return takeLocked(c, currentLocked(c), quota, path, bytes);
+    const uint64_t held = currentLocked(c);
+    const uint64_t written = saturatingAdd(kEntryCost, length);
+    if (!withinQuota(saturatingAdd(held, written), quota, path)) return WritableWrite::OverQuota;
+    const uint64_t before = costOf(path);
+    bool inPlace = false;
+    const bool ok = writeFileAtomically(path, data, length, options, error, &inPlace);
+    if (inPlace) c.bytes = replaced(held, before, written);
+    return ok ? WritableWrite::Written : WritableWrite::Failed;
 }
 
-bool writableStreamOpens(const std::string& path, bool truncates)
+int writableStreamOpen(const std::string& path, int flags, unsigned mode)
 {
     const uint64_t quota = writableQuota();
     Count& c = count();
     std::lock_guard<std::mutex> lock(c.mutex);
-    uint64_t after = measureLocked(c);
+    const uint64_t held = currentLocked(c);
+    // A file emptied here may have bytes another stream still buffers,
+    // which the count already holds: they are on disk before its size is
+    // taken, or its emptying would give them back too.
+    if (flags & O_TRUNC) std::fflush(nullptr);
     struct stat st;
-    if (lstat(path.c_str(), &st) != 0) {
-        after = saturatingAdd(after, kEntryCost);
-    } else if (truncates && S_ISREG(st.st_mode)) {
-        after -= std::min(after, uint64_t(st.st_size));
-    }
+    const bool exists = lstat(path.c_str(), &st) == 0;
+    const uint64_t before = !exists ? 0 : S_ISREG(st.st_mode) ? saturatingAdd(kEntryCost, uint64_t(st.st_size)) : kEntryCost;
+    uint64_t expected = before;
+    if (!exists && (flags & O_CREAT)) expected = kEntryCost;
+    else if (exists && S_ISREG(st.st_mode) && (flags & O_TRUNC)) expected = kEntryCost;
+    const uint64_t after = replaced(held, before, expected);
     if (after > quota) {
         NSLog("DataQuota: refused to open %s for writing: the data folder would hold %llu bytes, over its quota of %llu",
               path.c_str(), static_cast<unsigned long long>(after), static_cast<unsigned long long>(quota));
-        return false;
+        errno = EDQUOT;
+        return -1;
     }
-    c.bytes = after;
-    return true;
+    const int fd = ::open(path.c_str(), flags, mode_t(mode));
+    if (fd < 0) return -1;
+    // What the open really made or emptied.
+    struct stat opened;
+    if (fstat(fd, &opened) == 0)
+        c.bytes = replaced(held, before, S_ISREG(opened.st_mode) ? saturatingAdd(kEntryCost, uint64_t(opened.st_size))
+                                                                  : kEntryCost);
+    else
+        c.bytes = after;
+    return fd;
+}
+
+uint64_t writableFolderCount()
+{
+    Count& c = count();
+    std::lock_guard<std::mutex> lock(c.mutex);
+    return currentLocked(c);
 }
 
 bool writableStreamGrows(uint64_t bytes)

@@ -7,11 +7,18 @@
 #include "Foundation/SDKSettings.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
+
+#include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace sdk {
@@ -64,6 +71,11 @@ struct SettingsFileSeen {
 // resolved path and file.
 struct Resolved {
     uint64_t generation = 0;
+    // The roots as they were set (SDKPaths.h) and the settings file the
+    // environment names, when it was made: while none of them moved it
+    // holds without its names being built again.
+    unsigned long long pathsSet = 0;
+    const char* settingsNamed = nullptr;
     std::string bundle;
     std::string writable;
     std::vector<std::string> sources;
@@ -96,8 +108,8 @@ bool plainName(const std::string& path) {
     return path.back() != '/' && path.find("//") == std::string::npos;
 }
 
-std::shared_ptr<const Resolved> build(uint64_t generation, ReadSet set, std::string bundle, std::string writable,
-                                      std::vector<std::string> sources) {
+std::shared_ptr<Resolved> build(uint64_t generation, ReadSet set, std::string bundle, std::string writable,
+                                std::vector<std::string> sources) {
     auto r = std::make_shared<Resolved>();
     r->generation = generation;
     r->bundle = bundle;
@@ -149,21 +161,40 @@ std::shared_ptr<const Resolved> resolved() {
         std::lock_guard<std::mutex> lock(g_rootsMutex);
         generation = g_rootsGeneration;
     }
+    // Every root set by the host, none from the environment: only the
+    // settings file the environment names may have moved.
+    const unsigned long long pathsSet = rootsGeneration();
+    const char* settingsNamed = std::getenv("TALVO_SETTINGS");
+    if (rootsAllSet()) {
+        std::lock_guard<std::mutex> lock(g_resolvedMutex);
+        if (g_resolved && g_resolved->generation == generation && g_resolved->pathsSet == pathsSet &&
+            g_resolved->settingsNamed == settingsNamed)
+            return g_resolved;
+    }
     std::string bundle = bundleRoot();
     std::string writable = writableRoot();
     std::vector<std::string> sources = Settings::sourceFiles();
     {
         std::lock_guard<std::mutex> lock(g_resolvedMutex);
         if (g_resolved && g_resolved->generation == generation && g_resolved->bundle == bundle &&
-            g_resolved->writable == writable && g_resolved->sources == sources)
+            g_resolved->writable == writable && g_resolved->sources == sources) {
+            if (g_resolved->pathsSet != pathsSet || g_resolved->settingsNamed != settingsNamed) {
+                auto same = std::make_shared<Resolved>(*g_resolved);
+                same->pathsSet = pathsSet;
+                same->settingsNamed = settingsNamed;
+                g_resolved = same;
+            }
             return g_resolved;
+        }
     }
     {
         std::lock_guard<std::mutex> lock(g_rootsMutex);
         set = g_readSet;
         generation = g_rootsGeneration;
     }
-    std::shared_ptr<const Resolved> fresh = build(generation, std::move(set), bundle, writable, sources);
+    std::shared_ptr<Resolved> fresh = build(generation, std::move(set), bundle, writable, sources);
+    fresh->pathsSet = pathsSet;
+    fresh->settingsNamed = settingsNamed;
     std::lock_guard<std::mutex> lock(g_resolvedMutex);
     g_resolved = fresh;
     return fresh;
@@ -281,11 +312,10 @@ std::string resolvePath(const std::string& path) {
 
 bool isInsideFolder(const std::string& path, const std::string& folder) {
     if (path.empty() || folder.empty()) return false;
-    std::string root = folder;
-    while (root.size() > 1 && root.back() == '/') root.pop_back();
-    if (root == "/") return path[0] == '/';
-    return path == root ||
-           (path.size() > root.size() && path.compare(0, root.size(), root) == 0 && path[root.size()] == '/');
+    size_t length = folder.size();
+    while (length > 1 && folder[length - 1] == '/') --length;
+    if (length == 1 && folder[0] == '/') return path[0] == '/';
+    return path.compare(0, length, folder, 0, length) == 0 && (path.size() == length || path[length] == '/');
 }
 
 bool leavesFolder(const std::string& relative) {
@@ -312,37 +342,205 @@ void setReadRoots(const std::vector<std::string>& roots) { setReadSet(ReadSet{ro
 
 std::vector<std::string> readRoots() { return readSet().roots; }
 
-std::string readablePath(const std::string& path) {
-    const std::shared_ptr<const Resolved> r = resolved();
-    struct stat st;
-    bool found = false;
-    std::string resolvedPath = resolveBelowRoots(*r, path, &st, &found);
+namespace {
+
+// readablePath's answer with the file's status as the walk found it (*found
+// false when nothing is there).
+std::string readableBelow(const Resolved& r, const std::string& path, struct stat* st, bool* found) {
+    std::string resolvedPath = resolveBelowRoots(r, path, st, found);
     if (resolvedPath.empty()) return "";
     // A name the running package keeps apart is its own file there,
     // whatever lies under that name in the packages root.
-    if (!r->apart.empty() && isInsideFolder(resolvedPath, r->packages) && !isInsideFolder(resolvedPath, r->apart)) {
-        const package::PackagePath name = package::canonicalPathBelow(r->packages, resolvedPath);
+    if (!r.apart.empty() && isInsideFolder(resolvedPath, r.packages) && !isInsideFolder(resolvedPath, r.apart)) {
+        const package::PackagePath name = package::canonicalPathBelow(r.packages, resolvedPath);
         struct stat kept;
         bool keptFound = false;
-        const std::string apart = name.ok() ? walkFrom(r->apart, name.path, &kept, &keptFound) : "";
-        if (keptFound && isInsideFolder(apart, r->apart)) {
+        const std::string apart = name.ok() ? walkFrom(r.apart, name.path, &kept, &keptFound) : "";
+        if (keptFound && isInsideFolder(apart, r.apart)) {
             resolvedPath = apart;
-            st = kept;
-            found = true;
+            *st = kept;
+            *found = true;
         }
     }
     bool inside = false;
-    for (const std::string& root : r->roots) {
+    for (const std::string& root : r.roots) {
         if (isInsideFolder(resolvedPath, root)) {
             inside = true;
             break;
         }
     }
-    if (!inside || isSettingsFile(*r, resolvedPath, found ? &st : nullptr)) return "";
+    if (!inside || isSettingsFile(r, resolvedPath, *found ? st : nullptr)) return "";
     // Files and folders only: opening a pipe waits for its other end and a
     // device may never answer, with no CPU time spent that a budget sees.
-    if (found && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return "";
+    if (*found && !S_ISREG(st->st_mode) && !S_ISDIR(st->st_mode)) return "";
     return resolvedPath;
+}
+
+const int kReadFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
+// Opens path for reading only when none of its parts is a link, so that
+// the file opened is the one the name, taken as written, names: -1 with
+// ELOOP when one is, ENOSYS where the system cannot tell.
+int openFollowingNoLink(const std::string& path) {
+    static std::atomic<bool> unknown{false};
+    if (!unknown.load(std::memory_order_relaxed)) {
+        struct open_how how {};
+        how.flags = kReadFlags;
+        how.resolve = RESOLVE_NO_SYMLINKS;
+        const long fd = syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how);
+        if (fd >= 0 || errno != ENOSYS) return int(fd);
+        unknown.store(true, std::memory_order_relaxed);
+    }
+    errno = ENOSYS;
+    return -1;
+}
+
+// The opened file's answer, from its descriptor: kept when it is an
+// ordinary file that is no settings file, else closed and refused.
+ReadableFile checkedOpen(const Resolved& r, int fd, std::string path) {
+    ReadableFile out;
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        out.error = errno;
+        ::close(fd);
+        out.path = std::move(path);
+        return out;
+    }
+    if (isSettingsFile(r, path, &st) || (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))) {
+        ::close(fd);
+        return out;
+    }
+    out.path = std::move(path);
+    if (S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        out.folder = true;
+        return out;
+    }
+    out.fd = fd;
+    return out;
+}
+
+// The path the name takes below the deepest root it is named in, as the
+// walk would resolve it when nothing below that root is a link; "" when
+// the name holds a step the walk might take otherwise ("." or "..", which
+// a link before it moves), or is no absolute name.
+std::string canonicalIfNoLinks(const Resolved& r, const std::string& path) {
+    if (path.empty() || path[0] != '/') return "";
+    std::string current;
+    size_t from = 0;
+    for (const auto& named : r.named) {
+        if (underPrefix(path, named.first)) {
+            current = named.second;
+            from = named.first.size();
+            break;
+        }
+    }
+    current.reserve(current.size() + path.size() - from);
+    // The parts between the "/", empty ones skipped, each joined by one.
+    for (size_t i = from; i < path.size();) {
+        if (path[i] == '/') {
+            ++i;
+            continue;
+        }
+        size_t end = path.find('/', i);
+        if (end == std::string::npos) end = path.size();
+        if (path[i] == '.' && (end - i == 1 || (end - i == 2 && path[i + 1] == '.'))) return "";
+        if (current.empty() || current.back() != '/') current += '/';
+        current.append(path, i, end - i);
+        i = end;
+    }
+    return current.empty() ? "/" : current;
+}
+
+// Where the name of an absolute canonical path below the packages root
+// starts in it, when canonicalPathBelow would give that name as it is (no
+// character or length the owner function refuses); 0 else.
+size_t plainNameBelow(const std::string& packages, const std::string& canonical) {
+    if (!isInsideFolder(canonical, packages) || canonical.size() <= packages.size() + 1) return 0;
+    const size_t from = packages == "/" ? 1 : packages.size() + 1;
+    if (canonical.size() - from > package::kMaxPackagePathBytes) return 0;
+    size_t part = 0;
+    for (size_t i = from; i < canonical.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(canonical[i]);
+        if (c < 0x20 || c == 0x7f || c == '\\') return 0;
+        part = c == '/' ? 0 : part + 1;
+        if (part > package::kMaxPackagePartBytes) return 0;
+    }
+    return from;
+}
+
+// The way every open goes when the quick one cannot answer: the walk, then
+// the one file it found, opened without following a link (the path the
+// walk gives has none left), so that nothing swapped in since moves it.
+ReadableFile openAfterWalk(const Resolved& r, const std::string& path) {
+    ReadableFile out;
+    struct stat st;
+    bool found = false;
+    const std::string resolvedPath = readableBelow(r, path, &st, &found);
+    if (resolvedPath.empty()) return out;
+    if (found && S_ISDIR(st.st_mode)) {
+        out.path = resolvedPath;
+        out.folder = true;
+        return out;
+    }
+    int fd = openFollowingNoLink(resolvedPath);
+    if (fd < 0 && errno == ENOSYS) fd = ::open(resolvedPath.c_str(), kReadFlags | O_NOFOLLOW);
+    if (fd < 0) {
+        out.path = resolvedPath;
+        out.error = errno;
+        return out;
+    }
+    return checkedOpen(r, fd, resolvedPath);
+}
+
+}  // namespace
+
+std::string readablePath(const std::string& path) {
+    const std::shared_ptr<const Resolved> r = resolved();
+    struct stat st;
+    bool found = false;
+    return readableBelow(*r, path, &st, &found);
+}
+
+ReadableFile openReadable(const std::string& path) {
+    const std::shared_ptr<const Resolved> r = resolved();
+    // The quick way, for a name below a root with no link below it (as a
+    // package's files are): its canonical path is its name, and it is
+    // opened only if that still holds, so the checks below are made on
+    // the file they name. Anything else (a link, a file that is not there,
+    // one the system will not open) goes the walk's way, which answers it
+    // as it always has.
+    std::string canonical = canonicalIfNoLinks(*r, path);
+    if (!canonical.empty()) {
+        auto inside = [&r](const std::string& target) {
+            for (const std::string& root : r->roots)
+                if (isInsideFolder(target, root)) return true;
+            return false;
+        };
+        bool quick = true;
+        // A name the running package keeps apart is its own file there.
+        if (!r->apart.empty() && isInsideFolder(canonical, r->packages) && !isInsideFolder(canonical, r->apart)) {
+            const size_t name = plainNameBelow(r->packages, canonical);
+            quick = name > 0;
+            if (quick) {
+                std::string apart;
+                apart.reserve(r->apart.size() + 1 + canonical.size() - name);
+                apart.append(r->apart).append(1, '/').append(canonical, name, std::string::npos);
+                const int fd = openFollowingNoLink(apart);
+                if (fd >= 0 && inside(apart)) return checkedOpen(*r, fd, std::move(apart));
+                if (fd >= 0) {
+                    ::close(fd);
+                    return ReadableFile();
+                }
+                quick = errno == ENOENT || errno == ENOTDIR;
+            }
+        }
+        if (quick && inside(canonical)) {
+            const int fd = openFollowingNoLink(canonical);
+            if (fd >= 0) return checkedOpen(*r, fd, std::move(canonical));
+        }
+    }
+    return openAfterWalk(*r, path);
 }
 
 bool isReadableFolder(const std::string& folder) {

@@ -58,6 +58,19 @@ std::vector<std::string> readRoots();
 // apart (PackageContract.h) is its own file there, whoever else ships
 // that name: the path returned is the one the package's file lies at.
 std::string readablePath(const std::string& path);
+// A file opened for reading as readablePath decides, the check made on
+// what was opened: the name is made canonical once, the file is opened
+// following no link the check did not follow and waiting for nothing (a
+// pipe's other end, a device), and its kind and identity are taken from
+// the open descriptor. Anything but an ordinary file is refused.
+struct ReadableFile {
+    int fd = -1;            // the file, open for reading (close-on-exec); -1 when not opened
+    std::string path;       // where it lies, links followed; "" when the policy refuses it
+    bool folder = false;    // refused: a folder, which readablePath gives but nobody opens as a file
+    int error = 0;          // the system's error of an open that failed
+};
+ReadableFile openReadable(const std::string& path);
+
 // Whether a folder may become a search path: it lies inside a root and,
 // in the packages root, the running package owns it by the layout, keeps
 // it apart, or it is the shared scripts'.

@@ -1,5 +1,6 @@
 #include "Foundation/SDKPaths.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +15,8 @@ std::mutex g_pathsMutex;
 std::string g_deviceRoot;
 std::string g_bundleRoot;
 std::string g_writableRoot;
+std::atomic<unsigned long long> g_pathsGeneration{0};
+std::atomic<int> g_pathsSet{0};
 
 std::string env(const char* name) {
     const char* v = std::getenv(name);
@@ -57,6 +60,8 @@ std::string deviceRoot() {
 void setDeviceRoot(const std::string& path) {
     std::lock_guard<std::mutex> lock(g_pathsMutex);
     g_deviceRoot = rootPath(path);
+    ++g_pathsGeneration;
+    g_pathsSet = int(!g_deviceRoot.empty()) + int(!g_bundleRoot.empty()) + int(!g_writableRoot.empty());
 }
 
 std::string bundleRoot() {
@@ -76,6 +81,8 @@ std::string bundleRoot() {
 void setBundleRoot(const std::string& path) {
     std::lock_guard<std::mutex> lock(g_pathsMutex);
     g_bundleRoot = rootPath(path);
+    ++g_pathsGeneration;
+    g_pathsSet = int(!g_deviceRoot.empty()) + int(!g_bundleRoot.empty()) + int(!g_writableRoot.empty());
 }
 
 std::string writableRoot() {
@@ -93,7 +100,13 @@ std::string writableRoot() {
 void setWritableRoot(const std::string& path) {
     std::lock_guard<std::mutex> lock(g_pathsMutex);
     g_writableRoot = rootPath(path);
+    ++g_pathsGeneration;
+    g_pathsSet = int(!g_deviceRoot.empty()) + int(!g_bundleRoot.empty()) + int(!g_writableRoot.empty());
 }
+
+unsigned long long rootsGeneration() { return g_pathsGeneration.load(); }
+
+bool rootsAllSet() { return g_pathsSet.load() == 3; }
 
 std::string devicePath(const std::string& phonePath) {
     static const std::string mobile = "/var/mobile";

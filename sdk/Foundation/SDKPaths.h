@@ -24,6 +24,13 @@ std::string bundleRoot();
 void setBundleRoot(const std::string& path);
 std::string writableRoot();
 void setWritableRoot(const std::string& path);
+// Moves whenever a root is set (a package's start sets its writable
+// root): what is kept of the roots (the data quota's count of the
+// writable folder, the path policy's resolved roots) is taken afresh then.
+unsigned long long rootsGeneration();
+// Whether all three roots were set (setDeviceRoot, setBundleRoot,
+// setWritableRoot): none of them then depends on the environment.
+bool rootsAllSet();
 
 // A path on the phone mapped to this machine: "/var/mobile/X" becomes
 // <device root>/X; any other absolute path P becomes <device root>/system/P.

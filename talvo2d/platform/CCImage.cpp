@@ -322,8 +322,9 @@ bool CCImage::saveToFile(const char* pszFilePath, bool bIsToRGB) {
                  : sdk::encodeJPEG(rgb.data(), m_nWidth, m_nHeight, 3, 100, encoded);
     }
     // The data folder has a quota on disk (refused with a log line).
-    if (ok) ok = sdk::writableRoomFor(path, encoded.size());
-    if (ok) ok = sdk::writeFileAtomically(path, encoded.data(), encoded.size());
+    if (ok)
+        ok = sdk::writeWritableFile(path, encoded.data(), encoded.size(), sdk::AtomicWriteOptions{}) ==
+             sdk::WritableWrite::Written;
     if (!ok) CCLog("talvo2d: CCImage: could not save %s", pszFilePath);
     return ok;
 }

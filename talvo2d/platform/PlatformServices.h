@@ -12,6 +12,7 @@
 #include "Foundation/NSLog.h"
 #include "Foundation/PackageContract.h"
 #include "Foundation/PackageProblems.h"
+#include "Foundation/PathPolicy.h"
 #include "Foundation/SDKPaths.h"
 #include "Foundation/SDKSettings.h"
 
@@ -30,7 +31,10 @@ using sdk::writableFolderBytes;
 using sdk::writableQuota;
 using sdk::writableRoomFor;
 using sdk::writableStreamGrows;
-using sdk::writableStreamOpens;
+using sdk::writableStreamOpen;
+// A file a package may read, opened as the path policy checked it.
+using sdk::openReadable;
+using sdk::ReadableFile;
 // The running call's deadline (Foundation/CallDeadline.h): a long loop
 // (an image read back or coded) asks between pieces of kPixelsPerLook
 // pixels and gives up.

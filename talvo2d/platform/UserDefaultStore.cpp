@@ -155,12 +155,20 @@ bool UserDefaultStore::set(const std::string& key, const sdk::PlistValue& value)
         m_bHaveStamp = false;
         return false;
     }
-    if (inWritableFolder(m_sPath) && !sdk::writableRoomFor(m_sPath, xml.size())) {
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(xml.data());
+    sdk::WritableWrite written = sdk::WritableWrite::Failed;
+    if (inWritableFolder(m_sPath)) {
+        // In the data folder the write keeps its quota's count.
+        written = sdk::writeWritableFile(m_sPath, bytes, xml.size(), sdk::AtomicWriteOptions{});
+    } else if (sdk::writeFileAtomically(m_sPath, bytes, xml.size())) {
+        written = sdk::WritableWrite::Written;
+    }
+    if (written == sdk::WritableWrite::OverQuota) {
         CCLog("CCUserDefault: refused to store %s: the data folder's quota leaves no room for it", key.c_str());
         m_bHaveStamp = false;
         return false;
     }
-    if (!sdk::writeFileAtomically(m_sPath, reinterpret_cast<const uint8_t*>(xml.data()), xml.size())) {
+    if (written == sdk::WritableWrite::Failed) {
         CCLog("CCUserDefault: could not write the settings file %s", m_sPath.c_str());
         m_bHaveStamp = false;
         return false;

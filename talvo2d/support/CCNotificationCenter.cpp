@@ -89,14 +89,14 @@ int CCNotificationCenter::removeAllObservers(CCObject* target) {
     return static_cast<int>(toRemove->count());
 }
 
-int CCNotificationCenter::removeObserversOf(const std::unordered_set<const CCObject*>& objects) {
+int CCNotificationCenter::removeObserversWhere(const std::function<bool(const CCObject*)>& mine) {
     // Not autoreleased: the observers go now, with the package's stop.
     CCArray* toRemove = new CCArray();
     toRemove->init();
     CCObject* obj = nullptr;
     CCARRAY_FOREACH(m_observers, obj) {
         CCNotificationObserver* observer = static_cast<CCNotificationObserver*>(obj);
-        if (objects.count(observer) || objects.count(observer->getTarget()) || objects.count(observer->getObject())) {
+        if (mine(observer) || mine(observer->getTarget()) || mine(observer->getObject())) {
             observer->markRemoved();
             toRemove->addObject(observer);
         }

@@ -4,7 +4,7 @@
 #include "cocoa/CCObject.h"
 #include "support/CCNotificationObserver.h"
 
-#include <unordered_set>
+#include <functional>
 
 NS_CC_BEGIN
 
@@ -29,10 +29,10 @@ public:
     void unregisterScriptObserver(CCObject* target, const char* name);
     // Every observer with a script handler; returns how many went.
     int removeAllScriptObservers();
-    // Every observer that is one of the objects, or whose target or
-    // sender is (a stopped package's objects, which the observers do not
-    // hold); returns how many went.
-    int removeObserversOf(const std::unordered_set<const CCObject*>& objects);
+    // Every observer for which mine holds of it, its target or its sender
+    // (a stopped package's objects, which the observers do not hold; they
+    // are only compared, never read); returns how many went.
+    int removeObserversWhere(const std::function<bool(const CCObject*)>& mine);
 
     void postNotification(const char* name);
     void postNotification(const char* name, CCObject* object);

@@ -7,6 +7,7 @@
 #include "platform/CCCommon.h"
 #include "support/BoundRefusal.h"
 
+#include <climits>
 #include <functional>
 #include <initializer_list>
 #include <unordered_map>
@@ -100,27 +101,20 @@ public:
     template <class Match>
     bool cancelAdd(Match matches)
     {
-        for (unsigned int i = 0; i < m_pHandlersToAdd->num; ++i) {
-            Added* pAdded = static_cast<Added*>(m_pHandlersToAdd->arr[i]);
-            if (matches(pAdded)) {
-                ccCArrayRemoveValueAtIndex(m_pHandlersToAdd, i);
-                CC_SAFE_RELEASE(objectOf(pAdded));
-                return true;
-            }
-        }
-        return false;
+        return cancelAddsWhere(matches, 1) > 0;
     }
 
-    // Drops every queued addition for which matches(item) holds, giving
-    // back its hold; answers how many.
+    // Drops the queued additions for which matches(item) holds (only the
+    // first most of them, in the order queued, when most is given), giving
+    // back their holds; answers how many. The others keep their order.
     template <class Match>
-    unsigned int cancelAddsWhere(Match matches)
+    unsigned int cancelAddsWhere(Match matches, unsigned int most = UINT_MAX)
     {
         unsigned int kept = 0;
         std::vector<Added*> dropped;
         for (unsigned int i = 0; i < m_pHandlersToAdd->num; ++i) {
             Added* pAdded = static_cast<Added*>(m_pHandlersToAdd->arr[i]);
-            if (matches(pAdded)) {
+            if (dropped.size() < most && matches(pAdded)) {
                 dropped.push_back(pAdded);
             } else {
                 m_pHandlersToAdd->arr[kept++] = pAdded;

@@ -214,8 +214,32 @@ void PackageMemory::chargeObject(const void* object)
 std::vector<const void*> PackageMemory::objectsOf(int account)
 {
     std::vector<const void*> out;
-    for (const Held& each : heldBy(account)) out.push_back(each.object);
+    if (account == 0) return out;
+    Books& b = books();
+    std::lock_guard<std::mutex> lock(b.mutex);
+    auto it = b.accounts.find(account);
+    if (it == b.accounts.end()) return out;
+    out.reserve(it->second.objectCount);
+    for (const Entry* e = it->second.objects; e; e = e->second.next) out.push_back(e->first);
     return out;
+}
+
+size_t PackageMemory::objectCountOf(int account)
+{
+    if (account == 0) return 0;
+    Books& b = books();
+    std::lock_guard<std::mutex> lock(b.mutex);
+    auto it = b.accounts.find(account);
+    return it == b.accounts.end() ? 0 : it->second.objectCount;
+}
+
+int PackageMemory::accountOf(const void* object)
+{
+    if (!object || s_charges.load(std::memory_order_relaxed) == 0) return 0;
+    Books& b = books();
+    std::lock_guard<std::mutex> lock(b.mutex);
+    auto found = b.charges.find(object);
+    return found != b.charges.end() && found->second.object ? found->second.account : 0;
 }
 
 void PackageMemory::chargeAs(const void* holder, size_t bytes, bool object)

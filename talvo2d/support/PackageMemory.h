@@ -56,6 +56,12 @@ public:
     // The engine objects made while the account was active that are still
     // alive, in no particular order (none once the account is gone).
     static std::vector<const void*> objectsOf(int account);
+    // How many of them there are.
+    static size_t objectCountOf(int account);
+    // The account that lists the object among the objects its package
+    // made (0: none). The object is only looked up, never read: any
+    // address may be asked about.
+    static int accountOf(const void* object);
 
     // The account's engine objects still alive, each with what it costs
     // (its object and what was charged to it since), in no particular order.

@@ -15,7 +15,6 @@
 #include <cstdlib>
 #include <map>
 #include <typeinfo>
-#include <unordered_set>
 #include <vector>
 
 namespace talvo2d {
@@ -77,59 +76,65 @@ bool isShared(CCObject* object, CCDirector* director) {
 
 PackageObjects::Figures PackageObjects::collect(int account) {
     Figures figures;
+    const std::vector<const void*> listed = PackageMemory::objectsOf(account);
+    if (listed.empty()) return figures;
     std::vector<CCObject*> objects;
-    for (const void* made : PackageMemory::objectsOf(account))
-        objects.push_back(static_cast<CCObject*>(const_cast<void*>(made)));
-    if (objects.empty()) return figures;
-    // Held here while the walk goes on: nothing dies before the end.
+    objects.reserve(listed.size());
+    for (const void* made : listed) objects.push_back(static_cast<CCObject*>(const_cast<void*>(made)));
+    // Held here while the walk goes on: nothing dies before the end, and
+    // each of them stays listed under the account until then.
     for (CCObject* object : objects) object->retain();
-    const std::unordered_set<const CCObject*> own(objects.begin(), objects.end());
+    auto own = [account](const CCObject* object) { return PackageMemory::accountOf(object) == account; };
     // What the package autoreleased and a pool still lists, and what a pool
     // lists that holds one of them (a dispatcher's handler of its layer,
     // let go by the dispatcher in the last frame): the frame that would
     // have cleared them belongs to the next package.
     CCPoolManager::sharedPoolManager()->releaseEntries([&own](CCObject* listed) {
-        if (own.count(listed)) return true;
+        if (own(listed)) return true;
         bool holds = false;
-        forEachHeld(listed, [&](CCObject* held) { holds = holds || own.count(held) > 0; });
+        forEachHeld(listed, [&](CCObject* held) { holds = holds || own(held); });
         return holds;
     });
 
     // Updates and selectors a scheduler holds for them, the actions
     // running on them and the observers that name them: the package that
     // asked for them is gone. The observers hold nothing, and would call a
-    // freed object.
+    // freed object. The engine's shared objects are left out from here on.
     CCDirector* director = CCDirector::sharedDirector();
     CCScheduler* scheduler = director->getScheduler();
     CCActionManager* actions = director->getActionManager();
+    std::vector<CCObject*> letting;
+    letting.reserve(objects.size());
     for (CCObject* object : objects) {
         if (isShared(object, director)) continue;
+        letting.push_back(object);
         const unsigned int before = object->retainCount();
         if (scheduler) scheduler->unscheduleAllForTarget(object);
         if (CCNode* node = dynamic_cast<CCNode*>(object)) {
-            node->unscheduleAllSelectors();
+            // A node may have been given a scheduler or an action manager
+            // of its own: its own let go too.
+            if (node->getScheduler() != scheduler) node->unscheduleAllSelectors();
             node->stopAllActions();
-            if (actions) actions->removeAllActionsFromTarget(node);
+            if (actions && node->getActionManager() != actions) actions->removeAllActionsFromTarget(node);
         }
         if (object->retainCount() < before) ++figures.unscheduled;
     }
-    CCNotificationCenter::sharedNotificationCenter()->removeObserversOf(own);
+    CCNotificationCenter::sharedNotificationCenter()->removeObserversWhere(own);
 
     // Every one of them gives up what it holds, whoever still holds it:
     // what a package made is its own, and goes with its stop. Every holder
     // lets go first, then the containers are emptied: a list a holder
     // keeps in order is never emptied under it.
     for (CCHeldObjects::Step step : {CCHeldObjects::kLettingGo, CCHeldObjects::kEmptying}) {
-        LettingGo letting(step);
-        for (CCObject* object : objects)
-            if (!isShared(object, director)) object->heldObjects(letting);
+        LettingGo letGo(step);
+        for (CCObject* object : letting) object->heldObjects(letGo);
     }
 
     // The walk's own references go last: what nothing else holds goes now.
     // What is left is held by something nobody thought of (the session
     // logs it, see heldSummary).
     for (CCObject* object : objects) object->release();
-    const size_t alive = PackageMemory::objectsOf(account).size();
+    const size_t alive = PackageMemory::objectCountOf(account);
     figures.left = static_cast<unsigned int>(alive);
     figures.released = static_cast<unsigned int>(objects.size() - std::min(objects.size(), alive));
     return figures;

@@ -224,9 +224,10 @@ TEST_F(SandboxTest, FilesLeftWithoutAFinalizerAreClosedAfterTheInterpreter)
 // A script's streams ask the data folder's one count: a new file costs
 // its entry, a write counts what it adds past the file's end (a gap a seek
 // leaves included), and what another stream still buffers is on disk
-// before the folder is measured. After each row, all files closed, the
-// folder holds no more than its quota. Each row gives what its script
-// returns: whether its last write was taken.
+// before a file is emptied. After each row, all files closed, the folder
+// holds no more than its quota. Each row gives what its script returns:
+// whether its last write was taken. Each row starts from an empty folder,
+// as a package's start does: the folder is measured once then.
 TEST_F(SandboxTest, StreamWritesKeepTheDataFolderWithinTheQuota)
 {
     const uint64_t quota = 64 << 10;
@@ -258,6 +259,7 @@ TEST_F(SandboxTest, StreamWritesKeepTheDataFolderWithinTheQuota)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         for (const auto& entry : std::filesystem::directory_iterator(writable)) std::filesystem::remove_all(entry);
+        sdk::setWritableRoot(writable);
         lua_pushnumber(L, double(quota));
         lua_setglobal(L, "Q");
         LuaTestLog log;
@@ -268,6 +270,46 @@ TEST_F(SandboxTest, StreamWritesKeepTheDataFolderWithinTheQuota)
             EXPECT_TRUE(log.contains("quota of " + q + " bytes is reached")) << log.all();
         }
     }
+    sdk::writableQuotaLimit().reset();
+}
+
+// The count a package's streams keep is what the folder holds, whatever
+// they did to it, and no open walks the folder after the first: files
+// made, emptied, appended to, written inside and past their end, made by
+// io.output, read; opens that failed (in a folder that is not there, past
+// the quota) change nothing. After each row, its files closed, the count
+// and the folder agree.
+TEST_F(SandboxTest, StreamsKeepTheCountOfTheDataFolderWithoutWalkingIt)
+{
+    sdk::writableQuotaLimit().set(64 << 10);
+    const struct {
+        const char* what;
+        const char* code;
+    } rows[] = {
+        {"a new file", "local f = io.open('a', 'w') f:write(string.rep('x', 5000)) f:close()"},
+        {"the file emptied and written shorter", "local f = io.open('a', 'w') f:write('short') f:close()"},
+        {"appended to", "local f = io.open('a', 'a') f:write(string.rep('y', 3000)) f:close()"},
+        {"written inside", "local f = io.open('a', 'r+') f:write('zz') f:close()"},
+        {"written past its end", "local f = io.open('a', 'r+') f:seek('set', 20000) f:write('e') f:close()"},
+        {"made by io.output", "io.output('b') io.write(string.rep('o', 100)) io.output():close()"},
+        {"read", "local f = io.open(WRITABLE .. '/b') f:read('*a') f:close()"},
+        {"an open in a folder that is not there", "assert(not io.open('none/c', 'w'))"},
+        {"io.output in a folder that is not there", "assert(not pcall(io.output, 'none/c'))"},
+        {"filled to the quota, then an open past it",
+         "local f = io.open('fill', 'w') while f:write(string.rep('f', 1000)) do end f:close()\n"
+         "assert(not io.open('d', 'w'))"},
+    };
+    const uint64_t walks = sdk::writableFolderWalks();
+    uint64_t measured = 0;  // the test's own walks
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        LuaTestLog log;
+        EXPECT_EQ("nil", run(row.code));
+        lua_gc(L, LUA_GCCOLLECT, 0);
+        EXPECT_EQ(sdk::writableFolderCount(), sdk::writableFolderBytes());
+        ++measured;
+    }
+    EXPECT_EQ(sdk::writableFolderWalks() - walks - measured, 1u) << "the folder is measured at the first open only";
     sdk::writableQuotaLimit().reset();
 }
 

@@ -7,12 +7,14 @@
 #include "cocoa/CCDictionary.h"
 #include "cocoa/CCInteger.h"
 #include "cocoa/CCString.h"
+#include "support/user_default/CCUserDefault.h"
 
 #include "Foundation/PropertyList.h"
 #include "platform/ios/CCFileUtilsIOS.h"
 
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <sys/stat.h>
 #include <typeinfo>
 
@@ -442,6 +444,49 @@ TEST_F(FileUtilsTest, AWrittenDictionaryMeasuresTheFolderOnce) {
     const uint64_t before = sdk::writableFolderWalks();
     ASSERT_TRUE(fu->writeToFile(dict, docs + "once.plist"));
     EXPECT_EQ(sdk::writableFolderWalks() - before, 1u);
+}
+
+// The count the whole-file writers keep is what the data folder holds,
+// whatever they did to it, and no write walks the folder after the
+// first: property lists made, replaced by larger and smaller ones, a
+// user default and its store's lock; writes that failed (in a folder
+// that is not there, past the quota) change nothing.
+TEST_F(FileUtilsTest, WholeFilesKeepTheCountOfTheDataFolderWithoutWalkingIt) {
+    sdk::writableQuotaLimit().set(96 << 10);
+    CCString* big = CCString::create(std::string(20000, 'q'));
+    auto dictionary = [big](int values) {
+        CCDictionary* dict = CCDictionary::create();
+        for (int i = 0; i < values; ++i) dict->setObject(big, "k" + std::to_string(i));
+        return dict;
+    };
+    const struct {
+        const char* what;
+        std::function<bool()> write;
+        bool written;
+    } rows[] = {
+        {"a new list", [&] { return fu->writeToFile(dictionary(1), docs + "list.plist"); }, true},
+        {"replaced by a larger one", [&] { return fu->writeToFile(dictionary(2), docs + "list.plist"); }, true},
+        {"replaced by a smaller one", [&] { return fu->writeToFile(dictionary(0), docs + "list.plist"); }, true},
+        {"in a folder that is not there", [&] { return fu->writeToFile(dictionary(1), docs + "none/list.plist"); },
+         false},
+        {"a user default", [&] {
+             CCUserDefault::sharedUserDefault()->setStringForKey("key", "value");
+             return true;
+         },
+         true},
+        {"past the quota", [&] { return fu->writeToFile(dictionary(5), docs + "list.plist"); }, false},
+    };
+    const uint64_t walks = sdk::writableFolderWalks();
+    uint64_t measured = 0;  // the test's own walks
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        LogCapture log;
+        EXPECT_EQ(row.write(), row.written);
+        EXPECT_EQ(sdk::writableFolderCount(), sdk::writableFolderBytes());
+        ++measured;
+    }
+    EXPECT_EQ(sdk::writableFolderWalks() - walks - measured, 1u) << "the folder is measured at the first write only";
+    sdk::writableQuotaLimit().reset();
 }
 
 TEST_F(FileUtilsTest, PlatformExistenceRules) {

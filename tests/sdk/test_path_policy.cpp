@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -321,6 +322,78 @@ TEST_F(PathPolicyTest, ANameKeptApartIsThePackagesOwnFile) {
 }
 
 // The contract's names: ids, configuration paths and their inverse.
+// A file opened for reading is the one readablePath names, checked on
+// the open descriptor: the same file (device and inode) where the policy
+// names an ordinary file, refused where it names nothing, a folder where
+// it names one; a file that is not there fails as an open fails. Names
+// with links, ".." and kept-apart copies go the same way as plain ones,
+// and a pipe is refused without waiting for its other end.
+TEST_F(PathPolicyTest, AFileOpenedForReadingIsTheOneThePolicyNames) {
+    const std::string name = "res/anim/1/frame.qjb";
+    writeText(packages + "/" + name, "nobody's");
+    writeText(packages + "/.apart/4524/" + name, "4524's");
+    writeText(packages + "/4524/sub/deep.qjm", "-- deep");
+    ASSERT_EQ(0, symlink("night.qjm", (packages + "/4524/alias.qjm").c_str()));
+    ASSERT_EQ(0, symlink((outside + "/deeper").c_str(), (packages + "/4524/up").c_str()));
+    sdk::createDirectories(outside + "/deeper");
+    ASSERT_EQ(0, symlink((bundle + "/TalvoSettings.conf").c_str(), (packages + "/4524/s.conf").c_str()));
+    ASSERT_EQ(0, symlink((packages + "/4524").c_str(), (top + "/current").c_str()));
+    ASSERT_EQ(0, mkfifo((packages + "/4524/pipe").c_str(), 0600));
+    sdk::ReadSet set = sdk::packageReadSet(packages, "4524", {packages + "/" + name});
+    set.roots.push_back(top + "/current");
+    sdk::setReadSet(set);
+    const std::string paths[] = {
+        packages + "/4524/night.qjm",
+        packages + "/4524/sub/deep.qjm",
+        packages + "/4524/sub/../night.qjm",
+        packages + "/4524/./night.qjm",
+        packages + "/4524//night.qjm",
+        packages + "/4524/alias.qjm",
+        packages + "/4524/up/../secret.txt",
+        packages + "/4524/s.conf",
+        bundle + "/TalvoSettings.conf",
+        bundle + "/spark.png",
+        packages + "/" + name,
+        packages + "/4525/dawn.qjm",
+        packages + "/4524/missing.qjm",
+        packages + "/4524/sub",
+        packages + "/4524/pipe",
+        top + "/current/night.qjm",
+        outside + "/secret.txt",
+        "/etc/passwd",
+        "night.qjm",
+    };
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        const std::string named = sdk::readablePath(path);
+        const sdk::ReadableFile file = sdk::openReadable(path);
+        struct stat st;
+        const bool exists = !named.empty() && stat(named.c_str(), &st) == 0;
+        if (named.empty() || (exists && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))) {
+            EXPECT_EQ(file.fd, -1);
+            EXPECT_EQ(file.path, "");
+            continue;
+        }
+        EXPECT_EQ(file.path, named);
+        if (!exists) {
+            EXPECT_EQ(file.fd, -1);
+            EXPECT_EQ(file.error, ENOENT);
+        } else if (S_ISDIR(st.st_mode)) {
+            EXPECT_EQ(file.fd, -1);
+            EXPECT_TRUE(file.folder);
+        } else {
+            ASSERT_GE(file.fd, 0);
+            struct stat opened;
+            ASSERT_EQ(fstat(file.fd, &opened), 0);
+            EXPECT_EQ(opened.st_dev, st.st_dev);
+            EXPECT_EQ(opened.st_ino, st.st_ino);
+            close(file.fd);
+        }
+    }
+    // The kept-apart copy is the one read.
+    EXPECT_EQ(sdk::openReadable(packages + "/" + name).path, packages + "/.apart/4524/" + name);
+}
+
 TEST(PackageContract, IdsAndConfigurationPaths) {
     namespace pkg = sdk::package;
     for (const char* id : {"4524", "0", "123456789012345678"}) EXPECT_TRUE(pkg::isPackageId(id)) << id;

@@ -1,12 +1,13 @@
 #include "LuaOpenFiles.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
+#include <vector>
 
 #include "LuaErrorLog.h"
 #include "lua.hpp"
@@ -18,12 +19,27 @@ namespace talvo_lua {
 namespace {
 
 const char* const kLimitKey = "lua.open_file_limit";
-// Where an interpreter's registry keeps its record (light userdata).
-const char* const kRecordKey = "talvo_open_files";
+// Where an interpreter's registry keeps its record (light userdata): the
+// key is this variable's address, which every open and close looks up
+// without hashing a name.
+const char kRecordKey = 0;
+void* recordKey() { return const_cast<char*>(&kRecordKey); }
 
+// The files open, in no order: at most the limit of them (a few hundred
+// at the most), so a look through them costs less than a hash set's
+// allocation per open.
 struct Record {
-    std::unordered_set<FILE*> open;
+    std::vector<FILE*> open;
     size_t limit = 0;
+    void add(FILE* f) {
+        if (std::find(open.begin(), open.end(), f) == open.end()) open.push_back(f);
+    }
+    void remove(FILE* f) {
+        auto it = std::find(open.begin(), open.end(), f);
+        if (it == open.end()) return;
+        *it = open.back();
+        open.pop_back();
+    }
 };
 
 // Main thread only, like every script call. Keyed by the main state.
@@ -37,7 +53,8 @@ std::unordered_map<lua_State*, std::unique_ptr<Record>>& records() {
 lua_CFunction s_libraryClose = nullptr;
 
 Record* recordOf(lua_State* L) {
-    lua_getfield(L, LUA_REGISTRYINDEX, kRecordKey);
+    lua_pushlightuserdata(L, recordKey());
+    lua_rawget(L, LUA_REGISTRYINDEX);
     Record* record = static_cast<Record*>(lua_touserdata(L, -1));
     lua_pop(L, 1);
     return record;
@@ -49,7 +66,7 @@ Record* recordOf(lua_State* L) {
 int closeCounted(lua_State* L) {
     FILE** handle = static_cast<FILE**>(lua_touserdata(L, 1));
     if (handle && *handle) {
-        if (Record* record = recordOf(L)) record->open.erase(*handle);
+        if (Record* record = recordOf(L)) record->remove(*handle);
     }
     return s_libraryClose(L);
 }
@@ -100,8 +117,9 @@ void LuaOpenFiles::watch(lua_State* L) {
     }
     std::unique_ptr<Record> record(new Record);
     record->limit = limitFromSettings();
+    lua_pushlightuserdata(L, recordKey());
     lua_pushlightuserdata(L, record.get());
-    lua_setfield(L, LUA_REGISTRYINDEX, kRecordKey);
+    lua_rawset(L, LUA_REGISTRYINDEX);
     map[L] = std::move(record);
 }
 
@@ -120,7 +138,7 @@ void LuaOpenFiles::opened(lua_State* L, int index) {
     luaL_getmetatable(L, LUA_FILEHANDLE);
     const bool isFile = lua_rawequal(L, -1, -2);
     lua_pop(L, 2);
-    if (isFile && *handle) record->open.insert(*handle);
+    if (isFile && *handle) record->add(*handle);
 }
 
 size_t LuaOpenFiles::count(lua_State* L) {
@@ -146,8 +164,9 @@ size_t LuaOpenFiles::closeAtLastFinalizer(lua_State* L) {
     lua_State* main = nullptr;
     for (const auto& entry : records())
         if (entry.second.get() == recordOf(L)) main = entry.first;
+    lua_pushlightuserdata(L, recordKey());
     lua_pushnil(L);
-    lua_setfield(L, LUA_REGISTRYINDEX, kRecordKey);
+    lua_rawset(L, LUA_REGISTRYINDEX);
     return main ? closeRemaining(main) : 0;
 }
 

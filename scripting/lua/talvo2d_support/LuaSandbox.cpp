@@ -1,6 +1,7 @@
 #include "LuaSandbox.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <fcntl.h>
 #include <stdio_ext.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "LuaErrorLog.h"
 #include "LuaOpenFiles.h"
@@ -33,6 +35,37 @@ bool s_bytecodeAllowed = false;
 bool isWriteMode(const char* mode)
 {
     return mode && (strchr(mode, 'w') || strchr(mode, 'a') || strchr(mode, '+'));
+}
+
+// The absolute path a script's name stands for, before any check; "" for
+// no name or one holding a NUL. A relative name to read is what the
+// engine's file search finds under it, else the name below the first read
+// root (the package's folder); a relative name to write is taken inside
+// the writable folder.
+std::string absoluteName(const std::string& name, bool forWriting)
+{
+    if (name.empty() || name.find('\0') != std::string::npos) return std::string();
+    if (name[0] == '/') return name;
+    talvo2d::CCFileUtils* utils = talvo2d::CCFileUtils::sharedFileUtils();
+    std::string resolved;
+    if (!forWriting)
+        resolved = relativeResolver() ? relativeResolver()(name) : utils->fullPathForFilename(name.c_str());
+    if (resolved.empty() || resolved[0] != '/') {
+        const std::vector<std::string> roots = talvo2d::CCFileUtils::fixedReadRoots();
+        const std::string base = forWriting || roots.empty() ? utils->getWritablePath() : roots.front() + "/";
+        resolved = base + name;
+    }
+    return resolved;
+}
+
+// The path the name leads to when the path policy lets it be read (or
+// written), else "".
+std::string checkedName(const std::string& name, bool forWriting)
+{
+    const std::string path = absoluteName(name, forWriting);
+    if (path.empty()) return path;
+    talvo2d::CCFileUtils* utils = talvo2d::CCFileUtils::sharedFileUtils();
+    return forWriting ? utils->writablePath(path) : utils->readablePath(path);
 }
 
 int refuse(lua_State* L, const char* what, const char* name)
@@ -154,43 +187,187 @@ int sandbox_io_write(lua_State* L)
     return lua_gettop(L);
 }
 
-// io.open(name [, mode]) on a checked path.
+// The open(2) flags of a C library mode, read as the C library reads it:
+// "r", "w" or "a" first, then up to six more characters, of which "+"
+// opens for reading and writing and "x" refuses a file that is there
+// ("b" and the rest change nothing here). False for a mode the library
+// refuses.
+bool openFlags(const char* mode, int* flags)
+{
+    int access = O_RDONLY, made = 0;
+    switch (mode[0]) {
+    case 'r': break;
+    case 'w': access = O_WRONLY; made = O_CREAT | O_TRUNC; break;
+    case 'a': access = O_WRONLY; made = O_CREAT | O_APPEND; break;
+    default: return false;
+    }
+    for (int i = 1; i < 7 && mode[i] != '\0' && mode[i] != ','; ++i) {
+        if (mode[i] == '+') access = O_RDWR;
+        else if (mode[i] == 'x') made |= O_EXCL;
+    }
+    *flags = access | made;
+    return true;
+}
+
+// A closed file of the io library on the stack, to be given a stream: its
+// close is found where the library's own files find it, in the
+// environment of the library function at index.
+FILE** newFile(lua_State* L, int library)
+{
+    FILE** slot = static_cast<FILE**>(lua_newuserdata(L, sizeof(FILE*)));
+    *slot = nullptr;
+    luaL_getmetatable(L, LUA_FILEHANDLE);
+    lua_setmetatable(L, -2);
+    lua_getfenv(L, library);
+    lua_setfenv(L, -2);
+    return slot;
+}
+
+// A stream on the open descriptor, in the file at the top of the stack; 0,
+// or the error with the descriptor closed.
+int giveStream(lua_State* L, FILE** slot, int fd, const char* mode, int flags)
+{
+    // The C library's own open of an appending mode starts at the end.
+    if ((flags & O_APPEND) && (flags & O_ACCMODE) == O_WRONLY) ::lseek(fd, 0, SEEK_END);
+    FILE* stream = ::fdopen(fd, mode);
+    if (!stream) {
+        const int error = errno;
+        ::close(fd);
+        return error;
+    }
+    *slot = stream;
+    LuaOpenFiles::opened(L, -1);
+    return 0;
+}
+
+// How an open of a script's file ended.
+enum class Opened { File, Refused, NotAFile, Limit, Quota, Failed };
+
+// Opens name with mode (whose flags are flags) as a file of the io
+// library at the top of the stack, the file's own checks made on what was
+// opened: the path policy (for writing when the mode says so), an
+// ordinary file only, the package's limit of open files, and for writing
+// the data folder's quota. The opens wait for nothing and follow no link
+// past the check. *path is the path checked, *error the system's error
+// of an open that failed.
+Opened openChecked(lua_State* L, int library, const char* call, const char* name, const char* mode, int flags,
+                   std::string* path, int* error)
+{
+    FILE** slot = newFile(L, library);
+    int fd = -1;
+    if (!isWriteMode(mode)) {
+        const talvo2d::platform::ReadableFile file =
+            talvo2d::platform::openReadable(absoluteName(name, false));
+        *path = file.path;
+        if (file.folder) return Opened::NotAFile;
+        if (file.path.empty()) return Opened::Refused;
+        if (!LuaOpenFiles::admit(L, call, name)) {
+            if (file.fd >= 0) ::close(file.fd);
+            return Opened::Limit;
+        }
+        if (file.fd < 0) {
+            *error = file.error;
+            return Opened::Failed;
+        }
+        fd = file.fd;
+    } else {
+        *path = checkedName(name, true);
+        if (path->empty()) return Opened::Refused;
+        if (!LuaOpenFiles::admit(L, call, name)) return Opened::Limit;
+        fd = talvo2d::platform::writableStreamOpen(*path, flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            *error = errno;
+            if (*error == EDQUOT) return Opened::Quota;
+            // A pipe without a reader, a socket, a folder: no file.
+            struct stat st;
+            if (::lstat(path->c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
+                return Opened::NotAFile;
+            return Opened::Failed;
+        }
+        struct stat st;
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            return Opened::NotAFile;
+        }
+    }
+    *error = giveStream(L, slot, fd, mode, flags);
+    return *error == 0 ? Opened::File : Opened::Failed;
+}
+
+// io.open(name [, mode]) of a checked file.
 int sandbox_io_open(lua_State* L)
 {
     const char* name = luaL_checkstring(L, 1);
     const char* mode = luaL_optstring(L, 2, "r");
-    std::string path = LuaSandbox::checkPath(name, isWriteMode(mode));
-    if (path.empty()) return refuse(L, "open", name);
-    if (!LuaOpenFiles::admit(L, "io.open", name)) {
+    int flags = 0;
+    if (!openFlags(mode, &flags)) {
+        // A mode the library refuses, as it refuses it, once the name is
+        // checked.
+        std::string path = LuaSandbox::checkPath(name, isWriteMode(mode));
+        if (path.empty()) return refuse(L, "open", name);
+        if (!LuaOpenFiles::admit(L, "io.open", name)) {
+            lua_pushnil(L);
+            lua_pushfstring(L, "%s: the package holds as many open files as it may", name);
+            return 2;
+        }
+        const int base = lua_gettop(L);
+        lua_pushvalue(L, lua_upvalueindex(1));
+        lua_pushstring(L, path.c_str());
+        lua_pushstring(L, mode);
+        lua_call(L, 2, LUA_MULTRET);
+        return lua_gettop(L) - base;
+    }
+    std::string path;
+    int error = 0;
+    switch (openChecked(L, lua_upvalueindex(1), "io.open", name, mode, flags, &path, &error)) {
+    case Opened::File: return 1;
+    case Opened::NotAFile: talvo2d::CCLog("[LUA SANDBOX] refused \"%s\": not a file", name); return refuse(L, "open", name);
+    case Opened::Refused: return refuse(L, "open", name);
+    case Opened::Limit:
         lua_pushnil(L);
         lua_pushfstring(L, "%s: the package holds as many open files as it may", name);
         return 2;
+    case Opened::Quota: return refuseWrite(L);
+    case Opened::Failed: break;
     }
-    if (isWriteMode(mode)) {
-        // Every file costs its share of the quota, empty or not.
-        if (!talvo2d::platform::writableStreamOpens(path, strchr(mode, 'w') != nullptr)) return refuseWrite(L);
-    }
-    const int base = lua_gettop(L);
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_pushstring(L, path.c_str());
-    lua_pushstring(L, mode);
-    lua_call(L, 2, LUA_MULTRET);
-    // The close of the package closes it if the script does not.
-    LuaOpenFiles::opened(L, base + 1);
-    return lua_gettop(L) - base;
+    // As the library answers a failed open.
+    lua_pushnil(L);
+    lua_pushfstring(L, "%s: %s", path.c_str(), strerror(error));
+    lua_pushinteger(L, error);
+    return 3;
 }
 
 // io.lines / io.input / io.output: a file name argument is checked, a
 // file handle or no argument goes straight through. A file opened by
 // name is counted: io.input and io.output answer it, io.lines keeps it
-// as its iterator's first upvalue.
+// as its iterator's first upvalue. io.output opens the file itself, as
+// io.open does, and hands the library the file.
 int sandbox_io_named(lua_State* L, const char* call, bool forWriting, bool iterates)
 {
     int n = lua_gettop(L);
     // Lua takes a number for a file name too (io.output(5) opens "5"): it
     // is checked like any other name.
     const bool named = n >= 1 && (lua_type(L, 1) == LUA_TSTRING || lua_type(L, 1) == LUA_TNUMBER);
-    if (named) {
+    if (named && forWriting) {
+        const char* name = lua_tostring(L, 1);
+        std::string path;
+        int error = 0;
+        int flags = 0;
+        openFlags("w", &flags);
+        switch (openChecked(L, lua_upvalueindex(1), call, name, "w", flags, &path, &error)) {
+        case Opened::File: break;
+        case Opened::NotAFile: talvo2d::CCLog("[LUA SANDBOX] refused \"%s\": not a file", name); /* fall through */
+        case Opened::Refused:
+            talvo2d::CCLog("[LUA SANDBOX] refused open of \"%s\"", name);
+            return luaL_error(L, "%s: access outside the package refused", name);
+        case Opened::Limit: return luaL_error(L, "%s: the package holds as many open files as it may", name);
+        case Opened::Quota: return luaL_error(L, "%s: the data folder's quota is reached", name);
+        case Opened::Failed:
+            // As the library's own open by name fails.
+            return luaL_error(L, "bad argument #1 to '?' (%s: %s)", path.c_str(), strerror(error));
+        }
+        lua_replace(L, 1);
+    } else if (named) {
         const char* name = lua_tostring(L, 1);
         std::string path = LuaSandbox::checkPath(name, forWriting);
         if (path.empty()) {
@@ -199,17 +376,13 @@ int sandbox_io_named(lua_State* L, const char* call, bool forWriting, bool itera
         }
         if (!LuaOpenFiles::admit(L, call, name))
             return luaL_error(L, "%s: the package holds as many open files as it may", name);
-        if (forWriting) {
-            if (!talvo2d::platform::writableStreamOpens(path, true))
-                return luaL_error(L, "%s: the data folder's quota is reached", name);
-        }
         lua_pushstring(L, path.c_str());
         lua_replace(L, 1);
     }
     lua_pushvalue(L, lua_upvalueindex(1));
     lua_insert(L, 1);
     lua_call(L, n, LUA_MULTRET);
-    if (named && lua_gettop(L) >= 1) {
+    if (named && !forWriting && lua_gettop(L) >= 1) {
         if (!iterates) {
             LuaOpenFiles::opened(L, 1);
         } else if (lua_iscfunction(L, 1) && lua_getupvalue(L, 1, 1)) {
@@ -439,7 +612,7 @@ bool LuaSandbox::isBytecodeAllowed() { return s_bytecodeAllowed; }
 
 std::string LuaSandbox::checkPath(const std::string& name, bool forWriting)
 {
-    const std::string path = checkedPath(name, forWriting);
+    const std::string path = checkedName(name, forWriting);
     // Only a file is read or written: opening a pipe waits for its other
     // end, and a read of a device may wait for good, without using the
     // CPU time a budget counts. (A stat of either does not wait.)
@@ -449,29 +622,6 @@ std::string LuaSandbox::checkPath(const std::string& name, bool forWriting)
         return std::string();
     }
     return path;
-}
-
-std::string LuaSandbox::checkedPath(const std::string& name, bool forWriting)
-{
-    if (name.empty() || name.find('\0') != std::string::npos) return std::string();
-    talvo2d::CCFileUtils* utils = talvo2d::CCFileUtils::sharedFileUtils();
-    std::string path = name;
-    if (path[0] != '/') {
-        // A relative name to read is what the engine's file search finds
-        // under it, else the name below the first read root (the
-        // package's folder); a relative name to write is taken inside the
-        // writable folder.
-        std::string resolved;
-        if (!forWriting)
-            resolved = relativeResolver() ? relativeResolver()(name) : utils->fullPathForFilename(name.c_str());
-        if (resolved.empty() || resolved[0] != '/') {
-            const std::vector<std::string> roots = talvo2d::CCFileUtils::fixedReadRoots();
-            const std::string base = forWriting || roots.empty() ? utils->getWritablePath() : roots.front() + "/";
-            resolved = base + name;
-        }
-        path = resolved;
-    }
-    return forWriting ? utils->writablePath(path) : utils->readablePath(path);
 }
 
 int LuaSandbox::loadBuffer(lua_State* L, const char* data, size_t size, const char* chunkName)

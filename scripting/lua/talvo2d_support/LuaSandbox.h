@@ -53,10 +53,6 @@ public:
     // ("7301/star.qjm:24: ..."). The table that hands the text to a script
     // carries nothing more.
     static void nameChunk(lua_State* L, int index, const std::string& file);
-
-private:
-    // checkPath's answer by the roots alone.
-    static std::string checkedPath(const std::string& name, bool forWriting);
 };
 
 }  // namespace talvo_lua

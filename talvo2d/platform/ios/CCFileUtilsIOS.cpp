@@ -318,9 +318,9 @@ bool CCFileUtilsIOS::writeToFile(CCDictionary* dict, const std::string& fullPath
         CCLog("talvo2d: writeToFile: refused to write outside the writable folder: %s", fullPath.c_str());
         return false;
     }
-    // The folder is measured once: a folder already at its quota takes no
-    // more files, and the serialisation stops once it would hold more
-    // than the quota leaves for the file.
+    // A folder already at its quota takes no more files, and the
+    // serialisation stops once it would hold more than the quota leaves
+    // for the file.
     uint64_t room = 0;
     if (!sdk::writableRoomBefore(target, &room)) return false;
     const uint64_t nodes = sdk::PlistPrecheckLimits().maxNodes;
@@ -336,8 +336,8 @@ bool CCFileUtilsIOS::writeToFile(CCDictionary* dict, const std::string& fullPath
         }
         return false;
     }
-    if (!sdk::writableRoomTaken(target, xml.size()) ||
-        !sdk::writeFileAtomically(target, reinterpret_cast<const uint8_t*>(xml.data()), xml.size())) {
+    if (sdk::writeWritableFile(target, reinterpret_cast<const uint8_t*>(xml.data()), xml.size(),
+                               sdk::AtomicWriteOptions{}) != sdk::WritableWrite::Written) {
         CCLog("talvo2d: writeToFile: could not write %s", fullPath.c_str());
         return false;
     }

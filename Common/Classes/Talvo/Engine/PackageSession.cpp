@@ -222,11 +222,11 @@ void PackageSession::forgetRegistrations(CCNode* root) {
 }
 
 void PackageSession::forgetRegistrationsOf(int account) {
-    const std::vector<const void*> made = PackageMemory::objectsOf(account);
-    if (made.empty()) return;
-    const std::unordered_set<const void*> mine(made.begin(), made.end());
-    const std::function<bool(CCObject*)> leaves = [&mine](CCObject* object) {
-        return object && mine.count(object) != 0;
+    if (PackageMemory::objectCountOf(account) == 0) return;
+    // Each registered entry is asked whose its object is: the registries
+    // hold few entries, the account may list a great many objects.
+    const std::function<bool(CCObject*)> leaves = [account](CCObject* object) {
+        return PackageMemory::accountOf(object) == account;
     };
     CCDirector* director = CCDirector::sharedDirector();
     if (CCTouchDispatcher* touches = director->getTouchDispatcher()) touches->removeDelegatesWhere(leaves);
