@@ -154,10 +154,9 @@ void traceLine(const std::string& text) {
     if (traceLinesShown()) logLine(text);
 }
 
-void traceLog(const char* format, ...) {
-    if (!traceLinesShown()) return;
-    va_list ap;
-    va_start(ap, format);
+namespace {
+// The text a printf format makes of its arguments.
+std::string formatted(const char* format, va_list ap) {
     va_list copy;
     va_copy(copy, ap);
     int n = std::vsnprintf(nullptr, 0, format, copy);
@@ -168,6 +167,15 @@ void traceLog(const char* format, ...) {
         std::vsnprintf(&text[0], text.size(), format, ap);
         text.resize(static_cast<size_t>(n));
     }
+    return text;
+}
+}  // namespace
+
+void traceLog(const char* format, ...) {
+    if (!traceLinesShown()) return;
+    va_list ap;
+    va_start(ap, format);
+    const std::string text = formatted(format, ap);
     va_end(ap);
     logLine(text);
 }
@@ -176,16 +184,7 @@ void traceLog(const char* format, ...) {
 void NSLog(const char* format, ...) {
     va_list ap;
     va_start(ap, format);
-    va_list copy;
-    va_copy(copy, ap);
-    int n = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    std::string text;
-    if (n > 0) {
-        text.resize(static_cast<size_t>(n) + 1);
-        std::vsnprintf(&text[0], text.size(), format, ap);
-        text.resize(static_cast<size_t>(n));
-    }
+    const std::string text = sdk::formatted(format, ap);
     va_end(ap);
     sdk::logLine(text);
 }
