@@ -113,6 +113,8 @@ std::vector<std::string> warnings(const std::string& log) {
         "springboard: no sound card or sound server here",
         "springboard: packages installed into ",
         "frame(s) written to ",
+        // How the sanitizer build bounds the home screen's memory.
+        "springboard: the heap's live bytes are held to ",
         // The particle presets' built-in dot, looked up as a file before
         // it is made: the engine says it whatever the package does.
         "fullPathForFilename: No file found at __firePngData.",
@@ -121,7 +123,10 @@ std::vector<std::string> warnings(const std::string& log) {
     std::istringstream lines(log);
     std::string line;
     while (std::getline(lines, line)) {
-        bool known = line.empty();
+        // The leak checker's report of its suppressions ends a sanitizer
+        // build's run.
+        if (line == "Suppressions used:") break;
+        bool known = line.empty() || line.find_first_not_of('-') == std::string::npos;
         for (const char* text : expected) known = known || line.find(text) != std::string::npos;
         if (!known) found.push_back(line);
     }
