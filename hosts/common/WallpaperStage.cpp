@@ -188,7 +188,7 @@ void WallpaperStage::run(const Options& opt, FrameSink& sink, ScreenWindow* wind
     if (g_endSignal) {
         m_nEndSignal = g_endSignal;
         // Said now, in case the close takes long; the run's last line says
-        // it again (endSignalLine).
+        // it again ("ended by SIGTERM (exit code 143)", from endSignalName()).
         hostLog("%s received: the run ends as after its last frame", endSignalName());
     }
 }

@@ -30,6 +30,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <set>
@@ -88,15 +89,16 @@ void sayVerdict() {
     for (const std::string& line : verdict()) host::hostLog("%s", line.c_str());
 }
 
-}  // namespace
 
-int main(int argc, char** argv) {
-    host::setHostName("springboard");
-    host::Options opt;
+// What a step answers when the process goes on.
+constexpr int kGoOn = -1;
+
+// The options, the scenario and what the device root says, before
+// anything on it changes; --check ends here.
+int checkOptions(int argc, char** argv, host::Options& opt, host::Scenario& steps) {
     opt.plugin = TALVO_DEFAULT_PLUGIN;
     opt.packages = TALVO_DEFAULT_PACKAGES;
     if (!host::parseOptions(argc, argv, &opt)) return host::refusedOptions(opt);
-    host::Scenario steps;
     if (!opt.scenario.empty() && !host::readScenario(opt.scenario, &steps, opt.frames)) return exitcode::kBadArguments;
     // --check answers for what the options, the scenario and the device
     // root say; whether a display opens is the run's own concern.
@@ -117,103 +119,109 @@ int main(int argc, char** argv) {
         if (!named.load(opt.plugin, opt.wallpaperClass)) return named.classMissing() ? exitcode::kBadArguments : exitcode::kFailed;
         return host::reportChecked(opt);
     }
+    return kGoOn;
+}
+
+// The device root, the memory bound and the sound output, before the
+// plug-in loads.
+int setUpRun(const host::Options& opt, std::unique_ptr<host::AudioCapture>& audio) {
     if (int code = host::prepareRun(opt)) return code;
     // Before the plug-in loads, with the settings read: a runaway allocation
     // meets the home screen's own memory bound before the machine's memory.
     std::string bound;
     if (sdk::boundHomeScreenMemory(&bound) != sdk::MemoryBoundKind::DataSize) host::hostLog("%s", bound.c_str());
     // Before the plug-in loads: its sound must go to the capture's device.
-    std::unique_ptr<host::AudioCapture> audio;
     if (!opt.audioOut.empty()) {
         audio.reset(new host::AudioCapture(opt.audioOut));
         if (!audio->ok()) return exitcode::kFailed;
     } else {
         host::useNullAudioWithoutDevice();
     }
+    return kGoOn;
+}
 
-    // Registered before the plug-in makes its delegate: handlers run in
-    // the reverse order, so this one runs after the delegate has gone.
-    verdict();
-    std::atexit(sayVerdict);
-    host::WallpaperBundle bundle;
-    if (!bundle.load(opt.plugin, opt.wallpaperClass)) return bundle.classMissing() ? exitcode::kBadArguments : exitcode::kFailed;
-    std::unique_ptr<ScreenWindow> window;
-    if (opt.window || opt.windowOrDark) {
-        window.reset(new ScreenWindow([](const std::string& line) { host::hostLog("%s", line.c_str()); }));
-        // The screen the run needs is missing (the reason is logged);
-        // --window-or-dark goes on without one.
-        if (!window->open(false)) {
-            if (opt.window) return exitcode::kNoGL;
-            window.reset();
-        }
-    }
-    // Frames that no window shows, no file keeps and no count ends are
-    // seen by nobody: the screen stays dark, as a phone's that is off.
-    const bool dark = opt.windowOrDark && !window && opt.outDir.empty() && !opt.framesGiven;
-    host::FrameSink sink(opt, window.get());
-    sdk::setPresentHook([&](const sdk::PresentedFrame& f) { sink.present(f); });
+// The window the options ask for; false when --window cannot have one
+// (the reason is logged). --window-or-dark goes on without one.
+bool openWindow(const host::Options& opt, std::unique_ptr<ScreenWindow>& window) {
+    if (!opt.window && !opt.windowOrDark) return true;
+    window.reset(new ScreenWindow([](const std::string& line) { host::hostLog("%s", line.c_str()); }));
+    if (window->open(false)) return true;
+    window.reset();
+    return !opt.window;
+}
 
+// With hook libraries, the home screen is made of its own classes,
+// registered before the libraries load so that their set-up finds them.
+std::unique_ptr<SpringBoardHome> makeHomeScreen(const host::Options& opt) {
+    if (opt.hooks.empty()) return nullptr;
+    registerSpringBoardClasses();
+    sdk::loadHookLibraries(opt.hooks, sdk::HookHost{{"com.apple.springboard"}, "SpringBoard"});
+    return std::unique_ptr<SpringBoardHome>(new SpringBoardHome(opt.unlocked));
+}
 
-    // With hook libraries, the home screen is made of its own classes,
-    // registered before the libraries load so that their set-up finds them.
-    std::unique_ptr<SpringBoardHome> home;
-    if (!opt.hooks.empty()) {
-        registerSpringBoardClasses();
-        sdk::loadHookLibraries(opt.hooks, sdk::HookHost{{"com.apple.springboard"}, "SpringBoard"});
-        home.reset(new SpringBoardHome(opt.unlocked));
-    }
-    // The package wallpaper shows the last package that played, or the
-    // default one, when the chosen one is not installed; the run still did
-    // not show what the device asked for.
-    const std::string missing = opt.wallpaperClass == "TalvoWallpaperView" ? host::missingChosenPackage() : "";
-    const std::string chosen = opt.wallpaperClass == "TalvoWallpaperView" ? host::chosenPackage() : "";
-    host::WallpaperStage stage(bundle);
-    stage.setHomeScreen(home.get());
-    // The application asks the home screen to restart over the messaging
-    // socket, whose server answers only its own user; the host then starts
-    // again as the same program, so the plug-in and the hook libraries
-    // load afresh, as they do when the home screen restarts.
-    bool restart = false;
-    if (home) {
-        CPDistributedMessagingCenter* center = CPDistributedMessagingCenter::centerNamed(sdk::package::kMessageCenterHomeScreen);
-        center->runServerOnCurrentThread();
-        center->registerForMessageNameTargetSelector(
-            sdk::package::kMessageRestartHomeScreen, [&](const std::string&, const NSDictionary&) {
-                host::hostLog("the home screen restarts, as the application asked");
-                restart = true;
-                stage.requestStop();
-                NSDictionary reply;
-                reply["Status"] = NSValue::numberWithInteger(1);
-                return reply;
-            });
-        // Choosing TalvoPapers as the wallpaper in the phone's Settings:
-        // the home screen updates its wallpaper on both screens.
-        center->registerForMessageNameTargetSelector(
-            sdk::package::kMessageChooseWallpaper, [&](const std::string&, const NSDictionary&) {
-                host::hostLog("TalvoPapers chosen as the wallpaper: the home screen updates it");
-                home->perform(host::Step{"update", {}, ""});
-                NSDictionary reply;
-                reply["Status"] = NSValue::numberWithInteger(1);
-                return reply;
-            });
-    }
-    // The application's URLs (the hook opens "talvopapers://respring"
-    // after the first wallpaper was set) are carried to the application
-    // over its messaging socket, whose server answers only this user. A
-    // worker sends, so the home screen's frames go on meanwhile; nothing
-    // runs a command.
-    NSOperationQueue* urlQueue = nullptr;
-    if (home) {
-        urlQueue = new NSOperationQueue();
-        sdk::registerURLHandler("talvopapers", [urlQueue](const std::string& url) {
-            CarryURL* carry = new CarryURL(url);
-            urlQueue->addOperation(carry);
-            carry->release();
+// The application asks the home screen to restart over the messaging
+// socket, whose server answers only its own user; the host then starts
+// again as the same program (restartInPlace), so the plug-in and the
+// hook libraries load afresh, as they do when the home screen restarts.
+void answerTheApplication(SpringBoardHome& home, host::WallpaperStage& stage, bool& restart) {
+    CPDistributedMessagingCenter* center = CPDistributedMessagingCenter::centerNamed(sdk::package::kMessageCenterHomeScreen);
+    center->runServerOnCurrentThread();
+    // The handlers outlive this call: they hold the objects, not the names.
+    bool* restarts = &restart;
+    host::WallpaperStage* playing = &stage;
+    SpringBoardHome* screen = &home;
+    center->registerForMessageNameTargetSelector(
+        sdk::package::kMessageRestartHomeScreen, [restarts, playing](const std::string&, const NSDictionary&) {
+            host::hostLog("the home screen restarts, as the application asked");
+            *restarts = true;
+            playing->requestStop();
+            NSDictionary reply;
+            reply["Status"] = NSValue::numberWithInteger(1);
+            return reply;
         });
-    }
+    // Choosing TalvoPapers as the wallpaper in the phone's Settings:
+    // the home screen updates its wallpaper on both screens.
+    center->registerForMessageNameTargetSelector(
+        sdk::package::kMessageChooseWallpaper, [screen](const std::string&, const NSDictionary&) {
+            host::hostLog("TalvoPapers chosen as the wallpaper: the home screen updates it");
+            screen->perform(host::Step{"update", {}, ""});
+            NSDictionary reply;
+            reply["Status"] = NSValue::numberWithInteger(1);
+            return reply;
+        });
+}
+
+// The application's URLs (the hook opens "talvopapers://respring"
+// after the first wallpaper was set) are carried to the application
+// over its messaging socket, whose server answers only this user. A
+// worker sends, so the home screen's frames go on meanwhile; nothing
+// runs a command.
+NSOperationQueue* carryURLsToTheApplication() {
+    NSOperationQueue* urlQueue = new NSOperationQueue();
+    sdk::registerURLHandler("talvopapers", [urlQueue](const std::string& url) {
+        CarryURL* carry = new CarryURL(url);
+        urlQueue->addOperation(carry);
+        carry->release();
+    });
+    return urlQueue;
+}
+
+// Waits for the URLs in flight and lets the queue go.
+void stopCarryingURLs(NSOperationQueue* urlQueue) {
+    if (!urlQueue) return;
+    sdk::registerURLHandler("talvopapers", nullptr);
+    urlQueue->waitUntilAllOperationsAreFinished();
+    urlQueue->release();
+}
+
+// Creates the wallpaper and plays it until the run ends (its frames,
+// a signal, the application's restart); false when it could not be
+// created. audioWritten: whether the sound capture, if any, was written.
+bool play(const host::Options& opt, const host::Scenario& steps, host::WallpaperStage& stage, host::FrameSink& sink,
+          ScreenWindow* window, host::AudioCapture* audio, bool dark, NSOperationQueue* urlQueue, bool* audioWritten) {
     if (!stage.create()) {
         host::hostLog("the wallpaper could not be created");
-        return exitcode::kFailed;
+        return false;
     }
     if (dark) {
         // Paused before its first frame: it answers messages and starts
@@ -228,16 +236,16 @@ int main(int argc, char** argv) {
         return w && w->view()->description() != "TalvoWallpaperView" ? w->view() : nullptr;
     }));
 
-    if (audio) stage.setAfterRefresh([&] { audio->refresh(); });
-    stage.run(opt, sink, window.get(), steps);
-    const bool audioWritten = !audio || audio->close();
+    if (audio) stage.setAfterRefresh([audio] { audio->refresh(); });
+    stage.run(opt, sink, window, steps);
+    *audioWritten = !audio || audio->close();
+    stopCarryingURLs(urlQueue);
+    return true;
+}
 
-    if (urlQueue) {
-        sdk::registerURLHandler("talvopapers", nullptr);
-        urlQueue->waitUntilAllOperationsAreFinished();
-        urlQueue->release();
-    }
-    layerPresenter.reset();
+// The wallpapers, the home screen, its alerts and its messaging centres
+// go, before the run's summary is said.
+void letGoOfTheRun(host::WallpaperStage& stage, std::unique_ptr<SpringBoardHome>& home) {
     sdk::setPresentHook(nullptr);
     stage.freeAll();
     home.reset();
@@ -246,33 +254,40 @@ int main(int argc, char** argv) {
     // The messaging centres stay in their registry until told to go.
     CPDistributedMessagingCenter::purgeCenters();
     NSAutoreleasePool::drain();
-    // The run's summary comes at its very end, before what kept a package
-    // from playing (sayVerdict): after the plug-in's own last lines, so
-    // that a run that went well ends with it.
-    const std::vector<std::string> summary = sink.summary();
-    verdict().insert(verdict().begin(), summary.begin(), summary.end());
-    window.reset();
-    // Ended by a signal: its frames were counted and written all the same,
-    // and the run's last line says why it ended.
-    if (stage.endSignal()) {
-        verdict().push_back(std::string("ended by ") + stage.endSignalName() + " (exit code " +
-                            std::to_string(128 + stage.endSignal()) + ")");
-        return 128 + stage.endSignal();
+}
+
+// Starts the program again in this process, with the same arguments.
+// The program is named by its own path, not by /proc/self/exe: the
+// kernel names a process after the file it executes, and the home
+// screen must stay "springboard" for its log lines and for whoever
+// looks for it by name. /proc/self/exe is the way left when the file
+// is gone (rebuilt or removed while it ran).
+int restartInPlace(char** argv) {
+    sayVerdict();
+    std::fflush(nullptr);
+    char self[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n > 0) {
+        self[n] = '\0';
+        execv(self, argv);
+        host::hostLog("the home screen could not restart as %s: %s; it restarts through /proc/self/exe", self,
+                      std::strerror(errno));
     }
-    if (restart) {
-        sayVerdict();
-        std::fflush(nullptr);
-        execv("/proc/self/exe", argv);
-        host::hostLog("the home screen could not restart: %s", std::strerror(errno));
-        return exitcode::kFailed;
-    }
-    // What kept a package from playing as meant, said where the run's
-    // summary is read rather than only among the engine's lines. The run
-    // was to show the package the device chose and each one a scenario's
-    // message asks for: one of those that is not installed, or that does
-    // not play as meant (a file missing or refused, a script error in its
-    // start or its frames, a stop at its budget, a picture refused), ends
-    // the run with exit code 1, and its lines come last (sayVerdict).
+    execv("/proc/self/exe", argv);
+    host::hostLog("the home screen could not restart: %s", std::strerror(errno));
+    return exitcode::kFailed;
+}
+
+// What kept a package from playing as meant, said where the run's
+// summary is read rather than only among the engine's lines. The run
+// was to show the package the device chose (unless it is missing) and
+// each one a scenario's message asks for: one of those that is not
+// installed, or that does not play as meant (a file missing or refused,
+// a script error in its start or its frames, a stop at its budget, a
+// picture refused), is a failure of the run, and its lines come last
+// (sayVerdict). Answers the failures, and adds them to the verdict.
+std::vector<std::string> packageFailures(const host::Scenario& steps, const std::string& missing,
+                                         const std::string& chosen) {
     std::set<std::string> asked;
     for (const auto& step : steps)
         if (step.second.command == "message") asked.insert(step.second.word);
@@ -312,6 +327,63 @@ int main(int argc, char** argv) {
         }
     }
     verdict().insert(verdict().end(), failures.begin(), failures.end());
-    const bool chosenBroken = !failures.empty();
+    return failures;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    host::setHostName("springboard");
+    host::Options opt;
+    host::Scenario steps;
+    if (int code = checkOptions(argc, argv, opt, steps); code != kGoOn) return code;
+    std::unique_ptr<host::AudioCapture> audio;
+    if (int code = setUpRun(opt, audio); code != kGoOn) return code;
+
+    // Registered before the plug-in makes its delegate: handlers run in
+    // the reverse order, so this one runs after the delegate has gone.
+    verdict();
+    std::atexit(sayVerdict);
+    host::WallpaperBundle bundle;
+    if (!bundle.load(opt.plugin, opt.wallpaperClass)) return bundle.classMissing() ? exitcode::kBadArguments : exitcode::kFailed;
+    std::unique_ptr<ScreenWindow> window;
+    if (!openWindow(opt, window)) return exitcode::kNoGL;
+    // Frames that no window shows, no file keeps and no count ends are
+    // seen by nobody: the screen stays dark, as a phone's that is off.
+    const bool dark = opt.windowOrDark && !window && opt.outDir.empty() && !opt.framesGiven;
+    host::FrameSink sink(opt, window.get());
+    sdk::setPresentHook([&](const sdk::PresentedFrame& f) { sink.present(f); });
+
+    std::unique_ptr<SpringBoardHome> home = makeHomeScreen(opt);
+    // The package wallpaper shows the last package that played, or the
+    // default one, when the chosen one is not installed; the run still did
+    // not show what the device asked for.
+    const std::string missing = opt.wallpaperClass == "TalvoWallpaperView" ? host::missingChosenPackage() : "";
+    const std::string chosen = opt.wallpaperClass == "TalvoWallpaperView" ? host::chosenPackage() : "";
+    host::WallpaperStage stage(bundle);
+    stage.setHomeScreen(home.get());
+    bool restart = false;
+    if (home) answerTheApplication(*home, stage, restart);
+    NSOperationQueue* urlQueue = home ? carryURLsToTheApplication() : nullptr;
+    bool audioWritten = true;
+    if (!play(opt, steps, stage, sink, window.get(), audio.get(), dark, urlQueue, &audioWritten)) return exitcode::kFailed;
+    letGoOfTheRun(stage, home);
+    // The run's summary comes at its very end, before what kept a package
+    // from playing (sayVerdict): after the plug-in's own last lines, so
+    // that a run that went well ends with it.
+    const std::vector<std::string> summary = sink.summary();
+    verdict().insert(verdict().begin(), summary.begin(), summary.end());
+    window.reset();
+    // Ended by a signal: its frames were counted and written all the same,
+    // and the run's last line says why it ended.
+    if (stage.endSignal()) {
+        verdict().push_back(std::string("ended by ") + stage.endSignalName() + " (exit code " +
+                            std::to_string(128 + stage.endSignal()) + ")");
+        return 128 + stage.endSignal();
+    }
+    if (restart) return restartInPlace(argv);
+    // A package the run was to show that is not installed or does not
+    // play as meant ends it with exit code 1.
+    const bool chosenBroken = !packageFailures(steps, missing, chosen).empty();
     return sink.failed() || !audioWritten || !missing.empty() || chosenBroken ? exitcode::kFailed : exitcode::kDone;
 }

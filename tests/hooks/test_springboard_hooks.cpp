@@ -102,7 +102,7 @@ TEST(SpringboardHooks, TouchesInTheBandReachTheScriptAndUpdatesStartTheServices)
 
 // The application's restart request reaches the home screen over the
 // messaging socket; the host answers and starts again as the same
-// program, the hook library loading afresh.
+// program, under its own name, the hook library loading afresh.
 TEST(SpringboardHooks, TheApplicationsRestartRequestRestartsTheHomeScreen) {
     std::string why;
     if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
@@ -143,6 +143,15 @@ TEST(SpringboardHooks, TheApplicationsRestartRequestRestartsTheHomeScreen) {
     EXPECT_EQ(reply["Status"].integerValue(), 1);
     EXPECT_TRUE(waitFor("Substrate: loaded TalvoSBTweak", 2)) << talvotest::readAll(logPath);
     EXPECT_TRUE(waitFor("springboard: wallpaper updated for locations 3", 2)) << talvotest::readAll(logPath);
+    // The restarted home screen keeps its name: the kernel's, which ps and
+    // pgrep -x read, and its log lines' prefix.
+    EXPECT_EQ(talvotest::readAll("/proc/" + std::to_string(pid) + "/comm"), "springboard\n");
+    {
+        const std::string log = talvotest::readAll(logPath);
+        const size_t restarts = log.find("springboard: the home screen restarts, as the application asked");
+        const std::string named = " springboard[" + std::to_string(pid) + "] springboard: wallpaper updated for locations 3";
+        EXPECT_NE(at(log, named, restarts), std::string::npos) << log.substr(restarts == std::string::npos ? 0 : restarts);
+    }
     CPDistributedMessagingCenter::purgeCenters();
     sdk::setDeviceRoot("");
 
