@@ -19,10 +19,10 @@
 //   bench_swf_render [movie.swf] [frames]
 
 #include <GLES2/gl2.h>
+#include <cstdio>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -47,7 +47,7 @@ namespace {
 const int kWidth = 640;
 const int kHeight = 1136;
 
-tu_file* open_file(const char* name) { return new tu_file(name, "rb"); }
+tu_file* open_file(const char* name) { return new tu_file(std::fopen(name, "rb"), true); }
 
 double ms_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();

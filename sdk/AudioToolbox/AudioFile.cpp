@@ -1,6 +1,7 @@
 #include "AudioToolbox/AudioFile.h"
 
 #include "Foundation/NSLog.h"
+#include "Foundation/PathPolicy.h"
 
 #include <sndfile.h>
 
@@ -68,15 +69,16 @@ AudioStreamBasicDescription describe(SNDFILE* file, const SF_INFO& info) {
 }
 
 OSStatus openFile(const std::string& path, OpaqueAudioFileID& out) {
-    // Only regular files: a FIFO or a device would block or never end.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return kAudioFileFileNotFoundError;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
+    // Opened by the path policy, read-only, the checks made on what was
+    // opened: only ordinary files (a FIFO or a device would block or never
+    // end) inside the roots the host fixed.
+    const sdk::ReadableFile opened = sdk::openReadable(path);
+    if (opened.folder) {
         NSLog("AudioFile: %s is not a regular file", path.c_str());
         return kAudioFileInvalidFileError;
     }
+    if (opened.fd < 0) return kAudioFileFileNotFoundError;
+    const int fd = opened.fd;
     SF_INFO info{};
     SNDFILE* file = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);
     if (!file) {

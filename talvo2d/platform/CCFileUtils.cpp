@@ -5,8 +5,10 @@
 #include "cocoa/CCString.h"
 #include "platform/DebugTrace.h"
 #include "platform/ios/CCFileUtilsIOS.h"
+#include "support/zip_support/ZipUtils.h"
 
 #include "Foundation/PathPolicy.h"
+#include "Foundation/PolicyReads.h"
 
 #include <unzip.h>
 
@@ -17,6 +19,7 @@
 #include <cstring>
 #include <sys/stat.h>
 #include <typeinfo>
+#include <vector>
 
 NS_CC_BEGIN
 
@@ -244,26 +247,20 @@ unsigned char* CCFileUtils::getFileData(const char* pszFileName, const char* psz
     CCAssert(pszFileName != nullptr && pszMode != nullptr && pSize != nullptr, "Invalid parameters.");
     if (pszFileName == nullptr || pszMode == nullptr || pSize == nullptr) return nullptr;
     *pSize = 0;
-    unsigned char* buffer = nullptr;
-    // Only files inside the roots are opened, under the name the check
-    // resolved; a name found nowhere is not tried relative to the working
-    // folder.
-    const std::string fullPath = sdk::readablePath(fullPathForFilename(pszFileName));
-    FILE* fp = nullptr;
-    struct stat st;
-    if (!fullPath.empty() && stat(fullPath.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-        static_cast<unsigned long>(st.st_size) <= kMaxFileBytes) {
-        fp = std::fopen(fullPath.c_str(), pszMode);
+    // A read never writes: a mode that would write, create or truncate is
+    // refused before anything is opened.
+    if (!sdk::isReadOnlyMode(pszMode)) {
+        CCLog("talvo2d: getFileData: refused the mode \"%s\" for %s: a read opens read-only", pszMode, pszFileName);
+        return nullptr;
     }
-    if (fp != nullptr) {
-        std::fseek(fp, 0, SEEK_END);
-        long length = std::ftell(fp);
-        std::fseek(fp, 0, SEEK_SET);
-        if (length >= 0 && static_cast<unsigned long>(length) <= kMaxFileBytes) {
-            buffer = new unsigned char[length > 0 ? length : 1];
-            *pSize = std::fread(buffer, 1, static_cast<size_t>(length), fp);
-        }
-        std::fclose(fp);
+    // The file the policy checked is the one read, opened read-only; a
+    // name found nowhere is not tried relative to the working folder.
+    std::vector<uint8_t> bytes;
+    unsigned char* buffer = nullptr;
+    if (sdk::readReadableFile(fullPathForFilename(pszFileName), bytes, kMaxFileBytes)) {
+        buffer = new unsigned char[bytes.empty() ? 1 : bytes.size()];
+        if (!bytes.empty()) std::memcpy(buffer, bytes.data(), bytes.size());
+        *pSize = bytes.size();
     }
     if (buffer == nullptr) {
         std::string msg = std::string("Get data from file(") + pszFileName + ") failed!";
@@ -296,9 +293,7 @@ unsigned char* CCFileUtils::getFileDataFromZip(const char* pszZipFilePath, const
     if (pszZipFilePath == nullptr || pszFileName == nullptr || pszZipFilePath[0] == '\0' || pSize == nullptr) {
         return nullptr;
     }
-    const std::string zipPath = sdk::readablePath(pszZipFilePath);
-    if (zipPath.empty()) return nullptr;
-    unzFile zip = unzOpen(zipPath.c_str());
+    unzFile zip = ZipUtils::openReadableArchive(pszZipFilePath);
     if (zip == nullptr) return nullptr;
     unsigned char* buffer = nullptr;
     do {

@@ -13,6 +13,7 @@
 #include "Foundation/PackageContract.h"
 #include "Foundation/PackageProblems.h"
 #include "Foundation/PathPolicy.h"
+#include "Foundation/PolicyReads.h"
 #include "Foundation/SDKPaths.h"
 #include "Foundation/SDKSettings.h"
 
@@ -35,6 +36,11 @@ using sdk::writableStreamOpen;
 // A file a package may read, opened as the path policy checked it.
 using sdk::openReadable;
 using sdk::ReadableFile;
+// The same open as a whole-file read or a read-only stream; whether a C
+// library mode only reads.
+using sdk::isReadOnlyMode;
+using sdk::openReadableStream;
+using sdk::readReadableFile;
 // The running call's deadline (Foundation/CallDeadline.h): a long loop
 // (an image read back or coded) asks between pieces of kPixelsPerLook
 // pixels and gives up.

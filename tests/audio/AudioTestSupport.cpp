@@ -3,13 +3,27 @@
 #include "AVFoundation/AVAudioSession.h"
 #include "Foundation/NSOperationQueue.h"
 #include "Foundation/NSRunLoop.h"
+#include "Foundation/PathPolicy.h"
 #include "OpenAL/AudioOutput.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace audiotest {
 
-std::string fixture(const std::string& name) { return std::string(TALVO_TEST_DIR) + "/data/" + name; }
+void allowReads(const std::string& folder) {
+    sdk::ReadSet set = sdk::readSet();
+    if (std::find(set.roots.begin(), set.roots.end(), folder) == set.roots.end()) {
+        set.roots.push_back(folder);
+        sdk::setReadSet(set);
+    }
+}
+
+std::string fixture(const std::string& name) {
+    const std::string folder = std::string(TALVO_TEST_DIR) + "/data";
+    allowReads(folder);
+    return folder + "/" + name;
+}
 
 double Rendered::rms(int channel, size_t from, size_t to) const {
     if (to > frames()) to = frames();

@@ -11,6 +11,10 @@
 
 namespace audiotest {
 
+// The readers open a file only as the path policy lets them: a folder
+// the tests write sounds into, and the fixtures' folder (fixture() adds
+// it), are folders the tests may read.
+void allowReads(const std::string& folder);
 std::string fixture(const std::string& name);
 
 // Stereo frames mixed by the loopback device.

@@ -9,6 +9,7 @@
 #include "Foundation/SDKClock.h"
 #include "ios/CDAudioManager.h"
 
+using audiotest::allowReads;
 using audiotest::fixture;
 using audiotest::render;
 
@@ -140,6 +141,7 @@ TEST_F(AudioManagerTest, DisablingStopsEffectsAndRewindsTheMusic) {
 TEST_F(AudioManagerTest, AMissingMusicFileCanBeLoadedOnceItExists) {
     CDAudioManager* m = manager(ModeEffectsAndMusic);
     const std::string path = ::testing::TempDir() + "/late_music.wav";
+    allowReads(::testing::TempDir());
     std::remove(path.c_str());
     m->playBackgroundMusicLoop(path, true);
     EXPECT_FALSE(m->isBackgroundMusicPlaying());

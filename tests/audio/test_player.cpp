@@ -15,6 +15,7 @@
 #include <string>
 #include <unistd.h>
 
+using audiotest::allowReads;
 using audiotest::fixture;
 using audiotest::render;
 
@@ -69,6 +70,7 @@ TEST_F(AudioPlayerTest, ALoopingPlayerNeverGoesRoundWithoutFrames) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        allowReads(dir);
         const std::string path = dir + c.name;
         ASSERT_TRUE(talvotest::writeAll(path, c.bytes));
         talvotest::LogCapture log;

@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 
+using audiotest::allowReads;
 using audiotest::fixture;
 
 namespace {
@@ -116,6 +117,7 @@ TEST(AudioReadersRefuse, TheRefusalSaysWhatTheFileAnnounced) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = talvotest::scratchPath(std::string("readers-") + c.name);
+        allowReads(path.substr(0, path.rfind('/')));
         ASSERT_TRUE(talvotest::writeAll(path, c.bytes));
         if (c.limit) sdk::Settings::shared().setStringForKey(c.limit, "audio.decoded_byte_limit");
         talvotest::LogCapture log;
@@ -176,6 +178,7 @@ TEST(AudioReadersChoice, TheExtensionChoosesTheReader) {
         bool waveReader;
     } cases[] = {{"be.WAV", true}, {"be.wav", true}, {"be", true}, {"be.mp3", false}, {"be.caf", false}};
     for (const Case& c : cases) {
+        allowReads(dir);
         const std::string path = dir + "/" + c.name;
         FILE* f = std::fopen(path.c_str(), "wb");
         ASSERT_NE(f, nullptr);

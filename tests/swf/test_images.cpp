@@ -1,6 +1,7 @@
 // Image buffers, TGA writing, and JPEG decoding and encoding.
 
 #include <gtest/gtest.h>
+#include <cstdio>
 
 #include <cstring>
 #include <string>
@@ -339,7 +340,7 @@ TEST(Jpeg, ReadImageThroughTheOpener) {
     swfplayer::register_file_opener_callback([](const char* name) -> tu_file* {
         s_opened++;
         if (std::strcmp(name, "pic.jpg") == 0) return memory_of(s_data);
-        return new tu_file("/nonexistent/for/sure", "rb");
+        return new tu_file(std::fopen("/nonexistent/for/sure", "rb"), true);
     });
     swftest::log_capture log;
     image::rgb* im = image::read_image("pic.jpg");

@@ -68,16 +68,16 @@ TEST(MembufDeathTest, ReadOnlyRefusesWrites) {
 }
 
 TEST(TuFile, MissingFileAndLines) {
-    tu_file missing(temp_path("does-not-exist").c_str(), "rb");
+    tu_file missing(std::fopen(temp_path("does-not-exist").c_str(), "rb"), true);
     EXPECT_EQ(tu_file::TU_FILE_OPEN_ERROR, missing.get_error());
 
     const std::string path = temp_path("lines.txt");
     {
-        tu_file out(path.c_str(), "wb");
+        tu_file out(std::fopen(path.c_str(), "wb"), true);
         ASSERT_EQ(0, out.get_error());
         out.write_string("ab\r\ncd");
     }
-    tu_file in(path.c_str(), "rb");
+    tu_file in(std::fopen(path.c_str(), "rb"), true);
     char line[100];
     EXPECT_EQ(3, in.read_string(line, 100));
     EXPECT_STREQ("ab", line);

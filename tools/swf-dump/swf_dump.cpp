@@ -5,8 +5,8 @@
 // pixels), frame lists, labels, the ActionScript 3 block, and the log of
 // the loading. The reader takes its scrambling key and import depth from
 // the settings files (the shared ones, then --settings).
-#include <cstdio>
 #include <cstring>
+#include <cstdio>
 #include <string>
 
 #include "Foundation/SDKSettings.h"
@@ -20,7 +20,7 @@
 
 namespace {
 
-tu_file* open_file(const char* path) { return new tu_file(path, "rb"); }
+tu_file* open_file(const char* path) { return new tu_file(std::fopen(path, "rb"), true); }
 
 // What the player says before a movie is read (a setting it refuses) goes
 // to standard error; each movie's own log is part of its dump.

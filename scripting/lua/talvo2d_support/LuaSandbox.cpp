@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iterator>
+#include <vector>
 
 #include <fcntl.h>
 #include <stdio_ext.h>
@@ -506,12 +506,14 @@ int sandbox_lua_searcher(lua_State* L)
             if (c == '?') file += module; else file += c;
         }
         std::string path = LuaSandbox::checkPath(file, false);
-        std::ifstream probe(path.empty() ? std::string() : path);
-        if (path.empty() || !probe) {
+        // Tried as the policy opens it: a name it would not open is a miss.
+        const talvo2d::platform::ReadableFile probe =
+            path.empty() ? talvo2d::platform::ReadableFile() : talvo2d::platform::openReadable(path);
+        if (probe.fd >= 0) ::close(probe.fd);
+        if (probe.fd < 0) {
             misses += "\n\tno file '" + file + "'";
             continue;
         }
-        probe.close();
         if (LuaSandbox::loadFile(L, path.c_str()) != 0)
             return luaL_error(L, "error loading module '%s' from file '%s':\n\t%s",
                               lua_tostring(L, 1), file.c_str(), lua_tostring(L, -1));
@@ -636,12 +638,14 @@ int LuaSandbox::loadBuffer(lua_State* L, const char* data, size_t size, const ch
 
 int LuaSandbox::loadFile(lua_State* L, const char* path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    // Read as the policy opens it; the Lua memory budget bounds what a
+    // chunk may hold long before this bound does.
+    std::vector<uint8_t> bytes;
+    if (!talvo2d::platform::readReadableFile(path, bytes, size_t(1) << 30)) {
         lua_pushfstring(L, "cannot open %s", path);
         return LUA_ERRFILE;
     }
-    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string data(bytes.begin(), bytes.end());
     // A first line starting with '#' is skipped, as the standard loader does.
     size_t start = 0;
     if (!data.empty() && data[0] == '#') {

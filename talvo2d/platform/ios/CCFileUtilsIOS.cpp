@@ -2,6 +2,7 @@
 
 #include "Foundation/DataQuota.h"
 #include "Foundation/PathPolicy.h"
+#include "Foundation/PolicyReads.h"
 #include "Foundation/NSFileManager.h"
 #include "Foundation/SDKPaths.h"
 #include "FileIO/AtomicWrite.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 NS_CC_BEGIN
 
@@ -216,12 +218,22 @@ void addCCObjectToNSArray(CCObject* object, sdk::PlistValue& array) {
     if (toPlist(object, child, 0, unbounded)) array.items.push_back(child);
 }
 
+namespace {
+
+// A property list a package names, read as the path policy opens it (the
+// file checked is the file read, read-only).
+bool readPropertyList(const std::string& filename, sdk::PlistValue& root) {
+    std::vector<uint8_t> bytes;
+    return sdk::readReadableFile(CCFileUtils::sharedFileUtils()->fullPathForFilename(filename.c_str()), bytes,
+                                 size_t(64) << 20) &&
+           sdk::parsePropertyList(bytes.data(), bytes.size(), root);
+}
+
+}  // namespace
+
 CCDictionary* CCFileUtilsIOS::createCCDictionaryWithContentsOfFile(const std::string& filename) {
-    const std::string fullPath =
-        sdk::readablePath(CCFileUtils::sharedFileUtils()->fullPathForFilename(filename.c_str()));
     sdk::PlistValue root;
-    if (fullPath.empty() || !sdk::readPropertyListFile(fullPath, root) ||
-        root.kind != sdk::PlistValue::Kind::Dictionary) {
+    if (!readPropertyList(filename, root) || root.kind != sdk::PlistValue::Kind::Dictionary) {
         return nullptr;
     }
     CCDictionary* dict = new CCDictionary();
@@ -230,13 +242,10 @@ CCDictionary* CCFileUtilsIOS::createCCDictionaryWithContentsOfFile(const std::st
 }
 
 CCArray* CCFileUtilsIOS::createCCArrayWithContentsOfFile(const std::string& filename) {
-    const std::string fullPath =
-        sdk::readablePath(CCFileUtils::sharedFileUtils()->fullPathForFilename(filename.c_str()));
     CCArray* array = new CCArray();
     array->init();
     sdk::PlistValue root;
-    if (!fullPath.empty() && sdk::readPropertyListFile(fullPath, root) &&
-        root.kind == sdk::PlistValue::Kind::Array) {
+    if (readPropertyList(filename, root) && root.kind == sdk::PlistValue::Kind::Array) {
         for (const sdk::PlistValue& item : root.items) addItemToCCArray(item, array);
     }
     return array;

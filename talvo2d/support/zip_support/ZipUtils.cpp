@@ -11,10 +11,13 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
+
+#include <unistd.h>
 
 NS_CC_BEGIN
 
@@ -167,7 +170,13 @@ int ZipUtils::ccInflateGZipFile(const char* path, unsigned char** out) {
         CCLog("talvo2d: ZipUtils: error open gzip file: %s", path ? path : "");
         return -1;
     }
-    gzFile file = gzopen(readable.c_str(), "rb");
+    gzFile file = nullptr;
+    if (FILE* stream = platform::openReadableStream(readable)) {
+        // The gzip reader takes its own descriptor; the stream's is closed.
+        const int fd = ::dup(fileno(stream));
+        std::fclose(stream);
+        if (fd >= 0 && (file = gzdopen(fd, "rb")) == nullptr) ::close(fd);
+    }
     if (file == nullptr) {
         CCLog("talvo2d: ZipUtils: error open gzip file: %s", path);
         return -1;
@@ -361,8 +370,24 @@ ZipFile::ZipFile(const std::string& zipFile, const std::string& filter) : m_zipF
         CCLog("talvo2d: ZipFile: refused archive outside the roots: %s", zipFile.c_str());
         return;
     }
-    m_zipFile = unzOpen(zipFile.c_str());
+    m_zipFile = ZipUtils::openReadableArchive(zipFile);
     if (m_zipFile) setFilter(filter);
+}
+
+namespace {
+
+// minizip's stdio reads, on a stream the path policy opened read-only.
+voidpf openArchiveStream(voidpf, const char* filename, int) {
+    return filename ? platform::openReadableStream(filename) : nullptr;
+}
+
+}  // namespace
+
+void* ZipUtils::openReadableArchive(const std::string& path) {
+    zlib_filefunc_def functions;
+    fill_fopen_filefunc(&functions);
+    functions.zopen_file = openArchiveStream;
+    return unzOpen2(path.c_str(), &functions);
 }
 
 ZipFile::~ZipFile() {

@@ -36,6 +36,9 @@ public:
     static int ccInflateGZipFile(const char* filename, unsigned char** out);
     // Whole CCZ file; *out from malloc (free it). -1 on failure.
     static int ccInflateCCZFile(const char* filename, unsigned char** out);
+    // A zip archive (minizip's unzFile) opened read-only by the path
+    // policy; nullptr when it refuses the path or the file is no archive.
+    static void* openReadableArchive(const std::string& path);
 
     static void ccSetPvrEncryptionKeyPart(int index, unsigned int value);
     static void ccSetPvrEncryptionKey(unsigned int keyPart1, unsigned int keyPart2, unsigned int keyPart3,

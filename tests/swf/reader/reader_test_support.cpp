@@ -1,4 +1,5 @@
 #include "reader_test_support.h"
+#include <cstdio>
 
 #include <dirent.h>
 
@@ -28,7 +29,7 @@ tu_file* open_fixture(const char* name) {
     }
     std::string path = name;
     if (!path.empty() && path[0] != '/') path = fixture_dir() + "/" + path;
-    return new tu_file(path.c_str(), "rb");
+    return new tu_file(std::fopen(path.c_str(), "rb"), true);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include "runtime_test_support.h"
+#include <cstdio>
 
 #include <unistd.h>
 
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -19,7 +19,7 @@ using namespace swfplayer;
 
 namespace {
 
-tu_file* open_file(const char* name) { return new tu_file(name, "rb"); }
+tu_file* open_file(const char* name) { return new tu_file(std::fopen(name, "rb"), true); }
 
 void describe_list(sprite_instance* clip, std::string* out, int depth_limit) {
     display_list& list = clip->get_display_list();

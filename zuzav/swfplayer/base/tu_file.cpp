@@ -161,17 +161,10 @@ tu_file::tu_file(void* appdata, read_func rf, write_func wf, seek_func sf, seek_
     TU_ASSERT(rf && wf && sf && ef && tf && gef);
 }
 
-tu_file::tu_file(FILE* fp, bool autoclose) : m_error(TU_FILE_NO_ERROR) {
-    TU_ASSERT(fp);
-    install_std_backend(fp, autoclose);
-}
-
-tu_file::tu_file(const char* name, const char* mode) : m_error(TU_FILE_OPEN_ERROR) {
-    TU_ASSERT(name);
+tu_file::tu_file(FILE* fp, bool autoclose) : m_error(TU_FILE_OPEN_ERROR) {
     forget_backend();
-    FILE* fp = std::fopen(name, mode);
     if (fp == nullptr) return;
-    install_std_backend(fp, true);
+    install_std_backend(fp, autoclose);
     m_error = TU_FILE_NO_ERROR;
 }
 

@@ -32,8 +32,9 @@ public:
 
     tu_file(void* appdata, read_func rf, write_func wf, seek_func sf, seek_to_end_func ef, tell_func tf,
             get_eof_func gef, close_func cf = nullptr);
+    // A stream its opener chose (the player opens no file by name); a
+    // null one is a file that could not be opened.
     tu_file(FILE* fp, bool autoclose);
-    tu_file(const char* name, const char* mode);
     explicit tu_file(memory_buffer_enum m);
     tu_file(memory_buffer_enum m, int size, const void* data);
     ~tu_file();

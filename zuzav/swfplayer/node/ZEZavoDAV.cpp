@@ -48,12 +48,13 @@ std::string fullPathOf(const char* name)
 tu_file* ZEZavoDAV_file_opener(const char* name)
 {
     if (name == nullptr) return nullptr;
-    const std::string path = CCFileUtils::sharedFileUtils()->readablePath(fullPathOf(name));
-    if (path.empty()) {
+    // Opened read-only by the policy, which checks the file it opened.
+    FILE* stream = talvo2d::platform::openReadableStream(fullPathOf(name));
+    if (stream == nullptr) {
         CCLog("[Flash] refused to open \"%s\": not a file the package may read", name);
         return nullptr;
     }
-    return new tu_file(path.c_str(), "rb");
+    return new tu_file(stream, true);
 }
 
 void ZEZavoDAV_fscommand_handler(swfplayer::character*, const char*, const char*) {}
