@@ -12,22 +12,56 @@ NS_CC_BEGIN
 
 int CompositeSteps::s_direct = 0;
 
+// ---------------------------------------------------------------------------
+// Stepping
+// ---------------------------------------------------------------------------
+
 namespace {
 
 enum class Op : unsigned char { kUpdate, kStart, kStop };
 
-// A sequence or spawn part way through one of its calls: `at` says how
-// far (the cases of Steps::next below). A sequence's update keeps the part
-// it found and that part's time; a spawn's start keeps its target.
+// How far one call of a sequence or spawn has got: what it does next.
+enum class Stage : unsigned char {
+    kBegin,
+    // A sequence's update whose time left the part it stepped last. Time
+    // jumped past the first part: it starts, ...
+    kStartSkippedFirst,
+    // ... is brought to its end and stops.
+    kFinishFirst,
+    kStopFirst,
+    // Time went back past the split (a reversed sequence): the second part
+    // goes to its start and stops.
+    kRewindSecond,
+    kStopSecond,
+    // Then the part found starts, steps, and is the part stepped last.
+    kStartFound,
+    kStepFound,
+    kRecordFound,
+    // A spawn's second part, after its first.
+    kSecondPart,
+    // A stop ends the composite itself once its parts are stopped.
+    kOwnStop,
+    kDone,
+};
+
+// One call of a sequence or spawn, part way through: the record both roads
+// keep, the direct one in its call, the loop on its list. A sequence's
+// update keeps the part it found and that part's time; a spawn's start
+// keeps its target.
 struct Frame {
     CCActionInterval* self;
     Op op;
-    unsigned char at;
+    Stage stage;
     signed char found;
     float t;
     float local;
     CCNode* target;
 };
+
+Frame frameFor(CCActionInterval* composite, Op op, float t, CCNode* target)
+{
+    return Frame{composite, op, Stage::kBegin, -1, t, 0, target};
+}
 
 // One call of a part that a frame makes next. `last` when the frame has
 // nothing left to do after it.
@@ -47,6 +81,212 @@ bool hasBothParts(CCAction* composite)
     return false;
 }
 
+}  // namespace
+
+// What one call of a sequence or spawn does, written once: next() gives
+// the next call of a part that the frame makes, doing the composite's own
+// work between its parts' calls, and false once the call is over. The
+// direct road makes each call it gives as a virtual call (which recurses
+// into the part's own sequence or spawn code); the loop makes the calls of
+// sequences and spawns with frames of its own. Both ask the frame's budget
+// only here, so both stop at the same places with the same state.
+class CompositeStep {
+public:
+    static bool next(Frame& f, Call& call)
+    {
+        if (f.self->compositeKind() == CCAction::kSequenceComposite) {
+            CCSequence* s = static_cast<CCSequence*>(f.self);
+            return f.op == Op::kUpdate ? sequenceUpdate(s, f, call) : sequenceStop(s, f, call);
+        }
+        CCSpawn* spawn = static_cast<CCSpawn*>(f.self);
+        switch (f.op) {
+        case Op::kUpdate:
+            return spawnUpdate(spawn, f, call);
+        case Op::kStart:
+            return spawnStart(spawn, f, call);
+        case Op::kStop:
+            return spawnStop(spawn, f, call);
+        }
+        return false;
+    }
+
+private:
+    // Every call asks the frame's budget before it calls any part: parts
+    // held twice over many levels multiply the calls of spawns (and of
+    // sequences catching up), and a long list adds up those that call one.
+    // Spent, the call calls no part (a stop still ends the composite
+    // itself). Once a call has begun calling parts it calls them all, so
+    // what it keeps (the part a sequence stepped last) matches what ran;
+    // the sequences and spawns among them ask for themselves.
+    static bool spent() { return frameBudgetSpent(); }
+
+    static bool make(Call& call, CCFiniteTimeAction* part, Op op, float t, CCNode* target, bool last = false)
+    {
+        call = Call{part, op, t, target, last};
+        return true;
+    }
+
+    // Each part is read where it is used, as a part given meanwhile (by a
+    // script called back from the call before) would be.
+    static bool sequenceUpdate(CCSequence* s, Frame& f, Call& call)
+    {
+        for (;;) {
+            switch (f.stage) {
+            case Stage::kBegin: {
+                if (!hasBothParts(s) || spent()) return false;
+                if (f.t < s->m_split) {
+                    f.found = 0;
+                    f.local = s->m_split != 0 ? f.t / s->m_split : 1;
+                } else {
+                    f.found = 1;
+                    f.local = s->m_split == 1 ? 1 : (f.t - s->m_split) / (1 - s->m_split);
+                }
+                if (f.found == s->m_last) {
+                    // Running on, the part found is all there is to step;
+                    // an instant second action is not run twice.
+                    f.stage = Stage::kDone;
+                    CCFiniteTimeAction* part = s->action(f.found);
+                    if (part->isDone()) return false;
+                    return make(call, part, Op::kUpdate, f.local, nullptr, true);
+                }
+                if (f.found == 1) {
+                    f.stage = s->m_last == -1 ? Stage::kStartSkippedFirst : Stage::kFinishFirst;
+                } else {
+                    f.stage = s->m_last == 1 ? Stage::kRewindSecond : Stage::kStartFound;
+                }
+                continue;
+            }
+            case Stage::kStartSkippedFirst:
+                f.stage = Stage::kFinishFirst;
+                return make(call, s->action(0), Op::kStart, 0, s->getTarget());
+            case Stage::kFinishFirst:
+                f.stage = Stage::kStopFirst;
+                return make(call, s->action(0), Op::kUpdate, 1.0f, nullptr);
+            case Stage::kStopFirst:
+                f.stage = Stage::kStartFound;
+                return make(call, s->action(0), Op::kStop, 0, nullptr);
+            case Stage::kRewindSecond:
+                f.stage = Stage::kStopSecond;
+                return make(call, s->action(1), Op::kUpdate, 0, nullptr);
+            case Stage::kStopSecond:
+                f.stage = Stage::kStartFound;
+                return make(call, s->action(1), Op::kStop, 0, nullptr);
+            case Stage::kStartFound:
+                if (f.found == s->m_last && s->action(f.found)->isDone()) return false;
+                f.stage = Stage::kStepFound;
+                if (f.found != s->m_last) return make(call, s->action(f.found), Op::kStart, 0, s->getTarget());
+                continue;
+            case Stage::kStepFound:
+                f.stage = Stage::kRecordFound;
+                return make(call, s->action(f.found), Op::kUpdate, f.local, nullptr);
+            case Stage::kRecordFound:
+                s->m_last = f.found;
+                f.stage = Stage::kDone;
+                return false;
+            default:
+                return false;
+            }
+        }
+    }
+
+    static bool sequenceStop(CCSequence* s, Frame& f, Call& call)
+    {
+        if (f.stage == Stage::kBegin) {
+            f.stage = Stage::kOwnStop;
+            if (s->m_last != -1 && s->action(s->m_last) && !spent())
+                return make(call, s->action(s->m_last), Op::kStop, 0, nullptr);
+        }
+        if (f.stage == Stage::kOwnStop) {
+            f.stage = Stage::kDone;
+            s->CCActionInterval::stop();
+        }
+        return false;
+    }
+
+    static bool spawnStart(CCSpawn* spawn, Frame& f, Call& call)
+    {
+        switch (f.stage) {
+        case Stage::kBegin:
+            spawn->CCActionInterval::startWithTarget(f.target);
+            if (!hasBothParts(spawn) || spent()) return false;
+            f.stage = Stage::kSecondPart;
+            return make(call, spawn->getFirstAction(), Op::kStart, 0, f.target);
+        case Stage::kSecondPart:
+            f.stage = Stage::kDone;
+            return make(call, spawn->getSecondAction(), Op::kStart, 0, f.target, true);
+        default:
+            return false;
+        }
+    }
+
+    static bool spawnUpdate(CCSpawn* spawn, Frame& f, Call& call)
+    {
+        switch (f.stage) {
+        case Stage::kBegin:
+            if (spent()) return false;
+            f.stage = Stage::kSecondPart;
+            if (spawn->getFirstAction()) return make(call, spawn->getFirstAction(), Op::kUpdate, f.t, nullptr);
+            // fall through
+        case Stage::kSecondPart:
+            f.stage = Stage::kDone;
+            if (spawn->getSecondAction())
+                return make(call, spawn->getSecondAction(), Op::kUpdate, f.t, nullptr, true);
+            return false;
+        default:
+            return false;
+        }
+    }
+
+    static bool spawnStop(CCSpawn* spawn, Frame& f, Call& call)
+    {
+        for (;;) {
+            switch (f.stage) {
+            case Stage::kBegin:
+                f.stage = spent() ? Stage::kOwnStop : Stage::kSecondPart;
+                if (f.stage == Stage::kSecondPart && spawn->getFirstAction())
+                    return make(call, spawn->getFirstAction(), Op::kStop, 0, nullptr);
+                continue;
+            case Stage::kSecondPart:
+                f.stage = Stage::kOwnStop;
+                if (spawn->getSecondAction()) return make(call, spawn->getSecondAction(), Op::kStop, 0, nullptr);
+                continue;
+            case Stage::kOwnStop:
+                f.stage = Stage::kDone;
+                spawn->CCActionInterval::stop();
+                return false;
+            default:
+                return false;
+            }
+        }
+    }
+};
+
+namespace {
+
+// Makes one call of a part.
+void perform(const Call& call)
+{
+    switch (call.op) {
+    case Op::kUpdate:
+        call.part->update(call.t);
+        break;
+    case Op::kStart:
+        call.part->startWithTarget(call.target);
+        break;
+    case Op::kStop:
+        call.part->stop();
+        break;
+    }
+}
+
+// The direct road: the calls a frame gives, made in turn on the stack.
+void runDirectly(Frame f)
+{
+    CompositeSteps::Direct direct;
+    Call call;
+    while (CompositeStep::next(f, call)) perform(call);
+}
+
 // Whether calling op on part goes down the loop: sequences and spawns do,
 // except a sequence's start, which starts no part.
 bool loops(CCFiniteTimeAction* part, Op op)
@@ -64,198 +304,12 @@ std::vector<Frame>& frames()
     return *list;
 }
 
-}  // namespace
-
-// What each call of a sequence or spawn does, as its direct code in
-// CCActionInterval.cpp does it, one call of a part at a time.
-class CompositeStepsFrames {
-public:
-    // How often a sequence running on down a list asks the frame's budget.
-    enum { kDescentsPerAsk = 64 };
-
-    // The next call of a part frame f makes (true), or false when it has
-    // done all it does; its own work between its parts' calls is done here.
-    static bool next(Frame& f, Call& call)
-    {
-        if (f.self->compositeKind() == CCAction::kSequenceComposite) {
-            CCSequence* s = static_cast<CCSequence*>(f.self);
-            return f.op == Op::kUpdate ? sequenceUpdate(s, f, call) : sequenceStop(s, f, call);
-        }
-        switch (f.op) {
-        case Op::kUpdate:
-            return spawnUpdate(f, call);
-        case Op::kStart:
-            return spawnStart(f, call);
-        case Op::kStop:
-            return spawnStop(f, call);
-        }
-        return false;
-    }
-
-private:
-    static unsigned s_descents;
-
-    static bool make(Call& call, CCFiniteTimeAction* part, Op op, float t, CCNode* target, bool last = false)
-    {
-        call = Call{part, op, t, target, last};
-        return true;
-    }
-
-    static bool sequenceUpdate(CCSequence* s, Frame& f, Call& call)
-    {
-        for (;;) {
-            switch (f.at) {
-            case 0: {
-                float t = f.t;
-                int found = 0;
-                float local = 0;
-                for (;;) {
-                    if (!s->action(0) || !s->action(1)) return hasBothParts(s);
-                    if (t < s->m_split) {
-                        found = 0;
-                        local = s->m_split != 0 ? t / s->m_split : 1;
-                    } else {
-                        found = 1;
-                        local = s->m_split == 1 ? 1 : (t - s->m_split) / (1 - s->m_split);
-                    }
-                    // Down a list, every level above the element that runs
-                    // finds the part it found before, a sequence: nothing
-                    // to catch up, nothing to start, that part to step.
-                    // (A sequence's isDone is the interval's: its elapsed
-                    // time has reached its duration.)
-                    CCFiniteTimeAction* part = s->action(found);
-                    if (found != s->m_last || part->compositeKind() != CCAction::kSequenceComposite) break;
-                    CCActionInterval* sequence = static_cast<CCActionInterval*>(part);
-                    if (sequence->getElapsed() >= sequence->getDuration()) return false;
-                    s = static_cast<CCSequence*>(part);
-                    t = local;
-                    if (++s_descents % kDescentsPerAsk == 0 && frameBudgetSpent()) return false;
-                }
-                f = Frame{s, Op::kUpdate, 0, static_cast<signed char>(found), t, local, nullptr};
-                if (found == 0) {
-                    f.at = s->m_last == 1 ? 6 : 4;
-                } else {
-                    f.at = s->m_last == -1 ? 1 : s->m_last == 0 ? 2 : 4;
-                }
-                continue;
-            }
-            // Time jumped past the first action: bring it to its end.
-            case 1:
-                f.at = 2;
-                return make(call, s->action(0), Op::kStart, 0, s->getTarget());
-            case 2:
-                f.at = 3;
-                return make(call, s->action(0), Op::kUpdate, 1.0f, nullptr);
-            case 3:
-                f.at = 4;
-                return make(call, s->action(0), Op::kStop, 0, nullptr);
-            // Time went back past the split (a reversed sequence).
-            case 6:
-                f.at = 7;
-                return make(call, s->action(1), Op::kUpdate, 0, nullptr);
-            case 7:
-                f.at = 4;
-                return make(call, s->action(1), Op::kStop, 0, nullptr);
-            case 4:
-                // An instant second action is not run twice.
-                if (f.found == s->m_last && s->action(f.found)->isDone()) return false;
-                f.at = 5;
-                if (f.found != s->m_last) return make(call, s->action(f.found), Op::kStart, 0, s->getTarget());
-                continue;
-            case 5: {
-                CCFiniteTimeAction* part = s->action(f.found);
-                if (f.found != s->m_last) {
-                    f.at = 8;
-                    return make(call, part, Op::kUpdate, f.local, nullptr);
-                }
-                // Running on, the part found is all that is left to step.
-                return make(call, part, Op::kUpdate, f.local, nullptr, true);
-            }
-            case 8:
-                s->m_last = f.found;
-                return false;
-            default:
-                return false;
-            }
-        }
-    }
-
-    static bool sequenceStop(CCSequence* s, Frame& f, Call& call)
-    {
-        if (f.at == 0) {
-            f.at = 1;
-            if (s->m_last != -1 && s->action(s->m_last)) return make(call, s->action(s->m_last), Op::kStop, 0, nullptr);
-        }
-        s->CCActionInterval::stop();
-        return false;
-    }
-
-    static bool spawnStart(Frame& f, Call& call)
-    {
-        CCSpawn* spawn = static_cast<CCSpawn*>(f.self);
-        switch (f.at) {
-        case 0:
-            spawn->CCActionInterval::startWithTarget(f.target);
-            if (!hasBothParts(spawn)) return false;
-            f.at = 1;
-            return make(call, spawn->getFirstAction(), Op::kStart, 0, f.target);
-        case 1:
-            f.at = 2;
-            return make(call, spawn->getSecondAction(), Op::kStart, 0, f.target, true);
-        default:
-            return false;
-        }
-    }
-
-    static bool spawnUpdate(Frame& f, Call& call)
-    {
-        CCSpawn* spawn = static_cast<CCSpawn*>(f.self);
-        switch (f.at) {
-        case 0:
-            f.at = 1;
-            if (spawn->getFirstAction()) return make(call, spawn->getFirstAction(), Op::kUpdate, f.t, nullptr);
-            // fall through
-        case 1:
-            f.at = 2;
-            if (spawn->getSecondAction())
-                return make(call, spawn->getSecondAction(), Op::kUpdate, f.t, nullptr, true);
-            return false;
-        default:
-            return false;
-        }
-    }
-
-    static bool spawnStop(Frame& f, Call& call)
-    {
-        CCSpawn* spawn = static_cast<CCSpawn*>(f.self);
-        switch (f.at) {
-        case 0:
-            f.at = 1;
-            if (spawn->getFirstAction()) return make(call, spawn->getFirstAction(), Op::kStop, 0, nullptr);
-            // fall through
-        case 1:
-            f.at = 2;
-            if (spawn->getSecondAction()) return make(call, spawn->getSecondAction(), Op::kStop, 0, nullptr);
-            // fall through
-        default:
-            spawn->CCActionInterval::stop();
-            return false;
-        }
-    }
-};
-
-unsigned CompositeStepsFrames::s_descents = 0;
-
-namespace {
-
-// Runs a call of composite and every call it leads to. The sequences and
-// spawns among the parts called get a frame on the list; other parts are
-// called directly. A frame whose last call goes down the loop gives its
-// place to the part's frame, so a list running on its way down costs no
-// room. A script error raised by a part leaves by unwinding: the frames
-// this run added go with it. Once the frame's budget is spent nothing
-// more is called.
-void run(CCActionInterval* composite, Op op, float t, CCNode* target)
+// The loop: the calls a frame gives are made in turn, those of sequences
+// and spawns by a frame on the list, other parts' directly. A frame whose
+// last call goes down the loop gives its place to the part's frame, so a
+// list running on its way down costs no room. A script error raised by a
+// part leaves by unwinding: the frames this run added go with it.
+void runByTheLoop(const Frame& first)
 {
     std::vector<Frame>& list = frames();
     const size_t base = list.size();
@@ -264,16 +318,15 @@ void run(CCActionInterval* composite, Op op, float t, CCNode* target)
         size_t base;
         ~Unwind() { list.resize(base); }
     } unwind{list, base};
-    list.push_back(Frame{composite, op, 0, -1, t, 0, target});
+    list.push_back(first);
     Call call;
     while (list.size() > base) {
-        if (frameBudgetSpent()) return;
-        if (!CompositeStepsFrames::next(list.back(), call)) {
+        if (!CompositeStep::next(list.back(), call)) {
             list.pop_back();
             continue;
         }
         if (loops(call.part, call.op)) {
-            const Frame part{static_cast<CCActionInterval*>(call.part), call.op, 0, -1, call.t, 0, call.target};
+            const Frame part = frameFor(static_cast<CCActionInterval*>(call.part), call.op, call.t, call.target);
             if (call.last) {
                 list.back() = part;
             } else {
@@ -281,30 +334,32 @@ void run(CCActionInterval* composite, Op op, float t, CCNode* target)
             }
             continue;
         }
-        switch (call.op) {
-        case Op::kUpdate:
-            call.part->update(call.t);
-            break;
-        case Op::kStart:
-            call.part->startWithTarget(call.target);
-            break;
-        case Op::kStop:
-            call.part->stop();
-            break;
-        }
+        perform(call);
         if (call.last) list.pop_back();
+    }
+}
+
+void run(CCActionInterval* composite, Op op, float t, CCNode* target)
+{
+    const Frame first = frameFor(composite, op, t, target);
+    if (CompositeSteps::goDeep()) {
+        runByTheLoop(first);
+    } else {
+        runDirectly(first);
     }
 }
 
 }  // namespace
 
-void CompositeSteps::updateDeep(CCActionInterval* composite, float t) { run(composite, Op::kUpdate, t, nullptr); }
+void CompositeSteps::update(CCActionInterval* composite, float t) { run(composite, Op::kUpdate, t, nullptr); }
 
-void CompositeSteps::stopDeep(CCActionInterval* composite) { run(composite, Op::kStop, 0, nullptr); }
+void CompositeSteps::stop(CCActionInterval* composite) { run(composite, Op::kStop, 0, nullptr); }
 
-void CompositeSteps::startDeep(CCActionInterval* spawn, CCNode* target) { run(spawn, Op::kStart, 0, target); }
+void CompositeSteps::start(CCActionInterval* spawn, CCNode* target) { run(spawn, Op::kStart, 0, target); }
 
-// Copying and reversing.
+// ---------------------------------------------------------------------------
+// Copying and reversing
+// ---------------------------------------------------------------------------
 
 namespace {
 

@@ -14,12 +14,14 @@ class CCZone;
 // left is one inside the next once per element, and a script may chain
 // them any way it likes, as deep as it likes (the nesting rule counts no
 // level for them, see ActionLoops.h). Stepped by calls, a long list would
-// nest a call per element. So a sequence or spawn calls its parts
-// directly, as their code in CCActionInterval.cpp reads, while few of
-// them are stepping on the stack; past that it hands its step to a loop
-// that keeps the nested sequences and spawns on a list of its own and
-// makes the same calls, in the same order, with the same times. Copying
-// and reversing go down such a list always.
+// nest a call per element. So what one call of a sequence or spawn does
+// (its update, its stop, a spawn's start) is written once, as a step over
+// a record of that call, and two roads run it: while few sequences and
+// spawns are stepping on the stack, each makes its parts' calls directly;
+// past that, a loop keeps the nested sequences and spawns on a list of its
+// own and makes the same calls, in the same order, with the same times,
+// asking the frame's budget at the same places. Copying and reversing go
+// down such a list always.
 //
 // Actions run on the main thread only.
 class CompositeSteps {
@@ -37,11 +39,11 @@ public:
         Direct& operator=(const Direct&) = delete;
     };
 
-    // What CCSequence's and CCSpawn's update, stop and (a spawn's)
-    // startWithTarget do, by the loop.
-    static void updateDeep(CCActionInterval* composite, float t);
-    static void stopDeep(CCActionInterval* composite);
-    static void startDeep(CCActionInterval* spawn, CCNode* target);
+    // CCSequence's and CCSpawn's update and stop, and a spawn's
+    // startWithTarget (a sequence's starts no part), by whichever road.
+    static void update(CCActionInterval* composite, float t);
+    static void stop(CCActionInterval* composite);
+    static void start(CCActionInterval* spawn, CCNode* target);
 
     // A sequence's or spawn's copyWithZone and reverse, refused (null) as
     // actionWalkEnds refuses (ActionLoops.h).

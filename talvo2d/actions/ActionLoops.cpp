@@ -53,7 +53,10 @@ bool closesActionLoop(CCAction* candidate, CCAction* self, const char* who)
     CCLook look;
     look.partsOf = countedActionParts;
     look.wanted = self;
+    // Each action looked through once: a part held twice holds no loop the
+    // first look did not see, so it is not walked again.
     look.openedLimit = kCCContainerVisitLimit;
+    look.countsVisitsAgain = false;
     switch (CCLookBelow(candidate, look)) {
     case CCLookResult::kEnds:
         return false;
@@ -64,7 +67,8 @@ bool closesActionLoop(CCAction* candidate, CCAction* self, const char* who)
     case CCLookResult::kTooDeep:
     case CCLookResult::kTooLong:
         // Not looked through, so not known to close no loop.
-        refuseInputFormat("%s: the action given holds more than %d actions to look through for this one; refused",
+        refuseInputFormat("%s: the action given holds more than %d distinct actions that run others to look "
+                          "through for this one; refused",
                           who, kCCContainerVisitLimit);
         return true;
     case CCLookResult::kOutOfTime:

@@ -16,10 +16,12 @@ class CCAction;
 // log line elsewhere) when it does; who names the caller. Only an action
 // some other action holds can be reached from a part, so the parts of
 // one nothing holds are not looked through: building a chain link by
-// link looks at nothing. Otherwise the look is bounded (the bound of
-// cocoa/CCContainerWalk.h on the actions it opens, and the script call's
-// deadline), and a look that reaches its bound refuses: it never answers
-// "no loop" for what it did not see.
+// link looks at nothing. Otherwise the look opens each action once,
+// however often it is held (a part held twice at every level is one
+// action to look through, not one per path), and is bounded (the bound of
+// cocoa/CCContainerWalk.h on the distinct actions it opens, and the script
+// call's deadline); a look that reaches its bound refuses: it never
+// answers "no loop" for what it did not see.
 bool closesActionLoop(CCAction* candidate, CCAction* self, const char* who);
 // Actions nest on the stack when they run, are copied or reversed: the
 // parts one and two (two may be null) given to self must keep self within

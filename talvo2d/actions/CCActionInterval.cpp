@@ -14,7 +14,6 @@
 #include "sprite_nodes/CCAnimationFrame.h"
 #include "sprite_nodes/CCSprite.h"
 #include "sprite_nodes/CCSpriteFrame.h"
-#include "support/FrameBudget.h"
 #include "support/InputCheck.h"
 #include "support/Saturate.h"
 
@@ -232,55 +231,12 @@ void CCSequence::startWithTarget(CCNode* pTarget)
 
 void CCSequence::stop(void)
 {
-    if (CompositeSteps::goDeep()) return CompositeSteps::stopDeep(this);
-    CompositeSteps::Direct direct;
-    if (m_last != -1 && action(m_last)) action(m_last)->stop();
-    CCActionInterval::stop();
+    CompositeSteps::stop(this);
 }
 
 void CCSequence::update(float t)
 {
-    if (CompositeSteps::goDeep()) return CompositeSteps::updateDeep(this, t);
-    CompositeSteps::Direct direct;
-    if (!hasParts(action(0), action(1), "CCSequence")) return;
-    int found = 0;
-    float new_t = 0.0f;
-    if (t < m_split) {
-        found = 0;
-        new_t = m_split != 0 ? t / m_split : 1;
-    } else {
-        found = 1;
-        new_t = m_split == 1 ? 1 : (t - m_split) / (1 - m_split);
-    }
-
-    // Running on, the part found is all there is to step. Otherwise parts
-    // are caught up and started, twice the calls of a step, which parts
-    // held twice over many levels would multiply: first the frame's budget
-    // is asked. Each part is read where it is used, as a part given
-    // meanwhile (by a script called back from the one before) would be.
-    if (found != m_last && frameBudgetSpent()) return;
-    if (found == 1) {
-        if (m_last == -1) {
-            // Time jumped past the first action: bring it to its end.
-            action(0)->startWithTarget(m_pTarget);
-            action(0)->update(1.0f);
-            action(0)->stop();
-        } else if (m_last == 0) {
-            action(0)->update(1.0f);
-            action(0)->stop();
-        }
-    } else if (m_last == 1) {
-        // Time went back past the split (a reversed sequence).
-        action(1)->update(0);
-        action(1)->stop();
-    }
-
-    // An instant second action is not run twice.
-    if (found == m_last && action(found)->isDone()) return;
-
-    if (found != m_last) action(found)->startWithTarget(m_pTarget);
-    action(found)->update(new_t);
-    m_last = found;
+    CompositeSteps::update(this, t);
 }
 
 CCActionInterval* CCSequence::reverse(void)
@@ -516,34 +472,17 @@ CCSpawn::~CCSpawn(void) {}
 
 void CCSpawn::startWithTarget(CCNode* pTarget)
 {
-    if (CompositeSteps::goDeep()) return CompositeSteps::startDeep(this, pTarget);
-    CompositeSteps::Direct direct;
-    CCActionInterval::startWithTarget(pTarget);
-    // Started inside a step (a sequence starting its next part), a spawn
-    // starts both parts: as its update, it asks the frame's budget first.
-    if (!hasParts(getFirstAction(), getSecondAction(), "CCSpawn") || frameBudgetSpent()) return;
-    getFirstAction()->startWithTarget(pTarget);
-    getSecondAction()->startWithTarget(pTarget);
+    CompositeSteps::start(this, pTarget);
 }
 
 void CCSpawn::stop(void)
 {
-    if (CompositeSteps::goDeep()) return CompositeSteps::stopDeep(this);
-    CompositeSteps::Direct direct;
-    if (getFirstAction()) getFirstAction()->stop();
-    if (getSecondAction()) getSecondAction()->stop();
-    CCActionInterval::stop();
+    CompositeSteps::stop(this);
 }
 
 void CCSpawn::update(float time)
 {
-    if (CompositeSteps::goDeep()) return CompositeSteps::updateDeep(this, time);
-    CompositeSteps::Direct direct;
-    // Both parts step: parts held twice over many levels multiply the
-    // calls, so the frame's budget is asked first.
-    if (frameBudgetSpent()) return;
-    if (getFirstAction()) getFirstAction()->update(time);
-    if (getSecondAction()) getSecondAction()->update(time);
+    CompositeSteps::update(this, time);
 }
 
 CCActionInterval* CCSpawn::reverse(void)

@@ -87,7 +87,7 @@ public:
     bool setParts(CCFiniteTimeAction* pActionOne, CCFiniteTimeAction* pActionTwo, bool checkLoops);
 
 protected:
-    friend class CompositeStepsFrames;
+    friend class CompositeStep;
 
     float m_split;
     int m_last;

@@ -91,7 +91,7 @@ CCLookResult CCLookBelow(const CCObject* root, const CCLook& look)
             // Walked again: every visit below it, again.
             top.visits = add(top.visits, known->second);
             again = add(again, known->second);
-            if (again > bound) return CCLookResult::kTooLong;
+            if (look.countsVisitsAgain && again > bound) return CCLookResult::kTooLong;
             continue;
         }
         if (!look.partsOf(part, found)) {

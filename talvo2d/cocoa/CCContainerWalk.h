@@ -37,6 +37,11 @@ struct CCLook {
     // More distinct objects with parts than this is too long (0: no bound
     // but the visits').
     unsigned long long openedLimit = 0;
+    // Whether the visits a walk would make again count against
+    // kCCContainerVisitLimit. A look for wanted alone walks nothing again
+    // (what was looked through once holds no wanted), so it is bounded by
+    // openedLimit alone.
+    bool countsVisitsAgain = true;
 };
 // Looks below root. Also too long when the script call that asked ran out
 // of time while it looked (kOutOfTime).

@@ -52,10 +52,14 @@ std::string sharedScenes(int levels, const std::string& play) {
 }
 
 // One action stepped 2^levels times a frame: each level a spawn whose
-// two parts are one action, the level below, run for ever.
+// two parts are one action, the level below, run for ever. It is the first
+// part of a sequence, which starts no part when it is run: the spawn's
+// start, down every path too, comes in the first frame, not in the call
+// that runs it.
 std::string sharedSpawn(int levels) {
     return "local a = CCRotateBy:create(1, 1)\n"
            "for k = 1, " + std::to_string(levels) + " do a = CCSpawn:createWithTwoActions(a, a) end\n"
+           "a = CCSequence:createWithTwoActions(a, CCDelayTime:create(1))\n"
            "sceneControllerLayer():runAction(CCRepeatForever:create(a))\n";
 }
 
@@ -208,9 +212,8 @@ const RoadRow kRoadRows[] = {
     {"9422", "a sprite drawn by render textures, 26 levels", sharedSprite(26)},
     {"9423", "16 levels of fades sharing their incoming scene",
      sharedScenes(16, "CCDirector:sharedDirector():replaceScene(s)")},
-    // Its start goes down every path once, as each of its frames does:
-    // fewer levels and a smaller budget keep the row to seconds.
-    {"9424", "one action as both parts of a spawn, 23 levels, run for ever", sharedSpawn(23), 150},
+    // 2^60 calls a frame, which no machine makes within any budget.
+    {"9424", "one action as both parts of a spawn, 60 levels, run for ever", sharedSpawn(60)},
 };
 
 class HostileFrameRoad : public ::testing::TestWithParam<RoadRow> {};
