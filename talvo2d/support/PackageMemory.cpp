@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <mutex>
 #include <unordered_map>
 
@@ -206,9 +207,33 @@ void PackageMemory::charge(const void* holder, size_t bytes)
     chargeAs(holder, bytes, false);
 }
 
-void PackageMemory::chargeObject(const void* object)
+void PackageMemory::chargeObject(const void* object, size_t bytes)
 {
-    chargeAs(object, kObjectBytes, true);
+    chargeAs(object, bytes, true);
+}
+
+void* PackageMemory::callocBlock(size_t count, size_t size)
+{
+    void* block = std::calloc(count, size);
+    // calloc refused an overflowing product, so it fits a size_t here.
+    if (block) chargeBlock(block, count * size);
+    return block;
+}
+
+void* PackageMemory::reallocBlock(void* block, size_t bytes)
+{
+    void* moved = std::realloc(block, bytes);
+    if (!moved) return nullptr;
+    // The old address is only a key by now, never read.
+    releaseBlock(block);
+    chargeBlock(moved, bytes);
+    return moved;
+}
+
+void PackageMemory::freeBlock(void* block)
+{
+    releaseBlock(block);
+    std::free(block);
 }
 
 std::vector<const void*> PackageMemory::objectsOf(int account)

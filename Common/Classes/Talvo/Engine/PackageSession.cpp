@@ -246,6 +246,24 @@ void PackageSession::collectObjects(int account, CloseFigures& figures) {
     figures.held = PackageObjects::heldSummary(account);
 }
 
+void PackageSession::giveBackStoppedPackagesMemory(CloseFigures& figures) {
+#ifdef __GLIBC__
+    // The package's memory is free now (its engine memory included: particle
+    // arrays, decoded pictures and the rest are charged to its account, so
+    // heldBytes counts them). The allocator keeps freed pages for the process
+    // unless asked; giving them back costs the close a few milliseconds and
+    // the next package the faults that take them again, so only a package
+    // that held a lot has them given back: the next package should not
+    // start beside that one's high-water mark.
+    if (figures.heldBytes >= s_trimThreshold) {
+        malloc_trim(0);
+        figures.trimmed = true;
+    }
+#else
+    (void)figures;
+#endif
+}
+
 void PackageSession::stop(AfterStop after) {
     if (!m_playing) return;
     const auto began = std::chrono::steady_clock::now();
@@ -355,17 +373,10 @@ void PackageSession::stop(AfterStop after) {
     // that something still holds (a cycle among them, a scheduler, a
     // reference nobody can give back) go, whoever holds them.
     collectObjects(account, figures);
-#ifdef __GLIBC__
-    // The package's memory is free now. The allocator keeps freed pages for
-    // the process unless asked; giving them back costs the close a few
-    // milliseconds and the next package the faults that take them again,
-    // so only a package that held a lot has them given back: the next
-    // package should not start beside that one's high-water mark.
-    if (figures.heldBytes >= s_trimThreshold) {
-        malloc_trim(0);
-        figures.trimmed = true;
-    }
-#endif
+    // Its memory goes back before the next package's marker is set: the
+    // process the next package starts in is not held to what this one
+    // spent.
+    giveBackStoppedPackagesMemory(figures);
     // Nothing of the package is worked on any more.
     PackageCrashGuard::ended();
     figures.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();

@@ -115,6 +115,10 @@ private:
     // whoever holds them; adds the figures and what the account still
     // holds after it.
     static void collectObjects(int account, CloseFigures& figures);
+    // The stopped package's memory, freed by its collection, given back to
+    // the system (a package that held a lot), before the next package's
+    // marker is set; says so in the figures.
+    static void giveBackStoppedPackagesMemory(CloseFigures& figures);
     // The walk over what a package registered through a node of a scene:
     // the node, its children and the scenes a transition holds, at any
     // depth, lose their script handlers and updates, and each layer among
