@@ -63,7 +63,9 @@ public:
     static void chargeBlock(const void* block, size_t bytes) { charge(block, bytes); }
     static void releaseBlock(const void* block) { if (block) release(block); }
     // calloc, realloc and free of such blocks (null when there is no memory,
-    // the block given to realloc left as it was).
+    // the block given to realloc left as it was). A block from these goes
+    // back through freeBlock only: large ones are mapped for themselves, so
+    // that what a stopped package held goes back to the system.
     static void* callocBlock(size_t count, size_t size);
     static void* reallocBlock(void* block, size_t bytes);
     static void freeBlock(void* block);

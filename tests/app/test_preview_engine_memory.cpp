@@ -94,14 +94,14 @@ TEST_F(PreviewEngineMemoryTest, APackageOverItsEngineMemoryIsStoppedAndThePageGo
          "keep = {}\n"
          "for i = 1, 20 do local image = CCImage:new() image:initWithImageFile(entry.config.image) keep[i] = image end\n"},
     };
-    ASSERT_TRUE(writePicture(packages + "7252/big.png", 1024));
+    ASSERT_TRUE(writePicture(packages + "7252/big.qjb", 1024));
     const size_t limit = size_t(16) << 20;
     sdk::Settings::shared().setStringForKey(std::to_string(limit), "lua.engine_memory_limit");
     talvotest::LogCapture log;
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.id) + ": " + row.what);
         ASSERT_TRUE(scriptpackage::write(packages, row.id, row.setup,
-                                         row.id == std::string("7252") ? "7252/big.png" : "4524/bg.png.png"));
+                                         row.id == std::string("7252") ? "7252/big.png.png" : "4524/bg.png.png"));
         PreTalvoWallpaper* view = new PreTalvoWallpaper();
         view->initWithFrame(UIScreen::mainScreen()->bounds());
         view->showWallpaperWithID(row.id);

@@ -100,12 +100,12 @@ TEST_F(HostileEngineMemoryTest, WhatTheEngineAllocatesForAPackageIsChargedToIt) 
                                    "for i = 1, 20000 do layer:addChild(CCSprite:create(entry.config.image)) end\n",
          size_t(4) << 20},
     };
-    ASSERT_TRUE(writePicture(talvoRoot + "9502/big.png", 1024));
+    ASSERT_TRUE(writePicture(talvoRoot + "9502/big.qjb", 1024));
     TalvoWallpaperView* view = makeView();
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.id) + ": " + row.what);
         ASSERT_TRUE(scriptpackage::write(talvoRoot, row.id, row.setup,
-                                         row.id == std::string("9502") ? "9502/big.png" : "4524/bg.png.png"));
+                                         row.id == std::string("9502") ? "9502/big.png.png" : "4524/bg.png.png"));
         useSetting("lua.engine_memory_limit", std::to_string(row.limit));
         const size_t from = all().size();
         show(view, row.id);
@@ -125,14 +125,15 @@ TEST_F(HostileEngineMemoryTest, WhatTheEngineAllocatesForAPackageIsChargedToIt) 
     view->release();
 }
 
-// A package of 50 particle systems of 16,384 particles plays, and the
+// A package of 100 particle systems of 16,384 particles (the most a
+// system takes) plays, and the
 // default package replaces it: what the process holds then (its data size
 // in the release build, the heap's live bytes under the sanitizer: what
 // the memory bound counts) is within the 256 MiB the allocator may keep
 // of what it held after the default package alone.
 TEST_F(HostileEngineMemoryTest, AStoppedPackageLeavesTheProcessWithinTheAllowanceOfTheControl) {
     useLargeBudgets();
-    ASSERT_TRUE(scriptpackage::write(talvoRoot, "9511", particleSystems(50, 16384)));
+    ASSERT_TRUE(scriptpackage::write(talvoRoot, "9511", particleSystems(100, 16384)));
     TalvoWallpaperView* view = makeView();
     auto play = [&](const std::string& id) {
         EXPECT_EQ(show(view, id), 1) << all();
@@ -148,12 +149,12 @@ TEST_F(HostileEngineMemoryTest, AStoppedPackageLeavesTheProcessWithinTheAllowanc
     play("4524");
     const uint64_t after = sdk::boundedMemoryInUse();
     const long afterResident = talvotest::residentAfterRelease();
-    std::printf("[after a stop] 50 particle systems: the package charged %zu MiB; bounded memory %llu MiB after the "
+    std::printf("[after a stop] 100 particle systems: the package charged %zu MiB; bounded memory %llu MiB after the "
                 "control, %llu MiB while it played, %llu MiB after its stop (resident %ld / %ld MiB)\n",
                 charged >> 20, static_cast<unsigned long long>(control >> 20),
                 static_cast<unsigned long long>(playing >> 20), static_cast<unsigned long long>(after >> 20),
                 controlResident >> 10, afterResident >> 10);
-    EXPECT_GE(charged, size_t(50) * 16384 * 100) << "the systems' arrays are the package's";
+    EXPECT_GE(charged, size_t(100) * 16384 * 200) << "the systems' arrays are the package's";
     EXPECT_LE(after, control + (uint64_t(256) << 20));
     view->release();
 }
@@ -167,6 +168,8 @@ TEST_F(HostileEngineMemoryTest, AStopWhoseWalkTheBudgetCutLeavesNothingHeld) {
     talvo2d::setFrameBudgetClock(&steppedClock);
     ASSERT_TRUE(scriptpackage::write(talvoRoot, "9521", sharedFades(16)));
     TalvoWallpaperView* view = makeView();
+    // The default package's scene runs: the package replaces it.
+    step(2);
     const size_t from = all().size();
     ASSERT_EQ(show(view, "9521"), 1) << all();
     const bool stopped = stepUntilStopped("9521");
@@ -239,6 +242,8 @@ TEST(HostileEngineMemoryRoad, TheNextPackageIsNeverSetAsideForWhatTheStoppedOneS
     EXPECT_EQ(run.log.find("[MEMORY BOUND]"), std::string::npos) << tailOf(run.log);
     EXPECT_NE(run.log.find("message for 4527 answered, Status 1"), std::string::npos) << tailOf(run.log);
 
+    // The device's choice is 4527 now, as the catalogue leaves it.
+    hostrun::choosePackage(road.device, "4527");
     const hostrun::Run again = hostrun::run(host + " --frames 3", road.root + "/again.txt");
     EXPECT_TRUE(again.exitedWith(exitcode::kDone)) << tailOf(again.log);
     EXPECT_EQ(again.log.find("set aside"), std::string::npos) << tailOf(again.log);
