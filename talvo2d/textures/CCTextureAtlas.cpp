@@ -395,6 +395,15 @@ void CCTextureAtlas::drawNumberOfQuads(unsigned int n, unsigned int start) {
     if (m_bDirty || fill > m_uFilledCapacity) {
         glBindBuffer(GL_ARRAY_BUFFER, m_pBuffersVBO[0]);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(kQuadBytes * fill), nullptr, GL_DYNAMIC_DRAW);
+        if (glGetError() == GL_OUT_OF_MEMORY) {
+            // The driver found no memory for the quads: the buffer has no
+            // storage, and a draw from it would read none. Nothing is drawn;
+            // the next draw asks again.
+            glBindBuffer(GL_ARRAY_BUFFER, 0);
+            m_uFilledCapacity = 0;
+            CCLog("talvo2d: CCTextureAtlas: the GL driver has no memory for %u quads; they are not drawn", fill);
+            return;
+        }
         void* buf = gl().map ? gl().map(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES) : nullptr;
         if (buf) {
             std::memcpy(buf, m_pQuads, kQuadBytes * fill);

@@ -114,6 +114,7 @@ TEST_F(PreviewEngineMemoryTest, APackageOverItsEngineMemoryIsStoppedAndThePageGo
                                  " bytes (package " + row.id + ")"))
             << log.all();
         EXPECT_TRUE(log.contains(std::string("PackageSession: package ") + row.id + " stopped")) << log.all();
+        EXPECT_LT(sdk::boundedMemoryInUse(), sdk::kHomeScreenMemoryLimit) << "stopped under the process's bound";
         // Back.
         view->release();
         EXPECT_FALSE(PreTalvoWallpaper::engineRunning());
