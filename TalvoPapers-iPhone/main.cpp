@@ -44,6 +44,7 @@
 #include "Foundation/NSUserDefaults.h"
 #include "Foundation/SDKClock.h"
 #include "Foundation/SDKPaths.h"
+#include "Foundation/MemoryBound.h"
 #include "Foundation/SDKSettings.h"
 #include "QuartzCore/SDKAnimator.h"
 #include "SpringBoardServices/SpringBoardServices.h"
@@ -642,6 +643,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "TalvoPapers-iPhone: --window needs a display: %s\n", noDisplay.c_str());
         return exitcode::kNoGL;
     }
+    // With the settings read: the preview plays downloaded packages as the
+    // home screen does, and a runaway allocation meets the same bound.
+    std::string bound;
+    if (sdk::boundApplicationMemory(&bound) != sdk::MemoryBoundKind::DataSize)
+        std::fprintf(stderr, "TalvoPapers-iPhone: %s\n", bound.c_str());
     Program program(o);
     return program.run();
 }

@@ -3,6 +3,7 @@
 #include "ExitCodes/ExitCodes.h"
 #include "Foundation/NSLog.h"
 #include "Foundation/PackageContract.h"
+#include "Foundation/PackageProblems.h"
 #include "Foundation/SDKSettings.h"
 
 #include <algorithm>
@@ -41,6 +42,8 @@ namespace {
 namespace bound {
 
 std::atomic<uint64_t> s_bound{0};
+// Whose bound it is: the home screen's (false) or the application's.
+std::atomic<bool> s_application{false};
 // Set by the first thread that meets the bound: it says so and ends the
 // process; the allocations it makes meanwhile are not held to the bound.
 std::atomic<bool> s_ending{false};
@@ -66,13 +69,14 @@ std::string markedPackage() {
         data.rlim_cur = data.rlim_max;
         setrlimit(RLIMIT_DATA, &data);
     }
-    const std::string id = markedPackage();
+    const bool application = s_application.load();
+    const std::string id = application ? package::playingPackage() : markedPackage();
     char line[256];
     std::snprintf(line, sizeof line,
-                  "[MEMORY BOUND] the home screen went over its memory bound of %llu bytes while it worked on %s%s; "
+                  "[MEMORY BOUND] the %s went over its memory bound of %llu bytes while it worked on %s%s; "
                   "the process ends itself (exit code %d)",
-                  static_cast<unsigned long long>(s_bound.load()), id.empty() ? "no package" : "package ",
-                  id.c_str(), exitcode::kMemoryBound);
+                  application ? "application" : "home screen", static_cast<unsigned long long>(s_bound.load()),
+                  id.empty() ? "no package" : "package ", id.c_str(), exitcode::kMemoryBound);
     // What was said before comes before the line, which is the last.
     std::fflush(stdout);
     flushLogLines();
@@ -155,6 +159,11 @@ MemoryBoundKind boundHomeScreenMemory(std::string* how) {
     if (kind != MemoryBoundKind::None) std::set_new_handler(newFailed);
     if (how) *how = said;
     return kind;
+}
+
+MemoryBoundKind boundApplicationMemory(std::string* how) {
+    s_application.store(true);
+    return boundHomeScreenMemory(how);
 }
 
 uint64_t boundedMemoryInUse() {

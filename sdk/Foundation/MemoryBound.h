@@ -44,6 +44,13 @@ enum class MemoryBoundKind {
 // on (the home screen's start; once a process). *how says how, for the log.
 MemoryBoundKind boundHomeScreenMemory(std::string* how = nullptr);
 
+// The same bound for the catalogue application, whose preview plays
+// packages as the home screen does: its last line names the application
+// and the package its preview played, and no crash marker is read (the
+// application keeps none; the home screen's, on the same device root, is
+// not the application's).
+MemoryBoundKind boundApplicationMemory(std::string* how = nullptr);
+
 // What the bound counts now, in bytes: the data size, or the heap's live
 // bytes under the address sanitizer.
 uint64_t boundedMemoryInUse();

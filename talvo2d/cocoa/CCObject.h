@@ -4,6 +4,9 @@
 #include "platform/CCPlatformMacros.h"
 #include "cocoa/CCZone.h"
 
+#include <cstddef>
+#include <new>
+
 NS_CC_BEGIN
 
 class CCObject;
@@ -36,6 +39,16 @@ protected:
 public:
     CCObject();
     virtual ~CCObject();
+
+    // Every object made by new is charged to the package whose script made
+    // it at the size of its whole class, which the base's constructor cannot
+    // see otherwise: the allocation tells it.
+    static void* operator new(std::size_t bytes);
+    static void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept;
+    static void* operator new(std::size_t, void* place) noexcept { return place; }
+    static void operator delete(void* block) noexcept;
+    static void operator delete(void* block, const std::nothrow_t&) noexcept;
+    static void operator delete(void*, void*) noexcept {}
 
     void release();
     void retain();

@@ -10,6 +10,7 @@
 #include "platform/CCImage.h"
 #include "script_support/CCScriptEngineManager.h"
 #include "support/InputCheck.h"
+#include "support/PackageMemory.h"
 #include "support/base64.h"
 #include "support/zip_support/ZipUtils.h"
 #include "textures/CCTexture2D.h"
@@ -92,7 +93,7 @@ CCParticleSystem::CCParticleSystem()
 
 CCParticleSystem::~CCParticleSystem()
 {
-    std::free(particles);
+    PackageMemory::freeBlock(particles);
     particles = nullptr;
     CC_SAFE_RELEASE(m_pTexture);
 }
@@ -332,8 +333,9 @@ bool CCParticleSystem::initWithTotalParticles(unsigned int numberOfParticles)
         refuseInput("CCParticleSystem: the particle count of a batched system cannot change");
         return false;
     }
-    std::free(particles);
-    particles = static_cast<sCCParticle*>(std::calloc(numberOfParticles, sizeof(sCCParticle)));
+    // The records are the package's memory (a system may hold millions).
+    PackageMemory::freeBlock(particles);
+    particles = static_cast<sCCParticle*>(PackageMemory::callocBlock(numberOfParticles, sizeof(sCCParticle)));
     if (!particles) {
         CCLog("Particle system: not enough memory");
         totalParticles = m_uAllocatedParticles = 0;

@@ -11,6 +11,7 @@
 #include "sprite_nodes/CCSpriteFrame.h"
 #include "support/CCNotificationCenter.h"
 #include "support/InputCheck.h"
+#include "support/PackageMemory.h"
 #include "textures/CCTexture2D.h"
 #include "textures/CCTextureAtlas.h"
 
@@ -45,6 +46,13 @@ void logGLError(const char* function, int line) {
     if (error) CCLog("OpenGL error 0x%04X in %s %s %d\n", error, __FILE__, function, line);
 }
 
+// Gives a particle array back with its charge.
+template <typename T>
+void freeArray(T*& array) {
+    PackageMemory::freeBlock(array);
+    array = nullptr;
+}
+
 // The low 8 bits of the truncated product, as the device stores them.
 inline GLubyte colourByte(float v) { return GLubyte(static_cast<int>(v) & 0xff); }
 
@@ -62,8 +70,8 @@ CCParticleSystemQuad::CCParticleSystemQuad()
 CCParticleSystemQuad::~CCParticleSystemQuad()
 {
     if (!m_pBatchNode) {
-        CC_SAFE_FREE(m_pQuads);
-        CC_SAFE_FREE(m_pIndices);
+        freeArray(m_pQuads);
+        freeArray(m_pIndices);
         deleteBuffers();
     }
     CCNotificationCenter::sharedNotificationCenter()->removeObserver(this, kComeToForeground);
@@ -111,14 +119,14 @@ bool CCParticleSystemQuad::allocMemory()
     }
     // A system initialised again gives its old arrays back first.
     if (m_pQuads || m_pIndices) TALVO_TRACE("Memory already alloced");
-    CC_SAFE_FREE(m_pQuads);
-    CC_SAFE_FREE(m_pIndices);
-    m_pQuads = static_cast<ccV3F_C4B_T2F_Quad*>(std::calloc(totalParticles, sizeof(ccV3F_C4B_T2F_Quad)));
-    m_pIndices = static_cast<GLushort*>(std::calloc(size_t(totalParticles) * 6, sizeof(GLushort)));
+    freeArray(m_pQuads);
+    freeArray(m_pIndices);
+    m_pQuads = static_cast<ccV3F_C4B_T2F_Quad*>(PackageMemory::callocBlock(totalParticles, sizeof(ccV3F_C4B_T2F_Quad)));
+    m_pIndices = static_cast<GLushort*>(PackageMemory::callocBlock(size_t(totalParticles) * 6, sizeof(GLushort)));
     if (!m_pQuads || !m_pIndices) {
         CCLog("talvo2d: Particle system: not enough memory");
-        CC_SAFE_FREE(m_pQuads);
-        CC_SAFE_FREE(m_pIndices);
+        freeArray(m_pQuads);
+        freeArray(m_pIndices);
         return false;
     }
     return true;
@@ -141,6 +149,8 @@ void CCParticleSystemQuad::initIndices()
 
 void CCParticleSystemQuad::deleteBuffers()
 {
+    // The driver's copies of the arrays go with the buffers.
+    PackageMemory::releaseBlock(bufferNames);
     if (bufferNames[0] || bufferNames[1]) {
         glDeleteBuffers(2, bufferNames);
         bufferNames[0] = bufferNames[1] = 0;
@@ -157,16 +167,30 @@ void CCParticleSystemQuad::setupVBOandVAO()
     vertexArrayName = ccGLGenVAO();
     if (vertexArrayName) ccGLBindVAO(vertexArrayName);
     glGenBuffers(2, bufferNames);
+    const size_t quadBytes = sizeof(m_pQuads[0]) * totalParticles;
+    const size_t indexBytes = sizeof(m_pIndices[0]) * totalParticles * 6;
     glBindBuffer(GL_ARRAY_BUFFER, bufferNames[0]);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sizeof(m_pQuads[0]) * totalParticles), m_pQuads, GL_DYNAMIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(quadBytes), m_pQuads, GL_DYNAMIC_DRAW);
+    bool outOfMemory = glGetError() == GL_OUT_OF_MEMORY;
     if (vertexArrayName) pointXYParticleAttributes();
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, bufferNames[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(sizeof(m_pIndices[0]) * totalParticles * 6), m_pIndices,
-                 GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indexBytes), m_pIndices, GL_STATIC_DRAW);
+    outOfMemory = glGetError() == GL_OUT_OF_MEMORY || outOfMemory;
     if (vertexArrayName) ccGLBindVAO(0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     logGLError("setupVBOandVAO", __LINE__);
+    if (outOfMemory) {
+        // A buffer the driver found no memory for has no storage: drawing
+        // from it would read nothing the driver owns. The system draws
+        // nothing instead.
+        CCLog("talvo2d: Particle system: the GL driver has no memory for %u particles; the system is not drawn",
+              totalParticles);
+        deleteBuffers();
+        return;
+    }
+    // The driver keeps a copy of both arrays.
+    PackageMemory::chargeBlock(bufferNames, quadBytes + indexBytes);
 }
 
 void CCParticleSystemQuad::listenBackToForeground(CCObject*)
@@ -378,11 +402,11 @@ void CCParticleSystemQuad::setTotalParticles(unsigned int tp)
         size_t particlesSize = sizeof(sCCParticle) * tp;
         size_t quadsSize = sizeof(m_pQuads[0]) * tp;
         size_t indicesSize = sizeof(m_pIndices[0]) * tp * 6;
-        sCCParticle* grownParticles = static_cast<sCCParticle*>(std::realloc(particles, particlesSize));
+        sCCParticle* grownParticles = static_cast<sCCParticle*>(PackageMemory::reallocBlock(particles, particlesSize));
         if (grownParticles) particles = grownParticles;
-        ccV3F_C4B_T2F_Quad* grownQuads = static_cast<ccV3F_C4B_T2F_Quad*>(std::realloc(m_pQuads, quadsSize));
+        ccV3F_C4B_T2F_Quad* grownQuads = static_cast<ccV3F_C4B_T2F_Quad*>(PackageMemory::reallocBlock(m_pQuads, quadsSize));
         if (grownQuads) m_pQuads = grownQuads;
-        GLushort* grownIndices = static_cast<GLushort*>(std::realloc(m_pIndices, indicesSize));
+        GLushort* grownIndices = static_cast<GLushort*>(PackageMemory::reallocBlock(m_pIndices, indicesSize));
         if (grownIndices) m_pIndices = grownIndices;
         if (!grownParticles || !grownQuads || !grownIndices) {
             CCLog("Particle system: out of memory");
@@ -424,8 +448,8 @@ void CCParticleSystemQuad::setBatchNode(CCParticleBatchNode* batchNode)
             std::memcpy(atlas->getQuads() + atlasIndex, m_pQuads, sizeof(m_pQuads[0]) * totalParticles);
             atlas->setDirty(true);
         }
-        CC_SAFE_FREE(m_pQuads);
-        CC_SAFE_FREE(m_pIndices);
+        freeArray(m_pQuads);
+        freeArray(m_pIndices);
         deleteBuffers();
     }
 }

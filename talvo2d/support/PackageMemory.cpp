@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <sys/mman.h>
 #include <mutex>
 #include <unordered_map>
 
@@ -206,9 +210,95 @@ void PackageMemory::charge(const void* holder, size_t bytes)
     chargeAs(holder, bytes, false);
 }
 
-void PackageMemory::chargeObject(const void* object)
+void PackageMemory::chargeObject(const void* object, size_t bytes)
 {
-    chargeAs(object, kObjectBytes, true);
+    chargeAs(object, bytes, true);
+}
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TALVO_BLOCKS_FROM_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TALVO_BLOCKS_FROM_HEAP 1
+#endif
+#endif
+
+// A package's blocks are large and made once (a particle system's arrays
+// when it is made), and they go all together at its stop. Taken from the
+// heap they would leave its high-water mark there for the next package
+// (the allocator keeps blocks under its mapping threshold, raised for the
+// frames' sake, in its heap, and a heap's freed middle stays part of the
+// process's data size); those from this size on are mapped for themselves
+// and go back to the system as they are freed. Under the address
+// sanitizer they stay in its heap, where it checks them and the memory
+// bound counts them.
+constexpr size_t kMappedBlockBytes = 128 * 1024;
+
+// Before every block: its size and how it was taken.
+struct alignas(16) BlockHead {
+    size_t bytes;
+    bool mapped;
+};
+
+void* takeBlock(size_t bytes)
+{
+    if (bytes > SIZE_MAX - sizeof(BlockHead)) return nullptr;
+    const size_t total = bytes + sizeof(BlockHead);
+    BlockHead* head = nullptr;
+    bool mapped = false;
+#ifndef TALVO_BLOCKS_FROM_HEAP
+    if (bytes >= kMappedBlockBytes) {
+        void* pages = mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (pages != MAP_FAILED) {
+            head = static_cast<BlockHead*>(pages);
+            mapped = true;
+        }
+    }
+#endif
+    if (!head) head = static_cast<BlockHead*>(std::calloc(1, total));
+    if (!head) return nullptr;
+    head->bytes = bytes;
+    head->mapped = mapped;
+    return head + 1;
+}
+
+void giveBlock(void* block)
+{
+    if (!block) return;
+    BlockHead* head = static_cast<BlockHead*>(block) - 1;
+    if (head->mapped) munmap(head, head->bytes + sizeof(BlockHead));
+    else std::free(head);
+}
+
+}  // namespace
+
+void* PackageMemory::callocBlock(size_t count, size_t size)
+{
+    if (size != 0 && count > SIZE_MAX / size) return nullptr;
+    void* block = takeBlock(count * size);
+    if (block) chargeBlock(block, count * size);
+    return block;
+}
+
+void* PackageMemory::reallocBlock(void* block, size_t bytes)
+{
+    void* moved = takeBlock(bytes);
+    if (!moved) return nullptr;
+    if (block) {
+        const size_t before = (static_cast<BlockHead*>(block) - 1)->bytes;
+        std::memcpy(moved, block, std::min(before, bytes));
+        freeBlock(block);
+    }
+    chargeBlock(moved, bytes);
+    return moved;
+}
+
+void PackageMemory::freeBlock(void* block)
+{
+    releaseBlock(block);
+    giveBlock(block);
 }
 
 std::vector<const void*> PackageMemory::objectsOf(int account)

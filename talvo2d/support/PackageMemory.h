@@ -18,8 +18,9 @@ namespace talvo2d {
 
 class PackageMemory {
 public:
-    // What one engine object costs beyond its contents: an estimate, since
-    // the base class does not know the size of the object it is part of.
+    // What one engine object costs beyond its contents when the size of the
+    // object it is part of is not known (one not made by new: a member, a
+    // local).
     static const size_t kObjectBytes = 128;
 
     // A new account of at most limit bytes. overBudget runs once, on the
@@ -48,11 +49,26 @@ public:
     // Gives back everything charged for the holder (it is going).
     static void release(const void* holder);
 
-    // charge() for an engine object as it is made, of kObjectBytes: the
-    // account also lists it among the objects its package made, which
-    // the package's stop looks at (objectsOf). Nothing when no account is
-    // active on this thread.
-    static void chargeObject(const void* object);
+    // charge() for an engine object as it is made, of its size (the whole
+    // allocation of the class it is part of): the account also lists it
+    // among the objects its package made, which the package's stop looks
+    // at (objectsOf). Nothing when no account is active on this thread.
+    static void chargeObject(const void* object, size_t bytes = kObjectBytes);
+
+    // A block the engine allocates for a package's object and frees with it
+    // (a particle system's arrays, a decoded picture's pixels, a movie's
+    // bitmaps): charged to the active account by the block's own address
+    // as it is allocated, given back as it is freed, whichever package runs
+    // then. Nothing when no account is active on this thread, or for null.
+    static void chargeBlock(const void* block, size_t bytes) { charge(block, bytes); }
+    static void releaseBlock(const void* block) { if (block) release(block); }
+    // calloc, realloc and free of such blocks (null when there is no memory,
+    // the block given to realloc left as it was). A block from these goes
+    // back through freeBlock only: large ones are mapped for themselves, so
+    // that what a stopped package held goes back to the system.
+    static void* callocBlock(size_t count, size_t size);
+    static void* reallocBlock(void* block, size_t bytes);
+    static void freeBlock(void* block);
     // The engine objects made while the account was active that are still
     // alive, in no particular order (none once the account is gone).
     static std::vector<const void*> objectsOf(int account);

@@ -5,6 +5,7 @@
 #include "platform/CCCommon.h"
 #include "shaders/ccGLStateCache.h"
 #include "support/CCNotificationCenter.h"
+#include "support/PackageMemory.h"
 #include "textures/CCTexture2D.h"
 #include "textures/CCTextureCache.h"
 
@@ -66,8 +67,8 @@ CCTextureAtlas::CCTextureAtlas()
 }
 
 CCTextureAtlas::~CCTextureAtlas() {
-    std::free(m_pQuads);
-    std::free(m_pIndices);
+    PackageMemory::freeBlock(m_pQuads);
+    PackageMemory::freeBlock(m_pIndices);
     if (m_pBuffersVBO[0] || m_pBuffersVBO[1]) glDeleteBuffers(2, m_pBuffersVBO);
     if (m_uVAOname) {
         if (gl().del) gl().del(1, &m_uVAOname);
@@ -140,11 +141,12 @@ bool CCTextureAtlas::initWithTexture(CCTexture2D* texture, unsigned int capacity
     m_uTotalQuads = 0;
     m_pTexture = texture;
     CC_SAFE_RETAIN(m_pTexture);
-    m_pQuads = static_cast<ccV3F_C4B_T2F_Quad*>(std::calloc(capacity ? capacity : 1, kQuadBytes));
-    m_pIndices = static_cast<GLushort*>(std::calloc(capacity ? capacity * 6 : 1, sizeof(GLushort)));
+    // The quads are the package's memory (a batch may hold a great many).
+    m_pQuads = static_cast<ccV3F_C4B_T2F_Quad*>(PackageMemory::callocBlock(capacity ? capacity : 1, kQuadBytes));
+    m_pIndices = static_cast<GLushort*>(PackageMemory::callocBlock(capacity ? capacity * 6 : 1, sizeof(GLushort)));
     if (!m_pQuads || !m_pIndices) {
-        std::free(m_pQuads);
-        std::free(m_pIndices);
+        PackageMemory::freeBlock(m_pQuads);
+        PackageMemory::freeBlock(m_pIndices);
         m_pQuads = nullptr;
         m_pIndices = nullptr;
         CC_SAFE_RELEASE_NULL(m_pTexture);
@@ -296,16 +298,16 @@ bool CCTextureAtlas::resizeCapacity(unsigned int newCapacity) {
     m_uTotalQuads = m_uTotalQuads < newCapacity ? m_uTotalQuads : newCapacity;
     m_uCapacity = newCapacity;
     ccV3F_C4B_T2F_Quad* tmpQuads = static_cast<ccV3F_C4B_T2F_Quad*>(
-        std::realloc(m_pQuads, kQuadBytes * (newCapacity ? newCapacity : 1)));
+        PackageMemory::reallocBlock(m_pQuads, kQuadBytes * (newCapacity ? newCapacity : 1)));
     if (tmpQuads) m_pQuads = tmpQuads;
     GLushort* tmpIndices =
-        static_cast<GLushort*>(std::realloc(m_pIndices, sizeof(GLushort) * 6 * (newCapacity ? newCapacity : 1)));
+        static_cast<GLushort*>(PackageMemory::reallocBlock(m_pIndices, sizeof(GLushort) * 6 * (newCapacity ? newCapacity : 1)));
     if (tmpIndices) m_pIndices = tmpIndices;
     if (!tmpQuads || !tmpIndices) {
         CCLog("talvo2d: CCTextureAtlas: not enough memory");
         // Each block is freed once, whichever of old or new it is.
-        std::free(m_pQuads);
-        std::free(m_pIndices);
+        PackageMemory::freeBlock(m_pQuads);
+        PackageMemory::freeBlock(m_pIndices);
         m_pQuads = nullptr;
         m_pIndices = nullptr;
         m_uCapacity = m_uTotalQuads = 0;
@@ -393,6 +395,15 @@ void CCTextureAtlas::drawNumberOfQuads(unsigned int n, unsigned int start) {
     if (m_bDirty || fill > m_uFilledCapacity) {
         glBindBuffer(GL_ARRAY_BUFFER, m_pBuffersVBO[0]);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(kQuadBytes * fill), nullptr, GL_DYNAMIC_DRAW);
+        if (glGetError() == GL_OUT_OF_MEMORY) {
+            // The driver found no memory for the quads: the buffer has no
+            // storage, and a draw from it would read none. Nothing is drawn;
+            // the next draw asks again.
+            glBindBuffer(GL_ARRAY_BUFFER, 0);
+            m_uFilledCapacity = 0;
+            CCLog("talvo2d: CCTextureAtlas: the GL driver has no memory for %u quads; they are not drawn", fill);
+            return;
+        }
         void* buf = gl().map ? gl().map(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES) : nullptr;
         if (buf) {
             std::memcpy(buf, m_pQuads, kQuadBytes * fill);

@@ -8,6 +8,7 @@
 #include "CCLuaEngine.h"
 #include "CCScheduler.h"
 #include "EngineHost.h"
+#include "Foundation/MemoryBound.h"
 #include "Foundation/NSRunLoop.h"
 #include "Foundation/PackageProblems.h"
 #include "Foundation/PathPolicy.h"
@@ -162,6 +163,9 @@ CCLuaEngine* PackageSession::start(const std::string& id, const Folders& folders
     director->holdFrameWhileRunning(nullptr);
     m_id = id;
     m_playing = true;
+    // What the process held before the package made anything: what it
+    // holds at the stop beyond this is the package's doing, charged or not.
+    m_memoryAtStart = sdk::boundedMemoryInUse();
     s_playing = this;
     // Its script errors, budget stops and refused pictures are its own from
     // here until its stop begins.
@@ -244,6 +248,28 @@ void PackageSession::collectObjects(int account, CloseFigures& figures) {
     figures.targetsUnscheduled += collected.unscheduled;
     figures.objectsLeft += collected.left;
     figures.held = PackageObjects::heldSummary(account);
+}
+
+void PackageSession::giveBackStoppedPackagesMemory(uint64_t memoryAtStart, CloseFigures& figures) {
+#ifdef __GLIBC__
+    // The package's memory is free now (its engine memory included: particle
+    // arrays, decoded pictures and the rest are charged to its account, so
+    // heldBytes counts them). The allocator keeps freed pages for the process
+    // unless asked; giving them back costs the close a few milliseconds and
+    // the next package the faults that take them again, so only a package
+    // that held a lot has them given back: the next package should not
+    // start beside that one's high-water mark. What no account counts (a
+    // movie's tags, a layout's working memory) shows in the process's own
+    // figure, grown since the package started.
+    const uint64_t now = sdk::boundedMemoryInUse();
+    const bool grew = now > memoryAtStart && now - memoryAtStart >= s_trimThreshold;
+    if (figures.heldBytes >= s_trimThreshold || grew) {
+        malloc_trim(0);
+        figures.trimmed = true;
+    }
+#else
+    (void)figures;
+#endif
 }
 
 void PackageSession::stop(AfterStop after) {
@@ -355,17 +381,10 @@ void PackageSession::stop(AfterStop after) {
     // that something still holds (a cycle among them, a scheduler, a
     // reference nobody can give back) go, whoever holds them.
     collectObjects(account, figures);
-#ifdef __GLIBC__
-    // The package's memory is free now. The allocator keeps freed pages for
-    // the process unless asked; giving them back costs the close a few
-    // milliseconds and the next package the faults that take them again,
-    // so only a package that held a lot has them given back: the next
-    // package should not start beside that one's high-water mark.
-    if (figures.heldBytes >= s_trimThreshold) {
-        malloc_trim(0);
-        figures.trimmed = true;
-    }
-#endif
+    // Its memory goes back before the next package's marker is set: the
+    // process the next package starts in is not held to what this one
+    // spent.
+    giveBackStoppedPackagesMemory(m_memoryAtStart, figures);
     // Nothing of the package is worked on any more.
     PackageCrashGuard::ended();
     figures.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();

@@ -20,6 +20,7 @@
 #include "Foundation/PathPolicy.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,10 @@ private:
     // whoever holds them; adds the figures and what the account still
     // holds after it.
     static void collectObjects(int account, CloseFigures& figures);
+    // The stopped package's memory, freed by its collection, given back to
+    // the system (a package that held a lot), before the next package's
+    // marker is set; says so in the figures.
+    static void giveBackStoppedPackagesMemory(uint64_t memoryAtStart, CloseFigures& figures);
     // The walk over what a package registered through a node of a scene:
     // the node, its children and the scenes a transition holds, at any
     // depth, lose their script handlers and updates, and each layer among
@@ -131,6 +136,9 @@ private:
     static void forgetRegistrationsOf(int account);
 
     bool m_playing = false;
+    // The process's bounded memory when the package started (its stop
+    // compares).
+    uint64_t m_memoryAtStart = 0;
     std::string m_id;
     Folders m_folders;
     CloseFigures m_lastClose;

@@ -1,0 +1,131 @@
+// The application's live preview holds the package it plays to the home
+// screen's engine memory limit: what the engine allocates for it is
+// charged to it, the package is stopped by its own limit, and "Back" ends
+// the page; the next preview plays.
+#include "PreTalvoWallpaper.h"
+#include "ProgramRun.h"
+#include "../plugin/ScriptPackage.h"
+
+#include "EAGL/EAGLContext.h"
+#include "Foundation/MemoryBound.h"
+#include "Foundation/NSRunLoop.h"
+#include "Foundation/SDKClock.h"
+#include "Foundation/SDKPaths.h"
+#include "Foundation/SDKSettings.h"
+#include "ImageIO/ImageCodec.h"
+#include "LogCapture.h"
+#include "UIKit/UIScreen.h"
+#include "platform/CCPlatformMacros.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class PreviewEngineMemoryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
+        const std::string base = talvotest::freshFolder("app-preview-engine-memory");
+        device = base + "/device";
+        bundle = base + "/bundle";
+        sdk::createDirectories(device);
+        sdk::createDirectories(bundle);
+        sdk::setDeviceRoot(device);
+        sdk::setBundleRoot(bundle);
+        const fs::path source(TALVO_SOURCE_DIR);
+        sdk::Settings& settings = sdk::Settings::shared();
+        settings.clear();
+        ASSERT_TRUE(settings.loadFile((source / "TalvoPapers-iPhone" / "TalvoSettings.conf").string()));
+        packages = device + "/Documents/Talvo/";
+        fs::create_directories(packages + "software/wallpaper");
+        for (const char* folder : {"4524", "script", "res"})
+            fs::copy(source / "packages" / folder, packages + folder, fs::copy_options::recursive);
+        fs::copy_file(source / "packages" / "software" / "wallpaper" / "wallpaper_item_4524_zh_CN.xml",
+                      packages + "software/wallpaper/wallpaper_item_4524_zh_CN.xml");
+        sdk::Clock::useSteppedClock();
+        talvo2d::setPluginFlavour(false);
+    }
+    void TearDown() override {
+        if (IsSkipped()) return;
+        sdk::Clock::useRealClock();
+        sdk::Settings::shared().clear();
+        sdk::setDeviceRoot("");
+        sdk::setBundleRoot("");
+    }
+    void advance(double seconds) { NSRunLoop::mainRunLoop()->advanceBy(seconds); }
+
+    std::string device, bundle, packages;
+};
+
+// A picture of side x side pixels: a file of a few KiB that decodes to
+// side x side x 4 bytes.
+bool writePicture(const std::string& path, int side) {
+    std::vector<uint8_t> pixels(size_t(side) * size_t(side) * 4, 255);
+    std::vector<uint8_t> png;
+    return sdk::encodePNG(pixels.data(), side, side, 4, false, png) &&
+           scriptpackage::writeFile(path, std::string(png.begin(), png.end()));
+}
+
+// Two rows, at a small limit so that they stay small: a package that makes
+// 20 particle systems every frame for ever, and one that decodes its
+// 1024 x 1024 picture 20 times and keeps every copy. Each is stopped by
+// its own engine memory limit, far under the process's bound, and "Back"
+// ends the page; the default package's preview plays after.
+TEST_F(PreviewEngineMemoryTest, APackageOverItsEngineMemoryIsStoppedAndThePageGoesBack) {
+    const struct {
+        const char* id;
+        const char* what;
+        std::string setup;
+    } rows[] = {
+        {"7251", "20 particle systems every frame",
+         "CCDirector:sharedDirector():getScheduler():scheduleScriptFunc(function()\n"
+         "  local layer = sceneControllerLayer()\n"
+         "  for i = 1, 20 do layer:addChild(CCParticleSun:createWithTotalParticles(4096)) end\n"
+         "end, 0, false)\n"},
+        {"7252", "20 decoded pictures of 1024 x 1024",
+         "keep = {}\n"
+         "for i = 1, 20 do local image = CCImage:new() image:initWithImageFile(entry.config.image) keep[i] = image end\n"},
+    };
+    ASSERT_TRUE(writePicture(packages + "7252/big.qjb", 1024));
+    const size_t limit = size_t(16) << 20;
+    sdk::Settings::shared().setStringForKey(std::to_string(limit), "lua.engine_memory_limit");
+    talvotest::LogCapture log;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.id) + ": " + row.what);
+        ASSERT_TRUE(scriptpackage::write(packages, row.id, row.setup,
+                                         row.id == std::string("7252") ? "7252/big.png.png" : "4524/bg.png.png"));
+        PreTalvoWallpaper* view = new PreTalvoWallpaper();
+        view->initWithFrame(UIScreen::mainScreen()->bounds());
+        view->showWallpaperWithID(row.id);
+        for (int i = 0; i < 20 && !log.contains(std::string("PackageSession: package ") + row.id + " stopped"); ++i)
+            advance(0.1);
+        std::printf("[preview] %s: %s, %llu MiB counted by the bound's measure\n", row.what,
+                    log.contains("engine memory over") ? "stopped by its own limit" : "not stopped",
+                    static_cast<unsigned long long>(sdk::boundedMemoryInUse() >> 20));
+        EXPECT_TRUE(log.contains("[LUA BUDGET] package stopped: engine memory over " + std::to_string(limit) +
+                                 " bytes (package " + row.id + ")"))
+            << log.all();
+        EXPECT_TRUE(log.contains(std::string("PackageSession: package ") + row.id + " stopped")) << log.all();
+        EXPECT_LT(sdk::boundedMemoryInUse(), sdk::kHomeScreenMemoryLimit) << "stopped under the process's bound";
+        // Back.
+        view->release();
+        EXPECT_FALSE(PreTalvoWallpaper::engineRunning());
+    }
+    PreTalvoWallpaper* view = new PreTalvoWallpaper();
+    view->initWithFrame(UIScreen::mainScreen()->bounds());
+    EXPECT_TRUE(view->showWallpaperWithID("4524"));
+    const unsigned long long shown = view->framesShown();
+    advance(0.2);
+    EXPECT_GT(view->framesShown(), shown);
+    view->release();
+}
+
+}  // namespace

@@ -1,0 +1,277 @@
+#include "Foundation/MemoryBound.h"
+#include "HostilePackageFixture.h"
+#include "ImageIO/ImageCodec.h"
+#include "ResidentMemory.h"
+#include "ScriptPackage.h"
+#include "support/FrameBudget.h"
+#include "support/PackageMemory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// What the engine allocates for a package beyond its objects (particle
+// arrays and the driver's copies of them, decoded pictures, nodes at their
+// whole size), charged to the package's account so that its own engine
+// memory limit stops it; and what is left of the process after such a
+// package stops.
+
+namespace {
+
+double s_clockNow = 0;
+double steppedClock() { return s_clockNow += 0.001; }
+
+// A package that makes count particle systems of particles each, all on
+// its layer.
+std::string particleSystems(int count, int particles) {
+    return "local layer = sceneControllerLayer()\n"
+           "for i = 1, " + std::to_string(count) + " do\n"
+           "  local p = CCParticleSun:createWithTotalParticles(" + std::to_string(particles) + ")\n"
+           "  p:setPosition(ccp(160, 240)) layer:addChild(p)\n"
+           "end\n";
+}
+
+// A package that decodes its picture (the one its configuration names)
+// count times and keeps every copy.
+std::string decodedPictures(int count) {
+    return "keep = {}\n"
+           "for i = 1, " + std::to_string(count) + " do\n"
+           "  local image = CCImage:new()\n"
+           "  image:initWithImageFile(entry.config.image)\n"
+           "  keep[i] = image\n"
+           "end\n";
+}
+
+// A picture of side x side pixels of one colour: a file of a few KiB that
+// decodes to side x side x 4 bytes.
+bool writePicture(const std::string& path, int side) {
+    std::vector<uint8_t> pixels(size_t(side) * size_t(side) * 4, 0);
+    for (size_t i = 0; i < pixels.size(); i += 4) {
+        pixels[i] = 200;
+        pixels[i + 3] = 255;
+    }
+    std::vector<uint8_t> png;
+    return sdk::encodePNG(pixels.data(), side, side, 4, false, png) &&
+           scriptpackage::writeFile(path, std::string(png.begin(), png.end()));
+}
+
+// Scenes entered 2^levels times through fades that share their incoming
+// scene, the last replacing the running scene.
+std::string sharedFades(int levels) {
+    return "local s = CCScene:create()\n"
+           "for k = 1, " + std::to_string(levels) + " do\n"
+           "  local s2 = CCScene:create()\n"
+           "  for j = 1, 2 do s2:addChild(CCTransitionFade:create(1000, s)) end\n"
+           "  s = s2\n"
+           "end\n"
+           "CCDirector:sharedDirector():replaceScene(s)\n";
+}
+
+class HostileEngineMemoryTest : public HostilePackageFixture {
+protected:
+    // Steps frames until the package is stopped (at most frames of them).
+    bool stepUntilStopped(const std::string& id, int frames = 120) {
+        for (int i = 0; i < frames; ++i) {
+            if (logged("PackageSession: package " + id + " stopped")) return true;
+            step(1);
+        }
+        return logged("PackageSession: package " + id + " stopped");
+    }
+};
+
+}  // namespace
+
+// Engine memory a package's objects hold beyond the objects themselves:
+// each row makes far more than its limit (a small one, so that the row
+// stays small) in one call. The package is stopped by its own engine
+// memory limit, as a script error, and the default package plays after.
+TEST_F(HostileEngineMemoryTest, WhatTheEngineAllocatesForAPackageIsChargedToIt) {
+    const struct {
+        const char* id;
+        const char* what;
+        std::string setup;
+        size_t limit;
+    } rows[] = {
+        {"9501", "300 particle systems of 1024 particles", particleSystems(300, 1024), size_t(4) << 20},
+        {"9502", "20 decoded pictures of 1024 x 1024", decodedPictures(20), size_t(8) << 20},
+        {"9503", "20,000 sprites", "local layer = sceneControllerLayer()\n"
+                                   "for i = 1, 20000 do layer:addChild(CCSprite:create(entry.config.image)) end\n",
+         size_t(4) << 20},
+    };
+    ASSERT_TRUE(writePicture(talvoRoot + "9502/big.qjb", 1024));
+    TalvoWallpaperView* view = makeView();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.id) + ": " + row.what);
+        ASSERT_TRUE(scriptpackage::write(talvoRoot, row.id, row.setup,
+                                         row.id == std::string("9502") ? "9502/big.png.png" : "4524/bg.png.png"));
+        useSetting("lua.engine_memory_limit", std::to_string(row.limit));
+        const size_t from = all().size();
+        show(view, row.id);
+        step(2);
+        const std::string said = all().substr(from);
+        std::printf("[engine memory] %s: %s\n", row.what,
+                    said.find("engine memory over") != std::string::npos ? "stopped by its own limit" : "not stopped");
+        EXPECT_NE(said.find("[LUA BUDGET] package stopped: engine memory over " + std::to_string(row.limit) +
+                            " bytes (package " + row.id + ")"),
+                  std::string::npos)
+            << said;
+        EXPECT_NE(said.find("PackageSession: package " + std::string(row.id) + " stopped"), std::string::npos) << said;
+        EXPECT_EQ(show(view, "4524"), 1) << all().substr(from);
+        step(2);
+        EXPECT_EQ(scenePackage(), "4524");
+    }
+    view->release();
+}
+
+// A package of 100 particle systems of 16,384 particles (the most a
+// system takes) plays, and the
+// default package replaces it: what the process holds then (its data size
+// in the release build, the heap's live bytes under the sanitizer: what
+// the memory bound counts) is within the 256 MiB the allocator may keep
+// of what it held after the default package alone.
+TEST_F(HostileEngineMemoryTest, AStoppedPackageLeavesTheProcessWithinTheAllowanceOfTheControl) {
+    useLargeBudgets();
+    ASSERT_TRUE(scriptpackage::write(talvoRoot, "9511", particleSystems(100, 16384)));
+    TalvoWallpaperView* view = makeView();
+    auto play = [&](const std::string& id) {
+        EXPECT_EQ(show(view, id), 1) << all();
+        step(3);
+    };
+    play("4524");
+    play("4524");
+    const uint64_t control = sdk::boundedMemoryInUse();
+    const long controlResident = talvotest::residentAfterRelease();
+    play("9511");
+    const size_t charged = talvo2d::PackageMemory::used(account());
+    const uint64_t playing = sdk::boundedMemoryInUse();
+    play("4524");
+    const uint64_t after = sdk::boundedMemoryInUse();
+    const long afterResident = talvotest::residentAfterRelease();
+    std::printf("[after a stop] 100 particle systems: the package charged %zu MiB; bounded memory %llu MiB after the "
+                "control, %llu MiB while it played, %llu MiB after its stop (resident %ld / %ld MiB)\n",
+                charged >> 20, static_cast<unsigned long long>(control >> 20),
+                static_cast<unsigned long long>(playing >> 20), static_cast<unsigned long long>(after >> 20),
+                controlResident >> 10, afterResident >> 10);
+    EXPECT_GE(charged, size_t(100) * 16384 * 200) << "the systems' arrays are the package's";
+    EXPECT_LE(after, control + (uint64_t(256) << 20));
+    view->release();
+}
+
+// Fades sharing their incoming scene: the frame that enters them goes
+// over its budget (read from a clock the test moves, a millisecond a
+// look), the package is stopped with the walk cut short, and its stop
+// leaves nothing of it held.
+TEST_F(HostileEngineMemoryTest, AStopWhoseWalkTheBudgetCutLeavesNothingHeld) {
+    s_clockNow = 0;
+    talvo2d::setFrameBudgetClock(&steppedClock);
+    ASSERT_TRUE(scriptpackage::write(talvoRoot, "9521", sharedFades(16)));
+    TalvoWallpaperView* view = makeView();
+    // The default package's scene runs: the package replaces it.
+    step(2);
+    const size_t from = all().size();
+    ASSERT_EQ(show(view, "9521"), 1) << all();
+    const bool stopped = stepUntilStopped("9521");
+    talvo2d::setFrameBudgetClock(nullptr);
+    ASSERT_TRUE(stopped) << all().substr(from);
+    EXPECT_NE(all().find("the frame's work ran over the frame's CPU budget", from), std::string::npos)
+        << all().substr(from);
+    EXPECT_TRUE(logged("PackageSession: package 9521 leaves nothing held")) << all().substr(from);
+    EXPECT_EQ(all().find("PackageSession: package 9521 leaves held", from), std::string::npos) << all().substr(from);
+    EXPECT_EQ(show(view, "4524"), 1);
+    step(2);
+    view->release();
+}
+
+#ifdef TALVO_SPRINGBOARD
+
+#include "ExitCodes/ExitCodes.h"
+#include "HostRun.h"
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+namespace {
+
+struct HostRoad {
+    std::string root, device, packages;
+};
+
+// A device root of the row's own with the project's packages and the
+// package id written with setup, and the device's settings file.
+HostRoad hostRoad(const std::string& name, const std::string& id, const std::string& setup, const std::string& settings) {
+    HostRoad road;
+    road.root = hostrun::freshRoot(name);
+    road.device = road.root + "/device";
+    road.packages = road.device + "/Documents/Talvo/";
+    EXPECT_EQ(std::system(("mkdir -p '" + road.packages + "' && cp -r '" + TALVO_PACKAGES_DIR + "/.' '" + road.packages + "'").c_str()),
+              0);
+    EXPECT_TRUE(scriptpackage::write(road.packages, id, setup));
+    EXPECT_TRUE(talvotest::writeAll(road.device + "/Library/Talvo/settings.conf", settings));
+    chmod((road.device + "/Library/Talvo/settings.conf").c_str(), 0600);
+    return road;
+}
+
+int exitStatus(const hostrun::Run& run) {
+    return WIFEXITED(run.status) ? WEXITSTATUS(run.status) : 128 + WTERMSIG(run.status);
+}
+
+std::string tailOf(const std::string& log) { return log.substr(log.size() > 4000 ? log.size() - 4000 : 0); }
+
+}  // namespace
+
+// The home screen at its real memory bound (1.5 GiB): a package of 150
+// particle systems of 16,384 particles plays (its engine memory limit
+// raised so that it does), and the shipped 4527 is asked for. The stop
+// gives the package's memory back before 4527's marker is set: 4527
+// plays, the host ends as a run that went well, and its next start plays
+// 4527 again, nothing set aside. Real figures: run alone.
+TEST(HostileEngineMemoryRoad, TheNextPackageIsNeverSetAsideForWhatTheStoppedOneSpent) {
+    std::string why;
+    if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
+    const HostRoad road = hostRoad("plugin-engine-memory-next", "9531", particleSystems(150, 16384),
+                                   "lua.engine_memory_limit = 1342177280\nlua.memory_limit = 268435456\n");
+    ASSERT_TRUE(talvotest::writeAll(road.root + "/steps.scenario", "1 message 9531\n4 message 4527\n"));
+    const std::string host = talvotest::shellQuoted(TALVO_SPRINGBOARD) + " --device-root " + talvotest::shellQuoted(road.device);
+    const hostrun::Run run =
+        hostrun::run(host + " --frames 12 --scenario " + talvotest::shellQuoted(road.root + "/steps.scenario"),
+                     road.root + "/run.txt");
+    std::printf("[next package] 150 particle systems, then 4527: exit status %d\n", exitStatus(run));
+    EXPECT_TRUE(run.exitedWith(exitcode::kDone)) << tailOf(run.log);
+    EXPECT_EQ(run.log.find("[MEMORY BOUND]"), std::string::npos) << tailOf(run.log);
+    EXPECT_NE(run.log.find("message for 4527 answered, Status 1"), std::string::npos) << tailOf(run.log);
+
+    // The device's choice is 4527 now, as the catalogue leaves it.
+    hostrun::choosePackage(road.device, "4527");
+    const hostrun::Run again = hostrun::run(host + " --frames 3", road.root + "/again.txt");
+    EXPECT_TRUE(again.exitedWith(exitcode::kDone)) << tailOf(again.log);
+    EXPECT_EQ(again.log.find("set aside"), std::string::npos) << tailOf(again.log);
+    EXPECT_NE(again.log.find("scenecontroller: package 4527"), std::string::npos) << tailOf(again.log);
+}
+
+// The home screen with its real bounds: a package that makes 300 particle
+// systems of 16,384 particles in its start is stopped by its own engine
+// memory limit (256 MiB) long before the process's bound, as a script
+// error; the host goes on to the default package's message and ends as a
+// run whose chosen package did not play as meant, not at its bound and
+// not in the driver.
+TEST(HostileEngineMemoryRoad, ThreeHundredParticleSystemsAreStoppedByThePackagesOwnLimit) {
+    std::string why;
+    if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
+    const HostRoad road = hostRoad("plugin-engine-memory-300", "9532", particleSystems(300, 16384), "");
+    ASSERT_TRUE(talvotest::writeAll(road.root + "/steps.scenario", "1 message 9532\n4 message 4524\n"));
+    const hostrun::Run run = hostrun::run(talvotest::shellQuoted(TALVO_SPRINGBOARD) + " --device-root " +
+                                              talvotest::shellQuoted(road.device) + " --frames 8 --scenario " +
+                                              talvotest::shellQuoted(road.root + "/steps.scenario"),
+                                          road.root + "/run.txt");
+    std::printf("[own limit] 300 particle systems in the home screen: exit status %d\n", exitStatus(run));
+    EXPECT_TRUE(run.exitedWith(exitcode::kFailed)) << tailOf(run.log);
+    EXPECT_EQ(run.log.find("[MEMORY BOUND]"), std::string::npos) << tailOf(run.log);
+    EXPECT_NE(run.log.find("[LUA BUDGET] package stopped: engine memory over 268435456 bytes (package 9532)"),
+              std::string::npos)
+        << tailOf(run.log);
+    EXPECT_NE(run.log.find("message for 4524 answered, Status 1"), std::string::npos) << tailOf(run.log);
+}
+
+#endif
