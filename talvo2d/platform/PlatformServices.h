@@ -35,6 +35,9 @@ using sdk::writableStreamOpen;
 // A file a package may read, opened as the path policy checked it.
 using sdk::openReadable;
 using sdk::ReadableFile;
+// A fixed file of the engine's own outside the read roots, opened as
+// openReadable opens one (the old shared user defaults).
+using sdk::openEngineFile;
 // The running call's deadline (Foundation/CallDeadline.h): a long loop
 // (an image read back or coded) asks between pieces of kPixelsPerLook
 // pixels and gives up.
