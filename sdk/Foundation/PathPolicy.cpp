@@ -11,7 +11,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
 
@@ -378,21 +380,118 @@ std::string readableBelow(const Resolved& r, const std::string& path, struct sta
 
 const int kReadFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 
+// Set once the system has refused the no-link open itself: a kernel older
+// than the call answers ENOSYS, a seccomp filter (an older container
+// runtime's, systemd's SystemCallFilter=) ENOSYS or EPERM for a call it
+// does not know, one that does not know a flag EINVAL. A filter is never
+// taken back, so the process opens the other way from then on and no
+// later open pays for a refused call.
+std::atomic<bool> g_partByPart{false};
+
+// Called between the walk and the open of what it found (tests).
+std::atomic<void (*)(const std::string&)> g_betweenWalkAndOpen{nullptr};
+
+long openNoLinkCall(const char* path) {
+    struct open_how how {};
+    how.flags = kReadFlags;
+    how.resolve = RESOLVE_NO_SYMLINKS;
+    return syscall(SYS_openat2, AT_FDCWD, path, &how, sizeof how);
+}
+
+// Whether the no-link open's error for one name says the call itself is
+// refused: ENOSYS always; EPERM or EINVAL only when the top folder, which
+// every process may open, gets the same answer, so that a file the system
+// refuses for a reason of its own stays refused and the call stays in use.
+bool callRefused(int error) {
+    if (error == ENOSYS) return true;
+    if (error != EPERM && error != EINVAL) return false;
+    const long fd = openNoLinkCall("/");
+    if (fd >= 0) {
+        ::close(int(fd));
+        return false;
+    }
+    return errno == ENOSYS || errno == EPERM || errno == EINVAL;
+}
+
+// Whether the descriptor is the file at path (absolute, canonical): where
+// the system says it lies, or, where /proc is not there to say, the file
+// the walk found there (walked, when given).
+bool landedAt(int fd, const std::string& path, const struct stat* walked) {
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    char target[PATH_MAX];
+    const ssize_t n = readlink(link, target, sizeof target);
+    if (n > 0 && size_t(n) < sizeof target) return path.compare(0, std::string::npos, target, size_t(n)) == 0;
+    if (!walked) return true;
+    struct stat st;
+    return fstat(fd, &st) == 0 && st.st_dev == walked->st_dev && st.st_ino == walked->st_ino;
+}
+
+// The no-link open where the system has no such call: path (absolute,
+// canonical) opened one part at a time, each from the descriptor of the
+// folder before it and none of them followed if it is a link, then checked
+// where it landed, so that a folder renamed away meanwhile is refused too.
+// -1 with ELOOP for a link at any depth, EXDEV for a file that lies
+// elsewhere than its name says.
+int openPartByPart(const std::string& path, const struct stat* walked) {
+    if (path.empty() || path[0] != '/') {
+        errno = ENOENT;
+        return -1;
+    }
+    const std::vector<std::string> parts = pathParts(path);
+    if (parts.empty()) return ::open("/", kReadFlags);
+    int folder = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return -1;
+    for (size_t i = 0; i + 1 < parts.size(); ++i) {
+        const int next = ::openat(folder, parts[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0) {
+            int error = errno;
+            // A link where a folder was named answers "not a folder".
+            struct stat st;
+            if (error == ENOTDIR && fstatat(folder, parts[i].c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISLNK(st.st_mode))
+                error = ELOOP;
+            ::close(folder);
+            errno = error;
+            return -1;
+        }
+        ::close(folder);
+        folder = next;
+    }
+    const int fd = ::openat(folder, parts.back().c_str(), kReadFlags | O_NOFOLLOW);
+    const int error = errno;
+    ::close(folder);
+    if (fd < 0) {
+        errno = error;
+        return -1;
+    }
+    if (!landedAt(fd, path, walked)) {
+        ::close(fd);
+        errno = EXDEV;
+        return -1;
+    }
+    return fd;
+}
+
 // Opens path for reading only when none of its parts is a link, so that
 // the file opened is the one the name, taken as written, names: -1 with
-// ELOOP when one is, ENOSYS where the system cannot tell.
-int openFollowingNoLink(const std::string& path) {
-    static std::atomic<bool> unknown{false};
-    if (!unknown.load(std::memory_order_relaxed)) {
-        struct open_how how {};
-        how.flags = kReadFlags;
-        how.resolve = RESOLVE_NO_SYMLINKS;
-        const long fd = syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how);
-        if (fd >= 0 || errno != ENOSYS) return int(fd);
-        unknown.store(true, std::memory_order_relaxed);
+// ELOOP when one is. Where the system refuses the call, the same open is
+// made a part at a time (walked: what the walk found at path, if it did).
+int openFollowingNoLink(const std::string& path, const struct stat* walked = nullptr) {
+    if (!g_partByPart.load(std::memory_order_relaxed)) {
+        const long fd = openNoLinkCall(path.c_str());
+        if (fd >= 0) return int(fd);
+        const int error = errno;
+        if (!callRefused(error)) {
+            errno = error;
+            return -1;
+        }
+        if (!g_partByPart.exchange(true))
+            NSLog("the system refuses the no-link open (%s): files are opened one part at a time and checked where "
+                  "they land",
+                  std::strerror(error));
     }
-    errno = ENOSYS;
-    return -1;
+    return openPartByPart(path, walked);
 }
 
 // The opened file's answer, from its descriptor: kept when it is an
@@ -469,28 +568,35 @@ size_t plainNameBelow(const std::string& packages, const std::string& canonical)
     return from;
 }
 
-// The way every open goes when the quick one cannot answer: the walk, then
-// the one file it found, opened without following a link (the path the
-// walk gives has none left), so that nothing swapped in since moves it.
-ReadableFile openAfterWalk(const Resolved& r, const std::string& path) {
+// The open of a path a walk found (resolved, with the file's status when
+// it found one): a folder is answered without opening it, anything else
+// opened without following a link (the path the walk gives has none
+// left), so that nothing swapped in since moves it.
+ReadableFile openWalked(const Resolved& r, const std::string& resolvedPath, const struct stat& st, bool found) {
     ReadableFile out;
-    struct stat st;
-    bool found = false;
-    const std::string resolvedPath = readableBelow(r, path, &st, &found);
-    if (resolvedPath.empty()) return out;
     if (found && S_ISDIR(st.st_mode)) {
         out.path = resolvedPath;
         out.folder = true;
         return out;
     }
-    int fd = openFollowingNoLink(resolvedPath);
-    if (fd < 0 && errno == ENOSYS) fd = ::open(resolvedPath.c_str(), kReadFlags | O_NOFOLLOW);
+    if (void (*hook)(const std::string&) = g_betweenWalkAndOpen.load()) hook(resolvedPath);
+    const int fd = openFollowingNoLink(resolvedPath, found ? &st : nullptr);
     if (fd < 0) {
         out.path = resolvedPath;
         out.error = errno;
         return out;
     }
     return checkedOpen(r, fd, resolvedPath);
+}
+
+// The way every open goes when the quick one cannot answer: the walk, then
+// the one file it found.
+ReadableFile openAfterWalk(const Resolved& r, const std::string& path) {
+    struct stat st;
+    bool found = false;
+    const std::string resolvedPath = readableBelow(r, path, &st, &found);
+    if (resolvedPath.empty()) return ReadableFile();
+    return openWalked(r, resolvedPath, st, found);
 }
 
 }  // namespace
@@ -541,6 +647,18 @@ ReadableFile openReadable(const std::string& path) {
         }
     }
     return openAfterWalk(*r, path);
+}
+
+void setBetweenWalkAndOpenForTesting(void (*fn)(const std::string& path)) { g_betweenWalkAndOpen.store(fn); }
+
+ReadableFile openEngineFile(const std::string& path) {
+    const std::shared_ptr<const Resolved> r = resolved();
+    struct stat st;
+    bool found = false;
+    const std::string resolvedPath = resolveBelowRoots(*r, path, &st, &found);
+    if (resolvedPath.empty() || isSettingsFile(*r, resolvedPath, found ? &st : nullptr)) return ReadableFile();
+    if (found && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return ReadableFile();
+    return openWalked(*r, resolvedPath, st, found);
 }
 
 bool isReadableFolder(const std::string& folder) {

@@ -63,6 +63,11 @@ std::string readablePath(const std::string& path);
 // following no link the check did not follow and waiting for nothing (a
 // pipe's other end, a device), and its kind and identity are taken from
 // the open descriptor. Anything but an ordinary file is refused.
+// The open that follows no link is the system's (openat2); where the
+// system refuses that call itself (an older kernel, a seccomp filter
+// answering EPERM or ENOSYS), the process opens from then on one part at
+// a time, no part followed if it is a link, and checks where the
+// descriptor landed, so that it refuses what the system's open refuses.
 struct ReadableFile {
     int fd = -1;            // the file, open for reading (close-on-exec); -1 when not opened
     std::string path;       // where it lies, links followed; "" when the policy refuses it
@@ -70,6 +75,16 @@ struct ReadableFile {
     int error = 0;          // the system's error of an open that failed
 };
 ReadableFile openReadable(const std::string& path);
+// A file the engine itself names at a fixed place outside the read roots
+// (the old user defaults that every package shares, in the caches folder),
+// never a name a package gave: opened as openReadable opens a file (the
+// name walked once, no link followed past the walk, nothing waited for, an
+// ordinary file only, never a settings file) without asking the roots.
+ReadableFile openEngineFile(const std::string& path);
+// For tests: fn is called with the path a walk found, between the walk and
+// the open of it, where another process could swap a folder for a link;
+// null takes it away.
+void setBetweenWalkAndOpenForTesting(void (*fn)(const std::string& path));
 
 // Whether a folder may become a search path: it lies inside a root and,
 // in the packages root, the running package owns it by the layout, keeps

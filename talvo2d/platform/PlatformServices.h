@@ -41,6 +41,9 @@ using sdk::ReadableFile;
 using sdk::isReadOnlyMode;
 using sdk::openReadableStream;
 using sdk::readReadableFile;
+// A fixed file of the engine's own outside the read roots, opened as
+// openReadable opens one (the old shared user defaults).
+using sdk::openEngineFile;
 // The running call's deadline (Foundation/CallDeadline.h): a long loop
 // (an image read back or coded) asks between pieces of kPixelsPerLook
 // pixels and gives up.

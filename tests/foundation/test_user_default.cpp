@@ -1,5 +1,5 @@
-// User defaults: the engine's own store and the one-way migration of the
-// old XML file.
+// User defaults: the engine's own store and the copy of the old shared
+// XML file's values into it.
 #include "test_support.h"
 
 #include "platform/CCFileUtils.h"
@@ -151,20 +151,27 @@ TEST_F(UserDefaultTest, NullKeysAreRefused) {
     EXPECT_FALSE(exists(CCUserDefault::getStoreFilePath()));
 }
 
-TEST_F(UserDefaultTest, OldValueMovesIntoTheStoreOnRead) {
+// Every package shares the old file: a read copies what it finds into the
+// package's own store and leaves the file as it was.
+TEST_F(UserDefaultTest, OldValueIsCopiedIntoTheStoreOnRead) {
     writeXML("<k>42</k><other>x</other>");
+    const std::string old = readAll(CCUserDefault::getXMLFilePath());
     EXPECT_EQ(42, ud->getIntegerForKey("k"));
-    EXPECT_EQ(std::string::npos, readAll(CCUserDefault::getXMLFilePath()).find("<k>"));
-    EXPECT_NE(std::string::npos, readAll(CCUserDefault::getXMLFilePath()).find("<other>x</other>"));
-    EXPECT_EQ(42, ud->getIntegerForKey("k"));
+    EXPECT_EQ(old, readAll(CCUserDefault::getXMLFilePath()));
     EXPECT_NE(std::string::npos, readAll(CCUserDefault::getStoreFilePath()).find("<integer>42</integer>"));
+    EXPECT_EQ(42, ud->getIntegerForKey("k"));
 }
 
-TEST_F(UserDefaultTest, SettingMovesTheOldValueOut) {
+// The store answers first: a value set after the copy is the one read.
+TEST_F(UserDefaultTest, SettingLeavesTheOldFileAsItWas) {
     writeXML("<k>42</k><z>1</z>");
+    const std::string old = readAll(CCUserDefault::getXMLFilePath());
+    EXPECT_EQ(42, ud->getIntegerForKey("k"));
     ud->setIntegerForKey("k", 5);
-    EXPECT_EQ(std::string::npos, readAll(CCUserDefault::getXMLFilePath()).find("<k>"));
+    ud->setIntegerForKey("z", 6);
     EXPECT_EQ(5, ud->getIntegerForKey("k"));
+    EXPECT_EQ(6, ud->getIntegerForKey("z"));
+    EXPECT_EQ(old, readAll(CCUserDefault::getXMLFilePath()));
 }
 
 TEST_F(UserDefaultTest, OldBooleansAreTrueOnlyForTrue) {
@@ -174,26 +181,27 @@ TEST_F(UserDefaultTest, OldBooleansAreTrueOnlyForTrue) {
     EXPECT_FALSE(ud->getBoolForKey("c", true));
 }
 
-TEST_F(UserDefaultTest, DuplicateOldKeysLeaveOneByOne) {
+TEST_F(UserDefaultTest, TheFirstOfDuplicateOldKeysIsCopied) {
     writeXML("<a>first</a><a>second</a>");
     EXPECT_EQ("first", ud->getStringForKey("a"));
-    EXPECT_EQ("second", ud->getStringForKey("a"));
-    EXPECT_EQ("second", ud->getStringForKey("a"));
+    EXPECT_EQ("first", ud->getStringForKey("a"));
 }
 
-TEST_F(UserDefaultTest, EmptyOldEntryIsDroppedAndTheStoreAnswers) {
+TEST_F(UserDefaultTest, AnEmptyOldEntryReadsNothing) {
     ud->setIntegerForKey("e", 8);
-    writeXML("<e/><keep>1</keep>");
+    writeXML("<e/><f/><keep>1</keep>");
+    const std::string old = readAll(CCUserDefault::getXMLFilePath());
     EXPECT_EQ(8, ud->getIntegerForKey("e"));
-    EXPECT_EQ(std::string::npos, readAll(CCUserDefault::getXMLFilePath()).find("<e"));
+    EXPECT_EQ(3, ud->getIntegerForKey("f", 3));
+    EXPECT_EQ(old, readAll(CCUserDefault::getXMLFilePath()));
 }
 
-TEST_F(UserDefaultTest, TheEmptiedOldFileDeletesItself) {
-    writeXML("<only>1.5</only>");
-    EXPECT_DOUBLE_EQ(1.5, ud->getDoubleForKey("only"));
-    EXPECT_TRUE(CCUserDefault::isXMLFileExist());  // empty root, still there
-    EXPECT_DOUBLE_EQ(1.5, ud->getDoubleForKey("only"));  // this lookup deletes it
+// Nothing but an ordinary file is read there: a pipe would wait for a
+// writer that never comes.
+TEST_F(UserDefaultTest, AnOldFileThatIsNoFileReadsNothing) {
+    ASSERT_EQ(0, ::mkfifo(CCUserDefault::getXMLFilePath().c_str(), 0600));
     EXPECT_FALSE(CCUserDefault::isXMLFileExist());
+    EXPECT_EQ(7, ud->getIntegerForKey("k", 7));
 }
 
 TEST_F(UserDefaultTest, BrokenOldFileIsIgnored) {

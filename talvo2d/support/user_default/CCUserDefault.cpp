@@ -7,9 +7,12 @@
 #include "platform/PlatformServices.h"
 #include "platform/UserDefaultStore.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <memory>
 #include <tinyxml2.h>
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 NS_CC_BEGIN
@@ -25,65 +28,51 @@ constexpr size_t kMaxXMLBytes = size_t(16) << 20;
 
 using sdk::PlistValue;
 
-// The old XML file read for one lookup; the document is released when
-// the lookup's user is done with it.
-struct XMLLookup {
-    std::unique_ptr<tinyxml2::XMLDocument> doc;
-    tinyxml2::XMLElement* node = nullptr;
-};
-
-// Writes the document back (indented) over the old file, atomically.
-void saveXML(tinyxml2::XMLDocument& doc) {
-    tinyxml2::XMLPrinter printer(nullptr, false);
-    doc.Print(&printer);
+// The old file's bytes, read through the path policy; false when there is
+// none or it cannot be read (logged).
+bool readOldFile(std::vector<uint8_t>& bytes) {
     const std::string& path = CCUserDefault::getXMLFilePath();
-    platform::writeFileAtomically(path, reinterpret_cast<const uint8_t*>(printer.CStr()),
-                             static_cast<size_t>(printer.CStrSize() > 0 ? printer.CStrSize() - 1 : 0));
+    if (path.empty()) return false;
+    const platform::ReadableFile file = platform::openEngineFile(path);
+    if (file.fd < 0) {
+        if (!file.path.empty() && file.error != ENOENT) platform::logLine("can not read xml file");
+        return false;
+    }
+    struct stat st;
+    bool ok = ::fstat(file.fd, &st) == 0 && size_t(st.st_size) <= kMaxXMLBytes;
+    if (ok) {
+        bytes.resize(size_t(st.st_size));
+        size_t done = 0;
+        while (ok && done < bytes.size()) {
+            const ssize_t n = ::read(file.fd, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            ok = n > 0;
+            if (ok) done += size_t(n);
+        }
+    }
+    ::close(file.fd);
+    if (!ok) platform::logLine("can not read xml file");
+    return ok;
 }
 
-XMLLookup getXMLNodeForKey(const char* pKey) {
-    XMLLookup result;
-    if (!pKey || !CCUserDefault::isXMLFileExist()) return result;
-    // Read directly: the caches folder lies outside the roots that the
-    // file utilities open for package names, and this fixed path is the
-    // engine's own.
+// The text of the old file's first entry named key, when it has one with
+// text. Every package reads that one file and none writes it: what a
+// package takes from it is a copy.
+bool oldEntryText(const char* pKey, std::string& text) {
     std::vector<uint8_t> bytes;
-    if (!platform::readWholeFile(CCUserDefault::getXMLFilePath(), bytes, kMaxXMLBytes)) {
-        platform::logLine("can not read xml file");
-        return result;
-    }
-    auto doc = std::make_unique<tinyxml2::XMLDocument>();
-    doc->Parse(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    tinyxml2::XMLElement* root = doc->RootElement();
+    if (!readOldFile(bytes)) return false;
+    tinyxml2::XMLDocument doc;
+    doc.Parse(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    tinyxml2::XMLElement* root = doc.RootElement();
     if (!root) {
         platform::logLine("read root node error");
-        return result;
+        return false;
     }
     tinyxml2::XMLElement* node = root->FirstChildElement();
-    if (!node) {
-        // Every key has moved: the old store is done.
-        ::unlink(CCUserDefault::getXMLFilePath().c_str());
-        return result;
-    }
-    for (; node; node = node->NextSiblingElement()) {
-        if (std::string(node->Value()) == pKey) break;
-    }
-    result.doc = std::move(doc);
-    result.node = node;
-    return result;
-}
-
-void deleteNode(XMLLookup& lookup) {
-    if (!lookup.doc || !lookup.node) return;
-    lookup.doc->DeleteNode(lookup.node);
-    lookup.node = nullptr;
-    saveXML(*lookup.doc);
-}
-
-// The text content of an entry, or null when it has none.
-const char* entryText(const XMLLookup& lookup) {
-    if (!lookup.node || !lookup.node->FirstChild()) return nullptr;
-    return lookup.node->FirstChild()->Value();
+    while (node && std::string(node->Value()) != pKey) node = node->NextSiblingElement();
+    if (!node || !node->FirstChild() || !node->FirstChild()->Value()) return false;
+    text = node->FirstChild()->Value();
+    return true;
 }
 
 UserDefaultStore& store() {
@@ -170,9 +159,9 @@ const std::string& CCUserDefault::getXMLFilePath() { return m_sFilePath; }
 
 bool CCUserDefault::isXMLFileExist() {
     if (m_sFilePath.empty()) return false;
-    FILE* fp = std::fopen(m_sFilePath.c_str(), "r");
-    if (!fp) return false;
-    std::fclose(fp);
+    const platform::ReadableFile file = platform::openEngineFile(m_sFilePath);
+    if (file.fd < 0) return false;
+    ::close(file.fd);
     return true;
 }
 
@@ -183,136 +172,99 @@ std::string CCUserDefault::getStoreFilePath() {
 }
 
 // ---- getters ----
+// The package's own store answers; a key it does not hold yet is looked up
+// in the old shared file and, when there, copied into the store.
 
 bool CCUserDefault::getBoolForKey(const char* pKey) { return getBoolForKey(pKey, false); }
 
 bool CCUserDefault::getBoolForKey(const char* pKey, bool defaultValue) {
     if (refuseNullKey(pKey)) return defaultValue;
-    XMLLookup lookup = getXMLNodeForKey(pKey);
-    if (lookup.node) {
-        if (const char* text = entryText(lookup)) {
-            bool ret = std::string(text) == "true";
-            setBoolForKey(pKey, ret);
-            flush();
-            return ret;
-        }
-        deleteNode(lookup);
-    }
-    const PlistValue* v = store().find(pKey);
-    return v ? boolOf(*v) : defaultValue;
+    if (const PlistValue* v = store().find(pKey)) return boolOf(*v);
+    std::string text;
+    if (!oldEntryText(pKey, text)) return defaultValue;
+    const bool ret = text == "true";
+    store().set(pKey, makeBool(ret));
+    return ret;
 }
 
 int CCUserDefault::getIntegerForKey(const char* pKey) { return getIntegerForKey(pKey, 0); }
 
 int CCUserDefault::getIntegerForKey(const char* pKey, int defaultValue) {
     if (refuseNullKey(pKey)) return defaultValue;
-    XMLLookup lookup = getXMLNodeForKey(pKey);
-    if (lookup.node) {
-        if (const char* text = entryText(lookup)) {
-            int ret = std::atoi(text);
-            setIntegerForKey(pKey, ret);
-            flush();
-            return ret;
-        }
-        deleteNode(lookup);
+    if (const PlistValue* v = store().find(pKey)) {
+        if (v->kind == PlistValue::Kind::String) return std::atoi(v->string.c_str());
+        return saturateToInt32(numberOf(*v));
     }
-    const PlistValue* v = store().find(pKey);
-    if (!v) return defaultValue;
-    if (v->kind == PlistValue::Kind::String) return std::atoi(v->string.c_str());
-    return saturateToInt32(numberOf(*v));
+    std::string text;
+    if (!oldEntryText(pKey, text)) return defaultValue;
+    const int ret = std::atoi(text.c_str());
+    store().set(pKey, makeInteger(ret));
+    return ret;
 }
 
 float CCUserDefault::getFloatForKey(const char* pKey) { return getFloatForKey(pKey, 0.0f); }
 
 float CCUserDefault::getFloatForKey(const char* pKey, float defaultValue) {
     if (refuseNullKey(pKey)) return defaultValue;
-    XMLLookup lookup = getXMLNodeForKey(pKey);
-    if (lookup.node) {
-        if (const char* text = entryText(lookup)) {
-            float ret = static_cast<float>(std::atof(text));
-            setFloatForKey(pKey, ret);
-            flush();
-            return ret;
-        }
-        deleteNode(lookup);
-    }
-    const PlistValue* v = store().find(pKey);
-    return v ? static_cast<float>(numberOf(*v)) : defaultValue;
+    if (const PlistValue* v = store().find(pKey)) return static_cast<float>(numberOf(*v));
+    std::string text;
+    if (!oldEntryText(pKey, text)) return defaultValue;
+    const float ret = static_cast<float>(std::atof(text.c_str()));
+    store().set(pKey, makeReal(static_cast<double>(ret)));
+    return ret;
 }
 
 double CCUserDefault::getDoubleForKey(const char* pKey) { return getDoubleForKey(pKey, 0.0); }
 
 double CCUserDefault::getDoubleForKey(const char* pKey, double defaultValue) {
     if (refuseNullKey(pKey)) return defaultValue;
-    XMLLookup lookup = getXMLNodeForKey(pKey);
-    if (lookup.node) {
-        if (const char* text = entryText(lookup)) {
-            double ret = std::atof(text);
-            setDoubleForKey(pKey, ret);
-            flush();
-            return ret;
-        }
-        deleteNode(lookup);
-    }
-    const PlistValue* v = store().find(pKey);
-    return v ? numberOf(*v) : defaultValue;
+    if (const PlistValue* v = store().find(pKey)) return numberOf(*v);
+    std::string text;
+    if (!oldEntryText(pKey, text)) return defaultValue;
+    const double ret = std::atof(text.c_str());
+    store().set(pKey, makeReal(ret));
+    return ret;
 }
 
 std::string CCUserDefault::getStringForKey(const char* pKey) { return getStringForKey(pKey, ""); }
 
 std::string CCUserDefault::getStringForKey(const char* pKey, const std::string& defaultValue) {
     if (refuseNullKey(pKey)) return defaultValue;
-    XMLLookup lookup = getXMLNodeForKey(pKey);
-    if (lookup.node) {
-        if (const char* text = entryText(lookup)) {
-            std::string ret = text;
-            setStringForKey(pKey, ret);
-            flush();
-            return ret;
-        }
-        deleteNode(lookup);
+    if (const PlistValue* v = store().find(pKey)) {
+        if (v->kind == PlistValue::Kind::String) return v->string;
+        if (v->isNumber()) return v->numberText();
+        return defaultValue;
     }
-    const PlistValue* v = store().find(pKey);
-    if (!v) return defaultValue;
-    if (v->kind == PlistValue::Kind::String) return v->string;
-    if (v->isNumber()) return v->numberText();
-    return defaultValue;
+    std::string text;
+    if (!oldEntryText(pKey, text)) return defaultValue;
+    store().set(pKey, PlistValue::makeString(text));
+    return text;
 }
 
 // ---- setters ----
 
 void CCUserDefault::setBoolForKey(const char* pKey, bool value) {
     if (refuseNullKey(pKey)) return;
-    XMLLookup lookup = getXMLNodeForKey(pKey);
-    deleteNode(lookup);
     store().set(pKey, makeBool(value));
 }
 
 void CCUserDefault::setIntegerForKey(const char* pKey, int value) {
     if (refuseNullKey(pKey)) return;
-    XMLLookup lookup = getXMLNodeForKey(pKey);
-    deleteNode(lookup);
     store().set(pKey, makeInteger(value));
 }
 
 void CCUserDefault::setFloatForKey(const char* pKey, float value) {
     if (refuseNullKey(pKey)) return;
-    XMLLookup lookup = getXMLNodeForKey(pKey);
-    deleteNode(lookup);
     store().set(pKey, makeReal(static_cast<double>(value)));
 }
 
 void CCUserDefault::setDoubleForKey(const char* pKey, double value) {
     if (refuseNullKey(pKey)) return;
-    XMLLookup lookup = getXMLNodeForKey(pKey);
-    deleteNode(lookup);
     store().set(pKey, makeReal(value));
 }
 
 void CCUserDefault::setStringForKey(const char* pKey, const std::string& value) {
     if (refuseNullKey(pKey)) return;
-    XMLLookup lookup = getXMLNodeForKey(pKey);
-    deleteNode(lookup);
     store().set(pKey, PlistValue::makeString(value));
 }
 

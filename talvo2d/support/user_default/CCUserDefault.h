@@ -15,8 +15,9 @@ NS_CC_BEGIN
 // application's defaults hold the catalogue login.
 //
 // An older store kept the same keys in "UserDefault.xml" in the caches
-// folder. Each key found there is moved into the store on its first read
-// or write and removed from the file; the emptied file deletes itself.
+// folder, one file that every package shares. A read of a key the store
+// does not hold yet looks there and copies what it finds into the store;
+// that file is only ever read, never written nor removed.
 class CC_DLL CCUserDefault {
 public:
     ~CCUserDefault();
