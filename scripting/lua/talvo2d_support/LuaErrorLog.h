@@ -10,6 +10,12 @@
 // printing a large string every frame floods the log as surely), and a
 // line longer than kMaxLineBytes (an error's or a print's) is cut there.
 // An error line written leaves at once, also inside a frame's log batch.
+//
+// The same error again (a scheduled function that fails every frame) is
+// written in full the first time only; its repeats are counted, and said
+// on one line at most every kRepeatSeconds of the engine's clock ("the
+// same error 299 more times in the last 10 s: <error>") and when the
+// package's interpreter closes (sayRepeats), among the run's last lines.
 
 #include <cstddef>
 #include <string>
@@ -19,6 +25,7 @@ namespace talvo_lua {
 class LuaErrorLog {
 public:
     static const size_t kMaxLineBytes = 4096;
+    static const int kRepeatSeconds = 10;
 
     // Logs "[LUA ERROR] " + text, subject to the rate.
     static void error(const char* text);
@@ -32,8 +39,11 @@ public:
 
     // Lines dropped since the process started (tests, benches).
     static unsigned long droppedTotal();
-    // Forgets the current second and rereads the setting (a new package).
+    // Forgets the current second and rereads the setting (a new package);
+    // says the repeats not yet said first.
     static void reset();
+    // Says the repeats counted and not yet said, and forgets the errors.
+    static void sayRepeats();
 
 private:
     static bool admit(bool isPrint);
