@@ -220,7 +220,7 @@ void CCActionManager::removeAction(CCAction* pAction)
         }
     } else {
         // Asked of a finished action, maybe each frame: said once a place.
-        warnAuthor("removeAction: the action's node runs no actions (Target not found)");
+        warnAuthor("talvo2d: removeAction: Target not found");
     }
 }
 

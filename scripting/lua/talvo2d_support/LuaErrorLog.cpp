@@ -142,7 +142,9 @@ std::string cutLine(const std::string& line)
 
 }  // namespace
 
-void LuaErrorLog::error(const char* text)
+void LuaErrorLog::error(const char* text) { write(text, true); }
+
+void LuaErrorLog::write(const char* text, bool counted)
 {
     // A script error during the start or a frame of the package that plays
     // leaves it not playing as meant, whether or not its line fits in the
@@ -153,21 +155,21 @@ void LuaErrorLog::error(const char* text)
     const double now = engineSeconds();
     ++r.seen;
     for (Repeated& e : r.errors) {
-        if (e.text != line) continue;
+        if (!counted || e.text != line) continue;
         e.lastSeen = r.seen;
         ++e.count;
         if (now - e.since >= kRepeatSeconds) sayRepeated(e, now);
         return;
     }
     if (!admit(false)) return;
-    if (r.errors.size() >= kErrorsRemembered) {
+    if (counted && r.errors.size() >= kErrorsRemembered) {
         auto oldest = std::min_element(r.errors.begin(), r.errors.end(), [](const Repeated& a, const Repeated& b) {
             return a.lastSeen < b.lastSeen;
         });
         sayRepeated(*oldest, now);
         r.errors.erase(oldest);
     }
-    r.errors.push_back(Repeated{line, now, 0, r.seen});
+    if (counted) r.errors.push_back(Repeated{line, now, 0, r.seen});
     talvo2d::CCLog("[LUA ERROR] %s", line.c_str());
     // A script error does not wait for the end of the frame's log batch:
     // it leaves now, after the lines the frame held before it, so that a
@@ -188,7 +190,7 @@ void LuaErrorLog::errorf(const char* format, ...)
     va_start(ap, format);
     std::vsnprintf(buf, sizeof buf, format, ap);
     va_end(ap);
-    error(buf);
+    write(buf, false);
 }
 
 unsigned long LuaErrorLog::droppedTotal() { return state().droppedTotal; }

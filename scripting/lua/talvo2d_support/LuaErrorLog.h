@@ -11,7 +11,7 @@
 // line longer than kMaxLineBytes (an error's or a print's) is cut there.
 // An error line written leaves at once, also inside a frame's log batch.
 //
-// The same error again (a scheduled function that fails every frame) is
+// The same script error again (a scheduled function that fails every frame) is
 // written in full the first time only; its repeats are counted, and said
 // on one line at most every kRepeatSeconds of the engine's clock ("the
 // same error 299 more times in the last 10 s: <error>") and when the
@@ -27,9 +27,11 @@ public:
     static const size_t kMaxLineBytes = 4096;
     static const int kRepeatSeconds = 10;
 
-    // Logs "[LUA ERROR] " + text, subject to the rate.
+    // Logs a script's error, "[LUA ERROR] " + text, subject to the rate
+    // and written once while it repeats.
     static void error(const char* text);
-    // Formats like printf, then as error().
+    // Formats like printf, then as error() but each time (the engine's own
+    // refusals, which name what each one refused).
     static void errorf(const char* format, ...) __attribute__((format(printf, 1, 2)));
     // Logs a script's print line (as CCLuaLog), subject to the same rate.
     static void print(const std::string& line);
@@ -47,6 +49,7 @@ public:
 
 private:
     static bool admit(bool isPrint);
+    static void write(const char* text, bool counted);
 };
 
 }  // namespace talvo_lua
