@@ -97,7 +97,10 @@ TEST_P(AuthorMistake, IsSaidOnceWhereItWasMade) {
         ASSERT_TRUE(talvotest::writeAll(packages + "7301/star.qjm", script(c.body)));
     }
     hostrun::choosePackage(root + "/device", c.chosen);
-    const std::string command = talvotest::shellQuoted(TALVO_SPRINGBOARD) + " --device-root " +
+    // The sanitizer's report of the suppressed leaks (the font library's,
+    // once text is drawn) would come after the run's last line.
+    const std::string command = "env \"LSAN_OPTIONS=${LSAN_OPTIONS}:print_suppressions=0\" " +
+                                talvotest::shellQuoted(TALVO_SPRINGBOARD) + " --device-root " +
                                 talvotest::shellQuoted(root + "/device") + " --frames " + std::to_string(c.frames);
     const hostrun::Run r = hostrun::run(command, root + "/log.txt");
     const std::string last = lastLineOf(r.log);
