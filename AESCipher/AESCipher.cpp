@@ -127,7 +127,9 @@ unsigned long AESCipher::Decrypt(const char* data, unsigned long size, const cha
         out = output;
         if (written > 0) result = written + 1;
     }
-    AESCipherLog(AESCipherLogLevel::Line, "Decrypt[err=%d][%d][%d]", error, static_cast<int>(result),
-          static_cast<int>(reinterpret_cast<intptr_t>(out)));
+    // A success is a step of reading a configuration, not news for a
+    // plain log; a failure is.
+    AESCipherLog(error == 0 ? AESCipherLogLevel::Trace : AESCipherLogLevel::Line, "Decrypt[err=%d][%d][%d]", error,
+                 static_cast<int>(result), static_cast<int>(reinterpret_cast<intptr_t>(out)));
     return result;
 }

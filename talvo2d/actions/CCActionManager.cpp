@@ -12,6 +12,7 @@
 #include "cocoa/ccCArray.h"
 #include "support/BoundRefusal.h"
 #include "support/FrameBudget.h"
+#include "support/InputCheck.h"
 
 NS_CC_BEGIN
 
@@ -141,8 +142,39 @@ void CCActionManager::addAction(CCAction* pAction, CCNode* pTarget, bool paused)
     actionAllocWithHashElement(pElement);
     CCAssert(!ccArrayContainsObject(pElement->actions, pAction), "");
     if (ccArrayContainsObject(pElement->actions, pAction)) return;
+    warnIfRunningElsewhere(pAction, pTarget);
     ccArrayAppendObject(pElement->actions, pAction);
     pAction->startWithTarget(pTarget);
+}
+
+void CCActionManager::warnIfRunningElsewhere(CCAction* pAction, CCNode* pTarget)
+{
+    CCObject* other = pAction->getOriginalTarget();
+    if (!other || other == pTarget || pAction->isDone()) return;
+    tHashElement* pElement = nullptr;
+    HASH_FIND_PTR(m_pTargets, &other, pElement);
+    if (!pElement || !pElement->actions || !ccArrayContainsObject(pElement->actions, pAction)) return;
+    // It goes on as it always has (the action moves the node it was run on
+    // last, and the first one stands still); only now it is said.
+    warnAuthor("runAction: the action given already runs on another node; it now moves this node only, and the "
+               "other one stops moving by it (an action moves one node: make one for each node)");
+}
+
+void CCActionManager::removeFinishedAction(CCAction* pAction, struct _hashElement* pRunning)
+{
+    // From its node's list, as removeAction does, and from the list that
+    // ran it: an action run on two nodes names only the last as its node,
+    // and would otherwise stay in the first one's list, stopped again and
+    // again each frame.
+    CCObject* pTarget = pAction->getOriginalTarget();
+    tHashElement* pElement = nullptr;
+    HASH_FIND_PTR(m_pTargets, &pTarget, pElement);
+    if (pElement && pElement != pRunning) {
+        unsigned int i = ccArrayGetIndexOfObject(pElement->actions, pAction);
+        if (i != UINT_MAX) removeActionAtIndex(i, pElement);
+    }
+    unsigned int i = ccArrayGetIndexOfObject(pRunning->actions, pAction);
+    if (i != UINT_MAX) removeActionAtIndex(i, pRunning);
 }
 
 void CCActionManager::removeAllActions(void)
@@ -187,7 +219,8 @@ void CCActionManager::removeAction(CCAction* pAction)
             removeActionAtIndex(i, pElement);
         }
     } else {
-        CCLog("talvo2d: removeAction: Target not found");
+        // Asked of a finished action, maybe each frame: said once a place.
+        warnAuthor("talvo2d: removeAction: Target not found");
     }
 }
 
@@ -275,7 +308,7 @@ void CCActionManager::update(float dt)
                     m_pCurrentTarget->currentAction->stop();
                     CCAction* pAction = m_pCurrentTarget->currentAction;
                     m_pCurrentTarget->currentAction = nullptr;
-                    removeAction(pAction);
+                    removeFinishedAction(pAction, m_pCurrentTarget);
                 }
                 m_pCurrentTarget->currentAction = nullptr;
             }

@@ -42,6 +42,10 @@ protected:
     void removeActionAtIndex(unsigned int uIndex, struct _hashElement* pElement);
     void deleteHashElement(struct _hashElement* pElement);
     void actionAllocWithHashElement(struct _hashElement* pElement);
+    // Says so when runAction is given an action another node runs.
+    void warnIfRunningElsewhere(CCAction* pAction, CCNode* pTarget);
+    // Takes a finished action out of the list that ran it and its node's.
+    void removeFinishedAction(CCAction* pAction, struct _hashElement* pRunning);
 
     struct _hashElement* m_pTargets;
     struct _hashElement* m_pCurrentTarget;

@@ -124,11 +124,18 @@ std::string CCFileUtils::getFullPathForDirectoryAndFilename(const std::string& s
 
 std::string CCFileUtils::fullPathForFilename(const char* pszFileName) {
     CCAssert(pszFileName != nullptr, "CCFileUtils: Invalid path");
+    return resolvedPath(pszFileName, true);
+}
+
+std::string CCFileUtils::fullPathForKey(const char* pszKey) { return resolvedPath(pszKey, false); }
+
+std::string CCFileUtils::resolvedPath(const char* pszFileName, bool sayMissing) {
     if (pszFileName == nullptr) return "";
     std::string name = pszFileName;
     if (isAbsolutePath(name)) {
         if (!isPathInsideRoots(name)) {
-            CCLog("talvo2d: fullPathForFilename: No file found at %s. Possible missing file.", pszFileName);
+            if (sayMissing)
+                CCLog("talvo2d: fullPathForFilename: No file found at %s. Possible missing file.", pszFileName);
             return "";
         }
         TALVO_TRACE("Return absolute path( %s ) directly.", pszFileName);
@@ -147,7 +154,7 @@ std::string CCFileUtils::fullPathForFilename(const char* pszFileName) {
             return candidate;
         }
     }
-    CCLog("talvo2d: fullPathForFilename: No file found at %s. Possible missing file.", pszFileName);
+    if (sayMissing) CCLog("talvo2d: fullPathForFilename: No file found at %s. Possible missing file.", pszFileName);
     return name;
 }
 

@@ -42,6 +42,10 @@ public:
     virtual unsigned char* getFileDataFromZip(const char* pszZipFilePath, const char* pszFileName,
                                               unsigned long* pSize);
     virtual std::string fullPathForFilename(const char* pszFileName);
+    // The same for a name that is a key, and may name a file (the texture
+    // cache's keys, "__firePngData" among them): its full path when it
+    // names a file, else the name itself, and no line about a missing file.
+    std::string fullPathForKey(const char* pszKey);
     virtual void loadFilenameLookupDictionaryFromFile(const char* filename);
     virtual void setFilenameLookupDictionary(CCDictionary* pFilenameLookupDict);
     CCDictionary* getFilenameLookupDictionary() const { return m_filenameLookup; }
@@ -99,6 +103,8 @@ protected:
     static bool s_bPopupNotify;
 
 private:
+    // fullPathForFilename, saying a missing file or not.
+    std::string resolvedPath(const char* pszFileName, bool sayMissing);
     // False (with a log line) for an absolute folder outside the roots.
     bool acceptSearchPath(const std::string& path);
     // Guards m_searchPaths against the loader thread's lookups.

@@ -8,6 +8,7 @@
 #include "platform/CCCommon.h"
 #include "platform/CCFileUtils.h"
 #include "platform/PlatformServices.h"
+#include "support/InputCheck.h"
 #include "support/PackageMemory.h"
 
 #include <climits>
@@ -231,7 +232,12 @@ bool renderText(const char* text, tImageInfo* info, CCImage::ETextAlign align, c
     // No pixels, or more than the image can hold or the pixel limit
     // allows (scripts choose the box): no drawing target.
     std::string reason;
-    if (!sdk::imageSizeAllowed(W, H, CCImage::kMaxSide, reason)) return false;
+    if (!sdk::imageSizeAllowed(W, H, CCImage::kMaxSide, reason)) {
+        if (W > 0 && H > 0)
+            warnAuthorFormat("the text \"%s\" (%zu bytes) at %d pt is too large to draw: its %s; it is not drawn",
+                             textExcerpt(text).c_str(), std::strlen(text), size, reason.c_str());
+        return false;
+    }
 
     unsigned char* data = new (std::nothrow) unsigned char[size_t(W) * size_t(H) * 4];
     if (data == nullptr) {

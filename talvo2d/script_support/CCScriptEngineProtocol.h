@@ -3,6 +3,8 @@
 
 #include "platform/CCPlatformMacros.h"
 
+#include <string>
+
 NS_CC_BEGIN
 
 class CCObject;
@@ -110,6 +112,10 @@ public:
     // True when the engine took the assertion over (inside a script call
     // it raises a script error carrying the message).
     virtual bool handleAssert(const char* msg) = 0;
+
+    // Where the script that called into the engine is, as its messages
+    // name it ("7301/star.qjm:12"); "" outside a script call.
+    virtual std::string scriptPosition() { return ""; }
 
     virtual int executeScriptFunctionByHandler(int nHandler, CCScriptValue** pArgs, int nArgs) = 0;
 };

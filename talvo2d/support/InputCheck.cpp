@@ -1,9 +1,14 @@
 #include "support/InputCheck.h"
 
 #include "platform/CCCommon.h"
+#include "platform/PlatformServices.h"
+#include "script_support/CCScriptEngineProtocol.h"
+#include "script_support/CCScriptSupport.h"
 
 #include <cstdarg>
 #include <cstdio>
+#include <set>
+#include <string>
 
 NS_CC_BEGIN
 
@@ -26,6 +31,42 @@ void refuseInputOnce(bool& said, const char* message) {
     if (said) return;
     said = true;
     refuseInput(message);
+}
+
+void warnAuthor(const char* message) {
+    if (!message) message = "";
+    CCScriptEngineProtocol* engine = CCScriptEngineManager::sharedManager()->getScriptEngine();
+    const std::string where = engine ? engine->scriptPosition() : "";
+    const std::string package = platform::playingPackage();
+    std::string line;
+    if (!package.empty()) line = "package " + package + (where.empty() ? ": " : ", " + where + ": ");
+    else if (!where.empty()) line = where + ": ";
+    line += message;
+    // Main thread only, as every engine call a script makes. A package
+    // that makes ever new mistakes (a text built each frame) grows the
+    // set: past its bound it starts again, and an old line may come back.
+    static std::set<std::string>* said = new std::set<std::string>();
+    if (said->size() >= 1024) said->clear();
+    if (!said->insert(line).second) return;
+    CCLog("%s", line.c_str());
+}
+
+void warnAuthorFormat(const char* format, ...) {
+    char buf[1024];
+    va_list ap;
+    va_start(ap, format);
+    std::vsnprintf(buf, sizeof buf, format, ap);
+    va_end(ap);
+    warnAuthor(buf);
+}
+
+std::string textExcerpt(const char* text) {
+    const std::string all = text ? text : "";
+    const size_t kShown = 24;
+    if (all.size() <= kShown) return all;
+    size_t cut = kShown;
+    while (cut > 0 && (static_cast<unsigned char>(all[cut]) & 0xC0) == 0x80) --cut;
+    return all.substr(0, cut) + "...";
 }
 
 bool hasProgramToDraw(const void* program) {

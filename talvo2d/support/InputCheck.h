@@ -3,6 +3,8 @@
 
 #include "platform/CCPlatformMacros.h"
 
+#include <string>
+
 NS_CC_BEGIN
 
 // A check that scripts or files can reach failed. Such checks stay on in
@@ -18,6 +20,18 @@ void refuseInputFormat(const char* format, ...) __attribute__((format(printf, 1,
 // refuseInput the first time a call site meets it; said is the site's
 // own flag. For checks in the frame loop, which would repeat every frame.
 void refuseInputOnce(bool& said, const char* message);
+
+// A mistake of the package's that the engine goes on with: the package
+// plays, though not as its author meant (an action moved to another node,
+// a text too large to draw). Logged once for each text, package and
+// place, naming the package that plays and, inside a script call, the
+// calling script's file and line: "package 7301, 7301/star.qjm:5:
+// <message>". A mistake made every frame is said once.
+void warnAuthor(const char* message);
+void warnAuthorFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The start of a text a script gave, for such a line: its first 24 bytes,
+// cut at a character's start, and "..." when there is more.
+std::string textExcerpt(const char* text);
 
 // Whether a node has a shader program to draw with. A node a script
 // made with new and never initialised has none: it is not drawn, and the

@@ -15,6 +15,7 @@
 
 #include <GLES2/gl2ext.h>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 NS_CC_BEGIN
@@ -305,6 +306,15 @@ bool CCTexture2D::initWithString(const char* text, ccFontDefinition* def) {
         def->m_fontSize, def->m_fontFillColor.r / 255.0f, def->m_fontFillColor.g / 255.0f,
         def->m_fontFillColor.b / 255.0f, shadow, shadowDX, shadowDY, shadowOpacity, shadowBlur, stroke, strokeR,
         strokeG, strokeB, strokeSize);
+    // Said here, where the text is known, rather than as any picture's.
+    const unsigned int maxSide = static_cast<unsigned int>(CCConfiguration::sharedConfiguration()->getMaxTextureSize());
+    if (ok && (image->getWidth() > maxSide || image->getHeight() > maxSide)) {
+        warnAuthorFormat("the text \"%s\" (%zu bytes) at %d pt is too large to draw: its picture of %u x %u pixels is "
+                         "larger than the %u x %u the GL draws; it is not drawn",
+                         textExcerpt(text).c_str(), std::strlen(text ? text : ""), def->m_fontSize,
+                         unsigned(image->getWidth()), unsigned(image->getHeight()), maxSide, maxSide);
+        ok = false;
+    }
     if (ok) ok = initWithImage(image);
     image->release();
     return ok;

@@ -426,7 +426,7 @@ CCTexture2D* CCTextureCache::addUIImage(CCImage* image, const char* key) {
     if (image == nullptr) return nullptr;
     std::string forKey;
     if (key) {
-        forKey = CCFileUtils::sharedFileUtils()->fullPathForFilename(key);
+        forKey = CCFileUtils::sharedFileUtils()->fullPathForKey(key);
         CCTexture2D* cached = static_cast<CCTexture2D*>(m_pTextures->objectForKey(forKey));
         if (cached) return cached;
     }
@@ -472,7 +472,7 @@ CCTexture2D* CCTextureCache::addImageWithResample(const char* path, int targetWi
 CCTexture2D* CCTextureCache::textureForKey(const char* key) {
     if (key == nullptr) return nullptr;
     return static_cast<CCTexture2D*>(
-        m_pTextures->objectForKey(CCFileUtils::sharedFileUtils()->fullPathForFilename(key)));
+        m_pTextures->objectForKey(CCFileUtils::sharedFileUtils()->fullPathForKey(key)));
 }
 
 void CCTextureCache::removeAllTextures() { m_pTextures->removeAllObjects(); }
@@ -499,7 +499,7 @@ void CCTextureCache::removeTexture(CCTexture2D* texture) {
 
 void CCTextureCache::removeTextureForKey(const char* textureKeyName) {
     if (textureKeyName == nullptr) return;
-    m_pTextures->removeObjectForKey(CCFileUtils::sharedFileUtils()->fullPathForFilename(textureKeyName));
+    m_pTextures->removeObjectForKey(CCFileUtils::sharedFileUtils()->fullPathForKey(textureKeyName));
 }
 
 void CCTextureCache::dumpCachedTextureInfo() {

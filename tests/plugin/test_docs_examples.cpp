@@ -115,9 +115,6 @@ std::vector<std::string> warnings(const std::string& log) {
         "frame(s) written to ",
         // How the sanitizer build bounds the home screen's memory.
         "springboard: the heap's live bytes are held to ",
-        // The particle presets' built-in dot, looked up as a file before
-        // it is made: the engine says it whatever the package does.
-        "fullPathForFilename: No file found at __firePngData.",
     };
     std::vector<std::string> found;
     std::istringstream lines(log);

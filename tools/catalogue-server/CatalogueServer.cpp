@@ -10,6 +10,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -568,7 +569,17 @@ CatalogueServer::Reply CatalogueServer::handleProtocol(const std::string& query,
     }
     xmlFreeDoc(doc);
     if (!tokenOk) {
-        ++m_refused;
+        // Why, without the client text or the token: a client whose text
+        // is not this server's finds every request refused, and the first
+        // one it sends is the session's.
+        const std::string why =
+            m_options.clientText.empty() ? "this server has no client text (catalogue.client_text)"
+            : st.empty()                 ? "the request carries no daily token (st)"
+                                         : "its daily token is not the one this server's client text makes: the "
+                                           "client's catalogue.client_text is not the server's";
+        const std::string refusal = line + " refused (403): " + why;
+        log(refusal);
+        if (m_options.sayRefusals) std::fprintf(stderr, "catalogue-server: %s\n", refusal.c_str());
         reply.status = 403;
         return reply;
     }

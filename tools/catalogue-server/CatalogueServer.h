@@ -43,6 +43,7 @@ struct ServerOptions {
     std::string clientText;      // the 16-character client text of the daily token
     std::string domain = "im.talvo.test";
     double delaySeconds = 5;     // how long a delayed reply waits
+    bool sayRefusals = false;    // also write each refusal to standard error as it happens
 };
 
 class CatalogueServer {

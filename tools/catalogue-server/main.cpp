@@ -34,7 +34,8 @@ void usage(FILE* to) {
                  "[--serve-seconds N]\n"
                  "       catalogue-server --write-archive local|ID PACKAGES OUT.zip\n"
                  "  --packages DIR       the packages served as the catalogue's items\n"
-                 "  --client-text TEXT   the client text of the requests' signatures (default: the settings')\n"
+                 "  --client-text TEXT   the client text of the requests' signatures (default: the settings', which\n"
+                 "                       hold the application's own)\n"
                  "  --settings-out FILE  write the settings that point the application at this server\n"
                  "  --serve-seconds N    serve for N seconds, then stop (default 600; SIGTERM or SIGINT stops\n"
                  "                       it sooner), then list the requests it answered\n"
@@ -112,6 +113,7 @@ int main(int argc, char** argv) {
     catalogueserver::ServerOptions options;
     options.packagesFolder = packages;
     options.clientText = clientText;
+    options.sayRefusals = true;
     catalogueserver::CatalogueServer server(options);
     if (!server.start()) {
         std::fprintf(stderr, "catalogue-server: cannot listen on loopback\n");

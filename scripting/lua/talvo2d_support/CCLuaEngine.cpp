@@ -269,6 +269,8 @@ bool CCLuaEngine::handleAssert(const char* msg)
     return ret;
 }
 
+std::string CCLuaEngine::scriptPosition() { return m_pLuaStack->scriptPosition(); }
+
 int CCLuaEngine::executeScriptFunctionByHandler(int nHandler, CCScriptValue** pArgs, int nArgs)
 {
     // A null array with a positive count pushes nothing, so the handler

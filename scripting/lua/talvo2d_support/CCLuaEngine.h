@@ -36,6 +36,7 @@ public:
     int executeEvent(int nHandler, const char* pEventName, CCObject* pEventSource = nullptr,
                      const char* pEventSourceClassName = nullptr) override;
     bool handleAssert(const char* msg) override;
+    std::string scriptPosition() override;
     int executeScriptFunctionByHandler(int nHandler, CCScriptValue** pArgs, int nArgs) override;
 
     virtual void addSearchPath(const char* path);

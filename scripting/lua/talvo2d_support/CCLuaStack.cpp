@@ -13,6 +13,7 @@
 #include "LuaNumber.h"
 #include "LuaOpenFiles.h"
 #include "LuaOwnership.h"
+#include "LuaRefusal.h"
 #include "LuaSandbox.h"
 #include "LuaTalvo2d.h"
 #include "Talvo2dLuaLoader.h"
@@ -115,6 +116,8 @@ void CCLuaStack::close()
 {
     lua_State* L = m_luaState;
     if (!m_ownsState || !L || m_closing) return;
+    // The package's repeated errors are said before what its close says.
+    talvo_lua::LuaErrorLog::sayRepeats();
     // Collectors of Lua-owned objects run during the close; their objects
     // must not call back into a state that is going away. Objects that
     // die meanwhile still have their handles cut (the registry is there
@@ -606,9 +609,13 @@ bool CCLuaStack::roomForTableLevel(int depth, const char* direction)
 bool CCLuaStack::handleAssert(const char* msg)
 {
     if (m_callFromLua == 0) return false;
-    lua_pushfstring(m_luaState, "ASSERT FAILED ON LUA EXECUTE: %s", msg ? msg : "unknown");
-    lua_error(m_luaState);
-    return true;
+    talvo_lua::raiseRefusal(m_luaState, msg);
+}
+
+std::string CCLuaStack::scriptPosition()
+{
+    if (m_callFromLua == 0) return "";
+    return talvo_lua::scriptPosition(m_luaState);
 }
 
 void CCLuaStack::getGlobal(const char* name)

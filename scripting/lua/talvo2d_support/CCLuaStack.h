@@ -67,6 +67,8 @@ public:
     // or raises an error. The rest of the stack is left alone.
     virtual bool executeFunctionByHandlerLeavingResult(int nHandler, int numArgs);
     virtual bool handleAssert(const char* msg);
+    // Where the calling script is ("7301/star.qjm:12"), "" outside a script call.
+    std::string scriptPosition();
     virtual void getGlobal(const char* name);
 
     // True once the package in this interpreter went over a budget: no

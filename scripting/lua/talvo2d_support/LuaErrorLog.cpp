@@ -1,11 +1,13 @@
 #include "LuaErrorLog.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/CCTime.h"
 #include "platform/PlatformServices.h"
@@ -25,6 +27,57 @@ struct RateState {
     unsigned long droppedPrints = 0;  // print lines, likewise
     unsigned long droppedTotal = 0;
 };
+
+// An error written in full, and its repeats since its last line.
+struct Repeated {
+    std::string text;
+    double since = 0;  // when its last line was written (engine clock)
+    unsigned long count = 0;  // repeats not yet said
+    unsigned long lastSeen = 0;  // order of the errors, for the one forgotten first
+};
+
+// A few errors at once are remembered: a package whose frames fail in two
+// places still writes each once.
+const size_t kErrorsRemembered = 8;
+
+struct RepeatState {
+    std::vector<Repeated> errors;
+    unsigned long seen = 0;
+};
+
+RepeatState& repeats()
+{
+    static RepeatState* r = new RepeatState();
+    return *r;
+}
+
+double engineSeconds()
+{
+    talvo2d::cc_timeval tv;
+    talvo2d::CCTime::gettimeofdayTalvo2d(&tv, nullptr);
+    return double(tv.tv_sec) + double(tv.tv_usec) / 1e6;
+}
+
+// The error as its repeat line names it: enough to know it again.
+std::string repeatExcerpt(const std::string& text)
+{
+    const size_t kShown = 200;
+    if (text.size() <= kShown) return text;
+    size_t cut = kShown;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return text.substr(0, cut) + "...";
+}
+
+void sayRepeated(Repeated& e, double now)
+{
+    if (e.count == 0) return;
+    const long seconds = std::lround(now - e.since);
+    talvo2d::CCLog("[LUA ERROR] the same error %lu more time(s) in the last %ld s: %s", e.count,
+                   seconds < 1 ? 1L : seconds, repeatExcerpt(e.text).c_str());
+    talvo2d::CCFlushLogLines();
+    e.count = 0;
+    e.since = now;
+}
 
 RateState& state()
 {
@@ -89,14 +142,35 @@ std::string cutLine(const std::string& line)
 
 }  // namespace
 
-void LuaErrorLog::error(const char* text)
+void LuaErrorLog::error(const char* text) { write(text, true); }
+
+void LuaErrorLog::write(const char* text, bool counted)
 {
     // A script error during the start or a frame of the package that plays
     // leaves it not playing as meant, whether or not its line fits in the
     // second's allowance: the host's summary names it.
-    talvo2d::platform::reportPlayingProblem(cutLine(text ? text : "(no message)"));
+    const std::string line = cutLine(text ? text : "(no message)");
+    talvo2d::platform::reportPlayingProblem(line);
+    RepeatState& r = repeats();
+    const double now = engineSeconds();
+    ++r.seen;
+    for (Repeated& e : r.errors) {
+        if (!counted || e.text != line) continue;
+        e.lastSeen = r.seen;
+        ++e.count;
+        if (now - e.since >= kRepeatSeconds) sayRepeated(e, now);
+        return;
+    }
     if (!admit(false)) return;
-    talvo2d::CCLog("[LUA ERROR] %s", cutLine(text ? text : "(no message)").c_str());
+    if (counted && r.errors.size() >= kErrorsRemembered) {
+        auto oldest = std::min_element(r.errors.begin(), r.errors.end(), [](const Repeated& a, const Repeated& b) {
+            return a.lastSeen < b.lastSeen;
+        });
+        sayRepeated(*oldest, now);
+        r.errors.erase(oldest);
+    }
+    if (counted) r.errors.push_back(Repeated{line, now, 0, r.seen});
+    talvo2d::CCLog("[LUA ERROR] %s", line.c_str());
     // A script error does not wait for the end of the frame's log batch:
     // it leaves now, after the lines the frame held before it, so that a
     // frame that dies later still leaves the error in the log.
@@ -116,13 +190,22 @@ void LuaErrorLog::errorf(const char* format, ...)
     va_start(ap, format);
     std::vsnprintf(buf, sizeof buf, format, ap);
     va_end(ap);
-    error(buf);
+    write(buf, false);
 }
 
 unsigned long LuaErrorLog::droppedTotal() { return state().droppedTotal; }
 
+void LuaErrorLog::sayRepeats()
+{
+    RepeatState& r = repeats();
+    const double now = engineSeconds();
+    for (Repeated& e : r.errors) sayRepeated(e, now);
+    r.errors.clear();
+}
+
 void LuaErrorLog::reset()
 {
+    sayRepeats();
     RateState& s = state();
     s.known = false;
     s.second = -1;

@@ -10,6 +10,12 @@
 // printing a large string every frame floods the log as surely), and a
 // line longer than kMaxLineBytes (an error's or a print's) is cut there.
 // An error line written leaves at once, also inside a frame's log batch.
+//
+// The same script error again (a scheduled function that fails every frame) is
+// written in full the first time only; its repeats are counted, and said
+// on one line at most every kRepeatSeconds of the engine's clock ("the
+// same error 299 more times in the last 10 s: <error>") and when the
+// package's interpreter closes (sayRepeats), among the run's last lines.
 
 #include <cstddef>
 #include <string>
@@ -19,10 +25,13 @@ namespace talvo_lua {
 class LuaErrorLog {
 public:
     static const size_t kMaxLineBytes = 4096;
+    static const int kRepeatSeconds = 10;
 
-    // Logs "[LUA ERROR] " + text, subject to the rate.
+    // Logs a script's error, "[LUA ERROR] " + text, subject to the rate
+    // and written once while it repeats.
     static void error(const char* text);
-    // Formats like printf, then as error().
+    // Formats like printf, then as error() but each time (the engine's own
+    // refusals, which name what each one refused).
     static void errorf(const char* format, ...) __attribute__((format(printf, 1, 2)));
     // Logs a script's print line (as CCLuaLog), subject to the same rate.
     static void print(const std::string& line);
@@ -32,11 +41,15 @@ public:
 
     // Lines dropped since the process started (tests, benches).
     static unsigned long droppedTotal();
-    // Forgets the current second and rereads the setting (a new package).
+    // Forgets the current second and rereads the setting (a new package);
+    // says the repeats not yet said first.
     static void reset();
+    // Says the repeats counted and not yet said, and forgets the errors.
+    static void sayRepeats();
 
 private:
     static bool admit(bool isPrint);
+    static void write(const char* text, bool counted);
 };
 
 }  // namespace talvo_lua

@@ -693,6 +693,8 @@ std::string LuaSandbox::chunkNameOf(const std::string& path)
 
 void LuaSandbox::openLibraries(lua_State* L)
 {
+    // A new interpreter: an error the one before wrote is no repeat here.
+    LuaErrorLog::sayRepeats();
     luaL_openlibs(L);
     // Every file the io library opens is counted until it is closed.
     LuaOpenFiles::watch(L);

@@ -300,6 +300,14 @@ CCScriptValue* TalvoXMLParser::parseWallpaperSource(const XMLElement* bean) {
          p = p->NextSiblingElement(dXMLNodeProperty)) {
         if (nameIs(p, dXMLNameID)) {
             header->addObjectValue(dSVGTableKeyID, str(attr(p, dXMLAttrValue)));
+            const std::string given = attr(p, dXMLAttrValue);
+            // The package is the one its file names, wherever the host
+            // looks it up; its scripts see the id written here, as always.
+            if (!packageId.empty() && given != packageId)
+                CCLog("package %s: its configuration %s gives the id \"%s\", not %s as its file's name does: the "
+                      "package plays as %s, and its scripts get \"%s\" as header.id",
+                      packageId.c_str(), configPath.c_str(), sdk::logExcerpt(given).c_str(), packageId.c_str(),
+                      packageId.c_str(), sdk::logExcerpt(given).c_str());
         } else if (nameIs(p, dXMLNameItemData)) {
             const XMLElement* item = p->FirstChildElement(dXMLNodeBean);
             if (item && nameIs(item, dXMLNameWallpaperItem))

@@ -12,6 +12,8 @@
 #include "lua.hpp"
 #include "tolua++.h"
 
+#include "LuaRefusal.h"
+
 #include "actions/CCAction.h"
 #include "actions/CCActionCatmullRom.h"
 #include "actions/CCActionEase.h"
@@ -27,8 +29,7 @@ using namespace talvo2d;
 // Raised as the engine's refusals are raised inside a script call.
 inline void refuse(lua_State* L, const char* message)
 {
-    lua_pushfstring(L, "ASSERT FAILED ON LUA EXECUTE: %s", message);
-    lua_error(L);
+    talvo_lua::raiseRefusal(L, message);
 }
 
 inline void require(lua_State* L, const void* part, const char* message)
@@ -59,14 +60,12 @@ inline CCFollow* followCreate(CCNode* node, const CCRect& rect, lua_State* L)
 inline void checkParts(lua_State* L, CCArray* actions, const char* owner)
 {
     if (!actions) {
-        lua_pushfstring(L, "ASSERT FAILED ON LUA EXECUTE: %s: no array of actions given", owner);
-        lua_error(L);
+        talvo_lua::raiseRefusalFormat(L, "%s: no array of actions given", owner);
     }
     for (unsigned int i = 0; i < actions->count(); ++i) {
         if (!dynamic_cast<CCFiniteTimeAction*>(actions->objectAtIndex(i))) {
-            lua_pushfstring(L, "ASSERT FAILED ON LUA EXECUTE: %s: item %d of the array is not an action", owner,
-                            static_cast<int>(i + 1));
-            lua_error(L);
+            talvo_lua::raiseRefusalFormat(L, "%s: item %d of the array is not an action", owner,
+                                          static_cast<int>(i + 1));
         }
     }
 }
@@ -107,9 +106,7 @@ inline CCRepeat* repeatCreate(CCFiniteTimeAction* action, unsigned int times, lu
 {
     require(L, action, "CCRepeat: the repeated action is null");
     if (times < 1) {
-        lua_pushfstring(L, "ASSERT FAILED ON LUA EXECUTE: CCRepeat: a repeat count of %d is below 1",
-                        static_cast<int>(times));
-        lua_error(L);
+        talvo_lua::raiseRefusalFormat(L, "CCRepeat: a repeat count of %d is below 1", static_cast<int>(times));
     }
     return CCRepeat::create(action, times);
 }

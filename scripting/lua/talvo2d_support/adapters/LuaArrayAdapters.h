@@ -6,6 +6,8 @@
 #include "lua.hpp"
 #include "tolua++.h"
 
+#include "LuaRefusal.h"
+
 #include "cocoa/CCArray.h"
 
 #include <cstdio>
@@ -34,8 +36,7 @@ inline bool arrayIndexOk(lua_State* L, talvo2d::CCArray* self, unsigned int inde
 inline talvo2d::CCObject* objectAtIndex(talvo2d::CCArray* self, unsigned int index, lua_State* L)
 {
     if (index >= self->count()) {
-        lua_pushfstring(L, "ASSERT FAILED ON LUA EXECUTE: %s", "index out of range in objectAtIndex()");
-        lua_error(L);
+        talvo_lua::raiseRefusal(L, "index out of range in objectAtIndex()");
         return nullptr;
     }
     return self->objectAtIndex(index);

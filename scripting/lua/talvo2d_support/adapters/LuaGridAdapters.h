@@ -8,6 +8,8 @@
 #include "lua.hpp"
 #include "tolua++.h"
 
+#include "LuaRefusal.h"
+
 #include "actions/CCActionTiledGrid.h"
 
 namespace talvo_lua_grids {
@@ -18,9 +20,8 @@ template <class T>
 unsigned int shuffleOne(T* self, unsigned int value, unsigned int length, lua_State* L)
 {
     if (length > 1) {
-        lua_pushfstring(L, "ASSERT FAILED ON LUA EXECUTE: shuffle: a length of %d runs past the one number given; refused",
-                        static_cast<int>(length > 0x7fffffffu ? 0x7fffffffu : length));
-        lua_error(L);
+        talvo_lua::raiseRefusalFormat(L, "shuffle: a length of %d runs past the one number given; refused",
+                                      static_cast<int>(length > 0x7fffffffu ? 0x7fffffffu : length));
     }
     self->shuffle(&value, length);
     return value;

@@ -10,6 +10,8 @@
 #include "lua.hpp"
 #include "tolua++.h"
 
+#include "LuaRefusal.h"
+
 #include "menu_nodes/CCMenuItem.h"
 
 namespace talvo_lua_menus {
@@ -19,8 +21,7 @@ using namespace talvo2d;
 inline void refuseText(lua_State* L, const char* value, const char* message)
 {
     if (!value || !*value) {
-        lua_pushfstring(L, "ASSERT FAILED ON LUA EXECUTE: %s", message);
-        lua_error(L);
+        talvo_lua::raiseRefusal(L, message);
     }
 }
 
@@ -44,8 +45,7 @@ inline CCMenuItemSprite* spriteItemCreate(CCNode* normal, CCNode* selected, CCNo
     for (int i = 0; i < 3; ++i) {
         if (!images[i]) continue;
         if (images[i]->getParent()) {
-            lua_pushstring(L, "ASSERT FAILED ON LUA EXECUTE: CCMenuItemSprite: the image is already a child of a node");
-            lua_error(L);
+            talvo_lua::raiseRefusal(L, "CCMenuItemSprite: the image is already a child of a node");
         }
     }
     return CCMenuItemSprite::create(normal, selected, disabled);

@@ -1,0 +1,67 @@
+#include "LuaRefusal.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "lua.hpp"
+
+namespace talvo_lua {
+
+namespace {
+
+// A bound call is seldom more than a few C frames below its script (the
+// binding, a pcall, an engine call back into a handler); past these the
+// warning goes without a place rather than walking a deep stack.
+const int kLevelsLooked = 8;
+
+// "FILE:LINE" of the script function at level, "" when it is C.
+std::string positionAt(lua_State* L, int level)
+{
+    lua_Debug ar;
+    if (!lua_getstack(L, level, &ar) || !lua_getinfo(L, "Sl", &ar) || ar.currentline <= 0) return "";
+    return std::string(ar.short_src) + ":" + std::to_string(ar.currentline);
+}
+
+}  // namespace
+
+std::string scriptPosition(lua_State* L)
+{
+    if (!L) return "";
+    for (int level = 0; level < kLevelsLooked; ++level) {
+        lua_Debug ar;
+        if (!lua_getstack(L, level, &ar)) break;
+        const std::string where = positionAt(L, level);
+        if (!where.empty()) return where;
+    }
+    return "";
+}
+
+void raiseRefusal(lua_State* L, const char* message)
+{
+    {
+        // Nothing with a destructor may live across lua_error, which
+        // leaves this frame by a long jump.
+        // The caller of the bound function, as Lua's own errors name it: a
+        // bound function a pcall calls directly has no line of its own.
+        const std::string where = L ? positionAt(L, 1) : "";
+        if (where.empty()) {
+            lua_pushfstring(L, "ASSERT FAILED ON LUA EXECUTE: %s", message ? message : "unknown");
+        } else {
+            lua_pushfstring(L, "%s: ASSERT FAILED ON LUA EXECUTE: %s", where.c_str(), message ? message : "unknown");
+        }
+    }
+    lua_error(L);
+    __builtin_unreachable();
+}
+
+void raiseRefusalFormat(lua_State* L, const char* format, ...)
+{
+    char buf[1024];
+    va_list ap;
+    va_start(ap, format);
+    std::vsnprintf(buf, sizeof buf, format, ap);
+    va_end(ap);
+    raiseRefusal(L, buf);
+}
+
+}  // namespace talvo_lua

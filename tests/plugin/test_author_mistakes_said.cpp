@@ -1,0 +1,278 @@
+// An author's mistakes are said once, where they were made. A refusal the
+// engine raises inside a bound call names the calling script's file and
+// line; a mistake the package plays on with (an action run on two nodes,
+// a text too large to draw, a configuration whose id is not its file's)
+// is a warning naming the package and, for a script, its file and line;
+// an error every frame is written once and then counted; and a plain run
+// writes no line about a file the package never named, nor the steps of
+// reading its configuration. The catalogue server says why it refused a
+// client whose client text is not its own.
+#include "EAGL/EAGLContext.h"
+#include "HostRun.h"
+
+#include "CatalogueServer.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <iostream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Package 7301: a dynamic resource showing 7301/sky.qjb, with the script
+// 7301/star.qjm; idGiven is the id its configuration gives.
+std::string configuration(const std::string& idGiven) {
+    return "<beans><bean name=\"wallpaper_source\"><property name=\"id\" value=\"" + idGiven + "\"/>"
+           "<property name=\"resourceList\"><list><bean name=\"wallpaper_resource\">"
+           "<property name=\"type\" value=\"dynamic\"/><property name=\"id\" value=\"2\"/>"
+           "<property name=\"image\"><bean><property name=\"path\" value=\"7301/sky.png.png\"/></bean></property>"
+           "<property name=\"script_file\"><bean><property name=\"path\" value=\"7301/star.lua.lua\"/>"
+           "</bean></property></bean></list></property></bean></beans>\n";
+}
+
+// The script's set-up function, whose body begins at line 2.
+std::string script(const std::string& body) { return "return function(entry, header)\n" + body + "\nend\n"; }
+
+const std::string kShow = "    sceneControllerLayer():addChild(CCSprite:create(entry.config.image))\n";
+
+struct MistakeCase {
+    const char* name;
+    const char* chosen;      // the device's choice
+    std::string configId;    // the id 7301's configuration gives
+    std::string body;        // 7301's set-up function; "" for no package 7301
+    int frames;
+    int exitCode;
+    std::string lastLine;    // what the last line holds
+    std::string saidOnce;    // a line the log holds exactly once ("" for none); {packages} is the packages root
+    std::vector<std::string> lacks;  // what the log does not hold
+    std::string atMostFive;  // text no more than five lines hold ("" for none)
+};
+
+void PrintTo(const MistakeCase& c, std::ostream* os) { *os << c.name; }
+
+std::string lastLineOf(const std::string& log) {
+    const size_t end = log.find_last_not_of('\n');
+    if (end == std::string::npos) return "";
+    const size_t begin = log.rfind('\n', end);
+    const size_t from = begin == std::string::npos ? 0 : begin + 1;
+    return log.substr(from, end - from + 1);
+}
+
+int linesHolding(const std::string& log, const std::string& text) {
+    int n = 0;
+    size_t from = 0;
+    while (from < log.size()) {
+        size_t end = log.find('\n', from);
+        if (end == std::string::npos) end = log.size();
+        if (log.substr(from, end - from).find(text) != std::string::npos) ++n;
+        from = end + 1;
+    }
+    return n;
+}
+
+class AuthorMistake : public ::testing::TestWithParam<MistakeCase> {};
+
+}  // namespace
+
+TEST_P(AuthorMistake, IsSaidOnceWhereItWasMade) {
+    const MistakeCase& c = GetParam();
+    std::string why;
+    if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
+    const std::string root = talvotest::freshFolder(std::string("plugin-author-mistake-") + c.name);
+    const std::string packages = root + "/device/Documents/Talvo/";
+    if (!c.body.empty()) {
+        const std::string picture = talvotest::readAll(std::string(TALVO_PACKAGES_DIR) + "/4530/bubble.qjb");
+        ASSERT_FALSE(picture.empty());
+        ASSERT_TRUE(talvotest::writeAll(packages + "software/wallpaper/wallpaper_item_7301_zh_CN.xml",
+                                        configuration(c.configId)));
+        ASSERT_TRUE(talvotest::writeAll(packages + "7301/sky.qjb", picture));
+        ASSERT_TRUE(talvotest::writeAll(packages + "7301/star.qjm", script(c.body)));
+    }
+    hostrun::choosePackage(root + "/device", c.chosen);
+    // The sanitizer's report of the suppressed leaks (the font library's,
+    // once text is drawn) would come after the run's last line.
+    const std::string command = "env \"LSAN_OPTIONS=${LSAN_OPTIONS}:print_suppressions=0\" " +
+                                talvotest::shellQuoted(TALVO_SPRINGBOARD) + " --device-root " +
+                                talvotest::shellQuoted(root + "/device") + " --frames " + std::to_string(c.frames);
+    const hostrun::Run r = hostrun::run(command, root + "/log.txt");
+    const std::string last = lastLineOf(r.log);
+    std::cout << "[figures] " << c.name << ": exit " << (WIFEXITED(r.status) ? WEXITSTATUS(r.status) : -1)
+              << ", last line: " << last << "\n";
+    EXPECT_TRUE(r.exitedWith(c.exitCode)) << command << "\n" << r.log;
+    EXPECT_NE(last.find(c.lastLine), std::string::npos) << "the last line: " << last << "\n" << r.log;
+    if (!c.saidOnce.empty()) {
+        std::string once = c.saidOnce;
+        const size_t at = once.find("{packages}");
+        if (at != std::string::npos) once.replace(at, 10, packages);
+        EXPECT_EQ(linesHolding(r.log, once), 1) << once << "\n" << r.log;
+    }
+    for (const std::string& text : c.lacks) EXPECT_EQ(r.log.find(text), std::string::npos) << text << "\n" << r.log;
+    if (!c.atMostFive.empty()) {
+        const int lines = linesHolding(r.log, c.atMostFive);
+        std::cout << "[figures] " << c.name << ": " << lines << " line(s) hold the error\n";
+        EXPECT_LE(lines, 5) << r.log;
+    }
+}
+
+namespace {
+
+const std::string kChosenFails = "springboard: the package the device chose, 7301, does not play as meant: ";
+const std::string kSummary = " frame(s) presented";
+
+// A sequence that ends, run on two nodes: the second moves, the first
+// stands still, as ever; it is said once, and the first node's list does
+// not keep the finished action (no line each frame).
+const std::string kTwoNodes =
+    kShow +
+    "    local a = CCSprite:create(entry.config.image)\n"
+    "    local b = CCSprite:create(entry.config.image)\n"
+    "    sceneControllerLayer():addChild(a)\n"
+    "    sceneControllerLayer():addChild(b)\n"
+    "    local seq = CCSequence:createWithTwoActions(CCMoveBy:create(0.2, ccp(50, 0)), CCDelayTime:create(0.1))\n"
+    "    a:runAction(seq)\n"
+    "    b:runAction(seq)";
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(
+    Packages, AuthorMistake,
+    ::testing::Values(
+        // Refusals raised inside a bound call name the calling line.
+        MistakeCase{"ActionMadeItsOwnPart", "7301", "7301",
+                    kShow + "    local r = CCRepeat:create(CCDelayTime:create(1), 2)\n    r:setInnerAction(r)", 3, 1,
+                    kChosenFails + "7301/star.qjm:4: ASSERT FAILED ON LUA EXECUTE: CCRepeat: the action given "
+                                   "already runs this one; refused: exit code 1",
+                    "", {}, ""},
+        MistakeCase{"MillionParticles", "7301", "7301",
+                    kShow + "    local p = CCParticleSnow:createWithTotalParticles(1000000)", 3, 1,
+                    kChosenFails + "7301/star.qjm:3: ASSERT FAILED ON LUA EXECUTE: ", "", {}, ""},
+        // Mistakes the package plays on with: said once, naming the
+        // package and the line, and the run ends with its summary.
+        MistakeCase{"OneActionOnTwoNodes", "7301", "7301", kTwoNodes, 30, 0, kSummary,
+                    "package 7301, 7301/star.qjm:9: runAction: the action given already runs on another node",
+                    {"Target not found"}, ""},
+        MistakeCase{"LabelWiderThanTheGLDraws", "7301", "7301",
+                    kShow + "    sceneControllerLayer():addChild(CCMenu:createWithItem("
+                            "CCMenuItemFont:create(string.rep('x', 1000))))",
+                    3, 0, kSummary,
+                    "package 7301, 7301/star.qjm:3: the text \"xxxxxxxxxxxxxxxxxxxxxxxx...\" (1000 bytes) at 32 pt "
+                    "is too large to draw: its picture of ",
+                    {"bigger than the supported"}, ""},
+        MistakeCase{"LabelWiderThanAPicture", "7301", "7301",
+                    kShow + "    local item = CCMenuItemFont:create(string.rep('x', 5000))\n"
+                            "    sceneControllerLayer():addChild(CCMenu:createWithItem(item))",
+                    3, 0, kSummary,
+                    "package 7301, 7301/star.qjm:3: the text \"xxxxxxxxxxxxxxxxxxxxxxxx...\" (5000 bytes) at 32 pt "
+                    "is too large to draw: its image of ",
+                    {}, ""},
+        MistakeCase{"ConfigurationIdNotItsFiles", "7301", "99999", kShow, 3, 0, kSummary,
+                    "package 7301: its configuration {packages}software/wallpaper/wallpaper_item_7301_zh_CN.xml "
+                    "gives the id \"99999\", not 7301 as its file's name does",
+                    {}, ""},
+        // One error a frame for five seconds of the stepped clock (150
+        // frames at 30 a second): written once, then counted, and the
+        // count said when the package stops.
+        MistakeCase{"ErrorEveryFrame", "7301", "7301",
+                    kShow + "    sceneControllerLayer():setFPS(30)\n"
+                            "    sceneControllerSchedule(function(dt) local gone = nil; gone.x = dt end, 0)",
+                    150, 1, kChosenFails + "7301/star.qjm:4: attempt to index local 'gone' (a nil value): exit code 1",
+                    "[LUA ERROR] the same error ", {}, "attempt to index local 'gone'"},
+        // A preset given the package's own picture names no other file.
+        MistakeCase{"ParticlePresetWithItsOwnPicture", "7301", "7301",
+                    kShow + "    local p = CCParticleSnow:create()\n"
+                            "    p:setTexture(CCTextureCache:sharedTextureCache():addImage(entry.config.image))\n"
+                            "    sceneControllerLayer():addChild(p)",
+                    3, 0, kSummary, "", {"__firePngData", "No file found"}, ""},
+        // A plain run of an encrypted configuration: its summary and
+        // nothing of the decryption's steps.
+        MistakeCase{"PlainRunOfAnEncryptedPackage", "4525", "", "", 3, 0, kSummary, "", {"Decrypt["}, ""}),
+    [](const ::testing::TestParamInfo<MistakeCase>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// Sends one request to the server and answers the HTTP status line.
+std::string post(int port, const std::string& target, const std::string& body) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return "";
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string reply;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        const std::string request = "POST " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
+                                    std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+        if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) == ssize_t(request.size())) {
+            char buf[4096];
+            ssize_t n;
+            while ((n = recv(fd, buf, sizeof buf, 0)) > 0) reply.append(buf, size_t(n));
+        }
+    }
+    close(fd);
+    return reply.substr(0, reply.find("\r\n"));
+}
+
+const char* kSessionBody =
+    "<body rid=\"1\" xmlns=\"http://jabber.org/protocol/httpbind\"><stream:stream "
+    "xmlns:stream=\"http://etherx.jabber.org/streams\" id=\"s1\"/></body>";
+
+}  // namespace
+
+// A client whose client text is not the server's: the session is refused,
+// and the server's log says so and why, without either text.
+TEST(CatalogueServerRefusal, NamesTheClientTextInItsLog) {
+    const std::string root = talvotest::freshFolder("plugin-catalogue-server-refusal");
+    ASSERT_TRUE(talvotest::writeAll(root + "/empty/.keep", ""));
+    catalogueserver::ServerOptions options;
+    options.packagesFolder = root + "/empty";
+    options.clientText = "server-text-0042";
+    catalogueserver::CatalogueServer server(options);
+    ASSERT_TRUE(server.start());
+    struct Case {
+        const char* query;
+        const char* why;
+    } cases[] = {
+        {"?st=0123456789abcdef0123456789abcdef",
+         "POST session refused (403): its daily token is not the one this server's client text makes: the client's "
+         "catalogue.client_text is not the server's"},
+        {"", "POST session refused (403): the request carries no daily token (st)"},
+    };
+    for (const Case& c : cases) {
+        server.clearLog();
+        EXPECT_NE(post(server.port(), std::string("/http-bind") + c.query, kSessionBody).find("403"),
+                  std::string::npos);
+        const std::vector<std::string> log = server.requestLog();
+        std::string all;
+        for (const std::string& line : log) all += line + "\n";
+        EXPECT_NE(all.find(c.why), std::string::npos) << all;
+        EXPECT_EQ(all.find("server-text-0042"), std::string::npos) << all;
+    }
+    server.stop();
+}
+
+// By default the server's client text is the application's: the settings
+// it writes for a client carry the one the application's settings hold.
+TEST(CatalogueServerRefusal, DefaultClientTextIsTheApplications) {
+    const std::string root = talvotest::freshFolder("plugin-catalogue-server-client-text");
+    ASSERT_TRUE(talvotest::writeAll(root + "/empty/.keep", ""));
+    const hostrun::Run r = hostrun::run(talvotest::shellQuoted(TALVO_CATALOGUE_SERVER) + " --packages " +
+                                            talvotest::shellQuoted(root + "/empty") + " --settings-out " +
+                                            talvotest::shellQuoted(root + "/client.conf") + " --serve-seconds 0.01",
+                                        root + "/log.txt");
+    ASSERT_TRUE(r.exitedWith(0)) << r.log;
+    const std::string app = talvotest::readAll(TALVO_APP_SETTINGS);
+    const size_t at = app.find("catalogue.client_text = ");
+    ASSERT_NE(at, std::string::npos);
+    const std::string line = app.substr(at, app.find('\n', at) - at);
+    EXPECT_NE(talvotest::readAll(root + "/client.conf").find(line), std::string::npos);
+    // Never in its log.
+    EXPECT_EQ(r.log.find(line.substr(std::string("catalogue.client_text = ").size())), std::string::npos) << r.log;
+}
