@@ -12,6 +12,7 @@
 #include "base/membuf.h"
 #include "base/swfplayer_log.h"
 #include "base/tu_file.h"
+#include "base/work_deadline.h"
 #include "base/zlib_adapter.h"
 #include "reader/shapes/swfplayer_font.h"
 #include "reader/shapes/swfplayer_sound.h"
@@ -114,7 +115,8 @@ movie_definition_sub::movie_definition_sub(player* p)
       m_ss_frame(-2),
       m_ss_tag(nullptr),
       m_break_loading(false),
-      m_damaged(false) {}
+      m_damaged(false),
+      m_out_of_time(false) {}
 
 movie_definition_sub::~movie_definition_sub() { m_break_loading = true; }
 
@@ -122,6 +124,14 @@ void movie_definition_sub::inc_loading_frame() { m_loading_frame++; }
 
 void movie_definition_sub::set_damaged(const char* why) {
     if (!m_damaged) log_error("swfplayer: the movie is damaged: %s; it is refused\n", why);
+    m_damaged = true;
+    m_break_loading = true;
+}
+
+void movie_definition_sub::set_out_of_time(const char* where) {
+    if (!m_damaged && where)
+        log_error("swfplayer: reading the movie ran out of its caller's time %s; it is refused\n", where);
+    m_out_of_time = true;
     m_damaged = true;
     m_break_loading = true;
 }
@@ -265,8 +275,18 @@ void movie_def_impl::read_tags() {
     key.push_back(0);
     int index = 0;
     stream* in = m_stream;
+    int tags = 0;
     while (static_cast<unsigned int>(in->get_position()) < static_cast<unsigned int>(m_file_bytes) &&
            !m_break_loading) {
+        // A few hundred kilobytes inflate to millions of tags: each is a
+        // piece of the caller's time.
+        if (work_out_of_time()) {
+            char where[128];
+            std::snprintf(where, sizeof where, "at tag %d (byte %d of %d)", tags, in->get_position(), m_file_bytes);
+            set_out_of_time(where);
+            break;
+        }
+        ++tags;
         const int tag_start = in->get_position();
         const int raw = in->open_tag();
         const int header_end = in->get_position();
