@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "base/base_limits.h"
 #include "base/image.h"
@@ -51,22 +52,32 @@ void delete_frame_lists(array<array<execute_tag*> >* lists) {
 // nothing. The buffer grows with the data that is really there, never
 // with what the header declares. `failed` tells whether the zlib stream
 // failed or stopped before its end.
-tu_file* inflate_movie(tu_file* in, int bytes, bool* failed) {
+// The whole movie inflated into memory, looking at the caller's time
+// between chunks: a few hundred kilobytes inflate to the limit's hundred
+// megabytes. The buffer grows by doubling, so that what is inflated is
+// copied a few times, not once per chunk. Null when the time ran out
+// (out_of_time set); failed says the data ended early or is damaged.
+tu_file* inflate_movie(tu_file* in, int bytes, bool* failed, bool* out_of_time) {
     tu_file* inflater = zlib_adapter::make_inflater(in);
-    membuf data;
+    std::vector<unsigned char> data;
     const int chunk = 64 * 1024;
-    while (data.size() < bytes) {
-        const int want = bytes - data.size() < chunk ? bytes - data.size() : chunk;
-        const int at = data.size();
+    while (static_cast<int>(data.size()) < bytes) {
+        if (work_out_of_time()) {
+            *out_of_time = true;
+            delete inflater;
+            return nullptr;
+        }
+        const int at = static_cast<int>(data.size());
+        const int want = bytes - at < chunk ? bytes - at : chunk;
         data.resize(at + want);
-        const int got = inflater->read_bytes(static_cast<unsigned char*>(data.data()) + at, want);
+        const int got = inflater->read_bytes(data.data() + at, want);
         data.resize(at + (got > 0 ? got : 0));
         if (got < want) break;
     }
     unsigned char extra = 0;
-    *failed = data.size() < bytes || (inflater->read_bytes(&extra, 1) == 0 && !inflater->get_eof());
+    *failed = static_cast<int>(data.size()) < bytes || (inflater->read_bytes(&extra, 1) == 0 && !inflater->get_eof());
     delete inflater;
-    return new tu_file(tu_file::memory_buffer, data.size(), data.data());
+    return new tu_file(tu_file::memory_buffer, static_cast<int>(data.size()), data.data());
 }
 
 }  // namespace
@@ -223,7 +234,12 @@ bool movie_def_impl::read_head(tu_file* in) {
                       m_file_bytes, limit);
             return false;
         }
-        m_inflater = inflate_movie(in, m_file_bytes, &m_inflate_failed);
+        bool out_of_time = false;
+        m_inflater = inflate_movie(in, m_file_bytes, &m_inflate_failed, &out_of_time);
+        if (out_of_time) {
+            set_out_of_time("while inflating it");
+            return false;
+        }
         source = m_inflater;
     } else {
         m_file_bytes = start + static_cast<int>(length);
