@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <csetjmp>
+#include <cstring>
 #include <jpeglib.h>
 #include <new>
 
@@ -33,12 +34,44 @@ const int kMaxScans = 100;
 // A progressive image is read whole by jpeg_start_decompress, which calls
 // the progress monitor once per row of blocks of each scan: the deadline
 // is looked at from there while it runs, and from the row loop after.
+//
+// Each scan of a real file codes bits of coefficients that no scan before
+// it coded: a first pass of some coefficients, or one more bit of
+// coefficients passed already. A scan that codes again what an earlier
+// one coded (a scan repeated) adds nothing to the picture and costs a
+// pass over the whole of it, so the file is refused at that scan: the
+// scans a file can hold then cost what a real file's cost. coded holds,
+// per component and coefficient, the lowest bit coded so far (-1: none).
 struct ScanLimit {
     jpeg_progress_mgr base;
     ErrorManager* err;
     detail::DeadlineLooks* looks;
     bool starting;
+    int lastScan;
+    signed char coded[MAX_COMPONENTS][DCTSIZE2];
 };
+
+// Whether the scan whose header was just read codes a bit of a
+// coefficient an earlier scan coded; notes what it codes when it does not.
+bool scanCodesAgain(j_decompress_ptr d, ScanLimit* limit) {
+    const int first = d->Ss < 0 ? 0 : d->Ss;
+    const int last = d->Se >= DCTSIZE2 ? DCTSIZE2 - 1 : d->Se;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int ci = 0; ci < d->comps_in_scan && ci < MAX_COMPS_IN_SCAN; ++ci) {
+            const int component = d->cur_comp_info[ci]->component_index;
+            if (component < 0 || component >= MAX_COMPONENTS) continue;
+            for (int k = first; k <= last; ++k) {
+                signed char& bit = limit->coded[component][k];
+                if (pass == 1) {
+                    bit = static_cast<signed char>(d->Al);
+                } else if (bit >= 0 && (d->Ah == 0 || d->Al >= bit)) {
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
 
 void checkScans(j_common_ptr cinfo) {
     ScanLimit* limit = reinterpret_cast<ScanLimit*>(cinfo->progress);
@@ -49,8 +82,16 @@ void checkScans(j_common_ptr cinfo) {
         snprintf(err->message, sizeof err->message, "out of time");
         longjmp(err->jump, 1);
     }
-    if (d->input_scan_number <= kMaxScans) return;
-    snprintf(err->message, sizeof err->message, "a progressive JPEG of more than %d scans", kMaxScans);
+    if (d->input_scan_number > kMaxScans) {
+        snprintf(err->message, sizeof err->message, "a progressive JPEG of more than %d scans", kMaxScans);
+    } else if (d->progressive_mode && d->input_scan_number != limit->lastScan) {
+        limit->lastScan = d->input_scan_number;
+        if (!scanCodesAgain(d, limit)) return;
+        snprintf(err->message, sizeof err->message,
+                 "a progressive JPEG whose scan %d codes again what an earlier scan coded", d->input_scan_number);
+    } else {
+        return;
+    }
     // The budget's own line, as for an image over the pixel limit.
     NSLog("image refused: %s", err->message);
     longjmp(err->jump, 1);
@@ -199,6 +240,7 @@ bool decodeJPEG(const uint8_t* data, size_t length, DecodedImage& out, std::stri
     err.message[0] = '\0';
     detail::DeadlineLooks looks("decoding JPEG");
     ScanLimit scans{};
+    std::memset(scans.coded, -1, sizeof scans.coded);
     scans.base.progress_monitor = checkScans;
     scans.err = &err;
     scans.looks = &looks;

@@ -1,4 +1,5 @@
 #include "cocoa/ccCArray.h"
+#include "cocoa/ccCArraySlotsMoved.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -82,6 +83,12 @@ void ccArrayAppendArrayWithResize(ccArray* arr, ccArray* plusArr) {
     ccArrayAppendArray(arr, plusArr);
 }
 
+namespace {
+thread_local unsigned long long t_slotsMoved = 0;
+}
+
+unsigned long long ccArraySlotsMoved() { return t_slotsMoved; }
+
 void ccArrayInsertObjectAtIndex(ccArray* arr, CCObject* object, unsigned int index) {
     CCAssert(index <= arr->num, "Invalid index. Out of bounds");
     CCAssert(object, "Invalid parameter!");
@@ -89,6 +96,7 @@ void ccArrayInsertObjectAtIndex(ccArray* arr, CCObject* object, unsigned int ind
     unsigned int remaining = arr->num - index;
     if (remaining > 0)
         std::memmove(&arr->arr[index + 1], &arr->arr[index], sizeof(CCObject*) * remaining);
+    t_slotsMoved += remaining;
     object->retain();
     arr->arr[index] = object;
     arr->num++;
@@ -120,12 +128,14 @@ void ccArrayRemoveObjectAtIndex(ccArray* arr, unsigned int index, bool bReleaseO
         unsigned int remaining = arr->num - index;
         if (remaining > 0)
             std::memmove(&arr->arr[index], &arr->arr[index + 1], remaining * sizeof(CCObject*));
+        t_slotsMoved += remaining;
         obj->release();
         return;
     }
     arr->num--;
     unsigned int remaining = arr->num - index;
     if (remaining > 0) std::memmove(&arr->arr[index], &arr->arr[index + 1], remaining * sizeof(CCObject*));
+    t_slotsMoved += remaining;
 }
 
 void ccArrayFastRemoveObjectAtIndex(ccArray* arr, unsigned int index) {

@@ -188,8 +188,29 @@ std::string bareFontName(const char* name) {
     return s;
 }
 
+// Pango lays a paragraph out whole, in one call no budget looks inside,
+// at about a microsecond and a hundred bytes a character: ten megabytes of
+// text would hold the main thread for twenty seconds before its size
+// could be checked against the pixel limit. A screen of text at the
+// smallest legible size holds a few thousand characters; a text of more
+// than this many is refused before any layout.
+const size_t kTextCharacterLimit = size_t(1) << 16;
+
+size_t characterCount(const char* text) {
+    size_t count = 0;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
+        if ((*p & 0xC0) != 0x80) ++count;
+    return count;
+}
+
 bool renderText(const char* text, tImageInfo* info, CCImage::ETextAlign align, const char* fontName, int size) {
     if (text == nullptr || info == nullptr) return false;
+    const size_t characters = characterCount(text);
+    if (characters > kTextCharacterLimit) {
+        CCLog("talvo2d: CCImage: text image refused: %zu characters, over the limit of %zu", characters,
+              kTextCharacterLimit);
+        return false;
+    }
     sdk::Font font;
     if (!sdk::fontForName(bareFontName(fontName), size, font)) font = sdk::systemFont(size);
     if (!font.valid()) return false;
@@ -202,6 +223,12 @@ bool renderText(const char* text, tImageInfo* info, CCImage::ETextAlign align, c
     int w = 0, h = 0;
     size_t start = 0;
     while (true) {
+        // Each line is a layout of its own: many short lines cost as much
+        // as a long one, and the caller's deadline is looked at between them.
+        if (platform::callDeadlinePassed()) {
+            CCLog("talvo2d: CCImage: text image refused: the call that asked for it ran out of time");
+            return false;
+        }
         size_t nl = all.find('\n', start);
         std::string line = all.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
         sdk::TextExtent e = sdk::measureParagraph(font, line, limit);

@@ -1,4 +1,5 @@
 #include "support/CCNotificationCenter.h"
+#include "support/DispatcherLists.h"
 #include "support/PackageMemory.h"
 
 #include "cocoa/CCArray.h"
@@ -48,85 +49,70 @@ void CCNotificationCenter::purgeNotificationCenter() {
 static bool sameName(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
 
 bool CCNotificationCenter::observerExisted(CCObject* target, const char* name) {
-    CCObject* obj = nullptr;
-    CCARRAY_FOREACH(m_observers, obj) {
-        CCNotificationObserver* observer = static_cast<CCNotificationObserver*>(obj);
-        if (sameName(observer->getName(), name) && observer->getTarget() == target) return true;
-    }
-    return false;
+    return name && m_registered.count(Registration(target, name)) != 0;
 }
 
-void CCNotificationCenter::addObserver(CCObject* target, SEL_CallFuncO selector, const char* name, CCObject* obj) {
-    if (!name || observerExisted(target, name)) return;
-    CCNotificationObserver* observer = new CCNotificationObserver(target, selector, name, obj);
+bool CCNotificationCenter::admits(CCObject* target, const char* name) {
+    if (!name || observerExisted(target, name)) return false;
+    return m_full.admits(m_observers->count(), kDispatcherEntryLimit, "CCNotificationCenter", "the centre holds",
+                         "observers");
+}
+
+void CCNotificationCenter::added(CCNotificationObserver* observer) {
     m_observers->addObject(observer);
+    m_registered.emplace(observer->getTarget(), observer->getName());
     observer->release();
 }
 
+void CCNotificationCenter::addObserver(CCObject* target, SEL_CallFuncO selector, const char* name, CCObject* obj) {
+    if (!admits(target, name)) return;
+    added(new CCNotificationObserver(target, selector, name, obj));
+}
+
 void CCNotificationCenter::removeObserver(CCObject* target, const char* name) {
+    if (!observerExisted(target, name)) return;
     CCObject* obj = nullptr;
     CCARRAY_FOREACH(m_observers, obj) {
         CCNotificationObserver* observer = static_cast<CCNotificationObserver*>(obj);
         if (sameName(observer->getName(), name) && observer->getTarget() == target) {
             observer->markRemoved();
+            m_registered.erase(Registration(target, name));
             m_observers->removeObject(observer);
             return;
         }
     }
 }
 
+int CCNotificationCenter::removeObserversIf(const std::function<bool(CCNotificationObserver*)>& leaves) {
+    const unsigned int removed = ccRemoveEntriesWhere(m_observers, [&](CCObject* entry) {
+        CCNotificationObserver* observer = static_cast<CCNotificationObserver*>(entry);
+        if (!leaves(observer)) return false;
+        observer->markRemoved();
+        m_registered.erase(Registration(observer->getTarget(), observer->getName()));
+        return true;
+    });
+    return static_cast<int>(removed);
+}
+
 int CCNotificationCenter::removeAllObservers(CCObject* target) {
-    CCArray* toRemove = CCArray::create();
-    CCObject* obj = nullptr;
-    CCARRAY_FOREACH(m_observers, obj) {
-        CCNotificationObserver* observer = static_cast<CCNotificationObserver*>(obj);
-        if (observer->getTarget() == target) {
-            observer->markRemoved();
-            toRemove->addObject(observer);
-        }
-    }
-    m_observers->removeObjectsInArray(toRemove);
-    return static_cast<int>(toRemove->count());
+    return removeObserversIf([target](CCNotificationObserver* observer) { return observer->getTarget() == target; });
 }
 
 int CCNotificationCenter::removeObserversWhere(const std::function<bool(const CCObject*)>& mine) {
-    // Not autoreleased: the observers go now, with the package's stop.
-    CCArray* toRemove = new CCArray();
-    toRemove->init();
-    CCObject* obj = nullptr;
-    CCARRAY_FOREACH(m_observers, obj) {
-        CCNotificationObserver* observer = static_cast<CCNotificationObserver*>(obj);
-        if (mine(observer) || mine(observer->getTarget()) || mine(observer->getObject())) {
-            observer->markRemoved();
-            toRemove->addObject(observer);
-        }
-    }
-    m_observers->removeObjectsInArray(toRemove);
-    const int removed = static_cast<int>(toRemove->count());
-    toRemove->release();
-    return removed;
+    return removeObserversIf([&mine](CCNotificationObserver* observer) {
+        return mine(observer) || mine(observer->getTarget()) || mine(observer->getObject());
+    });
 }
 
 int CCNotificationCenter::removeAllScriptObservers() {
-    CCArray* toRemove = CCArray::create();
-    CCObject* obj = nullptr;
-    CCARRAY_FOREACH(m_observers, obj) {
-        CCNotificationObserver* observer = static_cast<CCNotificationObserver*>(obj);
-        if (observer->getHandler() != 0) {
-            observer->markRemoved();
-            toRemove->addObject(observer);
-        }
-    }
-    m_observers->removeObjectsInArray(toRemove);
-    return static_cast<int>(toRemove->count());
+    return removeObserversIf([](CCNotificationObserver* observer) { return observer->getHandler() != 0; });
 }
 
 void CCNotificationCenter::registerScriptObserver(CCObject* target, int handler, const char* name) {
-    if (!name || observerExisted(target, name)) return;
+    if (!admits(target, name)) return;
     CCNotificationObserver* observer = new CCNotificationObserver(target, nullptr, name, nullptr);
     observer->setHandler(handler);
-    m_observers->addObject(observer);
-    observer->release();
+    added(observer);
 }
 
 void CCNotificationCenter::unregisterScriptObserver(CCObject* target, const char* name) {

@@ -2,9 +2,13 @@
 #define TALVO2D_SUPPORT_CCNOTIFICATIONCENTER_H
 
 #include "cocoa/CCObject.h"
+#include "support/BoundRefusal.h"
 #include "support/CCNotificationObserver.h"
 
 #include <functional>
+#include <string>
+#include <unordered_set>
+#include <utility>
 
 NS_CC_BEGIN
 
@@ -12,6 +16,13 @@ class CCArray;
 
 // The engine's board of named events. Native observers are called
 // through their method; script observers through the script engine.
+//
+// A board holds no more observers than a dispatcher holds entries
+// (kDispatcherEntryLimit): past it a registration is refused with one
+// log line, as a dispatcher refuses. Whether a target already observes a
+// name is answered by an index, and the removals that take many at once
+// (a package's stop) go through the list once, so that neither grows
+// with the square of what a package registered.
 class CC_DLL CCNotificationCenter : public CCObject {
 public:
     void heldObjects(CCHeldObjects& held) override;
@@ -49,8 +60,26 @@ public:
 
 private:
     bool observerExisted(CCObject* target, const char* name);
+    // Whether one more observer of target under name may be added (named,
+    // not yet observed, and room for it).
+    bool admits(CCObject* target, const char* name);
+    void added(CCNotificationObserver* observer);
+    // Takes out every observer for which leaves(observer) holds, in one
+    // pass that keeps the others' order; each is marked removed first. Answers
+    // how many went.
+    int removeObserversIf(const std::function<bool(CCNotificationObserver*)>& leaves);
+
+    using Registration = std::pair<CCObject*, std::string>;
+    struct RegistrationHash {
+        size_t operator()(const Registration& r) const {
+            return std::hash<const void*>()(r.first) * 31 + std::hash<std::string>()(r.second);
+        }
+    };
 
     CCArray* m_observers;
+    // Each observer's target and name: one observer per pair.
+    std::unordered_set<Registration, RegistrationHash> m_registered;
+    BoundRefusal m_full{};
     int m_scriptHandler;
     // Name of the post that is calling a script observer right now.
     const char* m_pPostingName;

@@ -85,22 +85,36 @@ TEST_F(HostileImageTest, EngineImageRefusesWithALogLineForEveryFormatPath) {
 }
 
 // Every scan of a progressive JPEG is a pass over the whole picture: a
-// small file of more scans than any encoder writes is refused when they
-// pass the limit, by the decoder and by the engine's image.
-TEST_F(HostileImageTest, ProgressiveJpegOfTooManyScansIsRefused) {
-    const std::vector<unsigned char> bytes = readFile(dataPath("hostile/scans-130.jpg"));
-    ASSERT_FALSE(bytes.empty());
-    sdk::DecodedImage decoded;
-    std::string error;
-    EXPECT_FALSE(sdk::decodeImage(bytes.data(), bytes.size(), decoded, &error));
-    EXPECT_EQ(error, "a progressive JPEG of more than 100 scans");
-    EXPECT_TRUE(decoded.rgba.empty());
+// small file whose scans code again what earlier scans coded (a scan
+// repeated, as no encoder writes) is refused at the first such scan, by
+// the decoder and by the engine's image, so that the scans a file can hold
+// cost what a real file's cost.
+TEST_F(HostileImageTest, ProgressiveJpegWhoseScansCodeAgainIsRefused) {
+    const struct {
+        const char* file;
+        const char* error;
+    } rows[] = {
+        // 64 scans of one coefficient each, then the last one 66 times.
+        {"scans-130.jpg", "a progressive JPEG whose scan 65 codes again what an earlier scan coded"},
+        // 4096 x 4096: cjpeg's ten scans, then the last one 90 times.
+        {"scan-repeated-4096.jpg", "a progressive JPEG whose scan 11 codes again what an earlier scan coded"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.file);
+        const std::vector<unsigned char> bytes = readFile(dataPath(std::string("hostile/") + row.file));
+        ASSERT_FALSE(bytes.empty());
+        sdk::DecodedImage decoded;
+        std::string error;
+        EXPECT_FALSE(sdk::decodeImage(bytes.data(), bytes.size(), decoded, &error));
+        EXPECT_EQ(error, row.error);
+        EXPECT_TRUE(decoded.rgba.empty());
 
-    copyFile(dataPath("hostile/scans-130.jpg"), bundle + "scans-130.jpg");
-    LogCapture log;
-    CCImage image;
-    EXPECT_FALSE(image.initWithImageFile("scans-130.jpg"));
-    EXPECT_TRUE(log.contains("image refused: a progressive JPEG of more than 100 scans")) << log.all();
+        copyFile(dataPath(std::string("hostile/") + row.file), bundle + row.file);
+        LogCapture log;
+        CCImage image;
+        EXPECT_FALSE(image.initWithImageFile(row.file));
+        EXPECT_TRUE(log.contains(std::string("image refused: ") + row.error)) << log.all();
+    }
 }
 
 TEST_F(HostileImageTest, TextImageBoxOverTheLimitIsRefused) {

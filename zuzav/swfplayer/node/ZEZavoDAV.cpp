@@ -6,6 +6,7 @@
 #include "base/base_limits.h"
 #include "base/swfplayer_log.h"
 #include "base/tu_file.h"
+#include "base/work_deadline.h"
 #include "gles2/swfplayer_gles2.h"
 #include "node/ZUZAVNode.h"
 #include "platform/CCCommon.h"
@@ -13,6 +14,7 @@
 #include "support/PackageMemory.h"
 #include "platform/PlatformServices.h"
 #include "support/DispatcherLists.h"
+#include "support/FrameBudget.h"
 #include "reader/shapes/swfplayer_freetype.h"
 #include "reader/shapes/swfplayer_sound.h"
 #include "reader/swfplayer_reader_limits.h"
@@ -72,6 +74,11 @@ const char* getFileFullPath_handler(const char* name)
     s_lastPath = fullPathOf(name);
     return s_lastPath.empty() ? nullptr : s_lastPath.c_str();
 }
+
+// A movie's reading and its shapes' tesselation stop where the engine's
+// own walks stop: at the frame's budget, or at the deadline of the script
+// call that asked for the movie.
+bool ZEZavoDAV_work_out_of_time() { return frameBudgetSpent(); }
 
 void ZEZavoDAV_log_handler(bool error, const char* text)
 {
@@ -141,6 +148,7 @@ bool ZEZavoDAV::init()
     swfplayer::register_update_fps_callback(ZEZavoDAV_update_fps);
     swfplayer::register_get_fullpath_callback(getFileFullPath_handler);
     swfplayer::register_log_callback(ZEZavoDAV_log_handler);
+    swfplayer::set_work_deadline(ZEZavoDAV_work_out_of_time);
 
     swfplayer::set_sound_handler(nullptr);
     swfplayer::set_render_handler(s_renderHandlerFactory ? s_renderHandlerFactory() : nullptr);

@@ -259,6 +259,12 @@ void sprite_loader(stream* in, int tag_type, movie_definition_sub* m) {
     if (get_verbose_parse()) log_msg("  sprite\n  char id = %d\n", id);
     gc_ptr<sprite_definition> ch = TU_GC_NEW(sprite_definition, (m->get_player(), m));
     ch->read(in);
+    if (ch->is_out_of_time()) {
+        char where[64];
+        std::snprintf(where, sizeof where, "in the tags of sprite %d", id);
+        m->set_out_of_time(where);
+        return;
+    }
     if (ch->is_damaged()) {
         m->set_damaged("a sprite's tags run past its end");
         return;

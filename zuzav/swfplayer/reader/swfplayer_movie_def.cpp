@@ -6,12 +6,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "base/base_limits.h"
 #include "base/image.h"
 #include "base/membuf.h"
 #include "base/swfplayer_log.h"
 #include "base/tu_file.h"
+#include "base/work_deadline.h"
 #include "base/zlib_adapter.h"
 #include "reader/shapes/swfplayer_font.h"
 #include "reader/shapes/swfplayer_sound.h"
@@ -50,22 +52,32 @@ void delete_frame_lists(array<array<execute_tag*> >* lists) {
 // nothing. The buffer grows with the data that is really there, never
 // with what the header declares. `failed` tells whether the zlib stream
 // failed or stopped before its end.
-tu_file* inflate_movie(tu_file* in, int bytes, bool* failed) {
+// The whole movie inflated into memory, looking at the caller's time
+// between chunks: a few hundred kilobytes inflate to the limit's hundred
+// megabytes. The buffer grows by doubling, so that what is inflated is
+// copied a few times, not once per chunk. Null when the time ran out
+// (out_of_time set); failed says the data ended early or is damaged.
+tu_file* inflate_movie(tu_file* in, int bytes, bool* failed, bool* out_of_time) {
     tu_file* inflater = zlib_adapter::make_inflater(in);
-    membuf data;
+    std::vector<unsigned char> data;
     const int chunk = 64 * 1024;
-    while (data.size() < bytes) {
-        const int want = bytes - data.size() < chunk ? bytes - data.size() : chunk;
-        const int at = data.size();
+    while (static_cast<int>(data.size()) < bytes) {
+        if (work_out_of_time()) {
+            *out_of_time = true;
+            delete inflater;
+            return nullptr;
+        }
+        const int at = static_cast<int>(data.size());
+        const int want = bytes - at < chunk ? bytes - at : chunk;
         data.resize(at + want);
-        const int got = inflater->read_bytes(static_cast<unsigned char*>(data.data()) + at, want);
+        const int got = inflater->read_bytes(data.data() + at, want);
         data.resize(at + (got > 0 ? got : 0));
         if (got < want) break;
     }
     unsigned char extra = 0;
-    *failed = data.size() < bytes || (inflater->read_bytes(&extra, 1) == 0 && !inflater->get_eof());
+    *failed = static_cast<int>(data.size()) < bytes || (inflater->read_bytes(&extra, 1) == 0 && !inflater->get_eof());
     delete inflater;
-    return new tu_file(tu_file::memory_buffer, data.size(), data.data());
+    return new tu_file(tu_file::memory_buffer, static_cast<int>(data.size()), data.data());
 }
 
 }  // namespace
@@ -114,7 +126,8 @@ movie_definition_sub::movie_definition_sub(player* p)
       m_ss_frame(-2),
       m_ss_tag(nullptr),
       m_break_loading(false),
-      m_damaged(false) {}
+      m_damaged(false),
+      m_out_of_time(false) {}
 
 movie_definition_sub::~movie_definition_sub() { m_break_loading = true; }
 
@@ -122,6 +135,14 @@ void movie_definition_sub::inc_loading_frame() { m_loading_frame++; }
 
 void movie_definition_sub::set_damaged(const char* why) {
     if (!m_damaged) log_error("swfplayer: the movie is damaged: %s; it is refused\n", why);
+    m_damaged = true;
+    m_break_loading = true;
+}
+
+void movie_definition_sub::set_out_of_time(const char* where) {
+    if (!m_damaged && where)
+        log_error("swfplayer: reading the movie ran out of its caller's time %s; it is refused\n", where);
+    m_out_of_time = true;
     m_damaged = true;
     m_break_loading = true;
 }
@@ -213,7 +234,12 @@ bool movie_def_impl::read_head(tu_file* in) {
                       m_file_bytes, limit);
             return false;
         }
-        m_inflater = inflate_movie(in, m_file_bytes, &m_inflate_failed);
+        bool out_of_time = false;
+        m_inflater = inflate_movie(in, m_file_bytes, &m_inflate_failed, &out_of_time);
+        if (out_of_time) {
+            set_out_of_time("while inflating it");
+            return false;
+        }
         source = m_inflater;
     } else {
         m_file_bytes = start + static_cast<int>(length);
@@ -265,8 +291,18 @@ void movie_def_impl::read_tags() {
     key.push_back(0);
     int index = 0;
     stream* in = m_stream;
+    int tags = 0;
     while (static_cast<unsigned int>(in->get_position()) < static_cast<unsigned int>(m_file_bytes) &&
            !m_break_loading) {
+        // A few hundred kilobytes inflate to millions of tags: each is a
+        // piece of the caller's time.
+        if (work_out_of_time()) {
+            char where[128];
+            std::snprintf(where, sizeof where, "at tag %d (byte %d of %d)", tags, in->get_position(), m_file_bytes);
+            set_out_of_time(where);
+            break;
+        }
+        ++tags;
         const int tag_start = in->get_position();
         const int raw = in->open_tag();
         const int header_end = in->get_position();

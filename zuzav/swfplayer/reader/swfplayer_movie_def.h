@@ -85,6 +85,12 @@ public:
     // tag loop stops and the movie is refused.
     void set_damaged(const char* why);
     bool is_damaged() const { return m_damaged; }
+    // Reading ran out of its caller's time (base/work_deadline.h): the tag
+    // loop stops and the movie is refused, as a damaged one is. where says
+    // how far it got, for the log line; null says nothing (a sprite's
+    // tags: the movie that holds the sprite says it).
+    void set_out_of_time(const char* where);
+    bool is_out_of_time() const { return m_out_of_time; }
 
     virtual const array<execute_tag*>* get_playlist(int frame) const = 0;
     virtual const array<execute_tag*>* get_init_actions(int frame) const = 0;
@@ -143,6 +149,7 @@ protected:
     stream_sound_tag* m_ss_tag;
     bool m_break_loading;
     bool m_damaged;
+    bool m_out_of_time;
 };
 
 class movie_def_impl : public movie_definition_sub {

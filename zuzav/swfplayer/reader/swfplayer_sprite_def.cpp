@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "base/swfplayer_log.h"
+#include "base/work_deadline.h"
 #include "reader/shapes/swfplayer_font.h"
 #include "reader/shapes/swfplayer_sound.h"
 #include "reader/swfplayer_bitmaps.h"
@@ -37,6 +38,10 @@ void sprite_definition::read(stream* in) {
     set_frame_count(in->read_u16());
     if (get_verbose_parse()) log_msg("  frames = %d\n", m_frame_count);
     while (static_cast<unsigned int>(in->get_position()) < static_cast<unsigned int>(end) && !m_break_loading) {
+        if (work_out_of_time()) {
+            set_out_of_time(nullptr);
+            break;
+        }
         const int tag_start = in->get_position();
         const int tag_type = in->open_tag();
         const int tag_end = in->get_tag_end_position();

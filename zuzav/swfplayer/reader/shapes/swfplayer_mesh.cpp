@@ -118,11 +118,17 @@ void tri_stripper::add_trapezoid(const point& l0, const point& r0, const point& 
             TU_ASSERT(str.size() >= 3);
             return str[str.size() - 2].bitwise_equal(l0) && str[str.size() - 1].bitwise_equal(r0);
         };
+        // The search is as long as the strips are many: each strip looked
+        // at is a piece of the tesselation's work.
         int found = -1;
-        for (int i = m_last_strip_used + 1; i < m_strips.size() && found < 0; i++)
+        for (int i = m_last_strip_used + 1; i < m_strips.size() && found < 0; i++) {
+            if (tesselate::piece_out_of_time()) return;
             if (matches(i)) found = i;
-        for (int i = 0; i <= m_last_strip_used && found < 0; i++)
+        }
+        for (int i = 0; i <= m_last_strip_used && found < 0; i++) {
+            if (tesselate::piece_out_of_time()) return;
             if (matches(i)) found = i;
+        }
         if (found >= 0) {
             m_strips[found].push_back(l1);
             m_strips[found].push_back(r1);
@@ -209,7 +215,7 @@ public:
     }
     void end_shapeRecorder() override {
         for (auto& s : m_strippers) {
-            s.second->flush(m_set, s.first);
+            if (!tesselate::work_cut()) s.second->flush(m_set, s.first);
             delete s.second;
         }
         m_strippers.clear();
@@ -234,7 +240,9 @@ private:
 mesh_set::mesh_set(const tesselate::tesselating_shape* sh, float error_tolerance)
     : m_error_tolerance(error_tolerance) {
     collect_traps collector(this);
+    tesselate::start_work();
     sh->tesselate(error_tolerance, &collector);
+    m_complete = !tesselate::work_cut();
 }
 
 mesh_set::~mesh_set() {}

@@ -229,6 +229,11 @@ void morph2_character_def::display_at(const matrix& mat, const cxform& cx, float
         delete m_mesh;
         m_last_ratio = ratio;
         m_mesh = new mesh_set(this, 0.75f * e);
+        if (!m_mesh->complete()) {
+            delete m_mesh;
+            m_mesh = nullptr;
+            return;
+        }
     }
     m_mesh->display(mat, cx, m_fill_styles, m_line_styles, render_handler::BLEND_NORMAL);
 }

@@ -8,6 +8,7 @@
 #include "base/swfplayer_log.h"
 #include "base/tu_file.h"
 #include "base/utility.h"
+#include "base/work_deadline.h"
 #include "reader/swfplayer_bitmaps.h"
 #include "reader/swfplayer_movie_def.h"
 #include "script/swfplayer_character.h"
@@ -241,9 +242,16 @@ bool shape_character_def::read(stream* in, int tag_type, bool with_style, movie_
         return true;
     };
 
+    // One tag can hold millions of edges: each is a piece of the caller's
+    // time.
+    work_meter work(64);
     for (;;) {
         if (past_tag_end(in)) {
             log_error("shape: the shape records run past the tag; the shape is refused\n");
+            return false;
+        }
+        if (work.out_of_time()) {
+            if (m) m->set_out_of_time("in the edges of a shape");
             return false;
         }
         const int type_flag = in->read_uint(1);
@@ -389,6 +397,10 @@ void shape_character_def::display(const matrix& mat, const cxform& cx, float pix
         }
     }
     mesh_set* built = new mesh_set(this, 0.75f * e);
+    if (!built->complete()) {
+        delete built;
+        return;
+    }
     m_cached_meshes.push_back(built);
     built->display(mat, cx, fills, lines, blend_mode);
     sort_and_clean_meshes();

@@ -116,6 +116,10 @@ public:
     mesh_set& operator=(const mesh_set&) = delete;
 
     float get_error_tolerance() const { return m_error_tolerance; }
+    // False when the tesselation that made the set ran out of its
+    // caller's time: the set holds part of the shape, to be neither drawn
+    // nor kept.
+    bool complete() const { return m_complete; }
     void display(const matrix& m, const cxform& cx, const array<fill_style>& fills, const array<line_style>& lines,
                  render_handler::bitmap_blend_mode blend_mode) const;
     void new_layer();
@@ -138,6 +142,7 @@ public:
 
 private:
     float m_error_tolerance;
+    bool m_complete = true;
     array<layer> m_layers;
 };
 

@@ -6,6 +6,7 @@
 
 #include "base/ear_clip_triangulate_float.h"
 #include "base/utility.h"
+#include "base/work_deadline.h"
 
 namespace swfplayer {
 
@@ -65,6 +66,8 @@ int s_current_line_style = -1;
 bool s_shape_has_fill = false;
 bool s_shape_has_line = false;
 float s_tolerance = 1.0f;
+// Pieces between two asks: each is a few nanoseconds of work.
+work_meter s_work(16);
 
 bool compare_segment_y(const fill_segment& a, const fill_segment& b) {
     if (a.m_begin.m_y != b.m_begin.m_y) return a.m_begin.m_y < b.m_begin.m_y;
@@ -96,6 +99,7 @@ void peel_off_and_emit(int i0, int i1, float y0, float y1) {
     std::sort(slab.begin(), slab.end(), compare_segment_x);
     const bool use_right = slab[0].m_left_style == -1 && slab[0].m_right_style >= 0;
     for (size_t k = 0; k + 1 < slab.size(); k++) {
+        if (piece_out_of_time()) return;
         const int style = use_right ? slab[k].m_right_style : slab[k].m_left_style;
         if (style < 0) continue;
         trapezoid tr;
@@ -110,14 +114,14 @@ void peel_off_and_emit(int i0, int i1, float y0, float y1) {
 }
 
 void output_current_segments() {
-    if (!s_shape_has_fill || s_current_segments.empty()) {
+    if (!s_shape_has_fill || s_current_segments.empty() || work_cut()) {
         s_current_segments.clear();
         return;
     }
     std::sort(s_current_segments.begin(), s_current_segments.end(), compare_segment_y);
     const int count = static_cast<int>(s_current_segments.size());
     int i = 0;
-    while (i < count) {
+    while (i < count && !piece_out_of_time()) {
         const float y0 = s_current_segments[i].m_begin.m_y;
         int j = i + 1;
         while (j < count && s_current_segments[j].m_begin.m_y <= y0) j++;
@@ -164,6 +168,7 @@ void begin_path(int left_style, int right_style, int line_style, float ax, float
 }
 
 void add_line_segment(float ax, float ay) {
+    if (piece_out_of_time()) return;
     const point p(ax, ay);
     s_current_segments.push_back(
         fill_segment(s_last_point, p, s_current_left_style, s_current_right_style, s_current_line_style));
@@ -180,7 +185,7 @@ void add_curve_segment(float cx, float cy, float ax, float ay) {
 }
 
 void end_path() {
-    if (s_current_line_style >= 0 && s_current_path.size() > 1)
+    if (s_current_line_style >= 0 && s_current_path.size() > 1 && !work_cut())
         s_accepter->accept_line_strip(s_current_line_style, s_current_path.data(),
                                       static_cast<int>(s_current_path.size()));
     s_current_path.clear();
@@ -191,6 +196,12 @@ void end_shape() {
     s_accepter = nullptr;
     s_current_path.clear();
 }
+
+void start_work() { s_work = work_meter(16); }
+
+bool piece_out_of_time() { return s_work.out_of_time(); }
+
+bool work_cut() { return s_work.was_out_of_time(); }
 
 }  // namespace tesselate
 

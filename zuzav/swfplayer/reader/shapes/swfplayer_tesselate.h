@@ -72,6 +72,19 @@ void add_curve_segment(float cx, float cy, float ax, float ay);
 void end_path();
 void end_shape();
 
+// One tesselation (a mesh set's, over all of its shape's records) looks at
+// its caller's time as it goes (base/work_deadline.h): a shape of millions
+// of edges, or whose pieces the strips search over and over, is seconds
+// of one frame's drawing. start_work() begins it; once a piece finds the
+// work out of time, every further piece is dropped and nothing more is
+// emitted, and the caller neither draws nor keeps what was made.
+void start_work();
+// A piece of work (a segment, a slab, a trapezoid, a strip looked at) is
+// about to be done: true once the work is out of time.
+bool piece_out_of_time();
+// Whether the work since start_work() ran out of time.
+bool work_cut();
+
 }  // namespace tesselate
 
 namespace tesselate_new {

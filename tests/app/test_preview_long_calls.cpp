@@ -1,0 +1,74 @@
+// The application's live preview of a package whose one call would hold
+// the main thread for seconds: ten megabytes of text for one picture. The
+// preview has no frame watch, and the application ended itself while Pango
+// laid the text out; the text is refused before any layout instead, the
+// package plays on, and "Back" ends the page.
+#include "PreTalvoWallpaper.h"
+#include "ProgramRun.h"
+#include "../plugin/ScriptPackage.h"
+
+#include "EAGL/EAGLContext.h"
+#include "Foundation/NSRunLoop.h"
+#include "Foundation/SDKClock.h"
+#include "Foundation/SDKPaths.h"
+#include "Foundation/SDKSettings.h"
+#include "UIKit/UIScreen.h"
+#include "platform/CCPlatformMacros.h"
+#include "LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(PreviewLongCalls, TenMegabytesOfTextAreRefusedAndThePageGoesBack) {
+    std::string why;
+    if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
+    const std::string base = talvotest::freshFolder("app-preview-long-calls");
+    const std::string device = base + "/device", bundle = base + "/bundle";
+    sdk::createDirectories(device);
+    sdk::createDirectories(bundle);
+    sdk::setDeviceRoot(device);
+    sdk::setBundleRoot(bundle);
+    const fs::path source(TALVO_SOURCE_DIR);
+    sdk::Settings& settings = sdk::Settings::shared();
+    settings.clear();
+    ASSERT_TRUE(settings.loadFile((source / "TalvoPapers-iPhone" / "TalvoSettings.conf").string()));
+    const std::string packages = device + "/Documents/Talvo/";
+    fs::create_directories(packages + "software/wallpaper");
+    for (const char* folder : {"4524", "script", "res"})
+        fs::copy(source / "packages" / folder, packages + folder, fs::copy_options::recursive);
+    fs::copy_file(source / "packages" / "software" / "wallpaper" / "wallpaper_item_4524_zh_CN.xml",
+                  packages + "software/wallpaper/wallpaper_item_4524_zh_CN.xml");
+    sdk::Clock::useSteppedClock();
+    talvo2d::setPluginFlavour(false);
+    ASSERT_TRUE(scriptpackage::write(
+        packages, "7251",
+        "local image = CCImage:new()\n"
+        "imageMade = image:initWithString(string.rep('abcdefgh ', 1111111), 1, 0, 0x33, 'Arial', 12)\n"
+        "image:release()\n"
+        "sceneControllerLayer():addChild(CCLabelTTF:create('after', 'Arial', 12))\n"));
+    talvotest::LogCapture log;
+    PreTalvoWallpaper* view = new PreTalvoWallpaper();
+    view->initWithFrame(UIScreen::mainScreen()->bounds());
+    ASSERT_TRUE(view->showWallpaperWithID("7251")) << log.all();
+    const unsigned long long shown = view->framesShown();
+    NSRunLoop::mainRunLoop()->advanceBy(0.2);
+    EXPECT_TRUE(log.contains("talvo2d: CCImage: text image refused: 9999999 characters, over the limit of 65536"))
+        << log.all();
+    EXPECT_FALSE(log.contains("PackageSession: package 7251 stopped")) << log.all();
+    EXPECT_GT(view->framesShown(), shown) << "the preview plays on";
+    // Back.
+    view->release();
+    EXPECT_FALSE(PreTalvoWallpaper::engineRunning());
+    sdk::Clock::useRealClock();
+    settings.clear();
+    sdk::setDeviceRoot("");
+    sdk::setBundleRoot("");
+}
+
+}  // namespace
