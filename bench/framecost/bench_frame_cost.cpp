@@ -47,7 +47,7 @@ void measure(TalvoWallpaperView* view, const std::string& id, const char* name, 
         std::printf("%s: package %s did not start\n", name, id.c_str());
         return;
     }
-    frames(60);
+    frames(15);
     CALLGRIND_ZERO_STATS;
     CALLGRIND_START_INSTRUMENTATION;
     const auto t0 = std::chrono::steady_clock::now();

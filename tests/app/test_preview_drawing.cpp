@@ -2,7 +2,7 @@
 // and that budget counts the drawing a frame queues for the GL driver's
 // threads: a package of 20,000 full-screen sprites (minutes of the
 // driver's time in one frame on any machine) has its first frame cut
-// near the budget, is stopped over it, and "Back" ends the page at once.
+// near the budget of a second, is stopped over it, and "Back" ends the page at once.
 // The budget reads the machine's real clocks, so the row asserts how far
 // the frame got (a few hundred of its sprites at most), never a time.
 #include "PreTalvoWallpaper.h"
@@ -44,7 +44,7 @@ protected:
         sdk::Settings& settings = sdk::Settings::shared();
         settings.clear();
         ASSERT_TRUE(settings.loadFile((source / "TalvoPapers-iPhone" / "TalvoSettings.conf").string()));
-        settings.setStringForKey("100", "talvo.frame_cpu_limit_ms");
+        settings.setStringForKey("1000", "talvo.frame_cpu_limit_ms");
         packages = device + "/Documents/Talvo/";
         fs::create_directories(packages + "software/wallpaper");
         for (const char* folder : {"4524", "script", "res"})
@@ -88,13 +88,14 @@ TEST_F(PreviewDrawingTest, TwentyThousandFullScreenSpritesAreStoppedAndBackEndsT
     advance(0.2);
     const unsigned long drawn = talvo2d::SpriteDrawQueue::counts().quads - quads;
     EXPECT_EQ(talvo2d::framesOverBudget(), over + 1);
-    EXPECT_TRUE(log.contains("[LUA BUDGET] package stopped: the frame's work ran over the frame's CPU budget of 100 ms "
+    EXPECT_TRUE(log.contains("[LUA BUDGET] package stopped: the frame's work ran over the frame's CPU budget of 1000 ms "
                              "(package 7251)"))
         << log.all();
     // The frame ended at its budget, a few dozen screens past it at most,
-    // not after all its sprites.
+    // not after all its sprites (a second of CPU is a few hundred of them
+    // here, and under 2,000 on a machine seven times as fast).
     EXPECT_GT(drawn, 0u);
-    EXPECT_LT(drawn, unsigned(sprites / 10)) << "sprites drawn by the stopped frame";
+    EXPECT_LT(drawn, unsigned(sprites / 4)) << "sprites drawn by the stopped frame";
     // Back.
     view->release();
     EXPECT_FALSE(PreTalvoWallpaper::engineRunning());

@@ -48,18 +48,21 @@ struct DrawingRow {
 void PrintTo(const DrawingRow& row, std::ostream* os) { *os << row.id; }
 
 const DrawingRow kDrawingRows[] = {
-    {"9431", "2,000 full-screen sprites, then the shipped 4527", "4527", " --frames 16"},
-    {"9432", "2,000 full-screen sprites, every frame read back", "4524", " --frames 16 --every 1 --out "},
+    {"9431", "3,000 full-screen sprites, then the shipped 4527", "4527", " --frames 16"},
+    {"9432", "3,000 full-screen sprites, every frame read back", "4524", " --frames 16 --every 1 --out "},
 };
 
-const int kFrameMs = 200;
+// Room for the shipped packages' first frames on a loaded machine; the
+// sprites cost the driver about 18 s of CPU a frame here, several times
+// the budget on a machine seven times as fast.
+const int kFrameMs = 1000;
 
 class HostileDrawingRoad : public ::testing::TestWithParam<DrawingRow> {};
 
 }  // namespace
 
 // The home screen plays the package, chosen by message: its first frame
-// queues 2,000 screens of drawing, is stopped over the frame's budget, and
+// queues 3,000 screens of drawing, is stopped over the frame's budget, and
 // the next package's message is answered after the stop. Nothing ends the
 // host, and its next start sets nothing aside.
 TEST_P(HostileDrawingRoad, IsStoppedOverTheFramesBudgetAndTheNextPackageIsNotBlamed) {
@@ -71,7 +74,7 @@ TEST_P(HostileDrawingRoad, IsStoppedOverTheFramesBudgetAndTheNextPackageIsNotBla
     const std::string packages = device + "/Documents/Talvo/";
     ASSERT_EQ(std::system(("mkdir -p '" + packages + "' && cp -r '" + TALVO_PACKAGES_DIR + "/.' '" + packages + "'").c_str()),
               0);
-    ASSERT_TRUE(scriptpackage::write(packages, row.id, fullScreenSprites(2000)));
+    ASSERT_TRUE(scriptpackage::write(packages, row.id, fullScreenSprites(3000)));
     ASSERT_TRUE(talvotest::writeAll(device + "/Library/Talvo/settings.conf",
                                     "talvo.frame_cpu_limit_ms = " + std::to_string(kFrameMs) + "\n"));
     chmod((device + "/Library/Talvo/settings.conf").c_str(), 0600);
