@@ -38,7 +38,9 @@ NS_CC_BEGIN
 // False outside a frame and a call, and when no budget is set.
 namespace framebudget_detail {
 // Asks left before the next look: the thread's own, and a plain integer,
-// so that an ask is a decrement and a branch where it is made.
+// so that an ask is a decrement and a branch where it is made. (Not the
+// initial-exec model: the wallpaper bundle is loaded by dlopen, where the
+// static block may have no room left.)
 extern __thread int t_asksLeft;
 bool look();
 }  // namespace framebudget_detail
