@@ -906,18 +906,22 @@ void CCNode::draw()
 
 void CCNode::visit()
 {
-    // Past the frame's budget a visit draws nothing more: each one in
-    // progress goes on over its children, which return at once.
-    if (!m_bVisible || frameBudgetSpent()) {
+    if (!m_bVisible) {
         return;
     }
     // A plain node without children or grid draws nothing: pushing,
     // multiplying and popping its matrix would change nothing on screen,
-    // and its transform is computed when something asks for it.
+    // and its transform is computed when something asks for it. It costs
+    // less than asking the budget would, so it does not ask.
     if ((m_pChildren == nullptr || m_pChildren->count() == 0) && m_pGrid == nullptr &&
         typeid(*this) == typeid(CCNode)) {
         m_uOrderOfArrival = 0;
         checkStatus();
+        return;
+    }
+    // Past the frame's budget a visit draws nothing more: each one in
+    // progress goes on over its children, which return at once.
+    if (frameBudgetSpent()) {
         return;
     }
     // Sprites drawn in this visit may wait to be drawn with their

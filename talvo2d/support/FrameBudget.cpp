@@ -2,6 +2,9 @@
 
 #include "platform/PlatformServices.h"
 
+#include <GLES2/gl2.h>
+
+#include <algorithm>
 #include <atomic>
 #include <ctime>
 
@@ -9,13 +12,18 @@ NS_CC_BEGIN
 
 namespace {
 
-// Asks between two looks at the monotonic clock: a node or an action's
-// step costs well over the few nanoseconds an ask amortises to.
-const unsigned kAsksPerLook = 16;
-// Looks between two looks at the running call's deadline, which reads
-// the thread's CPU clock each time: a few hundred nodes entered or drawn,
-// well under a millisecond of work.
-const unsigned kAsksPerCallLook = kAsksPerLook * 16;
+// Asks between two real looks: an ask is a decrement and a branch, and a
+// look (the monotonic clock, now and then a CPU clock) is paid for by a
+// few hundred nodes visited or actions stepped, a few microseconds of work.
+const int kAsksPerLook = 128;
+// Looks between two looks at the running call's deadline, which reads the
+// thread's CPU clock each time: a few hundred nodes entered or drawn, well
+// under a millisecond of work.
+const unsigned kLooksPerCallLook = 2;
+// Screens' worth of pixels a frame may queue for the GL driver between
+// two waits for it: a few dozen full screens, tens of milliseconds of the
+// driver's threads, far more than a shipped package's frame draws.
+const double kScreensPerDrawingLook = 32;
 
 double s_budget = 0;
 FrameBudgetClock s_clock = nullptr;
@@ -28,11 +36,18 @@ struct FrameWork {
     bool spent = false;
     // The running call's deadline passed: yes while that call runs.
     bool callSpent = false;
-    unsigned asks = 0;
+    unsigned looks = 0;
     double budget = 0;
     double cpuStart = 0;
-    // The wall time before which the CPU clock need not be read again: CPU
-    // time grows no faster than wall time.
+    // The process's CPU clock at the frame's start, and what its other
+    // threads (the GL driver's, drawing what the frame queued) spent on the
+    // frame as of the last wait for the driver.
+    double processStart = 0;
+    double drawing = 0;
+    // Screens' worth of pixels queued since the last wait for the driver.
+    double screensQueued = 0;
+    // The wall time before which the CPU clock need not be read again: the
+    // thread's CPU time grows no faster than wall time.
     double wallCheckAt = 0;
 };
 thread_local FrameWork t_frame;
@@ -46,34 +61,78 @@ double readClock(clockid_t id)
 
 double wallNow() { return s_clock ? s_clock() : readClock(CLOCK_MONOTONIC); }
 double cpuNow() { return s_clock ? s_clock() : readClock(CLOCK_THREAD_CPUTIME_ID); }
+double processNow() { return s_clock ? s_clock() : readClock(CLOCK_PROCESS_CPUTIME_ID); }
 
-// Whether the frame's CPU time has reached its budget; reads the CPU
-// clock only once wall time alone could have spent it.
+// Whether the frame's CPU time (the thread's, and the drawing counted so
+// far) has reached its budget; reads the CPU clock only once wall time
+// alone could have spent it.
 bool frameOver(FrameWork& f)
 {
     const double wall = wallNow();
     if (wall < f.wallCheckAt) return false;
-    const double used = cpuNow() - f.cpuStart;
+    const double used = cpuNow() - f.cpuStart + f.drawing;
     if (used >= f.budget) return true;
     f.wallCheckAt = wall + (f.budget - used);
     return false;
 }
 
-// Out of line: most asks never get here.
-__attribute__((noinline)) bool look(FrameWork& f)
+// Waits until the GL driver has drawn everything queued so far, and
+// counts what the process's other threads spent over the frame: the
+// driver's threads draw what the frame queued there, which the thread's
+// own CPU clock never sees. CPU time, not the wait's wall time, so that a
+// loaded machine does not make a frame cost more.
+void finishDrawing(FrameWork& f)
 {
-    if (f.running && frameOver(f)) {
-        f.spent = true;
+    glFinish();
+    f.screensQueued = 0;
+    const double process = processNow() - f.processStart;
+    const double thread = cpuNow() - f.cpuStart;
+    f.drawing = std::max(f.drawing, process - thread);
+    // The drawing may have spent what wall time alone could not.
+    f.wallCheckAt = 0;
+}
+
+}  // namespace
+
+namespace framebudget_detail {
+
+// One whenever every ask must look: the answer is yes until something
+// ends.
+__thread int t_asksLeft = kAsksPerLook;
+
+// Every ask whose count ran out: out of line, as few asks get here.
+bool look()
+{
+    FrameWork& f = t_frame;
+    int& countdown = t_asksLeft;
+    if (f.spent) {
+        countdown = 1;
         return true;
     }
-    if (f.asks % kAsksPerCallLook == 0 && platform::callDeadlinePassed()) {
+    if (f.callSpent) {
+        // Yes for as long as that call runs: once it ended (its scope is
+        // gone) or another one runs in time, the walks go on.
+        if (platform::callDeadlinePassed()) {
+            countdown = 1;
+            return true;
+        }
+        f.callSpent = false;
+    }
+    countdown = kAsksPerLook;
+    if (f.running && frameOver(f)) {
+        f.spent = true;
+        countdown = 1;
+        return true;
+    }
+    if (++f.looks % kLooksPerCallLook == 0 && platform::callDeadlinePassed()) {
         f.callSpent = true;
+        countdown = 1;
         return true;
     }
     return false;
 }
 
-}  // namespace
+}  // namespace framebudget_detail
 
 void setFrameBudget(double seconds) { s_budget = seconds > 0 ? seconds : 0; }
 double frameBudget() { return s_budget; }
@@ -84,35 +143,47 @@ void frameWorkBegins()
     FrameWork& f = t_frame;
     f.running = s_budget > 0;
     f.spent = false;
+    framebudget_detail::t_asksLeft = f.callSpent ? 1 : kAsksPerLook;
     if (!f.running) return;
     f.budget = s_budget;
+    f.drawing = 0;
+    f.screensQueued = 0;
     f.cpuStart = cpuNow();
+    f.processStart = processNow();
     f.wallCheckAt = wallNow() + f.budget;
 }
 
 bool frameWorkEnds()
 {
     FrameWork& f = t_frame;
+    // The frame ends with what it queued drawn, and that drawing counted:
+    // it would otherwise be drawn (and waited for) in a later frame, the
+    // next package's perhaps.
+    if (f.running) finishDrawing(f);
     const bool spent = f.spent || (f.running && frameOver(f));
     f.running = false;
     f.spent = false;
+    framebudget_detail::t_asksLeft = f.callSpent ? 1 : kAsksPerLook;
     return spent;
 }
 
 bool frameWorkRunning() { return t_frame.running; }
 
-bool frameBudgetSpent()
+bool frameDrawingQueued(double screens)
 {
     FrameWork& f = t_frame;
-    if (f.spent) return true;
-    if (f.callSpent) {
-        // Yes for as long as that call runs: once it ended (its scope is
-        // gone) or another one runs in time, the walks go on.
-        if (platform::callDeadlinePassed()) return true;
-        f.callSpent = false;
-    }
-    if (++f.asks % kAsksPerLook != 0) return false;
-    return look(f);
+    if (!f.running) return false;
+    f.screensQueued += screens;
+    return f.screensQueued >= kScreensPerDrawingLook;
+}
+
+void frameDrawingLook()
+{
+    FrameWork& f = t_frame;
+    if (!f.running) return;
+    finishDrawing(f);
+    if (!f.spent && frameOver(f)) f.spent = true;
+    if (f.spent) framebudget_detail::t_asksLeft = 1;
 }
 
 void setFrameOverHandler(FrameOverHandler handler) { s_overHandler = handler; }

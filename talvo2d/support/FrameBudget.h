@@ -23,13 +23,33 @@ NS_CC_BEGIN
 // the script stops at its next instruction.
 //
 // Cheap enough to ask for every node visited and every action stepped:
-// a monotonic clock is read every few asks, and the thread's CPU clock
-// (a system call) only once that wall time alone could have spent the
-// budget; the call's deadline is looked at less often still. Once the
-// answer is yes it stays yes until the frame ends (or, for a call's
-// deadline, while that call runs).
+// an ask counts down, and only every few hundred asks looks: the
+// monotonic clock, and the thread's CPU clock (a system call) only once
+// that wall time alone could have spent the budget; the call's deadline
+// every other look. Once the answer is yes it stays yes until the frame
+// ends (or, for a call's deadline, while that call runs).
+//
+// A frame's CPU time is its thread's and the drawing it queued: the GL
+// driver draws on threads of its own, later, so the frame ends with its
+// drawing finished (glFinish) and the CPU the process's other threads
+// spent over the frame counted; and a frame that queues many screens of
+// pixels waits for them and looks every few dozen screens, so that one
+// frame cannot queue far more drawing than its budget pays for.
 // False outside a frame and a call, and when no budget is set.
-bool frameBudgetSpent();
+namespace framebudget_detail {
+// Asks left before the next look: the thread's own, and a plain integer,
+// so that an ask is a decrement and a branch where it is made. (Not the
+// initial-exec model: the wallpaper bundle is loaded by dlopen, where the
+// static block may have no room left.)
+extern __thread int t_asksLeft;
+bool look();
+}  // namespace framebudget_detail
+
+inline bool frameBudgetSpent()
+{
+    if (__builtin_expect(--framebudget_detail::t_asksLeft > 0, 1)) return false;
+    return framebudget_detail::look();
+}
 
 // The CPU seconds one frame's engine work may take; 0, the default, sets
 // no bound. The host sets it from its settings.
@@ -42,6 +62,14 @@ void frameWorkBegins();
 // It ends: true when the budget was spent, whether an ask saw it or the
 // frame's CPU time is past it now.
 bool frameWorkEnds();
+// A drawer queues this many screens' worth of pixels for the GL driver
+// (a full-screen quad is one): true once the frame has queued enough
+// since the last wait that the caller should send what it holds to GL
+// and call frameDrawingLook(). False when no frame is measured.
+bool frameDrawingQueued(double screens);
+// Waits for the driver to draw what was sent, counts it, and makes the
+// next ask say yes if the frame's budget is spent.
+void frameDrawingLook();
 // Whether a frame's work is being measured on the calling thread.
 bool frameWorkRunning();
 

@@ -7,6 +7,7 @@
 #include "CCDirector.h"
 #include "CCLuaEngine.h"
 #include "CCScheduler.h"
+#include "EAGL/EAGLContext.h"
 #include "EngineHost.h"
 #include "Foundation/MemoryBound.h"
 #include "Foundation/NSRunLoop.h"
@@ -272,6 +273,16 @@ void PackageSession::giveBackStoppedPackagesMemory(uint64_t memoryAtStart, Close
 #endif
 }
 
+void PackageSession::finishDrawing(CloseFigures& figures) {
+    // What the package queued for the GL driver (its last frames, drawn on
+    // the driver's threads later) is drawn now, while the host still works
+    // on this package: the wait is its stop's, and a wait the frame watch
+    // cuts names it, never the package that starts next.
+    const auto began = std::chrono::steady_clock::now();
+    if (EAGLContext::currentContext()) glFinish();
+    figures.drawingMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+}
+
 void PackageSession::stop(AfterStop after) {
     if (!m_playing) return;
     const auto began = std::chrono::steady_clock::now();
@@ -381,6 +392,7 @@ void PackageSession::stop(AfterStop after) {
     // that something still holds (a cycle among them, a scheduler, a
     // reference nobody can give back) go, whoever holds them.
     collectObjects(account, figures);
+    finishDrawing(figures);
     // Its memory goes back before the next package's marker is set: the
     // process the next package starts in is not held to what this one
     // spent.
@@ -389,6 +401,9 @@ void PackageSession::stop(AfterStop after) {
     PackageCrashGuard::ended();
     figures.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
     m_lastClose = figures;
+    if (figures.drawingMs >= kLongDrawingWaitMs)
+        CCLog("PackageSession: package %s's queued drawing took %.0f ms of its stop to finish", m_id.c_str(),
+              figures.drawingMs);
     CCLogTrace("PackageSession: package %s stopped in %.1f ms; it held %zu KiB at most; %u object(s) it left were "
           "released, %u target(s) unscheduled%s",
           m_id.c_str(), figures.ms, figures.heldBytes >> 10, figures.objectsReleased, figures.targetsUnscheduled,

@@ -60,6 +60,7 @@ public:
     // benches.
     struct CloseFigures {
         double ms = 0;            // the whole stop, wall time
+        double drawingMs = 0;     // of which the wait for the drawing it queued
         size_t heldBytes = 0;     // the most the package held at once (Lua and engine), its close included
         bool trimmed = false;     // whether the allocator was asked to give pages back
         unsigned int objectsReleased = 0;     // objects it made that were still held, let go
@@ -120,6 +121,11 @@ private:
     // the system (a package that held a lot), before the next package's
     // marker is set; says so in the figures.
     static void giveBackStoppedPackagesMemory(uint64_t memoryAtStart, CloseFigures& figures);
+    // Finishes the stopped package's GL work: waits for the driver to draw
+    // what it queued.
+    static void finishDrawing(CloseFigures& figures);
+    // A wait for its drawing this long is said in the log.
+    static constexpr double kLongDrawingWaitMs = 100;
     // The walk over what a package registered through a node of a scene:
     // the node, its children and the scenes a transition holds, at any
     // depth, lose their script handlers and updates, and each layer among

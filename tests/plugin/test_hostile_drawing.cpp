@@ -1,0 +1,112 @@
+#include "EAGL/EAGLContext.h"
+#include "ExitCodes/ExitCodes.h"
+#include "HostRun.h"
+#include "ScriptPackage.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <sys/stat.h>
+
+// What a package's frame costs includes the drawing it queues for the GL
+// driver, whose threads draw it later: a frame ends with its drawing
+// finished and counted, a frame that queues many screens of pixels waits
+// for them as it goes, and a stop finishes what the stopped package
+// queued before the next package is worked on. So a package that queues
+// far more drawing than its frame's budget pays for is stopped over that
+// budget, and the package after it is never blamed for the wait.
+//
+// The budget is small and the drawing is far beyond it on any machine
+// (each sprite covers the whole screen, thousands a frame), so what the
+// rows assert is the order of events, never a time.
+
+#ifdef TALVO_SPRINGBOARD
+
+namespace {
+
+// count sprites, each stretched over the whole screen.
+std::string fullScreenSprites(int count) {
+    return "local size = CCDirector:sharedDirector():getWinSize()\n"
+           "local layer = sceneControllerLayer()\n"
+           "for i = 1, " + std::to_string(count) + " do\n"
+           "  local s = CCSprite:create(entry.config.image)\n"
+           "  local c = s:getContentSize()\n"
+           "  s:setScaleX(size.width / c.width) s:setScaleY(size.height / c.height)\n"
+           "  s:setPosition(ccp(size.width / 2, size.height / 2))\n"
+           "  layer:addChild(s)\n"
+           "end\n";
+}
+
+struct DrawingRow {
+    const char* id;
+    const char* what;
+    const char* next;     // the package the scenario asks for after it
+    const char* options;  // the host's options beyond the device and scenario
+};
+
+void PrintTo(const DrawingRow& row, std::ostream* os) { *os << row.id; }
+
+const DrawingRow kDrawingRows[] = {
+    {"9431", "3,000 full-screen sprites, then the shipped 4527", "4527", " --frames 16"},
+    {"9432", "3,000 full-screen sprites, every frame read back", "4524", " --frames 16 --every 1 --out "},
+};
+
+// Room for the shipped packages' first frames on a loaded machine; the
+// sprites cost the driver about 18 s of CPU a frame here, several times
+// the budget on a machine seven times as fast.
+const int kFrameMs = 1000;
+
+class HostileDrawingRoad : public ::testing::TestWithParam<DrawingRow> {};
+
+}  // namespace
+
+// The home screen plays the package, chosen by message: its first frame
+// queues 3,000 screens of drawing, is stopped over the frame's budget, and
+// the next package's message is answered after the stop. Nothing ends the
+// host, and its next start sets nothing aside.
+TEST_P(HostileDrawingRoad, IsStoppedOverTheFramesBudgetAndTheNextPackageIsNotBlamed) {
+    const DrawingRow& row = GetParam();
+    std::string why;
+    if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
+    const std::string root = hostrun::freshRoot(std::string("plugin-hostile-drawing-") + row.id);
+    const std::string device = root + "/device";
+    const std::string packages = device + "/Documents/Talvo/";
+    ASSERT_EQ(std::system(("mkdir -p '" + packages + "' && cp -r '" + TALVO_PACKAGES_DIR + "/.' '" + packages + "'").c_str()),
+              0);
+    ASSERT_TRUE(scriptpackage::write(packages, row.id, fullScreenSprites(3000)));
+    ASSERT_TRUE(talvotest::writeAll(device + "/Library/Talvo/settings.conf",
+                                    "talvo.frame_cpu_limit_ms = " + std::to_string(kFrameMs) + "\n"));
+    chmod((device + "/Library/Talvo/settings.conf").c_str(), 0600);
+    ASSERT_TRUE(talvotest::writeAll(root + "/steps.scenario",
+                                    std::string("1 message ") + row.id + "\n8 message " + row.next + "\n"));
+    std::string options = row.options;
+    if (options.size() > 6 && options.compare(options.size() - 7, 7, " --out ") == 0)
+        options += talvotest::shellQuoted(root + "/frames");
+    const std::string host = talvotest::shellQuoted(TALVO_SPRINGBOARD) + " --device-root " +
+                             talvotest::shellQuoted(device);
+    const hostrun::Run r = hostrun::run(host + options + " --scenario " + talvotest::shellQuoted(root + "/steps.scenario"),
+                                        root + "/log.txt");
+    const std::string tail = r.log.substr(r.log.size() > 4000 ? r.log.size() - 4000 : 0);
+    EXPECT_EQ(r.log.find("[FRAME WATCH]"), std::string::npos) << tail;
+    // The host's summary names the package that did not play as meant.
+    EXPECT_TRUE(r.exitedWith(1)) << tail;
+    const size_t stopped = r.log.find("[LUA BUDGET] package stopped: the frame's work ran over the frame's CPU budget of " +
+                                      std::to_string(kFrameMs) + " ms (package " + row.id + ")");
+    EXPECT_NE(stopped, std::string::npos) << tail;
+    const size_t answered = r.log.find(std::string("message for ") + row.next + " answered, Status 1");
+    EXPECT_NE(answered, std::string::npos) << tail;
+    EXPECT_LT(stopped, answered) << "the stop comes first";
+    EXPECT_EQ(r.log.find(std::string("package ") + row.next + " does not play as meant"), std::string::npos) << tail;
+
+    // The next start plays the package the scenario chose last; nothing
+    // went down, so nothing is set aside.
+    const hostrun::Run again = hostrun::run(host + " --frames 3", root + "/again.txt");
+    EXPECT_TRUE(again.exitedWith(exitcode::kDone)) << again.log;
+    EXPECT_EQ(again.log.find("set aside"), std::string::npos) << again.log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, HostileDrawingRoad, ::testing::ValuesIn(kDrawingRows),
+                         [](const ::testing::TestParamInfo<DrawingRow>& info) { return std::string(info.param.id); });
+
+#endif
