@@ -764,7 +764,10 @@ TEST_F(BudgetTest, ScriptErrorLinesAreRateLimited)
     LuaTestLog log;
     const unsigned long droppedBefore = talvo_lua::LuaErrorLog::droppedTotal();
     sdk::Clock::advanceBy(1);
-    for (int frame = 0; frame < 30; ++frame) engine->executeString("error('failing every frame')");
+    // Errors that differ: a repeat of one error is counted apart, not
+    // written again.
+    for (int frame = 0; frame < 30; ++frame)
+        engine->executeString(("error('failing every frame, frame " + std::to_string(frame) + "')").c_str());
     size_t errors = 0;
     for (const std::string& l : log.lines)
         if (l.find("failing every frame") != std::string::npos) ++errors;
