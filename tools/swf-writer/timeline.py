@@ -27,6 +27,10 @@ whose lines are assembler source and keep their own ';' comments):
     raw HEX                       a tag given as bytes (tag header included)
     shape ID SIZE [R,G,B]         a DefineShape3 square from (0, 0) to SIZE
                                   pixels, filled with the colour
+    bitmap ID WIDTH HEIGHT        a DefineBitsLossless2 of one colour, WIDTH x
+                                  HEIGHT pixels (a few KiB whatever the size)
+    comb ID TEETH                 a DefineShape3 filled comb of TEETH teeth, one
+                                  twip apart: a shape of many edges
     sound ID SAMPLES              a DefineSound of 8-bit mono PCM samples
     startsound ID [stop] [loops=N]
                                   StartSound of sound ID in the current frame
@@ -53,6 +57,7 @@ The frame count of each timeline is the number of its 'frame' lines.
 import argparse
 import os
 import sys
+import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
@@ -260,6 +265,17 @@ def build(text, name="movie"):
             opts, flags = options(rest[2:])
             rgb = tuple(int(c) for c in (list(flags)[0] if flags else "255,0,0").split(","))
             top_tags.append(sw.square_shape(int(rest[0]), tag_type=32, size=int(rest[1]) * 20, c=rgb + (255,)))
+        elif op == "bitmap":
+            width, height = int(rest[1]), int(rest[2])
+            pixels = zlib.compress(bytes([255, 40, 90, 200]) * (width * height), 9)
+            top_tags.append(w.lossless(int(rest[0]), 5, width, height, [], True, zdata=pixels))
+        elif op == "comb":
+            teeth = int(rest[1])
+            points = [(0, -400)] + [(i, 0 if i % 2 == 0 else 400) for i in range(2 * teeth + 1)] + [(2 * teeth, -400)]
+            shape = sw.Shape(32)
+            shape.polygon(points, fill0=1)
+            top_tags.append(sw.define_shape(int(rest[0]), 32, (0, 2 * teeth, -400, 400), [sw.solid((0, 120, 0, 255))],
+                                            [], shape.end()))
         elif op == "sound":
             samples = int(rest[1])
             top_tags.append(sw.define_sound(int(rest[0]), 3, 1, False, False, samples, bytes(range(samples))))

@@ -915,6 +915,13 @@ lua_State* LuaBudget::newState(const LuaBudgetLimits& limits)
     // Charged on the main thread inside a call of this package; the hook
     // raises at its next look, and the call's end stops the package.
     budget->m_engineAccount = talvo2d::PackageMemory::openAccount(limits.engineMemoryBytes, [budget] {
+        // Charged outside the package's calls (a movie it made, drawing
+        // its meshes): no call ends to stop it, so it is stopped now (the
+        // session's stop comes after the frame).
+        if (budget->m_depth == 0 && !budget->m_closing) {
+            budget->stop("engine memory over " + std::to_string(budget->m_limits.engineMemoryBytes) + " bytes");
+            return;
+        }
         budget->m_engineOver = true;
         lua_sethook(budget->m_state, hook, LUA_MASKCOUNT, 1);
         // A finalizer's coroutine has a hook of its own.

@@ -26,6 +26,7 @@
 #include "shaders/ccGLStateCache.h"
 #include "sprite_nodes/SpriteDrawQueue.h"
 #include "support/InputCheck.h"
+#include "support/PackageMemory.h"
 #include "touch_dispatcher/CCTouch.h"
 
 extern "C" {
@@ -269,6 +270,25 @@ void ZUZAVNode::addFrameListener(int frame, CCObject* target, SEL_CallFuncO sele
 
 // Frame ---------------------------------------------------------------------
 
+namespace {
+
+// While the movie plays or draws, what it makes (its shapes' meshes,
+// movies it loads) is charged to the package that made it, whoever's
+// code runs around it.
+class MovieAccountScope {
+public:
+    explicit MovieAccountScope(const ZUZAVNode_imp* imp)
+        : m_before(PackageMemory::setActive(imp ? imp->m_account : 0)) {}
+    ~MovieAccountScope() { PackageMemory::setActive(m_before); }
+    MovieAccountScope(const MovieAccountScope&) = delete;
+    MovieAccountScope& operator=(const MovieAccountScope&) = delete;
+
+private:
+    int m_before;
+};
+
+}  // namespace
+
 void ZUZAVNode::update(float dt)
 {
     swfplayer::movie_root* root = rootOf(m_pImp);
@@ -288,7 +308,10 @@ void ZUZAVNode::update(float dt)
     const int frame = root->get_current_frame();
     if (m_pFrameTarget && frame == m_nListenFrame) (m_pFrameTarget->*m_pfnFrameSelector)(this);
     const bool last = !m_bRepeat && frame == m_nFrameCount - 1;
-    root->advance(dt);
+    {
+        MovieAccountScope account(m_pImp);
+        root->advance(dt);
+    }
     if (last) {
         CCLog("This ZUZAVNode is at the last frame and no repeat, so stop flash now");
         stopAction();
@@ -311,7 +334,10 @@ void ZUZAVNode::draw()
     kmMat4Multiply(&mvp, &projection, &modelView);
     ccGLUseProgram(0);
     ccGLBindVAO(0);
-    root->display(mvp.mat);
+    {
+        MovieAccountScope account(m_pImp);
+        root->display(mvp.mat);
+    }
     // The movie's handler changed program, textures, the active unit and
     // vertex arrays behind the engine's cache: make the cache forget them
     // (the cached program is 0, so the engine's next program binds).

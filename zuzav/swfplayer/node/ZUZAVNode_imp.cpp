@@ -29,6 +29,7 @@ bool ZUZAVNode_imp::initWithSWFFile(const char* file)
     swfplayer::register_runtime_loaders();
     m_player = TU_GC_NEW(swfplayer::player, ());
     m_player->set_separate_thread(false);
+    m_account = PackageMemory::active();
     swfplayer::gc_ptr<swfplayer::movie_definition> def = swfplayer::create_movie(m_player.get(), path.c_str());
     if (def.get() != nullptr && def->is(swfplayer::AS_MOVIE_DEF)) {
         m_root = swfplayer::create_instance(static_cast<swfplayer::movie_def_impl*>(def.get()));
@@ -40,7 +41,7 @@ bool ZUZAVNode_imp::initWithSWFFile(const char* file)
     // The movie's heap counts against the account of the package whose
     // script made the node, whichever code advances it later; the player
     // gives the charge back when it goes.
-    const int account = PackageMemory::active();
+    const int account = m_account;
     if (account != 0) {
         const void* holder = m_player.get();
         m_player->set_heap_account([account, holder](long long bytes) {

@@ -19,6 +19,10 @@ public:
 
     swfplayer::gc_ptr<swfplayer::player> m_player;
     swfplayer::gc_ptr<swfplayer::movie_root> m_root;
+    // The engine-memory account of the package whose script made the
+    // movie (0: none): what the movie makes later (meshes as it draws,
+    // what it loads as it plays) is that package's too.
+    int m_account = 0;
 };
 
 // One queued mouse record: a point in stage pixels and the button state.

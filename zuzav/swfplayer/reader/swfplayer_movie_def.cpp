@@ -187,6 +187,7 @@ movie_def_impl::movie_def_impl(player* p)
 
 movie_def_impl::~movie_def_impl() {
     m_break_loading = true;
+    release_memory(this);
     delete_frame_lists(&m_playlist);
     delete_frame_lists(&m_init_actions);
     if (player* p = get_player()) p->remove_chardef(this);
@@ -292,6 +293,9 @@ void movie_def_impl::read_tags() {
     int index = 0;
     stream* in = m_stream;
     int tags = 0;
+    // The tags' memory is charged a megabyte at a time, not tag by tag.
+    const size_t charge_step = 1 << 20;
+    size_t uncharged = 0;
     while (static_cast<unsigned int>(in->get_position()) < static_cast<unsigned int>(m_file_bytes) &&
            !m_break_loading) {
         // A few hundred kilobytes inflate to millions of tags: each is a
@@ -329,6 +333,11 @@ void movie_def_impl::read_tags() {
             loader_function lf = nullptr;
             if (get_tag_loader(tag_type, &lf)) {
                 lf(in, tag_type, this);
+                uncharged += k_tag_held_bytes + size_t(tag_end - header_end);
+                if (uncharged >= charge_step) {
+                    charge_memory(this, uncharged);
+                    uncharged = 0;
+                }
                 if (tag_type == 69 && m_is_encrypted) {
                     log_msg("Flash is encrypted");
                     if (scramble.empty()) {
@@ -365,6 +374,7 @@ void movie_def_impl::read_tags() {
         // that errs or stops there is damaged even though every tag read.
         set_damaged("the compressed data is damaged or cut off");
     }
+    charge_memory(this, uncharged);
     release_reader();
 }
 

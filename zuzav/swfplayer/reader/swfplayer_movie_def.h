@@ -12,6 +12,7 @@
 // correctly is refused (read answers false, with a log line saying
 // why); it is never half-loaded as if it were whole.
 
+#include <cstddef>
 #include <string>
 
 #include "base/container.h"
@@ -42,6 +43,12 @@ void dump_tag_bytes(stream* in);
 
 // Why a reading stopped; the tag loop turns anything but OK into a
 // refusal of the whole movie.
+// What one tag a loader took is taken to hold in memory beyond its bytes
+// (its object and its place in a frame's list or the dictionary): the
+// figure a movie's tags are charged at, with their bytes, to whoever made
+// the movie (see charge_memory).
+const size_t k_tag_held_bytes = 64;
+
 enum read_status { READ_OK = 0, READ_DAMAGED = 1 };
 
 class movie_definition : public character_def {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "base/base_limits.h"
 #include "base/swfplayer_log.h"
 #include "base/work_deadline.h"
 #include "reader/shapes/swfplayer_font.h"
@@ -29,6 +30,7 @@ sprite_definition::sprite_definition(player* p, movie_definition_sub* m)
 
 sprite_definition::~sprite_definition() {
     m_break_loading = true;
+    release_memory(this);
     for (int f = 0; f < m_playlist.size(); f++)
         for (int i = 0; i < m_playlist[f].size(); i++) delete m_playlist[f][i];
 }
@@ -37,6 +39,8 @@ void sprite_definition::read(stream* in) {
     const int end = in->get_tag_end_position();
     set_frame_count(in->read_u16());
     if (get_verbose_parse()) log_msg("  frames = %d\n", m_frame_count);
+    // Its tags' bytes are charged with the movie's; their objects here.
+    size_t tags = 0;
     while (static_cast<unsigned int>(in->get_position()) < static_cast<unsigned int>(end) && !m_break_loading) {
         if (work_out_of_time()) {
             set_out_of_time(nullptr);
@@ -58,8 +62,11 @@ void sprite_definition::read(stream* in) {
             inc_loading_frame();
         } else {
             loader_function lf = nullptr;
-            if (get_tag_loader(tag_type, &lf)) lf(in, tag_type, this);
-            else log_msg("*** sprite no tag loader for type %d\n", tag_type);
+            if (get_tag_loader(tag_type, &lf)) {
+                lf(in, tag_type, this);
+                ++tags;
+            } else
+                log_msg("*** sprite no tag loader for type %d\n", tag_type);
         }
         in->close_tag();
         if (m_damaged) break;
@@ -68,6 +75,7 @@ void sprite_definition::read(stream* in) {
             break;
         }
     }
+    charge_memory(this, tags * k_tag_held_bytes);
     if (get_verbose_parse()) log_msg("  -- sprite END --\n");
 }
 

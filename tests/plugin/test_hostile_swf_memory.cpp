@@ -1,0 +1,108 @@
+#include "HostilePackageFixture.h"
+#include "ScriptPackage.h"
+#include "support/PackageMemory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+// What the SWF player holds for a movie a package made (its decoded
+// bitmaps first of all: a few KiB of file may decode to many MiB) is
+// charged to that package's account, so that its own engine memory limit
+// stops it long before the process's bound.
+
+namespace {
+
+// The fixture movie: one bitmap of 2048 x 2048, 16 MiB decoded.
+const size_t kBitmapBytes = size_t(2048) * 2048 * 4;
+
+class HostileSwfMemoryTest : public HostilePackageFixture {};
+
+}  // namespace
+
+// Packages that make a movie under a small limit: one that makes the
+// bitmap's movie again and again, keeping each, is stopped by its own limit
+// (a script error, the package stopped) once the movies' bitmaps pass it,
+// having held about what the bitmaps hold; one that plays it on its layer
+// stays within the limit as its frames draw the movie, its account holding
+// the bitmap; one that plays a shape whose mesh, made as the frame draws
+// it, takes the package past its limit is stopped then. The host goes on
+// and the default package plays after.
+TEST_F(HostileSwfMemoryTest, AMoviesBitmapsAreChargedToThePackageThatMadeIt) {
+    const std::string played = "local node = ZUZAVNode:create(sceneControllerPackageFile(entry, 'movie.qjf'))\n"
+                               "sceneControllerLayer():addChild(node)\n"
+                               "node:runAction()\n";
+    const size_t limit = size_t(24) << 20;
+    // A package's start holds about 300 KiB besides its movies; the comb's
+    // tags about 100 KiB, its mesh about 380 KiB.
+    const size_t combLimit = size_t(560) << 10;
+    const struct {
+        const char* id;
+        const char* what;
+        const char* movie;
+        std::string setup;
+        size_t limit;
+        size_t stoppedAt;  // what the package holds at least by its stop, 0: not stopped
+    } rows[] = {
+        {"9531", "eight movies kept", "big_bitmap.swf",
+         "keep = {}\n"
+         "for i = 1, 8 do\n"
+         "  keep[i] = ZUZAVNode:create(sceneControllerPackageFile(entry, 'movie.qjf'))\n"
+         "end\n",
+         limit, (limit / kBitmapBytes + 1) * kBitmapBytes},
+        {"9532", "one movie played on the layer", "big_bitmap.swf", played, limit, 0},
+        // Within the limit after the start (tags and objects); the mesh is
+        // made as the frame draws the movie, outside the package's calls.
+        {"9533", "a shape of 32,000 edges drawn", "comb.swf", played, combLimit, combLimit},
+    };
+    TalvoWallpaperView* view = makeView();
+    for (const auto& row : rows) {
+        const std::string id = row.id;
+        SCOPED_TRACE(id + ": " + row.what);
+        ASSERT_TRUE(scriptpackage::write(talvoRoot, id, row.setup, id + "/bg.png.png"));
+        // The movie and the picture in the package's own folder.
+        std::filesystem::copy_file(std::string(SWFNODE_MOVIE_DIR) + "/" + row.movie, talvoRoot + id + "/movie.qjf");
+        std::filesystem::copy_file(std::string(TALVO_PACKAGES_DIR) + "/4524/bg.qjb", talvoRoot + id + "/bg.qjb");
+        useSetting("lua.engine_memory_limit", std::to_string(row.limit));
+        // Memory, not time, is what stops these packages, however long
+        // this build takes to make and draw the mesh.
+        useSetting("talvo.frame_cpu_limit_ms", "3600000");
+        const size_t from = all().size();
+        show(view, id);
+        step(4);
+        const std::string stopLine =
+            "[LUA BUDGET] package stopped: engine memory over " + std::to_string(row.limit) + " bytes (package " + id + ")";
+        if (row.stoppedAt == 0) {
+            // Still playing, its frames drawn: the account is there to read.
+            const size_t charged = talvo2d::PackageMemory::used(account());
+            std::printf("[swf memory] %s: the account holds %zu KiB\n", row.what, charged >> 10);
+            EXPECT_EQ(all().find(stopLine, from), std::string::npos) << all().substr(from);
+            EXPECT_EQ(scenePackage(), id);
+            EXPECT_GE(charged, kBitmapBytes);
+            EXPECT_LE(charged, kBitmapBytes + (size_t(4) << 20));
+        } else {
+            const std::string said = all().substr(from);
+            // The stop's line gives the most the package held: its Lua
+            // memory and its account together.
+            const size_t at = said.find("PackageSession: package " + id + " stopped in ");
+            const size_t most = at == std::string::npos ? std::string::npos : said.find("it held ", at);
+            ASSERT_NE(most, std::string::npos) << said;
+            const size_t held = size_t(std::atoll(said.c_str() + most + 8)) << 10;
+            std::printf("[swf memory] %s: the package held %zu KiB at most, at least %zu KiB expected\n", row.what,
+                        held >> 10, row.stoppedAt >> 10);
+            EXPECT_NE(said.find(stopLine), std::string::npos) << said;
+            EXPECT_GE(held, row.stoppedAt);
+            EXPECT_LE(held, row.stoppedAt + (size_t(4) << 20)) << "the account counts about what the movies hold";
+        }
+        // The default package under the default limit.
+        useSetting("lua.engine_memory_limit", std::to_string(size_t(256) << 20));
+        useSetting("talvo.frame_cpu_limit_ms", "3000");
+        EXPECT_EQ(show(view, "4524"), 1) << all().substr(from);
+        step(2);
+        EXPECT_EQ(scenePackage(), "4524");
+    }
+    view->release();
+}
