@@ -6,6 +6,7 @@
 // The budget reads the machine's real clocks, so the row asserts how far
 // the frame got (a few hundred of its sprites at most), never a time.
 #include "PreTalvoWallpaper.h"
+#include "PreviewDevice.h"
 #include "ProgramRun.h"
 #include "../plugin/ScriptPackage.h"
 
@@ -29,41 +30,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class PreviewDrawingTest : public ::testing::Test {
+class PreviewDrawingTest : public PreviewDeviceTest {
 protected:
+    PreviewDrawingTest() : PreviewDeviceTest("app-preview-drawing") {}
     void SetUp() override {
-        std::string why;
-        if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
-        const std::string base = talvotest::freshFolder("app-preview-drawing");
-        const std::string device = base + "/device", bundle = base + "/bundle";
-        sdk::createDirectories(device);
-        sdk::createDirectories(bundle);
-        sdk::setDeviceRoot(device);
-        sdk::setBundleRoot(bundle);
-        const fs::path source(TALVO_SOURCE_DIR);
-        sdk::Settings& settings = sdk::Settings::shared();
-        settings.clear();
-        ASSERT_TRUE(settings.loadFile((source / "TalvoPapers-iPhone" / "TalvoSettings.conf").string()));
-        settings.setStringForKey("1000", "talvo.frame_cpu_limit_ms");
-        packages = device + "/Documents/Talvo/";
-        fs::create_directories(packages + "software/wallpaper");
-        for (const char* folder : {"4524", "script", "res"})
-            fs::copy(source / "packages" / folder, packages + folder, fs::copy_options::recursive);
-        fs::copy_file(source / "packages" / "software" / "wallpaper" / "wallpaper_item_4524_zh_CN.xml",
-                      packages + "software/wallpaper/wallpaper_item_4524_zh_CN.xml");
-        sdk::Clock::useSteppedClock();
-        talvo2d::setPluginFlavour(false);
+        PreviewDeviceTest::SetUp();
+        if (laidOut()) sdk::Settings::shared().setStringForKey("1000", "talvo.frame_cpu_limit_ms");
     }
-    void TearDown() override {
-        if (IsSkipped()) return;
-        sdk::Clock::useRealClock();
-        sdk::Settings::shared().clear();
-        sdk::setDeviceRoot("");
-        sdk::setBundleRoot("");
-    }
-    void advance(double seconds) { NSRunLoop::mainRunLoop()->advanceBy(seconds); }
-
-    std::string packages;
 };
 
 TEST_F(PreviewDrawingTest, TwentyThousandFullScreenSpritesAreStoppedAndBackEndsThePage) {

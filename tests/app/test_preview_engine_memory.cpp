@@ -3,6 +3,7 @@
 // charged to it, the package is stopped by its own limit, and "Back" ends
 // the page; the next preview plays.
 #include "PreTalvoWallpaper.h"
+#include "PreviewDevice.h"
 #include "ProgramRun.h"
 #include "../plugin/ScriptPackage.h"
 
@@ -28,41 +29,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class PreviewEngineMemoryTest : public ::testing::Test {
+class PreviewEngineMemoryTest : public PreviewDeviceTest {
 protected:
-    void SetUp() override {
-        std::string why;
-        if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
-        const std::string base = talvotest::freshFolder("app-preview-engine-memory");
-        device = base + "/device";
-        bundle = base + "/bundle";
-        sdk::createDirectories(device);
-        sdk::createDirectories(bundle);
-        sdk::setDeviceRoot(device);
-        sdk::setBundleRoot(bundle);
-        const fs::path source(TALVO_SOURCE_DIR);
-        sdk::Settings& settings = sdk::Settings::shared();
-        settings.clear();
-        ASSERT_TRUE(settings.loadFile((source / "TalvoPapers-iPhone" / "TalvoSettings.conf").string()));
-        packages = device + "/Documents/Talvo/";
-        fs::create_directories(packages + "software/wallpaper");
-        for (const char* folder : {"4524", "script", "res"})
-            fs::copy(source / "packages" / folder, packages + folder, fs::copy_options::recursive);
-        fs::copy_file(source / "packages" / "software" / "wallpaper" / "wallpaper_item_4524_zh_CN.xml",
-                      packages + "software/wallpaper/wallpaper_item_4524_zh_CN.xml");
-        sdk::Clock::useSteppedClock();
-        talvo2d::setPluginFlavour(false);
-    }
-    void TearDown() override {
-        if (IsSkipped()) return;
-        sdk::Clock::useRealClock();
-        sdk::Settings::shared().clear();
-        sdk::setDeviceRoot("");
-        sdk::setBundleRoot("");
-    }
-    void advance(double seconds) { NSRunLoop::mainRunLoop()->advanceBy(seconds); }
-
-    std::string device, bundle, packages;
+    PreviewEngineMemoryTest() : PreviewDeviceTest("app-preview-engine-memory") {}
 };
 
 // A picture of side x side pixels: a file of a few KiB that decodes to

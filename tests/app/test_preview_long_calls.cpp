@@ -4,6 +4,7 @@
 // laid the text out; the text is refused before any layout instead, the
 // package plays on, and "Back" ends the page.
 #include "PreTalvoWallpaper.h"
+#include "PreviewDevice.h"
 #include "ProgramRun.h"
 #include "../plugin/ScriptPackage.h"
 
@@ -25,27 +26,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-TEST(PreviewLongCalls, TenMegabytesOfTextAreRefusedAndThePageGoesBack) {
-    std::string why;
-    if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
-    const std::string base = talvotest::freshFolder("app-preview-long-calls");
-    const std::string device = base + "/device", bundle = base + "/bundle";
-    sdk::createDirectories(device);
-    sdk::createDirectories(bundle);
-    sdk::setDeviceRoot(device);
-    sdk::setBundleRoot(bundle);
-    const fs::path source(TALVO_SOURCE_DIR);
-    sdk::Settings& settings = sdk::Settings::shared();
-    settings.clear();
-    ASSERT_TRUE(settings.loadFile((source / "TalvoPapers-iPhone" / "TalvoSettings.conf").string()));
-    const std::string packages = device + "/Documents/Talvo/";
-    fs::create_directories(packages + "software/wallpaper");
-    for (const char* folder : {"4524", "script", "res"})
-        fs::copy(source / "packages" / folder, packages + folder, fs::copy_options::recursive);
-    fs::copy_file(source / "packages" / "software" / "wallpaper" / "wallpaper_item_4524_zh_CN.xml",
-                  packages + "software/wallpaper/wallpaper_item_4524_zh_CN.xml");
-    sdk::Clock::useSteppedClock();
-    talvo2d::setPluginFlavour(false);
+class PreviewLongCalls : public PreviewDeviceTest {
+protected:
+    PreviewLongCalls() : PreviewDeviceTest("app-preview-long-calls") {}
+};
+
+TEST_F(PreviewLongCalls, TenMegabytesOfTextAreRefusedAndThePageGoesBack) {
     ASSERT_TRUE(scriptpackage::write(
         packages, "7251",
         "local image = CCImage:new()\n"
@@ -65,10 +51,6 @@ TEST(PreviewLongCalls, TenMegabytesOfTextAreRefusedAndThePageGoesBack) {
     // Back.
     view->release();
     EXPECT_FALSE(PreTalvoWallpaper::engineRunning());
-    sdk::Clock::useRealClock();
-    settings.clear();
-    sdk::setDeviceRoot("");
-    sdk::setBundleRoot("");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // would write gets a script error naming the call and the mode, every file
 // keeps its bytes, and the next preview plays.
 #include "PreTalvoWallpaper.h"
+#include "PreviewDevice.h"
 #include "ProgramRun.h"
 #include "../plugin/ScriptPackage.h"
 
@@ -25,28 +26,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-TEST(PreviewReads, AModeThatWouldWriteIsRefusedAndEveryFileKeepsItsBytes) {
-    std::string why;
-    if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
-    const std::string base = talvotest::freshFolder("app-preview-reads");
-    const std::string device = base + "/device", bundle = base + "/bundle";
-    sdk::createDirectories(device);
-    sdk::createDirectories(bundle);
-    sdk::setDeviceRoot(device);
-    sdk::setBundleRoot(bundle);
-    const fs::path source(TALVO_SOURCE_DIR);
-    sdk::Settings& settings = sdk::Settings::shared();
-    settings.clear();
-    ASSERT_TRUE(settings.loadFile((source / "TalvoPapers-iPhone" / "TalvoSettings.conf").string()));
-    const std::string packages = device + "/Documents/Talvo/";
-    fs::create_directories(packages + "software/wallpaper");
-    for (const char* folder : {"4524", "script", "res"})
-        fs::copy(source / "packages" / folder, packages + folder, fs::copy_options::recursive);
-    fs::copy_file(source / "packages" / "software" / "wallpaper" / "wallpaper_item_4524_zh_CN.xml",
-                  packages + "software/wallpaper/wallpaper_item_4524_zh_CN.xml");
+class PreviewReads : public PreviewDeviceTest {
+protected:
+    PreviewReads() : PreviewDeviceTest("app-preview-reads") {}
+};
+
+TEST_F(PreviewReads, AModeThatWouldWriteIsRefusedAndEveryFileKeepsItsBytes) {
     ASSERT_TRUE(scriptpackage::writeFile(bundle + "/victim.txt", "a file of the application's bundle\n"));
-    sdk::Clock::useSteppedClock();
-    talvo2d::setPluginFlavour(false);
 
     const std::string files[] = {packages + "script/scenecontroller.qjm", packages + "4524/cloud.qjb",
                                  bundle + "/victim.txt"};
@@ -93,11 +79,6 @@ TEST(PreviewReads, AModeThatWouldWriteIsRefusedAndEveryFileKeepsItsBytes) {
     NSRunLoop::mainRunLoop()->advanceBy(0.2);
     EXPECT_GT(view->framesShown(), shown);
     view->release();
-
-    sdk::Clock::useRealClock();
-    sdk::Settings::shared().clear();
-    sdk::setDeviceRoot("");
-    sdk::setBundleRoot("");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // plays: what the package registered with the engine goes with the page,
 // so the accelerometer samples that keep coming reach nothing of it.
 #include "PreTalvoWallpaper.h"
+#include "PreviewDevice.h"
 #include "ProgramRun.h"
 #include "../plugin/ScriptPackage.h"
 
@@ -26,41 +27,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class PreviewStopTest : public ::testing::Test {
+class PreviewStopTest : public PreviewDeviceTest {
 protected:
-    void SetUp() override {
-        std::string why;
-        if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
-        const std::string base = talvotest::freshFolder("app-preview-stop");
-        device = base + "/device";
-        bundle = base + "/bundle";
-        sdk::createDirectories(device);
-        sdk::createDirectories(bundle);
-        sdk::setDeviceRoot(device);
-        sdk::setBundleRoot(bundle);
-        const fs::path source(TALVO_SOURCE_DIR);
-        sdk::Settings& settings = sdk::Settings::shared();
-        settings.clear();
-        ASSERT_TRUE(settings.loadFile((source / "TalvoPapers-iPhone" / "TalvoSettings.conf").string()));
-        packages = device + "/Documents/Talvo/";
-        fs::create_directories(packages + "software/wallpaper");
-        for (const char* folder : {"4524", "script", "res"})
-            fs::copy(source / "packages" / folder, packages + folder, fs::copy_options::recursive);
-        fs::copy_file(source / "packages" / "software" / "wallpaper" / "wallpaper_item_4524_zh_CN.xml",
-                      packages + "software/wallpaper/wallpaper_item_4524_zh_CN.xml");
-        sdk::Clock::useSteppedClock();
-        talvo2d::setPluginFlavour(false);
-    }
-    void TearDown() override {
-        if (IsSkipped()) return;
-        sdk::Clock::useRealClock();
-        sdk::Settings::shared().clear();
-        sdk::setDeviceRoot("");
-        sdk::setBundleRoot("");
-    }
-    void advance(double seconds) { NSRunLoop::mainRunLoop()->advanceBy(seconds); }
-
-    std::string device, bundle, packages;
+    PreviewStopTest() : PreviewDeviceTest("app-preview-stop") {}
 };
 
 // The package replaces its scene with a 1000 s fade to a scene whose layer
