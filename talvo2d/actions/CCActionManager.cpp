@@ -280,9 +280,8 @@ unsigned int CCActionManager::numberOfRunningActionsInTarget(CCObject* pTarget)
 void CCActionManager::update(float dt)
 {
     // Once the frame's budget is spent no further action steps this frame
-    // (the package is stopped when the frame ends). Asked only while a
-    // frame's work is measured: a step costs no more when none is.
-    const bool measured = frameWorkRunning();
+    // (the package is stopped when the frame ends).
+    FrameBudgetLoop budget;
     bool spent = false;
     for (tHashElement* elt = m_pTargets; elt != nullptr && !spent;) {
         m_pCurrentTarget = elt;
@@ -291,7 +290,7 @@ void CCActionManager::update(float dt)
         if (!m_pCurrentTarget->paused) {
             for (m_pCurrentTarget->actionIndex = 0; m_pCurrentTarget->actionIndex < m_pCurrentTarget->actions->num;
                  m_pCurrentTarget->actionIndex++) {
-                if (measured && frameBudgetSpent()) {
+                if (budget.spent()) {
                     spent = true;
                     break;
                 }

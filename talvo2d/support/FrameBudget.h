@@ -51,6 +51,37 @@ inline bool frameBudgetSpent()
     return framebudget_detail::look();
 }
 
+// Whether a frame's work is being measured on the calling thread.
+bool frameWorkRunning();
+
+// The asks of one loop that asks for every piece of its work (the action
+// manager, for every action it steps). The thread's counter is found once,
+// before the loop, so that each ask is a decrement of memory and a branch,
+// and the asks made inside the loop's work (a spawn's parts) count on the
+// same counter: once one of them saw the budget spent, the loop's next ask
+// says so. It asks only while a frame's work is measured.
+class FrameBudgetLoop {
+public:
+    FrameBudgetLoop() : m_left(frameWorkRunning() ? &framebudget_detail::t_asksLeft : &m_unmeasured) {}
+    FrameBudgetLoop(const FrameBudgetLoop&) = delete;
+    FrameBudgetLoop& operator=(const FrameBudgetLoop&) = delete;
+
+    bool spent()
+    {
+        if (__builtin_expect(--*m_left > 0, 1)) return false;
+        if (m_left == &m_unmeasured) {
+            m_unmeasured = kUnmeasured;
+            return false;
+        }
+        return framebudget_detail::look();
+    }
+
+private:
+    static const int kUnmeasured = 0x7fffffff;
+    int m_unmeasured = kUnmeasured;
+    int* m_left;
+};
+
 // The CPU seconds one frame's engine work may take; 0, the default, sets
 // no bound. The host sets it from its settings.
 void setFrameBudget(double seconds);
@@ -70,9 +101,6 @@ bool frameDrawingQueued(double screens);
 // Waits for the driver to draw what was sent, counts it, and makes the
 // next ask say yes if the frame's budget is spent.
 void frameDrawingLook();
-// Whether a frame's work is being measured on the calling thread.
-bool frameWorkRunning();
-
 // Called (by the director, on its thread, after the frame) for a frame
 // that went over its budget: the host stops the package that plays.
 using FrameOverHandler = void (*)();
