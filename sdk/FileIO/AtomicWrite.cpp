@@ -112,14 +112,22 @@ bool readWholeFile(const std::string& path, std::vector<uint8_t>& out, size_t ma
 }
 
 bool readWholeFile(const std::string& path, std::vector<uint8_t>& out, size_t maxBytes, int* errorNumber) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        out.clear();
+        if (errorNumber) *errorNumber = errno;
+        return false;
+    }
+    return readWholeDescriptor(fd, out, maxBytes, errorNumber);
+}
+
+bool readWholeDescriptor(int fd, std::vector<uint8_t>& out, size_t maxBytes, int* errorNumber) {
     out.clear();
     auto fail = [&](int err) {
         if (errorNumber) *errorNumber = err;
         out.clear();
         return false;
     };
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return fail(errno);
     struct stat st;
     int err = 0;
     if (::fstat(fd, &st) != 0) err = errno;

@@ -52,6 +52,10 @@ bool readWholeFile(const std::string& path, std::vector<uint8_t>& out, size_t ma
 // that is not an ordinary file.
 bool readWholeFile(const std::string& path, std::vector<uint8_t>& out, size_t maxBytes, int* errorNumber);
 
+// The same over a file already open for reading (one the path policy
+// opened, say); the descriptor is closed whatever the answer.
+bool readWholeDescriptor(int fd, std::vector<uint8_t>& out, size_t maxBytes, int* errorNumber);
+
 }  // namespace sdk
 
 #endif

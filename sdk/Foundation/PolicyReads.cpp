@@ -1,5 +1,6 @@
 #include "Foundation/PolicyReads.h"
 
+#include "FileIO/AtomicWrite.h"
 #include "Foundation/PathPolicy.h"
 
 #include <cerrno>
@@ -29,39 +30,13 @@ int openForReading(const std::string& path) {
 }  // namespace
 
 bool readReadableFile(const std::string& path, std::vector<uint8_t>& out, size_t maxBytes, int* errorNumber) {
-    out.clear();
-    auto fail = [&](int err) {
-        if (errorNumber) *errorNumber = err;
-        out.clear();
-        return false;
-    };
     const int fd = openForReading(path);
-    if (fd < 0) return fail(errno);
-    struct stat st;
-    int err = 0;
-    if (::fstat(fd, &st) != 0) err = errno;
-    else if (size_t(st.st_size) > maxBytes) err = EFBIG;
-    if (err) {
-        ::close(fd);
-        return fail(err);
+    if (fd < 0) {
+        out.clear();
+        if (errorNumber) *errorNumber = errno;
+        return false;
     }
-    out.resize(size_t(st.st_size));
-    size_t done = 0;
-    while (done < out.size()) {
-        const ssize_t r = ::read(fd, out.data() + done, out.size() - done);
-        if (r < 0 && errno == EINTR) continue;
-        if (r < 0) {
-            err = errno;
-            break;
-        }
-        if (r == 0) break;
-        done += size_t(r);
-    }
-    ::close(fd);
-    // A read error is a failure, not a shorter file.
-    if (err) return fail(err);
-    out.resize(done);
-    return true;
+    return readWholeDescriptor(fd, out, maxBytes, errorNumber);
 }
 
 FILE* openReadableStream(const std::string& path) {

@@ -21,7 +21,8 @@ bool isReadOnlyMode(const char* mode);
 // The whole file when the policy lets it be read and it holds at most
 // maxBytes; false else, with the system's error in errorNumber (when
 // given): EACCES for a path the policy refuses, EISDIR for a folder,
-// EFBIG for a file over maxBytes.
+// EINVAL for something else that is not an ordinary file, EFBIG for a
+// file over maxBytes.
 bool readReadableFile(const std::string& path, std::vector<uint8_t>& out, size_t maxBytes,
                       int* errorNumber = nullptr);
 
