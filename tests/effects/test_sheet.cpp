@@ -27,7 +27,15 @@ TEST(EffectsSheet, ContactSheetAndSavedCanvas)
     const std::string dir = freshFolder("effects-sheet");
     const std::string writable = dir + "/writable";
     const std::string script = talvotest::joined(TALVO_TEST_DIR, "/sheet/sheet.lua");
-    const talvotest::Run r = runProgram(shellQuoted(TALVO_RUN_PROGRAM) + " --frames 41 --every 40 --out " + shellQuoted(dir) +
+    // The sheet is built in one script call: sixteen cells, the process's
+    // first textures and texts among them, about 150 ms of CPU under the
+    // sanitizers, which a loaded machine makes three times that. What this
+    // checks is the drawing, so the call's budget is one no machine reaches.
+    const std::string settings = dir + "/settings.conf";
+    ASSERT_TRUE(writeAll(settings, "lua.call_time_limit_ms = 60000\n"));
+    chmod(settings.c_str(), 0600);
+    const talvotest::Run r = runProgram("env TALVO_SETTINGS=" + shellQuoted(settings) + " " +
+                                            shellQuoted(TALVO_RUN_PROGRAM) + " --frames 41 --every 40 --out " + shellQuoted(dir) +
                                  " --writable " + shellQuoted(writable) + " " + shellQuoted(script),
                              scratchPath("effects-sheet.log"));
     EXPECT_EQ(0, r.status) << r.log;
