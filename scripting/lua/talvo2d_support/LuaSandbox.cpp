@@ -732,8 +732,9 @@ void LuaSandbox::openLibraries(lua_State* L)
     lua_pushstring(L, "");
     lua_setfield(L, -2, "cpath");
     // The default path names system folders; relative templates resolve
-    // below the package instead.
-    lua_pushstring(L, "?.lua");
+    // below the package instead: a plain script first, then the disguised
+    // name the package's other scripts lie under.
+    lua_pushstring(L, "?.lua;?.qjm");
     lua_setfield(L, -2, "path");
     lua_getfield(L, -1, "loaders");
     lua_pushcfunction(L, sandbox_lua_searcher);

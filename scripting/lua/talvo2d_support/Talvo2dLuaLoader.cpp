@@ -12,7 +12,9 @@ using namespace talvo2d;
 
 // Module name to file name: the last ".lua" (or, without one, the last
 // ".qjm") ends the name, dots become folder separators, and the
-// extension found (".lua" by default) is put back.
+// extension found (".lua" by default) is put back. A name without one is
+// looked for as a package's disguised script too, by the sandbox's
+// searcher, whose path holds both.
 static std::string moduleFileName(const std::string& name)
 {
     std::string base = name;
@@ -35,9 +37,9 @@ static std::string moduleFileName(const std::string& name)
 extern "C" int talvo2d_lua_loader(lua_State* L)
 {
     const char* moduleName = luaL_checklstring(L, 1, nullptr);
-    CCLog("talvo2d_lua_loader[filename=%s]", moduleName);
+    CCLogTrace("talvo2d_lua_loader[filename=%s]", moduleName);
     const std::string fileName = moduleFileName(moduleName);
-    CCLog("talvo2d_lua_loader[final_filename=%s]", fileName.c_str());
+    CCLogTrace("talvo2d_lua_loader[final_filename=%s]", fileName.c_str());
 
     // Only files inside the package, bundle and writable roots load.
     unsigned long size = 0;
@@ -47,7 +49,10 @@ extern "C" int talvo2d_lua_loader(lua_State* L)
     if (!talvo_lua::LuaSandbox::checkPath(fullPath, false).empty())
         data = utils->getFileData(fileName.c_str(), "rb", &size);
     if (!data) {
-        CCLog("can not get file data of %s", fileName.c_str());
+        // A step of the search, not a mistake: the next searcher may find
+        // it, and require names what none found.
+        CCLogTrace("can not get file data of %s", fileName.c_str());
+        lua_pushfstring(L, "\n\tno file '%s' in the engine's search paths", fileName.c_str());
         return 1;
     }
     const int status = talvo_lua::LuaSandbox::loadBuffer(L, reinterpret_cast<const char*>(data),
