@@ -205,8 +205,8 @@ INSTANTIATE_TEST_SUITE_P(
                     kSummary, "", {"No file found", "module 'util' not found"}, "",
                     {{"7301/util.qjm", "return {answer = 42}\n"}, {"7301/lib/shapes.qjm", "return 'shapes'\n"}}},
         MistakeCase{"RequireOfAScriptThatIsNotThere", "7301", "7301", "    require('utils')\n" + kShow, 3, 1,
-                    "no file 'utils.qjm'", "module 'utils' not found",
-                    {"No file found", "talvo2d_lua_loader", "can not get file data"}, ""}),
+                    "no file 'utils.qjm'", "[LUA ERROR] 7301/star.qjm:2: module 'utils' not found",
+                    {"No file found", "talvo2d_lua_loader", "can not get file data"}, "module 'utils' not found"}),
     [](const ::testing::TestParamInfo<MistakeCase>& info) { return std::string(info.param.name); });
 
 namespace {
