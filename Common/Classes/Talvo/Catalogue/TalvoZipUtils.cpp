@@ -357,8 +357,8 @@ bool unpack(const std::string& archive, const std::string& destination, const Un
             *reason = lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)
                           ? "a file could not be made: the archive names a folder \"" + entry.name +
                                 "\" and a file of the same name (entry \"" + entry.name + "\")"
-                          : "a file could not be made: " + std::string(strerror(openError)) + " (entry \"" + entry.name +
-                                "\")";
+                          : "a file could not be made: " + std::string(strerror(openError)) + " (entry \"" +
+                                entry.name + "\")";
             return false;
         }
         if (unzOpenCurrentFile(zip) != UNZ_OK) {
