@@ -56,6 +56,7 @@ bool parseOptions(int argc, char** argv, Options* o) {
         return false;
     };
     std::string camera;
+    bool pluginGiven = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -100,6 +101,7 @@ bool parseOptions(int argc, char** argv, Options* o) {
             sdk::setDeviceRoot(argv[++i]);
         } else if (a == "--plugin") {
             o->plugin = argv[++i];
+            pluginGiven = true;
         } else if (a == "--packages") {
             o->packages = argv[++i];
         } else if (a == "--class") {
@@ -135,6 +137,9 @@ bool parseOptions(int argc, char** argv, Options* o) {
     if (!o->hooks.empty() && !fs::is_directory(o->hooks, ec)) return refuse("--hooks: no folder " + o->hooks);
     if (!o->packages.empty() && !fs::is_directory(o->packages, ec))
         return refuse("--packages: no folder " + o->packages);
+    // The default bundle not built yet is the run's failure, not the
+    // person's: only a bundle named here is theirs to get right.
+    if (pluginGiven && !fs::is_regular_file(o->plugin, ec)) return refuse("--plugin: no file " + o->plugin);
     if (!camera.empty() && camera != "none") {
         // A device, or files and folders joined by ':'.
         size_t begin = 0;
@@ -152,6 +157,10 @@ bool parseOptions(int argc, char** argv, Options* o) {
     // stepped or the real clock without one.
     if (o->window && !o->scenario.empty()) return refuse("--scenario is not played in a --window (leave one out)");
     if (!o->windowShot.empty() && !o->window) return refuse("--window-shot needs --window (it reads the window back)");
+    // Without --frames a window plays until it is closed, and the shot
+    // is of the last frame the run presents.
+    if (!o->windowShot.empty() && !o->framesGiven)
+        return refuse("--window-shot needs --frames N (the shot is the window after its last frame)");
     if (o->window && o->windowOrDark) return refuse("--window and --window-or-dark: give one of them");
     if (o->windowOrDark && !o->scenario.empty())
         return refuse("--scenario is not played in a --window-or-dark run (leave one out)");

@@ -148,6 +148,7 @@ TEST_F(UnzipTest, RefusedArchivesChangeNothing) {
         std::vector<ArchiveEntry> entries;
         std::string rawBytes;  // used instead of entries when set
         UnzipLimits limits;
+        const char* said = "";  // what the reason holds, when it matters
     };
     UnzipLimits plain;
     UnzipLimits three;
@@ -207,6 +208,19 @@ TEST_F(UnzipTest, RefusedArchivesChangeNothing) {
         // The same below the size from which the ratio holds: entries whose
         // data overlap are refused as such.
         {"records whose data overlap", {}, sharedStreamArchive("9100/s", 2, "small"), as9100},
+        // One name as a file and as a folder: the reason names the entry.
+        {"a file, then a folder of the same name",
+         {file("9100/a.qjm"), file("9100/a.qjm/b.qjm")},
+         "",
+         as9100,
+         "a folder could not be made: the archive names a file \"9100/a.qjm\" and a folder of the same name (entry "
+         "\"9100/a.qjm/b.qjm\")"},
+        {"a folder, then a file of the same name",
+         {file("9100/d/b.qjm"), file("9100/d")},
+         "",
+         as9100,
+         "a file could not be made: the archive names a folder \"9100/d\" and a file of the same name (entry "
+         "\"9100/d\")"},
         {"truncated", {}, good.substr(0, good.size() / 2), plain},
         {"not an archive", {}, "PK\x03\x04 nothing more", plain},
     };
@@ -222,6 +236,7 @@ TEST_F(UnzipTest, RefusedArchivesChangeNothing) {
         EXPECT_FALSE(TalvoZipUtils::unzipFileToPath(archive, dest, c.limits, &reason)) << c.what;
         EXPECT_TRUE(log.contains("--------unzip " + archive + " failed")) << c.what;
         EXPECT_FALSE(reason.empty()) << c.what;
+        EXPECT_NE(reason.find(c.said), std::string::npos) << c.what << ": " << reason;
         EXPECT_EQ(listing(dest), before) << c.what << ": " << reason;
         EXPECT_EQ(talvotest::readAll(dest + "/keep/kept.txt"), "old") << c.what;
         std::cout << "[figures] " << c.what << ": refused (" << reason << ")\n";

@@ -40,8 +40,12 @@ TEST_F(LoaderTest, ModuleNamesBecomeFileNames)
     luaTestWrite(dir + "/ctrl.qjm", "return 'qjm'");
     luaTestWrite(dir + "/ctrl.lua", "return 'lua'");
     luaTestWrite(dir + "/x.lua", "return 'x'");
+    // A package's scripts lie under the disguised extension.
+    luaTestWrite(dir + "/util.qjm", "return 'util'");
+    luaTestWrite(dir + "/lib/shapes.qjm", "return 'shapes'");
     const struct { const char* module; const char* result; } cases[] = {
         {"a.b.c", "abc"}, {"ctrl.qjm", "qjm"}, {"ctrl", "lua"}, {"x.luab", "x"}, {"a.b.c.lua", "abc"},
+        {"util", "util"}, {"lib.shapes", "shapes"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.result, run(std::string("package.loaded['") + c.module + "'] = nil return require('" +
@@ -62,6 +66,8 @@ TEST_F(LoaderTest, MissingFilesFallThrough)
     std::string r = run("return require('nothing.here')");
     EXPECT_TRUE(log.contains("can not get file data of nothing/here.lua"));
     EXPECT_NE(std::string::npos, r.find("module 'nothing.here' not found")) << r;
+    EXPECT_NE(std::string::npos, r.find("no file 'nothing/here.lua'\n\tno file 'nothing/here.qjm'")) << r;
+    EXPECT_EQ(std::string::npos, r.find("not found:nothing.here")) << "the searchers say what they tried\n" << r;
 }
 
 TEST_F(LoaderTest, PrecompiledScriptsAreRefused)

@@ -54,6 +54,8 @@ struct MistakeCase {
     std::string saidOnce;    // a line the log holds exactly once ("" for none); {packages} is the packages root
     std::vector<std::string> lacks;  // what the log does not hold
     std::string atMostFive;  // text no more than five lines hold ("" for none)
+    // More files of package 7301 (path in the packages root, text).
+    std::vector<std::pair<std::string, std::string>> files = {};
 };
 
 void PrintTo(const MistakeCase& c, std::ostream* os) { *os << c.name; }
@@ -95,6 +97,7 @@ TEST_P(AuthorMistake, IsSaidOnceWhereItWasMade) {
                                         configuration(c.configId)));
         ASSERT_TRUE(talvotest::writeAll(packages + "7301/sky.qjb", picture));
         ASSERT_TRUE(talvotest::writeAll(packages + "7301/star.qjm", script(c.body)));
+        for (const auto& file : c.files) ASSERT_TRUE(talvotest::writeAll(packages + file.first, file.second));
     }
     hostrun::choosePackage(root + "/device", c.chosen);
     // The sanitizer's report of the suppressed leaks (the font library's,
@@ -193,7 +196,17 @@ INSTANTIATE_TEST_SUITE_P(
                     3, 0, kSummary, "", {"__firePngData", "No file found"}, ""},
         // A plain run of an encrypted configuration: its summary and
         // nothing of the decryption's steps.
-        MistakeCase{"PlainRunOfAnEncryptedPackage", "4525", "", "", 3, 0, kSummary, "", {"Decrypt["}, ""}),
+        MistakeCase{"PlainRunOfAnEncryptedPackage", "4525", "", "", 3, 0, kSummary, "", {"Decrypt["}, ""},
+        // require finds the package's script under its disguised name, as
+        // its other files lie, and a name it does not find is the start's
+        // script error, without the search's steps.
+        MistakeCase{"RequireOfADisguisedScript", "7301", "7301",
+                    "    assert(require('util').answer == 42 and require('lib.shapes') == 'shapes')\n" + kShow, 3, 0,
+                    kSummary, "", {"No file found", "module 'util' not found"}, "",
+                    {{"7301/util.qjm", "return {answer = 42}\n"}, {"7301/lib/shapes.qjm", "return 'shapes'\n"}}},
+        MistakeCase{"RequireOfAScriptThatIsNotThere", "7301", "7301", "    require('utils')\n" + kShow, 3, 1,
+                    "no file 'utils.qjm'", "[LUA ERROR] 7301/star.qjm:2: module 'utils' not found",
+                    {"No file found", "talvo2d_lua_loader", "can not get file data"}, "module 'utils' not found"}),
     [](const ::testing::TestParamInfo<MistakeCase>& info) { return std::string(info.param.name); });
 
 namespace {

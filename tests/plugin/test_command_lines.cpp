@@ -201,6 +201,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "picker: --hooks: no folder {dir}/nothing\nusage: picker"},
         CommandCase{"SpringboardHooksMissing", TALVO_SPRINGBOARD, "--device-root {dir}/device --hooks {dir}/nothing", 2,
                     "springboard: --hooks: no folder {dir}/nothing (springboard --help lists the options)"},
+        CommandCase{"SpringboardPluginMissing", TALVO_SPRINGBOARD,
+                    "--device-root {dir}/device --plugin {dir}/nothing.so", 2,
+                    "springboard: --plugin: no file {dir}/nothing.so (springboard --help lists the options)"},
         CommandCase{"SpringboardCameraMissing", TALVO_SPRINGBOARD,
                     "--device-root {dir}/device --class CameraWallpaper --camera {dir}/nothing.png --frames 1", 2,
                     "springboard: --camera: no file, folder or device {dir}/nothing.png (springboard --help lists the options)"},
@@ -335,6 +338,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "(exit code 5)"},
         CommandCase{"SpringboardDeviceRootNameTooLong", TALVO_SPRINGBOARD, kLongRootArgs.c_str(), 5,
                     "cannot be used: File name too long (exit code 5)"},
+        CommandCase{"SpringboardWindowShotWithoutFrames", TALVO_SPRINGBOARD,
+                    "--device-root {dir}/device --window --window-shot {dir}/shot.png", 2,
+                    "springboard: --window-shot needs --frames N (the shot is the window after its last frame) "
+                    "(springboard --help lists the options)"},
+        CommandCase{"SpringboardCheckWindowShotWithoutFrames", TALVO_SPRINGBOARD,
+                    "--device-root {dir}/device --check --window --window-shot {dir}/shot.png", 2,
+                    "springboard: --window-shot needs --frames N"},
         CommandCase{"SpringboardOutEmpty", TALVO_SPRINGBOARD, "--device-root {dir}/device --out ''", 2,
                     "springboard: --out wants a folder, not an empty name (springboard --help lists the options)"},
         CommandCase{"SpringboardScenarioIsAFolder", TALVO_SPRINGBOARD,
@@ -502,7 +512,8 @@ TEST_P(Wrapper, AnswersBeforeItBuilds) {
     if (!*TALVO_SPRINGBOARD) GTEST_SKIP() << "not built here";
     const std::string dir = wrapperCopy(c.name);
     const std::string quoted = talvotest::shellQuoted(dir);
-    const std::string command = "env -u TALVO_JOBS " + replaced(c.env, "{dir}", quoted) + " " +
+    // Run from the copy's folder, as the docs run the tools.
+    const std::string command = "cd " + quoted + " && env -u TALVO_JOBS " + replaced(c.env, "{dir}", quoted) + " " +
                                 talvotest::shellQuoted(dir + "/tools/" + c.script) + " " +
                                 replaced(c.args, "{dir}", quoted);
     const talvotest::Run r = talvotest::runProgram(command, dir + "/log.txt");
@@ -612,6 +623,29 @@ INSTANTIATE_TEST_SUITE_P(
                     "run-tests: ctest -L no-such-label selects no test in build/test; nothing was run",
                     "build ran: test\n", false}),
     [](const ::testing::TestParamInfo<WrapperCase>& info) { return std::string(info.param.name); });
+
+// Run from another folder, tools/run-wallpaper takes out/frames from
+// there, as it takes every path it is given: the checkout's frames stay.
+TEST(Wrapper, WritesFramesBelowTheFolderItRunsIn) {
+    if (!*TALVO_SPRINGBOARD) GTEST_SKIP() << "not built here";
+    const std::string dir = wrapperCopy("elsewhere");
+    const std::string elsewhere = dir + "/elsewhere";
+    talvotest::writeAll(elsewhere + "/out/frames/frame-0000.png", "this folder's last run\n");
+    for (const char* check : {"--check ", ""}) {
+        SCOPED_TRACE(check);
+        const std::string command = "cd " + talvotest::shellQuoted(elsewhere) + " && env -u TALVO_JOBS " +
+                                    talvotest::shellQuoted(dir + "/tools/run-wallpaper") + " " + check + "--frames 2";
+        const talvotest::Run r = talvotest::runProgram(command, dir + "/log.txt");
+        EXPECT_TRUE(r.exitedWith(0)) << command << "\n" << r.log;
+        EXPECT_NE(r.log.find(*check ? "(frames: " + elsewhere + "/out/frames; clock: stepped)"
+                                    : "host ran: --out " + elsewhere + "/out/frames --frames 2"),
+                  std::string::npos)
+            << r.log;
+    }
+    EXPECT_EQ(talvotest::readAll(elsewhere + "/out/frames.previous/frame-0000.png"), "this folder's last run\n");
+    EXPECT_EQ(talvotest::readAll(dir + "/out/frames/frame-0000.png"), "the last run's\n");
+    EXPECT_EQ(talvotest::readAll(dir + "/out/frames.previous/frame-0000.png"), "the run before's\n");
+}
 
 // tools/run-tests starts tools/build under the locks it holds: the real
 // pair, with cmake and ctest as stand-ins that say what they were asked,

@@ -211,8 +211,10 @@ TEST_F(HostileStopTest, APackagesAlertsAreBoundedAndGoWithItsStop) {
 // An alert's text and title of one repeated letter, from 16 KiB to
 // 8 MiB, each put up by the running package's interpreter: each is shown
 // cut to the length the settings give (with a mark past it), and laying
-// it out costs what its length costs. The CPU bound is generous (the cut
-// alert takes a few milliseconds); an uncut 64 KiB word took seconds.
+// it out costs what its length costs: at most three times the CPU of a
+// reference alert of the cut length, put up in the same process (the
+// least of two runs of each, so that a busy machine's stray cost counts
+// for neither). An uncut 64 KiB word took a thousand times the cut one.
 TEST_F(HostileStopTest, AnAlertsTextIsCutAndLaidOutAtTheCostOfItsLength) {
     writePackage("7241", "");
     TalvoWallpaperView* view = makeView();
@@ -220,15 +222,32 @@ TEST_F(HostileStopTest, AnAlertsTextIsCutAndLaidOutAtTheCostOfItsLength) {
     lua_State* L = packageState();
     const size_t limit = sdk::Settings::shared().wholeNumberForKey("talvo2d.alert_text_limit");
     const std::string mark = "\xE2\x80\xA6";
+    // The CPU the alert call costs, the least of two runs.
+    auto alertCpu = [&](const std::string& call) {
+        double least = 0;
+        for (int run = 0; run < 2; ++run) {
+            sdk::dismissVisibleAlerts();
+            const double before = threadCpuSeconds();
+            EXPECT_EQ(luaL_dostring(L, call.c_str()), 0) << lua_tostring(L, -1);
+            const double spent = threadCpuSeconds() - before;
+            least = run == 0 ? spent : std::min(least, spent);
+        }
+        return least;
+    };
+    // The reference lays out what a cut alert shows, with the same
+    // letters; its first run also loads the fonts for what follows.
+    sdk::dismissVisibleAlerts();
+    const std::string reference =
+        "CCMessageBox(string.rep('w', " + std::to_string(limit) + "), string.rep('t', " + std::to_string(limit) + "))";
+    ASSERT_EQ(luaL_dostring(L, reference.c_str()), 0) << lua_tostring(L, -1);
+    const double cutCost = alertCpu(reference);
+    std::printf("[alert] the reference alert of %zu bytes: %.1f ms of CPU\n", limit, cutCost * 1000);
     for (const size_t kib : {16u, 64u, 128u, 1024u, 8192u}) {
         SCOPED_TRACE(std::to_string(kib) + " KiB");
         const std::string make = "text, title = string.rep('w', " + std::to_string(kib * 1024) + "), string.rep('t', " +
                                  std::to_string(kib * 1024) + ")";
         ASSERT_EQ(luaL_dostring(L, make.c_str()), 0) << lua_tostring(L, -1);
-        sdk::dismissVisibleAlerts();
-        const double before = threadCpuSeconds();
-        ASSERT_EQ(luaL_dostring(L, "CCMessageBox(text, title)"), 0) << lua_tostring(L, -1);
-        const double spent = threadCpuSeconds() - before;
+        const double spent = alertCpu("CCMessageBox(text, title)");
         const std::vector<sdk::AlertRecord> shown = sdk::shownAlerts();
         ASSERT_FALSE(shown.empty());
         const sdk::AlertRecord& alert = shown.back();
@@ -237,7 +256,7 @@ TEST_F(HostileStopTest, AnAlertsTextIsCutAndLaidOutAtTheCostOfItsLength) {
         EXPECT_EQ(sdk::visibleAlertCount(), 1u) << "the alert is shown";
         EXPECT_TRUE(alert.message == std::string(limit, 'w') + mark) << "cut to " << limit << " bytes and the mark";
         EXPECT_TRUE(alert.title == std::string(limit, 't') + mark) << "cut to " << limit << " bytes and the mark";
-        EXPECT_LT(spent, 0.5) << "the alert costs what its cut length costs";
+        EXPECT_LE(spent, 3 * cutCost) << "the alert costs what its cut length costs";
         step(1);
     }
     // Where the cut falls: inside a character of three bytes (the cut
@@ -264,15 +283,15 @@ TEST_F(HostileStopTest, AnAlertsTextIsCutAndLaidOutAtTheCostOfItsLength) {
     }
     // Bytes that are no UTF-8 are shown as replacement characters, one
     // unbroken run: laid out at the cost of its length too, under a
-    // limit raised to 16 KiB.
-    useSetting("talvo2d.alert_text_limit", std::to_string(16 << 10));
-    sdk::dismissVisibleAlerts();
-    const double before = threadCpuSeconds();
-    ASSERT_EQ(luaL_dostring(L, "CCMessageBox(string.rep('\\255', 16384), 'bytes')"), 0) << lua_tostring(L, -1);
-    const double spent = threadCpuSeconds() - before;
-    std::printf("[alert] 16 KiB of bytes that are no UTF-8: shown in %.1f ms of CPU\n", spent * 1000);
+    // limit raised to 48 KiB, against the same run of replacement
+    // characters given as UTF-8.
+    useSetting("talvo2d.alert_text_limit", std::to_string(48 << 10));
+    const double replaced = alertCpu("CCMessageBox(string.rep('\\239\\191\\189', 16384), 'bytes')");
+    const double spent = alertCpu("CCMessageBox(string.rep('\\255', 16384), 'bytes')");
+    std::printf("[alert] 16 KiB of bytes that are no UTF-8: shown in %.1f ms of CPU (as UTF-8: %.1f ms)\n",
+                spent * 1000, replaced * 1000);
     EXPECT_EQ(sdk::visibleAlertCount(), 1u);
-    EXPECT_LT(spent, 0.5) << "the alert costs what its length costs";
+    EXPECT_LE(spent, 3 * replaced) << "the alert costs what its length costs";
     ASSERT_EQ(luaL_dostring(L, "text, title = nil, nil collectgarbage()"), 0);
     ASSERT_EQ(show(view, "4524"), 1) << all();
     EXPECT_EQ(sdk::visibleAlertCount(), 0u);

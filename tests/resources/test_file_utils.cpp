@@ -344,26 +344,43 @@ TEST_F(FileUtilsTest, WritingPropertyListsKeepsToTheQuota) {
 
 // A dictionary whose XML outgrows the quota only once escaped (60 values
 // of one 1 MiB string of "&", each five bytes in the file) is refused
-// after a walk of what fits, never built whole: the refusal takes little
-// CPU (the bound is generous; the figure is printed) and nothing is
-// written. A write whose call runs out of time stops too.
+// after a walk of what fits, never built whole: the refusal costs at
+// most twice the CPU of the refusal of the smallest such dictionary
+// (the values that fit and one more; built whole, the 60 would cost
+// over four times as much), and nothing is written. A write whose call
+// runs out of time stops too.
 TEST_F(FileUtilsTest, ARefusedPropertyListStopsAtTheQuotaAndTheDeadline) {
     CCString* amps = CCString::create(std::string(1 << 20, '&'));
-    CCDictionary* dict = CCDictionary::create();
-    for (int i = 0; i < 60; ++i) dict->setObject(amps, "k" + std::to_string(i));
+    auto dictionaryOf = [amps](size_t values) {
+        CCDictionary* made = CCDictionary::create();
+        for (size_t i = 0; i < values; ++i) made->setObject(amps, "k" + std::to_string(i));
+        return made;
+    };
+    CCDictionary* dict = dictionaryOf(60);
+    const size_t fewest = size_t(sdk::writableQuota() / (5 << 20)) + 1;
+    ASSERT_LT(fewest, 60u / 4) << "the quota holds most of the values";
+    CCDictionary* smallest = dictionaryOf(fewest);
     const std::string path = docs + "amps.plist";
-    auto cpu = [] {
-        timespec ts;
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-        return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+    // The CPU a refused write costs, the least of two runs.
+    auto refusalCpu = [&](CCDictionary* values) {
+        double least = 0;
+        for (int run = 0; run < 2; ++run) {
+            timespec before, after;
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &before);
+            EXPECT_FALSE(fu->writeToFile(values, path));
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &after);
+            const double spent = double(after.tv_sec - before.tv_sec) + double(after.tv_nsec - before.tv_nsec) / 1e9;
+            least = run == 0 ? spent : std::min(least, spent);
+        }
+        return least;
     };
     {
         LogCapture log;
-        const double start = cpu();
-        EXPECT_FALSE(fu->writeToFile(dict, path));
-        const double spent = cpu() - start;
-        std::printf("refused writeToFile of 60 x 1 MiB of '&': %.1f ms of CPU\n", spent * 1000);
-        EXPECT_LT(spent, 2.0);
+        const double reference = refusalCpu(smallest);
+        const double spent = refusalCpu(dict);
+        std::printf("refused writeToFile of 60 x 1 MiB of '&': %.1f ms of CPU (of %zu: %.1f ms)\n", spent * 1000,
+                    fewest, reference * 1000);
+        EXPECT_LE(spent, 2 * reference);
         EXPECT_TRUE(log.contains("writeToFile: refused to write " + path)) << log.all();
         EXPECT_LE(sdk::writableFolderBytes(), sdk::writableQuota());
         struct stat st;

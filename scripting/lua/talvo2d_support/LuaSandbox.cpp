@@ -42,14 +42,17 @@ bool isWriteMode(const char* mode)
 // engine's file search finds under it, else the name below the first read
 // root (the package's folder); a relative name to write is taken inside
 // the writable folder.
-std::string absoluteName(const std::string& name, bool forWriting)
+// A searched name that is not there says nothing (a step of a search).
+std::string absoluteName(const std::string& name, bool forWriting, bool searched = false)
 {
     if (name.empty() || name.find('\0') != std::string::npos) return std::string();
     if (name[0] == '/') return name;
     talvo2d::CCFileUtils* utils = talvo2d::CCFileUtils::sharedFileUtils();
     std::string resolved;
-    if (!forWriting)
-        resolved = relativeResolver() ? relativeResolver()(name) : utils->fullPathForFilename(name.c_str());
+    if (!forWriting && relativeResolver())
+        resolved = relativeResolver()(name);
+    else if (!forWriting)
+        resolved = searched ? utils->fullPathForKey(name.c_str()) : utils->fullPathForFilename(name.c_str());
     if (resolved.empty() || resolved[0] != '/') {
         const std::vector<std::string> roots = talvo2d::CCFileUtils::fixedReadRoots();
         const std::string base = forWriting || roots.empty() ? utils->getWritablePath() : roots.front() + "/";
@@ -60,9 +63,9 @@ std::string absoluteName(const std::string& name, bool forWriting)
 
 // The path the name leads to when the path policy lets it be read (or
 // written), else "".
-std::string checkedName(const std::string& name, bool forWriting)
+std::string checkedName(const std::string& name, bool forWriting, bool searched = false)
 {
-    const std::string path = absoluteName(name, forWriting);
+    const std::string path = absoluteName(name, forWriting, searched);
     if (path.empty()) return path;
     talvo2d::CCFileUtils* utils = talvo2d::CCFileUtils::sharedFileUtils();
     return forWriting ? utils->writablePath(path) : utils->readablePath(path);
@@ -505,12 +508,8 @@ int sandbox_lua_searcher(lua_State* L)
         for (char c : t) {
             if (c == '?') file += module; else file += c;
         }
-        std::string path = LuaSandbox::checkPath(file, false);
-        // Tried as the policy opens it: a name it would not open is a miss.
-        const talvo2d::platform::ReadableFile probe =
-            path.empty() ? talvo2d::platform::ReadableFile() : talvo2d::platform::openReadable(path);
-        if (probe.fd >= 0) ::close(probe.fd);
-        if (probe.fd < 0) {
+        const std::string path = LuaSandbox::checkSearchedPath(file);
+        if (path.empty()) {
             misses += "\n\tno file '" + file + "'";
             continue;
         }
@@ -614,7 +613,23 @@ bool LuaSandbox::isBytecodeAllowed() { return s_bytecodeAllowed; }
 
 std::string LuaSandbox::checkPath(const std::string& name, bool forWriting)
 {
-    const std::string path = checkedName(name, forWriting);
+    return checkedPath(name, forWriting, false);
+}
+
+std::string LuaSandbox::checkSearchedPath(const std::string& name)
+{
+    const std::string path = checkedPath(name, false, true);
+    // Tried as the policy opens it: a name it would not open is a miss.
+    const talvo2d::platform::ReadableFile probe =
+        path.empty() ? talvo2d::platform::ReadableFile() : talvo2d::platform::openReadable(path);
+    if (probe.fd < 0) return std::string();
+    ::close(probe.fd);
+    return path;
+}
+
+std::string LuaSandbox::checkedPath(const std::string& name, bool forWriting, bool searched)
+{
+    const std::string path = checkedName(name, forWriting, searched);
     // Only a file is read or written: opening a pipe waits for its other
     // end, and a read of a device may wait for good, without using the
     // CPU time a budget counts. (A stat of either does not wait.)
@@ -732,8 +747,9 @@ void LuaSandbox::openLibraries(lua_State* L)
     lua_pushstring(L, "");
     lua_setfield(L, -2, "cpath");
     // The default path names system folders; relative templates resolve
-    // below the package instead.
-    lua_pushstring(L, "?.lua");
+    // below the package instead: a plain script first, then the disguised
+    // name the package's other scripts lie under.
+    lua_pushstring(L, "?.lua;?.qjm");
     lua_setfield(L, -2, "path");
     lua_getfield(L, -1, "loaders");
     lua_pushcfunction(L, sandbox_lua_searcher);

@@ -37,6 +37,11 @@ public:
     // a name that leads to anything but a file (a pipe, a device, a
     // folder) is refused.
     static std::string checkPath(const std::string& name, bool forWriting);
+    // The same for a name require's searchers try to read, when it is a
+    // file the path policy opens, else empty: a name that is not there is
+    // a step of the search, not a missing file, and is said in trace
+    // lines only.
+    static std::string checkSearchedPath(const std::string& name);
 
     // luaL_loadbuffer with the byte-code rule applied; a refused chunk
     // leaves an error message like a failed load does.
@@ -53,6 +58,9 @@ public:
     // ("7301/star.qjm:24: ..."). The table that hands the text to a script
     // carries nothing more.
     static void nameChunk(lua_State* L, int index, const std::string& file);
+
+private:
+    static std::string checkedPath(const std::string& name, bool forWriting, bool searched);
 };
 
 }  // namespace talvo_lua

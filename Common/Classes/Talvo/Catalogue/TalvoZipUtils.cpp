@@ -118,16 +118,25 @@ bool removeTree(const std::string& path) {
 
 // Makes the folders of rel under root, refusing anything on the way that
 // is not a real folder (a link planted there would lead elsewhere).
-bool makeFolders(const std::string& root, const std::vector<std::string>& parts, size_t count) {
-    std::string path = root;
+// Makes the first count parts below root; on failure says why, naming the
+// entry and the folder that could not be made.
+bool makeFolders(const std::string& root, const std::vector<std::string>& parts, size_t count, const std::string& entry,
+                 std::string* reason) {
+    std::string path = root, name;
     for (size_t i = 0; i < count; ++i) {
         path += "/" + parts[i];
+        name += (i ? "/" : "") + parts[i];
         struct stat st;
         if (lstat(path.c_str(), &st) == 0) {
-            if (!S_ISDIR(st.st_mode)) return false;
-            continue;
+            if (S_ISDIR(st.st_mode)) continue;
+            *reason = "a folder could not be made: the archive names a file \"" + name +
+                      "\" and a folder of the same name (entry \"" + entry + "\")";
+            return false;
         }
-        if (mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) return false;
+        if (mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) {
+            *reason = "a folder could not be made: " + std::string(strerror(errno)) + " (entry \"" + entry + "\")";
+            return false;
+        }
     }
     return true;
 }
@@ -331,17 +340,11 @@ bool unpack(const std::string& archive, const std::string& destination, const Un
         }
         std::vector<std::string> parts = sdk::pathParts(entry.name);
         if (entry.directory) {
-            if (!makeFolders(staging, parts, parts.size())) {
-                *reason = "a folder could not be made";
-                return false;
-            }
+            if (!makeFolders(staging, parts, parts.size(), entry.name, reason)) return false;
             status = unzGoToNextFile(zip);
             continue;
         }
-        if (!makeFolders(staging, parts, parts.size() - 1)) {
-            *reason = "a folder could not be made";
-            return false;
-        }
+        if (!makeFolders(staging, parts, parts.size() - 1, entry.name, reason)) return false;
         std::string path = staging;
         for (const std::string& p : parts) path += "/" + p;
         // An archive naming one file twice: the later entry wins, as it
@@ -349,7 +352,13 @@ bool unpack(const std::string& archive, const std::string& destination, const Un
         unlink(path.c_str());
         int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd < 0) {
-            *reason = "a file could not be made";
+            const int openError = errno;
+            struct stat st;
+            *reason = lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)
+                          ? "a file could not be made: the archive names a folder \"" + entry.name +
+                                "\" and a file of the same name (entry \"" + entry.name + "\")"
+                          : "a file could not be made: " + std::string(strerror(openError)) + " (entry \"" +
+                                entry.name + "\")";
             return false;
         }
         if (unzOpenCurrentFile(zip) != UNZ_OK) {
