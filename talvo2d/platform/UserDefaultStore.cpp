@@ -88,7 +88,7 @@ bool UserDefaultStore::readFile(sdk::PlistValue& out) {
 
 bool UserDefaultStore::loadIfChanged() {
     struct stat st;
-    if (!usable(m_sPath) || ::stat(m_sPath.c_str(), &st) != 0) {
+    if (::stat(m_sPath.c_str(), &st) != 0) {
         // No file yet: nothing stored.
         m_values = sdk::PlistValue::makeDictionary();
         m_bHaveStamp = false;
@@ -97,6 +97,12 @@ bool UserDefaultStore::loadIfChanged() {
     long long mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
     if (m_bHaveStamp && mtimeNs == m_nStampMtimeNs && static_cast<long long>(st.st_size) == m_nStampSize &&
         static_cast<unsigned long long>(st.st_ino) == m_nStampInode) {
+        return true;
+    }
+    // The file changed: read only from a folder the package may use.
+    if (!usable(m_sPath)) {
+        m_values = sdk::PlistValue::makeDictionary();
+        m_bHaveStamp = false;
         return true;
     }
     sdk::PlistValue value;
