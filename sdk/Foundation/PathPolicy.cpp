@@ -116,18 +116,24 @@ std::atomic<void (*)(const std::string&)> g_beforeRootsKept{nullptr};
 
 // What path (absolute) resolves to when that is its own name below
 // place: no part of it below place is a link (place itself may be reached
-// through one); "" else.
-std::string resolvedAsNamed(const std::string& path, const std::string& place) {
+// through one: resolvedPlace is what it resolves to); "" else.
+std::string resolvedAsNamed(const std::string& path, const std::string& place, const std::string& resolvedPlace) {
     const std::string named = normalisePath(path);
     const std::string top = normalisePath(place);
     if (named.empty() || named[0] != '/' || (top != "/" && !underPrefix(named, top))) return "";
-    const std::string resolvedPlace = resolvePath(top);
     if (resolvedPlace.empty()) return "";
     // The part below place, "" or starting with "/".
     const std::string rest = top == "/" ? (named == "/" ? "" : named) : named.substr(top.size());
     const std::string expected = resolvedPlace == "/" ? (rest.empty() ? "/" : rest) : resolvedPlace + rest;
     return resolvePath(named) == expected ? expected : "";
 }
+
+// The package's places as named and as they resolve, taken once for all
+// its roots.
+struct Places {
+    std::string packages, packagesResolved;
+    std::string data, dataParent, dataParentResolved;
+};
 
 // A root of a package's read set is used only as it was checked: it lies
 // in one of the package's places (the packages root, its data folder) and
@@ -137,21 +143,18 @@ std::string resolvedAsNamed(const std::string& path, const std::string& place) {
 // the whole run; such a root is refused and said. The root's resolved
 // path as this check found it, which is what is kept (no later walk of
 // the name moves it), or "".
-std::string keptAsChecked(const ReadSet& set, const std::string& root) {
-    const std::string packages = normalisePath(set.packagesRoot);
-    const std::string data = normalisePath(package::dataFolder(set.package));
+std::string keptAsChecked(const ReadSet& set, const Places& places, const std::string& root) {
     const std::string named = normalisePath(root);
-    std::string place;
-    if (!set.packagesRoot.empty() && underPrefix(named, packages)) {
-        place = packages;
-    } else if (underPrefix(named, data)) {
-        place = parentOf(data);
+    std::string kept;
+    if (!set.packagesRoot.empty() && underPrefix(named, places.packages)) {
+        kept = resolvedAsNamed(named, places.packages, places.packagesResolved);
+    } else if (underPrefix(named, places.data)) {
+        kept = resolvedAsNamed(named, places.dataParent, places.dataParentResolved);
     } else {
         NSLog("package %s: the read root %s is refused: it lies outside the package's places", set.package.c_str(),
               root.c_str());
         return "";
     }
-    const std::string kept = resolvedAsNamed(named, place);
     if (kept.empty())
         NSLog("package %s: the read root %s is refused: a link leads it to %s", set.package.c_str(), root.c_str(),
               resolvePath(named).c_str());
@@ -169,10 +172,18 @@ std::shared_ptr<Resolved> build(uint64_t generation, ReadSet set, std::string bu
     if (forPackage) {
         if (void (*hook)(const std::string&) = g_beforeRootsKept.load()) hook(set.package);
     }
+    Places places;
+    if (forPackage) {
+        places.packages = normalisePath(set.packagesRoot);
+        places.packagesResolved = resolvePath(places.packages);
+        places.data = normalisePath(package::dataFolder(set.package));
+        places.dataParent = parentOf(places.data);
+        places.dataParentResolved = resolvePath(places.dataParent);
+    }
     // Each root as named, with what it resolves to.
     std::vector<std::pair<std::string, std::string>> named;
     for (const std::string& root : set.roots) {
-        const std::string resolved = forPackage ? keptAsChecked(set, root) : resolvePath(root);
+        const std::string resolved = forPackage ? keptAsChecked(set, places, root) : resolvePath(root);
         if (!resolved.empty()) named.emplace_back(root, resolved);
     }
     named.emplace_back(bundle, resolvePath(bundle));
@@ -180,7 +191,8 @@ std::shared_ptr<Resolved> build(uint64_t generation, ReadSet set, std::string bu
     // folder of its own: nothing is written there, nor read.
     std::string writableResolved = resolvePath(writable);
     if (forPackage && !writable.empty()) {
-        writableResolved = resolvedAsNamed(writable, parentOf(normalisePath(writable)));
+        const std::string parent = parentOf(normalisePath(writable));
+        writableResolved = resolvedAsNamed(writable, parent, resolvePath(parent));
         if (writableResolved.empty())
             NSLog("package %s: its data folder %s is refused: a link leads it to %s; nothing is written there",
                   set.package.c_str(), writable.c_str(), resolvePath(writable).c_str());
