@@ -618,13 +618,7 @@ TEST_F(HostileReadSetTest, ADataFolderThatIsALinkTakesNoWrite) {
     EXPECT_EQ(after, before) << "outside writes: " << after.size() - before.size() << " entries more";
     std::cout << "[figures] a data folder that is a link: " << count(printed, ": refused") << " tries refused, "
               << after.size() - before.size() << " entries written where it leads\n";
-
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(show(view, "4524"), 1) << all();
-    step(5);
-    const std::string next = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(scenePackage(), "4524");
-    EXPECT_EQ(next.find("[LUA ERROR]"), std::string::npos) << next;
+    expectDefaultPackagePlays(view);
     view->release();
 }
 

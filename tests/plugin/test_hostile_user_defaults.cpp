@@ -83,12 +83,7 @@ TEST_F(HostileUserDefaultsTest, TheOldSharedDefaultsAreCopiedAndNeverWritten) {
     EXPECT_NE(owner.find("<string>owner</string>"), std::string::npos) << owner;
     EXPECT_EQ(owner.find("guesser"), std::string::npos) << owner;
     // The default package plays after them.
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(show(view, "4524"), 1) << all();
-    step(5);
-    const std::string next = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(scenePackage(), "4524");
-    EXPECT_EQ(next.find("[LUA ERROR]"), std::string::npos) << next;
+    expectDefaultPackagePlays(view);
     EXPECT_EQ(talvotest::readAll(shared), kShared);
     view->release();
 }
