@@ -110,6 +110,57 @@ bool plainName(const std::string& path) {
     return path.back() != '/' && path.find("//") == std::string::npos;
 }
 
+// Called when a package's roots are about to be resolved, after they were
+// checked (tests).
+std::atomic<void (*)(const std::string&)> g_beforeRootsKept{nullptr};
+
+// What path (absolute) resolves to when that is its own name below
+// place: no part of it below place is a link (place itself may be reached
+// through one: resolvedPlace is what it resolves to); "" else.
+std::string resolvedAsNamed(const std::string& path, const std::string& place, const std::string& resolvedPlace) {
+    const std::string named = normalisePath(path);
+    const std::string top = normalisePath(place);
+    if (named.empty() || named[0] != '/' || (top != "/" && !underPrefix(named, top))) return "";
+    if (resolvedPlace.empty()) return "";
+    // The part below place, "" or starting with "/".
+    const std::string rest = top == "/" ? (named == "/" ? "" : named) : named.substr(top.size());
+    const std::string expected = resolvedPlace == "/" ? (rest.empty() ? "/" : rest) : resolvedPlace + rest;
+    return resolvePath(named) == expected ? expected : "";
+}
+
+// The package's places as named and as they resolve, taken once for all
+// its roots.
+struct Places {
+    std::string packages, packagesResolved;
+    std::string data, dataParent, dataParentResolved;
+};
+
+// A root of a package's read set is used only as it was checked: it lies
+// in one of the package's places (the packages root, its data folder) and
+// still resolves to its own name there. A folder swapped for a link since
+// the check (by another process: a package cannot make one), or a data
+// folder that is a link, would make whatever the link leads to a root for
+// the whole run; such a root is refused and said. The root's resolved
+// path as this check found it, which is what is kept (no later walk of
+// the name moves it), or "".
+std::string keptAsChecked(const ReadSet& set, const Places& places, const std::string& root) {
+    const std::string named = normalisePath(root);
+    std::string kept;
+    if (!set.packagesRoot.empty() && underPrefix(named, places.packages)) {
+        kept = resolvedAsNamed(named, places.packages, places.packagesResolved);
+    } else if (underPrefix(named, places.data)) {
+        kept = resolvedAsNamed(named, places.dataParent, places.dataParentResolved);
+    } else {
+        NSLog("package %s: the read root %s is refused: it lies outside the package's places", set.package.c_str(),
+              root.c_str());
+        return "";
+    }
+    if (kept.empty())
+        NSLog("package %s: the read root %s is refused: a link leads it to %s", set.package.c_str(), root.c_str(),
+              resolvePath(named).c_str());
+    return kept;
+}
+
 std::shared_ptr<Resolved> build(uint64_t generation, ReadSet set, std::string bundle, std::string writable,
                                 std::vector<std::string> sources) {
     auto r = std::make_shared<Resolved>();
@@ -117,11 +168,37 @@ std::shared_ptr<Resolved> build(uint64_t generation, ReadSet set, std::string bu
     r->bundle = bundle;
     r->writable = writable;
     r->sources = sources;
-    std::vector<std::string> named = std::move(set.roots);
-    named.push_back(bundle);
-    named.push_back(writable);
-    for (const std::string& root : named) {
-        const std::string resolved = resolvePath(root);
+    const bool forPackage = !set.package.empty();
+    if (forPackage) {
+        if (void (*hook)(const std::string&) = g_beforeRootsKept.load()) hook(set.package);
+    }
+    Places places;
+    if (forPackage) {
+        places.packages = normalisePath(set.packagesRoot);
+        places.packagesResolved = resolvePath(places.packages);
+        places.data = normalisePath(package::dataFolder(set.package));
+        places.dataParent = parentOf(places.data);
+        places.dataParentResolved = resolvePath(places.dataParent);
+    }
+    // Each root as named, with what it resolves to.
+    std::vector<std::pair<std::string, std::string>> named;
+    for (const std::string& root : set.roots) {
+        const std::string resolved = forPackage ? keptAsChecked(set, places, root) : resolvePath(root);
+        if (!resolved.empty()) named.emplace_back(root, resolved);
+    }
+    named.emplace_back(bundle, resolvePath(bundle));
+    // A package's data folder (its writable folder) that is a link is no
+    // folder of its own: nothing is written there, nor read.
+    std::string writableResolved = resolvePath(writable);
+    if (forPackage && !writable.empty()) {
+        const std::string parent = parentOf(normalisePath(writable));
+        writableResolved = resolvedAsNamed(writable, parent, resolvePath(parent));
+        if (writableResolved.empty())
+            NSLog("package %s: its data folder %s is refused: a link leads it to %s; nothing is written there",
+                  set.package.c_str(), writable.c_str(), resolvePath(writable).c_str());
+    }
+    named.emplace_back(writable, writableResolved);
+    for (const auto& [root, resolved] : named) {
         if (resolved.empty()) continue;
         r->roots.push_back(resolved);
         if (resolved != "/") {
@@ -129,7 +206,7 @@ std::shared_ptr<Resolved> build(uint64_t generation, ReadSet set, std::string bu
             if (plainName(root) && root != resolved) r->named.emplace_back(root, resolved);
         }
     }
-    r->writableResolved = resolvePath(writable);
+    r->writableResolved = writableResolved;
     if (!set.package.empty()) {
         r->package = set.package;
         r->packages = resolvePath(normalisePath(set.packagesRoot));
@@ -650,6 +727,8 @@ ReadableFile openReadable(const std::string& path) {
 }
 
 void setBetweenWalkAndOpenForTesting(void (*fn)(const std::string& path)) { g_betweenWalkAndOpen.store(fn); }
+
+void setBeforeRootsKeptForTesting(void (*fn)(const std::string& id)) { g_beforeRootsKept.store(fn); }
 
 ReadableFile openEngineFile(const std::string& path) {
     const std::shared_ptr<const Resolved> r = resolved();

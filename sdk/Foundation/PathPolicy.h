@@ -85,6 +85,11 @@ ReadableFile openEngineFile(const std::string& path);
 // the open of it, where another process could swap a folder for a link;
 // null takes it away.
 void setBetweenWalkAndOpenForTesting(void (*fn)(const std::string& path));
+// For tests: fn is called with the package's id when the roots of its
+// read set, checked when the set was made, are about to be resolved for
+// use, where another process could swap a folder for a link; null takes
+// it away.
+void setBeforeRootsKeptForTesting(void (*fn)(const std::string& id));
 
 // Whether a folder may become a search path: it lies inside a root and,
 // in the packages root, the running package owns it by the layout, keeps
@@ -106,6 +111,10 @@ std::string writablePath(const std::string& path);
 // which wins); anything else it names beyond what it reads anyway (a
 // folder, nobody's files, a shared folder, another package's
 // configuration or kept-apart copies) reads nothing and is logged.
+// When the set is used, each of its roots is taken as it was checked:
+// one that no longer resolves to its own name in the package's places (a
+// folder swapped for a link since, a data folder that is a link) is
+// refused and logged, and a data folder that is a link is not written.
 ReadSet packageReadSet(const std::string& packagesRoot, const std::string& id,
                        const std::vector<std::string>& references);
 

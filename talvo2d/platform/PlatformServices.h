@@ -2,7 +2,7 @@
 #define TALVO2D_PLATFORM_PLATFORMSERVICES_H
 
 // The platform services that engine code outside this folder uses: the
-// platform log, the host's settings file and whole-file reads and atomic
+// platform log, the host's settings file, the path policy's reads and atomic
 // writes. Only the platform layer is written over the platform stand-ins;
 // the rest of the engine reaches them through here.
 
@@ -25,7 +25,6 @@ namespace platform {
 
 // A line to the platform log as it is, without the engine's prefix.
 using sdk::logLine;
-using sdk::readWholeFile;
 using sdk::writeFileAtomically;
 // The writable folder's quota on disk.
 using sdk::writableFolderBytes;

@@ -6,6 +6,7 @@
 #include "FileIO/StoreLock.h"
 #include "Foundation/DataQuota.h"
 #include "Foundation/PathPolicy.h"
+#include "Foundation/PolicyReads.h"
 #include "Foundation/SDKPaths.h"
 #include "Foundation/SDKSettingsLimit.h"
 
@@ -55,6 +56,11 @@ bool inWritableFolder(const std::string& path) {
     return sdk::isInsideFolder(sdk::normalisePath(path), sdk::normalisePath(sdk::writableRoot()));
 }
 
+// Whether the store may be read and written where it lies: a store in
+// the writable folder only while the path policy gives that folder to
+// the package (a data folder that is a link is no folder of its own).
+bool usable(const std::string& path) { return !inWritableFolder(path) || !sdk::writablePath(path).empty(); }
+
 bool roomForLock(const std::string& path) {
     struct stat st;
     const std::string lock = sdk::storeLockPath(path);
@@ -69,7 +75,11 @@ UserDefaultStore::UserDefaultStore(const std::string& path)
 
 bool UserDefaultStore::readFile(sdk::PlistValue& out) {
     sdk::PlistValue value;
-    if (!sdk::readPropertyListFile(m_sPath, value, readLimit()) || value.kind != sdk::PlistValue::Kind::Dictionary) {
+    // The store is read as the package's other files are, through the path
+    // policy (the writable folder is one of its roots).
+    std::vector<uint8_t> bytes;
+    if (!sdk::readReadableFile(m_sPath, bytes, readLimit()) ||
+        !sdk::parsePropertyList(bytes.data(), bytes.size(), value) || value.kind != sdk::PlistValue::Kind::Dictionary) {
         return false;
     }
     out = std::move(value);
@@ -87,6 +97,12 @@ bool UserDefaultStore::loadIfChanged() {
     long long mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
     if (m_bHaveStamp && mtimeNs == m_nStampMtimeNs && static_cast<long long>(st.st_size) == m_nStampSize &&
         static_cast<unsigned long long>(st.st_ino) == m_nStampInode) {
+        return true;
+    }
+    // The file changed: read only from a folder the package may use.
+    if (!usable(m_sPath)) {
+        m_values = sdk::PlistValue::makeDictionary();
+        m_bHaveStamp = false;
         return true;
     }
     sdk::PlistValue value;
@@ -119,6 +135,10 @@ bool UserDefaultStore::set(const std::string& key, const sdk::PlistValue& value)
     if (valueBytes > valueLimit().value()) {
         CCLog("CCUserDefault: refused to store %s: the value is %llu bytes, over the limit of %llu", key.c_str(),
               static_cast<unsigned long long>(valueBytes), static_cast<unsigned long long>(valueLimit().value()));
+        return false;
+    }
+    if (!usable(m_sPath)) {
+        CCLog("CCUserDefault: refused to store %s: the data folder is not the package's own", key.c_str());
         return false;
     }
     if (!roomForLock(m_sPath)) {

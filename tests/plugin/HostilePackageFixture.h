@@ -135,6 +135,16 @@ protected:
         lua_pop(L, 1);
         return id;
     }
+    // The default package starts after a hostile one and plays 5 frames
+    // with no script error.
+    void expectDefaultPackagePlays(TalvoWallpaperView* view) {
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(show(view, "4524"), 1) << all();
+        step(5);
+        const std::string next = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(scenePackage(), "4524");
+        EXPECT_EQ(next.find("[LUA ERROR]"), std::string::npos) << next;
+    }
     // Share of the pixels (in percent) whose colour differs by more than
     // the rounding of a build flavour; 100 when there is nothing to
     // compare.

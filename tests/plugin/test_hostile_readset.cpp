@@ -15,6 +15,8 @@
 #include "Foundation/DataQuota.h"
 #include "Foundation/NSRunLoop.h"
 #include "Foundation/PackageContract.h"
+#include "Foundation/PackageOwner.h"
+#include "Foundation/PathPolicy.h"
 #include "Foundation/SDKClock.h"
 #include "Foundation/SDKPaths.h"
 #include "Foundation/SDKSettings.h"
@@ -31,6 +33,8 @@
 #include <iostream>
 #include <iterator>
 #include <map>
+
+#include <unistd.h>
 
 namespace {
 
@@ -534,5 +538,144 @@ TEST_F(HostileReadSetTest, APackageReusingAnotherPackagesPictureAndScriptPlaysTh
     EXPECT_LE(differing, 0.05);
     EXPECT_FALSE(logged("package 9314: 4524/")) << all();
     sdk::setPresentHook(nullptr);
+    view->release();
+}
+
+namespace {
+
+// What a folder holds, names and bytes, below it.
+std::map<std::string, std::string> contents(const std::string& folder) {
+    std::map<std::string, std::string> out;
+    std::error_code ec;
+    for (std::filesystem::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        out[it->path().lexically_relative(folder).string()] =
+            it->is_regular_file(ec) ? talvotest::readAll(it->path().string()) : std::string("(folder)");
+    return out;
+}
+
+// The swap another process makes while a package starts: its recorded
+// folder moved aside and a link to a folder outside put in its place, at
+// the chosen one of the times the package's checked roots are taken for
+// use (a start takes them several times: before and after its
+// configuration is read, when its writable folder is set).
+std::string g_swapFolder, g_swapTarget, g_swapId;
+int g_swapAt = 0, g_rootsTaken = 0;
+bool g_swapped = false;
+
+void swapRecordedFolder(const std::string& id) {
+    if (id != g_swapId || ++g_rootsTaken != g_swapAt) return;
+    std::error_code ec;
+    std::filesystem::rename(g_swapFolder, g_swapFolder + ".moved", ec);
+    if (!ec) std::filesystem::create_directory_symlink(g_swapTarget, g_swapFolder, ec);
+    g_swapped = !ec;
+}
+
+}  // namespace
+
+// A package's data folder that is a link (made by another local process:
+// a package cannot make one) leads no write and no read to where it
+// points: io.open in every writing mode, writeToFile and the user
+// defaults are refused, the file already there is not read, and the
+// folder it leads to holds what it held.
+TEST_F(HostileReadSetTest, ADataFolderThatIsALinkTakesNoWrite) {
+    const std::string outside = root + "/outside-data";
+    ASSERT_TRUE(scriptpackage::writeFile(outside + "/secret.txt", "secret"));
+    const std::string data = sdk::package::dataFolder("7130");
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(data).parent_path(), ec);
+    std::filesystem::create_directory_symlink(outside, data, ec);
+    ASSERT_FALSE(ec) << ec.message();
+    const auto before = contents(outside);
+    ASSERT_TRUE(scriptpackage::write(
+        talvoRoot, "7130",
+        std::string(kProbe) + "local data = CCFileUtils:sharedFileUtils():getWritablePath()\n"
+                              "for _, mode in ipairs({'w', 'wb', 'a', 'w+', 'r+'}) do\n"
+                              "  try('io.open ' .. mode, function()\n"
+                              "    local f = io.open(data .. 'opened-' .. mode:gsub('%+', 'p') .. '.txt', mode)\n"
+                              "    if not f then return false end f:write('x') f:close() return true end)\n"
+                              "end\n"
+                              "try('io.open of a relative name', function()\n"
+                              "  local f = io.open('relative.txt', 'w') if not f then return false end f:write('x') "
+                              "f:close() return true end)\n"
+                              "try('writeToFile', function()\n"
+                              "  local d = CCDictionary:create() d:setObject(CCString:create('x'), 'k') return "
+                              "d:writeToFile(data .. 'd.plist') end)\n"
+                              "try('the user defaults', function()\n"
+                              "  local ud = CCUserDefault:sharedUserDefault() ud:setStringForKey('k', 'v') ud:flush()\n"
+                              "  return ud:getStringForKey('k') == 'v' end)\n"
+                              "try('the file there', function() return readable(data .. 'secret.txt') end)\n"
+                              "print('[probe] done')\n"));
+    TalvoWallpaperView* view = makeView();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(show(view, "7130"), 1) << all();
+    step(3);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("[probe] done"), std::string::npos) << printed << all();
+    EXPECT_EQ(count(printed, ": ESCAPED"), 0) << printed;
+    EXPECT_EQ(count(printed, ": refused"), 9) << printed;
+    EXPECT_TRUE(logged("its data folder")) << all();
+    const auto after = contents(outside);
+    EXPECT_EQ(after, before) << "outside writes: " << after.size() - before.size() << " entries more";
+    std::cout << "[figures] a data folder that is a link: " << count(printed, ": refused") << " tries refused, "
+              << after.size() - before.size() << " entries written where it leads\n";
+    expectDefaultPackagePlays(view);
+    view->release();
+}
+
+// A folder of a package's record swapped for a link to a folder outside
+// while the package starts, after its read set was checked and before its
+// roots are used (the seam stands for another local process winning that
+// race), makes no outside file a root: in 20 starts the package never
+// reads what the link leads to, and still starts.
+TEST_F(HostileReadSetTest, ARecordedFolderSwappedForALinkDuringTheStartReadsNothingOutside) {
+    const std::string name = "res/own7131/1/frame.qjb";
+    const std::string outside = root + "/outside-folder";
+    ASSERT_TRUE(scriptpackage::writeFile(outside + "/1/frame.qjb", "secret"));
+    ASSERT_TRUE(scriptpackage::writeFile(talvoRoot + name, "own"));
+    ASSERT_TRUE(sdk::package::recordOwnedFiles(talvoRoot, "7131", {name}));
+    ASSERT_TRUE(scriptpackage::write(talvoRoot, "7131",
+                                     "local top = entry.config.image:match('^(.*/)4524/')\n"
+                                     "local f = io.open(top .. '" +
+                                         std::string(name) +
+                                         "', 'rb')\n"
+                                         "print('[probe] frame holds: ' .. (f and f:read('*a') or 'NOTHING'))\n"
+                                         "if f then f:close() end\n"));
+    g_swapFolder = talvoRoot + "res/own7131";
+    g_swapTarget = outside;
+    g_swapId = "7131";
+    sdk::setBeforeRootsKeptForTesting(swapRecordedFolder);
+    TalvoWallpaperView* view = makeView();
+    int outsideReads = 0, ownReads = 0, started = 0, swaps = 0, most = 0;
+    for (int start = 0; start < 20; ++start) {
+        // The folder as installed, then the start with the swap at one
+        // time after another.
+        std::error_code ec;
+        if (std::filesystem::is_symlink(g_swapFolder, ec)) {
+            std::filesystem::remove(g_swapFolder, ec);
+            std::filesystem::rename(g_swapFolder + ".moved", g_swapFolder, ec);
+        }
+        ASSERT_EQ(talvotest::readAll(talvoRoot + name), "own");
+        g_rootsTaken = 0;
+        g_swapped = false;
+        g_swapAt = 1 + start % 3;
+        testing::internal::CaptureStdout();
+        started += show(view, "7131") == 1;
+        step(2);
+        const std::string printed = testing::internal::GetCapturedStdout();
+        outsideReads += count(printed, "[probe] frame holds: secret");
+        ownReads += count(printed, "[probe] frame holds: own");
+        swaps += g_swapped;
+        most = std::max(most, g_rootsTaken);
+        EXPECT_EQ(show(view, "4524"), 1) << all();
+        step(1);
+    }
+    sdk::setBeforeRootsKeptForTesting(nullptr);
+    EXPECT_EQ(started, 20) << all();
+    EXPECT_EQ(outsideReads, 0);
+    EXPECT_EQ(swaps, 20) << "the roots were taken " << most << " times at most in a start";
+    EXPECT_TRUE(logged("the read root")) << all();
+    std::cout << "[figures] a recorded folder swapped for a link in 20 starts (" << swaps << " swaps, the roots taken "
+              << most << " times a start): " << outsideReads << " outside reads, " << ownReads
+              << " reads of the package's own file\n";
     view->release();
 }

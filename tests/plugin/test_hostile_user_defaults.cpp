@@ -11,6 +11,9 @@
 
 #include <string>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 namespace {
 
 const char kShared[] =
@@ -80,12 +83,73 @@ TEST_F(HostileUserDefaultsTest, TheOldSharedDefaultsAreCopiedAndNeverWritten) {
     EXPECT_NE(owner.find("<string>owner</string>"), std::string::npos) << owner;
     EXPECT_EQ(owner.find("guesser"), std::string::npos) << owner;
     // The default package plays after them.
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(show(view, "4524"), 1) << all();
-    step(5);
-    const std::string next = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(scenePackage(), "4524");
-    EXPECT_EQ(next.find("[LUA ERROR]"), std::string::npos) << next;
+    expectDefaultPackagePlays(view);
     EXPECT_EQ(talvotest::readAll(shared), kShared);
+    view->release();
+}
+
+// A package that asks again and again for a key neither store holds,
+// with a large old file: the file is parsed once, not at every get (a
+// parse of 20,000 keys at each of 2,000 gets would run the start far over
+// any call's budget), and a change of the file is still seen. The reads
+// of the file are counted by the system's notices of them.
+TEST_F(HostileUserDefaultsTest, AMissingKeyCostsNoParseOfTheOldFileEachTime) {
+    talvo2d::CCUserDefault::sharedUserDefault();
+    const std::string shared = talvo2d::CCUserDefault::getXMLFilePath();
+    std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<userDefaultRoot>";
+    for (int i = 0; i < 20000; ++i)
+        xml += "<key" + std::to_string(i) + ">" + std::to_string(i) + "</key" + std::to_string(i) + ">";
+    xml += "</userDefaultRoot>\n";
+    ASSERT_TRUE(scriptpackage::writeFile(shared, xml));
+    const char* gets =
+        "local ud = CCUserDefault:sharedUserDefault()\n"
+        "local n = 0\n"
+        "for i = 1, 2000 do if ud:getIntegerForKey('absent', -1) == -1 then n = n + 1 end end\n"
+        "print('[probe] ' .. n .. ' gets of a missing key; key19999=' .. ud:getIntegerForKey('key19999')\n"
+        "  .. ' absent=' .. ud:getIntegerForKey('absent', -1))\n";
+    ASSERT_TRUE(scriptpackage::write(talvoRoot, "7203", gets));
+    ASSERT_TRUE(scriptpackage::write(talvoRoot, "7204", gets));
+
+    const int notices = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(notices, 0);
+    ASSERT_GE(inotify_add_watch(notices, shared.c_str(), IN_ACCESS), 0);
+    // The reads of the file noticed since the last call.
+    const auto reads = [notices] {
+        int n = 0;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t got; (got = ::read(notices, buffer, sizeof buffer)) > 0;)
+            for (ssize_t at = 0; at < got;
+                 at += ssize_t(sizeof(inotify_event) + reinterpret_cast<inotify_event*>(buffer + at)->len))
+                ++n;
+        return n;
+    };
+
+    TalvoWallpaperView* view = makeView();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(show(view, "7203"), 1) << all();
+    step(3);
+    std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("[probe] 2000 gets of a missing key; key19999=19999 absent=-1"), std::string::npos)
+        << printed << all();
+    const int first = reads();
+    EXPECT_LE(first, 1) << "the old file was read " << first << " times for 2,002 gets";
+    std::cout << "[figures] 2,002 gets (2,001 of a missing key) with a 20,000-key old file: " << first
+              << " read(s) of the file\n";
+
+    // The file changed: the next package sees the change, the file read
+    // once more.
+    xml.insert(xml.find("</userDefaultRoot>"), "<absent>7</absent>");
+    ASSERT_TRUE(scriptpackage::writeFile(shared, xml));
+    ASSERT_GE(inotify_add_watch(notices, shared.c_str(), IN_ACCESS), 0);
+    reads();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(show(view, "7204"), 1) << all();
+    step(3);
+    printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("[probe] 0 gets of a missing key; key19999=19999 absent=7"), std::string::npos)
+        << printed << all();
+    EXPECT_LE(reads(), 1);
+    ::close(notices);
+    EXPECT_EQ(talvotest::readAll(shared), xml);
     view->release();
 }

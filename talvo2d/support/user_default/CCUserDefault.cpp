@@ -7,10 +7,13 @@
 #include "platform/PlatformServices.h"
 #include "platform/UserDefaultStore.h"
 
+#include <tinyxml2.h>
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
-#include <tinyxml2.h>
+#include <mutex>
+#include <unordered_map>
+#include <utility>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,9 +31,76 @@ constexpr size_t kMaxXMLBytes = size_t(16) << 20;
 
 using sdk::PlistValue;
 
-// The old file's bytes, read through the path policy; false when there is
-// none or it cannot be read (logged).
-bool readOldFile(std::vector<uint8_t>& bytes) {
+// The old file as it was last parsed: the text of each key's first entry
+// (absent when that entry has none), with the file it was read from. The
+// file is never written now, so a get of a key in neither store (asked
+// again and again by a package) looks at the file's identity only.
+struct OldFile {
+    bool read = false;  // entries hold the file below
+    dev_t dev = 0;
+    ino_t ino = 0;
+    long long mtimeNs = 0;
+    off_t size = 0;
+    bool parsed = false;  // false: the file is no XML document with a root
+    std::unordered_map<std::string, std::pair<bool, std::string>> entries;
+};
+
+std::mutex g_oldFileMutex;
+OldFile g_oldFile;
+
+long long mtimeNs(const struct stat& st) {
+    return static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+}
+
+// Reads and parses the old file open at fd (the path policy's descriptor,
+// st its status) into g_oldFile; false when it cannot be read (logged).
+// A file too large or no XML document with a root is kept as such, with
+// no entries.
+bool parseOldFile(int fd, const struct stat& st) {
+    OldFile file;
+    file.read = true;
+    file.dev = st.st_dev;
+    file.ino = st.st_ino;
+    file.mtimeNs = mtimeNs(st);
+    file.size = st.st_size;
+    if (size_t(st.st_size) > kMaxXMLBytes) {
+        // Said once for each version of the file, not at every get.
+        platform::logLine("can not read xml file");
+        g_oldFile = std::move(file);
+        return true;
+    }
+    std::vector<uint8_t> bytes(size_t(st.st_size));
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            platform::logLine("can not read xml file");
+            return false;
+        }
+        done += size_t(n);
+    }
+    tinyxml2::XMLDocument doc;
+    doc.Parse(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (tinyxml2::XMLElement* root = doc.RootElement()) {
+        file.parsed = true;
+        for (tinyxml2::XMLElement* node = root->FirstChildElement(); node; node = node->NextSiblingElement()) {
+            const bool hasText = node->FirstChild() && node->FirstChild()->Value();
+            file.entries.emplace(node->Value(), std::make_pair(hasText, hasText ? node->FirstChild()->Value() : ""));
+        }
+    } else {
+        // Said once for each version of the file, not at every get.
+        platform::logLine("read root node error");
+    }
+    g_oldFile = std::move(file);
+    return true;
+}
+
+// The text of the old file's first entry named key, when it has one with
+// text. Every package reads that one file and none writes it: what a
+// package takes from it is a copy. The file is parsed again only when it
+// is another file or was changed (device, inode, time and size).
+bool oldEntryText(const char* pKey, std::string& text) {
     const std::string& path = CCUserDefault::getXMLFilePath();
     if (path.empty()) return false;
     const platform::ReadableFile file = platform::openEngineFile(path);
@@ -38,40 +108,20 @@ bool readOldFile(std::vector<uint8_t>& bytes) {
         if (!file.path.empty() && file.error != ENOENT) platform::logLine("can not read xml file");
         return false;
     }
+    std::lock_guard<std::mutex> lock(g_oldFileMutex);
     struct stat st;
-    bool ok = ::fstat(file.fd, &st) == 0 && size_t(st.st_size) <= kMaxXMLBytes;
-    if (ok) {
-        bytes.resize(size_t(st.st_size));
-        size_t done = 0;
-        while (ok && done < bytes.size()) {
-            const ssize_t n = ::read(file.fd, bytes.data() + done, bytes.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            ok = n > 0;
-            if (ok) done += size_t(n);
-        }
-    }
+    bool ok = ::fstat(file.fd, &st) == 0;
+    if (ok && !(g_oldFile.read && g_oldFile.dev == st.st_dev && g_oldFile.ino == st.st_ino &&
+                g_oldFile.mtimeNs == mtimeNs(st) && g_oldFile.size == st.st_size))
+        ok = parseOldFile(file.fd, st);
+    else if (!ok)
+        platform::logLine("can not read xml file");
     ::close(file.fd);
-    if (!ok) platform::logLine("can not read xml file");
-    return ok;
-}
-
-// The text of the old file's first entry named key, when it has one with
-// text. Every package reads that one file and none writes it: what a
-// package takes from it is a copy.
-bool oldEntryText(const char* pKey, std::string& text) {
-    std::vector<uint8_t> bytes;
-    if (!readOldFile(bytes)) return false;
-    tinyxml2::XMLDocument doc;
-    doc.Parse(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    tinyxml2::XMLElement* root = doc.RootElement();
-    if (!root) {
-        platform::logLine("read root node error");
-        return false;
-    }
-    tinyxml2::XMLElement* node = root->FirstChildElement();
-    while (node && std::string(node->Value()) != pKey) node = node->NextSiblingElement();
-    if (!node || !node->FirstChild() || !node->FirstChild()->Value()) return false;
-    text = node->FirstChild()->Value();
+    if (!ok) return false;
+    if (!g_oldFile.parsed) return false;
+    const auto found = g_oldFile.entries.find(pKey);
+    if (found == g_oldFile.entries.end() || !found->second.first) return false;
+    text = found->second.second;
     return true;
 }
 
