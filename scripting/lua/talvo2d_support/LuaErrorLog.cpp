@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "lua.hpp"
+
 #include "platform/CCTime.h"
 #include "platform/PlatformServices.h"
 #include "platform/CCCommon.h"
@@ -191,6 +193,53 @@ void LuaErrorLog::errorf(const char* format, ...)
     std::vsnprintf(buf, sizeof buf, format, ap);
     va_end(ap);
     write(buf, false);
+}
+
+namespace {
+
+// The registry's key of the guard made last, kept for the next call while
+// the package's handler stays the same.
+const char kTracebackGuard = 0;
+
+// The package's handler (upvalue 1) on the error (argument 1).
+int guardedTraceback(lua_State* L) {
+    lua_settop(L, 1);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_pushvalue(L, 1);
+    if (lua_pcall(L, 1, 1, 0) == 0) return 1;
+    const char* failure = lua_tostring(L, -1);
+    const char* handled = lua_tostring(L, 1);
+    LuaErrorLog::error((std::string("__G__TRACKBACK__ failed: ") + (failure ? failure : "(no message)") +
+                        "; it was handling: " + (handled ? handled : "(no message)"))
+                           .c_str());
+    return 1;
+}
+
+}  // namespace
+
+bool pushTracebackHandler(lua_State* L) {
+    if (!lua_checkstack(L, 3)) return false;
+    lua_getglobal(L, "__G__TRACKBACK__");
+    if (!lua_isfunction(L, -1)) {
+        lua_pop(L, 1);
+        return false;
+    }
+    lua_pushlightuserdata(L, const_cast<char*>(&kTracebackGuard));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_iscfunction(L, -1) && lua_getupvalue(L, -1, 1)) {
+        const bool same = lua_rawequal(L, -1, -3);
+        lua_pop(L, 1);
+        if (same) {
+            lua_remove(L, -2);
+            return true;
+        }
+    }
+    lua_pop(L, 1);
+    lua_pushcclosure(L, guardedTraceback, 1);
+    lua_pushlightuserdata(L, const_cast<char*>(&kTracebackGuard));
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+    return true;
 }
 
 unsigned long LuaErrorLog::droppedTotal() { return state().droppedTotal; }

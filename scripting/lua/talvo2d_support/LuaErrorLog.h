@@ -20,7 +20,18 @@
 #include <cstddef>
 #include <string>
 
+struct lua_State;
+
 namespace talvo_lua {
+
+// Pushes the handler for the errors of a call the engine makes into the
+// package: its __G__TRACKBACK__, run once per error. Lua would call the
+// handler again for an error inside it (one that refuses, or that resumes
+// a coroutine that does), up to its C-call limit on every such call; here
+// the handler runs protected: its own error is said on one line with the
+// error it handled, and becomes the call's message. Pushes nothing and
+// answers false when the package has no handler (or no stack is left).
+bool pushTracebackHandler(lua_State* L);
 
 class LuaErrorLog {
 public:
