@@ -105,7 +105,25 @@ void releaseLogLines()
 
 void flushLogLines() { t_held.write(); }
 
+namespace {
+std::atomic<LineGate> g_gate{nullptr};
+
+void writeLine(const std::string& text);
+}  // namespace
+
+void setLineGate(LineGate gate) { g_gate.store(gate, std::memory_order_release); }
+
+bool lineAdmitted(const std::string& text) {
+    const LineGate gate = g_gate.load(std::memory_order_acquire);
+    return !gate || gate(text);
+}
+
 void logLine(const std::string& text) {
+    if (lineAdmitted(text)) writeLine(text);
+}
+
+namespace {
+void writeLine(const std::string& text) {
     LogSink sink;
     {
         std::lock_guard<std::mutex> lock(g_sinkMutex);
@@ -148,10 +166,12 @@ void logLine(const std::string& text) {
     parts[2].iov_len = 1;
     (void)!writev(2, parts, 3);
 }
+}  // namespace
+
 bool traceLinesShown() { return g_hasSink.load(std::memory_order_relaxed) || verboseLog(); }
 
 void traceLine(const std::string& text) {
-    if (traceLinesShown()) logLine(text);
+    if (traceLinesShown()) writeLine(text);
 }
 
 namespace {
@@ -177,7 +197,7 @@ void traceLog(const char* format, ...) {
     va_start(ap, format);
     const std::string text = formatted(format, ap);
     va_end(ap);
-    logLine(text);
+    writeLine(text);
 }
 }  // namespace sdk
 

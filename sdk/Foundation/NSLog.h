@@ -16,6 +16,15 @@ using LogSink = std::function<void(const std::string& line)>;
 LogSink setLogSink(LogSink sink);
 void logLine(const std::string& text);
 
+// Decides whether a line is written (the script host counts the lines a
+// package's calls cause, and writes a repeat once): it sees every line
+// but trace lines, from any thread, before the sink. Null: every line is.
+using LineGate = bool (*)(const std::string& text);
+void setLineGate(LineGate gate);
+// Whether the gate lets text through, for lines written elsewhere than
+// the platform log (the engine's lines on standard output).
+bool lineAdmitted(const std::string& text);
+
 // A trace line: one that says what a program does step by step, not
 // that anything went wrong. It goes to an installed sink like any line
 // (tests read it there); on stderr it shows only in a verbose log (a

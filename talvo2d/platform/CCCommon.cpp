@@ -130,7 +130,7 @@ void CCLogTrace(const char* format, ...) {
     va_start(ap, format);
     std::string line = lineText("Talvo2d: ", format, ap);
     va_end(ap);
-    sdk::logLine(line);
+    sdk::traceLine(line);
 }
 
 CCLogLineBatch::CCLogLineBatch() { sdk::holdLogLines(); }
@@ -144,6 +144,7 @@ void CCLogError(const char* format, ...) {
     std::string text = formatLine(format, ap, &cut);
     va_end(ap);
     if (cut) text = toValidUTF8(text, true);
+    if (!sdk::lineAdmitted(text)) return;
     std::fputs("Talvo2d: ", stdout);
     std::fprintf(stdout, "%s", text.c_str());
     std::fputs("\n", stdout);

@@ -782,6 +782,66 @@ TEST_F(BudgetTest, ScriptErrorLinesAreRateLimited)
     sdk::Clock::useRealClock();
 }
 
+// A package that makes the engine refuse the same read 20,000 times a
+// frame, each under a pcall, for 60 s of the engine's clock (a frame a
+// second here): the engine's refusal line is written once in full, then
+// counted and said every 10 s as a script error is, and the package's
+// share of the log (both streams) stays under 1 MB. Engine lines that
+// differ share the error lines' allowance a second.
+TEST_F(BudgetTest, EngineLinesAPackageCausesAreCountedAsItsErrors) {
+    sdk::Clock::useSteppedClock();
+    talvo_lua::LuaErrorLog::reset();
+    const std::string refused = "getFileDataForLua: refused the mode \"w\" for cloud.qjb";
+    LuaTestLog log;
+    testing::internal::CaptureStdout();
+    engine->executeString(
+        "local fu = CCFileUtils:sharedFileUtils()\n"
+        "function frame() for i = 1, 20000 do pcall(fu.getFileDataForLua, fu, 'cloud.qjb', 'w') end end");
+    const int frames = 60;
+    for (int frame = 0; frame < frames; ++frame) {
+        engine->executeString("frame()");
+        sdk::Clock::advanceBy(1);
+    }
+    talvo_lua::LuaErrorLog::sayRepeats();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    size_t bytes = printed.size();
+    unsigned long said = 0;
+    for (const std::string& line : log.lines) {
+        bytes += line.size() + 1;
+        const size_t at = line.find("the same line ");
+        if (at != std::string::npos && line.find(refused) != std::string::npos)
+            said += std::strtoul(line.c_str() + at + 14, nullptr, 10);
+    }
+    size_t inFull = 0;
+    for (size_t at = printed.find(refused); at != std::string::npos; at = printed.find(refused, at + 1)) ++inFull;
+    std::printf("[figures] %d frames of 20,000 refused reads: %zu bytes of log, %zu line(s) in full\n", frames, bytes,
+                inFull);
+    EXPECT_EQ(inFull, 1u) << printed;
+    EXPECT_EQ(said, 20000ul * frames - 1) << "every repeat is counted";
+    EXPECT_LT(bytes, size_t(1) << 20);
+    EXPECT_FALSE(log.contains("[LUA ERROR] (no message)"));
+
+    // Lines that differ are written up to the allowance a second.
+    sdk::Settings::shared().setStringForKey("5", "lua.error_lines_per_second");
+    talvo_lua::LuaErrorLog::reset();
+    testing::internal::CaptureStdout();
+    engine->executeString(
+        "local fu = CCFileUtils:sharedFileUtils()\n"
+        "for i = 1, 100 do pcall(fu.getFileDataForLua, fu, 'f' .. i, 'w') end");
+    sdk::Clock::advanceBy(1);
+    engine->executeString("error('next second')");
+    const std::string differing = testing::internal::GetCapturedStdout();
+    size_t written = 0;
+    for (size_t at = differing.find("refused the mode"); at != std::string::npos;
+         at = differing.find("refused the mode", at + 1))
+        ++written;
+    EXPECT_EQ(written, 5u) << differing;
+    EXPECT_TRUE(log.contains("[LUA ERROR] 95 engine line(s) dropped (more than 5 a second)"));
+    sdk::Settings::shared().removeKey("lua.error_lines_per_second");
+    talvo_lua::LuaErrorLog::reset();
+    sdk::Clock::useRealClock();
+}
+
 // Near the 8 MiB cap the budget collects in full, and live data over 7/8
 // of it is out of memory. A script that keeps what it makes ends with the
 // memory line, garbage made along the way or not; one that keeps live data

@@ -143,6 +143,22 @@ const std::string kTwoNodes =
     "    a:runAction(seq)\n"
     "    b:runAction(seq)";
 
+// A refusal made in a coroutine's bound call (line 4), as the scripts meet
+// it: through coroutine.wrap, a pcall inside a coroutine, and an observer
+// a coroutine posts (which runs on the main thread).
+const std::string kRefuse =
+    kShow +
+    "    local points = CCPointArray:create(1) points:retain()\n"
+    "    local function refuse() points:insertControlPoint(ccp(0, 0), 5) end\n";
+const std::string kRefused = "7301/star.qjm:4: ASSERT FAILED ON LUA EXECUTE: CCPointArray: insert at 5";
+
+// An error every frame (line 6 on) for a traceback handler (line 5 on).
+std::string failingFrames(const std::string& handler) {
+    return kRefuse + "    __G__TRACKBACK__ = " + handler +
+           "\n"
+           "    sceneControllerSchedule(function(dt) local gone = nil; gone.x = dt end, 0)";
+}
+
 }  // namespace
 
 INSTANTIATE_TEST_SUITE_P(
@@ -188,6 +204,46 @@ INSTANTIATE_TEST_SUITE_P(
                             "    sceneControllerSchedule(function(dt) local gone = nil; gone.x = dt end, 0)",
                     150, 1, kChosenFails + "7301/star.qjm:4: attempt to index local 'gone' (a nil value): exit code 1",
                     "[LUA ERROR] the same error ", {}, "attempt to index local 'gone'"},
+        // A refusal inside a coroutine is the coroutine's: its caller gets
+        // the message and the refused call's line, and the set-up, which
+        // returned normally, succeeds.
+        MistakeCase{"RefusalsInsideCoroutines", "7301", "7301",
+                    kRefuse +
+                        "    local nc = CCNotificationCenter:sharedNotificationCenter()\n"
+                        "    nc:registerScriptObserver(sceneControllerLayer(), function()\n"
+                        "      print('observer', pcall(refuse))\n"
+                        "    end, 'boom')\n"
+                        "    print('wrap', pcall(coroutine.wrap(refuse)))\n"
+                        "    print('inside', coroutine.resume(coroutine.create(function() return pcall(refuse) end)))\n"
+                        "    print('posted', coroutine.resume(coroutine.create(function()\n"
+                        "      nc:postNotification('boom') return 'on'\n"
+                        "    end)))",
+                    3, 0, kSummary, "[LUA-print] inside\ttrue\tfalse\t" + kRefused,
+                    {"(no message)", "does not play as meant", "[LUA ERROR]"}, kRefused},
+        // A warning made in a coroutine names the coroutine's line (10),
+        // not the line that resumed it (11).
+        MistakeCase{"WarningInsideACoroutine", "7301", "7301",
+                    kTwoNodes.substr(0, kTwoNodes.rfind("    b:runAction")) +
+                        "    coroutine.wrap(function()\n"
+                        "      b:runAction(seq)\n"
+                        "    end)()",
+                    30, 0, kSummary,
+                    "package 7301, 7301/star.qjm:10: runAction: the action given already runs on another node",
+                    {"star.qjm:11"}, ""},
+        // A traceback handler that refuses too is called once per error:
+        // one line names both, then the repeats are counted.
+        MistakeCase{"TracebackHandlerThatRefuses", "7301", "7301", failingFrames("function(msg) refuse() end"), 150, 1,
+                    kChosenFails + "__G__TRACKBACK__ failed: " + kRefused,
+                    "[LUA ERROR] __G__TRACKBACK__ failed: " + kRefused,
+                    {"(no message)", "C stack overflow", "error in error handling"}, "it was handling"},
+        // One that resumes a refusing coroutine gets its answer, and one that
+        // raises it again fails once, not up to the C-call limit.
+        MistakeCase{"TracebackHandlerThatResumesARefusal", "7301", "7301",
+                    failingFrames("function(msg)\n"
+                                  "      local ok, e = coroutine.resume(coroutine.create(refuse)) error(e, 0) end"),
+                    150, 1, kChosenFails + "__G__TRACKBACK__ failed: " + kRefused,
+                    "[LUA ERROR] __G__TRACKBACK__ failed: " + kRefused,
+                    {"(no message)", "C stack overflow", "error in error handling"}, "it was handling"},
         // A preset given the package's own picture names no other file.
         MistakeCase{"ParticlePresetWithItsOwnPicture", "7301", "7301",
                     kShow + "    local p = CCParticleSnow:create()\n"

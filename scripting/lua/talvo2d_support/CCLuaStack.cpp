@@ -169,6 +169,8 @@ bool CCLuaStack::init()
     // A new package starts with the whole allowance of error lines.
     talvo_lua::LuaErrorLog::reset();
     talvo_lua::LuaSandbox::openLibraries(m_luaState);
+    // A refusal inside a coroutine is raised on the coroutine.
+    talvo_lua::trackCoroutines(m_luaState);
     // The files the package left open close with it, after its finalizers.
     talvo_lua::LuaBudget::atClose(m_luaState, [](lua_State* L) {
         if (const size_t n = talvo_lua::LuaOpenFiles::closeAtLastFinalizer(L))
@@ -260,6 +262,7 @@ int CCLuaStack::executeScriptFile(const char* filename)
         error = LUA_ERRFILE;
     } else {
         error = talvo_lua::LuaSandbox::loadFile(m_luaState, checked.c_str());
+        talvo_lua::RunningThread running(m_luaState);
         if (!error) error = lua_pcall(m_luaState, 0, LUA_MULTRET, 0);
     }
     --m_callFromLua;
@@ -385,15 +388,18 @@ int CCLuaStack::runProtected(int numArgs, int& handlerIndex)
         return -1;
     }
     handlerIndex = 0;
-    lua_getglobal(m_luaState, "__G__TRACKBACK__");
-    if (!lua_isfunction(m_luaState, -1)) {
-        lua_pop(m_luaState, 1);
-    } else {
+    if (talvo_lua::pushTracebackHandler(m_luaState)) {
         lua_insert(m_luaState, functionIndex - 1);
         handlerIndex = lua_gettop(m_luaState) + functionIndex;  // absolute: stays put during the call
     }
     ++m_callFromLua;
-    const int error = lua_pcall(m_luaState, numArgs, 1, handlerIndex);
+    int error = 0;
+    {
+        // The main thread runs the call, whatever coroutine called the
+        // engine that calls it (an observer a coroutine posted).
+        talvo_lua::RunningThread running(m_luaState);
+        error = lua_pcall(m_luaState, numArgs, 1, handlerIndex);
+    }
     --m_callFromLua;
     if (error) {
         if (handlerIndex == 0) {
@@ -609,13 +615,17 @@ bool CCLuaStack::roomForTableLevel(int depth, const char* direction)
 bool CCLuaStack::handleAssert(const char* msg)
 {
     if (m_callFromLua == 0) return false;
-    talvo_lua::raiseRefusal(m_luaState, msg);
+    // On the thread that made the bound call: a coroutine's own refusal
+    // is its resume's answer, and a pcall inside it catches it.
+    lua_State* running = talvo_lua::RunningThread::current();
+    talvo_lua::raiseRefusal(running ? running : m_luaState, msg);
 }
 
 std::string CCLuaStack::scriptPosition()
 {
     if (m_callFromLua == 0) return "";
-    return talvo_lua::scriptPosition(m_luaState);
+    lua_State* running = talvo_lua::RunningThread::current();
+    return talvo_lua::scriptPosition(running ? running : m_luaState);
 }
 
 void CCLuaStack::getGlobal(const char* name)

@@ -25,8 +25,9 @@
 #include "CCFrameCount.h"
 #include "ExitCodes/ExitCodes.h"
 #include "LuaErrorLog.h"
-#include "platform/PlatformServices.h"
+#include "LuaRefusal.h"
 #include "platform/CCCommon.h"
+#include "platform/PlatformServices.h"
 #include "support/PackageMemory.h"
 
 namespace talvo_lua {
@@ -599,7 +600,11 @@ void LuaBudget::finalize(lua_State* L, int fn, int value)
     lua_State* outer = Watchdog::shared().enterThread(co);
     lua_State* outerThread = budget ? budget->m_thread : nullptr;
     if (budget) budget->m_thread = co;
-    const int status = lua_resume(co, 1);
+    int status = 0;
+    {
+        RunningThread running(co);
+        status = lua_resume(co, 1);
+    }
     if (budget) budget->m_thread = outerThread;
     Watchdog::shared().enterThread(outer);
     if (budget) --budget->m_finalizing;

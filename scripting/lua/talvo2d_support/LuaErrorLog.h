@@ -16,11 +16,30 @@
 // on one line at most every kRepeatSeconds of the engine's clock ("the
 // same error 299 more times in the last 10 s: <error>") and when the
 // package's interpreter closes (sayRepeats), among the run's last lines.
+//
+// The engine's own lines that a package's call causes (a refusal it logs,
+// a warning, any line written while a script runs) are the package's
+// share of the log as well: once a package's interpreter opened, each such
+// line passes admitEngineLine, the gate on the platform log, and is
+// counted as errors are (written in full the first time, its repeats said
+// on one line every kRepeatSeconds, "the same line 299 more times ...")
+// within the same allowance a second ("N engine line(s) dropped").
 
 #include <cstddef>
 #include <string>
 
+struct lua_State;
+
 namespace talvo_lua {
+
+// Pushes the handler for the errors of a call the engine makes into the
+// package: its __G__TRACKBACK__, run once per error. Lua would call the
+// handler again for an error inside it (one that refuses, or that resumes
+// a coroutine that does), up to its C-call limit on every such call; here
+// the handler runs protected: its own error is said on one line with the
+// error it handled, and becomes the call's message. Pushes nothing and
+// answers false when the package has no handler (or no stack is left).
+bool pushTracebackHandler(lua_State* L);
 
 class LuaErrorLog {
 public:
@@ -37,18 +56,23 @@ public:
     static void print(const std::string& line);
     // Whether one more script-driven line of another kind (a message box)
     // may be logged now; counted as a dropped print line when not.
-    static bool admitLine() { return admit(true); }
+    static bool admitLine() { return admit(LineKind::Print); }
+    // The platform log's gate (sdk::setLineGate): whether an engine line
+    // is written now.
+    static bool admitEngineLine(const std::string& text);
 
     // Lines dropped since the process started (tests, benches).
     static unsigned long droppedTotal();
     // Forgets the current second and rereads the setting (a new package);
-    // says the repeats not yet said first.
+    // says the repeats not yet said first. Sets the gate on the platform
+    // log.
     static void reset();
     // Says the repeats counted and not yet said, and forgets the errors.
     static void sayRepeats();
 
 private:
-    static bool admit(bool isPrint);
+    enum class LineKind { Error, Print, Engine };
+    static bool admit(LineKind kind);
     static void write(const char* text, bool counted);
 };
 

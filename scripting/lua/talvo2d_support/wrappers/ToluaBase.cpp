@@ -6,6 +6,7 @@
 
 #include "LuaBudget.h"
 #include "LuaErrorLog.h"
+#include "LuaRefusal.h"
 #include "LuaTypeCache.h"
 #include "platform/CCCommon.h"
 #include "tolua_fix.h"
@@ -295,15 +296,20 @@ bool ToluaBase::push_method(const char* name, lua_CFunction binding) const
         return false;
     }
     lua_pushstring(L, name);
-    lua_Debug ar;
-    if (lua_getstack(L, 0, &ar)) {
+    if (talvo_lua::scriptRunsOn(L)) {
         lua_gettable(L, -2);  // inside a script call: its protected call catches an error
     } else {
         // From the frame loop a script's __index that raises would reach
-        // no handler and end the process: look the method up protected.
+        // no handler and end the process; from a coroutine's bound call it
+        // would reach the coroutine's. Look the method up protected.
         pushLookup(L);
         lua_insert(L, -3);
-        if (lua_pcall(L, 2, 1, 0) != 0) {
+        int status = 0;
+        {
+            talvo_lua::RunningThread running(L);
+            status = lua_pcall(L, 2, 1, 0);
+        }
+        if (status != 0) {
             const char* msg = lua_tostring(L, -1);
             talvo2d::CCLog("[LUA ERROR] %s", msg ? msg : "error looking up an override");
             lua_pop(L, 1);
@@ -333,27 +339,28 @@ void ToluaBase::dbcall(lua_State* L, int nargs, int nresults) const
 
 bool ToluaBase::callOverride(lua_State* L, int nargs, int nresults, const char* name) const
 {
-    lua_Debug ar;
-    if (lua_getstack(L, 0, &ar)) {
+    if (talvo_lua::scriptRunsOn(L)) {
         // A script function is running: its protected call handles errors.
         dbcall(L, nargs, nresults);
         return true;
     }
-    // Called from engine code (the frame loop): nothing would catch an
-    // error, so catch it here with the scripts' traceback handler. This
-    // is a call into the package like any other, under its budgets.
+    // Called from engine code (the frame loop, or a coroutine's bound
+    // call, whose errors are the coroutine's): nothing of L's would catch
+    // an error, so catch it here with the scripts' traceback handler.
+    // This is a call into the package like any other, under its budgets.
     talvo_lua::LuaBudget::CallScope scope(L);
     if (!scope.allowed()) return false;
     const int funcIndex = lua_gettop(L) - nargs;
     int handler = 0;
-    lua_getglobal(L, "__G__TRACKBACK__");
-    if (lua_isfunction(L, -1)) {
+    if (talvo_lua::pushTracebackHandler(L)) {
         lua_insert(L, funcIndex);
         handler = funcIndex;
-    } else {
-        lua_pop(L, 1);
     }
-    const int status = lua_pcall(L, nargs, nresults, handler);
+    int status = 0;
+    {
+        talvo_lua::RunningThread running(L);
+        status = lua_pcall(L, nargs, nresults, handler);
+    }
     if (status != 0) {
         const char* msg = lua_tostring(L, -1);
         talvo_lua::LuaErrorLog::error(msg ? msg : (std::string("error in override '") + name + "'").c_str());
