@@ -1,12 +1,12 @@
 #include "EAGL/GLDriverThreads.h"
 
+#include <dirent.h>
+#include <sys/types.h>
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
-#include <dirent.h>
 #include <iterator>
 #include <mutex>
-#include <sys/types.h>
 #include <vector>
 
 namespace sdk {

@@ -11,14 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <utility>
 #include <vector>
-#include <string>
-#include <sys/wait.h>
 
 namespace {
 
@@ -234,14 +234,22 @@ catalogueserver::ArchiveEntry configuration4525(const std::vector<std::pair<std:
     return config;
 }
 
+// 4525 served as one dynamic resource whose script (4525/NAME.qjm) is
+// source.
+void addOneScript4525(catalogueserver::CatalogueServer& s, const std::string& name, const std::string& source) {
+    catalogueserver::ArchiveEntry script;
+    script.name = "4525/" + name + ".qjm";
+    script.data = source;
+    const std::string path = "4525/" + name + ".lua.lua";
+    s.addArchive("4525", catalogueserver::archiveBytes({script, configuration4525({{path, path}})}));
+}
+
 // A package whose script puts an edit box on its layer, opens the
 // keyboard when the wallpaper is tapped and tells what its handler hears.
 class BrowseNotes : public Browse {
 protected:
     void addArchives(catalogueserver::CatalogueServer& s) override {
-        catalogueserver::ArchiveEntry script;
-        script.name = "4525/notes.qjm";
-        script.data =
+        addOneScript4525(s, "notes",
             "return function(entry, header)\n"
             "  local layer = sceneControllerLayer()\n"
             "  layer:addChild(CCLayerColor:create(ccc4(30, 40, 90, 255)))\n"
@@ -255,9 +263,7 @@ protected:
             "    if event == 'ended' then box:openKeyboard() end\n"
             "  end)\n"
             "  print('notes: ready')\n"
-            "end\n";
-        const catalogueserver::ArchiveEntry config = configuration4525({{"4525/notes.lua.lua", "4525/notes.lua.lua"}});
-        s.addArchive("4525", catalogueserver::archiveBytes({script, config}));
+            "end\n");
     }
 };
 
@@ -292,15 +298,11 @@ TEST_F(BrowseNotes, TextTypedIntoAPackagesEditBoxReachesItsScriptsHandler) {
 class BrowseWentDown : public Browse {
 protected:
     void addArchives(catalogueserver::CatalogueServer& s) override {
-        catalogueserver::ArchiveEntry script;
-        script.name = "4525/down.qjm";
-        script.data =
-            "return function(entry, header)\n"
-            "  sceneControllerLayer():addChild(CCLayerColor:create(ccc4(90, 40, 30, 255)))\n"
-            "  print('down: previewing')\n"
-            "end\n";
-        const catalogueserver::ArchiveEntry config = configuration4525({{"4525/down.lua.lua", "4525/down.lua.lua"}});
-        s.addArchive("4525", catalogueserver::archiveBytes({script, config}));
+        addOneScript4525(s, "down",
+                         "return function(entry, header)\n"
+                         "  sceneControllerLayer():addChild(CCLayerColor:create(ccc4(90, 40, 30, 255)))\n"
+                         "  print('down: previewing')\n"
+                         "end\n");
     }
 };
 
@@ -308,9 +310,10 @@ TEST_F(BrowseWentDown, TheNextStartNamesThePackageAndPreviewsItOnlyWhenAsked) {
     // Downloaded, previewed, and the application killed while it plays.
     talvotest::writeAll(base + "/down.txt", std::string(kDownloadAndPreview4525) + "wait 3600\n");
     {
-        talvotest::BackgroundRun run("env TALVO_SETTINGS=" + quoted(base + "/catalogue.conf") + " " + quoted(TALVO_APP) +
-                                         " --device-root " + quoted(base + "/device") + " --scenario " +
-                                         quoted(base + "/down.txt") + " --out " + quoted(base + "/out"),
+        talvotest::BackgroundRun run("env TALVO_SETTINGS=" + quoted(base + "/catalogue.conf") + " " +
+                                         quoted(TALVO_APP) + " --device-root " + quoted(base + "/device") +
+                                         " --scenario " + quoted(base + "/down.txt") + " --out " +
+                                         quoted(base + "/out"),
                                      base + "/down.log");
         ASSERT_TRUE(run.waitForOutput("down: previewing", 600)) << run.output();
         const int status = run.killWith(SIGKILL);

@@ -12,18 +12,18 @@
 #include "ProgramRun.h"
 #include "../plugin/ScriptPackage.h"
 
+#include "CCDirector.h"
+#include "CCScheduler.h"
 #include "EAGL/EAGLContext.h"
 #include "Foundation/NSRunLoop.h"
 #include "Foundation/SDKClock.h"
 #include "Foundation/SDKPaths.h"
 #include "Foundation/SDKSettings.h"
+#include "LogCapture.h"
 #include "UIKit/UIScreen.h"
 #include "platform/CCPlatformMacros.h"
 #include "sprite_nodes/SpriteDrawQueue.h"
 #include "support/FrameBudget.h"
-#include "LogCapture.h"
-#include "CCDirector.h"
-#include "CCScheduler.h"
 
 #include <gtest/gtest.h>
 
@@ -177,8 +177,8 @@ TEST_F(PreviewDrawingTest, TheApplicationsOtherThreadsAreNotThePackagesCost) {
     // each of three frames.
     BusyAppThread busy(talvo2d::frameBudget() * 1.2);
     BusyDuringFrames* work = new BusyDuringFrames(&busy, 3);
-    talvo2d::CCDirector::sharedDirector()->getScheduler()->scheduleSelector(
-        schedule_selector(BusyDuringFrames::tick), work, 0, false);
+    talvo2d::CCDirector::sharedDirector()->getScheduler()->scheduleSelector(schedule_selector(BusyDuringFrames::tick),
+                                                                            work, 0, false);
     work->release();
     advance(0.2);
     EXPECT_EQ(busy.worked(), 3ul) << "frames the other thread worked through";

@@ -68,14 +68,16 @@ void installLivePreview(ThumbnailViewController* grid) {
     std::string justNow;
     PackageCrashGuard::setAsideAtStart(&justNow);
     if (!justNow.empty())
-        NSLog("TalvoPapers: package %s was previewed when the application went down; it is not previewed again "
-              "until asked for",
-              justNow.c_str());
+        NSLog(
+            "TalvoPapers: package %s was previewed when the application went down; it is not previewed again "
+            "until asked for",
+            justNow.c_str());
     grid->openPreviewPage = [](ThumbnailViewController* page, const std::string& wallpaperID) {
         if (PackageCrashGuard::isSetAside(wallpaperID)) {
-            NSLog("TalvoPapers: package %s took the application down when it was last previewed; asking before "
-                  "its preview",
-                  wallpaperID.c_str());
+            NSLog(
+                "TalvoPapers: package %s took the application down when it was last previewed; asking before "
+                "its preview",
+                wallpaperID.c_str());
             previewAgainQuestion().ask(page, wallpaperID);
             return;
         }
