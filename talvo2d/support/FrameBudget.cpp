@@ -27,7 +27,7 @@ const double kScreensPerDrawingLook = 32;
 // Screens' worth of pixels still queued at a frame's end that make it wait
 // for the driver: less is drawn while the next frame is prepared, as GL
 // drawing goes, and what the driver spends on it then is counted in that
-// frame. The shipped packages queue a few screens a frame.
+// frame. The shipped packages queue one or two screens a frame.
 const double kScreensWorthAWait = 8;
 
 double s_budget = 0;
@@ -44,8 +44,8 @@ struct FrameWork {
     unsigned looks = 0;
     double budget = 0;
     double cpuStart = 0;
-    // The CPU clock of the driver's threads at the frame's start, and what they spent over the frame as
-    // of the last look at them.
+    // The CPU clock of the driver's threads at the frame's start, and what
+    // they spent over the frame as of the last look at them.
     double driverStart = 0;
     double drawing = 0;
     // Screens' worth of pixels queued since the last wait for the driver.
