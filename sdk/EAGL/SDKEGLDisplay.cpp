@@ -1,5 +1,7 @@
 #include "EAGL/SDKEGLDisplay.h"
 
+#include "EAGL/GLDriverThreads.h"
+
 #include <EGL/eglext.h>
 #include <mutex>
 
@@ -9,6 +11,8 @@ const EGLDisplayInfo& eglDisplayInfo() {
     static EGLDisplayInfo info;
     static std::once_flag once;
     std::call_once(once, [] {
+        // The driver may start its threads with its display.
+        GLDriverThreadWatch driverThreads;
         EGLDisplay d = EGL_NO_DISPLAY;
         auto getPlatformDisplay =
             reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
@@ -56,6 +60,8 @@ EGLContext createGLESContext(int majorVersion, EGLContext share) {
     eglBindAPI(EGL_OPENGL_ES_API);
     const EGLint attrs[] = {EGL_CONTEXT_MAJOR_VERSION, majorVersion, EGL_NONE};
     EGLConfig config = info.noConfigContext && info.surfaceless ? EGL_NO_CONFIG_KHR : info.config;
+    // A software rasteriser starts its workers with the first context.
+    GLDriverThreadWatch driverThreads;
     return eglCreateContext(info.display, config, share, attrs);
 }
 

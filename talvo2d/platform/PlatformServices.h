@@ -6,6 +6,7 @@
 // writes. Only the platform layer is written over the platform stand-ins;
 // the rest of the engine reaches them through here.
 
+#include "EAGL/GLDriverThreads.h"
 #include "FileIO/AtomicWrite.h"
 #include "Foundation/CallDeadline.h"
 #include "Foundation/DataQuota.h"
@@ -49,6 +50,9 @@ using sdk::openEngineFile;
 using sdk::callDeadlinePassed;
 using sdk::CallDeadlineScope;
 using sdk::kPixelsPerLook;
+// The CPU time of the GL driver's threads (EAGL/GLDriverThreads.h): the
+// drawing the frames queued.
+using sdk::glDriverCPUSeconds;
 
 // The value of a key of the host's settings file; "" when it has none.
 inline std::string setting(const std::string& key) { return sdk::Settings::shared().stringForKey(key); }

@@ -24,6 +24,11 @@ const unsigned kLooksPerCallLook = 2;
 // two waits for it: a few dozen full screens, tens of milliseconds of the
 // driver's threads, far more than a shipped package's frame draws.
 const double kScreensPerDrawingLook = 32;
+// Screens' worth of pixels still queued at a frame's end that make it wait
+// for the driver: less is drawn while the next frame is prepared, as GL
+// drawing goes, and what the driver spends on it then is counted in that
+// frame. The shipped packages queue one or two screens a frame.
+const double kScreensWorthAWait = 8;
 
 double s_budget = 0;
 FrameBudgetClock s_clock = nullptr;
@@ -39,10 +44,9 @@ struct FrameWork {
     unsigned looks = 0;
     double budget = 0;
     double cpuStart = 0;
-    // The process's CPU clock at the frame's start, and what its other
-    // threads (the GL driver's, drawing what the frame queued) spent on the
-    // frame as of the last wait for the driver.
-    double processStart = 0;
+    // The CPU clock of the driver's threads at the frame's start, and what
+    // they spent over the frame as of the last look at them.
+    double driverStart = 0;
     double drawing = 0;
     // Screens' worth of pixels queued since the last wait for the driver.
     double screensQueued = 0;
@@ -61,7 +65,9 @@ double readClock(clockid_t id)
 
 double wallNow() { return s_clock ? s_clock() : readClock(CLOCK_MONOTONIC); }
 double cpuNow() { return s_clock ? s_clock() : readClock(CLOCK_THREAD_CPUTIME_ID); }
-double processNow() { return s_clock ? s_clock() : readClock(CLOCK_PROCESS_CPUTIME_ID); }
+// A test's clock stands for the thread's alone: the driver's threads
+// spend nothing on it.
+double driverNow() { return s_clock ? 0 : platform::glDriverCPUSeconds(); }
 
 // Whether the frame's CPU time (the thread's, and the drawing counted so
 // far) has reached its budget; reads the CPU clock only once wall time
@@ -76,20 +82,28 @@ bool frameOver(FrameWork& f)
     return false;
 }
 
-// Waits until the GL driver has drawn everything queued so far, and
-// counts what the process's other threads spent over the frame: the
-// driver's threads draw what the frame queued there, which the thread's
-// own CPU clock never sees. CPU time, not the wait's wall time, so that a
-// loaded machine does not make a frame cost more.
+// Counts what the driver's threads spent over the frame so far: they draw
+// what the frame queued (and what the frame before it left), which the
+// thread's own CPU clock never sees. Their own clocks, not the process's,
+// which would count every other thread (sound, texture loads, an
+// application's downloads and thumbnails); CPU time, not a wait's wall
+// time, so that a loaded machine does not make a frame cost more. A thread
+// of the driver that ended takes its seconds with it: never less than
+// counted before.
+void countDrawing(FrameWork& f)
+{
+    f.drawing = std::max(f.drawing, driverNow() - f.driverStart);
+    // The drawing may have spent what wall time alone could not.
+    f.wallCheckAt = 0;
+}
+
+// Waits until the GL driver has drawn everything queued so far, and counts
+// it.
 void finishDrawing(FrameWork& f)
 {
     glFinish();
     f.screensQueued = 0;
-    const double process = processNow() - f.processStart;
-    const double thread = cpuNow() - f.cpuStart;
-    f.drawing = std::max(f.drawing, process - thread);
-    // The drawing may have spent what wall time alone could not.
-    f.wallCheckAt = 0;
+    countDrawing(f);
 }
 
 }  // namespace
@@ -149,17 +163,23 @@ void frameWorkBegins()
     f.drawing = 0;
     f.screensQueued = 0;
     f.cpuStart = cpuNow();
-    f.processStart = processNow();
+    f.driverStart = driverNow();
     f.wallCheckAt = wallNow() + f.budget;
 }
 
 bool frameWorkEnds()
 {
     FrameWork& f = t_frame;
-    // The frame ends with what it queued drawn, and that drawing counted:
-    // it would otherwise be drawn (and waited for) in a later frame, the
-    // next package's perhaps.
-    if (f.running) finishDrawing(f);
+    // A frame that queued enough to matter ends with it drawn, and that
+    // drawing counted; a little is left to the driver while the next frame
+    // is prepared (a stop waits for it, so that it is never the next
+    // package's). Either way what the driver spent meanwhile counts.
+    if (f.running) {
+        if (f.screensQueued >= kScreensWorthAWait)
+            finishDrawing(f);
+        else
+            countDrawing(f);
+    }
     const bool spent = f.spent || (f.running && frameOver(f));
     f.running = false;
     f.spent = false;

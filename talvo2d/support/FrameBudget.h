@@ -30,11 +30,13 @@ NS_CC_BEGIN
 // ends (or, for a call's deadline, while that call runs).
 //
 // A frame's CPU time is its thread's and the drawing it queued: the GL
-// driver draws on threads of its own, later, so the frame ends with its
-// drawing finished (glFinish) and the CPU the process's other threads
-// spent over the frame counted; and a frame that queues many screens of
-// pixels waits for them and looks every few dozen screens, so that one
-// frame cannot queue far more drawing than its budget pays for.
+// driver draws on threads of its own, later, so the CPU those threads
+// (and only those: the process's other threads are not the frame's) spent
+// over the frame is counted; a frame that queued several screens of pixels
+// ends with its drawing finished (glFinish), one that queued less leaves
+// it to be drawn while the next frame is prepared; and a frame that queues
+// many screens waits for them and looks every few dozen screens, so that
+// one frame cannot queue far more drawing than its budget pays for.
 // False outside a frame and a call, and when no budget is set.
 namespace framebudget_detail {
 // Asks left before the next look: the thread's own, and a plain integer,

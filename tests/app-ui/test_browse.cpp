@@ -11,12 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <utility>
 #include <vector>
-#include <string>
 
 namespace {
 
@@ -232,14 +234,22 @@ catalogueserver::ArchiveEntry configuration4525(const std::vector<std::pair<std:
     return config;
 }
 
+// 4525 served as one dynamic resource whose script (4525/NAME.qjm) is
+// source.
+void addOneScript4525(catalogueserver::CatalogueServer& s, const std::string& name, const std::string& source) {
+    catalogueserver::ArchiveEntry script;
+    script.name = "4525/" + name + ".qjm";
+    script.data = source;
+    const std::string path = "4525/" + name + ".lua.lua";
+    s.addArchive("4525", catalogueserver::archiveBytes({script, configuration4525({{path, path}})}));
+}
+
 // A package whose script puts an edit box on its layer, opens the
 // keyboard when the wallpaper is tapped and tells what its handler hears.
 class BrowseNotes : public Browse {
 protected:
     void addArchives(catalogueserver::CatalogueServer& s) override {
-        catalogueserver::ArchiveEntry script;
-        script.name = "4525/notes.qjm";
-        script.data =
+        addOneScript4525(s, "notes",
             "return function(entry, header)\n"
             "  local layer = sceneControllerLayer()\n"
             "  layer:addChild(CCLayerColor:create(ccc4(30, 40, 90, 255)))\n"
@@ -253,9 +263,7 @@ protected:
             "    if event == 'ended' then box:openKeyboard() end\n"
             "  end)\n"
             "  print('notes: ready')\n"
-            "end\n";
-        const catalogueserver::ArchiveEntry config = configuration4525({{"4525/notes.lua.lua", "4525/notes.lua.lua"}});
-        s.addArchive("4525", catalogueserver::archiveBytes({script, config}));
+            "end\n");
     }
 };
 
@@ -281,6 +289,61 @@ TEST_F(BrowseNotes, TextTypedIntoAPackagesEditBoxReachesItsScriptsHandler) {
     EXPECT_LT(ready, began);
     EXPECT_LT(began, first);
     EXPECT_LT(first, second);
+}
+
+// The application ended while it previews a package (SIGKILL, as the
+// system's end of a process that took too much, or a crash, would end
+// it): its next start names the package and does not preview it on the
+// item's tap; it asks, and a tap on the question's "Preview" previews it.
+class BrowseWentDown : public Browse {
+protected:
+    void addArchives(catalogueserver::CatalogueServer& s) override {
+        addOneScript4525(s, "down",
+                         "return function(entry, header)\n"
+                         "  sceneControllerLayer():addChild(CCLayerColor:create(ccc4(90, 40, 30, 255)))\n"
+                         "  print('down: previewing')\n"
+                         "end\n");
+    }
+};
+
+TEST_F(BrowseWentDown, TheNextStartNamesThePackageAndPreviewsItOnlyWhenAsked) {
+    // Downloaded, previewed, and the application killed while it plays.
+    talvotest::writeAll(base + "/down.txt", std::string(kDownloadAndPreview4525) + "wait 3600\n");
+    {
+        talvotest::BackgroundRun run("env TALVO_SETTINGS=" + quoted(base + "/catalogue.conf") + " " +
+                                         quoted(TALVO_APP) + " --device-root " + quoted(base + "/device") +
+                                         " --scenario " + quoted(base + "/down.txt") + " --out " +
+                                         quoted(base + "/out"),
+                                     base + "/down.log");
+        ASSERT_TRUE(run.waitForOutput("down: previewing", 600)) << run.output();
+        const int status = run.killWith(SIGKILL);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << run.output();
+    }
+    // The next start: the tap on the item asks instead, and the question's
+    // "Preview" previews it.
+    const char kLive[] = "wait-idle\ntap 28 42\nwait 0.5\ntap-text \"Live\"\nwait-idle\nwait 0.6\n";
+    const char kQuestion[] = "The application closed while it previewed this wallpaper. Preview it again?";
+    talvotest::writeAll(base + "/again.txt", std::string(kLive) + "tap 53 140\nwait 0.5\nexpect-text \"" + kQuestion +
+                                                 "\"\npress-alert 1\nwait 1.0\n");
+    talvotest::Run again = app(base + "/again.txt");
+    EXPECT_TRUE(again.exitedWith(0)) << again.log;
+    const std::string& log = again.log;
+    EXPECT_NE(log.find("TalvoPapers: package 4525 was previewed when the application went down; it is not previewed "
+                       "again until asked for"),
+              std::string::npos)
+        << log;
+    const size_t asked = log.find("TalvoPapers: step press-alert (line");
+    const size_t previewed = log.find("PreTalvoWallpaper::showWallpaperWithID 4525");
+    ASSERT_NE(asked, std::string::npos) << log;
+    ASSERT_NE(previewed, std::string::npos) << log;
+    EXPECT_GT(previewed, asked) << "previewed only when asked: " << log;
+    EXPECT_NE(log.find("down: previewing", previewed), std::string::npos) << log;
+
+    // Previewed to its end this time: the start after says nothing.
+    talvotest::writeAll(base + "/third.txt", "wait-idle\n");
+    talvotest::Run third = app(base + "/third.txt");
+    EXPECT_TRUE(third.exitedWith(0)) << third.log;
+    EXPECT_EQ(third.log.find("was previewed when the application went down"), std::string::npos) << third.log;
 }
 
 // A downloaded package tried through the application's road: the

@@ -5,26 +5,34 @@
 // near the budget of a second, is stopped over it, and "Back" ends the page at once.
 // The budget reads the machine's real clocks, so the row asserts how far
 // the frame got (a few hundred of its sprites at most), never a time.
+// What the application's other threads spend meanwhile is not the
+// package's: only the driver's threads count beside the frame's own.
 #include "PreTalvoWallpaper.h"
 #include "PreviewDevice.h"
 #include "ProgramRun.h"
 #include "../plugin/ScriptPackage.h"
 
+#include "CCDirector.h"
+#include "CCScheduler.h"
 #include "EAGL/EAGLContext.h"
 #include "Foundation/NSRunLoop.h"
 #include "Foundation/SDKClock.h"
 #include "Foundation/SDKPaths.h"
 #include "Foundation/SDKSettings.h"
+#include "LogCapture.h"
 #include "UIKit/UIScreen.h"
 #include "platform/CCPlatformMacros.h"
 #include "sprite_nodes/SpriteDrawQueue.h"
 #include "support/FrameBudget.h"
-#include "LogCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <ctime>
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -81,6 +89,103 @@ TEST_F(PreviewDrawingTest, TwentyThousandFullScreenSpritesAreStoppedAndBackEndsT
     advance(0.2);
     EXPECT_GT(view->framesShown(), shown);
     EXPECT_EQ(talvo2d::framesOverBudget(), over + 1);
+    view->release();
+}
+
+// A thread of the application's own (as its thumbnail decodes and
+// downloads are) kept busy while the preview's frames are measured: each
+// frame asks it to spend a fixed amount of its own CPU time, more than the
+// frame's whole budget, and waits for it. Whether the package is blamed
+// for it depends on what is counted, never on the machine's speed.
+class BusyAppThread {
+public:
+    explicit BusyAppThread(double secondsAFrame) : m_seconds(secondsAFrame), m_thread([this] { run(); }) {}
+    ~BusyAppThread() {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_quit = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+    // Called inside a frame: the thread works its share while the frame waits.
+    void workAndWait() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        ++m_asked;
+        m_wake.notify_all();
+        m_wake.wait(lock, [this] { return m_done == m_asked; });
+    }
+    unsigned long worked() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_done;
+    }
+
+private:
+    static double threadSeconds() {
+        timespec ts;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+    }
+    void run() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_quit || m_done < m_asked; });
+            if (m_quit) return;
+            lock.unlock();
+            // Decoding, as far as the machine can tell.
+            volatile unsigned long sum = 0;
+            for (const double until = threadSeconds() + m_seconds; threadSeconds() < until;)
+                for (int i = 0; i < 10000; ++i) sum = sum + unsigned(i);
+            lock.lock();
+            ++m_done;
+            m_wake.notify_all();
+        }
+    }
+
+    const double m_seconds;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    unsigned long m_asked = 0, m_done = 0;
+    bool m_quit = false;
+    std::thread m_thread;
+};
+
+// What the scheduler calls each frame, inside the frame's measured work:
+// the first few frames keep the thread busy.
+class BusyDuringFrames : public talvo2d::CCObject {
+public:
+    BusyDuringFrames(BusyAppThread* thread, int frames) : m_thread(thread), m_frames(frames) {}
+    void tick(float) {
+        if (m_frames == 0) return;
+        --m_frames;
+        m_thread->workAndWait();
+    }
+
+private:
+    BusyAppThread* m_thread;
+    int m_frames;
+};
+
+TEST_F(PreviewDrawingTest, TheApplicationsOtherThreadsAreNotThePackagesCost) {
+    talvotest::LogCapture log;
+    PreTalvoWallpaper* view = new PreTalvoWallpaper();
+    view->initWithFrame(UIScreen::mainScreen()->bounds());
+    ASSERT_TRUE(view->showWallpaperWithID("4524")) << log.all();
+    const unsigned long long over = talvo2d::framesOverBudget();
+    const unsigned long long shown = view->framesShown();
+    // Another thread spends more than the frame's whole budget of CPU in
+    // each of three frames.
+    BusyAppThread busy(talvo2d::frameBudget() * 1.2);
+    BusyDuringFrames* work = new BusyDuringFrames(&busy, 3);
+    talvo2d::CCDirector::sharedDirector()->getScheduler()->scheduleSelector(schedule_selector(BusyDuringFrames::tick),
+                                                                            work, 0, false);
+    work->release();
+    advance(0.2);
+    EXPECT_EQ(busy.worked(), 3ul) << "frames the other thread worked through";
+    EXPECT_GT(view->framesShown(), shown + 5);
+    EXPECT_EQ(talvo2d::framesOverBudget(), over) << log.all();
+    EXPECT_FALSE(log.contains("[LUA BUDGET]")) << log.all();
+    EXPECT_TRUE(PreTalvoWallpaper::engineRunning());
     view->release();
 }
 

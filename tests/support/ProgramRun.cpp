@@ -130,6 +130,15 @@ int BackgroundRun::waitForExit(double seconds) {
     return -1;
 }
 
+int BackgroundRun::killWith(int signal) {
+    if (m_pid <= 0) return -1;
+    kill(m_pid, signal);
+    int status = 0;
+    waitpid(m_pid, &status, 0);
+    m_pid = -1;
+    return status;
+}
+
 void BackgroundRun::stop() {
     if (m_pid <= 0) return;
     kill(m_pid, SIGTERM);

@@ -50,6 +50,10 @@ public:
     // Waits until the program ends by itself; its wait status, or -1 at
     // the deadline.
     int waitForExit(double seconds);
+    // Sends the program the signal (SIGKILL: it goes down at once, as in a
+    // crash) and waits for its end; its wait status, or -1 when it had
+    // ended already.
+    int killWith(int signal);
     void stop();
     std::string output() const { return readAll(m_log); }
 

@@ -17,6 +17,9 @@ using talvo2d::CCLog;
 namespace {
 
 bool s_enabled = false;
+// The guard is the application preview's (its own files) rather than the
+// home screen's.
+bool s_preview = false;
 // The marker this process wrote, by its full path ("" when none stands):
 // a test or host that changes the device root while a package plays still
 // removes the marker where it was written. And the id it names.
@@ -106,11 +109,27 @@ void removeFile(const std::string& path) {
 
 std::string PackageCrashGuard::stateFolder() { return sdk::devicePath(sdk::package::kStateFolder); }
 
-std::string PackageCrashGuard::markerPath() { return sdk::package::crashMarkerPath(); }
+std::string PackageCrashGuard::markerPath() {
+    return s_preview ? previewMarkerPath() : sdk::package::crashMarkerPath();
+}
 
-std::string PackageCrashGuard::setAsidePath() { return stateFolder() + "/set-aside-package"; }
+std::string PackageCrashGuard::setAsidePath() {
+    return s_preview ? previewSetAsidePath() : stateFolder() + "/set-aside-package";
+}
 
-void PackageCrashGuard::enable() { s_enabled = true; }
+std::string PackageCrashGuard::previewMarkerPath() { return stateFolder() + "/previewing-package"; }
+
+std::string PackageCrashGuard::previewSetAsidePath() { return stateFolder() + "/preview-set-aside-package"; }
+
+void PackageCrashGuard::enable() {
+    s_enabled = true;
+    s_preview = false;
+}
+
+void PackageCrashGuard::enableForPreview() {
+    s_enabled = true;
+    s_preview = true;
+}
 
 void PackageCrashGuard::working(const std::string& id) {
     if (!s_enabled || id.empty()) return;
@@ -162,9 +181,8 @@ std::vector<std::string> PackageCrashGuard::setAsideAtStart(std::string* justNow
         if (left == sdk::package::kDefaultPackageId) {
             // The system's own package: setting it aside would leave the
             // home screen nothing to fall back on.
-            CCLog("PackageCrashGuard: the default package %s was playing when the home screen went down; it is "
-                  "never set aside",
-                  left.c_str());
+            CCLog("PackageCrashGuard: the default package %s was %s when the %s went down; it is never set aside",
+                  left.c_str(), s_preview ? "previewed" : "playing", s_preview ? "application" : "home screen");
             removeFile(marker);
         } else if (!left.empty()) {
             std::vector<std::string> listed = aside;
@@ -183,6 +201,14 @@ std::vector<std::string> PackageCrashGuard::setAsideAtStart(std::string* justNow
     // The default package is never held back, whatever the list says.
     aside.erase(std::remove(aside.begin(), aside.end(), std::string(sdk::package::kDefaultPackageId)), aside.end());
     return aside;
+}
+
+bool PackageCrashGuard::isSetAside(const std::string& id) {
+    if (!s_enabled || id.empty() || id == sdk::package::kDefaultPackageId) return false;
+    bool present = false;
+    size_t bad = 0;
+    const std::vector<std::string> aside = idsIn(setAsidePath(), &present, &bad);
+    return std::find(aside.begin(), aside.end(), id) != aside.end();
 }
 
 void PackageCrashGuard::chosenAgain(const std::string& id) {

@@ -18,17 +18,24 @@
 // default package is the system's own and is never set aside: a marker
 // naming it is removed and said so.
 //
-// The files live in the device root's owner-only state folder. Only the
-// home screen's wallpaper view turns the guard on: the application's
-// preview is another process, whose end says nothing of the home screen.
+// The files live in the device root's owner-only state folder. The home
+// screen's wallpaper view turns the guard on for the home screen. The
+// catalogue application's preview plays downloaded packages too, in a
+// process of its own whose end says nothing of the home screen: it turns
+// the guard on with files of its own (enableForPreview), and a package
+// that took the application down while it was previewed is not previewed
+// again until the user asks for it once more.
 
 #include <string>
 #include <vector>
 
 class PackageCrashGuard {
 public:
-    // Turns the guard on for this process.
+    // Turns the guard on for this process: the home screen's.
     static void enable();
+    // Turns it on for the application's preview, with its own marker and
+    // list (previewMarkerPath, previewSetAsidePath).
+    static void enableForPreview();
 
     // The host works on package id from now on (its trial, start, frames
     // or stop): the marker names it. Unchanged when it names it already.
@@ -60,11 +67,18 @@ public:
     static std::vector<std::string> setAsideAtStart(std::string* justNow = nullptr);
     // The application chose id again: it is no longer set aside.
     static void chosenAgain(const std::string& id);
+    // Whether id is set aside now (the default package never is).
+    static bool isSetAside(const std::string& id);
 
-    // The folder and the two files, under the current device root.
+    // The folder and the two files of this process's guard, under the
+    // current device root; the home screen's unless it is on for the
+    // preview.
     static std::string stateFolder();
     static std::string markerPath();
     static std::string setAsidePath();
+    // The preview's two files.
+    static std::string previewMarkerPath();
+    static std::string previewSetAsidePath();
 
     // Packages the list keeps at most (the oldest go first).
     static const size_t kMostSetAside = 1024;
