@@ -138,6 +138,10 @@ std::string CCFileUtils::resolvedPath(const char* pszFileName, bool sayMissing) 
                 CCLog("talvo2d: fullPathForFilename: No file found at %s. Possible missing file.", pszFileName);
             return "";
         }
+        // A full path is not searched, but one that names no file (a name
+        // given in the wrong case) is said as a missing name is.
+        if (sayMissing && !isFileExist(name))
+            CCLog("talvo2d: fullPathForFilename: No file found at %s. Possible missing file.", pszFileName);
         TALVO_TRACE("Return absolute path( %s ) directly.", pszFileName);
         return name;
     }

@@ -118,7 +118,8 @@ TEST_F(HostileLongCallsTest, TenMegabytesOfTextAreRefusedBeforeLayout) {
     ASSERT_EQ(show(view, "9602"), 1) << all();
     step(2);
     // The image's and the texture's.
-    EXPECT_EQ(log.count("talvo2d: CCImage: text image refused: 9999999 characters, over the limit of 65536"), 2)
+    EXPECT_EQ(
+        log.count("(9999999 bytes) at 12 pt is too large to lay out: 9999999 characters, over the limit of 65536"), 2)
         << all();
     lua_State* L = packageState();
     for (const char* name : {"imageMade", "textureMade"}) {
@@ -289,7 +290,7 @@ TEST(HostileLongCallRoad, TheHomeScreenStaysUpThroughEachLongCall) {
     const std::string tail = r.log.substr(r.log.size() > 6000 ? r.log.size() - 6000 : 0);
     // The summary names the packages that did not play as meant.
     EXPECT_TRUE(r.exitedWith(1)) << tail;
-    size_t at = r.log.find("text image refused: 9999999 characters");
+    size_t at = r.log.find("is too large to lay out: 9999999 characters");
     EXPECT_NE(at, std::string::npos) << tail;
     at = hostrun::at(r.log, "[LUA BUDGET] package stopped: the frame's work ran over the frame's CPU budget of 200 ms "
                             "(package 9612)", at);
