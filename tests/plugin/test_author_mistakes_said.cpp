@@ -259,6 +259,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "package 7301, 7301/star.qjm:3: the text \"xxxxxxxxxxxxxxxxxxxxxxxx...\" (1048576 bytes) at 32 "
                     "pt is too large to lay out: 1048576 characters, over the limit of 65536; it is not drawn",
                     {"talvo2d: talvo2d:"}, ""},
+        // A picture asked for by a name in the wrong case is named, with
+        // the package and the line, as a missing bare name is.
+        MistakeCase{"PictureNameInTheWrongCase", "7301", "7301",
+                    kShow + "    local sky = CCSprite:create(sceneControllerPackageFile(entry, \"SKY.qjb\"))", 3, 0,
+                    kSummary,
+                    "package 7301, 7301/star.qjm:3: talvo2d: fullPathForFilename: No file found at "
+                    "{packages}7301/SKY.qjb. Possible missing file.",
+                    {}, ""},
         // A chosen package that is not installed: its configuration's path.
         MistakeCase{"ChosenNotInstalled", "7302", "", "", 3, 1,
                     "the package the device chose, 7302, is not installed "
