@@ -356,11 +356,10 @@ void CCDirector::calculateDeltaTime(void)
         m_fDeltaTime = m_fDeltaTime > 0.0f ? m_fDeltaTime : 0.0f;
     }
 
-    // The plug-in's engine treats a long gap (a debugger stop, a sleeping
-    // device) as one ordinary frame.
-    if (isPluginFlavour() && m_fDeltaTime > 0.2f) {
-        m_fDeltaTime = 1 / 60.0f;
-    }
+    // The measured gap stands, however long: a node at the default 4
+    // frames a second draws every 0.25 s, and its schedules and actions
+    // must see those 0.25 s. A long stop (a sleeping device) is no frame
+    // here: pause and resume start the count again.
 
     *m_pLastUpdate = now;
 }

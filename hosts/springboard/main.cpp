@@ -278,6 +278,38 @@ int restartInPlace(char** argv) {
     return exitcode::kFailed;
 }
 
+// One outcome as lines of the log: the last holds the whole outcome
+// (before, the package's problem's first line, after), so that a reader
+// of the last line alone knows it. A problem of several lines (a binding's
+// argument error, a require's list of places looked in) keeps its short
+// rest on that line, its long rest on the lines before it.
+std::vector<std::string> outcomeLines(const std::string& before, const std::string& text, const std::string& after) {
+    std::vector<std::string> parts;
+    size_t from = 0;
+    while (from <= text.size()) {
+        size_t end = text.find('\n', from);
+        if (end == std::string::npos) end = text.size();
+        std::string part = text.substr(from, end - from);
+        const size_t first = part.find_first_not_of(" \t");
+        const size_t last = part.find_last_not_of(" \t");
+        if (first != std::string::npos) parts.push_back(part.substr(first, last - first + 1));
+        from = end + 1;
+    }
+    if (parts.empty()) return {before + after};
+    std::string head = parts.front(), rest;
+    for (size_t i = 1; i < parts.size(); ++i) rest += (rest.empty() ? "" : " ") + parts[i];
+    const size_t kShortRest = 160;
+    std::vector<std::string> lines;
+    if (rest.size() <= kShortRest) {
+        if (!rest.empty()) head += " " + rest;
+    } else {
+        lines.assign(parts.begin() + 1, parts.end());
+    }
+    while (!head.empty() && head.back() == ':') head.pop_back();
+    lines.push_back(before + head + after);
+    return lines;
+}
+
 // What kept a package from playing as meant, said where the run's
 // summary is read rather than only among the engine's lines. The run
 // was to show the package the device chose (unless it is missing) and
@@ -293,7 +325,9 @@ std::vector<std::string> packageFailures(const host::Scenario& steps, const std:
         if (step.second.command == "message") asked.insert(step.second.word);
     std::vector<std::string> failures;
     if (!missing.empty())
-        failures.push_back("the package the device chose, " + missing + ", is not installed: exit code 1");
+        failures.push_back("the package the device chose, " + missing + ", is not installed (" +
+                           sdk::package::configPath(sdk::package::packagesRoot(), missing) +
+                           " is missing): exit code 1");
     for (const std::string& id : asked) {
         struct stat st;
         const std::string config = sdk::package::configPath(sdk::package::packagesRoot(), id);
@@ -314,16 +348,20 @@ std::vector<std::string> packageFailures(const host::Scenario& steps, const std:
             if (p.id == id) texts.push_back(p.text);
         const bool isChosen = missing.empty() && id == chosen;
         if (!isChosen && !asked.count(id)) {
-            for (const std::string& text : texts) verdict().push_back("package " + id + " does not play as meant: " + text);
+            for (const std::string& text : texts) {
+                const std::vector<std::string> lines =
+                    outcomeLines("package " + id + " does not play as meant: ", text, "");
+                verdict().insert(verdict().end(), lines.begin(), lines.end());
+            }
             continue;
         }
         for (auto text = texts.rbegin(); text != texts.rend(); ++text) {
-            if (isChosen)
-                failures.push_back("the package the device chose, " + id + ", does not play as meant: " + *text +
-                                   ": exit code 1");
-            else
-                failures.push_back("package " + id + " does not play as meant: " + *text +
-                                   "; the scenario's message asks for it: exit code 1");
+            const std::vector<std::string> lines =
+                isChosen ? outcomeLines("the package the device chose, " + id + ", does not play as meant: ", *text,
+                                        ": exit code 1")
+                         : outcomeLines("package " + id + " does not play as meant: ", *text,
+                                        "; the scenario's message asks for it: exit code 1");
+            failures.insert(failures.end(), lines.begin(), lines.end());
         }
     }
     verdict().insert(verdict().end(), failures.begin(), failures.end());

@@ -289,6 +289,11 @@ double CCNode::getFPS()
 
 void CCNode::setFPS(float fps)
 {
+    // No rate at all would leave the director no interval to draw at.
+    if (!(fps > 0)) {
+        refuseInputFormat("setFPS(%g): a node asks for a number of frames a second above 0; refused", fps);
+        return;
+    }
     m_dFPS = fps;
     TALVO_TRACE("[DYNAMIC FPS] CCNode update talvo2d fps: %f", fps);
     CCDirector::sharedDirector()->updateFPS(fps);

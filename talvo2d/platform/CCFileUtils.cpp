@@ -5,6 +5,7 @@
 #include "cocoa/CCString.h"
 #include "platform/DebugTrace.h"
 #include "platform/ios/CCFileUtilsIOS.h"
+#include "support/InputCheck.h"
 #include "support/zip_support/ZipUtils.h"
 
 #include "Foundation/PathPolicy.h"
@@ -124,20 +125,31 @@ std::string CCFileUtils::getFullPathForDirectoryAndFilename(const std::string& s
 
 std::string CCFileUtils::fullPathForFilename(const char* pszFileName) {
     CCAssert(pszFileName != nullptr, "CCFileUtils: Invalid path");
-    return resolvedPath(pszFileName, true);
+    return resolvedPath(pszFileName, true, true);
 }
 
 std::string CCFileUtils::fullPathForKey(const char* pszKey) { return resolvedPath(pszKey, false); }
 
-std::string CCFileUtils::resolvedPath(const char* pszFileName, bool sayMissing) {
+namespace {
+
+// Named with the package and the script line that asked, when a script did.
+void sayNoFile(const char* name) {
+    CCLog("%stalvo2d: fullPathForFilename: No file found at %s. Possible missing file.", authorPlace().c_str(), name);
+}
+
+}  // namespace
+
+std::string CCFileUtils::resolvedPath(const char* pszFileName, bool sayMissing, bool sayAbsent) {
     if (pszFileName == nullptr) return "";
     std::string name = pszFileName;
     if (isAbsolutePath(name)) {
         if (!isPathInsideRoots(name)) {
-            if (sayMissing)
-                CCLog("talvo2d: fullPathForFilename: No file found at %s. Possible missing file.", pszFileName);
+            if (sayMissing) sayNoFile(pszFileName);
             return "";
         }
+        // A full path is not searched, but one that names no file (a name
+        // given in the wrong case) is said as a missing name is.
+        if (sayAbsent && !isFileExist(name)) sayNoFile(pszFileName);
         TALVO_TRACE("Return absolute path( %s ) directly.", pszFileName);
         return name;
     }
@@ -154,7 +166,7 @@ std::string CCFileUtils::resolvedPath(const char* pszFileName, bool sayMissing) 
             return candidate;
         }
     }
-    if (sayMissing) CCLog("talvo2d: fullPathForFilename: No file found at %s. Possible missing file.", pszFileName);
+    if (sayMissing) sayNoFile(pszFileName);
     return name;
 }
 
@@ -264,7 +276,7 @@ unsigned char* CCFileUtils::getFileData(const char* pszFileName, const char* psz
     // name found nowhere is not tried relative to the working folder.
     std::vector<uint8_t> bytes;
     unsigned char* buffer = nullptr;
-    if (sdk::readReadableFile(fullPathForFilename(pszFileName), bytes, kMaxFileBytes)) {
+    if (sdk::readReadableFile(resolvedPath(pszFileName, true), bytes, kMaxFileBytes)) {
         buffer = new unsigned char[bytes.empty() ? 1 : bytes.size()];
         if (!bytes.empty()) std::memcpy(buffer, bytes.data(), bytes.size());
         *pSize = bytes.size();

@@ -104,7 +104,9 @@ protected:
 
 private:
     // fullPathForFilename, saying a missing file or not.
-    std::string resolvedPath(const char* pszFileName, bool sayMissing);
+    // sayAbsent: a full path inside the roots that names no file is said
+    // too (a reader that is handed such a path says nothing more).
+    std::string resolvedPath(const char* pszFileName, bool sayMissing, bool sayAbsent = false);
     // False (with a log line) for an absolute folder outside the roots.
     bool acceptSearchPath(const std::string& path);
     // Guards m_searchPaths against the loader thread's lookups.

@@ -207,8 +207,10 @@ bool renderText(const char* text, tImageInfo* info, CCImage::ETextAlign align, c
     if (text == nullptr || info == nullptr) return false;
     const size_t characters = characterCount(text);
     if (characters > kTextCharacterLimit) {
-        CCLog("talvo2d: CCImage: text image refused: %zu characters, over the limit of %zu", characters,
-              kTextCharacterLimit);
+        warnAuthorFormat(
+            "the text \"%s\" (%zu bytes) at %d pt is too large to lay out: %zu characters, over the "
+            "limit of %zu; it is not drawn",
+            textExcerpt(text).c_str(), std::strlen(text), size, characters, kTextCharacterLimit);
         return false;
     }
     sdk::Font font;

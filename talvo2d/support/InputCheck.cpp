@@ -33,15 +33,18 @@ void refuseInputOnce(bool& said, const char* message) {
     refuseInput(message);
 }
 
-void warnAuthor(const char* message) {
-    if (!message) message = "";
+std::string authorPlace() {
     CCScriptEngineProtocol* engine = CCScriptEngineManager::sharedManager()->getScriptEngine();
     const std::string where = engine ? engine->scriptPosition() : "";
     const std::string package = platform::playingPackage();
-    std::string line;
-    if (!package.empty()) line = "package " + package + (where.empty() ? ": " : ", " + where + ": ");
-    else if (!where.empty()) line = where + ": ";
-    line += message;
+    if (!package.empty()) return "package " + package + (where.empty() ? ": " : ", " + where + ": ");
+    if (!where.empty()) return where + ": ";
+    return "";
+}
+
+void warnAuthor(const char* message) {
+    if (!message) message = "";
+    const std::string line = authorPlace() + message;
     // Main thread only, as every engine call a script makes. A package
     // that makes ever new mistakes (a text built each frame) grows the
     // set: past its bound it starts again, and an old line may come back.

@@ -28,6 +28,9 @@ void refuseInputOnce(bool& said, const char* message);
 // calling script's file and line: "package 7301, 7301/star.qjm:5:
 // <message>". A mistake made every frame is said once.
 void warnAuthor(const char* message);
+// The start of such a line, "package 7301, 7301/star.qjm:5: ", or "" when
+// no package plays and no script calls.
+std::string authorPlace();
 void warnAuthorFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The start of a text a script gave, for such a line: its first 24 bytes,
 // cut at a character's start, and "..." when there is more.

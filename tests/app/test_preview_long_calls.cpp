@@ -44,8 +44,7 @@ TEST_F(PreviewLongCalls, TenMegabytesOfTextAreRefusedAndThePageGoesBack) {
     ASSERT_TRUE(view->showWallpaperWithID("7251")) << log.all();
     const unsigned long long shown = view->framesShown();
     NSRunLoop::mainRunLoop()->advanceBy(0.2);
-    EXPECT_TRUE(log.contains("talvo2d: CCImage: text image refused: 9999999 characters, over the limit of 65536"))
-        << log.all();
+    EXPECT_TRUE(log.contains("is too large to lay out: 9999999 characters, over the limit of 65536")) << log.all();
     EXPECT_FALSE(log.contains("PackageSession: package 7251 stopped")) << log.all();
     EXPECT_GT(view->framesShown(), shown) << "the preview plays on";
     // Back.

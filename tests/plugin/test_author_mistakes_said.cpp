@@ -28,13 +28,14 @@
 namespace {
 
 // Package 7301: a dynamic resource showing 7301/sky.qjb, with the script
-// 7301/star.qjm; idGiven is the id its configuration gives.
-std::string configuration(const std::string& idGiven) {
+// 7301/star.qjm named under scriptKey; idGiven is the id its
+// configuration gives.
+std::string configuration(const std::string& idGiven, const std::string& scriptKey) {
     return "<beans><bean name=\"wallpaper_source\"><property name=\"id\" value=\"" + idGiven + "\"/>"
            "<property name=\"resourceList\"><list><bean name=\"wallpaper_resource\">"
            "<property name=\"type\" value=\"dynamic\"/><property name=\"id\" value=\"2\"/>"
            "<property name=\"image\"><bean><property name=\"path\" value=\"7301/sky.png.png\"/></bean></property>"
-           "<property name=\"script_file\"><bean><property name=\"path\" value=\"7301/star.lua.lua\"/>"
+           "<property name=\"" + scriptKey + "\"><bean><property name=\"path\" value=\"7301/star.lua.lua\"/>"
            "</bean></property></bean></list></property></bean></beans>\n";
 }
 
@@ -54,6 +55,8 @@ struct MistakeCase {
     std::string saidOnce;    // a line the log holds exactly once ("" for none); {packages} is the packages root
     std::vector<std::string> lacks;  // what the log does not hold
     std::string atMostFive;  // text no more than five lines hold ("" for none)
+    std::string scriptKey = "script_file";  // the property naming the script
+    std::string wholeScript = "";           // the script, when it is not a set-up function of body
     // More files of package 7301 (path in the packages root, text).
     std::vector<std::pair<std::string, std::string>> files = {};
 };
@@ -94,9 +97,10 @@ TEST_P(AuthorMistake, IsSaidOnceWhereItWasMade) {
         const std::string picture = talvotest::readAll(std::string(TALVO_PACKAGES_DIR) + "/4530/bubble.qjb");
         ASSERT_FALSE(picture.empty());
         ASSERT_TRUE(talvotest::writeAll(packages + "software/wallpaper/wallpaper_item_7301_zh_CN.xml",
-                                        configuration(c.configId)));
+                                        configuration(c.configId, c.scriptKey)));
         ASSERT_TRUE(talvotest::writeAll(packages + "7301/sky.qjb", picture));
-        ASSERT_TRUE(talvotest::writeAll(packages + "7301/star.qjm", script(c.body)));
+        ASSERT_TRUE(talvotest::writeAll(packages + "7301/star.qjm",
+                                        c.wholeScript.empty() ? script(c.body) : c.wholeScript));
         for (const auto& file : c.files) ASSERT_TRUE(talvotest::writeAll(packages + file.first, file.second));
     }
     hostrun::choosePackage(root + "/device", c.chosen);
@@ -106,15 +110,18 @@ TEST_P(AuthorMistake, IsSaidOnceWhereItWasMade) {
                                 talvotest::shellQuoted(TALVO_SPRINGBOARD) + " --device-root " +
                                 talvotest::shellQuoted(root + "/device") + " --frames " + std::to_string(c.frames);
     const hostrun::Run r = hostrun::run(command, root + "/log.txt");
+    const auto withPackages = [&packages](std::string text) {
+        const size_t at = text.find("{packages}");
+        if (at != std::string::npos) text.replace(at, 10, packages);
+        return text;
+    };
     const std::string last = lastLineOf(r.log);
     std::cout << "[figures] " << c.name << ": exit " << (WIFEXITED(r.status) ? WEXITSTATUS(r.status) : -1)
               << ", last line: " << last << "\n";
     EXPECT_TRUE(r.exitedWith(c.exitCode)) << command << "\n" << r.log;
-    EXPECT_NE(last.find(c.lastLine), std::string::npos) << "the last line: " << last << "\n" << r.log;
+    EXPECT_NE(last.find(withPackages(c.lastLine)), std::string::npos) << "the last line: " << last << "\n" << r.log;
     if (!c.saidOnce.empty()) {
-        std::string once = c.saidOnce;
-        const size_t at = once.find("{packages}");
-        if (at != std::string::npos) once.replace(at, 10, packages);
+        const std::string once = withPackages(c.saidOnce);
         EXPECT_EQ(linesHolding(r.log, once), 1) << once << "\n" << r.log;
     }
     for (const std::string& text : c.lacks) EXPECT_EQ(r.log.find(text), std::string::npos) << text << "\n" << r.log;
@@ -258,11 +265,82 @@ INSTANTIATE_TEST_SUITE_P(
         // script error, without the search's steps.
         MistakeCase{"RequireOfADisguisedScript", "7301", "7301",
                     "    assert(require('util').answer == 42 and require('lib.shapes') == 'shapes')\n" + kShow, 3, 0,
-                    kSummary, "", {"No file found", "module 'util' not found"}, "",
+                    kSummary, "", {"No file found", "module 'util' not found"}, "", "script_file", "",
                     {{"7301/util.qjm", "return {answer = 42}\n"}, {"7301/lib/shapes.qjm", "return 'shapes'\n"}}},
         MistakeCase{"RequireOfAScriptThatIsNotThere", "7301", "7301", "    require('utils')\n" + kShow, 3, 1,
                     "no file 'utils.qjm'", "[LUA ERROR] 7301/star.qjm:2: module 'utils' not found",
-                    {"No file found", "talvo2d_lua_loader", "can not get file data"}, "module 'utils' not found"}),
+                    {"No file found", "talvo2d_lua_loader", "can not get file data"}, "module 'utils' not found"},
+        // A wrong argument to a scene controller function names the
+        // author's line and what the call expects, not the controller's.
+        MistakeCase{"ScheduleGivenAName", "7301", "7301", kShow + "    sceneControllerSchedule(\"tick\", 1)", 3, 1,
+                    kChosenFails + "7301/star.qjm:3: sceneControllerSchedule: the first argument is a function to "
+                                   "call; got a string: exit code 1",
+                    "", {"scenecontroller.qjm"}, ""},
+        MistakeCase{"ScheduleGivenTheIntervalFirst", "7301", "7301",
+                    kShow + "    sceneControllerSchedule(1, function(dt) end)", 3, 1,
+                    kChosenFails + "7301/star.qjm:3: sceneControllerSchedule: the first argument is a function to "
+                                   "call; got a number: exit code 1",
+                    "", {"scenecontroller.qjm"}, ""},
+        MistakeCase{"TouchHandlerGivenATable", "7301", "7301", kShow + "    sceneControllerOnTouch({})", 3, 1,
+                    kChosenFails + "7301/star.qjm:3: sceneControllerOnTouch: the argument is a function to call "
+                                   "with (event, x, y); got a table: exit code 1",
+                    "", {"scenecontroller.qjm"}, ""},
+        // A frame rate of none is refused at the line that asked for it.
+        MistakeCase{"NoFramesASecond", "7301", "7301", kShow + "    sceneControllerLayer():setFPS(0)", 3, 1,
+                    kChosenFails + "7301/star.qjm:3: ASSERT FAILED ON LUA EXECUTE: setFPS(0): a node asks for a "
+                                   "number of frames a second above 0; refused: exit code 1",
+                    "", {}, ""},
+        MistakeCase{"NegativeFramesASecond", "7301", "7301", kShow + "    sceneControllerLayer():setFPS(-5)", 3, 1,
+                    kChosenFails + "7301/star.qjm:3: ASSERT FAILED ON LUA EXECUTE: setFPS(-5): a node asks for a "
+                                   "number of frames a second above 0; refused: exit code 1",
+                    "", {}, ""},
+        // An error of several lines: the last line holds its whole cause.
+        MistakeCase{"BoundCallGivenAWrongType", "7301", "7301", kShow + "    sceneControllerLayer():addChild(42)",
+                    3, 1,
+                    kChosenFails + "7301/star.qjm:3: error in function 'addChild'. argument #2 is 'number'; "
+                                   "'CCNode' expected.: exit code 1",
+                    "", {}, ""},
+        MistakeCase{"RequireOfAFileNotThere", "7301", "7301", kShow + "    require(\"util\")", 3, 1,
+                    kChosenFails + "7301/star.qjm:3: module 'util' not found: no field package.preload['util']",
+                    "", {}, ""},
+        // A value raised that is no text is named with the line that
+        // raised it.
+        MistakeCase{"ErrorRaisedWithATable", "7301", "7301", kShow + "    error({code = 42})", 3, 1,
+                    kChosenFails + "7301/star.qjm:3: the error raised is a table value, not a message",
+                    "", {"(no message)"}, ""},
+        // Silent no more: a misspelt script key, and a script that
+        // returns no set-up function.
+        MistakeCase{"ScriptKeyMisspelt", "7301", "7301", kShow, 3, 0, kSummary,
+                    "package 7301: its configuration {packages}software/wallpaper/wallpaper_item_7301_zh_CN.xml "
+                    "names the file 7301/star.lua.lua under \"scirpt_file\", which is none of script_file, image "
+                    "and thumbnail: the file is not used",
+                    {}, "", "scirpt_file"},
+        MistakeCase{"ScriptReturnsNoSetUp", "7301", "7301", kShow, 3, 1,
+                    kChosenFails + "7301/star.qjm: the script returns nil, not the function that sets its resource "
+                                   "up: it ends with return function(entry, header) ... end: exit code 1",
+                    "", {}, "", "script_file", "function main(entry, header)\n" + kShow + "end\n"},
+        // A text over the layout's limit: a warning with the package and
+        // the line, as a text too large to draw has.
+        MistakeCase{"MegabyteLabel", "7301", "7301",
+                    kShow + "    sceneControllerLayer():addChild(CCMenu:createWithItem("
+                            "CCMenuItemFont:create(string.rep('x', 1048576))))",
+                    3, 0, kSummary,
+                    "package 7301, 7301/star.qjm:3: the text \"xxxxxxxxxxxxxxxxxxxxxxxx...\" (1048576 bytes) at 32 "
+                    "pt is too large to lay out: 1048576 characters, over the limit of 65536; it is not drawn",
+                    {"talvo2d: talvo2d:"}, ""},
+        // A picture asked for by a name in the wrong case is named, with
+        // the package and the line, as a missing bare name is.
+        MistakeCase{"PictureNameInTheWrongCase", "7301", "7301",
+                    kShow + "    local sky = CCSprite:create(sceneControllerPackageFile(entry, \"SKY.qjb\"))", 3, 0,
+                    kSummary,
+                    "package 7301, 7301/star.qjm:3: talvo2d: fullPathForFilename: No file found at "
+                    "{packages}7301/SKY.qjb. Possible missing file.",
+                    {}, ""},
+        // A chosen package that is not installed: its configuration's path.
+        MistakeCase{"ChosenNotInstalled", "7302", "", "", 3, 1,
+                    "the package the device chose, 7302, is not installed "
+                    "({packages}software/wallpaper/wallpaper_item_7302_zh_CN.xml is missing): exit code 1",
+                    "", {}, ""}),
     [](const ::testing::TestParamInfo<MistakeCase>& info) { return std::string(info.param.name); });
 
 namespace {

@@ -38,8 +38,10 @@ const ExampleRow kExampleRows[] = {
     {"actions", 76, 25, "[LUA-print] actions: round 1"},
     // 30 frames a second: 0, 1, 2 and 3 s in.
     {"particles", 91, 30, nullptr},
-    // 10 frames a second: 0, 1.2 and 2.4 s in ("0 s", "1 s", "2 s").
-    {"label", 30, 12, nullptr},
+    // 4 frames a second, as a node asks by default: 0, 1.25 and 2.5 s in
+    // ("0 s", "1 s", "2 s"); the run ends at refresh 4 x 23 + 60, after
+    // 2.5 s.
+    {"label", 23, 5, nullptr},
 };
 
 void PrintTo(const ExampleRow& row, std::ostream* os) { *os << row.name; }

@@ -119,7 +119,8 @@ TEST_F(HostileLongCallsTest, TenMegabytesOfTextAreRefusedBeforeLayout) {
     step(2);
     // The image's; the texture's is the same line of the same call again,
     // counted as a repeat rather than written (both answer false below).
-    EXPECT_EQ(log.count("talvo2d: CCImage: text image refused: 9999999 characters, over the limit of 65536"), 1)
+    EXPECT_EQ(
+        log.count("(9999999 bytes) at 12 pt is too large to lay out: 9999999 characters, over the limit of 65536"), 1)
         << all();
     lua_State* L = packageState();
     for (const char* name : {"imageMade", "textureMade"}) {
@@ -290,7 +291,7 @@ TEST(HostileLongCallRoad, TheHomeScreenStaysUpThroughEachLongCall) {
     const std::string tail = r.log.substr(r.log.size() > 6000 ? r.log.size() - 6000 : 0);
     // The summary names the packages that did not play as meant.
     EXPECT_TRUE(r.exitedWith(1)) << tail;
-    size_t at = r.log.find("text image refused: 9999999 characters");
+    size_t at = r.log.find("is too large to lay out: 9999999 characters");
     EXPECT_NE(at, std::string::npos) << tail;
     at = hostrun::at(r.log, "[LUA BUDGET] package stopped: the frame's work ran over the frame's CPU budget of 200 ms "
                             "(package 9612)", at);

@@ -277,7 +277,9 @@ INSTANTIATE_TEST_SUITE_P(
                  {"runWallpaperWithID: package 99999 is not installed: "
                   "{root}/device/Documents/Talvo/software/wallpaper/wallpaper_item_99999_zh_CN.xml is missing",
                   "showWallpaperWithID: package 99999 is missing; showing 4524", "scenecontroller: package 4524",
-                  "springboard: the package the device chose, 99999, is not installed: exit code 1"},
+                  "springboard: the package the device chose, 99999, is not installed "
+                  "({root}/device/Documents/Talvo/software/wallpaper/wallpaper_item_99999_zh_CN.xml is missing): "
+                  "exit code 1"},
                  nullptr},
         HostCase{"NoPackageInstalled", "", "--frames 3 --packages {root}/empty", "", "", 1,
                  {"runWallpaperWithID: package 4524 is not installed: "

@@ -211,9 +211,12 @@ TEST_F(DirectorTest, LoweringARateWaitsForTheEndOfThePass)
     EXPECT_EQ(2, frameInterval());
     runFor(0.5);
     EXPECT_EQ(6, frameInterval());
-    // Every node at 0: the interval in force stays.
+    // A rate of none is refused: the node keeps its 10, and the interval
+    // in force stays.
     node->setFPS(0);
-    scene->setFPS(0);
+    scene->setFPS(-5);
+    EXPECT_EQ(10.0, node->getFPS());
+    EXPECT_FALSE(director->isTraverseRequested());
     runFor(0.5);
     EXPECT_EQ(6, frameInterval());
     EXPECT_NEAR(1.0 / 10, director->getAnimationInterval(), 1e-6);

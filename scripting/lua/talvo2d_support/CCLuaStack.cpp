@@ -269,7 +269,7 @@ int CCLuaStack::executeScriptFile(const char* filename)
     CCAssert(m_callFromLua >= 0, "m_callFromLua >= 0");
     if (m_callFromLua < 0) m_callFromLua = 0;
     if (error) {
-        talvo_lua::LuaErrorLog::error(lua_tostring(m_luaState, -1));
+        talvo_lua::LuaErrorLog::error(talvo_lua::LuaSandbox::errorText(m_luaState, -1).c_str());
         lua_pop(m_luaState, 1);
         return 1;
     }
@@ -403,7 +403,7 @@ int CCLuaStack::runProtected(int numArgs, int& handlerIndex)
     --m_callFromLua;
     if (error) {
         if (handlerIndex == 0) {
-            talvo_lua::LuaErrorLog::error(lua_tostring(m_luaState, -1));
+            talvo_lua::LuaErrorLog::error(talvo_lua::LuaSandbox::errorText(m_luaState, -1).c_str());
             lua_pop(m_luaState, 1);
         } else {
             lua_pop(m_luaState, 2);

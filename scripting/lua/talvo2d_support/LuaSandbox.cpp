@@ -431,6 +431,29 @@ const char* const kChunkNames = "talvo_chunk_names";
 
 // loadstring(s [, name]) with the byte-code rule; a text read from a file
 // and given no name is named after the file.
+// The base library's error, which adds no place to a value that is not a
+// text: the value cannot carry one, so the place of the last such raise
+// is kept beside it for the log line. A raise at level 0 (a handler that
+// passes a caught error on) keeps the place of the first.
+const char* const kOddErrorValue = "talvo_odd_error_value";
+const char* const kOddErrorPlace = "talvo_odd_error_place";
+
+int sandbox_error(lua_State* L) {
+    const int level = luaL_optint(L, 2, 1);
+    lua_settop(L, 1);
+    if (lua_isstring(L, 1) && level > 0) {
+        luaL_where(L, level);
+        lua_pushvalue(L, 1);
+        lua_concat(L, 2);
+    } else if (!lua_isstring(L, 1) && level > 0) {
+        lua_pushvalue(L, 1);
+        lua_setfield(L, LUA_REGISTRYINDEX, kOddErrorValue);
+        luaL_where(L, level);
+        lua_setfield(L, LUA_REGISTRYINDEX, kOddErrorPlace);
+    }
+    return lua_error(L);
+}
+
 int sandbox_loadstring(lua_State* L)
 {
     size_t len = 0;
@@ -687,6 +710,22 @@ void LuaSandbox::nameChunk(lua_State* L, int index, const std::string& file)
     lua_pop(L, 1);
 }
 
+std::string LuaSandbox::errorText(lua_State* L, int index) {
+    index = index < 0 ? lua_gettop(L) + index + 1 : index;
+    if (lua_isstring(L, index)) return lua_tostring(L, index);
+    std::string place;
+    lua_getfield(L, LUA_REGISTRYINDEX, kOddErrorValue);
+    if (lua_rawequal(L, -1, index)) {
+        lua_getfield(L, LUA_REGISTRYINDEX, kOddErrorPlace);
+        if (lua_isstring(L, -1)) place = lua_tostring(L, -1);
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+    const std::string kind = lua_typename(L, lua_type(L, index));
+    // The place is luaL_where's "file:line: ".
+    return place + "the error raised is a " + kind + " value, not a message (error takes a text: error(\"...\"))";
+}
+
 std::string LuaSandbox::chunkNameOf(const std::string& path)
 {
     // The interpreter keeps the last 60 characters of a chunk's name in
@@ -735,6 +774,7 @@ void LuaSandbox::openLibraries(lua_State* L)
     }
     lua_pop(L, 1);
 
+    lua_register(L, "error", sandbox_error);
     lua_register(L, "dofile", sandbox_dofile);
     lua_register(L, "loadfile", sandbox_loadfile);
     lua_register(L, "loadstring", sandbox_loadstring);

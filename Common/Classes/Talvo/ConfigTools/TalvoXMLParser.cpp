@@ -419,7 +419,16 @@ CCScriptValue* TalvoXMLParser::parseResourceBeanToParam(const XMLElement* bean) 
                 break;
             }
         }
-        (void)matched;
+        // A file under a name the reader does not know (a misspelt
+        // script_file) would otherwise be left out unseen, and the resource
+        // play as if it had no such file.
+        const char* stored = storedPathOf(p->FirstChildElement(dXMLNodeBean));
+        if (!matched && *stored)
+            CCLog(
+                "package %s: its configuration %s names the file %s under \"%s\", which is none of %s, %s and %s: "
+                "the file is not used",
+                packageId.c_str(), configPath.c_str(), sdk::logExcerpt(stored).c_str(), sdk::logExcerpt(name).c_str(),
+                dXMLNameScriptFile, dXMLNameImage, dXMLNameThumbnail);
         param->addObjectValue(name, str(value));
     }
     CCScriptValue* record = CCScriptValue::createObject();
