@@ -117,10 +117,9 @@ TEST_F(HostileLongCallsTest, TenMegabytesOfTextAreRefusedBeforeLayout) {
     TalvoWallpaperView* view = makeView();
     ASSERT_EQ(show(view, "9602"), 1) << all();
     step(2);
-    // The image's; the texture's is the same line of the same call again,
-    // counted as a repeat rather than written (both answer false below).
+    // The image's and the texture's, each at its own line of the script.
     EXPECT_EQ(
-        log.count("(9999999 bytes) at 12 pt is too large to lay out: 9999999 characters, over the limit of 65536"), 1)
+        log.count("(9999999 bytes) at 12 pt is too large to lay out: 9999999 characters, over the limit of 65536"), 2)
         << all();
     lua_State* L = packageState();
     for (const char* name : {"imageMade", "textureMade"}) {
