@@ -201,6 +201,7 @@ CCSequence* CCSequence::create(CCArray* arrayOfActions)
 
 bool CCSequence::initWithTwoActions(CCFiniteTimeAction* pActionOne, CCFiniteTimeAction* pActionTwo)
 {
+    if (refusesNewParts("initWithTwoActions")) return false;
     return setParts(pActionOne, pActionTwo, true);
 }
 
@@ -253,6 +254,7 @@ CCRepeat* CCRepeat::create(CCFiniteTimeAction* pAction, unsigned int times)
 
 bool CCRepeat::initWithAction(CCFiniteTimeAction* pAction, unsigned int times)
 {
+    if (refusesNewParts("initWithAction")) return false;
     if (!pAction) {
         refuseInput("CCRepeat: the repeated action is null");
         return false;
@@ -343,6 +345,7 @@ CCActionInterval* CCRepeat::reverse(void)
 
 void CCRepeat::setInnerAction(CCFiniteTimeAction* pAction)
 {
+    if (refusesNewParts("setInnerAction")) return;
     if (getInnerAction() != pAction) takeParts(pAction, nullptr, "CCRepeat");
 }
 
@@ -357,6 +360,7 @@ CCRepeatForever* CCRepeatForever::create(CCActionInterval* pAction)
 
 bool CCRepeatForever::initWithAction(CCActionInterval* pAction)
 {
+    if (refusesNewParts("initWithAction")) return false;
     if (!pAction) {
         refuseInput("CCRepeatForever: the repeated action is null");
         return false;
@@ -409,6 +413,7 @@ CCActionInterval* CCRepeatForever::reverse()
 
 void CCRepeatForever::setInnerAction(CCActionInterval* pAction)
 {
+    if (refusesNewParts("setInnerAction")) return;
     if (getInnerAction() != pAction) takeParts(pAction, nullptr, "CCRepeatForever");
 }
 
@@ -441,6 +446,7 @@ CCSpawn* CCSpawn::createWithTwoActions(CCFiniteTimeAction* pAction1, CCFiniteTim
 
 bool CCSpawn::initWithTwoActions(CCFiniteTimeAction* pAction1, CCFiniteTimeAction* pAction2)
 {
+    if (refusesNewParts("initWithTwoActions")) return false;
     return setParts(pAction1, pAction2, true);
 }
 
@@ -1309,6 +1315,7 @@ CCReverseTime* CCReverseTime::create(CCFiniteTimeAction* pAction)
 
 bool CCReverseTime::initWithAction(CCFiniteTimeAction* pAction)
 {
+    if (refusesNewParts("initWithAction")) return false;
     if (!pAction) {
         refuseInput("CCReverseTime: the action is null");
         return false;
@@ -1421,6 +1428,7 @@ static bool framesAreAnimationFrames(CCArray* frames)
 
 bool CCAnimate::initWithAnimation(CCAnimation* pAnimation)
 {
+    if (refusesNewParts("initWithAnimation")) return false;
     if (!pAnimation) {
         refuseInput("Animate: argument Animation must be non-NULL");
         return false;
@@ -1454,11 +1462,11 @@ bool CCAnimate::initWithAnimation(CCAnimation* pAnimation)
 
 void CCAnimate::setAnimation(CCAnimation* pAnimation)
 {
-    if (m_pAnimation != pAnimation) {
-        CC_SAFE_RETAIN(pAnimation);
-        CC_SAFE_RELEASE(m_pAnimation);
-        m_pAnimation = pAnimation;
-    }
+    if (m_pAnimation == pAnimation || refusesNewParts("setAnimation")) return;
+    CC_SAFE_RETAIN(pAnimation);
+    // Let go at the end of the frame, as an action's parts are.
+    if (m_pAnimation) m_pAnimation->autorelease();
+    m_pAnimation = pAnimation;
 }
 
 CCObject* CCAnimate::copyWithZone(CCZone* pZone)
@@ -1576,15 +1584,14 @@ CCTargetedAction* CCTargetedAction::create(CCNode* pTarget, CCFiniteTimeAction* 
 
 bool CCTargetedAction::initWithTarget(CCNode* pTarget, CCFiniteTimeAction* pAction)
 {
+    if (refusesNewParts("initWithTarget")) return false;
     if (!pAction) {
         refuseInput("CCTargetedAction: the action is null");
         return false;
     }
     if (!takeParts(pAction, nullptr, "CCTargetedAction")) return false;
     if (!CCActionInterval::initWithDuration(pAction->getDuration())) return false;
-    CC_SAFE_RETAIN(pTarget);
-    CC_SAFE_RELEASE(m_pForcedTarget);
-    m_pForcedTarget = pTarget;
+    takeForcedTarget(pTarget);
     return true;
 }
 
@@ -1618,11 +1625,16 @@ void CCTargetedAction::update(float time)
 
 void CCTargetedAction::setForcedTarget(CCNode* pTarget)
 {
-    if (m_pForcedTarget != pTarget) {
-        CC_SAFE_RETAIN(pTarget);
-        CC_SAFE_RELEASE(m_pForcedTarget);
-        m_pForcedTarget = pTarget;
-    }
+    if (m_pForcedTarget != pTarget && !refusesNewParts("setForcedTarget")) takeForcedTarget(pTarget);
+}
+
+void CCTargetedAction::takeForcedTarget(CCNode* pTarget) {
+    if (m_pForcedTarget == pTarget) return;
+    CC_SAFE_RETAIN(pTarget);
+    // Let go at the end of the frame, as an action's parts are: the inner
+    // action's step may be on the stack, moving it.
+    if (m_pForcedTarget) m_pForcedTarget->autorelease();
+    m_pForcedTarget = pTarget;
 }
 
 void CCAnimate::heldObjects(CCHeldObjects& held)

@@ -568,6 +568,8 @@ public:
     inline CCFiniteTimeAction* getInnerAction() { return static_cast<CCFiniteTimeAction*>(heldPart(0)); }
 
 private:
+    void takeForcedTarget(CCNode* pTarget);
+
     CCNode* m_pForcedTarget;
 };
 

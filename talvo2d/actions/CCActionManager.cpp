@@ -6,6 +6,7 @@
 
 #include <uthash.h>
 
+#include "actions/ActionLoops.h"
 #include "base_nodes/CCNode.h"
 #include "ccMacros.h"
 #include "cocoa/CCSet.h"
@@ -27,6 +28,19 @@ typedef struct _hashElement {
     BoundRefusal full;  // says once that the node runs its limit of actions, until one ends
     UT_hash_handle hh;
 } tHashElement;
+
+namespace {
+
+// The updates on the stack, innermost first: a script called back from a
+// step may update a manager of its own. Actions run on the main thread
+// only.
+struct UpdateInProgress {
+    CCActionManager* manager;
+    UpdateInProgress* outer;
+};
+UpdateInProgress* s_updating = nullptr;
+
+}  // namespace
 
 CCActionManager::CCActionManager(void)
     : m_pTargets(nullptr)
@@ -277,8 +291,22 @@ unsigned int CCActionManager::numberOfRunningActionsInTarget(CCObject* pTarget)
     return 0;
 }
 
+bool CCActionManager::isStepping(CCAction* action) {
+    for (UpdateInProgress* u = s_updating; u; u = u->outer) {
+        tHashElement* element = u->manager->m_pCurrentTarget;
+        CCAction* stepped = element ? element->currentAction : nullptr;
+        if (stepped && actionRunsPart(stepped, action)) return true;
+    }
+    return false;
+}
+
 void CCActionManager::update(float dt)
 {
+    struct Registered {
+        UpdateInProgress entry;
+        explicit Registered(CCActionManager* manager) : entry{manager, s_updating} { s_updating = &entry; }
+        ~Registered() { s_updating = entry.outer; }
+    } registered(this);
     // Once the frame's budget is spent no further action steps this frame
     // (the package is stopped when the frame ends).
     FrameBudgetLoop budget;

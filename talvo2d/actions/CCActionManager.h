@@ -38,6 +38,12 @@ public:
 
     virtual void update(float dt);
 
+    // Whether an action manager's update is stepping action now: it is the
+    // action being stepped, or one of its parts at any depth (or the look
+    // through them reached its bound). A script called back from the step
+    // may not give that action new parts (see CCAction::refusesNewParts).
+    static bool isStepping(CCAction* action);
+
 protected:
     void removeActionAtIndex(unsigned int uIndex, struct _hashElement* pElement);
     void deleteHashElement(struct _hashElement* pElement);
