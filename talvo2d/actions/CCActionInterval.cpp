@@ -14,6 +14,7 @@
 #include "sprite_nodes/CCAnimationFrame.h"
 #include "sprite_nodes/CCSprite.h"
 #include "sprite_nodes/CCSpriteFrame.h"
+#include "support/FrameBudget.h"
 #include "support/InputCheck.h"
 #include "support/Saturate.h"
 
@@ -230,14 +231,63 @@ void CCSequence::startWithTarget(CCNode* pTarget)
     m_last = -1;
 }
 
+// A sequence's and a spawn's update, stop and a spawn's start take the
+// direct road below while few of them are stepping on the stack, and the
+// deep road past that; the two make the same calls and ask the frame's
+// budget at the same places (ActionComposites.h).
+
 void CCSequence::stop(void)
 {
-    CompositeSteps::stop(this);
+    if (CompositeSteps::goDeep()) {
+        CompositeSteps::stopDeep(this);
+        return;
+    }
+    if (m_last != -1 && action(m_last)) {
+        CompositeSteps::Direct direct;
+        action(m_last)->stop();
+    }
+    CCActionInterval::stop();
 }
 
 void CCSequence::update(float t)
 {
-    CompositeSteps::update(this, t);
+    if (CompositeSteps::goDeep()) {
+        CompositeSteps::updateDeep(this, t);
+        return;
+    }
+    if (!hasParts(action(0), action(1), "CCSequence") || frameBudgetSpent()) return;
+    CompositeSteps::Direct direct;
+    int found;
+    float local;
+    if (t < m_split) {
+        found = 0;
+        local = m_split != 0 ? t / m_split : 1;
+    } else {
+        found = 1;
+        local = m_split == 1 ? 1 : (t - m_split) / (1 - m_split);
+    }
+    if (found == m_last) {
+        // Running on, the part found is all there is to step; an instant
+        // second action is not run twice.
+        CCFiniteTimeAction* part = action(found);
+        if (!part->isDone()) part->update(local);
+        return;
+    }
+    if (found == 1) {
+        // Time jumped past the first part: it starts, is brought to its
+        // end and stops.
+        if (m_last == -1) action(0)->startWithTarget(m_pTarget);
+        action(0)->update(1.0f);
+        action(0)->stop();
+    } else if (m_last == 1) {
+        // Time went back past the split (a reversed sequence).
+        action(1)->update(0);
+        action(1)->stop();
+    }
+    if (found == m_last && action(found)->isDone()) return;
+    if (found != m_last) action(found)->startWithTarget(m_pTarget);
+    action(found)->update(local);
+    m_last = found;
 }
 
 CCActionInterval* CCSequence::reverse(void)
@@ -478,17 +528,53 @@ CCSpawn::~CCSpawn(void) {}
 
 void CCSpawn::startWithTarget(CCNode* pTarget)
 {
-    CompositeSteps::start(this, pTarget);
+    if (CompositeSteps::goDeep()) {
+        CompositeSteps::startDeep(this, pTarget);
+        return;
+    }
+    CCActionInterval::startWithTarget(pTarget);
+    m_bPartsWaiting = false;
+    if (!hasParts(getFirstAction(), getSecondAction(), "CCSpawn")) return;
+    if (frameBudgetSpent()) {
+        m_bPartsWaiting = true;
+        return;
+    }
+    CompositeSteps::Direct direct;
+    getFirstAction()->startWithTarget(pTarget);
+    getSecondAction()->startWithTarget(pTarget);
 }
 
 void CCSpawn::stop(void)
 {
-    CompositeSteps::stop(this);
+    if (CompositeSteps::goDeep()) {
+        CompositeSteps::stopDeep(this);
+        return;
+    }
+    if (m_bPartsWaiting) {
+        m_bPartsWaiting = false;
+    } else {
+        CompositeSteps::Direct direct;
+        if (getFirstAction()) getFirstAction()->stop();
+        if (getSecondAction()) getSecondAction()->stop();
+    }
+    CCActionInterval::stop();
 }
 
 void CCSpawn::update(float time)
 {
-    CompositeSteps::update(this, time);
+    if (CompositeSteps::goDeep()) {
+        CompositeSteps::updateDeep(this, time);
+        return;
+    }
+    if (frameBudgetSpent()) return;
+    CompositeSteps::Direct direct;
+    if (startsPartsLate()) {
+        m_bPartsWaiting = false;
+        getFirstAction()->startWithTarget(m_pTarget);
+        getSecondAction()->startWithTarget(m_pTarget);
+    }
+    if (getFirstAction()) getFirstAction()->update(time);
+    if (getSecondAction()) getSecondAction()->update(time);
 }
 
 CCActionInterval* CCSpawn::reverse(void)
