@@ -39,13 +39,15 @@ public:
     // one steps by the loop.
     enum { kDirectDepth = 48 };
     static bool goDeep() { return s_direct >= kDirectDepth; }
-    // Counts one stepping directly for its lifetime.
+    // Counts one sequence or spawn stepping for its lifetime; deep() says
+    // whether it is past the direct road's depth (and takes the deep road).
     class Direct {
     public:
         Direct() { ++s_direct; }
         ~Direct() { --s_direct; }
         Direct(const Direct&) = delete;
         Direct& operator=(const Direct&) = delete;
+        bool deep() const { return s_direct > kDirectDepth; }
     };
 
     // The deep road: CCSequence's and CCSpawn's update and stop, and a

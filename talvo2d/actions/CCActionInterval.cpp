@@ -238,14 +238,12 @@ void CCSequence::startWithTarget(CCNode* pTarget)
 
 void CCSequence::stop(void)
 {
-    if (CompositeSteps::goDeep()) {
+    CompositeSteps::Direct direct;
+    if (direct.deep()) {
         CompositeSteps::stopDeep(this);
         return;
     }
-    if (m_last != -1 && action(m_last)) {
-        CompositeSteps::Direct direct;
-        action(m_last)->stop();
-    }
+    if (m_last != -1 && action(m_last)) action(m_last)->stop();
     CCActionInterval::stop();
 }
 
@@ -528,7 +526,8 @@ CCSpawn::~CCSpawn(void) {}
 
 void CCSpawn::startWithTarget(CCNode* pTarget)
 {
-    if (CompositeSteps::goDeep()) {
+    CompositeSteps::Direct direct;
+    if (direct.deep()) {
         CompositeSteps::startDeep(this, pTarget);
         return;
     }
@@ -539,21 +538,20 @@ void CCSpawn::startWithTarget(CCNode* pTarget)
         m_bPartsWaiting = true;
         return;
     }
-    CompositeSteps::Direct direct;
     getFirstAction()->startWithTarget(pTarget);
     getSecondAction()->startWithTarget(pTarget);
 }
 
 void CCSpawn::stop(void)
 {
-    if (CompositeSteps::goDeep()) {
+    CompositeSteps::Direct direct;
+    if (direct.deep()) {
         CompositeSteps::stopDeep(this);
         return;
     }
     if (m_bPartsWaiting) {
         m_bPartsWaiting = false;
     } else {
-        CompositeSteps::Direct direct;
         if (getFirstAction()) getFirstAction()->stop();
         if (getSecondAction()) getSecondAction()->stop();
     }
@@ -562,12 +560,12 @@ void CCSpawn::stop(void)
 
 void CCSpawn::update(float time)
 {
-    if (CompositeSteps::goDeep()) {
+    CompositeSteps::Direct direct;
+    if (direct.deep()) {
         CompositeSteps::updateDeep(this, time);
         return;
     }
     if (frameBudgetSpent()) return;
-    CompositeSteps::Direct direct;
     if (startsPartsLate()) {
         m_bPartsWaiting = false;
         getFirstAction()->startWithTarget(m_pTarget);

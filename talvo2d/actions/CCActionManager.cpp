@@ -310,8 +310,7 @@ void CCActionManager::update(float dt)
     // Once the frame's budget is spent no further action steps this frame
     // (the package is stopped when the frame ends).
     FrameBudgetLoop budget;
-    bool spent = false;
-    for (tHashElement* elt = m_pTargets; elt != nullptr && !spent;) {
+    for (tHashElement* elt = m_pTargets; elt != nullptr;) {
         m_pCurrentTarget = elt;
         m_bCurrentTargetSalvaged = false;
 
@@ -319,8 +318,11 @@ void CCActionManager::update(float dt)
             for (m_pCurrentTarget->actionIndex = 0; m_pCurrentTarget->actionIndex < m_pCurrentTarget->actions->num;
                  m_pCurrentTarget->actionIndex++) {
                 if (budget.spent()) {
-                    spent = true;
-                    break;
+                    if (m_bCurrentTargetSalvaged && m_pCurrentTarget->actions->num == 0) {
+                        deleteHashElement(m_pCurrentTarget);
+                    }
+                    m_pCurrentTarget = nullptr;
+                    return;
                 }
                 m_pCurrentTarget->currentAction = (CCAction*)m_pCurrentTarget->actions->arr[m_pCurrentTarget->actionIndex];
                 if (m_pCurrentTarget->currentAction == nullptr) {
