@@ -300,6 +300,16 @@ bool CCActionManager::isStepping(CCAction* action) {
     return false;
 }
 
+inline void CCActionManager::endTargetPass() {
+    if (m_bCurrentTargetSalvaged && m_pCurrentTarget->actions->num == 0) {
+        // Not the current target while it goes: the node's release may run
+        // a script, which asks isStepping.
+        tHashElement* passed = m_pCurrentTarget;
+        m_pCurrentTarget = nullptr;
+        deleteHashElement(passed);
+    }
+}
+
 void CCActionManager::update(float dt)
 {
     struct Registered {
@@ -318,9 +328,7 @@ void CCActionManager::update(float dt)
             for (m_pCurrentTarget->actionIndex = 0; m_pCurrentTarget->actionIndex < m_pCurrentTarget->actions->num;
                  m_pCurrentTarget->actionIndex++) {
                 if (budget.spent()) {
-                    if (m_bCurrentTargetSalvaged && m_pCurrentTarget->actions->num == 0) {
-                        deleteHashElement(m_pCurrentTarget);
-                    }
+                    endTargetPass();
                     m_pCurrentTarget = nullptr;
                     return;
                 }
@@ -344,10 +352,7 @@ void CCActionManager::update(float dt)
         }
 
         elt = (tHashElement*)(elt->hh.next);
-
-        if (m_bCurrentTargetSalvaged && m_pCurrentTarget->actions->num == 0) {
-            deleteHashElement(m_pCurrentTarget);
-        }
+        endTargetPass();
     }
     m_pCurrentTarget = nullptr;
 }

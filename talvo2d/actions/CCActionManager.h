@@ -52,6 +52,9 @@ protected:
     void warnIfRunningElsewhere(CCAction* pAction, CCNode* pTarget);
     // Takes a finished action out of the list that ran it and its node's.
     void removeFinishedAction(CCAction* pAction, struct _hashElement* pRunning);
+    // Ends the pass over the current target's actions: the entry goes if
+    // they were all removed during it.
+    void endTargetPass();
 
     struct _hashElement* m_pTargets;
     struct _hashElement* m_pCurrentTarget;
