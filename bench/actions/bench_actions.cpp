@@ -6,10 +6,18 @@
 // stepped; compare it with bench_scene's ns_per_node for a whole frame.
 // BM_ManagerUpdateMeasured is the same while a frame's budget is measured
 // (set, never spent): the manager and the composites then ask it.
+// BM_StepInstructions steps each shape 100 frames once, for callgrind:
+// under valgrind --tool=callgrind --instr-atstart=no only those frames are
+// collected, dumped under the shape's name; the dump's totals divided by
+// frames times actions are one action's step in instructions.
+// The source builds against trees without a frame budget too, so that
+// one source measures both sides of a comparison.
 
 #include <benchmark/benchmark.h>
+#include <valgrind/callgrind.h>
 
 #include <chrono>
+#include <string>
 #include <vector>
 
 #include "actions/CCActionEase.h"
@@ -17,7 +25,10 @@
 #include "actions/CCActionManager.h"
 #include "base_nodes/CCNode.h"
 #include "cocoa/CCPoolManager.h"
+#if __has_include("support/FrameBudget.h")
 #include "support/FrameBudget.h"
+#define BENCH_HAS_FRAME_BUDGET 1
+#endif
 
 using namespace talvo2d;
 
@@ -43,37 +54,77 @@ CCAction* makeAction(int kind)
     }
 }
 
-void managerUpdate(benchmark::State& state, bool measured)
-{
-    const int kind = static_cast<int>(state.range(0));
-    const int targets = static_cast<int>(state.range(1));
-    const int perTarget = static_cast<int>(state.range(2));
+// A manager running the shape state gives, stepped once.
+struct Shape {
     CCActionManager* manager = new CCActionManager();
     std::vector<CCNode*> nodes;
-    for (int t = 0; t < targets; ++t) {
-        CCNode* node = new CCNode();
-        nodes.push_back(node);
-        for (int a = 0; a < perTarget; ++a) manager->addAction(makeAction(kind), node, false);
+    double actions = 0;
+
+    explicit Shape(const benchmark::State& state) {
+        const int kind = static_cast<int>(state.range(0));
+        const int targets = static_cast<int>(state.range(1));
+        const int perTarget = static_cast<int>(state.range(2));
+        for (int t = 0; t < targets; ++t) {
+            CCNode* node = new CCNode();
+            nodes.push_back(node);
+            for (int a = 0; a < perTarget; ++a) manager->addAction(makeAction(kind), node, false);
+        }
+        actions = static_cast<double>(targets) * perTarget;
+        CCPoolManager::sharedPoolManager()->pop();
+        manager->update(0);
     }
-    CCPoolManager::sharedPoolManager()->pop();
-    manager->update(0);
-    setFrameBudget(measured ? 3600 : 0);
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        frameWorkBegins();
+    ~Shape() {
+        manager->release();
+        for (CCNode* n : nodes) n->release();
+    }
+    void frame(bool measured) {
+#ifdef BENCH_HAS_FRAME_BUDGET
+        if (measured) frameWorkBegins();
         manager->update(1 / 60.0f);
-        frameWorkEnds();
+        if (measured) frameWorkEnds();
+#else
+        (void)measured;
+        manager->update(1 / 60.0f);
+#endif
     }
+};
+
+void setBudget(bool measured) {
+#ifdef BENCH_HAS_FRAME_BUDGET
+    setFrameBudget(measured ? 3600 : 0);
+#else
+    (void)measured;
+#endif
+}
+
+void managerUpdate(benchmark::State& state, bool measured) {
+    Shape shape(state);
+    setBudget(measured);
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) shape.frame(measured);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    setFrameBudget(0);
-    const double actions = static_cast<double>(targets) * perTarget;
-    state.counters["ns_per_action"] = seconds * 1e9 / (actions * static_cast<double>(state.iterations()));
-    manager->release();
-    for (CCNode* n : nodes) n->release();
+    setBudget(false);
+    state.counters["ns_per_action"] = seconds * 1e9 / (shape.actions * static_cast<double>(state.iterations()));
 }
 
 void BM_ManagerUpdate(benchmark::State& state) { managerUpdate(state, false); }
 void BM_ManagerUpdateMeasured(benchmark::State& state) { managerUpdate(state, true); }
+
+void BM_StepInstructions(benchmark::State& state) {
+    const int frames = 100;
+    for (auto _ : state) {
+        Shape shape(state);
+        for (int i = 0; i < 10; ++i) shape.frame(false);
+        CALLGRIND_ZERO_STATS;
+        CALLGRIND_START_INSTRUMENTATION;
+        for (int i = 0; i < frames; ++i) shape.frame(false);
+        CALLGRIND_STOP_INSTRUMENTATION;
+        const std::string dump = "kind " + std::to_string(state.range(0)) + " targets " +
+                                 std::to_string(state.range(1)) + " actions " + std::to_string(state.range(2)) +
+                                 " frames " + std::to_string(frames);
+        CALLGRIND_DUMP_STATS_AT(dump.c_str());
+    }
+}
 
 void Shapes(benchmark::internal::Benchmark* b)
 {
@@ -89,5 +140,6 @@ void Shapes(benchmark::internal::Benchmark* b)
 
 BENCHMARK(BM_ManagerUpdate)->Apply(Shapes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ManagerUpdateMeasured)->Apply(Shapes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StepInstructions)->Apply(Shapes)->Iterations(1)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

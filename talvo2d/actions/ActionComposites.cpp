@@ -20,7 +20,8 @@ namespace {
 
 enum class Op : unsigned char { kUpdate, kStart, kStop };
 
-// How far one call of a sequence or spawn has got: what it does next.
+// How far one call of a sequence or spawn has got on the deep road: what
+// it does next.
 enum class Stage : unsigned char {
     kBegin,
     // A sequence's update whose time left the part it stepped last. Time
@@ -37,6 +38,10 @@ enum class Stage : unsigned char {
     kStartFound,
     kStepFound,
     kRecordFound,
+    // A spawn's update after a start the budget cut: the second part
+    // starts after the first, then the first is updated.
+    kStartSecond,
+    kUpdateFirst,
     // A spawn's second part, after its first.
     kSecondPart,
     // A stop ends the composite itself once its parts are stopped.
@@ -44,11 +49,10 @@ enum class Stage : unsigned char {
     kDone,
 };
 
-// One call of a sequence or spawn, part way through: the record both roads
-// keep, the direct one in its call, the loop on its list. A sequence's
-// update keeps the part it found and that part's time; a spawn's start
-// keeps its target.
-struct Frame {
+// One call of a sequence or spawn, part way through, kept on the loop's
+// list. A sequence's update keeps the part it found and that part's time;
+// a spawn's start keeps its target.
+struct CompositeCall {
     CCActionInterval* self;
     Op op;
     Stage stage;
@@ -58,14 +62,13 @@ struct Frame {
     CCNode* target;
 };
 
-Frame frameFor(CCActionInterval* composite, Op op, float t, CCNode* target)
-{
-    return Frame{composite, op, Stage::kBegin, -1, t, 0, target};
+CompositeCall callOf(CCActionInterval* composite, Op op, float t, CCNode* target) {
+    return CompositeCall{composite, op, Stage::kBegin, -1, t, 0, target};
 }
 
-// One call of a part that a frame makes next. `last` when the frame has
-// nothing left to do after it.
-struct Call {
+// One call of a part that a composite call makes next. `last` when the
+// composite call has nothing left to do after it.
+struct PartCall {
     CCFiniteTimeAction* part;
     Op op;
     float t;
@@ -83,179 +86,173 @@ bool hasBothParts(CCAction* composite)
 
 }  // namespace
 
-// What one call of a sequence or spawn does, written once: next() gives
-// the next call of a part that the frame makes, doing the composite's own
-// work between its parts' calls, and false once the call is over. The
-// direct road makes each call it gives as a virtual call (which recurses
-// into the part's own sequence or spawn code); the loop makes the calls of
-// sequences and spawns with frames of its own. Both ask the frame's budget
-// only here, so both stop at the same places with the same state.
-class CompositeStep {
+// What one call of a sequence or spawn does, stage by stage, as the
+// direct road's code in CCSequence and CCSpawn does it: next() gives the
+// next call of a part that the composite call makes, doing the
+// composite's own work between its parts' calls, and false once the call
+// is over. Each part is read where it is used, as the direct road reads
+// it.
+class SequenceAndSpawnStages {
 public:
-    static bool next(Frame& f, Call& call)
-    {
-        if (f.self->compositeKind() == CCAction::kSequenceComposite) {
-            CCSequence* s = static_cast<CCSequence*>(f.self);
-            return f.op == Op::kUpdate ? sequenceUpdate(s, f, call) : sequenceStop(s, f, call);
+    static bool next(CompositeCall& c, PartCall& call) {
+        if (c.self->compositeKind() == CCAction::kSequenceComposite) {
+            CCSequence* s = static_cast<CCSequence*>(c.self);
+            return c.op == Op::kUpdate ? sequenceUpdate(s, c, call) : sequenceStop(s, c, call);
         }
-        CCSpawn* spawn = static_cast<CCSpawn*>(f.self);
-        switch (f.op) {
-        case Op::kUpdate:
-            return spawnUpdate(spawn, f, call);
-        case Op::kStart:
-            return spawnStart(spawn, f, call);
-        case Op::kStop:
-            return spawnStop(spawn, f, call);
+        CCSpawn* spawn = static_cast<CCSpawn*>(c.self);
+        switch (c.op) {
+            case Op::kUpdate:
+                return spawnUpdate(spawn, c, call);
+            case Op::kStart:
+                return spawnStart(spawn, c, call);
+            case Op::kStop:
+                return spawnStop(spawn, c, call);
         }
         return false;
     }
 
 private:
-    // Every call asks the frame's budget before it calls any part: parts
-    // held twice over many levels multiply the calls of spawns (and of
-    // sequences catching up), and a long list adds up those that call one.
-    // Spent, the call calls no part (a stop still ends the composite
-    // itself). Once a call has begun calling parts it calls them all, so
-    // what it keeps (the part a sequence stepped last) matches what ran;
-    // the sequences and spawns among them ask for themselves.
-    static bool spent() { return frameBudgetSpent(); }
-
-    static bool make(Call& call, CCFiniteTimeAction* part, Op op, float t, CCNode* target, bool last = false)
-    {
-        call = Call{part, op, t, target, last};
+    static bool make(PartCall& call, CCFiniteTimeAction* part, Op op, float t, CCNode* target, bool last = false) {
+        call = PartCall{part, op, t, target, last};
         return true;
     }
 
-    // Each part is read where it is used, as a part given meanwhile (by a
-    // script called back from the call before) would be.
-    static bool sequenceUpdate(CCSequence* s, Frame& f, Call& call)
-    {
+    static bool sequenceUpdate(CCSequence* s, CompositeCall& c, PartCall& call) {
         for (;;) {
-            switch (f.stage) {
-            case Stage::kBegin: {
-                if (!hasBothParts(s) || spent()) return false;
-                if (f.t < s->m_split) {
-                    f.found = 0;
-                    f.local = s->m_split != 0 ? f.t / s->m_split : 1;
-                } else {
-                    f.found = 1;
-                    f.local = s->m_split == 1 ? 1 : (f.t - s->m_split) / (1 - s->m_split);
+            switch (c.stage) {
+                case Stage::kBegin: {
+                    if (!hasBothParts(s) || frameBudgetSpent()) return false;
+                    if (c.t < s->m_split) {
+                        c.found = 0;
+                        c.local = s->m_split != 0 ? c.t / s->m_split : 1;
+                    } else {
+                        c.found = 1;
+                        c.local = s->m_split == 1 ? 1 : (c.t - s->m_split) / (1 - s->m_split);
+                    }
+                    if (c.found == s->m_last) {
+                        c.stage = Stage::kDone;
+                        CCFiniteTimeAction* part = s->action(c.found);
+                        if (part->isDone()) return false;
+                        return make(call, part, Op::kUpdate, c.local, nullptr, true);
+                    }
+                    if (c.found == 1) {
+                        c.stage = s->m_last == -1 ? Stage::kStartSkippedFirst : Stage::kFinishFirst;
+                    } else {
+                        c.stage = s->m_last == 1 ? Stage::kRewindSecond : Stage::kStartFound;
+                    }
+                    continue;
                 }
-                if (f.found == s->m_last) {
-                    // Running on, the part found is all there is to step;
-                    // an instant second action is not run twice.
-                    f.stage = Stage::kDone;
-                    CCFiniteTimeAction* part = s->action(f.found);
-                    if (part->isDone()) return false;
-                    return make(call, part, Op::kUpdate, f.local, nullptr, true);
-                }
-                if (f.found == 1) {
-                    f.stage = s->m_last == -1 ? Stage::kStartSkippedFirst : Stage::kFinishFirst;
-                } else {
-                    f.stage = s->m_last == 1 ? Stage::kRewindSecond : Stage::kStartFound;
-                }
-                continue;
-            }
-            case Stage::kStartSkippedFirst:
-                f.stage = Stage::kFinishFirst;
-                return make(call, s->action(0), Op::kStart, 0, s->getTarget());
-            case Stage::kFinishFirst:
-                f.stage = Stage::kStopFirst;
-                return make(call, s->action(0), Op::kUpdate, 1.0f, nullptr);
-            case Stage::kStopFirst:
-                f.stage = Stage::kStartFound;
-                return make(call, s->action(0), Op::kStop, 0, nullptr);
-            case Stage::kRewindSecond:
-                f.stage = Stage::kStopSecond;
-                return make(call, s->action(1), Op::kUpdate, 0, nullptr);
-            case Stage::kStopSecond:
-                f.stage = Stage::kStartFound;
-                return make(call, s->action(1), Op::kStop, 0, nullptr);
-            case Stage::kStartFound:
-                if (f.found == s->m_last && s->action(f.found)->isDone()) return false;
-                f.stage = Stage::kStepFound;
-                if (f.found != s->m_last) return make(call, s->action(f.found), Op::kStart, 0, s->getTarget());
-                continue;
-            case Stage::kStepFound:
-                f.stage = Stage::kRecordFound;
-                return make(call, s->action(f.found), Op::kUpdate, f.local, nullptr);
-            case Stage::kRecordFound:
-                s->m_last = f.found;
-                f.stage = Stage::kDone;
-                return false;
-            default:
-                return false;
+                case Stage::kStartSkippedFirst:
+                    c.stage = Stage::kFinishFirst;
+                    return make(call, s->action(0), Op::kStart, 0, s->getTarget());
+                case Stage::kFinishFirst:
+                    c.stage = Stage::kStopFirst;
+                    return make(call, s->action(0), Op::kUpdate, 1.0f, nullptr);
+                case Stage::kStopFirst:
+                    c.stage = Stage::kStartFound;
+                    return make(call, s->action(0), Op::kStop, 0, nullptr);
+                case Stage::kRewindSecond:
+                    c.stage = Stage::kStopSecond;
+                    return make(call, s->action(1), Op::kUpdate, 0, nullptr);
+                case Stage::kStopSecond:
+                    c.stage = Stage::kStartFound;
+                    return make(call, s->action(1), Op::kStop, 0, nullptr);
+                case Stage::kStartFound:
+                    if (c.found == s->m_last && s->action(c.found)->isDone()) return false;
+                    c.stage = Stage::kStepFound;
+                    if (c.found != s->m_last) return make(call, s->action(c.found), Op::kStart, 0, s->getTarget());
+                    continue;
+                case Stage::kStepFound:
+                    c.stage = Stage::kRecordFound;
+                    return make(call, s->action(c.found), Op::kUpdate, c.local, nullptr);
+                case Stage::kRecordFound:
+                    s->m_last = c.found;
+                    c.stage = Stage::kDone;
+                    return false;
+                default:
+                    return false;
             }
         }
     }
 
-    static bool sequenceStop(CCSequence* s, Frame& f, Call& call)
-    {
-        if (f.stage == Stage::kBegin) {
-            f.stage = Stage::kOwnStop;
-            if (s->m_last != -1 && s->action(s->m_last) && !spent())
-                return make(call, s->action(s->m_last), Op::kStop, 0, nullptr);
+    static bool sequenceStop(CCSequence* s, CompositeCall& c, PartCall& call) {
+        if (c.stage == Stage::kBegin) {
+            c.stage = Stage::kOwnStop;
+            if (s->m_last != -1 && s->action(s->m_last)) return make(call, s->action(s->m_last), Op::kStop, 0, nullptr);
         }
-        if (f.stage == Stage::kOwnStop) {
-            f.stage = Stage::kDone;
+        if (c.stage == Stage::kOwnStop) {
+            c.stage = Stage::kDone;
             s->CCActionInterval::stop();
         }
         return false;
     }
 
-    static bool spawnStart(CCSpawn* spawn, Frame& f, Call& call)
-    {
-        switch (f.stage) {
-        case Stage::kBegin:
-            spawn->CCActionInterval::startWithTarget(f.target);
-            if (!hasBothParts(spawn) || spent()) return false;
-            f.stage = Stage::kSecondPart;
-            return make(call, spawn->getFirstAction(), Op::kStart, 0, f.target);
-        case Stage::kSecondPart:
-            f.stage = Stage::kDone;
-            return make(call, spawn->getSecondAction(), Op::kStart, 0, f.target, true);
-        default:
-            return false;
-        }
-    }
-
-    static bool spawnUpdate(CCSpawn* spawn, Frame& f, Call& call)
-    {
-        switch (f.stage) {
-        case Stage::kBegin:
-            if (spent()) return false;
-            f.stage = Stage::kSecondPart;
-            if (spawn->getFirstAction()) return make(call, spawn->getFirstAction(), Op::kUpdate, f.t, nullptr);
-            // fall through
-        case Stage::kSecondPart:
-            f.stage = Stage::kDone;
-            if (spawn->getSecondAction())
-                return make(call, spawn->getSecondAction(), Op::kUpdate, f.t, nullptr, true);
-            return false;
-        default:
-            return false;
-        }
-    }
-
-    static bool spawnStop(CCSpawn* spawn, Frame& f, Call& call)
-    {
-        for (;;) {
-            switch (f.stage) {
+    static bool spawnStart(CCSpawn* spawn, CompositeCall& c, PartCall& call) {
+        switch (c.stage) {
             case Stage::kBegin:
-                f.stage = spent() ? Stage::kOwnStop : Stage::kSecondPart;
-                if (f.stage == Stage::kSecondPart && spawn->getFirstAction())
-                    return make(call, spawn->getFirstAction(), Op::kStop, 0, nullptr);
-                continue;
+                spawn->CCActionInterval::startWithTarget(c.target);
+                spawn->m_bPartsWaiting = false;
+                if (!hasBothParts(spawn)) return false;
+                if (frameBudgetSpent()) {
+                    spawn->m_bPartsWaiting = true;
+                    return false;
+                }
+                c.stage = Stage::kSecondPart;
+                return make(call, spawn->getFirstAction(), Op::kStart, 0, c.target);
             case Stage::kSecondPart:
-                f.stage = Stage::kOwnStop;
-                if (spawn->getSecondAction()) return make(call, spawn->getSecondAction(), Op::kStop, 0, nullptr);
-                continue;
-            case Stage::kOwnStop:
-                f.stage = Stage::kDone;
-                spawn->CCActionInterval::stop();
-                return false;
+                c.stage = Stage::kDone;
+                return make(call, spawn->getSecondAction(), Op::kStart, 0, c.target, true);
             default:
                 return false;
+        }
+    }
+
+    static bool spawnUpdate(CCSpawn* spawn, CompositeCall& c, PartCall& call) {
+        switch (c.stage) {
+            case Stage::kBegin:
+                if (frameBudgetSpent()) return false;
+                if (spawn->startsPartsLate()) {
+                    spawn->m_bPartsWaiting = false;
+                    c.stage = Stage::kStartSecond;
+                    return make(call, spawn->getFirstAction(), Op::kStart, 0, spawn->getTarget());
+                }
+                // fall through
+            case Stage::kUpdateFirst:
+                c.stage = Stage::kSecondPart;
+                if (spawn->getFirstAction()) return make(call, spawn->getFirstAction(), Op::kUpdate, c.t, nullptr);
+                // fall through
+            case Stage::kSecondPart:
+                c.stage = Stage::kDone;
+                if (spawn->getSecondAction())
+                    return make(call, spawn->getSecondAction(), Op::kUpdate, c.t, nullptr, true);
+                return false;
+            case Stage::kStartSecond:
+                c.stage = Stage::kUpdateFirst;
+                return make(call, spawn->getSecondAction(), Op::kStart, 0, spawn->getTarget());
+            default:
+                return false;
+        }
+    }
+
+    static bool spawnStop(CCSpawn* spawn, CompositeCall& c, PartCall& call) {
+        for (;;) {
+            switch (c.stage) {
+                case Stage::kBegin:
+                    c.stage = spawn->m_bPartsWaiting ? Stage::kOwnStop : Stage::kSecondPart;
+                    spawn->m_bPartsWaiting = false;
+                    if (c.stage == Stage::kSecondPart && spawn->getFirstAction())
+                        return make(call, spawn->getFirstAction(), Op::kStop, 0, nullptr);
+                    continue;
+                case Stage::kSecondPart:
+                    c.stage = Stage::kOwnStop;
+                    if (spawn->getSecondAction()) return make(call, spawn->getSecondAction(), Op::kStop, 0, nullptr);
+                    continue;
+                case Stage::kOwnStop:
+                    c.stage = Stage::kDone;
+                    spawn->CCActionInterval::stop();
+                    return false;
+                default:
+                    return false;
             }
         }
     }
@@ -264,8 +261,7 @@ private:
 namespace {
 
 // Makes one call of a part.
-void perform(const Call& call)
-{
+void perform(const PartCall& call) {
     switch (call.op) {
     case Op::kUpdate:
         call.part->update(call.t);
@@ -279,14 +275,6 @@ void perform(const Call& call)
     }
 }
 
-// The direct road: the calls a frame gives, made in turn on the stack.
-void runDirectly(Frame f)
-{
-    CompositeSteps::Direct direct;
-    Call call;
-    while (CompositeStep::next(f, call)) perform(call);
-}
-
 // Whether calling op on part goes down the loop: sequences and spawns do,
 // except a sequence's start, which starts no part.
 bool loops(CCFiniteTimeAction* part, Op op)
@@ -298,35 +286,34 @@ bool loops(CCFiniteTimeAction* part, Op op)
 // Actions run on the main thread only: one list, kept for good, shared by
 // the loops running at once (a loop calls a part that is no sequence or
 // spawn directly, and that part may hold a list of its own).
-std::vector<Frame>& frames()
-{
-    static auto* list = new std::vector<Frame>();
+std::vector<CompositeCall>& callsInProgress() {
+    static auto* list = new std::vector<CompositeCall>();
     return *list;
 }
 
-// The loop: the calls a frame gives are made in turn, those of sequences
-// and spawns by a frame on the list, other parts' directly. A frame whose
-// last call goes down the loop gives its place to the part's frame, so a
-// list running on its way down costs no room. A script error raised by a
-// part leaves by unwinding: the frames this run added go with it.
-void runByTheLoop(const Frame& first)
-{
-    std::vector<Frame>& list = frames();
+// The loop: the calls a composite call gives are made in turn, those of
+// sequences and spawns by a composite call on the list, other parts'
+// directly. A composite call whose last call goes down the loop gives its
+// place to the part's, so a list running on its way down costs no room.
+// A script error raised by a part leaves by unwinding: the calls this run
+// added go with it.
+void runByTheLoop(const CompositeCall& first) {
+    std::vector<CompositeCall>& list = callsInProgress();
     const size_t base = list.size();
     struct Unwind {
-        std::vector<Frame>& list;
+        std::vector<CompositeCall>& list;
         size_t base;
         ~Unwind() { list.resize(base); }
     } unwind{list, base};
     list.push_back(first);
-    Call call;
+    PartCall call;
     while (list.size() > base) {
-        if (!CompositeStep::next(list.back(), call)) {
+        if (!SequenceAndSpawnStages::next(list.back(), call)) {
             list.pop_back();
             continue;
         }
         if (loops(call.part, call.op)) {
-            const Frame part = frameFor(static_cast<CCActionInterval*>(call.part), call.op, call.t, call.target);
+            const CompositeCall part = callOf(static_cast<CCActionInterval*>(call.part), call.op, call.t, call.target);
             if (call.last) {
                 list.back() = part;
             } else {
@@ -339,23 +326,17 @@ void runByTheLoop(const Frame& first)
     }
 }
 
-void run(CCActionInterval* composite, Op op, float t, CCNode* target)
-{
-    const Frame first = frameFor(composite, op, t, target);
-    if (CompositeSteps::goDeep()) {
-        runByTheLoop(first);
-    } else {
-        runDirectly(first);
-    }
-}
-
 }  // namespace
 
-void CompositeSteps::update(CCActionInterval* composite, float t) { run(composite, Op::kUpdate, t, nullptr); }
+void CompositeSteps::updateDeep(CCActionInterval* composite, float t) {
+    runByTheLoop(callOf(composite, Op::kUpdate, t, nullptr));
+}
 
-void CompositeSteps::stop(CCActionInterval* composite) { run(composite, Op::kStop, 0, nullptr); }
+void CompositeSteps::stopDeep(CCActionInterval* composite) { runByTheLoop(callOf(composite, Op::kStop, 0, nullptr)); }
 
-void CompositeSteps::start(CCActionInterval* spawn, CCNode* target) { run(spawn, Op::kStart, 0, target); }
+void CompositeSteps::startDeep(CCActionInterval* spawn, CCNode* target) {
+    runByTheLoop(callOf(spawn, Op::kStart, 0, target));
+}
 
 // ---------------------------------------------------------------------------
 // Copying and reversing
@@ -398,42 +379,42 @@ bool loopsWhenCopied(CCFiniteTimeAction* part)
 // are made.
 void copyParts(CCFiniteTimeAction* from, CCAction* into)
 {
-    struct Frame {
+    // One composite whose parts are being copied.
+    struct CopyLevel {
         CCFiniteTimeAction* from;
         CCAction* into;
         CCFiniteTimeAction* made[2];
         int next;
     };
-    struct Frames {
-        std::vector<Frame> list;
+    struct Levels {
+        std::vector<CopyLevel> list;
         // Left by a script error: the copies made so far go.
-        ~Frames()
-        {
+        ~Levels() {
             for (size_t i = 0; i < list.size(); ++i) {
                 CC_SAFE_RELEASE(list[i].made[0]);
                 CC_SAFE_RELEASE(list[i].made[1]);
                 if (i > 0) list[i].into->release();
             }
         }
-    } frames;
-    frames.list.push_back(Frame{from, into, {nullptr, nullptr}, 0});
-    while (!frames.list.empty()) {
-        Frame& top = frames.list.back();
+    } levels;
+    levels.list.push_back(CopyLevel{from, into, {nullptr, nullptr}, 0});
+    while (!levels.list.empty()) {
+        CopyLevel& top = levels.list.back();
         if (top.next == 2) {
-            Frame done = top;
-            frames.list.pop_back();
+            CopyLevel done = top;
+            levels.list.pop_back();
             setPartsOf(done.into, done.made[0], done.made[1]);
             CC_SAFE_RELEASE(done.made[0]);
             CC_SAFE_RELEASE(done.made[1]);
-            if (frames.list.empty()) return;
-            Frame& parent = frames.list.back();
+            if (levels.list.empty()) return;
+            CopyLevel& parent = levels.list.back();
             parent.made[parent.next++] = static_cast<CCFiniteTimeAction*>(done.into);
             continue;
         }
         CCFiniteTimeAction* part = partOf(top.from, top.next);
         if (loopsWhenCopied(part)) {
             CCActionInterval* copy = emptyCopyOf(part);
-            frames.list.push_back(Frame{part, copy, {nullptr, nullptr}, 0});
+            levels.list.push_back(CopyLevel{part, copy, {nullptr, nullptr}, 0});
         } else {
             top.made[top.next] = part ? static_cast<CCFiniteTimeAction*>(part->copy()) : nullptr;
             ++top.next;
@@ -447,28 +428,29 @@ void copyParts(CCFiniteTimeAction* from, CCAction* into)
 // Reverses are autoreleased, as reverse() gives them.
 CCActionInterval* reverseOf(CCFiniteTimeAction* from)
 {
-    struct Frame {
+    // One composite whose parts are being reversed.
+    struct ReverseLevel {
         CCFiniteTimeAction* from;
         CCFiniteTimeAction* made[2];  // reverses of the parts, by index
         int done;                     // parts reversed so far
     };
     // The order the parts are reversed in: a sequence's second first.
-    auto indexOf = [](const Frame& f) {
-        return f.from->compositeKind() == CCAction::kSequenceComposite ? 1 - f.done : f.done;
+    auto indexOf = [](const ReverseLevel& level) {
+        return level.from->compositeKind() == CCAction::kSequenceComposite ? 1 - level.done : level.done;
     };
-    std::vector<Frame> frames;
-    frames.push_back(Frame{from, {nullptr, nullptr}, 0});
+    std::vector<ReverseLevel> levels;
+    levels.push_back(ReverseLevel{from, {nullptr, nullptr}, 0});
     while (true) {
-        Frame& top = frames.back();
+        ReverseLevel& top = levels.back();
         if (top.done == 2) {
             CCActionInterval* reversed =
                 top.from->compositeKind() == CCAction::kSequenceComposite
                     ? static_cast<CCActionInterval*>(CCSequence::createWithTwoActions(top.made[1], top.made[0]))
                     : static_cast<CCActionInterval*>(CCSpawn::createWithTwoActions(top.made[0], top.made[1]));
-            frames.pop_back();
+            levels.pop_back();
             // A part without a reverse: refused once, where it was met.
-            if (frames.empty() || !reversed) return reversed;
-            Frame& parent = frames.back();
+            if (levels.empty() || !reversed) return reversed;
+            ReverseLevel& parent = levels.back();
             parent.made[indexOf(parent)] = reversed;
             ++parent.done;
             continue;
@@ -476,7 +458,7 @@ CCActionInterval* reverseOf(CCFiniteTimeAction* from)
         const int index = indexOf(top);
         CCFiniteTimeAction* part = partOf(top.from, index);
         if (loopsWhenCopied(part)) {
-            frames.push_back(Frame{part, {nullptr, nullptr}, 0});
+            levels.push_back(ReverseLevel{part, {nullptr, nullptr}, 0});
         } else {
             top.made[index] = part->reverse();
             ++top.done;

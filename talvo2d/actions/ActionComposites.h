@@ -14,14 +14,23 @@ class CCZone;
 // left is one inside the next once per element, and a script may chain
 // them any way it likes, as deep as it likes (the nesting rule counts no
 // level for them, see ActionLoops.h). Stepped by calls, a long list would
-// nest a call per element. So what one call of a sequence or spawn does
-// (its update, its stop, a spawn's start) is written once, as a step over
-// a record of that call, and two roads run it: while few sequences and
-// spawns are stepping on the stack, each makes its parts' calls directly;
-// past that, a loop keeps the nested sequences and spawns on a list of its
-// own and makes the same calls, in the same order, with the same times,
-// asking the frame's budget at the same places. Copying and reversing go
-// down such a list always.
+// nest a call per element. So a sequence's or spawn's update, stop and a
+// spawn's start go one of two roads. While few sequences and spawns are
+// stepping on the stack, the direct road: CCSequence's and CCSpawn's own
+// methods call their parts as straight code does. Past that, the deep
+// road: a loop here keeps the nested sequences and spawns on a list of its
+// own, running what each call does written out as stages. Both make the
+// same calls in the same order, with the same times, and ask the frame's
+// budget at the same places (tests/actions/test_composite_roads.cpp plays
+// trees both ways):
+// - a sequence's or spawn's update asks before it calls any part, and
+//   once it has begun it calls them all, so what it keeps (the part a
+//   sequence stepped last) matches what ran;
+// - a spawn's start asks before it starts any part; cut there, it starts
+//   none, and its first update that is not cut starts them, so a start is
+//   never cut halfway and no part is updated that its spawn did not start;
+// - a stop asks nothing: it stops what its composite started.
+// Copying and reversing go down such a list always.
 //
 // Actions run on the main thread only.
 class CompositeSteps {
@@ -30,20 +39,22 @@ public:
     // one steps by the loop.
     enum { kDirectDepth = 48 };
     static bool goDeep() { return s_direct >= kDirectDepth; }
-    // Counts one stepping directly for its lifetime.
+    // Counts one sequence or spawn stepping for its lifetime; deep() says
+    // whether it is past the direct road's depth (and takes the deep road).
     class Direct {
     public:
         Direct() { ++s_direct; }
         ~Direct() { --s_direct; }
         Direct(const Direct&) = delete;
         Direct& operator=(const Direct&) = delete;
+        bool deep() const { return s_direct > kDirectDepth; }
     };
 
-    // CCSequence's and CCSpawn's update and stop, and a spawn's
-    // startWithTarget (a sequence's starts no part), by whichever road.
-    static void update(CCActionInterval* composite, float t);
-    static void stop(CCActionInterval* composite);
-    static void start(CCActionInterval* spawn, CCNode* target);
+    // The deep road: CCSequence's and CCSpawn's update and stop, and a
+    // spawn's startWithTarget, by the loop.
+    static void updateDeep(CCActionInterval* composite, float t);
+    static void stopDeep(CCActionInterval* composite);
+    static void startDeep(CCActionInterval* spawn, CCNode* target);
 
     // A sequence's or spawn's copyWithZone and reverse, refused (null) as
     // actionWalkEnds refuses (ActionLoops.h).

@@ -79,6 +79,18 @@ bool closesActionLoop(CCAction* candidate, CCAction* self, const char* who)
     return true;
 }
 
+bool actionRunsPart(CCAction* root, CCAction* part) {
+    if (root == part) return true;
+    // Only an action given to another as a part can be held by one.
+    if (!part || !root || !part->isPartOfAnother()) return false;
+    CCLook look;
+    look.partsOf = actionParts;
+    look.wanted = part;
+    look.openedLimit = kCCContainerVisitLimit;
+    look.countsVisitsAgain = false;
+    return CCLookBelow(root, look) != CCLookResult::kEnds;
+}
+
 bool nestingRefused(CCAction* self, CCAction* one, CCAction* two, const char* who)
 {
     const bool composite = self->compositeKind() != CCAction::kNotComposite;

@@ -23,6 +23,10 @@ class CCAction;
 // call's deadline); a look that reaches its bound refuses: it never
 // answers "no loop" for what it did not see.
 bool closesActionLoop(CCAction* candidate, CCAction* self, const char* who);
+// Whether root is part or holds it at any depth, by the same bounded look:
+// true also when the look reached its bound or the script call's deadline
+// (not known to be apart). Refuses nothing.
+bool actionRunsPart(CCAction* root, CCAction* part);
 // Actions nest on the stack when they run, are copied or reversed: the
 // parts one and two (two may be null) given to self must keep self within
 // the engine's nesting limit (support/NestingLimit.h). Refuses, naming the

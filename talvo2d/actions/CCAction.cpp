@@ -5,12 +5,19 @@
 #include "actions/ActionCopy.h"
 #include "actions/ActionLoops.h"
 #include "actions/CCActionInterval.h"
+#include "actions/CCActionManager.h"
 #include "base_nodes/CCNode.h"
 #include "cocoa/CCString.h"
 #include "cocoa/CCZone.h"
 #include "platform/CCCommon.h"
 #include "support/CCPointExtension.h"
 #include "support/InputCheck.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <string>
+#include <typeinfo>
 
 NS_CC_BEGIN
 
@@ -37,10 +44,25 @@ bool CCAction::takeParts(CCAction* one, CCAction* two, const char* who, bool che
     // its last reference.
     CC_SAFE_RETAIN(one);
     CC_SAFE_RETAIN(two);
-    CC_SAFE_RELEASE(parts[0]);
-    CC_SAFE_RELEASE(parts[1]);
+    CCAction* held[2] = {parts[0], parts[1]};
     parts[0] = one;
     parts[1] = two;
+    for (CCAction* gone : held) {
+        if (gone) gone->autorelease();
+    }
+    return true;
+}
+
+bool CCAction::refusesNewParts(const char* method) {
+    if (!CCActionManager::isStepping(this)) return false;
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(typeid(*this).name(), nullptr, nullptr, &status);
+    std::string name = status == 0 && demangled ? demangled : "CCAction";
+    std::free(demangled);
+    const size_t scope = name.rfind("::");
+    if (scope != std::string::npos) name.erase(0, scope + 2);
+    refuseInputFormat("%s:%s: the action is being stepped (a callback of its own step gave it new parts); refused",
+                      name.c_str(), method);
     return true;
 }
 
@@ -158,6 +180,7 @@ CCSpeed* CCSpeed::create(CCActionInterval* pAction, float fSpeed)
 
 bool CCSpeed::initWithAction(CCActionInterval* pAction, float fSpeed)
 {
+    if (refusesNewParts("initWithAction")) return false;
     if (!pAction) {
         refuseInput("CCSpeed: the inner action must not be null");
         return false;
@@ -219,6 +242,7 @@ CCSpeed* CCSpeed::reverse()
 
 void CCSpeed::setInnerAction(CCActionInterval* pAction)
 {
+    if (refusesNewParts("setInnerAction")) return;
     if (getInnerAction() != pAction) takeParts(pAction, nullptr, "CCSpeed");
 }
 

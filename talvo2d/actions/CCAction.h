@@ -71,7 +71,19 @@ public:
     // ActionLoops.h). False, after a refusal naming who, when either
     // refuses; the parts held are then unchanged. The initialisers' way
     // to set parts.
+    //
+    // The parts it held are let go at the end of the frame (autoreleased),
+    // not at once: a script called back from a step can give new parts to
+    // an action whose step, or whose parts' steps, are on the stack, and
+    // what they hold must outlive them.
     bool takeParts(CCAction* one, CCAction* two, const char* who, bool checkLoops = true);
+    // A re-initialiser's first question (method names it, as a script
+    // calls it): refuses, with a script error naming the action's class
+    // and method, while an action manager is stepping this action (it, or
+    // an action that runs it; see CCActionManager::isStepping). What a
+    // callback of its own would give it then is not what the step on the
+    // stack plays: the call is refused instead of half played.
+    bool refusesNewParts(const char* method);
     // Declares the parts (see CCObject::heldObjects).
     void heldObjects(CCHeldObjects& held) override;
 

@@ -45,6 +45,7 @@ CCActionEase* CCActionEase::create(CCActionInterval* pAction)
 
 bool CCActionEase::initWithAction(CCActionInterval* pAction)
 {
+    if (refusesNewParts("initWithAction")) return false;
     if (!pAction) {
         refuseInput("CCActionEase: the inner action is null");
         return false;
@@ -120,6 +121,7 @@ CCEaseRateAction* CCEaseRateAction::create(CCActionInterval* pAction, float fRat
 
 bool CCEaseRateAction::initWithAction(CCActionInterval* pAction, float fRate)
 {
+    if (refusesNewParts("initWithAction")) return false;
     if (!rateAccepted(fRate)) return false;
     if (!CCActionEase::initWithAction(pAction)) return false;
     m_fRate = fRate;

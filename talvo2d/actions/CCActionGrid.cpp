@@ -199,6 +199,7 @@ namespace {
 
 // The three wrappers differ only in their curve; what they share lives here.
 bool initWrapper(CCActionInterval* self, float& rate, CCAction* action, float duration, const char* who) {
+    if (self->refusesNewParts("initWithAction")) return false;
     if (!action) {
         refuseInputFormat("%s: the wrapped action is null; refused", who);
         return false;

@@ -14,6 +14,7 @@
 #include "sprite_nodes/CCAnimationFrame.h"
 #include "sprite_nodes/CCSprite.h"
 #include "sprite_nodes/CCSpriteFrame.h"
+#include "support/FrameBudget.h"
 #include "support/InputCheck.h"
 #include "support/Saturate.h"
 
@@ -201,6 +202,7 @@ CCSequence* CCSequence::create(CCArray* arrayOfActions)
 
 bool CCSequence::initWithTwoActions(CCFiniteTimeAction* pActionOne, CCFiniteTimeAction* pActionTwo)
 {
+    if (refusesNewParts("initWithTwoActions")) return false;
     return setParts(pActionOne, pActionTwo, true);
 }
 
@@ -229,14 +231,61 @@ void CCSequence::startWithTarget(CCNode* pTarget)
     m_last = -1;
 }
 
+// A sequence's and a spawn's update, stop and a spawn's start take the
+// direct road below while few of them are stepping on the stack, and the
+// deep road past that; the two make the same calls and ask the frame's
+// budget at the same places (ActionComposites.h).
+
 void CCSequence::stop(void)
 {
-    CompositeSteps::stop(this);
+    CompositeSteps::Direct direct;
+    if (direct.deep()) {
+        CompositeSteps::stopDeep(this);
+        return;
+    }
+    if (m_last != -1 && action(m_last)) action(m_last)->stop();
+    CCActionInterval::stop();
 }
 
 void CCSequence::update(float t)
 {
-    CompositeSteps::update(this, t);
+    if (CompositeSteps::goDeep()) {
+        CompositeSteps::updateDeep(this, t);
+        return;
+    }
+    if (!hasParts(action(0), action(1), "CCSequence") || frameBudgetSpent()) return;
+    CompositeSteps::Direct direct;
+    int found;
+    float local;
+    if (t < m_split) {
+        found = 0;
+        local = m_split != 0 ? t / m_split : 1;
+    } else {
+        found = 1;
+        local = m_split == 1 ? 1 : (t - m_split) / (1 - m_split);
+    }
+    if (found == m_last) {
+        // Running on, the part found is all there is to step; an instant
+        // second action is not run twice.
+        CCFiniteTimeAction* part = action(found);
+        if (!part->isDone()) part->update(local);
+        return;
+    }
+    if (found == 1) {
+        // Time jumped past the first part: it starts, is brought to its
+        // end and stops.
+        if (m_last == -1) action(0)->startWithTarget(m_pTarget);
+        action(0)->update(1.0f);
+        action(0)->stop();
+    } else if (m_last == 1) {
+        // Time went back past the split (a reversed sequence).
+        action(1)->update(0);
+        action(1)->stop();
+    }
+    if (found == m_last && action(found)->isDone()) return;
+    if (found != m_last) action(found)->startWithTarget(m_pTarget);
+    action(found)->update(local);
+    m_last = found;
 }
 
 CCActionInterval* CCSequence::reverse(void)
@@ -253,6 +302,7 @@ CCRepeat* CCRepeat::create(CCFiniteTimeAction* pAction, unsigned int times)
 
 bool CCRepeat::initWithAction(CCFiniteTimeAction* pAction, unsigned int times)
 {
+    if (refusesNewParts("initWithAction")) return false;
     if (!pAction) {
         refuseInput("CCRepeat: the repeated action is null");
         return false;
@@ -343,6 +393,7 @@ CCActionInterval* CCRepeat::reverse(void)
 
 void CCRepeat::setInnerAction(CCFiniteTimeAction* pAction)
 {
+    if (refusesNewParts("setInnerAction")) return;
     if (getInnerAction() != pAction) takeParts(pAction, nullptr, "CCRepeat");
 }
 
@@ -357,6 +408,7 @@ CCRepeatForever* CCRepeatForever::create(CCActionInterval* pAction)
 
 bool CCRepeatForever::initWithAction(CCActionInterval* pAction)
 {
+    if (refusesNewParts("initWithAction")) return false;
     if (!pAction) {
         refuseInput("CCRepeatForever: the repeated action is null");
         return false;
@@ -409,6 +461,7 @@ CCActionInterval* CCRepeatForever::reverse()
 
 void CCRepeatForever::setInnerAction(CCActionInterval* pAction)
 {
+    if (refusesNewParts("setInnerAction")) return;
     if (getInnerAction() != pAction) takeParts(pAction, nullptr, "CCRepeatForever");
 }
 
@@ -441,6 +494,7 @@ CCSpawn* CCSpawn::createWithTwoActions(CCFiniteTimeAction* pAction1, CCFiniteTim
 
 bool CCSpawn::initWithTwoActions(CCFiniteTimeAction* pAction1, CCFiniteTimeAction* pAction2)
 {
+    if (refusesNewParts("initWithTwoActions")) return false;
     return setParts(pAction1, pAction2, true);
 }
 
@@ -472,17 +526,53 @@ CCSpawn::~CCSpawn(void) {}
 
 void CCSpawn::startWithTarget(CCNode* pTarget)
 {
-    CompositeSteps::start(this, pTarget);
+    CompositeSteps::Direct direct;
+    if (direct.deep()) {
+        CompositeSteps::startDeep(this, pTarget);
+        return;
+    }
+    CCActionInterval::startWithTarget(pTarget);
+    m_bPartsWaiting = false;
+    if (!hasParts(getFirstAction(), getSecondAction(), "CCSpawn")) return;
+    if (frameBudgetSpent()) {
+        m_bPartsWaiting = true;
+        return;
+    }
+    getFirstAction()->startWithTarget(pTarget);
+    getSecondAction()->startWithTarget(pTarget);
 }
 
 void CCSpawn::stop(void)
 {
-    CompositeSteps::stop(this);
+    CompositeSteps::Direct direct;
+    if (direct.deep()) {
+        CompositeSteps::stopDeep(this);
+        return;
+    }
+    if (m_bPartsWaiting) {
+        m_bPartsWaiting = false;
+    } else {
+        if (getFirstAction()) getFirstAction()->stop();
+        if (getSecondAction()) getSecondAction()->stop();
+    }
+    CCActionInterval::stop();
 }
 
 void CCSpawn::update(float time)
 {
-    CompositeSteps::update(this, time);
+    CompositeSteps::Direct direct;
+    if (direct.deep()) {
+        CompositeSteps::updateDeep(this, time);
+        return;
+    }
+    if (frameBudgetSpent()) return;
+    if (startsPartsLate()) {
+        m_bPartsWaiting = false;
+        getFirstAction()->startWithTarget(m_pTarget);
+        getSecondAction()->startWithTarget(m_pTarget);
+    }
+    if (getFirstAction()) getFirstAction()->update(time);
+    if (getSecondAction()) getSecondAction()->update(time);
 }
 
 CCActionInterval* CCSpawn::reverse(void)
@@ -1309,6 +1399,7 @@ CCReverseTime* CCReverseTime::create(CCFiniteTimeAction* pAction)
 
 bool CCReverseTime::initWithAction(CCFiniteTimeAction* pAction)
 {
+    if (refusesNewParts("initWithAction")) return false;
     if (!pAction) {
         refuseInput("CCReverseTime: the action is null");
         return false;
@@ -1421,6 +1512,7 @@ static bool framesAreAnimationFrames(CCArray* frames)
 
 bool CCAnimate::initWithAnimation(CCAnimation* pAnimation)
 {
+    if (refusesNewParts("initWithAnimation")) return false;
     if (!pAnimation) {
         refuseInput("Animate: argument Animation must be non-NULL");
         return false;
@@ -1454,11 +1546,11 @@ bool CCAnimate::initWithAnimation(CCAnimation* pAnimation)
 
 void CCAnimate::setAnimation(CCAnimation* pAnimation)
 {
-    if (m_pAnimation != pAnimation) {
-        CC_SAFE_RETAIN(pAnimation);
-        CC_SAFE_RELEASE(m_pAnimation);
-        m_pAnimation = pAnimation;
-    }
+    if (m_pAnimation == pAnimation || refusesNewParts("setAnimation")) return;
+    CC_SAFE_RETAIN(pAnimation);
+    // Let go at the end of the frame, as an action's parts are.
+    if (m_pAnimation) m_pAnimation->autorelease();
+    m_pAnimation = pAnimation;
 }
 
 CCObject* CCAnimate::copyWithZone(CCZone* pZone)
@@ -1576,15 +1668,14 @@ CCTargetedAction* CCTargetedAction::create(CCNode* pTarget, CCFiniteTimeAction* 
 
 bool CCTargetedAction::initWithTarget(CCNode* pTarget, CCFiniteTimeAction* pAction)
 {
+    if (refusesNewParts("initWithTarget")) return false;
     if (!pAction) {
         refuseInput("CCTargetedAction: the action is null");
         return false;
     }
     if (!takeParts(pAction, nullptr, "CCTargetedAction")) return false;
     if (!CCActionInterval::initWithDuration(pAction->getDuration())) return false;
-    CC_SAFE_RETAIN(pTarget);
-    CC_SAFE_RELEASE(m_pForcedTarget);
-    m_pForcedTarget = pTarget;
+    takeForcedTarget(pTarget);
     return true;
 }
 
@@ -1618,11 +1709,16 @@ void CCTargetedAction::update(float time)
 
 void CCTargetedAction::setForcedTarget(CCNode* pTarget)
 {
-    if (m_pForcedTarget != pTarget) {
-        CC_SAFE_RETAIN(pTarget);
-        CC_SAFE_RELEASE(m_pForcedTarget);
-        m_pForcedTarget = pTarget;
-    }
+    if (m_pForcedTarget != pTarget && !refusesNewParts("setForcedTarget")) takeForcedTarget(pTarget);
+}
+
+void CCTargetedAction::takeForcedTarget(CCNode* pTarget) {
+    if (m_pForcedTarget == pTarget) return;
+    CC_SAFE_RETAIN(pTarget);
+    // Let go at the end of the frame, as an action's parts are: the inner
+    // action's step may be on the stack, moving it.
+    if (m_pForcedTarget) m_pForcedTarget->autorelease();
+    m_pForcedTarget = pTarget;
 }
 
 void CCAnimate::heldObjects(CCHeldObjects& held)

@@ -87,7 +87,7 @@ public:
     bool setParts(CCFiniteTimeAction* pActionOne, CCFiniteTimeAction* pActionTwo, bool checkLoops);
 
 protected:
-    friend class CompositeStep;
+    friend class SequenceAndSpawnStages;
 
     float m_split;
     int m_last;
@@ -171,6 +171,18 @@ public:
 
     // The parts (the shorter padded), with the loop check as a sequence's.
     bool setParts(CCFiniteTimeAction* pAction1, CCFiniteTimeAction* pAction2, bool checkLoops);
+
+protected:
+    friend class SequenceAndSpawnStages;
+
+    // Whether this update starts the parts: a start the frame's budget cut
+    // left them to the first update that is not cut (see
+    // ActionComposites.h).
+    bool startsPartsLate() const { return m_bPartsWaiting && m_pTarget && getFirstAction() && getSecondAction(); }
+
+    // The last start was cut before it started the parts, and no update
+    // has started them since: a stop then stops none.
+    bool m_bPartsWaiting = false;
 };
 
 class CC_DLL CCRotateTo : public CCActionInterval
@@ -568,6 +580,8 @@ public:
     inline CCFiniteTimeAction* getInnerAction() { return static_cast<CCFiniteTimeAction*>(heldPart(0)); }
 
 private:
+    void takeForcedTarget(CCNode* pTarget);
+
     CCNode* m_pForcedTarget;
 };
 

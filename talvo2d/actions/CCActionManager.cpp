@@ -6,6 +6,7 @@
 
 #include <uthash.h>
 
+#include "actions/ActionLoops.h"
 #include "base_nodes/CCNode.h"
 #include "ccMacros.h"
 #include "cocoa/CCSet.h"
@@ -27,6 +28,19 @@ typedef struct _hashElement {
     BoundRefusal full;  // says once that the node runs its limit of actions, until one ends
     UT_hash_handle hh;
 } tHashElement;
+
+namespace {
+
+// The updates on the stack, innermost first: a script called back from a
+// step may update a manager of its own. Actions run on the main thread
+// only.
+struct UpdateInProgress {
+    CCActionManager* manager;
+    UpdateInProgress* outer;
+};
+UpdateInProgress* s_updating = nullptr;
+
+}  // namespace
 
 CCActionManager::CCActionManager(void)
     : m_pTargets(nullptr)
@@ -277,13 +291,36 @@ unsigned int CCActionManager::numberOfRunningActionsInTarget(CCObject* pTarget)
     return 0;
 }
 
+bool CCActionManager::isStepping(CCAction* action) {
+    for (UpdateInProgress* u = s_updating; u; u = u->outer) {
+        tHashElement* element = u->manager->m_pCurrentTarget;
+        CCAction* stepped = element ? element->currentAction : nullptr;
+        if (stepped && actionRunsPart(stepped, action)) return true;
+    }
+    return false;
+}
+
+inline void CCActionManager::endTargetPass() {
+    if (m_bCurrentTargetSalvaged && m_pCurrentTarget->actions->num == 0) {
+        // Not the current target while it goes: the node's release may run
+        // a script, which asks isStepping.
+        tHashElement* passed = m_pCurrentTarget;
+        m_pCurrentTarget = nullptr;
+        deleteHashElement(passed);
+    }
+}
+
 void CCActionManager::update(float dt)
 {
+    struct Registered {
+        UpdateInProgress entry;
+        explicit Registered(CCActionManager* manager) : entry{manager, s_updating} { s_updating = &entry; }
+        ~Registered() { s_updating = entry.outer; }
+    } registered(this);
     // Once the frame's budget is spent no further action steps this frame
     // (the package is stopped when the frame ends).
     FrameBudgetLoop budget;
-    bool spent = false;
-    for (tHashElement* elt = m_pTargets; elt != nullptr && !spent;) {
+    for (tHashElement* elt = m_pTargets; elt != nullptr;) {
         m_pCurrentTarget = elt;
         m_bCurrentTargetSalvaged = false;
 
@@ -291,8 +328,9 @@ void CCActionManager::update(float dt)
             for (m_pCurrentTarget->actionIndex = 0; m_pCurrentTarget->actionIndex < m_pCurrentTarget->actions->num;
                  m_pCurrentTarget->actionIndex++) {
                 if (budget.spent()) {
-                    spent = true;
-                    break;
+                    endTargetPass();
+                    m_pCurrentTarget = nullptr;
+                    return;
                 }
                 m_pCurrentTarget->currentAction = (CCAction*)m_pCurrentTarget->actions->arr[m_pCurrentTarget->actionIndex];
                 if (m_pCurrentTarget->currentAction == nullptr) {
@@ -314,10 +352,7 @@ void CCActionManager::update(float dt)
         }
 
         elt = (tHashElement*)(elt->hh.next);
-
-        if (m_bCurrentTargetSalvaged && m_pCurrentTarget->actions->num == 0) {
-            deleteHashElement(m_pCurrentTarget);
-        }
+        endTargetPass();
     }
     m_pCurrentTarget = nullptr;
 }

@@ -38,6 +38,12 @@ public:
 
     virtual void update(float dt);
 
+    // Whether an action manager's update is stepping action now: it is the
+    // action being stepped, or one of its parts at any depth (or the look
+    // through them reached its bound). A script called back from the step
+    // may not give that action new parts (see CCAction::refusesNewParts).
+    static bool isStepping(CCAction* action);
+
 protected:
     void removeActionAtIndex(unsigned int uIndex, struct _hashElement* pElement);
     void deleteHashElement(struct _hashElement* pElement);
@@ -46,6 +52,9 @@ protected:
     void warnIfRunningElsewhere(CCAction* pAction, CCNode* pTarget);
     // Takes a finished action out of the list that ran it and its node's.
     void removeFinishedAction(CCAction* pAction, struct _hashElement* pRunning);
+    // Ends the pass over the current target's actions: the entry goes if
+    // they were all removed during it.
+    void endTargetPass();
 
     struct _hashElement* m_pTargets;
     struct _hashElement* m_pCurrentTarget;

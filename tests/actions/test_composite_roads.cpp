@@ -19,6 +19,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace talvo2d;
 using namespace actiontest;
@@ -49,7 +50,7 @@ public:
         CCActionInterval::startWithTarget(target);
         note(m_name + " start");
     }
-    void update(float t) override { note(m_name + " " + num(t)); }
+    void update(float t) override { note(m_name + " " + num(t) + (getTarget() ? "" : " without a target")); }
     void stop() override
     {
         note(m_name + " stop");
@@ -81,6 +82,14 @@ CCFiniteTimeAction* shallowTree(Transcript* out, const std::string* cutAt)
         CCSpawn::createWithTwoActions(RoadPart::create("b", 0.5f, out, cutAt), RoadPart::create("c", 0.5f, out, cutAt));
     CCFiniteTimeAction* first = CCSequence::createWithTwoActions(RoadPart::create("a", 0.5f, out, cutAt), spawn);
     return CCSequence::createWithTwoActions(first, RoadPart::create("d", 0.5f, out, cutAt));
+}
+
+// A part, then a spawn of two: the spawn starts in the frame that
+// finishes the part.
+CCFiniteTimeAction* spawnAfterAPart(Transcript* out, const std::string* cutAt) {
+    CCFiniteTimeAction* spawn =
+        CCSpawn::createWithTwoActions(RoadPart::create("a", 0.5f, out, cutAt), RoadPart::create("b", 0.5f, out, cutAt));
+    return CCSequence::createWithTwoActions(RoadPart::create("c", 0.5f, out, cutAt), spawn);
 }
 
 // A list of 100 elements chained from the left (the first ones 100 levels
@@ -189,5 +198,48 @@ TEST_F(CompositeRoads, WithoutACutBothRoadsPlayAlike)
         EXPECT_EQ(countOf(own, "(budget spent)"), 0u);
         EXPECT_FALSE(own.empty());
         EXPECT_EQ(own, loop);
+    }
+}
+
+// A start is never cut halfway: a spawn whose start finds the budget
+// spent starts none of its parts, and its first update that is not cut
+// starts both before it updates them (no part is updated that was not
+// started). A stop asks no budget: a sequence stopped once the budget is
+// spent stops the part it runs. Both roads alike.
+TEST_F(CompositeRoads, AStartIsNeverCutHalfwayAndAStopStopsWhatRuns) {
+    const struct {
+        const char* what;
+        BuildTree build;
+        const char* cutAt;
+        float dt;
+        // Entries the transcript holds in this order, after the cut.
+        std::vector<std::string> then;
+    } rows[] = {
+        {"a spawn started in the frame the budget was spent",
+         spawnAfterAPart,
+         "c 1",
+         0.3f,
+         {"(budget spent)", "c stop", "| frame 3", "a start", "b start", "a 0.8", "b 0.8"}},
+        {"a sequence stopped in the frame the budget was spent",
+         shallowTree,
+         "d 1",
+         0.7f,
+         {"(budget spent)", "d stop"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.what) + ", cut at \"" + row.cutAt + "\"");
+        for (bool byTheLoop : {false, true}) {
+            SCOPED_TRACE(byTheLoop ? "by the loop" : "directly");
+            const std::string played = playTree(row.build, row.cutAt, row.dt, byTheLoop);
+            size_t at = 0;
+            for (const std::string& entry : row.then) {
+                at = played.find(entry, at);
+                if (at == std::string::npos) {
+                    ADD_FAILURE() << "no \"" << entry << "\" where expected in: " << played;
+                    break;
+                }
+            }
+            EXPECT_EQ(played.find("without a target"), std::string::npos) << played;
+        }
     }
 }

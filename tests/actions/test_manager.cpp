@@ -1,5 +1,6 @@
 #include "ActionTestSupport.h"
 
+#include "actions/CCActionEase.h"
 #include "actions/CCActionManager.h"
 #include "base_nodes/CCNode.h"
 #include "cocoa/CCSet.h"
@@ -134,6 +135,100 @@ TEST_F(ManagerTest, AnActionRemovingAnotherTargetsActions)
     manager->update(0.1f);
     EXPECT_EQ("a 0", out.take());
     EXPECT_EQ(0u, manager->numberOfRunningActionsInTarget(second));
+}
+
+// An action that runs another, and the call that gives it a new one in
+// place of the probe it was made with.
+struct NewPartsRow {
+    const char* refusal;
+    bool stepsInASequence;  // a repeat-forever is stepped, not updated; a speed is no finite action
+    std::function<CCAction*(Probe*)> make;
+    std::function<void(CCAction*)> give;
+};
+
+const NewPartsRow kNewPartsRows[] = {
+    {"CCSequence:initWithTwoActions: ", true,
+     [](Probe* p) { return CCSequence::createWithTwoActions(p, CCDelayTime::create(1)); },
+     [](CCAction* a) {
+         static_cast<CCSequence*>(a)->initWithTwoActions(CCDelayTime::create(1), CCDelayTime::create(1));
+     }},
+    {"CCSpawn:initWithTwoActions: ", true,
+     [](Probe* p) { return CCSpawn::createWithTwoActions(p, CCDelayTime::create(10)); },
+     [](CCAction* a) { static_cast<CCSpawn*>(a)->initWithTwoActions(CCDelayTime::create(1), CCDelayTime::create(1)); }},
+    {"CCRepeat:setInnerAction: ", true, [](Probe* p) { return CCRepeat::create(p, 2); },
+     [](CCAction* a) { static_cast<CCRepeat*>(a)->setInnerAction(CCDelayTime::create(1)); }},
+    {"CCRepeatForever:setInnerAction: ", false, [](Probe* p) { return CCRepeatForever::create(p); },
+     [](CCAction* a) { static_cast<CCRepeatForever*>(a)->setInnerAction(CCDelayTime::create(1)); }},
+    {"CCSpeed:setInnerAction: ", false, [](Probe* p) { return CCSpeed::create(p, 1); },
+     [](CCAction* a) { static_cast<CCSpeed*>(a)->setInnerAction(CCDelayTime::create(1)); }},
+    {"CCEaseIn:initWithAction: ", true, [](Probe* p) { return CCEaseIn::create(p, 2); },
+     [](CCAction* a) { static_cast<CCEaseIn*>(a)->initWithAction(CCDelayTime::create(1), 2); }},
+    {"CCReverseTime:initWithAction: ", true, [](Probe* p) { return CCReverseTime::create(p); },
+     [](CCAction* a) { static_cast<CCReverseTime*>(a)->initWithAction(CCDelayTime::create(1)); }},
+    {"CCTargetedAction:initWithTarget: ", true, [](Probe* p) { return CCTargetedAction::create(CCNode::create(), p); },
+     [](CCAction* a) { static_cast<CCTargetedAction*>(a)->initWithTarget(CCNode::create(), CCDelayTime::create(1)); }},
+};
+
+// A callback from an action's step that gives the action, or an action
+// that runs it, a new part is refused with a line naming the class and
+// the call, and the parts stay. Outside the manager's step the same call
+// is taken, and the part given away lives until the frame's autorelease
+// pool drains: a step the script makes by hand (a script may call update
+// itself) is still on the stack when the callback returns.
+TEST_F(ManagerTest, NewPartsFromAStepsOwnCallbackAreRefused) {
+    for (const NewPartsRow& row : kNewPartsRows) {
+        for (bool nested : {false, true}) {
+            if (nested && !row.stepsInASequence) continue;
+            SCOPED_TRACE(std::string(row.refusal) + (nested ? " inside a sequence" : ""));
+            CCAction* composite = nullptr;
+            Probe* p = probe("p", [&] { row.give(composite); });
+            composite = row.make(p);
+            ASSERT_NE(composite, nullptr);
+            composite->retain();
+            CCAction* run = composite;
+            if (nested) {
+                run = CCSequence::createWithTwoActions(static_cast<CCFiniteTimeAction*>(composite),
+                                                       CCDelayTime::create(1));
+            }
+            talvotest::LogCapture log;
+            CCNode* node = CCNode::create();
+            manager->addAction(run, node, false);
+            // What the test made is held by what runs it alone, as what a
+            // script made in an earlier frame is.
+            CCPoolManager::sharedPoolManager()->pop();
+            manager->update(0.1f);
+            EXPECT_EQ(log.count(row.refusal), 1) << log.all();
+            EXPECT_EQ(composite->part(0), p) << "the parts stay";
+            manager->removeAllActions();
+
+            const unsigned int pooled = p->autoreleaseCount();
+            row.give(composite);
+            EXPECT_NE(composite->part(0), p) << "taken outside a step";
+            EXPECT_EQ(p->autoreleaseCount(), pooled + 1) << "let go when the pool drains";
+            EXPECT_EQ(log.count(row.refusal), 1);
+            composite->release();
+            CCPoolManager::sharedPoolManager()->pop();
+        }
+    }
+    // By hand: the callback's call is taken while the step that made it is
+    // on the stack, and that step ends on parts that are still there.
+    for (const NewPartsRow& row : kNewPartsRows) {
+        SCOPED_TRACE(std::string(row.refusal) + " stepped by hand");
+        CCAction* composite = nullptr;
+        Probe* p = probe("p", [&] { row.give(composite); });
+        composite = row.make(p);
+        composite->retain();
+        CCNode* node = CCNode::create();
+        node->retain();
+        CCPoolManager::sharedPoolManager()->pop();
+        talvotest::LogCapture log;
+        run(composite, node, {0.1f, 0.1f});
+        EXPECT_EQ(log.count(row.refusal), 0) << log.all();
+        EXPECT_NE(composite->part(0), p);
+        composite->release();
+        node->release();
+        CCPoolManager::sharedPoolManager()->pop();
+    }
 }
 
 TEST_F(ManagerTest, PausedEntries)
