@@ -62,7 +62,8 @@ TEST_F(RefusedAllocationTest, AnArrayThatCannotGrowRefusesTheCall) {
         {"CCArray:addObjectsFromArray", [](CCArray* a, CCArray*) { a->addObjectsFromArray(a); }},
         {"CCArray:addObject", [](CCArray* a, CCArray* b) { a->addObject(b->objectAtIndex(0)); }},
         {"CCArray:insertObject", [](CCArray* a, CCArray* b) { a->insertObject(b->objectAtIndex(0), 0); }},
-        {"CCArray:replaceObjectAtIndex", [](CCArray* a, CCArray* b) { a->replaceObjectAtIndex(0, b->objectAtIndex(0)); }},
+        {"CCArray:replaceObjectAtIndex",
+         [](CCArray* a, CCArray* b) { a->replaceObjectAtIndex(0, b->objectAtIndex(0)); }},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.call);
