@@ -144,6 +144,8 @@ TEST_F(PreviewStopTest, AFrameOverItsBudgetEndsThePackageAndThePageGoesBack) {
                                              "budget of 3000 ms (package ") + row.id + ")"))
             << log.all();
         EXPECT_TRUE(log.contains(std::string("PackageSession: package ") + row.id + " stopped")) << log.all();
+        // The stop the budget cut leaves nothing of the package held.
+        EXPECT_FALSE(log.contains(std::string("PackageSession: package ") + row.id + " leaves held")) << log.all();
         // Back.
         view->release();
         EXPECT_FALSE(PreTalvoWallpaper::engineRunning());
