@@ -1,4 +1,5 @@
 #include "CCLuaEngine.h"
+#include "Foundation/MemoryBound.h"
 #include "Foundation/PathPolicy.h"
 #include "HostRun.h"
 #include "HostilePackageFixture.h"
@@ -176,9 +177,8 @@ TEST_F(HostileCachesTest, NamesALeavingPackageFillsGoWithItAndATrialTouchesNothi
 
 // The text engine's caches: a package draws text pictures in 190
 // spellings of the installed families' names and 120 sizes, each made
-// and freed. After
-// its stop the host, playing the default package, is within 50 MB
-// resident of what it held after the default package alone: the fonts
+// and freed. After its stop the host, playing the default package, is
+// within 50 MB of what it held after the default package alone: the fonts
 // the package's texts asked for went with it.
 TEST_F(HostileCachesTest, TextsDrawnInManyFontsLeaveNothingOfThemAfterTheStop) {
     const char* const families[] = {"DejaVu Sans", "DejaVu Serif", "DejaVu Sans Mono", "WenQuanYi Micro Hei"};
@@ -226,15 +226,26 @@ TEST_F(HostileCachesTest, TextsDrawnInManyFontsLeaveNothingOfThemAfterTheStop) {
     };
     play("4524");
     play("4524");
-    const long control = talvotest::residentAfterRelease();
+    // Resident memory; under the address sanitizer, whose shadow of freed
+    // memory stays resident, the heap's live bytes.
+    auto held = [] {
+        const long resident = talvotest::residentAfterRelease();
+#ifdef TALVO_ASAN_PURGE
+        (void)resident;
+        return long(sdk::boundedMemoryInUse() >> 10);
+#else
+        return resident;
+#endif
+    };
+    const long control = held();
     play("9551");
     for (int i = 0; i < 3000 && global("done") != "true"; ++i) step(1);
     EXPECT_EQ(global("done"), "true") << "the package drew every picture";
     play("4524");
-    const long after = talvotest::residentAfterRelease();
-    std::printf("[text caches] 190 font names in 120 sizes, then 4524: resident %ld MiB (control %ld MiB)\n",
+    const long after = held();
+    std::printf("[text caches] 190 font names in 120 sizes, then 4524: %ld MiB held (control %ld MiB)\n",
                 after >> 10, control >> 10);
-    EXPECT_LE(after, control + 50 * 1024) << "KiB resident after the switch";
+    EXPECT_LE(after, control + 50 * 1024) << "KiB held after the switch";
     view->release();
 }
 
