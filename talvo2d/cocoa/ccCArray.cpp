@@ -57,18 +57,19 @@ static bool growSlots(void*& slots, unsigned int& max, unsigned long long needed
     return true;
 }
 
-bool ccArrayDoubleCapacity(ccArray* arr) {
-    void* slots = arr->arr;
-    if (!growSlots(slots, arr->max, 2ull * (arr->max ? arr->max : 1), sizeof(CCObject*))) return false;
-    arr->arr = static_cast<CCObject**>(slots);
+// The same for an array's own slot type.
+template <typename Slot>
+static bool growArray(Slot*& arr, unsigned int& max, unsigned long long needed) {
+    void* slots = arr;
+    if (!growSlots(slots, max, needed, sizeof(Slot))) return false;
+    arr = static_cast<Slot*>(slots);
     return true;
 }
 
+bool ccArrayDoubleCapacity(ccArray* arr) { return growArray(arr->arr, arr->max, 2ull * (arr->max ? arr->max : 1)); }
+
 bool ccArrayEnsureExtraCapacity(ccArray* arr, unsigned int extra) {
-    void* slots = arr->arr;
-    if (!growSlots(slots, arr->max, 0ull + arr->num + extra, sizeof(CCObject*))) return false;
-    arr->arr = static_cast<CCObject**>(slots);
-    return true;
+    return growArray(arr->arr, arr->max, 0ull + arr->num + extra);
 }
 
 void ccArrayShrink(ccArray* arr) {
@@ -229,18 +230,10 @@ void ccCArrayFree(ccCArray* arr) {
     delete arr;
 }
 
-bool ccCArrayDoubleCapacity(ccCArray* arr) {
-    void* slots = arr->arr;
-    if (!growSlots(slots, arr->max, 2ull * (arr->max ? arr->max : 1), sizeof(void*))) return false;
-    arr->arr = static_cast<void**>(slots);
-    return true;
-}
+bool ccCArrayDoubleCapacity(ccCArray* arr) { return growArray(arr->arr, arr->max, 2ull * (arr->max ? arr->max : 1)); }
 
 bool ccCArrayEnsureExtraCapacity(ccCArray* arr, unsigned int extra) {
-    void* slots = arr->arr;
-    if (!growSlots(slots, arr->max, 0ull + arr->num + extra, sizeof(void*))) return false;
-    arr->arr = static_cast<void**>(slots);
-    return true;
+    return growArray(arr->arr, arr->max, 0ull + arr->num + extra);
 }
 
 unsigned int ccCArrayGetIndexOfValue(ccCArray* arr, void* value) {
