@@ -10,6 +10,7 @@
 #include "cocoa/CCSet.h"
 #include "cocoa/ccCArray.h"
 #include "script_support/CCScriptSupport.h"
+#include "support/CheckedAllocation.h"
 
 NS_CC_BEGIN
 
@@ -232,6 +233,10 @@ void CCScheduler::scheduleSelector(SEL_SCHEDULE pfnSelector, CCObject* pTarget, 
     HASH_FIND_PTR(m_pHashForTimers, &pTarget, pElement);
     if (!pElement) {
         pElement = (tHashTimerEntry*)calloc(sizeof(*pElement), 1);
+        if (!pElement) {
+            refuseOutOfMemory("CCScheduler:scheduleSelector");
+            return;
+        }
         pElement->target = pTarget;
         pTarget->retain();
         HASH_ADD_PTR(m_pHashForTimers, target, pElement);
@@ -252,7 +257,12 @@ void CCScheduler::scheduleSelector(SEL_SCHEDULE pfnSelector, CCObject* pTarget, 
                 return;
             }
         }
-        ccArrayEnsureExtraCapacity(pElement->timers, 1);
+    }
+    if (!ccArrayEnsureExtraCapacity(pElement->timers, 1)) {
+        // A target left with no timer is not kept.
+        if (pElement->timers->num == 0 && m_pCurrentTarget != pElement) removeHashElement(pElement);
+        refuseOutOfMemory("CCScheduler:scheduleSelector");
+        return;
     }
 
     CCTimer* pTimer = new CCTimer();
@@ -303,9 +313,23 @@ void CCScheduler::unscheduleSelector(SEL_SCHEDULE pfnSelector, CCObject* pTarget
     }
 }
 
+// The two records of a target's update, or neither (the call refused).
+static bool updateEntries(tListEntry** list, tHashUpdateEntry** hash)
+{
+    *list = (tListEntry*)malloc(sizeof(**list));
+    *hash = (tHashUpdateEntry*)calloc(sizeof(**hash), 1);
+    if (*list && *hash) return true;
+    free(*list);
+    free(*hash);
+    refuseOutOfMemory("CCScheduler:scheduleUpdateForTarget");
+    return false;
+}
+
 void CCScheduler::priorityIn(tListEntry** ppList, CCObject* pTarget, int nPriority, bool bPaused)
 {
-    tListEntry* pListElement = (tListEntry*)malloc(sizeof(*pListElement));
+    tListEntry* pListElement = nullptr;
+    tHashUpdateEntry* pHashElement = nullptr;
+    if (!updateEntries(&pListElement, &pHashElement)) return;
     pListElement->target = pTarget;
     pListElement->priority = nPriority;
     pListElement->paused = bPaused;
@@ -334,7 +358,6 @@ void CCScheduler::priorityIn(tListEntry** ppList, CCObject* pTarget, int nPriori
         DL_APPEND(*ppList, pListElement);
     }
 
-    tHashUpdateEntry* pHashElement = (tHashUpdateEntry*)calloc(sizeof(*pHashElement), 1);
     pHashElement->target = pTarget;
     pTarget->retain();
     pHashElement->list = ppList;
@@ -344,7 +367,9 @@ void CCScheduler::priorityIn(tListEntry** ppList, CCObject* pTarget, int nPriori
 
 void CCScheduler::appendIn(tListEntry** ppList, CCObject* pTarget, bool bPaused)
 {
-    tListEntry* pListElement = (tListEntry*)malloc(sizeof(*pListElement));
+    tListEntry* pListElement = nullptr;
+    tHashUpdateEntry* pHashElement = nullptr;
+    if (!updateEntries(&pListElement, &pHashElement)) return;
     pListElement->target = pTarget;
     pListElement->priority = 0;
     pListElement->paused = bPaused;
@@ -352,7 +377,6 @@ void CCScheduler::appendIn(tListEntry** ppList, CCObject* pTarget, bool bPaused)
     pListElement->next = pListElement->prev = nullptr;
     DL_APPEND(*ppList, pListElement);
 
-    tHashUpdateEntry* pHashElement = (tHashUpdateEntry*)calloc(sizeof(*pHashElement), 1);
     pHashElement->target = pTarget;
     pTarget->retain();
     pHashElement->list = ppList;

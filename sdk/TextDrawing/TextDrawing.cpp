@@ -46,14 +46,30 @@ std::string lower(std::string s) {
     return s;
 }
 
-// True when fontconfig has a family of exactly this name (any case).
-bool familyInstalled(const std::string& family) {
-    if (family.empty()) return false;
+// The installed family fontconfig has under this name (any case), as
+// fontconfig spells it; "" when there is none. Every spelling of a name is
+// one family to the text engine, so that its caches hold one set of fonts
+// for it, not one for each spelling a package tries.
+std::string installedFamily(const std::string& family) {
+    if (family.empty()) return "";
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
     FcFontSet* set = FcFontList(nullptr, pattern, objects);
-    bool found = set != nullptr && set->nfont > 0;
+    std::string found;
+    if (set != nullptr && set->nfont > 0) {
+        // A font lists every name of its family: the one asked for, in
+        // fontconfig's spelling.
+        FcChar8* name = nullptr;
+        for (int i = 0; FcPatternGetString(set->fonts[0], FC_FAMILY, i, &name) == FcResultMatch; ++i) {
+            const char* text = reinterpret_cast<const char*>(name);
+            if (lower(text) == lower(family)) {
+                found = text;
+                break;
+            }
+        }
+        if (found.empty()) found = family;
+    }
     if (set) FcFontSetDestroy(set);
     FcObjectSetDestroy(objects);
     FcPatternDestroy(pattern);
@@ -133,8 +149,9 @@ bool fontForName(const std::string& name, int size, Font& out) {
             return true;
         }
     }
-    if (!familyInstalled(name)) return false;
-    out.family = name;
+    const std::string family = installedFamily(name);
+    if (family.empty()) return false;
+    out.family = family;
     out.pixelSize = size > 0 ? size : 12;
     return true;
 }
@@ -224,6 +241,13 @@ bool drawText(uint8_t* rgba, int W, int H, float boxX, float boxY, float boxW, f
     }
     cairo_surface_destroy(surface);
     return true;
+}
+
+void releaseTextCaches() {
+    // The thread's font map holds every font and fontset the texts asked
+    // for, each with its glyphs; dropped, a fresh one is made at the next
+    // text (fontconfig's configuration stays loaded, so that costs little).
+    pango_cairo_font_map_set_default(nullptr);
 }
 
 }  // namespace sdk

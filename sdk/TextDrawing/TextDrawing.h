@@ -54,6 +54,11 @@ struct TextPaint {
 bool drawText(uint8_t* rgba, int W, int H, float boxX, float boxY, float boxW, float boxH, const Font& font,
               const std::string& text, const TextPaint& paint);
 
+// Gives back what the text engine keeps of the texts drawn so far (the
+// fonts, fontsets and glyphs it caches), at a package's stop: the texts of
+// one package never stay in the memory of the next.
+void releaseTextCaches();
+
 }  // namespace sdk
 
 #endif

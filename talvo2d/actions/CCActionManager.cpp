@@ -12,6 +12,7 @@
 #include "cocoa/CCSet.h"
 #include "cocoa/ccCArray.h"
 #include "support/BoundRefusal.h"
+#include "support/CheckedAllocation.h"
 #include "support/FrameBudget.h"
 #include "support/InputCheck.h"
 
@@ -63,13 +64,10 @@ void CCActionManager::deleteHashElement(tHashElement* pElement)
     target->release();
 }
 
-void CCActionManager::actionAllocWithHashElement(tHashElement* pElement)
+bool CCActionManager::actionAllocWithHashElement(tHashElement* pElement)
 {
-    if (pElement->actions == nullptr) {
-        pElement->actions = ccArrayNew(4);
-    } else if (pElement->actions->num == pElement->actions->max) {
-        ccArrayDoubleCapacity(pElement->actions);
-    }
+    if (pElement->actions == nullptr) pElement->actions = ccArrayNew(4);
+    return ccArrayEnsureExtraCapacity(pElement->actions, 1);
 }
 
 void CCActionManager::removeActionAtIndex(unsigned int uIndex, tHashElement* pElement)
@@ -143,6 +141,10 @@ void CCActionManager::addAction(CCAction* pAction, CCNode* pTarget, bool paused)
     HASH_FIND_PTR(m_pTargets, &tmp, pElement);
     if (!pElement) {
         pElement = (tHashElement*)calloc(sizeof(*pElement), 1);
+        if (!pElement) {
+            refuseOutOfMemory("CCNode:runAction");
+            return;
+        }
         pElement->paused = paused;
         pTarget->retain();
         pElement->target = pTarget;
@@ -153,7 +155,12 @@ void CCActionManager::addAction(CCAction* pAction, CCNode* pTarget, bool paused)
                                "the node runs", "actions")) {
         return;
     }
-    actionAllocWithHashElement(pElement);
+    if (!actionAllocWithHashElement(pElement)) {
+        // A target left with no action is not kept.
+        if (pElement->actions->num == 0 && pElement != m_pCurrentTarget) deleteHashElement(pElement);
+        refuseOutOfMemory("CCNode:runAction");
+        return;
+    }
     CCAssert(!ccArrayContainsObject(pElement->actions, pAction), "");
     if (ccArrayContainsObject(pElement->actions, pAction)) return;
     warnIfRunningElsewhere(pAction, pTarget);

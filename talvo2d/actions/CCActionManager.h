@@ -47,7 +47,8 @@ public:
 protected:
     void removeActionAtIndex(unsigned int uIndex, struct _hashElement* pElement);
     void deleteHashElement(struct _hashElement* pElement);
-    void actionAllocWithHashElement(struct _hashElement* pElement);
+    // Room for one more action; false when the allocator refused it.
+    bool actionAllocWithHashElement(struct _hashElement* pElement);
     // Says so when runAction is given an action another node runs.
     void warnIfRunningElsewhere(CCAction* pAction, CCNode* pTarget);
     // Takes a finished action out of the list that ran it and its node's.

@@ -2,6 +2,7 @@
 #include "cocoa/CCContainerWalk.h"
 
 #include "cocoa/CCDataVisitor.h"
+#include "support/CheckedAllocation.h"
 #include "support/InputCheck.h"
 
 #include <cstdarg>
@@ -147,14 +148,14 @@ void CCArray::addObject(CCObject* object) {
         refuseInput("Invalid parameter!");
         return;
     }
-    ccArrayAppendObjectWithResize(data, object);
+    if (!ccArrayAppendObjectWithResize(data, object)) refuseOutOfMemory("CCArray:addObject");
 }
 
 void CCArray::addObjectsFromArray(CCArray* otherArray) {
     if (!otherArray) return;
     // ccArrayAppendArray snapshots the source count, so adding an array
     // to itself doubles it and stops.
-    ccArrayAppendArrayWithResize(data, otherArray->data);
+    if (!ccArrayAppendArrayWithResize(data, otherArray->data)) refuseOutOfMemory("CCArray:addObjectsFromArray");
 }
 
 void CCArray::insertObject(CCObject* object, unsigned int index) {
@@ -166,7 +167,7 @@ void CCArray::insertObject(CCObject* object, unsigned int index) {
         refuseInput("Invalid index. Out of bounds");
         return;
     }
-    ccArrayInsertObjectAtIndex(data, object, index);
+    if (!ccArrayInsertObjectAtIndex(data, object, index)) refuseOutOfMemory("CCArray:insertObject");
 }
 
 void CCArray::removeLastObject(bool bReleaseObj) {
@@ -247,7 +248,10 @@ void CCArray::replaceObjectAtIndex(unsigned int uIndex, CCObject* pObject, bool 
         refuseInput("Invalid index. Out of bounds");
         return;
     }
-    ccArrayInsertObjectAtIndex(data, pObject, uIndex);
+    if (!ccArrayInsertObjectAtIndex(data, pObject, uIndex)) {
+        refuseOutOfMemory("CCArray:replaceObjectAtIndex");
+        return;
+    }
     ccArrayRemoveObjectAtIndex(data, uIndex + 1);
 }
 

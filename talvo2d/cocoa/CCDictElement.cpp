@@ -1,5 +1,6 @@
 #include "cocoa/CCDictElement.h"
 
+#include "support/CheckedAllocation.h"
 #include "support/InputCheck.h"
 
 #include <cstdlib>
@@ -11,16 +12,19 @@ CCDictElement::CCDictElement(const char* pszKey, CCObject* pObject)
     : m_szKey(nullptr), m_uKeyLength(0), m_iKey(0), m_pObject(pObject) {
     CCAssert(pszKey && std::strlen(pszKey) > 0, "Invalid key value.");
     if (!pszKey) pszKey = "";
-    m_uKeyLength = std::strlen(pszKey);
-    m_szKey = static_cast<char*>(std::malloc(m_uKeyLength + 1));
-    std::memcpy(m_szKey, pszKey, m_uKeyLength + 1);
+    m_szKey = ccStrdup(pszKey);
+    if (m_szKey) m_uKeyLength = std::strlen(pszKey);
     std::memset(&hh, 0, sizeof(hh));
 }
 
 CCDictElement::CCDictElement(const char* pKey, size_t uLength, CCObject* pObject)
-    : m_szKey(static_cast<char*>(std::malloc(uLength + 1))), m_uKeyLength(uLength), m_iKey(0), m_pObject(pObject) {
-    std::memcpy(m_szKey, pKey, uLength);
-    m_szKey[uLength] = '\0';
+    : m_szKey(nullptr), m_uKeyLength(0), m_iKey(0), m_pObject(pObject) {
+    m_szKey = static_cast<char*>(ccMalloc(uLength + 1));
+    if (m_szKey) {
+        std::memcpy(m_szKey, pKey, uLength);
+        m_szKey[uLength] = '\0';
+        m_uKeyLength = uLength;
+    }
     std::memset(&hh, 0, sizeof(hh));
 }
 

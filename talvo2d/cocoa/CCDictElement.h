@@ -23,7 +23,9 @@ public:
     CCObject* getObject() const { return m_pObject; }
 
 private:
-    // A text key of the given byte length (it may hold zero bytes).
+    // A text key of the given byte length (it may hold zero bytes). Its
+    // copy is null when the allocator refused it: the dictionary then
+    // refuses the call and deletes the element.
     CCDictElement(const char* pKey, size_t uLength, CCObject* pObject);
 
     // The whole key, whatever its length (a fixed field would cut long

@@ -5,6 +5,7 @@
 #include "cocoa/CCDataVisitor.h"
 #include "cocoa/CCInteger.h"
 #include "cocoa/CCString.h"
+#include "support/CheckedAllocation.h"
 #include "support/InputCheck.h"
 
 #include <cstdlib>
@@ -98,17 +99,23 @@ void CCDictionary::setObject(CCObject* pObject, const std::string& key) {
     }
     CCDictElement* pElement = nullptr;
     CC_DICT_FIND_STR(key, pElement);
-    if (!pElement) {
-        setObjectUnSafe(pObject, key);
-    } else if (pElement->m_pObject != pObject) {
-        // The key moves to the end of the insertion order; the old object
-        // lives until the new one is stored.
-        CCObject* pOld = pElement->m_pObject;
-        pOld->retain();
-        removeObjectForElememt(pElement);
-        setObjectUnSafe(pObject, key);
-        pOld->release();
+    if (pElement && pElement->m_pObject == pObject) return;
+    // The new element (its copy of the key) first: without memory for it
+    // the dictionary stays as it was.
+    CCDictElement* pAdded = new CCDictElement(key.data(), key.size(), pObject);
+    if (!pAdded->m_szKey) {
+        delete pAdded;
+        refuseOutOfMemory("CCDictionary:setObject");
+        return;
     }
+    // The key moves to the end of the insertion order; the old object
+    // lives until the new one is stored.
+    CCObject* pOld = pElement ? pElement->m_pObject : nullptr;
+    CC_SAFE_RETAIN(pOld);
+    if (pElement) removeObjectForElememt(pElement);
+    pObject->retain();
+    HASH_ADD_KEYPTR(hh, m_pElements, pAdded->m_szKey, static_cast<unsigned>(pAdded->m_uKeyLength), pAdded);
+    CC_SAFE_RELEASE(pOld);
 }
 
 void CCDictionary::setObject(CCObject* pObject, intptr_t key) {
@@ -160,12 +167,6 @@ void CCDictionary::removeObjectForKey(intptr_t key) {
     CCDictElement* pElement = nullptr;
     CC_DICT_FIND_INT(key, pElement);
     removeObjectForElememt(pElement);
-}
-
-void CCDictionary::setObjectUnSafe(CCObject* pObject, const std::string& key) {
-    pObject->retain();
-    CCDictElement* pElement = new CCDictElement(key.data(), key.size(), pObject);
-    HASH_ADD_KEYPTR(hh, m_pElements, pElement->m_szKey, static_cast<unsigned>(pElement->m_uKeyLength), pElement);
 }
 
 void CCDictionary::setObjectUnSafe(CCObject* pObject, intptr_t key) {

@@ -75,7 +75,6 @@ public:
     CCDictType m_eDictType;
 
 private:
-    void setObjectUnSafe(CCObject* pObject, const std::string& key);
     void setObjectUnSafe(CCObject* pObject, intptr_t key);
 };
 

@@ -1,6 +1,9 @@
 #include "cocoa/ccCArray.h"
 #include "cocoa/ccCArraySlotsMoved.h"
 
+#include "support/CheckedAllocation.h"
+
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -15,10 +18,12 @@ static const unsigned int kInitialCapacityLimit = 1u << 16;
 ccArray* ccArrayNew(unsigned int capacity) {
     if (capacity == 0) capacity = 1;
     if (capacity > kInitialCapacityLimit) capacity = kInitialCapacityLimit;
-    ccArray* arr = static_cast<ccArray*>(std::malloc(sizeof(ccArray)));
+    ccArray* arr = new ccArray();
     arr->num = 0;
-    arr->arr = static_cast<CCObject**>(std::calloc(capacity, sizeof(CCObject*)));
-    arr->max = capacity;
+    // Without room for its slots the array is empty with none: the first
+    // append asks again.
+    arr->arr = static_cast<CCObject**>(ccCalloc(capacity, sizeof(CCObject*)));
+    arr->max = arr->arr ? capacity : 0;
     return arr;
 }
 
@@ -26,27 +31,55 @@ void ccArrayFree(ccArray*& arr) {
     if (!arr) return;
     ccArrayRemoveAllObjects(arr);
     std::free(arr->arr);
-    std::free(arr);
+    delete arr;
     arr = nullptr;
 }
 
-void ccArrayDoubleCapacity(ccArray* arr) {
-    arr->max *= 2;
-    CCObject** newArr = static_cast<CCObject**>(std::realloc(arr->arr, arr->max * sizeof(CCObject*)));
-    CCAssert(newArr, "ccArrayDoubleCapacity failed. Not enough memory");
-    arr->arr = newArr;
+// The capacity that holds needed slots by doubling from max, or 0 when no
+// such capacity's bytes fit in a size_t and an unsigned count.
+static unsigned int grownCapacity(unsigned int max, unsigned long long needed, size_t slotBytes) {
+    unsigned long long grown = max ? max : 1;
+    while (grown < needed) grown *= 2;
+    if (grown > UINT_MAX || ccArrayBytes(size_t(grown), slotBytes) == 0) return 0;
+    return static_cast<unsigned int>(grown);
 }
 
-void ccArrayEnsureExtraCapacity(ccArray* arr, unsigned int extra) {
-    while (arr->max < arr->num + extra) ccArrayDoubleCapacity(arr);
+// Grows slots (of count *max) to hold needed; on a refusal leaves both as
+// they were and answers false.
+static bool growSlots(void*& slots, unsigned int& max, unsigned long long needed, size_t slotBytes) {
+    if (needed <= max) return true;
+    const unsigned int grown = grownCapacity(max, needed, slotBytes);
+    if (grown == 0) return false;
+    void* moved = ccRealloc(slots, size_t(grown) * slotBytes);
+    if (!moved) return false;
+    slots = moved;
+    max = grown;
+    return true;
+}
+
+// The same for an array's own slot type.
+template <typename Slot>
+static bool growArray(Slot*& arr, unsigned int& max, unsigned long long needed) {
+    void* slots = arr;
+    if (!growSlots(slots, max, needed, sizeof(Slot))) return false;
+    arr = static_cast<Slot*>(slots);
+    return true;
+}
+
+bool ccArrayDoubleCapacity(ccArray* arr) { return growArray(arr->arr, arr->max, 2ull * (arr->max ? arr->max : 1)); }
+
+bool ccArrayEnsureExtraCapacity(ccArray* arr, unsigned int extra) {
+    return growArray(arr->arr, arr->max, 0ull + arr->num + extra);
 }
 
 void ccArrayShrink(ccArray* arr) {
     if (arr->max <= arr->num || (arr->num == 0 && arr->max == 1)) return;
-    arr->max = arr->num ? arr->num : 1;
-    CCObject** newArr = static_cast<CCObject**>(std::realloc(arr->arr, arr->max * sizeof(CCObject*)));
-    CCAssert(newArr, "could not reallocate the memory");
-    arr->arr = newArr;
+    const unsigned int max = arr->num ? arr->num : 1;
+    // Where the allocator cannot move it, the array keeps its larger room.
+    CCObject** moved = static_cast<CCObject**>(ccRealloc(arr->arr, max * sizeof(CCObject*)));
+    if (!moved) return;
+    arr->arr = moved;
+    arr->max = max;
 }
 
 unsigned int ccArrayGetIndexOfObject(ccArray* arr, CCObject* object) {
@@ -66,9 +99,10 @@ void ccArrayAppendObject(ccArray* arr, CCObject* object) {
     arr->num++;
 }
 
-void ccArrayAppendObjectWithResize(ccArray* arr, CCObject* object) {
-    ccArrayEnsureExtraCapacity(arr, 1);
+bool ccArrayAppendObjectWithResize(ccArray* arr, CCObject* object) {
+    if (!ccArrayEnsureExtraCapacity(arr, 1)) return false;
     ccArrayAppendObject(arr, object);
+    return true;
 }
 
 void ccArrayAppendArray(ccArray* arr, ccArray* plusArr) {
@@ -78,9 +112,10 @@ void ccArrayAppendArray(ccArray* arr, ccArray* plusArr) {
     for (unsigned int i = 0; i < n; ++i) ccArrayAppendObject(arr, plusArr->arr[i]);
 }
 
-void ccArrayAppendArrayWithResize(ccArray* arr, ccArray* plusArr) {
-    ccArrayEnsureExtraCapacity(arr, plusArr->num);
+bool ccArrayAppendArrayWithResize(ccArray* arr, ccArray* plusArr) {
+    if (!ccArrayEnsureExtraCapacity(arr, plusArr->num)) return false;
     ccArrayAppendArray(arr, plusArr);
+    return true;
 }
 
 namespace {
@@ -89,10 +124,10 @@ thread_local unsigned long long t_slotsMoved = 0;
 
 unsigned long long ccArraySlotsMoved() { return t_slotsMoved; }
 
-void ccArrayInsertObjectAtIndex(ccArray* arr, CCObject* object, unsigned int index) {
+bool ccArrayInsertObjectAtIndex(ccArray* arr, CCObject* object, unsigned int index) {
     CCAssert(index <= arr->num, "Invalid index. Out of bounds");
     CCAssert(object, "Invalid parameter!");
-    ccArrayEnsureExtraCapacity(arr, 1);
+    if (!ccArrayEnsureExtraCapacity(arr, 1)) return false;
     unsigned int remaining = arr->num - index;
     if (remaining > 0)
         std::memmove(&arr->arr[index + 1], &arr->arr[index], sizeof(CCObject*) * remaining);
@@ -100,6 +135,7 @@ void ccArrayInsertObjectAtIndex(ccArray* arr, CCObject* object, unsigned int ind
     object->retain();
     arr->arr[index] = object;
     arr->num++;
+    return true;
 }
 
 void ccArraySwapObjectsAtIndexes(ccArray* arr, unsigned int index1, unsigned int index2) {
@@ -180,10 +216,10 @@ void ccArrayFullRemoveArray(ccArray* arr, ccArray* minusArr) {
 
 ccCArray* ccCArrayNew(unsigned int capacity) {
     if (capacity == 0) capacity = 1;
-    ccCArray* arr = static_cast<ccCArray*>(std::malloc(sizeof(ccCArray)));
+    ccCArray* arr = new ccCArray();
     arr->num = 0;
-    arr->arr = static_cast<void**>(std::malloc(capacity * sizeof(void*)));
-    arr->max = capacity;
+    arr->arr = static_cast<void**>(ccCalloc(capacity, sizeof(void*)));
+    arr->max = arr->arr ? capacity : 0;
     return arr;
 }
 
@@ -191,18 +227,13 @@ void ccCArrayFree(ccCArray* arr) {
     if (!arr) return;
     ccCArrayRemoveAllValues(arr);
     std::free(arr->arr);
-    std::free(arr);
+    delete arr;
 }
 
-void ccCArrayDoubleCapacity(ccCArray* arr) {
-    arr->max *= 2;
-    void** newArr = static_cast<void**>(std::realloc(arr->arr, arr->max * sizeof(void*)));
-    CCAssert(newArr, "ccArrayDoubleCapacity failed. Not enough memory");
-    arr->arr = newArr;
-}
+bool ccCArrayDoubleCapacity(ccCArray* arr) { return growArray(arr->arr, arr->max, 2ull * (arr->max ? arr->max : 1)); }
 
-void ccCArrayEnsureExtraCapacity(ccCArray* arr, unsigned int extra) {
-    while (arr->max < arr->num + extra) ccCArrayDoubleCapacity(arr);
+bool ccCArrayEnsureExtraCapacity(ccCArray* arr, unsigned int extra) {
+    return growArray(arr->arr, arr->max, 0ull + arr->num + extra);
 }
 
 unsigned int ccCArrayGetIndexOfValue(ccCArray* arr, void* value) {
@@ -215,35 +246,38 @@ bool ccCArrayContainsValue(ccCArray* arr, void* value) {
     return ccCArrayGetIndexOfValue(arr, value) != CC_INVALID_INDEX;
 }
 
-void ccCArrayInsertValueAtIndex(ccCArray* arr, void* value, unsigned int index) {
-    CCAssert(index < arr->max, "ccCArrayInsertValueAtIndex: invalid index");
+bool ccCArrayInsertValueAtIndex(ccCArray* arr, void* value, unsigned int index) {
+    CCAssert(index <= arr->num, "ccCArrayInsertValueAtIndex: invalid index");
+    // As an append: room for this value and the free slot.
+    if (!ccCArrayEnsureExtraCapacity(arr, 2)) return false;
     unsigned int remaining = arr->num - index;
-    if (arr->num + 1 == arr->max) ccCArrayDoubleCapacity(arr);
     if (remaining > 0) std::memmove(&arr->arr[index + 1], &arr->arr[index], sizeof(void*) * remaining);
     arr->num++;
     arr->arr[index] = value;
+    return true;
 }
 
-void ccCArrayAppendValue(ccCArray* arr, void* value) {
+bool ccCArrayAppendValue(ccCArray* arr, void* value) {
+    // Room first, for this value and one more: the array keeps a free
+    // slot, and no value is written past the slots there are.
+    if (!ccCArrayEnsureExtraCapacity(arr, 2)) return false;
     arr->arr[arr->num] = value;
     arr->num++;
-    // Keep a free slot so the next append always has room.
-    if (arr->num >= arr->max) ccCArrayDoubleCapacity(arr);
+    return true;
 }
 
-void ccCArrayAppendValueWithResize(ccCArray* arr, void* value) {
-    ccCArrayEnsureExtraCapacity(arr, 1);
-    ccCArrayAppendValue(arr, value);
-}
+bool ccCArrayAppendValueWithResize(ccCArray* arr, void* value) { return ccCArrayAppendValue(arr, value); }
 
 void ccCArrayAppendArray(ccCArray* arr, ccCArray* plusArr) {
+    // Only what fits is appended: the caller made the room.
     unsigned int n = plusArr->num;
-    for (unsigned int i = 0; i < n; ++i) ccCArrayAppendValue(arr, plusArr->arr[i]);
+    for (unsigned int i = 0; i < n && arr->num < arr->max; ++i) arr->arr[arr->num++] = plusArr->arr[i];
 }
 
-void ccCArrayAppendArrayWithResize(ccCArray* arr, ccCArray* plusArr) {
-    ccCArrayEnsureExtraCapacity(arr, plusArr->num);
+bool ccCArrayAppendArrayWithResize(ccCArray* arr, ccCArray* plusArr) {
+    if (!ccCArrayEnsureExtraCapacity(arr, plusArr->num)) return false;
     ccCArrayAppendArray(arr, plusArr);
+    return true;
 }
 
 void ccCArrayRemoveAllValues(ccCArray* arr) { arr->num = 0; }

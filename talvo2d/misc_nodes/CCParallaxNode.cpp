@@ -3,6 +3,7 @@
 #include "cocoa/ccCArray.h"
 #include "misc_nodes/CCPointObject.h"
 #include "support/CCPointExtension.h"
+#include "support/CheckedAllocation.h"
 
 NS_CC_BEGIN
 
@@ -39,12 +40,17 @@ void CCParallaxNode::addChild(CCNode* child, unsigned int z, const CCPoint& rati
     // by removeChild: a child the node refuses (one with another parent,
     // or this node's own ancestor) must get no entry, or a later visit
     // would move a node this one does not keep alive.
+    // The entry's room first: a child is never added without its entry.
+    if (!ccArrayEnsureExtraCapacity(m_pParallaxArray, 1)) {
+        refuseOutOfMemory("CCParallaxNode:addChild");
+        return;
+    }
     CCNode::addChild(child, (int)z, child->getTag());
     if (child->getParent() != this) return;
 
     CCPointObject* obj = CCPointObject::pointWithCCPoint(ratio, offset);
     obj->setChild(child);
-    ccArrayAppendObjectWithResize(m_pParallaxArray, (CCObject*)obj);
+    ccArrayAppendObject(m_pParallaxArray, (CCObject*)obj);
 
     CCPoint pos = m_obPosition;
     pos.x = pos.x * ratio.x + offset.x;

@@ -166,11 +166,11 @@ bool CCGLProgram::compileShader(GLuint* shader, GLenum type, const GLchar* sourc
         GLsizei length = 0;
         glGetShaderiv(*shader, GL_SHADER_SOURCE_LENGTH, &length);
         GLchar* src = (GLchar*)malloc(sizeof(GLchar) * (length > 0 ? length : 1));
-        src[0] = '\0';
-        if (length > 0) {
-            glGetShaderSource(*shader, length, nullptr, src);
+        if (src) {
+            src[0] = '\0';
+            if (length > 0) glGetShaderSource(*shader, length, nullptr, src);
         }
-        CCLog("talvo2d: ERROR: Failed to compile shader:\n%s", src);
+        CCLog("talvo2d: ERROR: Failed to compile shader:\n%s", src ? src : "(no memory to read it back)");
         const char* log = type == GL_VERTEX_SHADER ? vertexShaderLog() : fragmentShaderLog();
         CCLog("talvo2d: %s", log ? log : "");
         free(src);
@@ -231,6 +231,7 @@ const char* CCGLProgram::logForOpenGLObject(GLuint object, bool isProgram)
         return nullptr;
     }
     char* logBytes = (char*)malloc(logLength);
+    if (!logBytes) return nullptr;
     logBytes[0] = '\0';
     GLsizei written = 0;
     if (isProgram) glGetProgramInfoLog(object, logLength, &written, logBytes);
@@ -262,10 +263,18 @@ bool CCGLProgram::updateUniformLocation(GLint location, const GLvoid* data, unsi
     }
     tHashUniformEntry* element = nullptr;
     HASH_FIND_INT(m_pHashForUniforms, &location, element);
+    // The copy is what spares sending an unchanged value again: without
+    // memory for it the value is sent and not kept.
     if (!element) {
         element = (tHashUniformEntry*)malloc(sizeof(*element));
+        void* value = malloc(bytes);
+        if (!element || !value) {
+            free(element);
+            free(value);
+            return true;
+        }
         element->location = location;
-        element->value = malloc(bytes);
+        element->value = value;
         element->bytes = bytes;
         memcpy(element->value, data, bytes);
         HASH_ADD_INT(m_pHashForUniforms, location, element);
@@ -274,8 +283,15 @@ bool CCGLProgram::updateUniformLocation(GLint location, const GLvoid* data, unsi
     if (element->bytes != bytes) {
         // A different size (a longer array sent to the same location) must
         // not be compared or copied over the smaller stored copy.
+        void* value = malloc(bytes);
+        if (!value) {
+            HASH_DEL(m_pHashForUniforms, element);
+            free(element->value);
+            free(element);
+            return true;
+        }
         free(element->value);
-        element->value = malloc(bytes);
+        element->value = value;
         element->bytes = bytes;
         memcpy(element->value, data, bytes);
         return true;

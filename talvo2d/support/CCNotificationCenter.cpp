@@ -1,8 +1,11 @@
 #include "support/CCNotificationCenter.h"
+
+#include "support/CheckedAllocation.h"
 #include "support/DispatcherLists.h"
 #include "support/PackageMemory.h"
 
 #include "cocoa/CCArray.h"
+#include "cocoa/ccCArray.h"
 #include "script_support/CCScriptEngineManager.h"
 #include "script_support/CCScriptEngineProtocol.h"
 
@@ -58,7 +61,12 @@ bool CCNotificationCenter::admits(CCObject* target, const char* name) {
                          "observers");
 }
 
-void CCNotificationCenter::added(CCNotificationObserver* observer) {
+void CCNotificationCenter::added(CCNotificationObserver* observer, const char* call) {
+    if (!observer->getName() || !ccArrayEnsureExtraCapacity(m_observers->data, 1)) {
+        observer->release();
+        refuseOutOfMemory(call);
+        return;
+    }
     m_observers->addObject(observer);
     m_registered.emplace(observer->getTarget(), observer->getName());
     observer->release();
@@ -66,7 +74,7 @@ void CCNotificationCenter::added(CCNotificationObserver* observer) {
 
 void CCNotificationCenter::addObserver(CCObject* target, SEL_CallFuncO selector, const char* name, CCObject* obj) {
     if (!admits(target, name)) return;
-    added(new CCNotificationObserver(target, selector, name, obj));
+    added(new CCNotificationObserver(target, selector, name, obj), "CCNotificationCenter:addObserver");
 }
 
 void CCNotificationCenter::removeObserver(CCObject* target, const char* name) {
@@ -112,7 +120,7 @@ void CCNotificationCenter::registerScriptObserver(CCObject* target, int handler,
     if (!admits(target, name)) return;
     CCNotificationObserver* observer = new CCNotificationObserver(target, nullptr, name, nullptr);
     observer->setHandler(handler);
-    added(observer);
+    added(observer, "CCNotificationCenter:registerScriptObserver");
 }
 
 void CCNotificationCenter::unregisterScriptObserver(CCObject* target, const char* name) {

@@ -63,7 +63,9 @@ private:
     // Whether one more observer of target under name may be added (named,
     // not yet observed, and room for it).
     bool admits(CCObject* target, const char* name);
-    void added(CCNotificationObserver* observer);
+    // Keeps observer (taking its hold), or refuses call when the allocator
+    // refused its name or its slot.
+    void added(CCNotificationObserver* observer, const char* call);
     // Takes out every observer for which leaves(observer) holds, in one
     // pass that keeps the others' order; each is marked removed first. Answers
     // how many went.

@@ -1,5 +1,7 @@
 #include "support/CCNotificationObserver.h"
 
+#include "support/CheckedAllocation.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -9,9 +11,9 @@ CCNotificationObserver::CCNotificationObserver(CCObject* target, SEL_CallFuncO s
                                                CCObject* obj)
     : m_target(target), m_selector(selector), m_name(nullptr), m_object(obj), m_nHandler(0), m_bRemoved(false) {
     if (!name) name = "";
-    size_t len = std::strlen(name);
-    m_name = static_cast<char*>(std::malloc(len + 1));
-    std::memcpy(m_name, name, len + 1);
+    // Null when the allocator refused the copy: the centre then refuses
+    // the observer.
+    m_name = ccStrdup(name);
 }
 
 CCNotificationObserver::~CCNotificationObserver() { std::free(m_name); }

@@ -6,6 +6,7 @@
 #include "cocoa/ccCArray.h"
 #include "platform/CCCommon.h"
 #include "support/BoundRefusal.h"
+#include "support/CheckedAllocation.h"
 
 #include <climits>
 #include <functional>
@@ -50,14 +51,19 @@ public:
 
     void queueAdd(Added* pAdded)
     {
+        if (!ccCArrayAppendValueWithResize(m_pHandlersToAdd, pAdded)) {
+            refuseOutOfMemory("addDelegate");
+            return;
+        }
         CC_SAFE_RETAIN(objectOf(pAdded));
-        ccCArrayAppendValueWithResize(m_pHandlersToAdd, pAdded);
         m_bToAdd = true;
     }
 
     void queueRemove(Removed* pRemoved)
     {
-        ccCArrayAppendValueWithResize(m_pHandlersToRemove, pRemoved);
+        // A removal is never lost (the delegate may be going away): with
+        // no room for it the process is out of memory, as operator new is.
+        if (!ccCArrayAppendValueWithResize(m_pHandlersToRemove, pRemoved)) endOutOfMemory("removeDelegate");
         m_bToRemove = true;
     }
 

@@ -42,6 +42,30 @@ void forEachHeld(CCObject* object, F&& f) {
     object->heldObjects(listing);
 }
 
+// Whether the object holds one of a package's objects (own says which),
+// itself or through what it holds: a sequence an engine walk made in a
+// frame, listed in that frame's pool, holds calls that hold the package's
+// transition. Looks at no more than kHeldLooks objects for one.
+const size_t kHeldLooks = 256;
+
+template <typename Own>
+bool holdsOwn(CCObject* object, Own& own) {
+    std::vector<CCObject*> next{object};
+    size_t looks = 0;
+    bool found = false;
+    while (!next.empty() && !found && looks < kHeldLooks) {
+        CCObject* looked = next.back();
+        next.pop_back();
+        ++looks;
+        forEachHeld(looked, [&](CCObject* held) {
+            if (found) return;
+            if (own(held)) found = true;
+            else if (next.size() < kHeldLooks) next.push_back(held);
+        });
+    }
+    return found;
+}
+
 // Has the object give up what it declares, one step at a time.
 class LettingGo : public CCHeldObjects {
 public:
@@ -86,15 +110,13 @@ PackageObjects::Figures PackageObjects::collect(int account) {
     for (CCObject* object : objects) object->retain();
     auto own = [account](const CCObject* object) { return PackageMemory::accountOf(object) == account; };
     // What the package autoreleased and a pool still lists, and what a pool
-    // lists that holds one of them (a dispatcher's handler of its layer,
-    // let go by the dispatcher in the last frame): the frame that would
-    // have cleared them belongs to the next package.
-    CCPoolManager::sharedPoolManager()->releaseEntries([&own](CCObject* listed) {
-        if (own(listed)) return true;
-        bool holds = false;
-        forEachHeld(listed, [&](CCObject* held) { holds = holds || own(held); });
-        return holds;
-    });
+    // lists that holds one of them, at any level (a dispatcher's handler of
+    // its layer, let go by the dispatcher in the last frame; the sequence a
+    // fade entered in a frame the budget cut made, whose calls hold the
+    // fade): the frame that would have cleared them belongs to the next
+    // package.
+    CCPoolManager::sharedPoolManager()->releaseEntries(
+        [&own](CCObject* listed) { return own(listed) || holdsOwn(listed, own); });
 
     // Updates and selectors a scheduler holds for them, the actions
     // running on them and the observers that name them: the package that

@@ -15,6 +15,7 @@
 #include "UIKit/UIScreen.h"
 #include "platform/CCPlatformMacros.h"
 #include "platform/ios/AccelerometerDispatcher.h"
+#include "support/CheckedAllocation.h"
 #include "support/FrameBudget.h"
 #include "LogCapture.h"
 
@@ -143,6 +144,8 @@ TEST_F(PreviewStopTest, AFrameOverItsBudgetEndsThePackageAndThePageGoesBack) {
                                              "budget of 3000 ms (package ") + row.id + ")"))
             << log.all();
         EXPECT_TRUE(log.contains(std::string("PackageSession: package ") + row.id + " stopped")) << log.all();
+        // The stop the budget cut leaves nothing of the package held.
+        EXPECT_FALSE(log.contains(std::string("PackageSession: package ") + row.id + " leaves held")) << log.all();
         // Back.
         view->release();
         EXPECT_FALSE(PreTalvoWallpaper::engineRunning());
@@ -160,3 +163,30 @@ TEST_F(PreviewStopTest, AFrameOverItsBudgetEndsThePackageAndThePageGoesBack) {
 }
 
 }  // namespace
+
+// An array doubled past what the allocator gives (here it refuses every
+// request above 1 MiB) in the preview: the call is a script error naming
+// it, the preview goes on without writing through a null array, and the
+// next preview plays.
+TEST_F(PreviewStopTest, AnArrayGrownPastWhatCanBeAllocatedIsAScriptErrorNamingTheCall) {
+    ASSERT_TRUE(scriptpackage::write(packages, "7245",
+                                     "b = CCArray:create() b:retain() b:addObject(CCNode:create())\n"
+                                     "for i = 1, 24 do b:addObjectsFromArray(b) end\n"));
+    talvotest::LogCapture log;
+    talvo2d::failAllocationsAbove(size_t(1) << 20);
+    PreTalvoWallpaper* view = new PreTalvoWallpaper();
+    view->initWithFrame(UIScreen::mainScreen()->bounds());
+    view->showWallpaperWithID("7245");
+    advance(0.2);
+    talvo2d::failAllocationsAbove(talvo2d::kNoAllocationFails);
+    EXPECT_TRUE(log.contains("CCArray:addObjectsFromArray: out of memory; refused")) << log.all();
+    EXPECT_TRUE(log.contains("7245/")) << "the error names where the call was made: " << log.all();
+    view->release();
+    view = new PreTalvoWallpaper();
+    view->initWithFrame(UIScreen::mainScreen()->bounds());
+    EXPECT_TRUE(view->showWallpaperWithID("4524"));
+    const unsigned long long shown = view->framesShown();
+    advance(0.2);
+    EXPECT_GT(view->framesShown(), shown);
+    view->release();
+}

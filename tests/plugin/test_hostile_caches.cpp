@@ -1,7 +1,9 @@
 #include "CCLuaEngine.h"
+#include "Foundation/MemoryBound.h"
 #include "Foundation/PathPolicy.h"
 #include "HostRun.h"
 #include "HostilePackageFixture.h"
+#include "ResidentMemory.h"
 #include "ScriptPackage.h"
 #include "lua.hpp"
 #include "platform/CCFileUtils.h"
@@ -9,7 +11,9 @@
 #include "sprite_nodes/CCSpriteFrameCache.h"
 #include "textures/CCTextureCache.h"
 
+#include <cctype>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <ostream>
 #include <string>
@@ -168,6 +172,80 @@ TEST_F(HostileCachesTest, NamesALeavingPackageFillsGoWithItAndATrialTouchesNothi
         EXPECT_GT(presented, frames) << "9002 plays on";
     }
     EXPECT_EQ(show(view, "4524"), 1) << all();
+    view->release();
+}
+
+// The text engine's caches: a package draws text pictures in 190
+// spellings of the installed families' names and 120 sizes, each made
+// and freed. After its stop the host, playing the default package, is
+// within 50 MB of what it held after the default package alone: the fonts
+// the package's texts asked for went with it.
+TEST_F(HostileCachesTest, TextsDrawnInManyFontsLeaveNothingOfThemAfterTheStop) {
+    const char* const families[] = {"DejaVu Sans", "DejaVu Serif", "DejaVu Sans Mono", "WenQuanYi Micro Hei"};
+    std::string names = "names = {";
+    int count = 0;
+    for (unsigned mask = 0; count < 190; ++mask) {
+        for (const char* family : families) {
+            if (count == 190) break;
+            std::string spelled = family;
+            unsigned bit = 0;
+            for (char& c : spelled) {
+                if (!std::isalpha(static_cast<unsigned char>(c))) continue;
+                const bool upper = (mask >> (bit++ % 8)) & 1;
+                c = char(upper ? std::toupper(static_cast<unsigned char>(c))
+                               : std::tolower(static_cast<unsigned char>(c)));
+            }
+            names += "'" + spelled + "', ";
+            ++count;
+        }
+    }
+    names += "}\n";
+    // Five names a frame, each in the 120 sizes from 8 to 127 pixels (the
+    // frame's calls given the time that takes in any build).
+    useSetting("lua.call_time_limit_ms", "60000");
+    useSetting("lua.frame_time_limit_ms", "60000");
+    useSetting("talvo.frame_cpu_limit_ms", "60000");
+    ASSERT_TRUE(scriptpackage::write(talvoRoot, "9551",
+                                     names +
+                                         "local first = 1\n"
+                                         "CCDirector:sharedDirector():getScheduler():scheduleScriptFunc(function()\n"
+                                         "  for n = first, math.min(first + 4, #names) do\n"
+                                         "    for size = 8, 127 do\n"
+                                         "      local image = CCImage:new()\n"
+                                         "      image:initWithString('Ag', 0, 0, 0x33, names[n], size)\n"
+                                         "      image:release()\n"
+                                         "    end\n"
+                                         "  end\n"
+                                         "  first = first + 5\n"
+                                         "  done = first > #names\n"
+                                         "end, 0, false)\n"));
+    TalvoWallpaperView* view = makeView();
+    auto play = [&](const std::string& id) {
+        EXPECT_EQ(show(view, id), 1) << all();
+        step(3);
+    };
+    play("4524");
+    play("4524");
+    // Resident memory; under the address sanitizer, whose shadow of freed
+    // memory stays resident, the heap's live bytes.
+    auto held = [] {
+        const long resident = talvotest::residentAfterRelease();
+#ifdef TALVO_ASAN_PURGE
+        (void)resident;
+        return long(sdk::boundedMemoryInUse() >> 10);
+#else
+        return resident;
+#endif
+    };
+    const long control = held();
+    play("9551");
+    for (int i = 0; i < 3000 && global("done") != "true"; ++i) step(1);
+    EXPECT_EQ(global("done"), "true") << "the package drew every picture";
+    play("4524");
+    const long after = held();
+    std::printf("[text caches] 190 font names in 120 sizes, then 4524: %ld MiB held (control %ld MiB)\n",
+                after >> 10, control >> 10);
+    EXPECT_LE(after, control + 50 * 1024) << "KiB held after the switch";
     view->release();
 }
 

@@ -71,7 +71,7 @@ void tu_string::resize(int new_size) {
         TU_ASSERT(new_size < 0x7FFFFFFF);
         const int buffer_size = new_size + 1;
         char* buffer = static_cast<char*>(std::calloc(buffer_size, 1));
-        TU_ASSERT(buffer);
+        if (!buffer) tu_out_of_memory("tu_string");
         std::memcpy(buffer, m_union.m_local.m_buffer, old_size);
         set_marker(-1);
         m_union.m_heap.m_size = new_size;
@@ -105,7 +105,7 @@ void tu_string::resize(int new_size) {
     }
     if (wanted != current) {
         char* buffer = static_cast<char*>(std::realloc(m_union.m_heap.m_buffer, static_cast<size_t>(wanted)));
-        TU_ASSERT(buffer);
+        if (!buffer) tu_out_of_memory("tu_string");
         m_union.m_heap.m_buffer = buffer;
         m_union.m_heap.m_buffer_size = static_cast<int>(wanted);
     }

@@ -269,20 +269,24 @@ private:
     // constructs the elements beyond the new size.
     void set_storage(int rsize) {
         TU_ASSERT(m_size >= 0);
-        m_buffer_capacity = rsize;
         if (rsize == 0) {
             if (m_buffer) std::free(static_cast<void*>(m_buffer));
             m_buffer = nullptr;
+            m_buffer_capacity = 0;
             return;
         }
         const size_t bytes = sizeof(T) * static_cast<size_t>(rsize);
+        T* moved = nullptr;
         if (m_buffer) {
-            m_buffer = static_cast<T*>(std::realloc(static_cast<void*>(m_buffer), bytes));
+            moved = static_cast<T*>(std::realloc(static_cast<void*>(m_buffer), bytes));
         } else {
-            m_buffer = static_cast<T*>(std::malloc(bytes));
-            if (m_buffer) std::memset(static_cast<void*>(m_buffer), 0, bytes);
+            moved = static_cast<T*>(std::malloc(bytes));
+            if (moved) std::memset(static_cast<void*>(moved), 0, bytes);
         }
-        TU_ASSERT(m_buffer);
+        // The array keeps its elements where the allocator refused.
+        if (!moved) tu_out_of_memory("array");
+        m_buffer = moved;
+        m_buffer_capacity = rsize;
     }
 
     bool inside(const void* p) const {
@@ -553,7 +557,7 @@ public:
 
         tu_hash fresh;
         fresh.m_table = static_cast<table*>(std::malloc(block_bytes(slots)));
-        TU_ASSERT(fresh.m_table);
+        if (!fresh.m_table) tu_out_of_memory("hash");
         fresh.m_table->m_live_count = 0;
         fresh.m_table->m_size_mask = slots - 1;
         for (int i = 0; i < slots; i++) fresh.E(i).m_next_index = -2;

@@ -280,6 +280,12 @@ void zoom(image_base* src, image_base* dst) {
         static_cast<int>(65536.0 * static_cast<float>(src->m_height - 1) / static_cast<float>(dst->m_height));
     int* columns = static_cast<int*>(std::malloc(sizeof(int) * static_cast<size_t>(dst->m_width + 1)));
     int* rows = static_cast<int*>(std::malloc(sizeof(int) * static_cast<size_t>(dst->m_height + 1)));
+    if (!columns || !rows) {
+        std::free(columns);
+        std::free(rows);
+        swfplayer::log_error("zoom: no memory for a %d x %d image; refused\n", dst->m_width, dst->m_height);
+        return;
+    }
     columns[0] = 0;
     for (int x = 1; x <= dst->m_width; x++) columns[x] = (columns[x - 1] & 0xFFFF) + sx;
     rows[0] = 0;

@@ -44,12 +44,15 @@ void membuf::resize(int new_size) {
     TU_ASSERT(new_size >= 0);
     if (new_size == m_size) return;
     const int cap = capacity_for(new_size);
+    void* moved = m_data;
     if (m_data == nullptr) {
-        m_data = std::malloc(cap);
+        moved = std::malloc(cap);
     } else if (cap != m_capacity) {
-        m_data = std::realloc(m_data, cap);
+        moved = std::realloc(m_data, cap);
     }
-    TU_ASSERT(m_data);
+    // The buffer keeps its bytes where the allocator refused.
+    if (!moved) tu_out_of_memory("membuf");
+    m_data = moved;
     m_capacity = cap;
     TU_ASSERT(m_capacity >= new_size);
     m_size = new_size;

@@ -4,11 +4,19 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 void tu_assert_failed(const char* function, const char* file, int line, const char* expression) {
     std::fprintf(stderr, "assertion failed in %s (%s:%d): %s\n", function, file, line, expression);
     std::fflush(stderr);
     std::abort();
+}
+
+void tu_out_of_memory(const char* what) {
+    std::fprintf(stderr, "%s: out of memory\n", what);
+    std::fflush(stderr);
+    if (std::new_handler handler = std::get_new_handler()) handler();
+    throw std::bad_alloc();
 }
 
 float fclamp(float x, float xmin, float xmax) {

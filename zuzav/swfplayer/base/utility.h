@@ -16,6 +16,12 @@
 
 #define TU_ASSERT(expr) ((expr) ? (void)0 : tu_assert_failed(__func__, __FILE__, __LINE__, #expr))
 
+// A container the allocator refused room does what a failed operator new
+// does (the new handler runs: where the home screen's memory bound is
+// kept, it ends the process naming the package; then std::bad_alloc), and
+// never writes through the null it was given.
+[[noreturn]] void tu_out_of_memory(const char* what);
+
 template <class T>
 inline void tu_swap(T* a, T* b) {
     T temp(*a);

@@ -14,6 +14,7 @@
 #include "Foundation/PathPolicy.h"
 #include "Foundation/SDKPaths.h"
 #include "Foundation/SDKSettings.h"
+#include "TextDrawing/TextDrawing.h"
 #include "label_nodes/CCLabelBMFont.h"
 #include "node/ZEZavoDAV.h"
 #include "sprite_nodes/CCAnimationCache.h"
@@ -156,4 +157,7 @@ void EngineHost::resetFileCaches() {
 
 void EngineHost::packageClosed() {
     resetFileCaches();
+    // No label of the package is left to draw: the fonts its texts asked
+    // for go with it.
+    sdk::releaseTextCaches();
 }
