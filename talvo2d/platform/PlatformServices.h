@@ -26,6 +26,9 @@ namespace platform {
 
 // A line to the platform log as it is, without the engine's prefix.
 using sdk::logLine;
+// Who may keep a line out of the log (a package's repeats, counted).
+using sdk::LineGate;
+using sdk::setLineGate;
 using sdk::writeFileAtomically;
 // The writable folder's quota on disk.
 using sdk::writableFolderBytes;

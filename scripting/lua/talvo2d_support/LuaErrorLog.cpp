@@ -11,7 +11,6 @@
 
 #include "lua.hpp"
 
-#include "Foundation/NSLog.h"
 #include "LuaRefusal.h"
 
 #include "platform/CCTime.h"
@@ -307,7 +306,7 @@ void LuaErrorLog::sayRepeats()
 void LuaErrorLog::reset()
 {
     sayRepeats();
-    sdk::setLineGate(&LuaErrorLog::admitEngineLine);
+    talvo2d::platform::setLineGate(&LuaErrorLog::admitEngineLine);
     RateState& s = state();
     s.known = false;
     s.second = -1;
