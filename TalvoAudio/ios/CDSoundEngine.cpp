@@ -127,7 +127,7 @@ CDSoundEngine::~CDSoundEngine() {
             lastErrorCode_ = alGetError();
         }
         for (_bufferInfo& b : _buffers) {
-            if (b.chargeKey) talvo2d::PackageMemory::release(b.chargeKey.get());
+            if (b.chargeKey) talvo2d::PackageMemory::releaseOutsideHeap(b.chargeKey.get());
             alDeleteBuffers(1, &b.bufferId);
             alGetError();
         }
@@ -365,7 +365,7 @@ bool CDSoundEngine::loadBufferFromDataSoundDataFormatSizeFreq(int soundId, const
     // (none is active on the loader's thread): counted against its
     // budget until the buffer is unloaded.
     if (!b.chargeKey) b.chargeKey = std::make_shared<char>(0);
-    talvo2d::PackageMemory::charge(b.chargeKey.get(), size_t(size));
+    talvo2d::PackageMemory::chargeOutsideHeap(b.chargeKey.get(), size_t(size));
     return true;
 }
 
@@ -390,7 +390,7 @@ bool CDSoundEngine::unloadBuffer(int soundId) {
     std::lock_guard<NSRecursiveLock> hold(_mutexBufferLoad);
     if (soundId < 0 || soundId >= bufferTotal) return false;
     _bufferInfo& b = _buffers[size_t(soundId)];
-    if (b.chargeKey) talvo2d::PackageMemory::release(b.chargeKey.get());
+    if (b.chargeKey) talvo2d::PackageMemory::releaseOutsideHeap(b.chargeKey.get());
     for (int i = 0; i < sourceTotal_; ++i) {
         _sourceInfo& s = _sources[size_t(i)];
         if (s.attachedBufferId != b.bufferId) continue;

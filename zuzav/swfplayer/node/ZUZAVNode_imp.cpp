@@ -38,15 +38,14 @@ bool ZUZAVNode_imp::initWithSWFFile(const char* file)
         CCLog("ERROR: Cannot open input file %s", file);
         return false;
     }
-    // The movie's heap counts against the account of the package whose
-    // script made the node, whichever code advances it later; the player
-    // gives the charge back when it goes.
+    // The movie's heap is the package's memory, counted at the allocator
+    // whichever code advances it later; once the package's account is
+    // full the movie refuses its own growth (a script error of the movie's)
+    // until the package is stopped.
     const int account = m_account;
     if (account != 0) {
-        const void* holder = m_player.get();
-        m_player->set_heap_account([account, holder](long long bytes) {
-            return PackageMemory::setCharge(account, holder, bytes > 0 ? static_cast<size_t>(bytes) : 0);
-        });
+        m_player->set_heap_account(
+            [account](long long bytes) { return bytes <= 0 || PackageMemory::hasRoomFor(account, 0); });
     }
     return true;
 }
