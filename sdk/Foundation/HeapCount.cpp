@@ -25,6 +25,7 @@ size_t __sanitizer_get_allocated_size(const volatile void* p);
 
 namespace sdk {
 namespace {
+namespace heapcount {
 
 // The count, and the figure past which an allocation takes the slow road
 // (the watch's limit, or the next step of the peak): an allocation costs
@@ -80,30 +81,31 @@ __attribute__((constructor)) void installHooks() {
 }
 #endif
 
+}  // namespace heapcount
 }  // namespace
 
-bool heapCounted() { return s_counting; }
+bool heapCounted() { return heapcount::s_counting; }
 
-int64_t heapCountedBytes() { return s_counted.load(std::memory_order_relaxed); }
+int64_t heapCountedBytes() { return heapcount::s_counted.load(std::memory_order_relaxed); }
 
 void watchHeap(int64_t limit) {
     const int64_t now = heapCountedBytes();
-    s_passed.store(false, std::memory_order_relaxed);
-    s_peak.store(now, std::memory_order_relaxed);
-    s_limit.store(limit, std::memory_order_relaxed);
-    s_mark.store(limit == INT64_MAX ? INT64_MAX : std::min(limit, now + kPeakStep), std::memory_order_relaxed);
-    if (now > limit) s_passed.store(true, std::memory_order_relaxed);
+    heapcount::s_passed.store(false, std::memory_order_relaxed);
+    heapcount::s_peak.store(now, std::memory_order_relaxed);
+    heapcount::s_limit.store(limit, std::memory_order_relaxed);
+    heapcount::s_mark.store(limit == INT64_MAX ? INT64_MAX : std::min(limit, now + heapcount::kPeakStep), std::memory_order_relaxed);
+    if (now > limit) heapcount::s_passed.store(true, std::memory_order_relaxed);
 }
 
-void setHeapWatchHandler(void (*handler)()) { s_handler.store(handler); }
+void setHeapWatchHandler(void (*handler)()) { heapcount::s_handler.store(handler); }
 
-bool heapWatchPassed() { return s_passed.load(std::memory_order_relaxed); }
+bool heapWatchPassed() { return heapcount::s_passed.load(std::memory_order_relaxed); }
 
-int64_t heapPeakBytes() { return std::max(s_peak.load(std::memory_order_relaxed), heapCountedBytes()); }
+int64_t heapPeakBytes() { return std::max(heapcount::s_peak.load(std::memory_order_relaxed), heapCountedBytes()); }
 
-UncountedHeap::UncountedHeap() : m_before(t_uncounted) { t_uncounted = true; }
+UncountedHeap::UncountedHeap() : m_before(heapcount::t_uncounted) { heapcount::t_uncounted = true; }
 
-UncountedHeap::~UncountedHeap() { t_uncounted = m_before; }
+UncountedHeap::~UncountedHeap() { heapcount::t_uncounted = m_before; }
 
 }  // namespace sdk
 
@@ -124,7 +126,7 @@ void* __libc_pvalloc(size_t);
 
 namespace {
 inline void* counted(void* block) {
-    if (block) sdk::add(malloc_usable_size(block));
+    if (block) sdk::heapcount::add(malloc_usable_size(block));
     return block;
 }
 }  // namespace
@@ -133,7 +135,7 @@ __attribute__((visibility("default"))) void* malloc(size_t bytes) { return count
 
 __attribute__((visibility("default"))) void free(void* block) {
     if (!block) return;
-    sdk::take(malloc_usable_size(block));
+    sdk::heapcount::take(malloc_usable_size(block));
     __libc_free(block);
 }
 
@@ -147,11 +149,11 @@ __attribute__((visibility("default"))) void* realloc(void* block, size_t bytes) 
     if (moved) {
         const size_t after = malloc_usable_size(moved);
         if (after >= before)
-            sdk::add(after - before);
+            sdk::heapcount::add(after - before);
         else
-            sdk::take(before - after);
+            sdk::heapcount::take(before - after);
     } else if (block && bytes == 0) {
-        sdk::take(before);  // freed
+        sdk::heapcount::take(before);  // freed
     }
     return moved;
 }

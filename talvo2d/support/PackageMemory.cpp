@@ -61,9 +61,12 @@ Books& books()
 }
 
 thread_local int t_active = 0;
+std::atomic<bool> s_driverCopiesInHeap{false};
 // The newest open account, for the allocator's notice (no lock there).
 std::atomic<int> s_watchedId{0};
 std::atomic<Account*> s_watchedAccount{nullptr};
+// Its baseline (INT64_MIN: none), read without the lock at every look.
+std::atomic<int64_t> s_watchedBaseline{INT64_MIN};
 
 void watchPassed() {
     const int id = t_active;
@@ -107,6 +110,7 @@ int PackageMemory::openAccount(size_t limit, std::function<void()> overBudget, s
     b.watched = id;
     s_watchedAccount.store(opened);
     s_watchedId.store(id);
+    s_watchedBaseline.store(opened->baseline);
     watch(*opened);
     return id;
 }
@@ -124,6 +128,7 @@ void PackageMemory::closeAccount(int account)
             b.watched = 0;
             s_watchedId.store(0);
             s_watchedAccount.store(nullptr);
+            s_watchedBaseline.store(INT64_MIN);
             sdk::watchHeap(INT64_MAX);
         }
         a->open = false;
@@ -173,13 +178,23 @@ int PackageMemory::active()
 }
 
 void PackageMemory::lookAtLimit() {
-    if (!sdk::heapWatchPassed()) return;
+    const bool below = sdk::heapCountedBytes() < s_watchedBaseline.load(std::memory_order_relaxed);
+    if (!below && !sdk::heapWatchPassed()) return;
     Books& b = books();
     std::function<void()> overBudget;
     {
         std::lock_guard<SpinLock> lock(b.lock);
         Account* a = find(b, b.watched);
         if (!a) return;
+        const int64_t now = sdk::heapCountedBytes();
+        if (now < a->baseline) {
+            // What the host or the package before held when this one started
+            // went since (a stopped package's pictures, freed late): the
+            // package's growth counts from the lower figure.
+            a->baseline = now;
+            s_watchedBaseline.store(now, std::memory_order_relaxed);
+            watch(*a);
+        }
         if (usedBy(b, b.watched, *a) <= a->limit) {
             // Freed since, or the outside charges went down: watched again.
             watch(*a);
@@ -192,8 +207,10 @@ void PackageMemory::lookAtLimit() {
     if (overBudget) overBudget();
 }
 
+void PackageMemory::setDriverCopiesInHeap(bool inHeap) { s_driverCopiesInHeap.store(inHeap); }
+
 void PackageMemory::chargeOutsideHeap(const void* holder, size_t bytes) {
-    if (!holder) return;
+    if (!holder || (bytes > 0 && s_driverCopiesInHeap.load(std::memory_order_relaxed))) return;
     Books& b = books();
     std::lock_guard<SpinLock> lock(b.lock);
     auto found = b.outside.find(holder);

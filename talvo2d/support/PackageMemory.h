@@ -78,6 +78,9 @@ public:
     // nothing when there was none. 0 gives everything back.
     static void chargeOutsideHeap(const void* holder, size_t bytes);
     static void releaseOutsideHeap(const void* holder);
+    // A software rasteriser keeps its copies in the process's heap, where
+    // the allocator counts them: the charges above are then not made.
+    static void setDriverCopiesInHeap(bool inHeap);
 
     // Whether the account can take bytes more without passing its limit
     // (for holders that refuse their own growth instead of having the
