@@ -27,9 +27,8 @@ namespace sdk {
 namespace {
 namespace heapcount {
 
-// The count, and the figure past which an allocation takes the slow road
-// (the watch's limit, or the next step of the peak): an allocation costs
-// an add and a compare.
+// The count, and the figure past which an addition takes the slow road
+// (the watch's limit, or the next step of the peak).
 std::atomic<int64_t> s_counted{0};
 std::atomic<int64_t> s_mark{INT64_MAX};
 std::atomic<int64_t> s_limit{INT64_MAX};
@@ -58,15 +57,29 @@ __attribute__((noinline)) void passedMark(int64_t now) {
     s_mark.store(now > limit ? limit : std::min(limit, now + kPeakStep), std::memory_order_relaxed);
 }
 
+// Each thread keeps what it allocated and freed since it last added to
+// the count, and adds it once that passes a step either way: the GL
+// driver's threads allocate by the thousand a frame, and one count they
+// all wrote at every block would bounce between their caches. The count
+// is the heap's to within a step a thread.
+constexpr int64_t kThreadStep = 64 * 1024;
+__attribute__((tls_model("initial-exec"))) thread_local int64_t t_pending = 0;
+
+__attribute__((noinline)) void addPending() {
+    const int64_t pending = t_pending;
+    t_pending = 0;
+    const int64_t now = s_counted.fetch_add(pending, std::memory_order_relaxed) + pending;
+    if (now > s_mark.load(std::memory_order_relaxed)) passedMark(now);
+}
+
 inline void add(size_t bytes) {
     if (t_uncounted) return;
-    const int64_t now = s_counted.fetch_add(int64_t(bytes), std::memory_order_relaxed) + int64_t(bytes);
-    if (__builtin_expect(now > s_mark.load(std::memory_order_relaxed), 0)) passedMark(now);
+    if (__builtin_expect((t_pending += int64_t(bytes)) >= kThreadStep, 0)) addPending();
 }
 
 inline void take(size_t bytes) {
     if (t_uncounted) return;
-    s_counted.fetch_sub(int64_t(bytes), std::memory_order_relaxed);
+    if (__builtin_expect((t_pending -= int64_t(bytes)) <= -kThreadStep, 0)) addPending();
 }
 
 #ifdef TALVO_HEAP_HOOKS

@@ -16,6 +16,9 @@
 // Uncounted scope lives on the thread: its blocks are made and freed
 // there only, so the count stays exact.
 //
+// Each thread adds to the count by steps of 64 KiB: the count is the
+// heap's to within a step a thread.
+//
 // A watch is the figure the count may reach: past it, heapWatchPassed()
 // says so (read on the thread that acts on it; the allocation itself goes
 // on, as the allocator's caller could not take a refusal everywhere).
