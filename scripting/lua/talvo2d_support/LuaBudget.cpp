@@ -950,7 +950,7 @@ lua_State* LuaBudget::newState(const LuaBudgetLimits& limits)
             // Inside the allocation, in the engine call that made it: the
             // call is named (nothing here allocates), and the hook looks at
             // the next instruction, right after the call returns.
-            if (budget->m_depth == 0 || budget->m_closing) return;
+            if (budget->m_depth == 0) return;
             lua_State* running = budget->m_thread ? budget->m_thread : budget->m_state;
             lua_Debug ar;
             budget->m_engineOverCall[0] = '\0';

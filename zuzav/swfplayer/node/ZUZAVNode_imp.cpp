@@ -39,13 +39,17 @@ bool ZUZAVNode_imp::initWithSWFFile(const char* file)
         return false;
     }
     // The movie's heap is the package's memory, counted at the allocator
-    // whichever code advances it later; once the package's account is
-    // full the movie refuses its own growth (a script error of the movie's)
-    // until the package is stopped.
+    // whichever code advances it later; a growth the package's account has
+    // no room for the movie refuses (a script error of the movie's).
     const int account = m_account;
     if (account != 0) {
-        m_player->set_heap_account(
-            [account](long long bytes) { return bytes <= 0 || PackageMemory::hasRoomFor(account, 0); });
+        // Told the heap's whole size at each change: a rise is refused when
+        // the account has no room for it.
+        m_player->set_heap_account([account, counted = 0LL](long long bytes) mutable {
+            if (bytes > counted && !PackageMemory::hasRoomFor(account, size_t(bytes - counted))) return false;
+            counted = bytes > 0 ? bytes : 0;
+            return true;
+        });
     }
     return true;
 }
