@@ -1,13 +1,11 @@
-// What a package's memory accounting costs where it is paid most: a
-// steady frame of 10,000 nodes each running one move, a start that makes
-// 100,000 nodes, and that package's stop, in the wallpaper view on the
-// stepped clock. Under callgrind (valgrind --tool=callgrind
-// --instr-atstart=no) the moves' frames and the starts are dumped apart
-// ("moves frames=N", "nodes start"); run natively it prints the wall time
-// of each start and each stop of three rounds (the third start of a run
-// included) and their medians.
+// What a start that makes 100,000 nodes costs, and that package's stop,
+// in the wallpaper view on the stepped clock (where a package's memory
+// accounting is paid most; a steady frame's cost is bench_frame_cost's).
+// Under callgrind (valgrind --tool=callgrind --instr-atstart=no) the
+// third start is dumped ("nodes start"); run natively it prints the wall
+// time of each start and each stop of three rounds and their medians.
 //
-//   bench_node_package [frames]
+//   bench_node_package
 #include "BenchDevice.h"
 #include "EAGL/EAGLContext.h"
 #include "Foundation/NSRunLoop.h"
@@ -50,8 +48,7 @@ double median(std::vector<double> v) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
+int main() {
     std::string why;
     if (!sdk::glAvailable(&why)) {
         std::printf("bench_node_package: no headless GL (%s)\n", why.c_str());
@@ -59,17 +56,8 @@ int main(int argc, char** argv) {
     }
     const std::string root = makeBenchDevice("nodepackage");
     if (root.empty()) return 1;
-    for (const char* key : {"lua.call_time_limit_ms", "lua.setup_time_limit_ms", "lua.frame_time_limit_ms",
-                            "swfplayer.frame_time_limit_ms", "talvo.frame_cpu_limit_ms"})
+    for (const char* key : {"lua.call_time_limit_ms", "lua.setup_time_limit_ms", "talvo.frame_cpu_limit_ms"})
         sdk::Settings::shared().setStringForKey("600000", key);
-    scriptpackage::write(root + "/Documents/Talvo/", "7990",
-                         "local layer = sceneControllerLayer()\n"
-                         "for i = 1, 10000 do\n"
-                         "  local n = CCNode:create()\n"
-                         "  n:setPosition(ccp(i % 100, math.floor(i / 100)))\n"
-                         "  layer:addChild(n)\n"
-                         "  n:runAction(CCMoveBy:create(1000000, ccp(10, 0)))\n"
-                         "end\n");
     scriptpackage::write(root + "/Documents/Talvo/", "7991",
                          "local layer = sceneControllerLayer()\n"
                          "for i = 1, 100000 do layer:addChild(CCNode:create()) end\n");
@@ -77,17 +65,6 @@ int main(int argc, char** argv) {
     TalvoWallpaperView* view = new TalvoWallpaperView();
     view->initWithFrame(UIScreen::mainScreen()->bounds());
     frames(30);
-
-    if (show(view, "7990") != 1) std::printf("moves: the package did not start\n");
-    frames(15);
-    CALLGRIND_ZERO_STATS;
-    CALLGRIND_START_INSTRUMENTATION;
-    auto t0 = std::chrono::steady_clock::now();
-    frames(count);
-    const double frameMs = msSince(t0) / count;
-    CALLGRIND_STOP_INSTRUMENTATION;
-    CALLGRIND_DUMP_STATS_AT(("moves frames=" + std::to_string(count)).c_str());
-    std::printf("moves: %.3f ms a frame over %d frames\n", frameMs, count);
     show(view, "4524");
     frames(10);
 
@@ -97,7 +74,7 @@ int main(int argc, char** argv) {
             CALLGRIND_ZERO_STATS;
             CALLGRIND_START_INSTRUMENTATION;
         }
-        t0 = std::chrono::steady_clock::now();
+        auto t0 = std::chrono::steady_clock::now();
         const long started = show(view, "7991");
         starts.push_back(msSince(t0));
         if (round == 2) {
