@@ -110,6 +110,13 @@ void watchHeap(int64_t limit) {
     if (now > limit) heapcount::s_passed.store(true, std::memory_order_relaxed);
 }
 
+void countMappedBytes(int64_t bytes) {
+    if (bytes >= 0)
+        heapcount::add(size_t(bytes));
+    else
+        heapcount::take(size_t(-bytes));
+}
+
 void setHeapWatchHandler(void (*handler)()) { heapcount::s_handler.store(handler); }
 
 bool heapWatchPassed() { return heapcount::s_passed.load(std::memory_order_relaxed); }

@@ -46,6 +46,10 @@ int64_t heapPeakBytes();
 // the allocation is made: it may note, not allocate or lock.
 void setHeapWatchHandler(void (*handler)());
 
+// Blocks a library maps for itself beside the heap, counted as heap
+// (bytes below 0: given back).
+void countMappedBytes(int64_t bytes);
+
 // While one lives, what this thread allocates and frees is not counted.
 class UncountedHeap {
 public:

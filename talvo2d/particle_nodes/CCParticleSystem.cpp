@@ -93,7 +93,7 @@ CCParticleSystem::CCParticleSystem()
 
 CCParticleSystem::~CCParticleSystem()
 {
-    std::free(particles);
+    PackageMemory::freeBlock(particles);
     particles = nullptr;
     CC_SAFE_RELEASE(m_pTexture);
 }
@@ -334,8 +334,8 @@ bool CCParticleSystem::initWithTotalParticles(unsigned int numberOfParticles)
         return false;
     }
     // The records are the package's memory (a system may hold millions).
-    std::free(particles);
-    particles = static_cast<sCCParticle*>(std::calloc(numberOfParticles, sizeof(sCCParticle)));
+    PackageMemory::freeBlock(particles);
+    particles = static_cast<sCCParticle*>(PackageMemory::callocBlock(numberOfParticles, sizeof(sCCParticle)));
     if (!particles) {
         CCLog("Particle system: not enough memory");
         totalParticles = m_uAllocatedParticles = 0;

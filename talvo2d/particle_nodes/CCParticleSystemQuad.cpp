@@ -46,10 +46,10 @@ void logGLError(const char* function, int line) {
     if (error) CCLog("OpenGL error 0x%04X in %s %s %d\n", error, __FILE__, function, line);
 }
 
-// Gives a particle array back.
+// Gives a particle array back with its charge.
 template <typename T>
 void freeArray(T*& array) {
-    std::free(array);
+    PackageMemory::freeBlock(array);
     array = nullptr;
 }
 
@@ -121,8 +121,8 @@ bool CCParticleSystemQuad::allocMemory()
     if (m_pQuads || m_pIndices) TALVO_TRACE("Memory already alloced");
     freeArray(m_pQuads);
     freeArray(m_pIndices);
-    m_pQuads = static_cast<ccV3F_C4B_T2F_Quad*>(std::calloc(totalParticles, sizeof(ccV3F_C4B_T2F_Quad)));
-    m_pIndices = static_cast<GLushort*>(std::calloc(size_t(totalParticles) * 6, sizeof(GLushort)));
+    m_pQuads = static_cast<ccV3F_C4B_T2F_Quad*>(PackageMemory::callocBlock(totalParticles, sizeof(ccV3F_C4B_T2F_Quad)));
+    m_pIndices = static_cast<GLushort*>(PackageMemory::callocBlock(size_t(totalParticles) * 6, sizeof(GLushort)));
     if (!m_pQuads || !m_pIndices) {
         CCLog("talvo2d: Particle system: not enough memory");
         freeArray(m_pQuads);
@@ -402,11 +402,12 @@ void CCParticleSystemQuad::setTotalParticles(unsigned int tp)
         size_t particlesSize = sizeof(sCCParticle) * tp;
         size_t quadsSize = sizeof(m_pQuads[0]) * tp;
         size_t indicesSize = sizeof(m_pIndices[0]) * tp * 6;
-        sCCParticle* grownParticles = static_cast<sCCParticle*>(std::realloc(particles, particlesSize));
+        sCCParticle* grownParticles = static_cast<sCCParticle*>(PackageMemory::reallocBlock(particles, particlesSize));
         if (grownParticles) particles = grownParticles;
-        ccV3F_C4B_T2F_Quad* grownQuads = static_cast<ccV3F_C4B_T2F_Quad*>(std::realloc(m_pQuads, quadsSize));
+        ccV3F_C4B_T2F_Quad* grownQuads =
+            static_cast<ccV3F_C4B_T2F_Quad*>(PackageMemory::reallocBlock(m_pQuads, quadsSize));
         if (grownQuads) m_pQuads = grownQuads;
-        GLushort* grownIndices = static_cast<GLushort*>(std::realloc(m_pIndices, indicesSize));
+        GLushort* grownIndices = static_cast<GLushort*>(PackageMemory::reallocBlock(m_pIndices, indicesSize));
         if (grownIndices) m_pIndices = grownIndices;
         if (!grownParticles || !grownQuads || !grownIndices) {
             CCLog("Particle system: out of memory");

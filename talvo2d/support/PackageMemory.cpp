@@ -3,9 +3,13 @@
 #include "Foundation/HeapCount.h"
 #include "cocoa/CCObject.h"
 
+#include <sys/mman.h>
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <unordered_map>
 
@@ -307,6 +311,78 @@ int PackageMemory::accountOf(const void* object)
     if (!object) return 0;
     const Listed* listed = static_cast<const CCObject*>(object);
     return listed->m_listAccount;
+}
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TALVO_BLOCKS_FROM_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TALVO_BLOCKS_FROM_HEAP 1
+#endif
+#endif
+
+// Under the address sanitizer the blocks stay in its heap, where it checks
+// them and its hooks count them.
+constexpr size_t kMappedBlockBytes = 128 * 1024;
+
+// Before every block: its size and how it was taken.
+struct alignas(16) BlockHead {
+    size_t bytes;
+    bool mapped;
+};
+
+void* takeBlock(size_t bytes) {
+    if (bytes > SIZE_MAX - sizeof(BlockHead)) return nullptr;
+    const size_t total = bytes + sizeof(BlockHead);
+    BlockHead* head = nullptr;
+    bool mapped = false;
+#ifndef TALVO_BLOCKS_FROM_HEAP
+    if (bytes >= kMappedBlockBytes) {
+        void* pages = mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (pages != MAP_FAILED) {
+            head = static_cast<BlockHead*>(pages);
+            mapped = true;
+            sdk::countMappedBytes(int64_t(total));
+        }
+    }
+#endif
+    if (!head) head = static_cast<BlockHead*>(std::calloc(1, total));
+    if (!head) return nullptr;
+    head->bytes = bytes;
+    head->mapped = mapped;
+    return head + 1;
+}
+
+}  // namespace
+
+void* PackageMemory::callocBlock(size_t count, size_t size) {
+    if (size != 0 && count > SIZE_MAX / size) return nullptr;
+    return takeBlock(count * size);
+}
+
+void* PackageMemory::reallocBlock(void* block, size_t bytes) {
+    void* moved = takeBlock(bytes);
+    if (!moved) return nullptr;
+    if (block) {
+        const size_t before = (static_cast<BlockHead*>(block) - 1)->bytes;
+        std::memcpy(moved, block, std::min(before, bytes));
+        freeBlock(block);
+    }
+    return moved;
+}
+
+void PackageMemory::freeBlock(void* block) {
+    if (!block) return;
+    BlockHead* head = static_cast<BlockHead*>(block) - 1;
+    if (head->mapped) {
+        const size_t total = head->bytes + sizeof(BlockHead);
+        munmap(head, total);
+        sdk::countMappedBytes(-int64_t(total));
+    } else {
+        std::free(head);
+    }
 }
 
 }  // namespace talvo2d

@@ -82,6 +82,17 @@ public:
     // the allocator counts them: the charges above are then not made.
     static void setDriverCopiesInHeap(bool inHeap);
 
+    // calloc, realloc and free of a package's large arrays (a particle
+    // system's, an atlas's quads): made once and freed together at its
+    // stop. Those from 128 KiB on are mapped for themselves, so that they
+    // go back to the system as they are freed and leave no high-water mark
+    // in the heap for the next package; they are counted as heap all the
+    // same. A block from these goes back through freeBlock only; realloc
+    // leaves the block given as it was when it fails.
+    static void* callocBlock(size_t count, size_t size);
+    static void* reallocBlock(void* block, size_t bytes);
+    static void freeBlock(void* block);
+
     // Whether the account can take bytes more without passing its limit
     // (for holders that refuse their own growth instead of having the
     // package stopped: a playing movie's heap). True with no account.

@@ -67,8 +67,8 @@ CCTextureAtlas::CCTextureAtlas()
 }
 
 CCTextureAtlas::~CCTextureAtlas() {
-    std::free(m_pQuads);
-    std::free(m_pIndices);
+    PackageMemory::freeBlock(m_pQuads);
+    PackageMemory::freeBlock(m_pIndices);
     if (m_pBuffersVBO[0] || m_pBuffersVBO[1]) glDeleteBuffers(2, m_pBuffersVBO);
     if (m_uVAOname) {
         if (gl().del) gl().del(1, &m_uVAOname);
@@ -142,11 +142,11 @@ bool CCTextureAtlas::initWithTexture(CCTexture2D* texture, unsigned int capacity
     m_pTexture = texture;
     CC_SAFE_RETAIN(m_pTexture);
     // The quads are the package's memory (a batch may hold a great many).
-    m_pQuads = static_cast<ccV3F_C4B_T2F_Quad*>(std::calloc(capacity ? capacity : 1, kQuadBytes));
-    m_pIndices = static_cast<GLushort*>(std::calloc(capacity ? capacity * 6 : 1, sizeof(GLushort)));
+    m_pQuads = static_cast<ccV3F_C4B_T2F_Quad*>(PackageMemory::callocBlock(capacity ? capacity : 1, kQuadBytes));
+    m_pIndices = static_cast<GLushort*>(PackageMemory::callocBlock(capacity ? capacity * 6 : 1, sizeof(GLushort)));
     if (!m_pQuads || !m_pIndices) {
-        std::free(m_pQuads);
-        std::free(m_pIndices);
+        PackageMemory::freeBlock(m_pQuads);
+        PackageMemory::freeBlock(m_pIndices);
         m_pQuads = nullptr;
         m_pIndices = nullptr;
         CC_SAFE_RELEASE_NULL(m_pTexture);
@@ -297,17 +297,17 @@ bool CCTextureAtlas::resizeCapacity(unsigned int newCapacity) {
     const unsigned int oldCapacity = m_uCapacity;
     m_uTotalQuads = m_uTotalQuads < newCapacity ? m_uTotalQuads : newCapacity;
     m_uCapacity = newCapacity;
-    ccV3F_C4B_T2F_Quad* tmpQuads =
-        static_cast<ccV3F_C4B_T2F_Quad*>(std::realloc(m_pQuads, kQuadBytes * (newCapacity ? newCapacity : 1)));
+    ccV3F_C4B_T2F_Quad* tmpQuads = static_cast<ccV3F_C4B_T2F_Quad*>(
+        PackageMemory::reallocBlock(m_pQuads, kQuadBytes * (newCapacity ? newCapacity : 1)));
     if (tmpQuads) m_pQuads = tmpQuads;
-    GLushort* tmpIndices =
-        static_cast<GLushort*>(std::realloc(m_pIndices, sizeof(GLushort) * 6 * (newCapacity ? newCapacity : 1)));
+    GLushort* tmpIndices = static_cast<GLushort*>(
+        PackageMemory::reallocBlock(m_pIndices, sizeof(GLushort) * 6 * (newCapacity ? newCapacity : 1)));
     if (tmpIndices) m_pIndices = tmpIndices;
     if (!tmpQuads || !tmpIndices) {
         CCLog("talvo2d: CCTextureAtlas: not enough memory");
         // Each block is freed once, whichever of old or new it is.
-        std::free(m_pQuads);
-        std::free(m_pIndices);
+        PackageMemory::freeBlock(m_pQuads);
+        PackageMemory::freeBlock(m_pIndices);
         m_pQuads = nullptr;
         m_pIndices = nullptr;
         m_uCapacity = m_uTotalQuads = 0;
