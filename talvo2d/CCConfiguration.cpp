@@ -88,6 +88,12 @@ void CCConfiguration::gatherGPUInfo()
 {
     m_pValueDict->setObject(CCString::create(glText(GL_VENDOR)), "gl.vendor");
     m_pValueDict->setObject(CCString::create(glText(GL_RENDERER)), "gl.renderer");
+    // A software rasteriser's copies of textures and buffers are blocks of
+    // this process's heap, counted where they are allocated.
+    const std::string renderer = glText(GL_RENDERER);
+    PackageMemory::setDriverCopiesInHeap(renderer.find("llvmpipe") != std::string::npos ||
+                                         renderer.find("softpipe") != std::string::npos ||
+                                         renderer.find("Software Rasterizer") != std::string::npos);
     m_pValueDict->setObject(CCString::create(glText(GL_VERSION)), "gl.version");
 
     m_pGlExtensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));

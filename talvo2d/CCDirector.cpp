@@ -293,6 +293,9 @@ void CCDirector::drawScene(void)
     // does no more, and the frame is told over below.
     frameWorkBegins();
     calculateDeltaTime();
+    // What the last frame's engine work allocated for the running package
+    // outside its calls (a movie it made, drawing) is looked at here.
+    PackageMemory::lookAtLimit();
 
     if (m_pobOpenGLView) {
         m_pobOpenGLView->handleTouches();

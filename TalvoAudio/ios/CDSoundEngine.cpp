@@ -5,7 +5,6 @@
 #include "Foundation/PackageProblems.h"
 #include "OpenAL/AudioOutput.h"
 #include "ios/CDOpenALSupport.h"
-#include "support/PackageMemory.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -127,7 +126,6 @@ CDSoundEngine::~CDSoundEngine() {
             lastErrorCode_ = alGetError();
         }
         for (_bufferInfo& b : _buffers) {
-            if (b.chargeKey) talvo2d::PackageMemory::release(b.chargeKey.get());
             alDeleteBuffers(1, &b.bufferId);
             alGetError();
         }
@@ -361,11 +359,6 @@ bool CDSoundEngine::loadBufferFromDataSoundDataFormatSizeFreq(int soundId, const
     b.sizeInBytes = size;
     b.frequencyInHertz = freq;
     b.bufferState = CD_BS_LOADED;
-    // Decoded sound is engine memory of the package whose call loads it
-    // (none is active on the loader's thread): counted against its
-    // budget until the buffer is unloaded.
-    if (!b.chargeKey) b.chargeKey = std::make_shared<char>(0);
-    talvo2d::PackageMemory::charge(b.chargeKey.get(), size_t(size));
     return true;
 }
 
@@ -390,7 +383,6 @@ bool CDSoundEngine::unloadBuffer(int soundId) {
     std::lock_guard<NSRecursiveLock> hold(_mutexBufferLoad);
     if (soundId < 0 || soundId >= bufferTotal) return false;
     _bufferInfo& b = _buffers[size_t(soundId)];
-    if (b.chargeKey) talvo2d::PackageMemory::release(b.chargeKey.get());
     for (int i = 0; i < sourceTotal_; ++i) {
         _sourceInfo& s = _sources[size_t(i)];
         if (s.attachedBufferId != b.bufferId) continue;

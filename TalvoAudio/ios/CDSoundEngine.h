@@ -36,10 +36,6 @@ struct _bufferInfo {
     int format = 0;
     ALsizei sizeInBytes = 0;
     ALsizei frequencyInHertz = 0;
-    // What the decoded sound is charged to the package's engine memory
-    // under (made with the first charge; a buffer's slot moves when the
-    // list grows, its key does not).
-    std::shared_ptr<char> chargeKey;
 };
 
 struct _sourceInfo {

@@ -103,51 +103,18 @@ CCObject* CCCopyElement(CCObject* pObject) {
     return pObject;
 }
 
-namespace {
-
-// The block the last new of an object took on this thread: the object's
-// constructor, which runs next, finds itself in it and knows its size.
-thread_local const char* t_madeAt = nullptr;
-thread_local std::size_t t_madeBytes = 0;
-
-}  // namespace
-
-void* CCObject::operator new(std::size_t bytes) {
-    void* block = ::operator new(bytes);
-    t_madeAt = static_cast<const char*>(block);
-    t_madeBytes = bytes;
-    return block;
-}
-
-void* CCObject::operator new(std::size_t bytes, const std::nothrow_t&) noexcept {
-    void* block = ::operator new(bytes, std::nothrow);
-    t_madeAt = static_cast<const char*>(block);
-    t_madeBytes = block ? bytes : 0;
-    return block;
-}
-
-void CCObject::operator delete(void* block) noexcept { ::operator delete(block); }
-
-void CCObject::operator delete(void* block, const std::nothrow_t&) noexcept { ::operator delete(block); }
-
 CCObject::CCObject() : m_nLuaID(0), m_uReference(1), m_uAutoReleaseCount(0) {
     // Atomic because the texture loader thread builds objects too; ids
     // wrap silently after 2^32 objects.
     static std::atomic<unsigned int> uObjectCount{0};
     m_uID = ++uObjectCount;
-    // An object a package's script makes counts against that package, and
-    // is listed as its own: its stop sees what is left of them. One made by
-    // new is charged its whole block (a sprite is several times the base's
-    // share); one that is a member or a local, the base's estimate.
-    const char* self = reinterpret_cast<const char*>(this);
-    std::size_t bytes = PackageMemory::kObjectBytes;
-    if (t_madeAt && self >= t_madeAt && self < t_madeAt + t_madeBytes) bytes = t_madeBytes;
-    t_madeAt = nullptr;
-    PackageMemory::chargeObject(this, bytes);
+    // An object a package's script makes is listed as its own: its stop
+    // sees what is left of them. (Its bytes are the heap's, counted there.)
+    PackageMemory::listObject(this);
 }
 
 CCObject::~CCObject() {
-    PackageMemory::release(this);
+    PackageMemory::unlistObject(this);
     // An object released by hand while pools still list it must leave no
     // entry behind, whichever pool holds it.
     if (m_uAutoReleaseCount > 0) CCPoolManager::sharedPoolManager()->removeObject(this);

@@ -1,8 +1,9 @@
 #ifndef TALVO2D_COCOA_CCOBJECT_H
 #define TALVO2D_COCOA_CCOBJECT_H
 
-#include "platform/CCPlatformMacros.h"
 #include "cocoa/CCZone.h"
+#include "platform/CCPlatformMacros.h"
+#include "support/PackageMemory.h"
 
 #include <cstddef>
 #include <new>
@@ -28,7 +29,7 @@ public:
 // Ownership: a constructor (plus init) gives the caller one reference;
 // factories whose names start with "create" return autoreleased objects;
 // containers retain what they hold; copy() returns an owned reference.
-class CC_DLL CCObject : public CCCopying {
+class CC_DLL CCObject : public CCCopying, public PackageMemory::Listed {
 public:
     unsigned int m_uID;         // unique number; the first object ever built gets 1
     int m_nLuaID;               // script handle id, 0 while no script has seen the object
@@ -39,16 +40,6 @@ protected:
 public:
     CCObject();
     virtual ~CCObject();
-
-    // Every object made by new is charged to the package whose script made
-    // it at the size of its whole class, which the base's constructor cannot
-    // see otherwise: the allocation tells it.
-    static void* operator new(std::size_t bytes);
-    static void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept;
-    static void* operator new(std::size_t, void* place) noexcept { return place; }
-    static void operator delete(void* block) noexcept;
-    static void operator delete(void* block, const std::nothrow_t&) noexcept;
-    static void operator delete(void*, void*) noexcept {}
 
     void release();
     void retain();

@@ -10,31 +10,20 @@
 
 NS_CC_BEGIN
 
-// The text counts against the package whose script made the string.
 CCString::CCString() : m_sString("") {}
 
-CCString::CCString(const char* str) : m_sString(str ? str : "")
-{
-    PackageMemory::charge(static_cast<CCObject*>(this), m_sString.capacity());
-}
+CCString::CCString(const char* str) : m_sString(str ? str : "") {}
 
-CCString::CCString(const std::string& str) : m_sString(str)
-{
-    PackageMemory::charge(static_cast<CCObject*>(this), m_sString.capacity());
-}
+CCString::CCString(const std::string& str) : m_sString(str) {}
 
 // The copying constructor goes through the zero-terminated text, so it
 // stops at the first zero byte (assignment copies the whole text).
-CCString::CCString(const CCString& str) : CCObject(), m_sString(str.getCString())
-{
-    PackageMemory::charge(static_cast<CCObject*>(this), m_sString.capacity());
-}
+CCString::CCString(const CCString& str) : CCObject(), m_sString(str.getCString()) {}
 
 CCString::~CCString() { m_sString.clear(); }
 
 CCString& CCString::operator=(const CCString& other) {
     m_sString = other.m_sString;
-    PackageMemory::charge(static_cast<CCObject*>(this), m_sString.size());
     return *this;
 }
 
@@ -44,7 +33,6 @@ bool CCString::initWithFormatAndValist(const char* format, va_list ap) {
     std::vsnprintf(pBuf, kMaxStringLen, format, ap);
     m_sString = pBuf;
     delete[] pBuf;
-    PackageMemory::charge(static_cast<CCObject*>(this), m_sString.size());
     return true;
 }
 

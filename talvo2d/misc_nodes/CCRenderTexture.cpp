@@ -91,7 +91,7 @@ CCRenderTexture::~CCRenderTexture() {
 }
 
 void CCRenderTexture::releaseGL() {
-    PackageMemory::releaseBlock(&m_uDepthRenderBufffer);
+    PackageMemory::releaseOutsideHeap(&m_uDepthRenderBufffer);
     if (m_uFBO) glDeleteFramebuffers(1, &m_uFBO);
     if (m_uDepthRenderBufffer) glDeleteRenderbuffers(1, &m_uDepthRenderBufffer);
     m_uFBO = 0;
@@ -179,7 +179,7 @@ bool CCRenderTexture::initWithWidthAndHeight(int w, int h, CCTexture2DPixelForma
         glRenderbufferStorage(GL_RENDERBUFFER, uDepthStencilFormat, static_cast<GLsizei>(powW),
                               static_cast<GLsizei>(powH));
         // The driver's depth and stencil buffer: four bytes a pixel.
-        PackageMemory::chargeBlock(&m_uDepthRenderBufffer, size_t(powW) * size_t(powH) * 4);
+        PackageMemory::chargeOutsideHeap(&m_uDepthRenderBufffer, size_t(powW) * size_t(powH) * 4);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_uDepthRenderBufffer);
         if (uDepthStencilFormat == kDepth24Stencil8) {
             glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_uDepthRenderBufffer);

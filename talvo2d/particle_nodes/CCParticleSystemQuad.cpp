@@ -150,7 +150,7 @@ void CCParticleSystemQuad::initIndices()
 void CCParticleSystemQuad::deleteBuffers()
 {
     // The driver's copies of the arrays go with the buffers.
-    PackageMemory::releaseBlock(bufferNames);
+    PackageMemory::releaseOutsideHeap(bufferNames);
     if (bufferNames[0] || bufferNames[1]) {
         glDeleteBuffers(2, bufferNames);
         bufferNames[0] = bufferNames[1] = 0;
@@ -190,7 +190,7 @@ void CCParticleSystemQuad::setupVBOandVAO()
         return;
     }
     // The driver keeps a copy of both arrays.
-    PackageMemory::chargeBlock(bufferNames, quadBytes + indexBytes);
+    PackageMemory::chargeOutsideHeap(bufferNames, quadBytes + indexBytes);
 }
 
 void CCParticleSystemQuad::listenBackToForeground(CCObject*)
@@ -404,7 +404,8 @@ void CCParticleSystemQuad::setTotalParticles(unsigned int tp)
         size_t indicesSize = sizeof(m_pIndices[0]) * tp * 6;
         sCCParticle* grownParticles = static_cast<sCCParticle*>(PackageMemory::reallocBlock(particles, particlesSize));
         if (grownParticles) particles = grownParticles;
-        ccV3F_C4B_T2F_Quad* grownQuads = static_cast<ccV3F_C4B_T2F_Quad*>(PackageMemory::reallocBlock(m_pQuads, quadsSize));
+        ccV3F_C4B_T2F_Quad* grownQuads =
+            static_cast<ccV3F_C4B_T2F_Quad*>(PackageMemory::reallocBlock(m_pQuads, quadsSize));
         if (grownQuads) m_pQuads = grownQuads;
         GLushort* grownIndices = static_cast<GLushort*>(PackageMemory::reallocBlock(m_pIndices, indicesSize));
         if (grownIndices) m_pIndices = grownIndices;

@@ -23,17 +23,10 @@ NS_CC_BEGIN
 CCImage::CCImage()
     : m_nWidth(0), m_nHeight(0), m_nBitsPerComponent(0), m_pData(nullptr), m_bHasAlpha(false), m_bPreMulti(false) {}
 
-CCImage::~CCImage() {
-    PackageMemory::releaseBlock(m_pData);
-    CC_SAFE_DELETE_ARRAY(m_pData);
-}
+CCImage::~CCImage() { CC_SAFE_DELETE_ARRAY(m_pData); }
 
 void CCImage::adoptInfo(const tImageInfo& info) {
-    PackageMemory::releaseBlock(m_pData);
     CC_SAFE_DELETE_ARRAY(m_pData);
-    // The decoded pixels (four bytes each, whatever the source: a small
-    // file may decode to a great many) are the package's memory.
-    if (info.data) PackageMemory::chargeBlock(info.data, size_t(info.width) * size_t(info.height) * 4);
     m_nHeight = static_cast<unsigned short>(info.height);
     m_nWidth = static_cast<unsigned short>(info.width);
     m_nBitsPerComponent = info.bitsPerComponent;

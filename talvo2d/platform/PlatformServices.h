@@ -8,6 +8,7 @@
 
 #include "EAGL/GLDriverThreads.h"
 #include "FileIO/AtomicWrite.h"
+#include "Foundation/HeapCount.h"
 #include "Foundation/CallDeadline.h"
 #include "Foundation/DataQuota.h"
 #include "Foundation/NSLog.h"
@@ -56,6 +57,17 @@ using sdk::kPixelsPerLook;
 // The CPU time of the GL driver's threads (EAGL/GLDriverThreads.h): the
 // drawing the frames queued.
 using sdk::glDriverCPUSeconds;
+
+// The heap's bytes counted at the allocator (Foundation/HeapCount.h): a
+// package's memory is what the count grew by since its start; the Lua
+// interpreter's own blocks, under a budget of their own, are left out.
+using sdk::countMappedBytes;
+using sdk::heapCountedBytes;
+using sdk::heapPeakBytes;
+using sdk::heapWatchPassed;
+using sdk::setHeapWatchHandler;
+using sdk::UncountedHeap;
+using sdk::watchHeap;
 
 // The value of a key of the host's settings file; "" when it has none.
 inline std::string setting(const std::string& key) { return sdk::Settings::shared().stringForKey(key); }

@@ -1,55 +1,60 @@
 #include "support/PackageMemory.h"
 
+#include "platform/PlatformServices.h"
+#include "cocoa/CCObject.h"
+
+#include <sys/mman.h>
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <sys/mman.h>
-#include <mutex>
+#include <memory>
 #include <unordered_map>
 
 namespace talvo2d {
 
 namespace {
 
-struct Account;
-struct Charge;
-using Charges = std::unordered_map<const void*, Charge>;
-using Entry = std::pair<const void* const, Charge>;
-
-struct Charge {
-    int account;
-    // The account itself (the map never moves it, and keeps it while any
-    // charge names it): a release needs no second lookup under the lock.
-    Account* owner;
-    size_t bytes;
-    bool object = false;  // the holder is an engine object the package made
-    // The account's objects are linked through their entries (which the
-    // map never moves), so that its stop lists them without a walk of
-    // every charge.
-    Entry* previous = nullptr;
-    Entry* next = nullptr;
-};
-
 struct Account {
-    int id = 0;
     size_t limit = 0;
-    size_t used = 0;
-    size_t peak = 0;
-    size_t entries = 0;  // charges that name this account
+    int64_t baseline = 0;  // the heap's count as the account opened
+    size_t peak = 0;       // kept as it closes
+    size_t outside = 0;    // charged outside the heap
     bool open = true;
     bool reported = false;
     std::function<void()> overBudget;
-    Entry* objects = nullptr;  // the first of the account's objects
+    std::function<void()> passedInCall;
+    PackageMemory::Listed* objects = nullptr;  // the newest of its objects
     size_t objectCount = 0;
 };
 
+struct OutsideCharge {
+    int account;
+    size_t bytes;
+};
+
+// A lock held for a few instructions (an object's listing): a spin, not a
+// system lock, so that making an object stays cheap.
+class SpinLock {
+public:
+    void lock() {
+        while (m_flag.test_and_set(std::memory_order_acquire)) {
+        }
+    }
+    void unlock() { m_flag.clear(std::memory_order_release); }
+
+private:
+    std::atomic_flag m_flag = ATOMIC_FLAG_INIT;
+};
+
 struct Books {
-    std::mutex mutex;
-    std::unordered_map<int, Account> accounts;
-    Charges charges;
-    int nextAccount = 1;
+    SpinLock lock;
+    // By id (ids are never reused; an account's few bytes stay).
+    std::vector<std::unique_ptr<Account>> accounts{1};
+    std::unordered_map<const void*, OutsideCharge> outside;
+    int watched = 0;  // the newest open account: the heap's watch is its
 };
 
 Books& books()
@@ -59,71 +64,58 @@ Books& books()
     return *b;
 }
 
-// Lets every object's destructor skip the lock while nothing is charged.
-std::atomic<size_t> s_charges{0};
 thread_local int t_active = 0;
+std::atomic<bool> s_driverCopiesInHeap{false};
+// The newest open account, for the allocator's notice (no lock there).
+std::atomic<int> s_watchedId{0};
+std::atomic<Account*> s_watchedAccount{nullptr};
+// Its baseline (INT64_MIN: none), read without the lock at every look.
+std::atomic<int64_t> s_watchedBaseline{INT64_MIN};
 
-void listObject(Account& a, Entry& entry)
-{
-    entry.second.object = true;
-    entry.second.previous = nullptr;
-    entry.second.next = a.objects;
-    if (a.objects) a.objects->second.previous = &entry;
-    a.objects = &entry;
-    ++a.objectCount;
+void watchPassed() {
+    const int id = t_active;
+    if (id == 0 || id != s_watchedId.load(std::memory_order_relaxed)) return;
+    Account* a = s_watchedAccount.load(std::memory_order_relaxed);
+    if (a && a->passedInCall) a->passedInCall();
 }
 
-// Takes the entry off its account's list of objects (before it is erased).
-void unlistObject(Entry& entry)
-{
-    Charge& c = entry.second;
-    if (!c.object) return;
-    Account& a = *c.owner;
-    if (c.previous) c.previous->second.next = c.next;
-    else a.objects = c.next;
-    if (c.next) c.next->second.previous = c.previous;
-    --a.objectCount;
-    c.object = false;
-    c.previous = c.next = nullptr;
+Account* find(Books& b, int id) {
+    return id > 0 && size_t(id) < b.accounts.size() ? b.accounts[size_t(id)].get() : nullptr;
 }
 
-Entry& addCharge(Books& b, Account& a, const void* holder, size_t bytes)
-{
-    Entry& entry = *b.charges.emplace(holder, Charge{a.id, &a, bytes}).first;
-    ++a.entries;
-    s_charges.fetch_add(1, std::memory_order_relaxed);
-    return entry;
+size_t heapGrowth(const Account& a) { return size_t(std::max<int64_t>(0, platform::heapCountedBytes() - a.baseline)); }
+
+size_t usedBy(const Books& b, int id, const Account& a) {
+    return (a.open && b.watched == id ? heapGrowth(a) : 0) + a.outside;
 }
 
-// An account goes once it is closed and nothing names it any more.
-void dropIfDone(Books& b, Account& a)
-{
-    if (!a.open && a.used == 0 && a.entries == 0) b.accounts.erase(a.id);
-}
-
-// Erases the entry with its charge, and the account if that was its last.
-void dropCharge(Books& b, Charges::iterator found)
-{
-    unlistObject(*found);
-    Account& a = *found->second.owner;
-    a.used -= std::min(a.used, found->second.bytes);
-    --a.entries;
-    b.charges.erase(found);
-    s_charges.fetch_sub(1, std::memory_order_relaxed);
-    dropIfDone(b, a);
+// The heap may grow to what is left of the limit beside the outside charges.
+void watch(const Account& a) {
+    const int64_t room = int64_t(a.limit) - int64_t(std::min(a.outside, a.limit));
+    platform::watchHeap(a.baseline > INT64_MAX - room ? INT64_MAX : a.baseline + room);
 }
 
 }  // namespace
 
-int PackageMemory::openAccount(size_t limit, std::function<void()> overBudget)
-{
+int PackageMemory::openAccount(size_t limit, std::function<void()> overBudget, std::function<void()> passedInCall) {
     Books& b = books();
-    std::lock_guard<std::mutex> lock(b.mutex);
-    const int id = b.nextAccount++;
-    Account& a = b.accounts[id];
-    a.id = id;
-    a.limit = limit;
-    a.overBudget = std::move(overBudget);
+    auto account = std::make_unique<Account>();
+    account->limit = std::min(limit, size_t(INT64_MAX));
+    account->overBudget = std::move(overBudget);
+    account->passedInCall = std::move(passedInCall);
+    static const bool handled = (platform::setHeapWatchHandler(watchPassed), true);
+    (void)handled;
+    std::lock_guard<SpinLock> lock(b.lock);
+    b.accounts.reserve(b.accounts.size() + 1);
+    account->baseline = platform::heapCountedBytes();
+    Account* opened = account.get();
+    b.accounts.push_back(std::move(account));
+    const int id = int(b.accounts.size() - 1);
+    b.watched = id;
+    s_watchedAccount.store(opened);
+    s_watchedId.store(id);
+    s_watchedBaseline.store(opened->baseline);
+    watch(*opened);
     return id;
 }
 
@@ -131,38 +123,49 @@ void PackageMemory::closeAccount(int account)
 {
     Books& b = books();
     std::function<void()> handler;
-    std::lock_guard<std::mutex> lock(b.mutex);
-    auto it = b.accounts.find(account);
-    if (it == b.accounts.end()) return;
-    it->second.open = false;
-    // The handler is destroyed after the lock is let go: what it captured
-    // may free objects, which give back their charges.
-    handler.swap(it->second.overBudget);
-    dropIfDone(b, it->second);
+    {
+        std::lock_guard<SpinLock> lock(b.lock);
+        Account* a = find(b, account);
+        if (!a || !a->open) return;
+        if (b.watched == account) {
+            a->peak = size_t(std::max<int64_t>(0, platform::heapPeakBytes() - a->baseline)) + a->outside;
+            b.watched = 0;
+            s_watchedId.store(0);
+            s_watchedAccount.store(nullptr);
+            s_watchedBaseline.store(INT64_MIN);
+            platform::watchHeap(INT64_MAX);
+        }
+        a->open = false;
+        handler.swap(a->overBudget);
+    }
+    // The handler goes outside the lock: what it captured may free objects.
 }
 
 size_t PackageMemory::used(int account)
 {
     Books& b = books();
-    std::lock_guard<std::mutex> lock(b.mutex);
-    auto it = b.accounts.find(account);
-    return it == b.accounts.end() ? 0 : it->second.used;
+    std::lock_guard<SpinLock> lock(b.lock);
+    const Account* a = find(b, account);
+    return a ? usedBy(b, account, *a) : 0;
 }
 
 size_t PackageMemory::peak(int account)
 {
     Books& b = books();
-    std::lock_guard<std::mutex> lock(b.mutex);
-    auto it = b.accounts.find(account);
-    return it == b.accounts.end() ? 0 : it->second.peak;
+    std::lock_guard<SpinLock> lock(b.lock);
+    const Account* a = find(b, account);
+    if (!a) return 0;
+    if (a->open && b.watched == account)
+        return size_t(std::max<int64_t>(0, platform::heapPeakBytes() - a->baseline)) + a->outside;
+    return a->peak;
 }
 
 size_t PackageMemory::usedByAll()
 {
     Books& b = books();
-    std::lock_guard<std::mutex> lock(b.mutex);
+    std::lock_guard<SpinLock> lock(b.lock);
     size_t total = 0;
-    for (const auto& entry : b.accounts) total += entry.second.used;
+    for (size_t id = 1; id < b.accounts.size(); ++id) total += usedBy(b, int(id), *b.accounts[id]);
     return total;
 }
 
@@ -178,41 +181,136 @@ int PackageMemory::active()
     return t_active;
 }
 
-bool PackageMemory::setCharge(int account, const void* holder, size_t bytes)
-{
-    if (account == 0 || !holder) return bytes == 0;
+void PackageMemory::lookAtLimit() {
+    const bool below = platform::heapCountedBytes() < s_watchedBaseline.load(std::memory_order_relaxed);
+    if (!below && !platform::heapWatchPassed()) return;
     Books& b = books();
-    std::lock_guard<std::mutex> lock(b.mutex);
-    auto found = b.charges.find(holder);
-    size_t before = 0;
-    if (found != b.charges.end()) {
-        if (found->second.account != account) return false;  // another package's
-        before = found->second.bytes;
+    std::function<void()> overBudget;
+    {
+        std::lock_guard<SpinLock> lock(b.lock);
+        Account* a = find(b, b.watched);
+        if (!a) return;
+        const int64_t now = platform::heapCountedBytes();
+        if (now < a->baseline) {
+            // What the host or the package before held when this one started
+            // went since (a stopped package's pictures, freed late): the
+            // package's growth counts from the lower figure.
+            a->baseline = now;
+            s_watchedBaseline.store(now, std::memory_order_relaxed);
+            watch(*a);
+        }
+        if (usedBy(b, b.watched, *a) <= a->limit) {
+            // Freed since, or the outside charges went down: watched again.
+            watch(*a);
+            return;
+        }
+        if (!a->open || a->reported) return;
+        a->reported = true;
+        overBudget = a->overBudget;
     }
-    auto it = b.accounts.find(account);
-    if (it == b.accounts.end()) return bytes == 0;  // gone, and nothing held
-    Account& a = it->second;
-    if (bytes > before && (!a.open || a.used - before + bytes > a.limit)) return false;
-    if (found != b.charges.end() && bytes == 0) {
-        dropCharge(b, found);
-        return true;
-    }
-    a.used = a.used - before + bytes;
-    a.peak = std::max(a.peak, a.used);
-    if (found != b.charges.end()) found->second.bytes = bytes;
-    else if (bytes > 0) addCharge(b, a, holder, bytes);
-    dropIfDone(b, a);
-    return true;
+    if (overBudget) overBudget();
 }
 
-void PackageMemory::charge(const void* holder, size_t bytes)
-{
-    chargeAs(holder, bytes, false);
+void PackageMemory::setDriverCopiesInHeap(bool inHeap) { s_driverCopiesInHeap.store(inHeap); }
+
+void PackageMemory::chargeOutsideHeap(const void* holder, size_t bytes) {
+    if (!holder || (bytes > 0 && s_driverCopiesInHeap.load(std::memory_order_relaxed))) return;
+    Books& b = books();
+    std::lock_guard<SpinLock> lock(b.lock);
+    auto found = b.outside.find(holder);
+    Account* a = nullptr;
+    int id = 0;
+    if (found != b.outside.end()) {
+        id = found->second.account;
+        a = find(b, id);
+        if (a) a->outside -= std::min(a->outside, found->second.bytes);
+        if (bytes == 0 || !a)
+            b.outside.erase(found);
+        else
+            found->second.bytes = bytes;
+    } else if (bytes > 0) {
+        id = t_active;
+        a = find(b, id);
+        if (a) b.outside.emplace(holder, OutsideCharge{id, bytes});
+    }
+    if (!a) return;
+    a->outside += bytes;
+    if (a->open && b.watched == id) watch(*a);
 }
 
-void PackageMemory::chargeObject(const void* object, size_t bytes)
+void PackageMemory::releaseOutsideHeap(const void* holder) { chargeOutsideHeap(holder, 0); }
+
+bool PackageMemory::hasRoomFor(int account, size_t bytes) {
+    if (account == 0) return true;
+    Books& b = books();
+    std::lock_guard<SpinLock> lock(b.lock);
+    const Account* a = find(b, account);
+    if (!a) return true;
+    if (!a->open) return bytes == 0;
+    const size_t used = usedBy(b, account, *a);
+    return used <= a->limit && bytes <= a->limit - used;
+}
+
+void PackageMemory::listObject(Listed* object) {
+    const int id = t_active;
+    if (id == 0) return;
+    Books& b = books();
+    std::lock_guard<SpinLock> lock(b.lock);
+    Account* a = find(b, id);
+    if (!a) return;
+    object->m_listAccount = id;
+    object->m_listPrevious = nullptr;
+    object->m_listNext = a->objects;
+    if (a->objects) a->objects->m_listPrevious = object;
+    a->objects = object;
+    ++a->objectCount;
+}
+
+void PackageMemory::unlist(Listed* object) {
+    Books& b = books();
+    std::lock_guard<SpinLock> lock(b.lock);
+    Account* a = find(b, object->m_listAccount);
+    object->m_listAccount = 0;
+    if (!a) return;
+    if (object->m_listPrevious)
+        object->m_listPrevious->m_listNext = object->m_listNext;
+    else
+        a->objects = object->m_listNext;
+    if (object->m_listNext) object->m_listNext->m_listPrevious = object->m_listPrevious;
+    object->m_listPrevious = object->m_listNext = nullptr;
+    --a->objectCount;
+}
+
+namespace {
+
+const void* objectOf(const PackageMemory::Listed* listed) { return static_cast<const CCObject*>(listed); }
+
+}  // namespace
+
+std::vector<const void*> PackageMemory::objectsOf(int account)
 {
-    chargeAs(object, bytes, true);
+    std::vector<const void*> out;
+    Books& b = books();
+    std::lock_guard<SpinLock> lock(b.lock);
+    const Account* a = find(b, account);
+    if (!a) return out;
+    out.reserve(a->objectCount);
+    for (const Listed* each = a->objects; each; each = each->m_listNext) out.push_back(objectOf(each));
+    return out;
+}
+
+size_t PackageMemory::objectCountOf(int account) {
+    Books& b = books();
+    std::lock_guard<SpinLock> lock(b.lock);
+    const Account* a = find(b, account);
+    return a ? a->objectCount : 0;
+}
+
+int PackageMemory::accountOf(const void* object)
+{
+    if (!object) return 0;
+    const Listed* listed = static_cast<const CCObject*>(object);
+    return listed->m_listAccount;
 }
 
 namespace {
@@ -225,15 +323,8 @@ namespace {
 #endif
 #endif
 
-// A package's blocks are large and made once (a particle system's arrays
-// when it is made), and they go all together at its stop. Taken from the
-// heap they would leave its high-water mark there for the next package
-// (the allocator keeps blocks under its mapping threshold, raised for the
-// frames' sake, in its heap, and a heap's freed middle stays part of the
-// process's data size); those from this size on are mapped for themselves
-// and go back to the system as they are freed. Under the address
-// sanitizer they stay in its heap, where it checks them and the memory
-// bound counts them.
+// Under the address sanitizer the blocks stay in its heap, where it checks
+// them and its hooks count them.
 constexpr size_t kMappedBlockBytes = 128 * 1024;
 
 // Before every block: its size and how it was taken.
@@ -242,8 +333,7 @@ struct alignas(16) BlockHead {
     bool mapped;
 };
 
-void* takeBlock(size_t bytes)
-{
+void* takeBlock(size_t bytes) {
     if (bytes > SIZE_MAX - sizeof(BlockHead)) return nullptr;
     const size_t total = bytes + sizeof(BlockHead);
     BlockHead* head = nullptr;
@@ -254,6 +344,7 @@ void* takeBlock(size_t bytes)
         if (pages != MAP_FAILED) {
             head = static_cast<BlockHead*>(pages);
             mapped = true;
+            platform::countMappedBytes(int64_t(total));
         }
     }
 #endif
@@ -264,26 +355,14 @@ void* takeBlock(size_t bytes)
     return head + 1;
 }
 
-void giveBlock(void* block)
-{
-    if (!block) return;
-    BlockHead* head = static_cast<BlockHead*>(block) - 1;
-    if (head->mapped) munmap(head, head->bytes + sizeof(BlockHead));
-    else std::free(head);
-}
-
 }  // namespace
 
-void* PackageMemory::callocBlock(size_t count, size_t size)
-{
+void* PackageMemory::callocBlock(size_t count, size_t size) {
     if (size != 0 && count > SIZE_MAX / size) return nullptr;
-    void* block = takeBlock(count * size);
-    if (block) chargeBlock(block, count * size);
-    return block;
+    return takeBlock(count * size);
 }
 
-void* PackageMemory::reallocBlock(void* block, size_t bytes)
-{
+void* PackageMemory::reallocBlock(void* block, size_t bytes) {
     void* moved = takeBlock(bytes);
     if (!moved) return nullptr;
     if (block) {
@@ -291,98 +370,19 @@ void* PackageMemory::reallocBlock(void* block, size_t bytes)
         std::memcpy(moved, block, std::min(before, bytes));
         freeBlock(block);
     }
-    chargeBlock(moved, bytes);
     return moved;
 }
 
-void PackageMemory::freeBlock(void* block)
-{
-    releaseBlock(block);
-    giveBlock(block);
-}
-
-std::vector<const void*> PackageMemory::objectsOf(int account)
-{
-    std::vector<const void*> out;
-    if (account == 0) return out;
-    Books& b = books();
-    std::lock_guard<std::mutex> lock(b.mutex);
-    auto it = b.accounts.find(account);
-    if (it == b.accounts.end()) return out;
-    out.reserve(it->second.objectCount);
-    for (const Entry* e = it->second.objects; e; e = e->second.next) out.push_back(e->first);
-    return out;
-}
-
-size_t PackageMemory::objectCountOf(int account)
-{
-    if (account == 0) return 0;
-    Books& b = books();
-    std::lock_guard<std::mutex> lock(b.mutex);
-    auto it = b.accounts.find(account);
-    return it == b.accounts.end() ? 0 : it->second.objectCount;
-}
-
-int PackageMemory::accountOf(const void* object)
-{
-    if (!object || s_charges.load(std::memory_order_relaxed) == 0) return 0;
-    Books& b = books();
-    std::lock_guard<std::mutex> lock(b.mutex);
-    auto found = b.charges.find(object);
-    return found != b.charges.end() && found->second.object ? found->second.account : 0;
-}
-
-void PackageMemory::chargeAs(const void* holder, size_t bytes, bool object)
-{
-    const int id = t_active;
-    if (id == 0 || !holder) return;
-    std::function<void()> overBudget;
-    {
-        Books& b = books();
-        std::lock_guard<std::mutex> lock(b.mutex);
-        auto account = b.accounts.find(id);
-        if (account == b.accounts.end()) return;
-        Account& a = account->second;
-        auto found = b.charges.find(holder);
-        if (found == b.charges.end()) {
-            Entry& entry = addCharge(b, a, holder, bytes);
-            if (object) listObject(a, entry);
-        } else if (found->second.account == id) {
-            found->second.bytes += bytes;
-            if (object && !found->second.object) listObject(a, *found);
-        } else {
-            return;  // the holder is another package's
-        }
-        a.used += bytes;
-        a.peak = std::max(a.peak, a.used);
-        if (a.used > a.limit && a.open && !a.reported) {
-            a.reported = true;
-            overBudget = a.overBudget;
-        }
+void PackageMemory::freeBlock(void* block) {
+    if (!block) return;
+    BlockHead* head = static_cast<BlockHead*>(block) - 1;
+    if (head->mapped) {
+        const size_t total = head->bytes + sizeof(BlockHead);
+        munmap(head, total);
+        platform::countMappedBytes(-int64_t(total));
+    } else {
+        std::free(head);
     }
-    if (overBudget) overBudget();
-}
-
-void PackageMemory::release(const void* holder)
-{
-    if (s_charges.load(std::memory_order_relaxed) == 0) return;
-    Books& b = books();
-    std::lock_guard<std::mutex> lock(b.mutex);
-    auto found = b.charges.find(holder);
-    if (found != b.charges.end()) dropCharge(b, found);
-}
-
-std::vector<PackageMemory::Held> PackageMemory::heldBy(int account)
-{
-    std::vector<Held> out;
-    if (account == 0) return out;
-    Books& b = books();
-    std::lock_guard<std::mutex> lock(b.mutex);
-    auto it = b.accounts.find(account);
-    if (it == b.accounts.end()) return out;
-    out.reserve(it->second.objectCount);
-    for (const Entry* e = it->second.objects; e; e = e->second.next) out.push_back(Held{e->first, e->second.bytes});
-    return out;
 }
 
 }  // namespace talvo2d

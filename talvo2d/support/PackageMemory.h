@@ -1,16 +1,27 @@
 #ifndef TALVO2D_SUPPORT_PACKAGEMEMORY_H
 #define TALVO2D_SUPPORT_PACKAGEMEMORY_H
 
-// What a package makes through the engine, counted against a budget of
-// its own. The script layer opens an account per package and makes it the
-// active one on the main thread while the package's code runs; the engine
-// charges what it allocates then (objects, string contents, texture
-// pixels) to the object that holds it, and the charge is given back when
-// that object goes, whichever package is running by then. Objects made
-// with no account active (the engine's own, the loader thread's) are not
-// counted.
+// What a package holds in memory, counted against a budget of its own.
+// The script layer opens an account per package as it starts. The account
+// counts what the process's heap grew by since then, measured at the
+// allocator (sdk/Foundation/HeapCount.h): every block anything allocates
+// while the package runs (its calls, its frames, the engine's work for
+// it, the text engine, the movie player), whatever class asks for it, and
+// less what is freed. The package's Lua interpreter, which has a budget
+// of its own, is left out. Memory outside the heap (a hardware driver's
+// copies of textures, buffers and sounds) is charged by its holder.
+//
+// Going over the limit does not refuse the allocation: the account's
+// overBudget runs at the next safe point on the main thread (lookAtLimit:
+// a script call's end, the interpreter's hook, a frame's end), and the
+// package is stopped there.
+//
+// The account also lists the engine objects made while it was active on
+// the thread (the package's code runs with it active): the package's stop
+// finds what is left of them there.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -18,78 +29,95 @@ namespace talvo2d {
 
 class PackageMemory {
 public:
-    // What one engine object costs beyond its contents when the size of the
-    // object it is part of is not known (one not made by new: a member, a
-    // local).
-    static const size_t kObjectBytes = 128;
+    // Where an engine object is listed: a base of every engine object.
+    class Listed {
+    protected:
+        Listed() = default;
+        Listed(const Listed&) {}
+        Listed& operator=(const Listed&) { return *this; }
+
+    private:
+        friend class PackageMemory;
+        Listed* m_listPrevious = nullptr;
+        Listed* m_listNext = nullptr;
+        int m_listAccount = 0;
+    };
 
     // A new account of at most limit bytes. overBudget runs once, on the
-    // thread that charged past the limit, outside any lock.
-    static int openAccount(size_t limit, std::function<void()> overBudget);
-    // No more calls of overBudget; what the account still holds stays
-    // counted until it is given back.
+    // main thread at a safe point after the account went past its limit.
+    // passedInCall, if given, runs as the allocation that passes the limit
+    // is made, on a thread the account is active on: it may only note
+    // (set a flag, ask for an interpreter's hook), not allocate or lock.
+    static int openAccount(size_t limit, std::function<void()> overBudget,
+                           std::function<void()> passedInCall = nullptr);
+    // No more calls of overBudget; the heap is no longer counted for it.
     static void closeAccount(int account);
-    // Bytes charged to the account and not yet given back (0 once it is
-    // closed and empty).
+    // Bytes the account holds: the heap's growth since it opened while it
+    // is open, plus what is charged outside the heap (only that once it is
+    // closed).
     static size_t used(int account);
     // The most the account held at once so far (0 once it is gone).
     static size_t peak(int account);
     // All accounts together (benches).
     static size_t usedByAll();
 
-    // The account charges on this thread go to (0: none); returns the one
-    // before, to be put back.
+    // The account this thread's engine objects are listed under (0: none);
+    // returns the one before, to be put back.
     static int setActive(int account);
-    // The account charges on this thread go to now (0: none).
+    // The account active on this thread now (0: none).
     static int active();
 
-    // Adds bytes to what the holder costs the active account (nothing
-    // when none is active on this thread).
-    static void charge(const void* holder, size_t bytes);
-    // Gives back everything charged for the holder (it is going).
-    static void release(const void* holder);
+    // Runs the overBudget of the newest open account if it went past its
+    // limit since (once). On the main thread, where nothing is half done.
+    static void lookAtLimit();
 
-    // charge() for an engine object as it is made, of its size (the whole
-    // allocation of the class it is part of): the account also lists it
-    // among the objects its package made, which the package's stop looks
-    // at (objectsOf). Nothing when no account is active on this thread.
-    static void chargeObject(const void* object, size_t bytes = kObjectBytes);
+    // Memory outside the heap that the holder keeps for a package (a
+    // hardware driver's copy): sets what it costs, replacing what was
+    // charged for it before. A holder is charged to the account active
+    // when it was first charged, whichever account is active later;
+    // nothing when there was none. 0 gives everything back.
+    static void chargeOutsideHeap(const void* holder, size_t bytes);
+    static void releaseOutsideHeap(const void* holder);
+    // A software rasteriser keeps its copies in the process's heap, where
+    // the allocator counts them: the charges above are then not made.
+    static void setDriverCopiesInHeap(bool inHeap);
 
-    // A block the engine allocates for a package's object and frees with it
-    // (a particle system's arrays, a decoded picture's pixels, a movie's
-    // bitmaps): charged to the active account by the block's own address
-    // as it is allocated, given back as it is freed, whichever package runs
-    // then. Nothing when no account is active on this thread, or for null.
-    static void chargeBlock(const void* block, size_t bytes) { charge(block, bytes); }
-    static void releaseBlock(const void* block) { if (block) release(block); }
-    // calloc, realloc and free of such blocks (null when there is no memory,
-    // the block given to realloc left as it was). A block from these goes
-    // back through freeBlock only: large ones are mapped for themselves, so
-    // that what a stopped package held goes back to the system.
+    // calloc, realloc and free of a package's large arrays (a particle
+    // system's, an atlas's quads): made once and freed together at its
+    // stop. Those from 128 KiB on are mapped for themselves, so that they
+    // go back to the system as they are freed and leave no high-water mark
+    // in the heap for the next package; they are counted as heap all the
+    // same. A block from these goes back through freeBlock only; realloc
+    // leaves the block given as it was when it fails.
     static void* callocBlock(size_t count, size_t size);
     static void* reallocBlock(void* block, size_t bytes);
     static void freeBlock(void* block);
-    // The engine objects made while the account was active that are still
-    // alive, in no particular order (none once the account is gone).
+
+    // Whether the account can take bytes more without passing its limit
+    // (for holders that refuse their own growth instead of having the
+    // package stopped: a playing movie's heap). True with no account.
+    static bool hasRoomFor(int account, size_t bytes);
+
+    // An engine object as it is made: listed under the account active on
+    // this thread, if any. Taken off the list as it goes.
+    static void listObject(Listed* object);
+    static void unlistObject(Listed* object) {
+        if (object->m_listAccount != 0) unlist(object);
+    }
+
+    // The engine objects listed under the account that are still alive,
+    // newest first (none once the account is gone).
     static std::vector<const void*> objectsOf(int account);
     // How many of them there are.
     static size_t objectCountOf(int account);
-    // The account that lists the object among the objects its package
-    // made (0: none). The object is only looked up, never read: any
-    // address may be asked about.
+    // The account that lists the engine object (0: none). The object must
+    // be alive.
     static int accountOf(const void* object);
-
-    // The account's engine objects still alive, each with what it costs
-    // (its object and what was charged to it since), in no particular order.
-    struct Held {
-        const void* object;
-        size_t bytes;
-    };
-    static std::vector<Held> heldBy(int account);
 
     // What the host makes for itself while a package's code runs (a shared
     // cache or pool made on first use, which outlives every package) is no
-    // package's: while one of these lives, this thread charges no account.
+    // package's: while one of these lives, this thread lists no object
+    // under an account.
     class Unaccounted {
     public:
         Unaccounted() : m_before(setActive(0)) {}
@@ -101,16 +129,8 @@ public:
         int m_before;
     };
 
-    // Sets what the holder costs the account, more or less than before,
-    // whichever account is active: for holders whose contents grow and
-    // shrink (a playing movie's heap) and that refuse their own growth
-    // instead of having the package stopped. False, with nothing changed,
-    // when a rise would take the account past its limit or the account is
-    // closed; 0 gives everything back.
-    static bool setCharge(int account, const void* holder, size_t bytes);
-
 private:
-    static void chargeAs(const void* holder, size_t bytes, bool object);
+    static void unlist(Listed* object);
 };
 
 }  // namespace talvo2d

@@ -163,33 +163,29 @@ PackageObjects::Figures PackageObjects::collect(int account) {
 }
 
 std::string PackageObjects::heldSummary(int account) {
-    const std::vector<PackageMemory::Held> held = PackageMemory::heldBy(account);
-    const size_t used = PackageMemory::used(account);
-    if (held.empty() && used == 0) return std::string();
-    struct Tally {
-        size_t objects = 0, bytes = 0;
-    };
-    std::map<std::string, Tally> byClass;
-    size_t objectBytes = 0, pooled = 0;
-    for (const PackageMemory::Held& each : held) {
-        const CCObject* object = static_cast<const CCObject*>(each.object);
+    const std::vector<const void*> held = PackageMemory::objectsOf(account);
+    // Once the account is closed this is what it still has charged outside
+    // the heap (a driver's copies); its heap bytes went back with its
+    // objects, or stay with what holds them.
+    const size_t outside = PackageMemory::used(account);
+    if (held.empty() && outside == 0) return std::string();
+    std::map<std::string, size_t> byClass;
+    size_t pooled = 0;
+    for (const void* each : held) {
+        const CCObject* object = static_cast<const CCObject*>(each);
         if (object->autoreleaseCount() > 0) ++pooled;
-        Tally& t = byClass[className(object)];
-        ++t.objects;
-        t.bytes += each.bytes;
-        objectBytes += each.bytes;
+        ++byClass[className(object)];
     }
-    std::vector<std::pair<std::string, Tally>> rows(byClass.begin(), byClass.end());
-    std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.second.bytes > b.second.bytes; });
-    std::string text = std::to_string(held.size()) + " object(s), " + std::to_string(used) + " byte(s)";
-    // The line stays one line: the classes that hold the most.
+    std::vector<std::pair<std::string, size_t>> rows(byClass.begin(), byClass.end());
+    std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    std::string text = std::to_string(held.size()) + " object(s)";
+    // The line stays one line: the classes with the most objects.
     const size_t kClasses = 8;
     for (size_t i = 0; i < rows.size() && i < kClasses; ++i)
-        text += (i == 0 ? ": " : ", ") + rows[i].first + " " + std::to_string(rows[i].second.objects) + " (" +
-                std::to_string(rows[i].second.bytes) + " bytes)";
+        text += (i == 0 ? ": " : ", ") + rows[i].first + " " + std::to_string(rows[i].second);
     if (rows.size() > kClasses) text += ", " + std::to_string(rows.size() - kClasses) + " more class(es)";
- if (pooled > 0) text += "; " + std::to_string(pooled) + " of them in autorelease pools";
-    if (used > objectBytes) text += "; " + std::to_string(used - objectBytes) + " byte(s) held by no object";
+    if (pooled > 0) text += "; " + std::to_string(pooled) + " of them in autorelease pools";
+    if (outside > 0) text += "; " + std::to_string(outside) + " byte(s) outside the heap";
     return text;
 }
 

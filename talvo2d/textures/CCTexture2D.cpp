@@ -35,6 +35,7 @@ CCTexture2D::CCTexture2D()
 CCTexture2D::~CCTexture2D() {
     CC_SAFE_RELEASE(m_pShaderProgram);
     clearGLTexture();
+    PackageMemory::releaseOutsideHeap(static_cast<CCObject*>(this));
 }
 
 CCTexture2DPixelFormat CCTexture2D::getPixelFormat() { return m_ePixelFormat; }
@@ -110,8 +111,10 @@ bool CCTexture2D::initWithData(const void* data, CCTexture2DPixelFormat pixelFor
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), GLsizei(pixelsWide), GLsizei(pixelsHigh), 0, format, type, data);
-    // The pixels count against the package whose script made the texture.
-    PackageMemory::charge(static_cast<CCObject*>(this), size_t(bytesPerRow) * pixelsHigh);
+    // The driver's copy of the pixels (outside the heap on a device's
+    // graphics memory) counts against the package whose script made the
+    // texture, once however often it is filled again.
+    PackageMemory::chargeOutsideHeap(static_cast<CCObject*>(this), size_t(bytesPerRow) * pixelsHigh);
 
     m_tContentSize = contentSize;
     m_uPixelsWide = pixelsWide;

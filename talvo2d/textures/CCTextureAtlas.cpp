@@ -300,8 +300,8 @@ bool CCTextureAtlas::resizeCapacity(unsigned int newCapacity) {
     ccV3F_C4B_T2F_Quad* tmpQuads = static_cast<ccV3F_C4B_T2F_Quad*>(
         PackageMemory::reallocBlock(m_pQuads, kQuadBytes * (newCapacity ? newCapacity : 1)));
     if (tmpQuads) m_pQuads = tmpQuads;
-    GLushort* tmpIndices =
-        static_cast<GLushort*>(PackageMemory::reallocBlock(m_pIndices, sizeof(GLushort) * 6 * (newCapacity ? newCapacity : 1)));
+    GLushort* tmpIndices = static_cast<GLushort*>(
+        PackageMemory::reallocBlock(m_pIndices, sizeof(GLushort) * 6 * (newCapacity ? newCapacity : 1)));
     if (tmpIndices) m_pIndices = tmpIndices;
     if (!tmpQuads || !tmpIndices) {
         CCLog("talvo2d: CCTextureAtlas: not enough memory");

@@ -97,4 +97,62 @@ TEST_F(PreviewEngineMemoryTest, APackageOverItsEngineMemoryIsStoppedAndThePageGo
     view->release();
 }
 
+// Memory no engine class charges, made by the engine's containers in the
+// preview's package: an array doubled 21 times in the start and added to
+// another every frame, and observers of 4 MiB names (kept twice), one a
+// frame. Each is stopped by the package's own engine memory limit as a
+// script error naming the call, far under the application's bound (no
+// signal, no end of the application), and "Back" ends the page.
+TEST_F(PreviewEngineMemoryTest, WhatTheEnginesContainersHoldIsInThePackagesLimit) {
+    const struct {
+        const char* id;
+        const char* what;
+        std::string setup;
+        const char* call;
+    } rows[] = {
+        {"7253", "an array doubled 21 times, added to another every frame",
+         "local b = CCArray:create() b:retain() b:addObject(CCNode:create())\n"
+         "for i = 1, 21 do b:addObjectsFromArray(b) end\n"
+         "local a = CCArray:create() a:retain()\n"
+         "CCDirector:sharedDirector():getScheduler():scheduleScriptFunc(function()\n"
+         "  a:addObjectsFromArray(b)\n"
+         "end, 0, false)\n",
+         "addObjectsFromArray"},
+        {"7254", "observers of 4 MiB names, one a frame",
+         "local layer = sceneControllerLayer()\n"
+         "local big = string.rep('n', 4 * 1024 * 1024)\n"
+         "local frame = 0\n"
+         "CCDirector:sharedDirector():getScheduler():scheduleScriptFunc(function()\n"
+         "  frame = frame + 1\n"
+         "  CCNotificationCenter:sharedNotificationCenter():registerScriptObserver(layer, function() end, big .. frame)\n"
+         "end, 0, false)\n",
+         "registerScriptObserver"},
+    };
+    const size_t limit = size_t(64) << 20;
+    sdk::Settings::shared().setStringForKey(std::to_string(limit), "lua.engine_memory_limit");
+    sdk::Settings::shared().setStringForKey(std::to_string(256 << 20), "lua.memory_limit");
+    talvotest::LogCapture log;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.id) + ": " + row.what);
+        ASSERT_TRUE(scriptpackage::write(packages, row.id, row.setup));
+        PreTalvoWallpaper* view = new PreTalvoWallpaper();
+        view->initWithFrame(UIScreen::mainScreen()->bounds());
+        view->showWallpaperWithID(row.id);
+        for (int i = 0; i < 100 && !log.contains(std::string("PackageSession: package ") + row.id + " stopped"); ++i)
+            advance(0.1);
+        std::printf("[preview] %s: %s\n", row.what,
+                    log.contains(std::string("PackageSession: package ") + row.id + " stopped") ? "stopped"
+                                                                                                : "not stopped");
+        EXPECT_TRUE(log.contains("[LUA BUDGET] package stopped: engine memory over " + std::to_string(limit) +
+                                 " bytes (package " + row.id + ")"))
+            << log.all();
+        EXPECT_TRUE(log.contains("engine memory over " + std::to_string(limit) + " bytes in a call of " + row.call))
+            << log.all();
+        EXPECT_LT(sdk::boundedMemoryInUse(), sdk::kHomeScreenMemoryLimit) << "stopped under the process's bound";
+        view->release();
+        EXPECT_FALSE(PreTalvoWallpaper::engineRunning());
+    }
+    sdk::Settings::shared().removeKey("lua.memory_limit");
+}
+
 }  // namespace

@@ -125,6 +125,106 @@ TEST_F(HostileEngineMemoryTest, WhatTheEngineAllocatesForAPackageIsChargedToIt) 
     view->release();
 }
 
+// A package that doubles an array of one node doublings times in its
+// start, then adds the whole of it to a second array every frame: the
+// arrays' storage is plain memory no class charged, 8 bytes a pointer.
+std::string doublingArrays(int doublings) {
+    return "local b = CCArray:create() b:retain() b:addObject(CCNode:create())\n"
+           "for i = 1, " + std::to_string(doublings) + " do b:addObjectsFromArray(b) end\n"
+           "local a = CCArray:create() a:retain()\n"
+           "CCDirector:sharedDirector():getScheduler():scheduleScriptFunc(function()\n"
+           "  a:addObjectsFromArray(b)\n"
+           "end, 0, false)\n";
+}
+
+// A package that calls what each frame with a new text of 4 MiB (the
+// frame's number after it) as t, its layer as layer.
+std::string fourMiBTextsEachFrame(const std::string& what) {
+    return "local layer = sceneControllerLayer()\n"
+           "local big = string.rep('n', 4 * 1024 * 1024)\n"
+           "local frame = 0\n"
+           "CCDirector:sharedDirector():getScheduler():scheduleScriptFunc(function()\n"
+           "  frame = frame + 1\n"
+           "  local t = big .. frame\n" +
+           what + "\n"
+           "end, 0, false)\n";
+}
+
+// Memory no engine class charges, made by the engine's own containers
+// while a package's calls run: an array's storage grown by doubling, the
+// names of notification observers (kept twice), a dictionary's keys. Each
+// row is stopped by the package's own engine memory limit as a script
+// error that names the call, and the default package plays after.
+TEST_F(HostileEngineMemoryTest, WhatTheEnginesContainersHoldIsInThePackagesLimit) {
+    const struct {
+        const char* id;
+        const char* what;
+        std::string setup;
+        const char* call;  // the engine call the script error names
+    } rows[] = {
+        {"9504", "an array doubled 21 times, added to another every frame", doublingArrays(21), "addObjectsFromArray"},
+        {"9505", "observers of 4 MiB names, one a frame",
+         fourMiBTextsEachFrame("  CCNotificationCenter:sharedNotificationCenter():registerScriptObserver(layer, "
+                               "function() end, t)"),
+         "registerScriptObserver"},
+        {"9506", "dictionary keys of 4 MiB, one a frame",
+         "keys = CCDictionary:create() keys:retain()\n" +
+             fourMiBTextsEachFrame("  keys:setObject(CCNode:create(), t)"),
+         "setObject"},
+    };
+    const size_t limit = size_t(64) << 20;
+    useSetting("lua.engine_memory_limit", std::to_string(limit));
+    useSetting("lua.memory_limit", std::to_string(256 << 20));
+    TalvoWallpaperView* view = makeView();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.id) + ": " + row.what);
+        ASSERT_TRUE(scriptpackage::write(talvoRoot, row.id, row.setup));
+        const size_t from = all().size();
+        ASSERT_EQ(show(view, row.id), 1) << all().substr(from);
+        const bool stopped = stepUntilStopped(row.id, 600);
+        const std::string said = all().substr(from);
+        std::printf("[engine memory] %s: %s\n", row.what, stopped ? "stopped" : "not stopped");
+        EXPECT_TRUE(stopped) << said;
+        EXPECT_NE(said.find("[LUA BUDGET] package stopped: engine memory over " + std::to_string(limit) +
+                            " bytes (package " + row.id + ")"),
+                  std::string::npos)
+            << said;
+        EXPECT_NE(said.find("engine memory over " + std::to_string(limit) + " bytes in a call of " + row.call),
+                  std::string::npos)
+            << said;
+        EXPECT_EQ(show(view, "4524"), 1) << all().substr(from);
+        step(2);
+        EXPECT_EQ(scenePackage(), "4524");
+    }
+    view->release();
+}
+
+// One texture of 256 x 256 filled again every frame for 60 seconds holds
+// one picture: its package, under a limit of 4 MiB, plays on.
+TEST_F(HostileEngineMemoryTest, ATextureFilledAgainEveryFrameHoldsOnePicture) {
+    ASSERT_TRUE(scriptpackage::write(
+        talvoRoot, "9507",
+        "local pixels = string.rep('\\255', 256 * 256 * 4)\n"
+        "local texture = CCTexture2D:new()\n"
+        "CCDirector:sharedDirector():getScheduler():scheduleScriptFunc(function()\n"
+        "  texture:initWithData(pixels, kCCTexture2DPixelFormat_RGBA8888, 256, 256, CCSizeMake(256, 256))\n"
+        "end, 0, false)\n"));
+    TalvoWallpaperView* view = makeView();
+    // The view's surface is made with its first frame: the host's, before
+    // the package starts.
+    ASSERT_EQ(show(view, "4524"), 1);
+    step(2);
+    useSetting("lua.engine_memory_limit", std::to_string(4 << 20));
+    const size_t from = all().size();
+    ASSERT_EQ(show(view, "9507"), 1) << all().substr(from);
+    step(60 * 60);
+    const size_t charged = talvo2d::PackageMemory::used(account());
+    std::printf("[engine memory] a texture filled 3,600 times: %zu KiB charged\n", charged >> 10);
+    EXPECT_EQ(all().find("PackageSession: package 9507 stopped", from), std::string::npos) << all().substr(from);
+    EXPECT_EQ(scenePackage(), "9507");
+    view->release();
+}
+
 // A package of 100 particle systems of 16,384 particles (the most a
 // system takes) plays, and the
 // default package replaces it: what the process holds then (its data size

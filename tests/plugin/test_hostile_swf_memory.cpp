@@ -81,7 +81,9 @@ TEST_F(HostileSwfMemoryTest, AMoviesBitmapsAreChargedToThePackageThatMadeIt) {
             std::printf("[swf memory] %s: the account holds %zu KiB\n", row.what, charged >> 10);
             EXPECT_EQ(all().find(stopLine, from), std::string::npos) << all().substr(from);
             EXPECT_EQ(scenePackage(), id);
-            EXPECT_GE(charged, kBitmapBytes);
+            // The heap's growth since the start: the bitmap, less what the
+            // package before it still held then and freed since.
+            EXPECT_GE(charged, kBitmapBytes - (size_t(2) << 20));
             EXPECT_LE(charged, kBitmapBytes + (size_t(4) << 20));
         } else {
             const std::string said = all().substr(from);
@@ -95,7 +97,9 @@ TEST_F(HostileSwfMemoryTest, AMoviesBitmapsAreChargedToThePackageThatMadeIt) {
                         held >> 10, row.stoppedAt >> 10);
             EXPECT_NE(said.find(stopLine), std::string::npos) << said;
             EXPECT_GE(held, row.stoppedAt);
-            EXPECT_LE(held, row.stoppedAt + (size_t(4) << 20)) << "the account counts about what the movies hold";
+            // The heap holds each bitmap twice while it is made (decoded, and
+            // the driver's copy) before the package is stopped.
+            EXPECT_LE(held, 2 * row.stoppedAt + (size_t(4) << 20)) << "the account counts about what the movies hold";
         }
         // The default package under the default limit.
         useSetting("lua.engine_memory_limit", std::to_string(size_t(256) << 20));
@@ -104,5 +108,45 @@ TEST_F(HostileSwfMemoryTest, AMoviesBitmapsAreChargedToThePackageThatMadeIt) {
         step(2);
         EXPECT_EQ(scenePackage(), "4524");
     }
+    view->release();
+}
+
+// A movie whose frames each make 6,000 objects with no members and keep
+// them: the objects are the package's memory as the allocator counts it,
+// whatever the movie's own heap counts, and the package is stopped by its
+// own limit as the movie plays; the default package plays after.
+TEST_F(HostileSwfMemoryTest, AMoviesEmptyObjectsAreInThePackagesLimit) {
+    ASSERT_TRUE(scriptpackage::write(talvoRoot, "9535",
+                                     "local node = ZUZAVNode:create(sceneControllerPackageFile(entry, 'movie.qjf'))\n"
+                                     "sceneControllerLayer():addChild(node)\n"
+                                     "node:setRepeat(true)\n"
+                                     "node:runAction()\n",
+                                     "9535/bg.png.png"));
+    std::filesystem::copy_file(std::string(SWFNODE_MOVIE_DIR) + "/empty_objects.swf", talvoRoot + "9535/movie.qjf");
+    std::filesystem::copy_file(std::string(TALVO_PACKAGES_DIR) + "/4524/bg.qjb", talvoRoot + "9535/bg.qjb");
+    const size_t limit = size_t(16) << 20;
+    useSetting("lua.engine_memory_limit", std::to_string(limit));
+    useSetting("talvo.frame_cpu_limit_ms", "3600000");
+    TalvoWallpaperView* view = makeView();
+    const size_t from = all().size();
+    ASSERT_EQ(show(view, "9535"), 1) << all().substr(from);
+    int frames = 0;
+    while (frames < 120 && all().find("PackageSession: package 9535 stopped", from) == std::string::npos) {
+        step(1);
+        ++frames;
+    }
+    std::printf(
+        "[swf memory] 6,000 empty objects a frame: %s after %d frames\n",
+        all().find("PackageSession: package 9535 stopped", from) == std::string::npos ? "not stopped" : "stopped",
+        frames);
+    EXPECT_NE(all().find(
+                  "[LUA BUDGET] package stopped: engine memory over " + std::to_string(limit) + " bytes (package 9535)",
+                  from),
+              std::string::npos)
+        << all().substr(from);
+    useSetting("talvo.frame_cpu_limit_ms", "3000");
+    EXPECT_EQ(show(view, "4524"), 1) << all().substr(from);
+    step(2);
+    EXPECT_EQ(scenePackage(), "4524");
     view->release();
 }

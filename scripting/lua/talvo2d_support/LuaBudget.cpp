@@ -792,6 +792,7 @@ LuaBudget::LuaBudget(const LuaBudgetLimits& limits)
     , m_timeExceeded(false)
     , m_frameLimited(false)
     , m_engineOver(false)
+    , m_engineOverCall{}
     , m_thread(nullptr)
     , m_closing(false)
     , m_closeStarted(false)
@@ -805,9 +806,7 @@ LuaBudget::LuaBudget(const LuaBudgetLimits& limits)
     , m_finalizing(0)
     , m_collecting(0)
     , m_collectLevel(0)
-    , m_stopped(false)
-{
-}
+    , m_stopped(false) {}
 
 // The address sanitizer's build keeps every free a real free, so that a
 // use after free is still reported.
@@ -828,10 +827,27 @@ inline size_t poolClass(size_t size) { return (size - 1) / 16; }
 inline size_t classBytes(size_t poolClass) { return (poolClass + 1) * 16; }
 }  // namespace
 
+namespace {
+
+// The interpreter's blocks have a budget of their own (lua.memory_limit):
+// the heap's count of the package's engine memory leaves them out. They
+// are made and freed here only.
+void* luaRealloc(void* block, size_t bytes) {
+    talvo2d::platform::UncountedHeap interpreter;
+    return std::realloc(block, bytes);
+}
+
+void luaFree(void* block) {
+    talvo2d::platform::UncountedHeap interpreter;
+    std::free(block);
+}
+
+}  // namespace
+
 LuaBudget::~LuaBudget()
 {
     for (std::vector<void*>& pool : m_pool) {
-        for (void* block : pool) std::free(block);
+        for (void* block : pool) luaFree(block);
     }
 }
 
@@ -847,7 +863,7 @@ void* LuaBudget::allocate(void* ud, void* ptr, size_t osize, size_t nsize)
                 return nullptr;
             }
         }
-        std::free(ptr);
+        luaFree(ptr);
         budget->m_used -= osize;
         return nullptr;
     }
@@ -870,10 +886,10 @@ void* LuaBudget::allocate(void* ud, void* ptr, size_t osize, size_t nsize)
         } else if (ptr && osize > 0 && osize <= kPooledBytes && poolClass(osize) == c) {
             block = ptr;  // already that large
         } else {
-            block = std::realloc(ptr, classBytes(c));
+            block = luaRealloc(ptr, classBytes(c));
         }
     } else {
-        block = std::realloc(ptr, nsize);
+        block = luaRealloc(ptr, nsize);
     }
     if (!block) return nullptr;
     ++budget->m_allocations;
@@ -919,19 +935,33 @@ lua_State* LuaBudget::newState(const LuaBudgetLimits& limits)
     lua_setfield(L, LUA_REGISTRYINDEX, "talvo_close_sentinel");
     // Charged on the main thread inside a call of this package; the hook
     // raises at its next look, and the call's end stops the package.
-    budget->m_engineAccount = talvo2d::PackageMemory::openAccount(limits.engineMemoryBytes, [budget] {
-        // Charged outside the package's calls (a movie it made, drawing
-        // its meshes): no call ends to stop it, so it is stopped now (the
-        // session's stop comes after the frame).
-        if (budget->m_depth == 0 && !budget->m_closing) {
-            budget->stop("engine memory over " + std::to_string(budget->m_limits.engineMemoryBytes) + " bytes");
-            return;
-        }
-        budget->m_engineOver = true;
-        lua_sethook(budget->m_state, hook, LUA_MASKCOUNT, 1);
-        // A finalizer's coroutine has a hook of its own.
-        if (budget->m_thread) lua_sethook(budget->m_thread, hook, LUA_MASKCOUNT, 1);
-    });
+    budget->m_engineAccount = talvo2d::PackageMemory::openAccount(
+        limits.engineMemoryBytes,
+        [budget] {
+            // Charged outside the package's calls (a movie it made, drawing
+            // its meshes): no call ends to stop it, so it is stopped now (the
+            // session's stop comes after the frame).
+            if (budget->m_depth == 0 && !budget->m_closing) {
+                budget->stop("engine memory over " + std::to_string(budget->m_limits.engineMemoryBytes) + " bytes");
+                return;
+            }
+            budget->m_engineOver = true;
+            lua_sethook(budget->m_state, hook, LUA_MASKCOUNT, 1);
+            // A finalizer's coroutine has a hook of its own.
+            if (budget->m_thread) lua_sethook(budget->m_thread, hook, LUA_MASKCOUNT, 1);
+        },
+        [budget] {
+            // Inside the allocation, in the engine call that made it: the
+            // call is named (nothing here allocates), and the hook looks at
+            // the next instruction, right after the call returns.
+            if (budget->m_depth == 0) return;
+            lua_State* running = budget->m_thread ? budget->m_thread : budget->m_state;
+            lua_Debug ar;
+            budget->m_engineOverCall[0] = '\0';
+            if (lua_getstack(running, 0, &ar) && lua_getinfo(running, "n", &ar) && ar.name)
+                std::snprintf(budget->m_engineOverCall, sizeof budget->m_engineOverCall, "%s", ar.name);
+            lua_sethook(running, hook, LUA_MASKCOUNT, 1);
+        });
     lua_atpanic(L, [](lua_State* S) -> int {
         talvo2d::CCLog("[LUA ERROR] unprotected error: %s", lua_tostring(S, -1) ? lua_tostring(S, -1) : "?");
         return 0;
@@ -1128,7 +1158,12 @@ void LuaBudget::hook(lua_State* L, lua_Debug*)
 {
     LuaBudget* budget = of(L);
     if (!budget) return;
-    if (budget->m_depth > 0) budget->enforce(L);
+    if (budget->m_depth > 0) {
+        // What the package's engine calls allocated is looked at here and
+        // at the call's end.
+        talvo2d::PackageMemory::lookAtLimit();
+        budget->enforce(L);
+    }
     if (budget->m_used >= budget->m_stepAt) budget->collectStep(L);
     // A coroutine left at one instruction by an earlier call, or a thread
     // asked to step, goes back to the ordinary interval.
@@ -1144,7 +1179,11 @@ void LuaBudget::enforce(lua_State* L)
     }
     if (budget->m_engineOver) {
         lua_sethook(L, hook, LUA_MASKCOUNT, 1);
-        luaL_error(L, "engine memory budget exceeded");
+        if (budget->m_engineOverCall[0])
+            luaL_error(L, "engine memory over %d bytes in a call of %s",
+                       int(std::min<size_t>(budget->m_limits.engineMemoryBytes, INT_MAX)), budget->m_engineOverCall);
+        luaL_error(L, "engine memory over %d bytes",
+                   int(std::min<size_t>(budget->m_limits.engineMemoryBytes, INT_MAX)));
     }
     if (budget->m_timeExceeded || budget->m_watchdogFired.load(std::memory_order_relaxed) || budget->pastDeadline())
         raiseTimeError(L, budget);
@@ -1335,6 +1374,7 @@ LuaBudget::CallScope::CallScope(lua_State* L, double seconds, bool runsLua)
         m_budget->m_memoryRefused = false;
         m_budget->m_timeExceeded = false;
         m_budget->m_engineOver = false;
+        m_budget->m_engineOverCall[0] = '\0';
         m_budget->m_callSeconds = limit;
         m_budget->m_callStart = threadSeconds();
         m_budget->m_deadline = m_budget->m_callStart + limit;
@@ -1380,6 +1420,7 @@ LuaBudget::CallScope::~CallScope()
                        m_budget->overWhat(), m_budget->m_finalizersCut);
         m_budget->m_finalizersCut = 0;
     }
+    talvo2d::PackageMemory::lookAtLimit();
     if (m_budget->m_memoryRefused) {
         m_budget->stop("Lua memory over " + std::to_string(m_budget->m_limits.memoryBytes) + " bytes");
     } else if (m_budget->m_engineOver) {

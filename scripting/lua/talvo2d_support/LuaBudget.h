@@ -317,6 +317,9 @@ private:
     bool m_frameLimited;  // the running call's deadline is the frame's
     bool m_engineOver;    // the package's engine memory went over its cap
     lua_State* m_thread;  // the coroutine a finalizer runs in now, or null
+    // The engine call whose allocation took the package past its engine
+    // memory limit ("" when not known), noted as the allocation was made.
+    char m_engineOverCall[64];
     bool m_closing;       // lua_close is running the finalizers
     bool m_closeStarted;  // beginClose: the close's deadline holds
     double m_closeDeadline;  // thread CPU seconds; valid once m_closeStarted

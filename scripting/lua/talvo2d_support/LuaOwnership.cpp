@@ -10,13 +10,12 @@
 #include <typeinfo>
 #include <vector>
 
-#include "tolua++.h"
-#include "tolua_fix.h"
 #include "LuaBudget.h"
 #include "LuaErrorLog.h"
 #include "LuaTypeCache.h"
 #include "cocoa/CCArray.h"
-#include "support/PackageMemory.h"
+#include "tolua++.h"
+#include "tolua_fix.h"
 
 using talvo2d::CCObject;
 
@@ -37,23 +36,10 @@ const char* const kClasses = "talvo_engine_classes";
 // field inside another value, an engine's own block) is not the
 // collector's to free.
 const char* const kScriptMade = "talvo_script_made_values";
+// Set once the closer of the script-made values is registered.
+const char* const kScriptMadeCloser = "talvo_script_made_closer";
 // Value class name -> its ValueClass row.
 const char* const kValueClasses = "talvo_value_classes";
-// What the script-made values cost: a userdata holding their bytes, whose
-// address is their one charge in the package's engine memory account.
-const char* const kValueCharge = "talvo_script_made_charge";
-
-struct ValueCharge {
-    size_t bytes;
-};
-
-// What the allocator takes for a block of the value's size: its header,
-// rounded to its step, at least its smallest block.
-size_t heapBytes(size_t size)
-{
-    const size_t block = (size + sizeof(size_t) + 15) & ~size_t(15);
-    return block < 32 ? 32 : block;
-}
 
 const ValueClass* valueClass(lua_State* L, const char* name)
 {
@@ -68,30 +54,8 @@ const ValueClass* valueClass(lua_State* L, const char* name)
     return row;
 }
 
-// Adds to (or takes from) what the script-made values cost the package.
-// A rise is charged where the script's engine work is (its account is the
-// active one while its code runs), so that going over stops the package.
-void chargeValues(lua_State* L, const std::string& type, bool made)
-{
-    lua_getfield(L, LUA_REGISTRYINDEX, kValueCharge);
-    ValueCharge* charge = static_cast<ValueCharge*>(lua_touserdata(L, -1));
-    lua_pop(L, 1);
-    talvo_lua::LuaBudget* budget = talvo_lua::LuaBudget::of(L);
-    if (!charge || !budget) return;
-    const ValueClass* row = valueClass(L, type.c_str());
-    const size_t bytes = heapBytes(row ? row->size : sizeof(void*));
-    const int account = budget->engineAccount();
-    if (made) {
-        charge->bytes += bytes;
-        if (talvo2d::PackageMemory::active() == account) talvo2d::PackageMemory::charge(charge, bytes);
-    } else {
-        charge->bytes -= std::min(bytes, charge->bytes);
-        talvo2d::PackageMemory::setCharge(account, charge, charge->bytes);
-    }
-}
-
 // A closer of the interpreter: destroys the values the script still holds
-// on the heap with no collector owning them, and gives back their charge.
+// on the heap with no collector owning them.
 void freeScriptMade(lua_State* L)
 {
     lua_getfield(L, LUA_REGISTRYINDEX, kScriptMade);
@@ -109,14 +73,6 @@ void freeScriptMade(lua_State* L)
     // Nothing may find them any more.
     lua_pushnil(L);
     lua_setfield(L, LUA_REGISTRYINDEX, kScriptMade);
-    lua_getfield(L, LUA_REGISTRYINDEX, kValueCharge);
-    if (ValueCharge* charge = static_cast<ValueCharge*>(lua_touserdata(L, -1))) {
-        charge->bytes = 0;
-        // The userdata's memory goes with the interpreter, and another
-        // holder may come to have its address.
-        talvo2d::PackageMemory::release(charge);
-    }
-    lua_pop(L, 1);
 }
 
 void pushTable(lua_State* L, const char* key)
@@ -490,13 +446,12 @@ void openValues(lua_State* L, const ValueClass* values)
     }
     lua_pop(L, 1);
     // Once per interpreter, whichever packages of bindings it opens.
-    lua_getfield(L, LUA_REGISTRYINDEX, kValueCharge);
-    const bool open = lua_isuserdata(L, -1);
+    lua_getfield(L, LUA_REGISTRYINDEX, kScriptMadeCloser);
+    const bool open = lua_toboolean(L, -1);
     lua_pop(L, 1);
     if (open) return;
-    ValueCharge* charge = static_cast<ValueCharge*>(lua_newuserdata(L, sizeof(ValueCharge)));
-    charge->bytes = 0;
-    lua_setfield(L, LUA_REGISTRYINDEX, kValueCharge);
+    lua_pushboolean(L, 1);
+    lua_setfield(L, LUA_REGISTRYINDEX, kScriptMadeCloser);
     talvo_lua::LuaBudget::atClose(L, freeScriptMade);
 }
 
@@ -695,14 +650,9 @@ void scriptMade(lua_State* L, int handle)
     const std::string type = madeAs(L, handle);
     pushTable(L, kScriptMade);
     lua_pushlightuserdata(L, value);
-    lua_rawget(L, -2);
-    const bool known = !lua_isnil(L, -1);
-    lua_pop(L, 1);
-    lua_pushlightuserdata(L, value);
     lua_pushlstring(L, type.data(), type.size());
     lua_rawset(L, -3);
     lua_pop(L, 1);
-    if (!known) chargeValues(L, type, true);
 }
 
 bool forgetScriptMade(lua_State* L, int handle)
@@ -721,7 +671,6 @@ bool forgetScriptMade(lua_State* L, int handle)
         lua_rawset(L, -3);
     }
     lua_pop(L, 1);
-    if (made) chargeValues(L, type, false);
     return made;
 }
 

@@ -144,10 +144,6 @@ bool ZEZavoDAV::init()
     swfplayer::apply_glyph_settings(lookup);
 
     swfplayer::register_file_opener_callback(ZEZavoDAV_file_opener);
-    // A movie's bitmaps, meshes and tags are the memory of the package
-    // that made it; never taken back, so that a movie that outlives this
-    // manager still gives its charges back.
-    swfplayer::set_memory_hooks(&talvo2d::PackageMemory::chargeBlock, &talvo2d::PackageMemory::releaseBlock);
     swfplayer::register_fscommand_callback(ZEZavoDAV_fscommand_handler);
     swfplayer::register_update_fps_callback(ZEZavoDAV_update_fps);
     swfplayer::register_get_fullpath_callback(getFileFullPath_handler);

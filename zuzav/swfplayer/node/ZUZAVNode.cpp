@@ -272,9 +272,9 @@ void ZUZAVNode::addFrameListener(int frame, CCObject* target, SEL_CallFuncO sele
 
 namespace {
 
-// While the movie plays or draws, what it makes (its shapes' meshes,
-// movies it loads) is charged to the package that made it, whoever's
-// code runs around it.
+// While the movie plays or draws, the engine objects it makes (movies it
+// loads) are listed under the package that made it, whoever's code runs
+// around it.
 class MovieAccountScope {
 public:
     explicit MovieAccountScope(const ZUZAVNode_imp* imp)

@@ -38,14 +38,17 @@ bool ZUZAVNode_imp::initWithSWFFile(const char* file)
         CCLog("ERROR: Cannot open input file %s", file);
         return false;
     }
-    // The movie's heap counts against the account of the package whose
-    // script made the node, whichever code advances it later; the player
-    // gives the charge back when it goes.
+    // The movie's heap is the package's memory, counted at the allocator
+    // whichever code advances it later; a growth the package's account has
+    // no room for the movie refuses (a script error of the movie's).
     const int account = m_account;
     if (account != 0) {
-        const void* holder = m_player.get();
-        m_player->set_heap_account([account, holder](long long bytes) {
-            return PackageMemory::setCharge(account, holder, bytes > 0 ? static_cast<size_t>(bytes) : 0);
+        // Told the heap's whole size at each change: a rise is refused when
+        // the account has no room for it.
+        m_player->set_heap_account([account, counted = 0LL](long long bytes) mutable {
+            if (bytes > counted && !PackageMemory::hasRoomFor(account, size_t(bytes - counted))) return false;
+            counted = bytes > 0 ? bytes : 0;
+            return true;
         });
     }
     return true;

@@ -253,9 +253,8 @@ void PackageSession::collectObjects(int account, CloseFigures& figures) {
 
 void PackageSession::giveBackStoppedPackagesMemory(uint64_t memoryAtStart, CloseFigures& figures) {
 #ifdef __GLIBC__
-    // The package's memory is free now (its engine memory included: particle
-    // arrays, decoded pictures and the rest are charged to its account, so
-    // heldBytes counts them). The allocator keeps freed pages for the process
+    // The package's memory is free now (its engine memory included: its
+    // account is the heap's growth while it ran, so heldBytes counts it). The allocator keeps freed pages for the process
     // unless asked; giving them back costs the close a few milliseconds and
     // the next package the faults that take them again, so only a package
     // that held a lot has them given back: the next package should not

@@ -97,11 +97,13 @@ public:
 
     // A package that held at least this much at once (Lua memory and
     // engine memory together) has the allocator give its freed pages back
-    // at its stop; below it the pages stay for the next package, which
-    // would fault them in again. Process-wide; the benches set it.
+    // at its stop; below it the pages stay for the next package, whose
+    // start reuses them instead of faulting them in again. The allocator
+    // keeps this much free at the heap's top anyway (host::kTrimThreshold).
+    // Process-wide; the benches set it.
     static void setTrimThreshold(size_t bytes);
     static size_t trimThreshold();
-    static const size_t kDefaultTrimThreshold = size_t(48) << 20;
+    static const size_t kDefaultTrimThreshold = size_t(256) << 20;
 
     // The engine ends (EngineHost::end): the package that plays stops
     // first, as at a switch.
