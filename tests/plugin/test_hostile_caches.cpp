@@ -205,6 +205,9 @@ TEST_F(HostileCachesTest, TextsDrawnInManyFontsLeaveNothingOfThemAfterTheStop) {
     useSetting("lua.call_time_limit_ms", "60000");
     useSetting("lua.frame_time_limit_ms", "60000");
     useSetting("talvo.frame_cpu_limit_ms", "60000");
+    // The text engine's caches are the package's memory while it draws:
+    // room for all of them, so that its stop has the most to give back.
+    useSetting("lua.engine_memory_limit", std::to_string(1024ull << 20));
     ASSERT_TRUE(scriptpackage::write(talvoRoot, "9551",
                                      names +
                                          "local first = 1\n"
@@ -240,7 +243,7 @@ TEST_F(HostileCachesTest, TextsDrawnInManyFontsLeaveNothingOfThemAfterTheStop) {
     const long control = held();
     play("9551");
     for (int i = 0; i < 3000 && global("done") != "true"; ++i) step(1);
-    EXPECT_EQ(global("done"), "true") << "the package drew every picture";
+    EXPECT_EQ(global("done"), "true") << "the package drew every picture\n" << all();
     play("4524");
     const long after = held();
     std::printf("[text caches] 190 font names in 120 sizes, then 4524: %ld MiB held (control %ld MiB)\n",

@@ -200,7 +200,10 @@ TEST_F(HostileEngineMemoryTest, WhatTheEnginesContainersHoldIsInThePackagesLimit
 }
 
 // One texture of 256 x 256 filled again every frame for 60 seconds holds
-// one picture: its package, under a limit of 4 MiB, plays on.
+// one picture: its package, under a limit of 16 MiB, plays on. (Filled
+// 3,600 times it would be 900 MiB if each fill were kept; the limit leaves
+// room for what the heap holds beside the picture while the package runs,
+// the GL driver's work for its first frames among it, some 6 MiB here.)
 TEST_F(HostileEngineMemoryTest, ATextureFilledAgainEveryFrameHoldsOnePicture) {
     ASSERT_TRUE(scriptpackage::write(
         talvoRoot, "9507",
@@ -214,7 +217,7 @@ TEST_F(HostileEngineMemoryTest, ATextureFilledAgainEveryFrameHoldsOnePicture) {
     // the package starts.
     ASSERT_EQ(show(view, "4524"), 1);
     step(2);
-    useSetting("lua.engine_memory_limit", std::to_string(4 << 20));
+    useSetting("lua.engine_memory_limit", std::to_string(16 << 20));
     const size_t from = all().size();
     ASSERT_EQ(show(view, "9507"), 1) << all().substr(from);
     step(60 * 60);
