@@ -1,27 +1,13 @@
 #include "Foundation/HeapCount.h"
 
+#include "Foundation/SanitizerAllocator.h"
+
 #include <malloc.h>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define TALVO_HEAP_HOOKS 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TALVO_HEAP_HOOKS 1
-#endif
-#endif
-
-#ifdef TALVO_HEAP_HOOKS
-extern "C" {
-int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
-                                              void (*free_hook)(const volatile void*));
-size_t __sanitizer_get_allocated_size(const volatile void* p);
-}
-#endif
 
 namespace sdk {
 namespace {
@@ -35,7 +21,7 @@ std::atomic<int64_t> s_limit{INT64_MAX};
 std::atomic<int64_t> s_peak{0};
 std::atomic<bool> s_passed{false};
 std::atomic<void (*)()> s_handler{nullptr};
-#ifdef TALVO_HEAP_HOOKS
+#ifdef TALVO_SANITIZER_ALLOCATOR
 bool s_counting = false;
 #else
 // The allocator's entry points are this library's from the process's start.
@@ -82,7 +68,7 @@ inline void take(size_t bytes) {
     if (__builtin_expect((t_pending -= int64_t(bytes)) <= -kThreadStep, 0)) addPending();
 }
 
-#ifdef TALVO_HEAP_HOOKS
+#ifdef TALVO_SANITIZER_ALLOCATOR
 void countMalloc(const volatile void*, size_t size) { add(size); }
 void countFree(const volatile void* p) {
     if (p) take(__sanitizer_get_allocated_size(p));
@@ -129,7 +115,7 @@ UncountedHeap::~UncountedHeap() { heapcount::t_uncounted = m_before; }
 
 }  // namespace sdk
 
-#ifndef TALVO_HEAP_HOOKS
+#ifndef TALVO_SANITIZER_ALLOCATOR
 // ---------------------------------------------------------------------------
 // The C allocator's entry points, over the C library's own allocator. The
 // C library calls these too (its documented way of replacing them), as do

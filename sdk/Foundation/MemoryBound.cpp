@@ -5,6 +5,7 @@
 #include "Foundation/PackageContract.h"
 #include "Foundation/PackageProblems.h"
 #include "Foundation/SDKSettings.h"
+#include "Foundation/SanitizerAllocator.h"
 
 #include <algorithm>
 #include <atomic>
@@ -17,25 +18,6 @@
 #include <new>
 #include <sys/resource.h>
 #include <unistd.h>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define TALVO_BOUND_COUNTS_HEAP 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TALVO_BOUND_COUNTS_HEAP 1
-#endif
-#endif
-
-#ifdef TALVO_BOUND_COUNTS_HEAP
-// The sanitizer's allocator interface (its header is not installed with
-// every compiler).
-extern "C" {
-int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
-                                              void (*free_hook)(const volatile void*));
-size_t __sanitizer_get_allocated_size(const volatile void* p);
-size_t __sanitizer_get_current_allocated_bytes();
-}
-#endif
 
 namespace sdk {
 namespace {
@@ -93,7 +75,7 @@ std::string markedPackage() {
 // operator new found no memory: with the data size bounded, the bound.
 void newFailed() { boundMet(); }
 
-#ifdef TALVO_BOUND_COUNTS_HEAP
+#ifdef TALVO_SANITIZER_ALLOCATOR
 std::atomic<int64_t> s_heap{0};
 bool s_hooked = false;
 
@@ -127,7 +109,7 @@ MemoryBoundKind boundHomeScreenMemory(std::string* how) {
     s_bound.store(bound);
     std::string said;
     MemoryBoundKind kind = MemoryBoundKind::None;
-#ifdef TALVO_BOUND_COUNTS_HEAP
+#ifdef TALVO_SANITIZER_ALLOCATOR
     // The shadow memory is terabytes of data size: no limit on it could
     // hold. The heap is counted instead, from the bytes it holds now.
     if (!s_hooked) {
@@ -167,7 +149,7 @@ MemoryBoundKind boundApplicationMemory(std::string* how) {
 }
 
 uint64_t boundedMemoryInUse() {
-#ifdef TALVO_BOUND_COUNTS_HEAP
+#ifdef TALVO_SANITIZER_ALLOCATOR
     if (!s_hooked) return __sanitizer_get_current_allocated_bytes();
     return uint64_t(std::max<int64_t>(0, s_heap.load()));
 #else
