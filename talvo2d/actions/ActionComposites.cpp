@@ -2,6 +2,7 @@
 
 #include "actions/ActionCopy.h"
 #include "actions/ActionLoops.h"
+#include "actions/ActionSteps.h"
 #include "actions/CCActionInterval.h"
 #include "support/FrameBudget.h"
 #include "support/InputCheck.h"
@@ -10,7 +11,7 @@
 
 NS_CC_BEGIN
 
-int CompositeSteps::s_direct = 0;
+CompositeSteps::DirectSteps CompositeSteps::s_direct = {};
 
 // ---------------------------------------------------------------------------
 // Stepping
@@ -298,6 +299,9 @@ std::vector<CompositeCall>& callsInProgress() {
 // A script error raised by a part leaves by unwinding: the calls this run
 // added go with it.
 void runByTheLoop(const CompositeCall& first) {
+    // The calls on the list are all below the first one: it alone goes on
+    // the record of what is being stepped (ActionSteps.h).
+    ActionStepMark stepping(first.self);
     std::vector<CompositeCall>& list = callsInProgress();
     const size_t base = list.size();
     struct Unwind {
