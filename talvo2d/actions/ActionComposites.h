@@ -33,6 +33,15 @@ class CCZone;
 // - a stop asks nothing: it stops what its composite started.
 // Copying and reversing go down such a list always.
 //
+// Down a list chained from the left, each step passes its time through
+// every sequence above the running part, each of which hands it on to the
+// part it stepped last. The deep road follows those levels in one tight
+// loop, reading each sequence where it stands (no call, no entry on its
+// list per level), and asks and computes at each what the sequence's own
+// update would. It cannot skip them: a part's time is its parents' 32-bit
+// times divided level by level, and a time worked out for the running part
+// in one go lands some frames in its neighbour.
+//
 // Actions run on the main thread only.
 class CompositeSteps {
 public:
