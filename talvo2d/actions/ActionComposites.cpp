@@ -137,12 +137,9 @@ private:
     // kToPart leaves the call of a part that is no sequence in call (the
     // composite call is then done); kMovesOn leaves s, c.self, c.found and
     // c.local set for the stages that take the sequence s from the part it
-    // stepped last to the one found.
-    // Out of line: its loop keeps what it reads in registers.
+    // stepped last to the one found. Out of line, so that its loop keeps
+    // what it reads in registers.
     __attribute__((noinline)) static HandedDown handDown(CCSequence*& s, CompositeCall& c, PartCall& call) {
-        // The frame budget's count of asks, found once: each level asks as
-        // frameBudgetSpent() does.
-        int& asksLeft = framebudget_detail::t_asksLeft;
         CCSequence* at = s;
         float t = c.t;
         for (;;) {
@@ -152,7 +149,7 @@ private:
                 hasBothParts(at);
                 return HandedDown::kOver;
             }
-            if (--asksLeft <= 0 && framebudget_detail::look()) return HandedDown::kOver;
+            if (frameBudgetSpent()) return HandedDown::kOver;
             const float split = at->m_split;
             int found;
             float local;
