@@ -792,8 +792,8 @@ LuaBudget::LuaBudget(const LuaBudgetLimits& limits)
     , m_timeExceeded(false)
     , m_frameLimited(false)
     , m_engineOver(false)
-    , m_engineOverCall{}
     , m_thread(nullptr)
+    , m_engineOverCall{}
     , m_closing(false)
     , m_closeStarted(false)
     , m_closeDeadline(0)
