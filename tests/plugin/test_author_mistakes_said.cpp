@@ -29,11 +29,12 @@ namespace {
 
 // Package 7301: a dynamic resource showing 7301/sky.qjb, with the script
 // 7301/star.qjm named under scriptKey; idGiven is the id its
-// configuration gives.
-std::string configuration(const std::string& idGiven, const std::string& scriptKey) {
+// configuration gives, and the resource has the properties more (each on
+// a line of its own, from line 3).
+std::string configuration(const std::string& idGiven, const std::string& scriptKey, const std::string& more) {
     return "<beans><bean name=\"wallpaper_source\"><property name=\"id\" value=\"" + idGiven + "\"/>"
-           "<property name=\"resourceList\"><list><bean name=\"wallpaper_resource\">"
-           "<property name=\"type\" value=\"dynamic\"/><property name=\"id\" value=\"2\"/>"
+           "<property name=\"resourceList\"><list><bean name=\"wallpaper_resource\">\n"
+           "<property name=\"type\" value=\"dynamic\"/><property name=\"id\" value=\"2\"/>\n" + more +
            "<property name=\"image\"><bean><property name=\"path\" value=\"7301/sky.png.png\"/></bean></property>"
            "<property name=\"" + scriptKey + "\"><bean><property name=\"path\" value=\"7301/star.lua.lua\"/>"
            "</bean></property></bean></list></property></bean></beans>\n";
@@ -59,6 +60,7 @@ struct MistakeCase {
     std::string wholeScript = "";           // the script, when it is not a set-up function of body
     // More files of package 7301 (path in the packages root, text).
     std::vector<std::pair<std::string, std::string>> files = {};
+    std::string properties = "";  // more properties of its resource, a line each from line 3
 };
 
 void PrintTo(const MistakeCase& c, std::ostream* os) { *os << c.name; }
@@ -97,7 +99,7 @@ TEST_P(AuthorMistake, IsSaidOnceWhereItWasMade) {
         const std::string picture = talvotest::readAll(std::string(TALVO_PACKAGES_DIR) + "/4530/bubble.qjb");
         ASSERT_FALSE(picture.empty());
         ASSERT_TRUE(talvotest::writeAll(packages + "software/wallpaper/wallpaper_item_7301_zh_CN.xml",
-                                        configuration(c.configId, c.scriptKey)));
+                                        configuration(c.configId, c.scriptKey, c.properties)));
         ASSERT_TRUE(talvotest::writeAll(packages + "7301/sky.qjb", picture));
         ASSERT_TRUE(talvotest::writeAll(packages + "7301/star.qjm",
                                         c.wholeScript.empty() ? script(c.body) : c.wholeScript));
@@ -336,6 +338,17 @@ INSTANTIATE_TEST_SUITE_P(
                     "package 7301, 7301/star.qjm:3: talvo2d: fullPathForFilename: No file found at "
                     "{packages}7301/SKY.qjb. Possible missing file.",
                     {}, ""},
+        // Numbers of the configuration given as words: said once, with the
+        // configuration's line, and what they are read as.
+        MistakeCase{"ScaleGivenInWords", "7301", "7301", kShow, 3, 0, kSummary,
+                    "package 7301: its configuration {packages}software/wallpaper/wallpaper_item_7301_zh_CN.xml, line "
+                    "3 gives iscale the value \"big\", which is not a number: it is read as 0",
+                    {}, "", "script_file", "", {}, "<property name=\"iscale\" value=\"big\"/>\n"},
+        MistakeCase{"LayerGivenInWords", "7301", "7301", kShow, 3, 0, kSummary,
+                    "package 7301: its configuration {packages}software/wallpaper/wallpaper_item_7301_zh_CN.xml, line "
+                    "4 gives layer the value \"top\", which is not a number: it is read as 0",
+                    {}, "", "script_file", "", {},
+                    "<property name=\"posx\" value=\"12\"/>\n<property name=\"layer\" value=\"top\"/>\n"},
         // A chosen package that is not installed: its configuration's path.
         MistakeCase{"ChosenNotInstalled", "7302", "", "", 3, 1,
                     "the package the device chose, 7302, is not installed "
