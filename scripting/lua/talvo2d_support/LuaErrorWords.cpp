@@ -9,6 +9,7 @@
 #include "lua.hpp"
 
 #include "LuaBudget.h"
+#include "LuaSandbox.h"
 
 namespace talvo_lua {
 
@@ -30,9 +31,6 @@ void setNote(lua_State* L, const char& key, int value) {
     lua_pushvalue(L, value);
     lua_rawset(L, LUA_REGISTRYINDEX);
 }
-// The registry table of the texts read from files (LuaSandbox::nameChunk).
-const char* const kChunkNames = "talvo_chunk_names";
-
 // The chunks of the shared folder ("script/scenecontroller.qjm") set a
 // package's scripts up and pass their errors on: a raise there is never
 // the author's place.
@@ -124,38 +122,6 @@ std::string argumentInWords(const std::string& text) {
            " (counting the object or class before a ':' as argument #1)" + rest;
 }
 
-// Line n (from 1) of the text a script was read from, named file
-// ("7301/star.qjm"), or "". Run protected.
-std::string sourceLine(lua_State* L, const std::string& file, long n) {
-    if (n <= 0) return "";
-    std::string found;
-    lua_getfield(L, LUA_REGISTRYINDEX, kChunkNames);
-    if (lua_istable(L, -1)) {
-        const std::string name = "@" + file;
-        lua_pushnil(L);
-        while (found.empty() && lua_next(L, -2) != 0) {
-            if (lua_type(L, -2) == LUA_TSTRING && lua_type(L, -1) == LUA_TSTRING && name == lua_tostring(L, -1)) {
-                size_t length = 0;
-                const char* text = lua_tolstring(L, -2, &length);
-                size_t from = 0;
-                for (long line = 1; line < n && from <= length; ++line) {
-                    const void* end = std::memchr(text + from, '\n', length - from);
-                    from = end ? size_t(static_cast<const char*>(end) - text) + 1 : length + 1;
-                }
-                if (from <= length) {
-                    const void* end = std::memchr(text + from, '\n', length - from);
-                    found = std::string(text + from, end ? size_t(static_cast<const char*>(end) - text) - from
-                                                         : length - from);
-                }
-            }
-            lua_pop(L, 1);
-        }
-        if (!found.empty()) lua_pop(L, 1);  // the key the loop stopped at
-    }
-    lua_pop(L, 1);
-    return found;
-}
-
 // Whether code calls table.name (spaces allowed around the dot).
 bool names(const std::string& code, const char* table, const char* name) {
     const size_t tableLength = std::strlen(table);
@@ -186,7 +152,7 @@ std::string leftOutInWords(lua_State* L, const std::string& place, const std::st
     const std::string file = place.substr(0, colon);
     const long line = std::strtol(place.c_str() + colon + 1, nullptr, 10);
     std::string code;
-    readProtected(L, [&](lua_State* S) { code = sourceLine(S, file, line); });
+    readProtected(L, [&](lua_State* S) { code = LuaSandbox::chunkLine(S, file, line); });
     for (const LeftOut& left : kLeftOut) {
         if (text.find(std::string("'") + left.name + "'") == std::string::npos) continue;
         if (!names(code, left.table, left.name)) continue;

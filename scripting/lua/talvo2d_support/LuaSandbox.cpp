@@ -748,6 +748,38 @@ void LuaSandbox::nameChunk(lua_State* L, int index, const std::string& file)
     lua_pop(L, 1);
 }
 
+std::string LuaSandbox::chunkLine(lua_State* L, const std::string& file, long n)
+{
+    if (n <= 0) return "";
+    std::string line;
+    bool found = false;
+    lua_getfield(L, LUA_REGISTRYINDEX, kChunkNames);
+    if (lua_istable(L, -1)) {
+        const std::string name = "@" + file;
+        lua_pushnil(L);
+        while (!found && lua_next(L, -2) != 0) {
+            if (lua_type(L, -2) == LUA_TSTRING && lua_type(L, -1) == LUA_TSTRING && name == lua_tostring(L, -1)) {
+                found = true;
+                size_t length = 0;
+                const char* text = lua_tolstring(L, -2, &length);
+                size_t from = 0;
+                for (long at = 1; at < n && from <= length; ++at) {
+                    const void* end = std::memchr(text + from, '\n', length - from);
+                    from = end ? size_t(static_cast<const char*>(end) - text) + 1 : length + 1;
+                }
+                if (from <= length) {
+                    const void* end = std::memchr(text + from, '\n', length - from);
+                    line.assign(text + from, end ? size_t(static_cast<const char*>(end) - text) - from : length - from);
+                }
+            }
+            lua_pop(L, 1);
+        }
+        if (found) lua_pop(L, 1);  // the key the walk stopped at
+    }
+    lua_pop(L, 1);
+    return line;
+}
+
 std::string LuaSandbox::errorText(lua_State* L, int index) {
     index = index < 0 ? lua_gettop(L) + index + 1 : index;
     if (lua_isstring(L, index)) return LuaErrorWords::forAuthor(L, lua_tostring(L, index));
