@@ -770,6 +770,8 @@ void LuaBudget::setCpuMeter(CpuMeter* meter)
     s_meter.store(meter, std::memory_order_release);
 }
 
+const std::string LuaBudget::s_nowhere;
+
 LuaBudget::LuaBudget(const LuaBudgetLimits& limits)
     : m_limits(limits)
     , m_state(nullptr)
@@ -792,8 +794,8 @@ LuaBudget::LuaBudget(const LuaBudgetLimits& limits)
     , m_timeExceeded(false)
     , m_frameLimited(false)
     , m_engineOver(false)
-    , m_engineOverCall{}
     , m_thread(nullptr)
+    , m_engineOverCall{}
     , m_closing(false)
     , m_closeStarted(false)
     , m_closeDeadline(0)
@@ -871,6 +873,13 @@ void* LuaBudget::allocate(void* ud, void* ptr, size_t osize, size_t nsize)
     // is pushing values, where a refusal could not be caught and would end
     // the host.
     if (nsize > osize && budget->m_runDepth > 0 && budget->m_used - osize + nsize > budget->m_limits.memoryBytes) {
+        // Lua's message for the refusal names no place: the script's line
+        // is noted for the error's log line (nothing here allocates Lua's
+        // memory).
+        if (!budget->m_memoryRefused) {
+            lua_State* running = RunningThread::current();
+            budget->m_memoryPlace = scriptPosition(running ? running : budget->m_state);
+        }
         budget->m_memoryRefused = true;
         return nullptr;
     }
@@ -1205,6 +1214,7 @@ void LuaBudget::enforce(lua_State* L)
         budget->collected(L, true);
         const size_t limit = budget->m_limits.memoryBytes;
         if (budget->m_used > limit / 8 * 7) {
+            budget->m_memoryPlace = scriptPosition(L);
             budget->m_memoryRefused = true;
             lua_sethook(L, hook, LUA_MASKCOUNT, 1);
             luaL_error(L, "not enough memory");
@@ -1422,7 +1432,8 @@ LuaBudget::CallScope::~CallScope()
     }
     talvo2d::PackageMemory::lookAtLimit();
     if (m_budget->m_memoryRefused) {
-        m_budget->stop("Lua memory over " + std::to_string(m_budget->m_limits.memoryBytes) + " bytes");
+        const std::string place = m_budget->m_memoryPlace.empty() ? "" : " at " + m_budget->m_memoryPlace;
+        m_budget->stop("Lua memory over " + std::to_string(m_budget->m_limits.memoryBytes) + " bytes" + place);
     } else if (m_budget->m_engineOver) {
         m_budget->stop("engine memory over " + std::to_string(m_budget->m_limits.engineMemoryBytes) + " bytes");
     } else if (m_budget->m_timeExceeded) {
