@@ -7,6 +7,7 @@
 #include "TalvoUtils.h"
 
 #include "EAGL/EAGLContext.h"
+#include "Foundation/PackageProblems.h"
 #include "QuartzCore/CALayer.h"
 #include "QuartzCore/CGImage.h"
 #include "UIKit/UIColor.h"
@@ -65,8 +66,13 @@ bool PreTalvoWallpaper::showWallpaperWithID(const std::string& wallpaperID) {
     PreApp2DDelegate* app = static_cast<PreApp2DDelegate*>(CCApplication::sharedApplication());
     const std::string root = talvopapers::TalvoUtils::pathForUnzipTo();
     // The id check, the package's folders and its budgets are the engine
-    // application's.
-    return app->runWallpaperWithID(wallpaperID.c_str(), root.c_str());
+    // application's. What the start reports is heard here, even when the
+    // same text was reported at an earlier preview of the package.
+    sdk::package::ProblemWatch watch(wallpaperID);
+    const bool started = app->runWallpaperWithID(wallpaperID.c_str(), root.c_str());
+    const std::vector<std::string> heard = watch.texts();
+    m_sSetUpProblem = heard.empty() ? "" : heard.front();
+    return started;
 }
 
 void PreTalvoWallpaper::setAnimating(bool animating) { changeAnimating(animating); }
