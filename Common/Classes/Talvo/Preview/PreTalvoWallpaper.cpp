@@ -37,7 +37,7 @@ PreTalvoWallpaper::PreTalvoWallpaper() : EngineView("PreTalvoWallpaper") {}
 bool PreTalvoWallpaper::engineRunning() { return EngineHost::running(); }
 
 UIView* PreTalvoWallpaper::initWithFrame(const CGRect& frame) {
-    CCLog("PreTalvoWallpaper::initWithFrame[begin]");
+    CCLogTrace("PreTalvoWallpaper::initWithFrame[begin]");
     previewApplication();
     // One hook for the process, passing other contexts' frames on.
     static std::once_flag hookOnce;
@@ -50,7 +50,7 @@ UIView* PreTalvoWallpaper::initWithFrame(const CGRect& frame) {
         addGLView();
     }
     previewApplication().run();
-    CCLog("PreTalvoWallpaper::initWithFrame[end]");
+    CCLogTrace("PreTalvoWallpaper::initWithFrame[end]");
     return this;
 }
 
@@ -62,7 +62,7 @@ PreTalvoWallpaper::~PreTalvoWallpaper() {
 void PreTalvoWallpaper::layoutSubviews() { UIView::layoutSubviews(); }
 
 bool PreTalvoWallpaper::showWallpaperWithID(const std::string& wallpaperID) {
-    CCLog("PreTalvoWallpaper::showWallpaperWithID %s", wallpaperID.c_str());
+    CCLogTrace("PreTalvoWallpaper::showWallpaperWithID %s", wallpaperID.c_str());
     PreApp2DDelegate* app = static_cast<PreApp2DDelegate*>(CCApplication::sharedApplication());
     const std::string root = talvopapers::TalvoUtils::pathForUnzipTo();
     // The id check, the package's folders and its budgets are the engine
@@ -78,7 +78,7 @@ bool PreTalvoWallpaper::showWallpaperWithID(const std::string& wallpaperID) {
 void PreTalvoWallpaper::setAnimating(bool animating) { changeAnimating(animating); }
 
 void PreTalvoWallpaper::destroyContext() {
-    CCLog("PreTalvoWallpaper::destroyContext");
+    CCLogTrace("PreTalvoWallpaper::destroyContext");
     EngineView::destroyContext();
 }
 
