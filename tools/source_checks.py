@@ -40,8 +40,8 @@ def blank(text, preprocessor="all"):
     every character of them but newlines becomes a space (a literal keeps
     its quotes), so that an offset still gives the same line and column.
     preprocessor says which directive lines are blanked too: "all" (and
-    their continuations), or "include" (only #include lines, so that a
-    macro's body is still read)."""
+    their continuations), "include" (only #include lines, so that a
+    macro's body is still read) or "none"."""
     out = []
     i = 0
     n = len(text)

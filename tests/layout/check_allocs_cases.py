@@ -73,6 +73,10 @@ ROWS = [
      "  m_quads[0] = Quad();\n}\n", 2, None),
     ("void f(size_t n) {\n  m_quads = static_cast<Quad*>(talvo2d::PackageMemory::callocBlock(n, sizeof(Quad)));\n"
      "  if (!m_quads) return;\n  m_quads[0] = Quad();\n}\n", None, None),
+    # uthash ends the process with exit(-1) when its growth fails, unless
+    # the engine's wrapper set its hooks: no file but the wrapper includes it.
+    ("#include <uthash.h>\nstruct E { int key; UT_hash_handle hh; };\n", 1, None),
+    ("#include \"support/HashTable.h\"\nstruct E { int key; UT_hash_handle hh; };\n", None, None),
     # The allow-list names the line (with its reason) and lets it through;
     # an entry that names no unchecked line any more fails the check.
     ("void f(size_t n) {\n  m_name = ccStrdup(name);\n}\n", None, "src/new.cpp : m_name = ccStrdup(name);  # tested where it is kept\n"),
