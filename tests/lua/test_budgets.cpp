@@ -24,6 +24,7 @@
 #include "Foundation/SDKPaths.h"
 #include "lua.hpp"
 #include "platform/CCCommon.h"
+#include "support/PackageMemory.h"
 #include "script_support/CCScriptSupport.h"
 #include "tolua_fix.h"
 
@@ -858,6 +859,49 @@ TEST_F(BudgetTest, EngineLinesAPackageCausesAreCountedAsItsErrors) {
     EXPECT_TRUE(log.contains("[PACKAGE LOG] 1 script error line(s) and " + std::to_string(100 - written) +
                              " engine line(s) ("))
         << log.all();
+    sdk::Settings::shared().removeKey("lua.log_burst_bytes");
+    sdk::Settings::shared().removeKey("lua.log_bytes_per_second");
+    talvo_lua::LuaErrorLog::reset();
+    sdk::Clock::useRealClock();
+}
+
+// The lines written while the package's engine account is active on the
+// thread (its movie's frames, the engine's work for it), with no script of
+// it running, are its share of the log as well; the host's own lines are
+// not. Trace lines, which a verbose log and a test's sink show, never take
+// the last half of the share: a script error after a flood of them is
+// still written.
+TEST_F(BudgetTest, LinesWrittenForThePackageOutsideItsCallsAreItsShare)
+{
+    sdk::Clock::useSteppedClock();
+    sdk::Settings::shared().setStringForKey("8192", "lua.log_burst_bytes");
+    sdk::Settings::shared().setStringForKey("1", "lua.log_bytes_per_second");
+    talvo_lua::LuaErrorLog::reset();
+    LuaTestLog log;
+    const int account = talvo_lua::LuaBudget::of(L)->engineAccount();
+    const int before = talvo2d::PackageMemory::setActive(account);
+    for (int i = 0; i < 200; ++i) CCLogTrace("a trace of the package's movie, line %d", i);
+    talvo2d::PackageMemory::setActive(before);
+    for (int i = 0; i < 200; ++i) CCLog("a line of the host's own, line %d", i);
+    const int traces = log.count("a trace of the package's movie, line ");
+    EXPECT_GT(traces, 0);
+    // Each costs its text (37 or 38 bytes) and what the log adds: half of
+    // 8 KiB holds about 45 of them.
+    EXPECT_LE(traces, 4096 / (37 + int(talvo_lua::LuaErrorLog::kLineOverheadBytes)) + 1) << traces;
+    EXPECT_EQ(log.count("a line of the host's own, line "), 200);
+    engine->executeString("error('said after the flood')");
+    EXPECT_TRUE(log.contains("[LUA ERROR] [string \"error('said after the flood')\"]:1: said after the flood"))
+        << log.all();
+    // An engine line, counted as a repeat once written in full.
+    talvo2d::PackageMemory::setActive(account);
+    for (int i = 0; i < 50; ++i) CCLog("the package's movie refused a load");
+    talvo2d::PackageMemory::setActive(before);
+    EXPECT_EQ(log.count("the package's movie refused a load"), 1);
+    sdk::Clock::advanceBy(10);
+    talvo_lua::LuaErrorLog::sayRepeats();
+    EXPECT_TRUE(log.contains("[PACKAGE LOG] the same line 49 more time(s) in the last 10 s: the package's movie refused a load"))
+        << log.all();
+    EXPECT_TRUE(log.contains("[PACKAGE LOG] " + std::to_string(200 - traces) + " trace line(s) (")) << log.all();
     sdk::Settings::shared().removeKey("lua.log_burst_bytes");
     sdk::Settings::shared().removeKey("lua.log_bytes_per_second");
     talvo_lua::LuaErrorLog::reset();

@@ -6,7 +6,6 @@
 // and wherever it is written (their calls, their frames, their movie), the
 // log holds under 1 MB of it.
 
-#include "LuaErrorLog.h"
 
 #include <cstdlib>
 #include <sstream>
@@ -72,18 +71,20 @@ inline unsigned long linesHolding(const std::vector<std::string>& logLines, cons
     return n;
 }
 
-// The engine lines the share dropped, from its "[PACKAGE LOG] ... N engine
-// line(s) ... dropped" sums.
+// The engine and trace lines the share dropped, from its "[PACKAGE LOG]
+// ... N engine line(s) and M trace line(s) ... dropped" sums.
 inline unsigned long engineLinesDropped(const std::vector<std::string>& logLines) {
     unsigned long n = 0;
     for (const std::string& line : logLines) {
         if (line.find("[PACKAGE LOG] ") == std::string::npos || line.find(" dropped in the last ") == std::string::npos)
             continue;
-        const size_t at = line.find(" engine line(s)");
-        if (at == std::string::npos) continue;
-        size_t start = at;
-        while (start > 0 && line[start - 1] >= '0' && line[start - 1] <= '9') --start;
-        n += std::strtoul(line.c_str() + start, nullptr, 10);
+        for (const char* kind : {" engine line(s)", " trace line(s)"}) {
+            const size_t at = line.find(kind);
+            if (at == std::string::npos) continue;
+            size_t start = at;
+            while (start > 0 && line[start - 1] >= '0' && line[start - 1] <= '9') --start;
+            n += std::strtoul(line.c_str() + start, nullptr, 10);
+        }
     }
     return n;
 }

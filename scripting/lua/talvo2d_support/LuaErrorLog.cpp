@@ -37,6 +37,7 @@ struct Share {
     unsigned long droppedErrors = 0;
     unsigned long droppedPrints = 0;
     unsigned long droppedEngine = 0;
+    unsigned long droppedTraces = 0;
     double droppedBytes = 0;
     double droppingSince = -1;  // the first drop not yet said
     unsigned long droppedTotal = 0;
@@ -143,7 +144,7 @@ void sayRepeated(Repeated& e, double now) {
 // line(s) of package 7301 (301 KiB) dropped in the last 10 s: ..."
 void sayDropped(double now) {
     Share& s = share();
-    if (s.droppedErrors + s.droppedPrints + s.droppedEngine == 0) return;
+    if (s.droppedErrors + s.droppedPrints + s.droppedEngine + s.droppedTraces == 0) return;
     std::vector<std::string> parts;
     const auto add = [&parts](unsigned long n, const char* kind) {
         if (n) parts.push_back(std::to_string(n) + " " + kind + " line(s)");
@@ -151,6 +152,7 @@ void sayDropped(double now) {
     add(s.droppedErrors, "script error");
     add(s.droppedPrints, "print");
     add(s.droppedEngine, "engine");
+    add(s.droppedTraces, "trace");
     std::string what = parts[0];
     for (size_t i = 1; i < parts.size(); ++i) what += (i + 1 == parts.size() ? " and " : ", ") + parts[i];
     const std::string id = talvo2d::platform::playingPackage();
@@ -161,7 +163,7 @@ void sayDropped(double now) {
                   "%.0f bytes a second after",
                   std::ceil(s.droppedBytes / 1024), seconds < 1 ? 1L : seconds, s.burst, s.rate);
     sayOwn("[PACKAGE LOG] " + what + (id.empty() ? std::string() : " of package " + id) + tail);
-    s.droppedErrors = s.droppedPrints = s.droppedEngine = 0;
+    s.droppedErrors = s.droppedPrints = s.droppedEngine = s.droppedTraces = 0;
     s.droppedBytes = 0;
     s.droppingSince = -1;
 }
@@ -176,11 +178,18 @@ bool LuaErrorLog::admit(LineKind kind, size_t textBytes) {
     const double now = engineSeconds();
     refill(s, now);
     const double cost = lineCost(textBytes);
-    const bool fits = s.bytes >= cost;
+    // Trace lines (a verbose log's, a test's sink's) never take the last
+    // half of the share: the package's errors and the engine's refusals
+    // still find room after a flood of them.
+    const double kept = kind == LineKind::Trace ? s.burst / 2 : 0;
+    const bool fits = s.bytes - cost >= kept;
     if (fits) {
         s.bytes -= cost;
     } else {
-        ++(kind == LineKind::Print ? s.droppedPrints : kind == LineKind::Engine ? s.droppedEngine : s.droppedErrors);
+        ++(kind == LineKind::Print    ? s.droppedPrints
+           : kind == LineKind::Engine ? s.droppedEngine
+           : kind == LineKind::Trace  ? s.droppedTraces
+                                      : s.droppedErrors);
         ++s.droppedTotal;
         s.droppedBytes += cost;
         if (s.droppingSince < 0) s.droppingSince = now;
@@ -273,7 +282,7 @@ bool LuaErrorLog::admitEngineLine(const std::string& text, bool trace) {
     const std::string line = cutLine(prefixed ? text.substr(kPrefix.size()) : text);
     if (isHostVerdict(line)) return true;
     std::lock_guard<std::recursive_mutex> lock(shareLock());
-    if (trace) return admit(LineKind::Engine, line.size());
+    if (trace) return admit(LineKind::Trace, line.size());
     if (countedRepeat(line, true)) return false;
     if (!admit(LineKind::Engine, line.size())) return false;
     remember(line, true);

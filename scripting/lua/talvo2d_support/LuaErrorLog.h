@@ -74,7 +74,9 @@ public:
     // The platform log's gate (sdk::setLineGate): whether a line is
     // written now. Lines written for no package go as they are. A trace
     // line (a verbose log's, a test's sink's) is held to the share, never
-    // counted as a repeat: the verbose log says each step.
+    // counted as a repeat (the verbose log says each step), and never
+    // takes the last half of the share, which stays for the package's
+    // errors and the engine's refusals.
     static bool admitEngineLine(const std::string& text, bool trace);
     // Whether a line written now, on this thread, is the playing
     // package's: one of its Lua threads runs (RunningThread) or its engine
@@ -92,7 +94,7 @@ public:
     static void sayRepeats();
 
 private:
-    enum class LineKind { Error, Print, Engine };
+    enum class LineKind { Error, Print, Engine, Trace };
     static bool admit(LineKind kind, size_t textBytes);
     static void write(const char* text, bool counted);
 };
