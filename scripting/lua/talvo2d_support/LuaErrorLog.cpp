@@ -122,7 +122,9 @@ struct OwnLines {
 // Writes one of this log's own lines about the package (a repeat, a sum
 // of what was dropped) and charges it to the share, which may owe it.
 void sayOwn(const std::string& line) {
-    share().bytes -= lineCost(line.size());
+    Share& s = share();
+    refill(s, engineSeconds());
+    s.bytes -= lineCost(line.size());
     OwnLines own;
     talvo2d::CCLog("%s", line.c_str());
     talvo2d::CCFlushLogLines();
