@@ -10,8 +10,9 @@
 // or while its engine account is active on the thread (its movie's frames
 // and traces, the engine's work for it; talvo2d/support/PackageMemory.h).
 // The share is bytes over time: a burst (lua.log_burst_bytes, settings
-// file, default 64 KiB) that refills at a sustained rate
-// (lua.log_bytes_per_second, default 12 KiB a second, 720 KiB a minute),
+// file, default 256 KiB: a start that says much) that refills at a
+// sustained rate (lua.log_bytes_per_second, default 10 KiB a second,
+// 600 KiB a minute; 856 KiB in the first minute with the burst),
 // on the engine's clock. A line costs its bytes and those of the prefix
 // the log adds to it (kLineOverheadBytes); one that does not fit is
 // dropped, and what was dropped is summed on one line at most every
