@@ -236,5 +236,10 @@ def compact(lines):
 
 
 if __name__ == "__main__":
-    sys.stdout.write(__doc__)
-    sys.exit(0 if sys.argv[1:] in ([], ["-h"], ["--help"]) else 2)
+    # A module: run by itself it answers --help and checks nothing.
+    if sys.argv[1:] in (["-h"], ["--help"]):
+        sys.stdout.write(__doc__)
+        sys.exit(0)
+    sys.stderr.write("source_checks.py is a module, imported by tools/check-allocs and tools/check-opens; it checks "
+                     "nothing by itself (--help says what it holds)\n")
+    sys.exit(2)
