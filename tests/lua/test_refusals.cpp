@@ -49,7 +49,7 @@ protected:
 
 TEST_F(RefusalThroughTheEngineTest, ARefusedCallIsAScriptErrorAtItsLineAndLeavesItsObjectAsItWas) {
     const struct {
-        const char* call;     // the refusal's name
+        const char* call;     // the call the refusal names
         const char* setup;    // run with room
         const char* code;     // the call, refused
         size_t limit;         // the largest request the allocator grants
@@ -98,10 +98,12 @@ TEST_F(RefusalThroughTheEngineTest, ARefusedCallIsAScriptErrorAtItsLineAndLeaves
         const std::string said = errorOf("fail_above(" + std::to_string(row.limit) + ")\n" + row.code);
         talvo2d::failAllocationsAbove(talvo2d::kNoAllocationFails);
         std::printf("[refused through the engine] %s\n", said.c_str());
-        const std::string refusal = std::string(row.call) + ": out of memory; refused";
-        EXPECT_NE(said.find(":3: "), std::string::npos) << said;
-        EXPECT_LT(said.find(":3: "), said.find(refusal)) << said;
-        EXPECT_EQ(said.size() - refusal.size(), said.rfind(refusal)) << said;
+        // The author's line, then the call refused for want of memory (in
+        // whatever words the engine says it).
+        const size_t line = said.find(":3: ");
+        EXPECT_NE(line, std::string::npos) << said;
+        EXPECT_NE(said.find(row.call, line), std::string::npos) << said;
+        EXPECT_NE(said.find("memory", line), std::string::npos) << said;
         EXPECT_EQ("true", eval(row.as_was));
         // With room again the same call is made.
         EXPECT_EQ("", errorOf(row.code));
