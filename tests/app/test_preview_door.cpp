@@ -51,19 +51,23 @@ const char kScriptClass[] =
     "local lone = CCNode:create()\n"
     "local w = Lua__CCNode:new() w:tolua__set_instance(w)\n";
 
-// A package's start that doubles an array of one node 40 times in a
-// coroutine it resumes, under the engine memory limit given: the coroutine
-// says so when its array went on past twice the limit (8 bytes a node),
-// and its error reaches the start.
-std::string coroutineDoubling(size_t limit) {
+// A package's start that doubles an array of one node the times given in
+// a coroutine it resumes.
+std::string coroutineDoubling(int times) {
     return "local co = coroutine.create(function()\n"
            "  local a = CCArray:create() a:addObject(CCNode:create())\n"
-           "  for i = 1, 40 do\n"
+           "  for i = 1, " + std::to_string(times) + " do\n"
            "    a:addObjectsFromArray(a)\n"
-           "    if a:count() > " + std::to_string(limit / 4) + " then error('went on past the limit: ' .. a:count()) end\n"
            "  end\n"
            "end)\n"
-           "assert(coroutine.resume(co))\n";
+           "coroutine.resume(co)\n";
+}
+
+// What the stop of package id says it held at most, in KiB (-1: not said).
+double heldKiB(const std::string& log, const std::string& id) {
+    const size_t stop = log.rfind("PackageSession: package " + id + " stopped in ");
+    const size_t held = stop == std::string::npos ? stop : log.find("it held ", stop);
+    return held == std::string::npos ? -1 : std::atof(log.c_str() + held + 8);
 }
 
 const char kRefused[] = "ASSERT FAILED ON LUA EXECUTE: addChild: the child is this node or one of its parents; refused";
@@ -161,13 +165,24 @@ TEST_F(PreviewDoorTest, AnArrayDoubledInACoroutineIsStoppedAtTheLimit) {
     if (!laidOut()) return;
     const size_t limit = size_t(64) << 20;
     sdk::Settings::shared().setStringForKey(std::to_string(limit), "lua.engine_memory_limit");
-    ASSERT_TRUE(scriptpackage::write(packages, "7821", coroutineDoubling(limit)));
+    ASSERT_TRUE(scriptpackage::write(packages, "7821", coroutineDoubling(40)));
+    // The same package with no doubling: what the package holds besides.
+    ASSERT_TRUE(scriptpackage::write(packages, "7822", coroutineDoubling(0)));
     talvotest::LogCapture log;
+    preview("7822", 0.2);
+    const double besides = heldKiB(log.all(), "7822");
     preview("7821", 0.2);
     const std::string said = log.all();
     EXPECT_NE(said.find("[LUA ERROR] 7821/evil.qjm:5: engine memory over " + std::to_string(limit) +
                         " bytes in a call of addObjectsFromArray"),
               std::string::npos)
         << said;
-    EXPECT_EQ(said.find("went on past the limit"), std::string::npos) << said;
+    // What the package held at most: what it holds besides, the limit, and
+    // the doubling that passed it (twice the array) while the array it
+    // doubled was still there; it went on to four times the limit before.
+    const double held = heldKiB(said, "7821");
+    std::printf("[door] the package held %.0f KiB at most (%.0f KiB besides the array), under a limit of %zu KiB\n",
+                held, besides, limit >> 10);
+    EXPECT_GT(besides, 0) << said;
+    EXPECT_LE(held, besides + double(3 * (limit >> 10))) << said;
 }

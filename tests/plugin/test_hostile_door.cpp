@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -24,8 +25,9 @@
 // bound value's __index that never ends is stopped within its call's
 // budget (it held the home screen until its frame watch ended it); an
 // array doubled in a coroutine is stopped at the package's limit by the
-// coroutine's line (it reached 1 GiB); and a movie a stopped package left
-// behind calls into no interpreter, nor makes one for the next package.
+// coroutine's line (it went on to four times the limit); and a movie a
+// stopped package left behind calls into no interpreter, nor makes one for
+// the next package.
 
 namespace {
 
@@ -41,14 +43,14 @@ struct HomeScreen {
     }
     // The host plays id from its first refresh and 4524 from refresh 20;
     // answers the run.
-    talvotest::Run play(const std::string& id, const std::string& settings) {
+    talvotest::Run play(const std::string& id, const std::string& settings, const std::string& options = "") {
         const std::string conf = root + "/device/Library/Talvo/settings.conf";
         EXPECT_TRUE(talvotest::writeAll(conf, settings));
         chmod(conf.c_str(), 0600);
         EXPECT_TRUE(talvotest::writeAll(root + "/steps.scenario", "1 message " + id + "\n20 message 4524\n"));
         const std::string command = talvotest::shellQuoted(TALVO_SPRINGBOARD) + " --device-root " +
                                     talvotest::shellQuoted(root + "/device") + " --frames 30 --scenario " +
-                                    talvotest::shellQuoted(root + "/steps.scenario");
+                                    talvotest::shellQuoted(root + "/steps.scenario") + options;
         const talvotest::Run run = talvotest::runProgram(command, root + "/log-" + id + ".txt");
         std::printf("[door] package %s: %s %d\n", id.c_str(), WIFSIGNALED(run.status) ? "signal" : "exit",
                     WIFSIGNALED(run.status) ? WTERMSIG(run.status) : WEXITSTATUS(run.status));
@@ -158,26 +160,25 @@ TEST(HostileDoor, ALookupThatNeverEndsIsStoppedWithinItsCall) {
 // An array doubled in a coroutine the package's start resumes, under an
 // engine memory limit of 64 MiB: the memory watch stops the coroutine at
 // the call that passed the limit, and the run's last line names the
-// script's file and line and the call. It reached 1 GiB (27 doublings)
-// before, stopped on the main thread naming resume.
+// script's file and line and the call. It went on to four times the limit
+// before (1 GiB under the default one), stopped on the main thread naming
+// resume.
 TEST(HostileDoor, AnArrayDoubledInACoroutineIsStoppedAtTheLimit) {
     std::string why;
     if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
     HomeScreen home("plugin-hostile-door-coroutine");
     const size_t limit = size_t(64) << 20;
-    // The coroutine says so when its array went on past twice the limit (8
-    // bytes a node), and its error reaches the start.
     ASSERT_TRUE(scriptpackage::write(home.packages, "9821",
                                      "local co = coroutine.create(function()\n"
                                      "  local a = CCArray:create() a:addObject(CCNode:create())\n"
                                      "  for i = 1, 40 do\n"
                                      "    a:addObjectsFromArray(a)\n"
-                                     "    if a:count() > " + std::to_string(limit / 4) +
-                                         " then error('went on past the limit: ' .. a:count()) end\n"
+                                     "    print('doubled to ' .. a:count())\n"
                                      "  end\n"
                                      "end)\n"
-                                     "assert(coroutine.resume(co))\n"));
-    const talvotest::Run run = home.play("9821", "lua.engine_memory_limit = " + std::to_string(limit) + "\n");
+                                     "coroutine.resume(co)\n"));
+    // --verbose: the stop's trace line says what the package held.
+    const talvotest::Run run = home.play("9821", "lua.engine_memory_limit = " + std::to_string(limit) + "\n", " --verbose");
     const std::string tail = run.log.substr(run.log.size() > 6000 ? run.log.size() - 6000 : 0);
     EXPECT_TRUE(run.exitedWith(1)) << tail;
     const std::string last = "package 9821 does not play as meant: 9821/evil.qjm:5: engine memory over " +
@@ -185,7 +186,19 @@ TEST(HostileDoor, AnArrayDoubledInACoroutineIsStoppedAtTheLimit) {
                              " bytes in a call of addObjectsFromArray; the scenario's message asks for it: exit code 1";
     const std::string line = lastLine(run.log);
     EXPECT_EQ(line.substr(line.size() > last.size() ? line.size() - last.size() : 0), last) << tail;
-    EXPECT_EQ(run.log.find("went on past the limit"), std::string::npos) << tail;
+    // The coroutine went on only after calls that left the package within
+    // its limit: the array it printed held 8 bytes a node within it. (With
+    // --verbose the script's own text is in the log too.)
+    double most = 0;
+    for (size_t at = run.log.find("[LUA-print] doubled to "); at != std::string::npos;
+         at = run.log.find("[LUA-print] doubled to ", at + 1))
+        most = std::max(most, std::atof(run.log.c_str() + at + 23));
+    const size_t stop = run.log.find("PackageSession: package 9821 stopped in ");
+    const size_t held = stop == std::string::npos ? stop : run.log.find("it held ", stop);
+    std::printf("[door] the coroutine went on with %.0f nodes at most; the package held %.0f KiB at most, under a "
+                "limit of %zu KiB\n",
+                most, held == std::string::npos ? -1.0 : std::atof(run.log.c_str() + held + 8), limit >> 10);
+    EXPECT_LE(most, double(limit / 8)) << tail;
 }
 
 #endif

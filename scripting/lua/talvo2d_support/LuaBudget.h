@@ -3,11 +3,13 @@
 
 // What one package's scripts may cost the host. Every interpreter the
 // engine builds counts its memory through its allocator and refuses to
-// grow past a cap; every call from the engine into Lua carries a
-// deadline that an instruction-count hook (and the bounded library
-// functions, for time spent inside one C call) enforce. A package that
-// goes over either is stopped: from then on the engine calls none of its
-// functions, and the host is told so that it can clean up.
+// grow past a cap; every call from the engine into Lua goes through the
+// door (LuaDoor.h), which gives it a deadline that an instruction-count
+// hook (and the bounded library functions, for time spent inside one C
+// call) enforce. A package that goes over either is stopped: from then
+// on the engine calls none of its functions, and the host is told so that
+// it can clean up. The watchdog that looks at a call from outside lives in
+// LuaWatchdog.h.
 //
 // Settings (the settings file, read when an interpreter is built):
 //   lua.memory_limit          bytes of Lua memory per package (64 MiB);

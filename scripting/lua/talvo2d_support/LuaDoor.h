@@ -101,8 +101,8 @@ public:
     // The protected call of the function below the nargs values on top of
     // the interpreter's stack, as lua_pcall (handler: the message
     // handler's index, or 0): Lua's status, 0 when it returned. Refused
-    // (LUA_ERRRUN, nothing left of the function and its arguments, no
-    // message) when the door is not allowed.
+    // when the door is not allowed: LUA_ERRRUN, the function and its
+    // arguments taken off and nil left in place of a message.
     int call(int nargs, int nresults, int handler);
     // The same call unprotected, for a call made inside a script's own call
     // on this interpreter (scriptRunsOn): an error goes on to that script's
@@ -141,17 +141,21 @@ private:
     // when it has no budget).
     static int* runsOf(LuaBudget* budget);
 
+    // The walk hold goes here, as the door's first member: taken before
+    // anything else the door does and let go after it all, by every door,
+    // nested ones too, for the door object's life (the engine's own
+    // operation after an override that failed runs under it as well).
+    // While any door or walk is open, an engine object whose last reference
+    // goes is finished but kept until the outermost one returns, so that
+    // what a script frees in its call is never freed under the walk that
+    // called it.
+
     LuaBudget* m_budget;
     lua_State* m_state;
     bool m_allowed;
     bool m_outermost;
     bool m_countsForFrame;
     int m_previousAccount;
-    // The walk hold opens here: while any door (or walk) is open, an engine
-    // object whose last reference goes is finished but kept until the
-    // outermost one returns, so that what a script frees in its call is
-    // never freed under the walk that called it. Taken by every door,
-    // nested ones too, and given back as the door closes.
     // Set by the outermost door only; held in place, since every timer,
     // touch and action callback opens one.
     std::optional<talvo2d::platform::CallDeadlineScope> m_engineDeadline;
