@@ -129,32 +129,51 @@ TEST(HostileDoor, AnAssertionInsideAnyDoorIsTheScriptsErrorAtItsLine) {
     }
 }
 
-// A bound value whose __index never returns, reached by the frame loop's
-// lookup of the node's methods: the lookup is a call of the package's, so
-// its call's budget stops it, by the line where it looped; the default
-// package plays after. It held the home screen until the frame watch ended
-// it (exit code 6).
+// Script code the door itself would reach before the call it makes: a
+// bound value whose __index never returns, reached by the frame loop's
+// lookup of the node's methods, is a call of the package's, which its
+// call's budget stops by the line where it looped (it held the home screen
+// until the frame watch ended it, exit code 6); an __index on the globals
+// that never returns, once the package took its traceback handler away,
+// is not run by the door's look for that handler (it ran with nothing to
+// catch its budget's error, and the home screen ended at once on an
+// unprotected error). The default package plays after each.
 TEST(HostileDoor, ALookupThatNeverEndsIsStoppedWithinItsCall) {
     std::string why;
     if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
+    const struct {
+        const char* id;
+        const char* what;
+        const char* script;
+        const char* said;  // "": the package plays on
+    } rows[] = {
+        {"9811", "the override's lookup",
+         "local w = Lua__CCNode:new()\n"
+         "w:tolua__set_instance(setmetatable({}, {__index = function(t, k)\n"
+         "  if k == 'draw' then while true do end end\n"
+         "end}))\n"
+         "sceneControllerLayer():addChild(w)\n",
+         "[LUA BUDGET] package stopped: a script call ran over its time budget of 500 ms at 9811/evil.qjm:4"},
+        {"9812", "the traceback handler's lookup",
+         "CCDirector:sharedDirector():getScheduler():scheduleScriptFunc(function() end, 0, false)\n"
+         "__G__TRACKBACK__ = nil\n"
+         "setmetatable(_G, {__index = function(t, k) while true do end end})\n",
+         ""},
+    };
     HomeScreen home("plugin-hostile-door-lookup");
-    ASSERT_TRUE(scriptpackage::write(home.packages, "9811",
-                                     "local w = Lua__CCNode:new()\n"
-                                     "w:tolua__set_instance(setmetatable({}, {__index = function(t, k)\n"
-                                     "  if k == 'draw' then while true do end end\n"
-                                     "end}))\n"
-                                     "sceneControllerLayer():addChild(w)\n"));
-    // The call's budget is the default one; the frame watch is given a
-    // bound twenty times that, so that a stop by it is told from one by
-    // the call's budget on any machine.
-    const talvotest::Run run = home.play("9811", "lua.call_time_limit_ms = 500\ntalvo.frame_loop_limit_ms = 10000\n");
-    const std::string tail = run.log.substr(run.log.size() > 6000 ? run.log.size() - 6000 : 0);
-    EXPECT_TRUE(endedAsARun(run)) << tail;
-    EXPECT_NE(run.log.find("[LUA BUDGET] package stopped: a script call ran over its time budget of 500 ms at "
-                           "9811/evil.qjm:4"),
-              std::string::npos)
-        << tail;
-    EXPECT_NE(run.log.find("message for 4524 answered, Status 1"), std::string::npos) << tail;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.id) + ": " + row.what);
+        ASSERT_TRUE(scriptpackage::write(home.packages, row.id, row.script));
+        // The call's budget is the default one; the frame watch is given a
+        // bound twenty times that, so that a stop by it is told from one by
+        // the call's budget on any machine.
+        const talvotest::Run run = home.play(row.id, "lua.call_time_limit_ms = 500\ntalvo.frame_loop_limit_ms = 10000\n");
+        const std::string tail = run.log.substr(run.log.size() > 6000 ? run.log.size() - 6000 : 0);
+        EXPECT_TRUE(endedAsARun(run)) << tail;
+        EXPECT_EQ(run.log.find("unprotected error"), std::string::npos) << tail;
+        if (*row.said) EXPECT_NE(run.log.find(row.said), std::string::npos) << tail;
+        EXPECT_NE(run.log.find("message for 4524 answered, Status 1"), std::string::npos) << tail;
+    }
 }
 
 // An array doubled in a coroutine the package's start resumes, under an
