@@ -472,6 +472,8 @@ LuaBudget::CpuMeter* LuaBudget::cpuMeter() { return s_meter.load(std::memory_ord
 
 double LuaBudget::cpuSeconds() { return threadSeconds(); }
 
+const std::string LuaBudget::s_nowhere;
+
 LuaBudget::LuaBudget(const LuaBudgetLimits& limits)
     : m_limits(limits)
     , m_state(nullptr)
@@ -494,9 +496,9 @@ LuaBudget::LuaBudget(const LuaBudgetLimits& limits)
     , m_timeExceeded(false)
     , m_frameLimited(false)
     , m_engineOver(false)
+    , m_thread(nullptr)
     , m_engineOverCall{}
     , m_engineOverPlace{}
-    , m_thread(nullptr)
     , m_closing(false)
     , m_closeStarted(false)
     , m_closeDeadline(0)
@@ -574,6 +576,13 @@ void* LuaBudget::allocate(void* ud, void* ptr, size_t osize, size_t nsize)
     // is pushing values, where a refusal could not be caught and would end
     // the host.
     if (nsize > osize && budget->m_runDepth > 0 && budget->m_used - osize + nsize > budget->m_limits.memoryBytes) {
+        // Lua's message for the refusal names no place: the script's line
+        // is noted for the error's log line (nothing here allocates Lua's
+        // memory).
+        if (!budget->m_memoryRefused) {
+            lua_State* running = LuaDoor::running();
+            budget->m_memoryPlace = scriptPosition(running ? running : budget->m_state);
+        }
         budget->m_memoryRefused = true;
         return nullptr;
     }
@@ -939,6 +948,7 @@ void LuaBudget::enforce(lua_State* L)
         budget->collected(L, true);
         const size_t limit = budget->m_limits.memoryBytes;
         if (budget->m_used > limit / 8 * 7) {
+            budget->m_memoryPlace = scriptPosition(L);
             budget->m_memoryRefused = true;
             lua_sethook(L, hook, LUA_MASKCOUNT, 1);
             luaL_error(L, "not enough memory");

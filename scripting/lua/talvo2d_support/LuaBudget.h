@@ -179,6 +179,9 @@ public:
     bool stopped() const { return m_stopped; }
     const std::string& stopReason() const { return m_stopReason; }
     size_t memoryUsed() const { return m_used; }
+    // Where the running call was refused Lua memory ("7301/star.qjm:3"),
+    // "" when it was not: Lua's own message for it names no place.
+    const std::string& memoryRefusedAt() const { return m_memoryRefused ? m_memoryPlace : s_nowhere; }
     size_t memoryPeak() const { return m_peak; }
     // Allocations and resizes made so far: for benches and diagnostics.
     unsigned long long allocations() const { return m_allocations; }
@@ -304,6 +307,8 @@ private:
     double m_wallLookAt;  // monotonic seconds before which the deadline cannot pass (0: look)
     double m_callSeconds; // the running call's limit
     bool m_memoryRefused; // an allocation was refused in the running call
+    std::string m_memoryPlace;  // where, when a script line was running
+    static const std::string s_nowhere;
     bool m_timeExceeded;  // the running call passed its deadline
     bool m_frameLimited;  // the running call's deadline is the frame's
     bool m_engineOver;    // the package's engine memory went over its cap

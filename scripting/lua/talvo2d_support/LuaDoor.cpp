@@ -149,7 +149,8 @@ void LuaDoor::close()
     }
     talvo2d::PackageMemory::lookAtLimit();
     if (b->m_memoryRefused) {
-        b->stop("Lua memory over " + std::to_string(b->m_limits.memoryBytes) + " bytes");
+        const std::string place = b->m_memoryPlace.empty() ? "" : " at " + b->m_memoryPlace;
+        b->stop("Lua memory over " + std::to_string(b->m_limits.memoryBytes) + " bytes" + place);
     } else if (b->m_engineOver) {
         b->stop("engine memory over " + std::to_string(b->m_limits.engineMemoryBytes) + " bytes");
     } else if (b->m_timeExceeded) {

@@ -5,6 +5,8 @@
 
 #include "lua.hpp"
 
+#include "support/InputCheck.h"
+
 namespace talvo_lua {
 
 namespace {
@@ -45,10 +47,12 @@ void raiseRefusal(lua_State* L, const char* message)
         // The caller of the bound function, as Lua's own errors name it: a
         // bound function a pcall calls directly has no line of its own.
         const std::string where = L ? positionAt(L, 1) : "";
+        // A refusal for want of memory is no failed check: its message alone.
+        const char* kind = talvo2d::refusingInPlainWords() ? "" : "ASSERT FAILED ON LUA EXECUTE: ";
         if (where.empty()) {
-            lua_pushfstring(L, "ASSERT FAILED ON LUA EXECUTE: %s", message ? message : "unknown");
+            lua_pushfstring(L, "%s%s", kind, message ? message : "unknown");
         } else {
-            lua_pushfstring(L, "%s: ASSERT FAILED ON LUA EXECUTE: %s", where.c_str(), message ? message : "unknown");
+            lua_pushfstring(L, "%s: %s%s", where.c_str(), kind, message ? message : "unknown");
         }
     }
     lua_error(L);

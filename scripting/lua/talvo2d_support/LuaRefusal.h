@@ -4,7 +4,8 @@
 // What the engine refuses inside a bound call becomes the calling
 // script's error here, and only here, so that every such refusal names
 // the script's file and line as Lua's own errors do:
-// "7301/star.qjm:12: ASSERT FAILED ON LUA EXECUTE: <message>". The line
+// "7301/star.qjm:12: ASSERT FAILED ON LUA EXECUTE: <message>" (a refusal
+// for want of memory, refuseInPlainWords, without the middle words). The line
 // is the bound function's caller's, as for Lua's own errors (none when a
 // pcall calls the bound function directly).
 //
