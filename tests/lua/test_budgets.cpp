@@ -17,6 +17,7 @@
 #include "Foundation/SDKClock.h"
 #include "Foundation/SDKSettings.h"
 #include "LuaBudget.h"
+#include "LuaDoor.h"
 #include "LuaErrorLog.h"
 #include "LuaTestLog.h"
 #include "ProgramRun.h"
@@ -568,7 +569,7 @@ TEST_F(BudgetTest, SetupHasItsOwnLimitAndFrameCallsTheCallLimit)
     const char* work = "spend(120) for i = 1, 100000 do end";
     lua_State* state = L;
     {
-        LuaBudget::CallScope setup(state, LuaBudget::of(state)->limits().setupSeconds, false);
+        talvo_lua::LuaDoor setup(state, LuaBudget::of(state)->limits().setupSeconds);
         engine->executeString(work);
         EXPECT_FALSE(stack->isStopped());
         engine->executeString(work);  // together 240 ms: past the set-up deadline
@@ -576,7 +577,7 @@ TEST_F(BudgetTest, SetupHasItsOwnLimitAndFrameCallsTheCallLimit)
     EXPECT_TRUE(stack->isStopped()) << "two calls share one set-up deadline";
     fresh();
     {
-        LuaBudget::CallScope setup(L, LuaBudget::of(L)->limits().setupSeconds, false);
+        talvo_lua::LuaDoor setup(L, LuaBudget::of(L)->limits().setupSeconds);
         engine->executeString(work);
     }
     EXPECT_FALSE(stack->isStopped());

@@ -330,7 +330,11 @@ int guardedTraceback(lua_State* L) {
 
 bool pushTracebackHandler(lua_State* L) {
     if (!lua_checkstack(L, 3)) return false;
-    lua_getglobal(L, "__G__TRACKBACK__");
+    // Read raw: a door looks for it before the call it makes, where a
+    // script's __index on the globals (one that never returns, or raises)
+    // would run with nothing to catch it.
+    lua_pushliteral(L, "__G__TRACKBACK__");
+    lua_rawget(L, LUA_GLOBALSINDEX);
     if (!lua_isfunction(L, -1)) {
         lua_pop(L, 1);
         return false;

@@ -8,6 +8,7 @@
 #include "CCDirector.h"
 #include "CCLuaEngine.h"
 #include "CCLuaStack.h"
+#include "LuaBudget.h"
 #include "cocoa/CCSet.h"
 #include "cocoa/CCString.h"
 #include "kmath/GL/kmGL.h"
@@ -799,8 +800,20 @@ as_value ZUZAVNode::asCallLua(void* data, const char* key, as_value value)
         return as_value();
     }
     if (m_nASCallLuaHandler == 0) return as_value();
-    CCLuaEngine* engine = CCLuaEngine::defaultEngine();
-    if (!engine) return as_value();
+    // The interpreter of the package that plays now, and only when the
+    // movie is that package's: a movie a stopped package left behind (its
+    // exit inside the stop, after the interpreter closed) finds none and
+    // is refused. Asking for the default engine here would start a new
+    // interpreter, and account, inside the stop, and the next package
+    // would play in it.
+    CCLuaEngine* engine = dynamic_cast<CCLuaEngine*>(CCScriptEngineManager::sharedManager()->getScriptEngine());
+    lua_State* running = engine ? engine->getLuaStack()->getLuaState() : nullptr;
+    talvo_lua::LuaBudget* budget = talvo_lua::LuaBudget::of(running);
+    const int owner = PackageMemory::accountOf(node);
+    if (!running || (budget && owner != 0 && owner != budget->engineAccount())) {
+        CCLog("callLua(\"%s\"): the movie's package is no longer running; refused", key ? key : "");
+        return as_value();
+    }
     // The handler may take the node off the stage. The node (and with it
     // the player whose advance is running) lives until the advance is over.
     node->retain();
