@@ -8,9 +8,11 @@
 #include "CCDirector.h"
 #include "cocoa/CCArray.h"
 #include "cocoa/CCSet.h"
+#include "cocoa/CCWalkHold.h"
 #include "cocoa/ccCArray.h"
 #include "script_support/CCScriptSupport.h"
 #include "support/CheckedAllocation.h"
+#include "support/InputCheck.h"
 
 NS_CC_BEGIN
 
@@ -139,6 +141,10 @@ static void fireTimer(CCObject* target, SEL_SCHEDULE selector, int scriptHandler
 
 void CCTimer::update(float dt)
 {
+    // The function it fires may let go of this timer (a script's own, or
+    // its scheduler's entry): the timer is freed when the outermost walk
+    // ends, and a finished one does nothing more after the call.
+    CCWalkHold firing;
     if (m_fElapsed == -1) {
         m_fElapsed = 0;
         m_uTimesExecuted = 0;
@@ -170,6 +176,7 @@ void CCTimer::update(float dt)
         }
     }
 
+    if (isFinished()) return;
     if (!m_bRunForever && m_uTimesExecuted > m_uRepeat) {
         // The timer's own scheduler, which need not be the director's.
         CCScheduler* scheduler = m_pScheduler ? m_pScheduler : CCDirector::sharedDirector()->getScheduler();
@@ -490,9 +497,10 @@ void CCScheduler::unscheduleAllWithMinPriority(int nMinPriority)
         }
     }
 
-    if (m_pScriptHandlerEntries) {
-        m_pScriptHandlerEntries->removeAllObjects();
-    }
+    // Script functions: marked inside the pass that walks them, which
+    // takes them out at its end (one of them may be running), removed
+    // outside it.
+    unscheduleAllScriptEntries();
 }
 
 void CCScheduler::unscheduleAllForTarget(CCObject* pTarget)
@@ -690,6 +698,18 @@ void CCScheduler::resumeTargets(CCSet* pTargetsToResume)
 
 void CCScheduler::update(float dt)
 {
+    // A callback of this pass that asks for another (a script calling the
+    // scheduler's update) would take the pass's removals, and free what
+    // the pass still holds, under it.
+    if (m_bUpdateHashLocked) {
+        refuseInput("CCScheduler:update: the scheduler is in its pass already (a callback of that pass asked for "
+                    "another); refused");
+        return;
+    }
+    // A callback may let go of what the pass holds by pointer (a target,
+    // a timer, this scheduler): it is freed when the outermost walk ends.
+    // A scheduler let go of during its pass calls nothing more.
+    CCWalkHold passing;
     m_bUpdateHashLocked = true;
 
     if (m_fTimeScale != 1.0f) {
@@ -701,28 +721,28 @@ void CCScheduler::update(float dt)
     tListEntry* pEntry = nullptr;
     tListEntry* pTmp = nullptr;
     DL_FOREACH_SAFE(m_pUpdatesNegList, pEntry, pTmp) {
-        if (!pEntry->paused && !pEntry->markedForDeletion) {
+        if (!pEntry->paused && !pEntry->markedForDeletion && !isFinished()) {
             pEntry->target->update(dt);
         }
     }
     DL_FOREACH_SAFE(m_pUpdates0List, pEntry, pTmp) {
-        if (!pEntry->paused && !pEntry->markedForDeletion) {
+        if (!pEntry->paused && !pEntry->markedForDeletion && !isFinished()) {
             pEntry->target->update(dt);
         }
     }
     DL_FOREACH_SAFE(m_pUpdatesPosList, pEntry, pTmp) {
-        if (!pEntry->paused && !pEntry->markedForDeletion) {
+        if (!pEntry->paused && !pEntry->markedForDeletion && !isFinished()) {
             pEntry->target->update(dt);
         }
     }
 
     // Timers, record by record in the order the records were added.
-    for (tHashTimerEntry* elt = m_pHashForTimers; elt != nullptr;) {
+    for (tHashTimerEntry* elt = m_pHashForTimers; elt != nullptr && !isFinished();) {
         m_pCurrentTarget = elt;
         m_bCurrentTargetSalvaged = false;
 
         if (!m_pCurrentTarget->paused) {
-            for (elt->timerIndex = 0; elt->timerIndex < elt->timers->num; ++(elt->timerIndex)) {
+            for (elt->timerIndex = 0; elt->timerIndex < elt->timers->num && !isFinished(); ++(elt->timerIndex)) {
                 elt->currentTimer = (CCTimer*)(elt->timers->arr[elt->timerIndex]);
                 elt->currentTimerSalvaged = false;
 
@@ -743,20 +763,25 @@ void CCScheduler::update(float dt)
         }
     }
 
-    // Script functions, newest first. A function may empty the array (by
-    // unscheduling everything), so the bound is checked at every step.
+    // Script functions, newest first. A function may unschedule any of
+    // them: an entry unscheduled during the pass is marked, not called,
+    // and taken out at the pass's end, so the array keeps its order and
+    // the entry whose function runs stays alive under it.
     if (m_pScriptHandlerEntries) {
-        for (int i = (int)m_pScriptHandlerEntries->count() - 1; i >= 0; i--) {
+        for (int i = (int)m_pScriptHandlerEntries->count() - 1; i >= 0 && !isFinished(); i--) {
             if (i >= (int)m_pScriptHandlerEntries->count()) {
                 continue;
             }
             CCSchedulerScriptHandlerEntry* pScriptEntry =
                 static_cast<CCSchedulerScriptHandlerEntry*>(m_pScriptHandlerEntries->objectAtIndex(i));
-            if (pScriptEntry->isMarkedForDeletion()) {
-                m_pScriptHandlerEntries->removeObjectAtIndex(i);
-            } else if (!pScriptEntry->isPaused()) {
+            if (!pScriptEntry->isMarkedForDeletion() && !pScriptEntry->isPaused()) {
                 pScriptEntry->getTimer()->update(dt);
             }
+        }
+        for (unsigned int i = m_pScriptHandlerEntries->count(); i-- > 0;) {
+            if (static_cast<CCSchedulerScriptHandlerEntry*>(m_pScriptHandlerEntries->objectAtIndex(i))
+                    ->isMarkedForDeletion())
+                m_pScriptHandlerEntries->removeObjectAtIndex(i);
         }
     }
 

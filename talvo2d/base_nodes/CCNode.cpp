@@ -16,6 +16,7 @@
 #include "actions/CCAction.h"
 #include "actions/CCActionManager.h"
 #include "cocoa/CCString.h"
+#include "cocoa/CCWalkHold.h"
 #include "effects/CCGrid.h"
 #include "support/FrameBudget.h"
 #include "support/InputCheck.h"
@@ -932,6 +933,10 @@ void CCNode::visit()
     // Sprites drawn in this visit may wait to be drawn with their
     // neighbours; the outermost visit draws what still waits as it ends.
     SpriteDrawQueue::VisitScope drawing;
+    // A script's draw or visit may let go of this node or of its children:
+    // what goes is freed when the outermost walk ends, and a node finished
+    // meanwhile draws nothing more (its matrix and grid are still undone).
+    CCWalkHold walking;
     kmGLPushMatrix();
 
     if (m_pGrid && m_pGrid->isActive()) {
@@ -946,7 +951,7 @@ void CCNode::visit()
     if (m_pChildren && m_pChildren->count() > 0) {
         sortAllChildren();
         ccArray* arrayData = m_pChildren->data;
-        for (; i < arrayData->num; i++) {
+        for (; i < arrayData->num && !isFinished(); i++) {
             pNode = (CCNode*)arrayData->arr[i];
             if (pNode && pNode->m_nZOrder < 0) {
                 pNode->visit();
@@ -954,8 +959,8 @@ void CCNode::visit()
                 break;
             }
         }
-        this->draw();
-        for (; i < arrayData->num; i++) {
+        if (!isFinished()) this->draw();
+        for (; i < arrayData->num && !isFinished(); i++) {
             pNode = (CCNode*)arrayData->arr[i];
             if (pNode) {
                 pNode->visit();
@@ -973,7 +978,7 @@ void CCNode::visit()
 
     kmGLPopMatrix();
 
-    checkStatus();
+    if (!isFinished()) checkStatus();
 }
 
 void CCNode::checkStatus()
@@ -1382,9 +1387,12 @@ CCPoint CCNode::convertTouchToNodeSpaceAR(CCTouch* touch)
 void CCNode::updateTransform()
 {
     if (m_pChildren && m_pChildren->count() > 0) {
+        // A child's script may let go of this node (see visit).
+        CCWalkHold walking;
         CCObject* child = nullptr;
         CCARRAY_FOREACH(m_pChildren, child) {
             static_cast<CCNode*>(child)->updateTransform();
+            if (isFinished()) break;
         }
     }
 }

@@ -4,6 +4,7 @@
 #include "CCDirector.h"
 #include "actions/ActionCopy.h"
 #include "ccMacros.h"
+#include "cocoa/CCWalkHold.h"
 #include "effects/CCGrid.h"
 #include "kmath/GL/kmGL.h"
 #include "kmath/kmMat4.h"
@@ -372,14 +373,17 @@ void CCRenderTexture::visit() {
     // One sprite may be the sprite of any number of render textures: the
     // frame's budget, not the shape, bounds how often it is drawn.
     if (!m_bVisible || frameBudgetSpent()) return;
+    // The sprite's or a child's script may let go of this render texture:
+    // it is freed when the outermost walk ends, and draws nothing more.
+    CCWalkHold walking;
     kmGLPushMatrix();
     if (m_pGrid && m_pGrid->isActive()) {
         m_pGrid->beforeDraw();
         transformAncestors();
     }
     transform();
-    if (m_pSprite) m_pSprite->visit();
-    draw();
+    if (m_pSprite && !isFinished()) m_pSprite->visit();
+    if (!isFinished()) draw();
     if (m_pGrid && m_pGrid->isActive()) m_pGrid->afterDraw(this);
     kmGLPopMatrix();
     m_uOrderOfArrival = 0;
@@ -387,13 +391,16 @@ void CCRenderTexture::visit() {
 
 void CCRenderTexture::draw() {
     if (!m_bAutoDraw) return;
+    // A child's script may let go of this render texture (see visit); its
+    // target is still put back.
+    CCWalkHold walking;
     begin();
     if (!m_bBegun) return;
     if (m_uClearFlags) clearWithSavedState(m_uClearFlags, m_sClearColor, m_fClearDepth, m_nClearStencil);
     sortAllChildren();
     if (m_pChildren) {
         ccArray* arrayData = m_pChildren->data;
-        for (unsigned int i = 0; i < arrayData->num; ++i) {
+        for (unsigned int i = 0; i < arrayData->num && !isFinished(); ++i) {
             CCNode* child = static_cast<CCNode*>(arrayData->arr[i]);
             if (child && child != m_pSprite) child->visit();
         }

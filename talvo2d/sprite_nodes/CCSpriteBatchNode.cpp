@@ -2,6 +2,7 @@
 
 #include "ccMacros.h"
 #include "cocoa/CCArray.h"
+#include "cocoa/CCWalkHold.h"
 #include "effects/CCGrid.h"
 #include "kmath/GL/kmGL.h"
 #include "platform/CCCommon.h"
@@ -177,7 +178,9 @@ void CCSpriteBatchNode::setTextureAtlas(CCTextureAtlas* textureAtlas)
 
 void CCSpriteBatchNode::visit()
 {
-    if (!isVisible()) {
+    // Its script may let go of this batch (see draw).
+    CCWalkHold walking;
+    if (!isVisible() || isFinished()) {
         return;
     }
     kmGLPushMatrix();
@@ -189,12 +192,12 @@ void CCSpriteBatchNode::visit()
     }
     sortAllChildren();
     transform();
-    draw();
+    if (!isFinished()) draw();
     if (gridActive) {
         grid->afterDraw(this);
     }
     kmGLPopMatrix();
-    setOrderOfArrival(0);
+    if (!isFinished()) setOrderOfArrival(0);
 }
 
 void CCSpriteBatchNode::addChild(CCNode* child)
@@ -379,12 +382,17 @@ void CCSpriteBatchNode::draw()
     program->setUniformsForBuiltins();
 
     if (m_pChildren) {
+        // A sprite's script may let go of the sprite, of others or of
+        // this batch: what goes is freed when the outermost walk ends, and
+        // a batch finished meanwhile draws nothing.
+        CCWalkHold walking;
         CCObject* pObj = nullptr;
         // Children are sprites unless a base call of a script subclass
         // added another node: that one is not drawn from the atlas.
         CCARRAY_FOREACH(m_pChildren, pObj) {
             CCSprite* sprite = dynamic_cast<CCSprite*>(pObj);
             if (sprite) sprite->updateTransform();
+            if (isFinished()) return;
         }
     }
     ccGLBlendFunc(m_blendFunc.src, m_blendFunc.dst);

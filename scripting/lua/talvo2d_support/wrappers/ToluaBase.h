@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "cocoa/CCObject.h"
 #include "tolua++.h"
 #include "wrappers/LuaWrapperConvert.h"
 
@@ -67,10 +68,15 @@ protected:
     // fall back to the engine's implementation when nothing script-side
     // overrides it, otherwise push the arguments, call and convert the
     // result. fallback runs the engine class's own operation directly.
+    // self is the wrapper's engine object: one finished inside a walk (its
+    // last reference went, see cocoa/CCWalkHold.h) calls no script, and
+    // after an override that failed nothing more runs on it.
     template <class R, class Fallback, class Tuple>
-    R talvoForward(const char* name, Fallback&& fallback, Tuple&& args) const
+    R talvoForward(const char* name, Fallback&& fallback, Tuple&& args,
+                   const talvo2d::CCObject* self = nullptr) const
     {
-        if (knownNotOverridden(name) || !push_method(name, &ToluaBase::forwardedBinding)) {
+        if (knownNotOverridden(name) || (self && self->isFinished()) ||
+            !push_method(name, &ToluaBase::forwardedBinding)) {
             return fallback();
         }
         lua_State* L = m_pLuaState;
@@ -81,6 +87,13 @@ protected:
         constexpr bool hasResult = !std::is_void<R>::value;
         if (!callOverride(L, nargs, hasResult ? 1 : 0, name)) {
             lua_settop(L, base);
+            if (self && self->isFinished()) {
+                if constexpr (!hasResult) {
+                    return;
+                } else if constexpr (!std::is_reference<R>::value && std::is_default_constructible<R>::value) {
+                    return R{};
+                }
+            }
             return fallback();
         }
         if constexpr (hasResult) {
