@@ -1,5 +1,6 @@
 #include "misc_nodes/CCParallaxNode.h"
 
+#include "cocoa/CCWalkHold.h"
 #include "cocoa/ccCArray.h"
 #include "misc_nodes/CCPointObject.h"
 #include "support/CCPointExtension.h"
@@ -85,6 +86,9 @@ CCPoint CCParallaxNode::absolutePosition() {
 }
 
 void CCParallaxNode::visit() {
+    // A child's script (its position's setter) may let go of this node:
+    // it is freed when the outermost walk ends, and draws nothing more.
+    CCWalkHold walking;
     CCPoint pos = this->absolutePosition();
     if (!pos.equals(m_tLastPosition)) {
         for (unsigned int i = 0; i < m_pParallaxArray->num; i++) {
@@ -95,7 +99,7 @@ void CCParallaxNode::visit() {
         }
         m_tLastPosition = pos;
     }
-    CCNode::visit();
+    if (!isFinished()) CCNode::visit();
 }
 
 void CCParallaxNode::heldObjects(CCHeldObjects& held)

@@ -2,6 +2,7 @@
 #include "base_nodes/NodeEventHold.h"
 
 #include "cocoa/CCArray.h"
+#include "cocoa/CCWalkHold.h"
 #include "effects/CCGrid.h"
 #include "kmath/GL/kmGL.h"
 #include "particle_nodes/CCParticleSystem.h"
@@ -111,6 +112,9 @@ bool CCParticleBatchNode::fitsRange(unsigned int index, unsigned int count)
 void CCParticleBatchNode::visit()
 {
     if (!m_bVisible) return;
+    // A script's draw or grid may let go of this batch: it is freed when
+    // the outermost walk ends, and draws nothing more.
+    CCWalkHold walking;
     kmGLPushMatrix();
     CCGridBase* grid = getGrid();
     bool gridActive = grid && grid->isActive();
@@ -119,7 +123,7 @@ void CCParticleBatchNode::visit()
         transformAncestors();
     }
     transform();
-    draw();
+    if (!isFinished()) draw();
     if (gridActive) grid->afterDraw(this);
     kmGLPopMatrix();
 }

@@ -34,11 +34,10 @@ struct WalkRow {
     "local w = " CLASS ":new()\n"   \
     "w:tolua__set_instance(w)\n"
 
-// The director asks every node its rate at the next frame.
-#define WALK_ASK_RATES                      \
-    "local n = CCNode:create()\n"           \
-    "sceneControllerLayer():addChild(n)\n"  \
-    "n:setFPS(10)\n"
+// What a row does from a walk it does at the third call, some frames
+// after its start, when the frame's autorelease pool no longer holds
+// what the start made: `third(f)` is f for the third call, and nothing
+// for the others.
 
 // A sequence whose callback runs `call` after a delay of one frame.
 #define WALK_CALLBACK_SEQUENCE(call)                                                    \
@@ -46,36 +45,51 @@ struct WalkRow {
     "  " call "\n"                                                                         \
     "end))"
 
+// The director asks every node on stage its rate at the end of the frame
+// in which a node asks for fewer frames than the highest: at the third
+// frame here, after w's getFPS is `rate`.
+#define WALK_ASK_RATES_LATER(rate)                                                        \
+    "local n = CCNode:create()\n"                                                          \
+    "sceneControllerLayer():addChild(n)\n"                                                 \
+    "CCDirector:sharedDirector():getScheduler():scheduleScriptFunc(third(function()\n"     \
+    "  w.getFPS = " rate "\n"                                                             \
+    "  n:setFPS(10)\n"                                                                    \
+    "end), 0, false)\n"
+
 const WalkRow kWalkRows[] = {
     // ---- a walk of the drawing calls a script class's operation ----
     {"9701",
      WALK_SCRIPT_NODE("Lua__CCNode")
-     "function w:draw() self:removeFromParentAndCleanup(true) end\n"
+     "w.draw = third(function(self) self:removeFromParentAndCleanup(true) end)\n"
      "sceneControllerLayer():addChild(w)\n"
      "w:release()\n",
      nullptr, 0},
     {"9702",
      WALK_SCRIPT_NODE("Lua__CCNode")
-     "function w:draw()\n"
+     "w.draw = third(function(self)\n"
      "  self:removeFromParentAndCleanup(true)\n"
      "  error('the node took itself away')\n"
-     "end\n"
+     "end)\n"
      "sceneControllerLayer():addChild(w)\n"
      "w:release()\n",
      "the node took itself away", 5},
+    // A child's visit takes its parent, and so itself, away.
     {"9703",
+     "local parent = CCNode:create()\n"
      WALK_SCRIPT_NODE("Lua__CCNode")
-     "function w:visit() self:removeFromParentAndCleanup(true) end\n"
-     "sceneControllerLayer():addChild(w)\n"
-     "w:release()\n",
+     "w.visit = third(function(self) parent:removeFromParentAndCleanup(true) end)\n"
+     "parent:addChild(w)\n"
+     "w:release()\n"
+     "parent:addChild(CCNode:create())\n"
+     "sceneControllerLayer():addChild(parent)\n",
      nullptr, 0},
     {"9704",
      WALK_SCRIPT_NODE("Lua__CCNode")
      "w:addChild(CCNode:create())\n"
-     "function w:visit()\n"
+     "w.visit = third(function(self)\n"
      "  self:removeFromParentAndCleanup(true)\n"
      "  error('the node took itself away')\n"
-     "end\n"
+     "end)\n"
      "sceneControllerLayer():addChild(w)\n"
      "w:release()\n",
      "the node took itself away", 6},
@@ -85,7 +99,7 @@ const WalkRow kWalkRows[] = {
      "local batch = CCSpriteBatchNode:createWithTexture(texture)\n"
      WALK_SCRIPT_NODE("Lua__CCSprite")
      "w:initWithTexture(texture)\n"
-     "function w:updateTransform() batch:removeFromParentAndCleanup(true) end\n"
+     "w.updateTransform = third(function(self) batch:removeFromParentAndCleanup(true) end)\n"
      "batch:addChild(w)\n"
      "w:release()\n"
      "sceneControllerLayer():addChild(batch)\n",
@@ -95,10 +109,10 @@ const WalkRow kWalkRows[] = {
      "local batch = CCSpriteBatchNode:createWithTexture(texture)\n"
      WALK_SCRIPT_NODE("Lua__CCSprite")
      "w:initWithTexture(texture)\n"
-     "function w:updateTransform()\n"
+     "w.updateTransform = third(function(self)\n"
      "  self:removeFromParentAndCleanup(true)\n"
      "  error('the sprite took itself away')\n"
-     "end\n"
+     "end)\n"
      "batch:addChild(w)\n"
      "w:release()\n"
      "sceneControllerLayer():addChild(batch)\n",
@@ -108,7 +122,7 @@ const WalkRow kWalkRows[] = {
      "local rt = CCRenderTexture:create(8, 8)\n"
      "rt:setAutoDraw(true)\n"
      WALK_SCRIPT_NODE("Lua__CCNode")
-     "function w:visit() rt:removeFromParentAndCleanup(true) end\n"
+     "w.visit = third(function(self) rt:removeFromParentAndCleanup(true) end)\n"
      "rt:addChild(w)\n"
      "w:release()\n"
      "rt:addChild(CCNode:create())\n"
@@ -119,7 +133,7 @@ const WalkRow kWalkRows[] = {
      "rt:setAutoDraw(true)\n"
      WALK_SCRIPT_NODE("Lua__CCSprite")
      "w:initWithTexture(rt:getSprite():getTexture())\n"
-     "function w:visit() rt:removeFromParentAndCleanup(true) end\n"
+     "w.visit = third(function(self) rt:removeFromParentAndCleanup(true) end)\n"
      "rt:setSprite(w)\n"
      "w:release()\n"
      "sceneControllerLayer():addChild(rt)\n",
@@ -127,40 +141,29 @@ const WalkRow kWalkRows[] = {
     // The director asks the nodes on stage their rates.
     {"9709",
      WALK_SCRIPT_NODE("Lua__CCNode")
-     "local asking = false\n"
-     "function w:getFPS()\n"
-     "  if asking then self:removeFromParentAndCleanup(true) end\n"
-     "  return 30\n"
-     "end\n"
      "sceneControllerLayer():addChild(w)\n"
      "w:release()\n"
-     "asking = true\n"
-     WALK_ASK_RATES,
+     WALK_ASK_RATES_LATER("function(self) self.getFPS = nil; self:removeFromParentAndCleanup(true); return 30 end"),
      nullptr, 0},
     {"9710",
      WALK_SCRIPT_NODE("Lua__CCNode")
-     "local asking = false\n"
-     "function w:getFPS()\n"
-     "  if asking then self:removeFromParentAndCleanup(true); error('the node took itself away') end\n"
-     "  return 30\n"
-     "end\n"
      "sceneControllerLayer():addChild(w)\n"
      "w:release()\n"
-     "asking = true\n"
-     WALK_ASK_RATES,
-     "the node took itself away", 5},
+     WALK_ASK_RATES_LATER(
+         "function(self) self.getFPS = nil; self:removeFromParentAndCleanup(true); error('the node took itself away') end"),
+     "the node took itself away", 8},
 
     // ---- a callback changes or steps the list that calls it ----
     {"9711",
      "local s = CCDirector:sharedDirector():getScheduler()\n"
      "s:scheduleScriptFunc(function() end, 0, false)\n"
-     "s:scheduleScriptFunc(function() s:unscheduleAll() end, 0, false)\n"
+     "s:scheduleScriptFunc(third(function() s:unscheduleAll() end), 0, false)\n"
      "s:scheduleScriptFunc(function() end, 0, false)\n",
      nullptr, 0},
     {"9712",
      "local s = CCDirector:sharedDirector():getScheduler()\n"
      "s:scheduleScriptFunc(function() end, 0, false)\n"
-     "s:scheduleScriptFunc(function() s:unscheduleAllWithMinPriority(0) end, 0, false)\n"
+     "s:scheduleScriptFunc(third(function() s:unscheduleAllWithMinPriority(0) end), 0, false)\n"
      "s:scheduleScriptFunc(function() end, 0, false)\n",
      nullptr, 0},
     {"9713",
@@ -230,20 +233,24 @@ const WalkRow kWalkRows[] = {
 };
 
 #undef WALK_SCRIPT_NODE
-#undef WALK_ASK_RATES
+#undef WALK_ASK_RATES_LATER
 #undef WALK_CALLBACK_SEQUENCE
 
 // The package's script: a node that asks for 30 frames a second, so that
-// the frames the tests draw are the package's, then the row's set-up.
+// the frames the tests draw are the package's, the rows' `third`, then
+// the row's set-up.
 inline std::string setupOf(const WalkRow& row) {
-    return std::string("local pace = CCNode:create(); pace:setFPS(30); sceneControllerLayer():addChild(pace)\n") +
+    return std::string("local pace = CCNode:create(); pace:setFPS(30); sceneControllerLayer():addChild(pace)\n"
+                       "local function third(f) local calls = 0; return function(...) calls = calls + 1; "
+                       "if calls == 3 then return f(...) end end end\n") +
            row.setup;
 }
 
 // The start of the package's error line: "ID/evil.qjm:LINE: ERROR" (the
-// script file starts with the set-up function's line, then the pace's).
+// script file starts with the set-up function's line, then setupOf's
+// two).
 inline std::string errorLineOf(const WalkRow& row) {
-    return std::string(row.id) + "/evil.qjm:" + std::to_string(row.line + 2) + ": " + row.error;
+    return std::string(row.id) + "/evil.qjm:" + std::to_string(row.line + 3) + ": " + row.error;
 }
 
 // A row prints as its package id in the test's messages.

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "cocoa/CCObject.h"
+#include "cocoa/CCWalkHold.h"
 #include "tolua++.h"
 #include "wrappers/LuaWrapperConvert.h"
 
@@ -75,9 +76,14 @@ protected:
     R talvoForward(const char* name, Fallback&& fallback, Tuple&& args,
                    const talvo2d::CCObject* self = nullptr) const
     {
-        if (knownNotOverridden(name) || (self && self->isFinished()) ||
-            !push_method(name, &ToluaBase::forwardedBinding)) {
+        if (knownNotOverridden(name) || (self && self->isFinished())) {
             return fallback();
+        }
+        // What the lookup or the override lets go of (this object too)
+        // lives until the forward is done with it.
+        talvo2d::CCWalkHold calling;
+        if (!push_method(name, &ToluaBase::forwardedBinding)) {
+            return unlessFinished<R>(self, fallback);
         }
         lua_State* L = m_pLuaState;
         const int base = lua_gettop(L) - 2;  // below the method and self
@@ -87,14 +93,7 @@ protected:
         constexpr bool hasResult = !std::is_void<R>::value;
         if (!callOverride(L, nargs, hasResult ? 1 : 0, name)) {
             lua_settop(L, base);
-            if (self && self->isFinished()) {
-                if constexpr (!hasResult) {
-                    return;
-                } else if constexpr (!std::is_reference<R>::value && std::is_default_constructible<R>::value) {
-                    return R{};
-                }
-            }
-            return fallback();
+            return unlessFinished<R>(self, fallback);
         }
         if constexpr (hasResult) {
             R result = talvo_lua_wrap::Take<R>::take(L, lua_gettop(L), refStore(), fallback);
@@ -106,6 +105,23 @@ protected:
     }
 
     talvo_lua_wrap::RefStore& refStore() const;
+
+    // The engine's operation, unless the object was finished meanwhile:
+    // then nothing runs, and a value result is the type's empty value (a
+    // reference result still reads the object, which lives until the
+    // outermost walk ends).
+    template <class R, class Fallback>
+    static R unlessFinished(const talvo2d::CCObject* self, Fallback& fallback)
+    {
+        if (self && self->isFinished()) {
+            if constexpr (std::is_void<R>::value) {
+                return;
+            } else if constexpr (!std::is_reference<R>::value && std::is_default_constructible<R>::value) {
+                return R{};
+            }
+        }
+        return fallback();
+    }
 
     // Tells the collector that this object is gone, when a script handed
     // it to the collector (new_local, class call) and it died through its
