@@ -710,6 +710,17 @@ void CCScheduler::update(float dt)
     // a timer, this scheduler): it is freed when the outermost walk ends.
     // A scheduler let go of during its pass calls nothing more.
     CCWalkHold passing;
+    // The pass's end, however it ends (an error unwinding it included),
+    // leaves the scheduler to the next; before the hold lets go of what
+    // the pass finished, the scheduler itself maybe.
+    struct PassEnds {
+        CCScheduler* scheduler;
+        ~PassEnds()
+        {
+            scheduler->m_bUpdateHashLocked = false;
+            scheduler->m_pCurrentTarget = nullptr;
+        }
+    } passEnds{this};
     m_bUpdateHashLocked = true;
 
     if (m_fTimeScale != 1.0f) {
@@ -795,9 +806,6 @@ void CCScheduler::update(float dt)
     DL_FOREACH_SAFE(m_pUpdatesPosList, pEntry, pTmp) {
         if (pEntry->markedForDeletion) removeUpdateFromHash(pEntry);
     }
-
-    m_bUpdateHashLocked = false;
-    m_pCurrentTarget = nullptr;
 }
 
 void CCScheduler::heldObjects(CCHeldObjects& held)
