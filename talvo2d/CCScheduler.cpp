@@ -142,9 +142,10 @@ static void fireTimer(CCObject* target, SEL_SCHEDULE selector, int scriptHandler
 void CCTimer::update(float dt)
 {
     // The function it fires may let go of this timer (a script's own, or
-    // its scheduler's entry): the timer is freed when the outermost walk
-    // ends, and a finished one does nothing more after the call.
+    // its scheduler's entry) or of what it names: the timer ends its
+    // update as one a script still holds would, and goes after it.
     CCWalkHold firing;
+    CCObjectKeptAlive fired(this);
     if (m_fElapsed == -1) {
         m_fElapsed = 0;
         m_uTimesExecuted = 0;
@@ -176,7 +177,6 @@ void CCTimer::update(float dt)
         }
     }
 
-    if (isFinished()) return;
     if (!m_bRunForever && m_uTimesExecuted > m_uRepeat) {
         // The timer's own scheduler, which need not be the director's.
         CCScheduler* scheduler = m_pScheduler ? m_pScheduler : CCDirector::sharedDirector()->getScheduler();
@@ -707,9 +707,11 @@ void CCScheduler::update(float dt)
         return;
     }
     // A callback may let go of what the pass holds by pointer (a target,
-    // a timer, this scheduler): it is freed when the outermost walk ends.
-    // A scheduler let go of during its pass calls nothing more.
+    // a timer, an entry): it is freed when the outermost walk ends. The
+    // pass holds the scheduler: one let go of by a callback ends its pass
+    // as one a script still holds would, and goes after it.
     CCWalkHold passing;
+    CCObjectKeptAlive passed(this);
     // The pass's end, however it ends (an error unwinding it included),
     // leaves the scheduler to the next; before the hold lets go of what
     // the pass finished, the scheduler itself maybe.
@@ -732,28 +734,28 @@ void CCScheduler::update(float dt)
     tListEntry* pEntry = nullptr;
     tListEntry* pTmp = nullptr;
     DL_FOREACH_SAFE(m_pUpdatesNegList, pEntry, pTmp) {
-        if (!pEntry->paused && !pEntry->markedForDeletion && !isFinished()) {
+        if (!pEntry->paused && !pEntry->markedForDeletion) {
             pEntry->target->update(dt);
         }
     }
     DL_FOREACH_SAFE(m_pUpdates0List, pEntry, pTmp) {
-        if (!pEntry->paused && !pEntry->markedForDeletion && !isFinished()) {
+        if (!pEntry->paused && !pEntry->markedForDeletion) {
             pEntry->target->update(dt);
         }
     }
     DL_FOREACH_SAFE(m_pUpdatesPosList, pEntry, pTmp) {
-        if (!pEntry->paused && !pEntry->markedForDeletion && !isFinished()) {
+        if (!pEntry->paused && !pEntry->markedForDeletion) {
             pEntry->target->update(dt);
         }
     }
 
     // Timers, record by record in the order the records were added.
-    for (tHashTimerEntry* elt = m_pHashForTimers; elt != nullptr && !isFinished();) {
+    for (tHashTimerEntry* elt = m_pHashForTimers; elt != nullptr;) {
         m_pCurrentTarget = elt;
         m_bCurrentTargetSalvaged = false;
 
         if (!m_pCurrentTarget->paused) {
-            for (elt->timerIndex = 0; elt->timerIndex < elt->timers->num && !isFinished(); ++(elt->timerIndex)) {
+            for (elt->timerIndex = 0; elt->timerIndex < elt->timers->num; ++(elt->timerIndex)) {
                 elt->currentTimer = (CCTimer*)(elt->timers->arr[elt->timerIndex]);
                 elt->currentTimerSalvaged = false;
 
@@ -779,7 +781,7 @@ void CCScheduler::update(float dt)
     // and taken out at the pass's end, so the array keeps its order and
     // the entry whose function runs stays alive under it.
     if (m_pScriptHandlerEntries) {
-        for (int i = (int)m_pScriptHandlerEntries->count() - 1; i >= 0 && !isFinished(); i--) {
+        for (int i = (int)m_pScriptHandlerEntries->count() - 1; i >= 0; i--) {
             if (i >= (int)m_pScriptHandlerEntries->count()) {
                 continue;
             }

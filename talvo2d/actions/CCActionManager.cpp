@@ -331,9 +331,11 @@ void CCActionManager::update(float dt)
         }
     }
     // A callback may let go of what the pass holds by pointer (a target,
-    // an action, this manager): it is freed when the outermost walk ends.
-    // A manager let go of during its pass steps nothing more.
+    // an action): it is freed when the outermost walk ends. The pass holds
+    // the manager: one let go of by a callback ends its pass as one a
+    // script still holds would, and goes after it.
     CCWalkHold passing;
+    CCObjectKeptAlive passed(this);
     struct Registered {
         UpdateInProgress entry;
         explicit Registered(CCActionManager* manager) : entry{manager, s_updating} { s_updating = &entry; }
@@ -370,11 +372,6 @@ void CCActionManager::update(float dt)
                     removeFinishedAction(pAction, m_pCurrentTarget);
                 }
                 m_pCurrentTarget->currentAction = nullptr;
-                if (isFinished()) {
-                    endTargetPass();
-                    m_pCurrentTarget = nullptr;
-                    return;
-                }
             }
         }
 

@@ -925,6 +925,12 @@ void CCNode::visit()
         checkStatus();
         return;
     }
+    visitWalk();
+}
+
+// Out of line: what the walk holds costs the plain nodes above nothing.
+__attribute__((noinline)) void CCNode::visitWalk()
+{
     // Past the frame's budget a visit draws nothing more: each one in
     // progress goes on over its children, which return at once.
     if (frameBudgetSpent()) {
@@ -933,10 +939,12 @@ void CCNode::visit()
     // Sprites drawn in this visit may wait to be drawn with their
     // neighbours; the outermost visit draws what still waits as it ends.
     SpriteDrawQueue::VisitScope drawing;
-    // A script's draw or visit may let go of this node or of its children:
-    // what goes is freed when the outermost walk ends, and a node finished
-    // meanwhile draws nothing more (its matrix and grid are still undone).
+    // A script's draw or visit may let go of this node or of what it
+    // holds: what goes is freed when the outermost walk ends, and this
+    // node, held by its visit, is visited to its end as one that a script
+    // still holds would be.
     CCWalkHold walking;
+    NodeEventHold visiting(this);
     kmGLPushMatrix();
 
     if (m_pGrid && m_pGrid->isActive()) {
@@ -951,7 +959,7 @@ void CCNode::visit()
     if (m_pChildren && m_pChildren->count() > 0) {
         sortAllChildren();
         ccArray* arrayData = m_pChildren->data;
-        for (; i < arrayData->num && !isFinished(); i++) {
+        for (; i < arrayData->num; i++) {
             pNode = (CCNode*)arrayData->arr[i];
             if (pNode && pNode->m_nZOrder < 0) {
                 pNode->visit();
@@ -959,8 +967,8 @@ void CCNode::visit()
                 break;
             }
         }
-        if (!isFinished()) this->draw();
-        for (; i < arrayData->num && !isFinished(); i++) {
+        this->draw();
+        for (; i < arrayData->num; i++) {
             pNode = (CCNode*)arrayData->arr[i];
             if (pNode) {
                 pNode->visit();
@@ -978,7 +986,7 @@ void CCNode::visit()
 
     kmGLPopMatrix();
 
-    if (!isFinished()) checkStatus();
+    checkStatus();
 }
 
 void CCNode::checkStatus()
@@ -1387,12 +1395,13 @@ CCPoint CCNode::convertTouchToNodeSpaceAR(CCTouch* touch)
 void CCNode::updateTransform()
 {
     if (m_pChildren && m_pChildren->count() > 0) {
-        // A child's script may let go of this node (see visit).
+        // A child's script may let go of this node or of the children
+        // (see visit).
         CCWalkHold walking;
+        NodeEventHold walked(this);
         CCObject* child = nullptr;
         CCARRAY_FOREACH(m_pChildren, child) {
             static_cast<CCNode*>(child)->updateTransform();
-            if (isFinished()) break;
         }
     }
 }

@@ -18,10 +18,15 @@ class CCObject;
 // callback may drop the last reference to any of them. While a hold is
 // open on this thread (a walk, or a call into script), an object whose
 // last reference goes is finished there: its script handle is cut, so
-// the script sees it gone at once, and its count stays at zero, the mark
-// a walk tests before it runs anything more of it. Its memory, and its
-// destructor, wait for the outermost hold to close, as the frame's
-// autorelease pool keeps what a script drops until the frame ends.
+// the script sees it gone at once, and its count stays at zero
+// (CCObject::isFinished), the mark that stops the engine calling anything
+// more of it (a script class's forward after a failed override, the
+// director's look at the nodes' rates). Its memory, and its destructor,
+// wait for the outermost hold to close, as the frame's autorelease pool
+// keeps what a script drops until the frame ends. What a walk is walking
+// (the node it visits, the scheduler in its pass) it also holds by a
+// reference for its length (NodeEventHold, CCObjectKeptAlive), so that
+// the walk ends as it would for an object a script still holds.
 //
 // A finished object that the engine takes back before then (retain, as
 // a list's add does: a child whose finished parent a script reached

@@ -1,5 +1,6 @@
 #include "misc_nodes/CCParallaxNode.h"
 
+#include "base_nodes/NodeEventHold.h"
 #include "cocoa/CCWalkHold.h"
 #include "cocoa/ccCArray.h"
 #include "misc_nodes/CCPointObject.h"
@@ -86,9 +87,10 @@ CCPoint CCParallaxNode::absolutePosition() {
 }
 
 void CCParallaxNode::visit() {
-    // A child's script (its position's setter) may let go of this node:
-    // it is freed when the outermost walk ends, and draws nothing more.
+    // A child's script (its position's setter) may let go of this node or
+    // of its children: what goes is freed when the outermost walk ends.
     CCWalkHold walking;
+    NodeEventHold visiting(this);
     CCPoint pos = this->absolutePosition();
     if (!pos.equals(m_tLastPosition)) {
         for (unsigned int i = 0; i < m_pParallaxArray->num; i++) {
@@ -99,7 +101,7 @@ void CCParallaxNode::visit() {
         }
         m_tLastPosition = pos;
     }
-    if (!isFinished()) CCNode::visit();
+    CCNode::visit();
 }
 
 void CCParallaxNode::heldObjects(CCHeldObjects& held)

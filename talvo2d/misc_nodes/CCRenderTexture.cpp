@@ -3,6 +3,7 @@
 #include "CCConfiguration.h"
 #include "CCDirector.h"
 #include "actions/ActionCopy.h"
+#include "base_nodes/NodeEventHold.h"
 #include "ccMacros.h"
 #include "cocoa/CCWalkHold.h"
 #include "effects/CCGrid.h"
@@ -373,17 +374,20 @@ void CCRenderTexture::visit() {
     // One sprite may be the sprite of any number of render textures: the
     // frame's budget, not the shape, bounds how often it is drawn.
     if (!m_bVisible || frameBudgetSpent()) return;
-    // The sprite's or a child's script may let go of this render texture:
-    // it is freed when the outermost walk ends, and draws nothing more.
+    // The sprite's or a child's script may let go of this render texture
+    // or of what it holds: what goes is freed when the outermost walk
+    // ends, and this one, held by its visit, is drawn to its end as one a
+    // script still holds would be.
     CCWalkHold walking;
+    NodeEventHold visiting(this);
     kmGLPushMatrix();
     if (m_pGrid && m_pGrid->isActive()) {
         m_pGrid->beforeDraw();
         transformAncestors();
     }
     transform();
-    if (m_pSprite && !isFinished()) m_pSprite->visit();
-    if (!isFinished()) draw();
+    if (m_pSprite) m_pSprite->visit();
+    draw();
     if (m_pGrid && m_pGrid->isActive()) m_pGrid->afterDraw(this);
     kmGLPopMatrix();
     m_uOrderOfArrival = 0;
@@ -391,16 +395,16 @@ void CCRenderTexture::visit() {
 
 void CCRenderTexture::draw() {
     if (!m_bAutoDraw) return;
-    // A child's script may let go of this render texture (see visit); its
-    // target is still put back.
+    // A child's script may let go of this render texture (see visit).
     CCWalkHold walking;
+    NodeEventHold drawing(this);
     begin();
     if (!m_bBegun) return;
     if (m_uClearFlags) clearWithSavedState(m_uClearFlags, m_sClearColor, m_fClearDepth, m_nClearStencil);
     sortAllChildren();
     if (m_pChildren) {
         ccArray* arrayData = m_pChildren->data;
-        for (unsigned int i = 0; i < arrayData->num && !isFinished(); ++i) {
+        for (unsigned int i = 0; i < arrayData->num; ++i) {
             CCNode* child = static_cast<CCNode*>(arrayData->arr[i]);
             if (child && child != m_pSprite) child->visit();
         }

@@ -113,8 +113,9 @@ void CCParticleBatchNode::visit()
 {
     if (!m_bVisible) return;
     // A script's draw or grid may let go of this batch: it is freed when
-    // the outermost walk ends, and draws nothing more.
+    // the outermost walk ends, and drawn to its end meanwhile.
     CCWalkHold walking;
+    NodeEventHold visiting(this);
     kmGLPushMatrix();
     CCGridBase* grid = getGrid();
     bool gridActive = grid && grid->isActive();
@@ -123,7 +124,7 @@ void CCParticleBatchNode::visit()
         transformAncestors();
     }
     transform();
-    if (!isFinished()) draw();
+    draw();
     if (gridActive) grid->afterDraw(this);
     kmGLPopMatrix();
 }

@@ -1,5 +1,6 @@
 #include "sprite_nodes/CCSpriteBatchNode.h"
 
+#include "base_nodes/NodeEventHold.h"
 #include "ccMacros.h"
 #include "cocoa/CCArray.h"
 #include "cocoa/CCWalkHold.h"
@@ -180,7 +181,8 @@ void CCSpriteBatchNode::visit()
 {
     // Its script may let go of this batch (see draw).
     CCWalkHold walking;
-    if (!isVisible() || isFinished()) {
+    NodeEventHold visiting(this);
+    if (!isVisible()) {
         return;
     }
     kmGLPushMatrix();
@@ -192,12 +194,12 @@ void CCSpriteBatchNode::visit()
     }
     sortAllChildren();
     transform();
-    if (!isFinished()) draw();
+    draw();
     if (gridActive) {
         grid->afterDraw(this);
     }
     kmGLPopMatrix();
-    if (!isFinished()) setOrderOfArrival(0);
+    setOrderOfArrival(0);
 }
 
 void CCSpriteBatchNode::addChild(CCNode* child)
@@ -381,18 +383,19 @@ void CCSpriteBatchNode::draw()
     program->use();
     program->setUniformsForBuiltins();
 
+    // A sprite's script may let go of the sprite, of others or of this
+    // batch: what goes is freed when the outermost walk ends, and this
+    // batch, held by its draw, draws its quads as one a script still holds
+    // would.
+    CCWalkHold walking;
+    NodeEventHold drawing(this);
     if (m_pChildren) {
-        // A sprite's script may let go of the sprite, of others or of
-        // this batch: what goes is freed when the outermost walk ends, and
-        // a batch finished meanwhile draws nothing.
-        CCWalkHold walking;
         CCObject* pObj = nullptr;
         // Children are sprites unless a base call of a script subclass
         // added another node: that one is not drawn from the atlas.
         CCARRAY_FOREACH(m_pChildren, pObj) {
             CCSprite* sprite = dynamic_cast<CCSprite*>(pObj);
             if (sprite) sprite->updateTransform();
-            if (isFinished()) return;
         }
     }
     ccGLBlendFunc(m_blendFunc.src, m_blendFunc.dst);

@@ -153,8 +153,9 @@ TEST_F(WalkTest, AFinishedObjectTakenBackIsHeldAgain)
 }
 
 // A node whose draw lets go of its last reference (taking itself off its
-// parent) is drawn no further (its children are not visited) and freed
-// when the outermost visit ends.
+// parent) is visited to its end, as a node a script still holds would be
+// (its children after it are drawn), and freed when the outermost visit
+// ends.
 TEST_F(WalkTest, ANodeThatLetsGoOfItselfInItsDrawIsFreedAfterTheVisit)
 {
     struct Drawn : CCNode {
@@ -192,9 +193,7 @@ TEST_F(WalkTest, ANodeThatLetsGoOfItselfInItsDrawIsFreedAfterTheVisit)
     // The lists the nodes made are held by the nodes alone.
     CCPoolManager::sharedPoolManager()->pop();
     root->visit();
-    // The leaving node's child, drawn after it, is not drawn: its parent
-    // was finished.
-    EXPECT_EQ((std::vector<std::string>{"root", "sibling", "leaving"}), drawn);
+    EXPECT_EQ((std::vector<std::string>{"root", "sibling", "leaving", "child"}), drawn);
     EXPECT_TRUE(leavingDead);
     EXPECT_TRUE(childDead);
     EXPECT_FALSE(siblingDead);
@@ -275,9 +274,9 @@ TEST_F(WalkTest, ASecondPassOfASchedulerInItsPassIsRefused)
 }
 
 // A scheduler whose last reference a function of its own pass gives back
-// calls nothing more, and goes when the outermost walk ends, after its
-// pass returned; a timer whose function gives back its last reference
-// likewise.
+// ends that pass as one a script still holds would, and goes when the
+// outermost walk ends, after its pass returned; a timer whose function
+// gives back its last reference likewise.
 TEST_F(WalkTest, ASchedulerOrATimerLetGoOfByItsOwnFunctionSurvivesItsPass)
 {
     bool dead = false;
@@ -291,7 +290,7 @@ TEST_F(WalkTest, ASchedulerOrATimerLetGoOfByItsOwnFunctionSurvivesItsPass)
     scheduler->update(0.1f);
     scheduler->update(0.1f);
     EXPECT_TRUE(dead);
-    EXPECT_EQ((std::vector<std::string>{"releasing"}), calls);
+    EXPECT_EQ((std::vector<std::string>{"releasing", "oldest"}), calls);
 
     CCTimer* timer = new CCTimer();
     const int handler = 1000;
@@ -359,7 +358,8 @@ TEST_F(WalkTest, ASecondPassOfAnActionManagerInItsPassIsRefused)
 }
 
 // An action manager whose last reference a callback of its own pass gives
-// back steps nothing more and goes when the outermost walk ends.
+// back ends that pass as one a script still holds would, and goes when
+// the outermost walk ends.
 TEST_F(WalkTest, AnActionManagerLetGoOfByItsOwnCallbackSurvivesItsPass)
 {
     CCActionManager* manager = new CCActionManager();
@@ -377,7 +377,7 @@ TEST_F(WalkTest, AnActionManagerLetGoOfByItsOwnCallbackSurvivesItsPass)
     for (int pass = 0; pass < 3 && !released; ++pass) manager->update(0.25f);
     ASSERT_TRUE(released);
     EXPECT_EQ(moving->retainCount(), held - 1) << "the manager went, and let go of the node";
-    EXPECT_FLOAT_EQ(moving->getPositionX(), 0.0f) << "nothing was stepped after the callback";
+    EXPECT_GT(moving->getPositionX(), 0.0f) << "the other target was stepped in the callback's pass";
     calling->release();
     moving->release();
     caller->release();
