@@ -11,6 +11,10 @@
 #include "support/CCNotificationCenter.h"
 #include "support/CheckedAllocation.h"
 
+#include "ExitCodes/ExitCodes.h"
+#include "Foundation/MemoryBound.h"
+
+#include <cstdlib>
 #include <string>
 
 USING_NS_CC;
@@ -176,4 +180,29 @@ TEST_F(RefusedAllocationTest, PlainArraysAnswerFalseAndStayAsTheyWere) {
     EXPECT_EQ(1u, bare->num);
     ccArrayFree(bare);
     EXPECT_EQ(1u, o.retainCount());
+}
+
+// An autorelease hands the pool the caller's reference, and the caller
+// goes on with the object: an entry the pool has no room for cannot be
+// refused. The process is out of memory then, and ends at its memory
+// bound (exit code 7, as a failed operator new ends it), in either
+// flavour; the object is never freed under the caller.
+TEST_F(RefusedAllocationTest, AnAutoreleaseThePoolHasNoRoomForEndsAtTheMemoryBound) {
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    for (bool plugin : {true, false}) {
+        SCOPED_TRACE(plugin ? "plug-in" : "application");
+        EXPECT_EXIT(
+            {
+                setPluginFlavour(plugin);
+                sdk::boundHomeScreenMemory();
+                CCPoolManager* pools = CCPoolManager::sharedPoolManager();
+                pools->push();  // a pool with room for one entry
+                CCString* first = CCString::create("first");
+                failAllocationsAbove(sizeof(void*));
+                CCString* second = CCString::create("second");
+                // Reached only when the pool took the entry some other way.
+                std::exit(first->length() + second->length() > 0 ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(exitcode::kMemoryBound), "");
+    }
 }

@@ -40,6 +40,7 @@
 #include <optional>
 #include <string>
 
+#include "cocoa/CCWalkHold.h"
 #include "platform/PlatformServices.h"
 
 struct lua_State;
@@ -141,14 +142,16 @@ private:
     // when it has no budget).
     static int* runsOf(LuaBudget* budget);
 
-    // The walk hold goes here, as the door's first member: taken before
-    // anything else the door does and let go after it all, by every door,
-    // nested ones too, for the door object's life (the engine's own
-    // operation after an override that failed runs under it as well).
-    // While any door or walk is open, an engine object whose last reference
-    // goes is finished but kept until the outermost one returns, so that
-    // what a script frees in its call is never freed under the walk that
-    // called it.
+    // The walk hold, as the door's first member: taken before anything
+    // else the door does and let go after it all, by every door, nested
+    // ones too, for the door object's life (the engine's own operation
+    // after an override that failed runs under it as well). While any door
+    // or walk is open, an engine object whose last reference goes is
+    // finished but kept until the outermost one returns, so that what a
+    // script frees in its call is never freed under the walk that called
+    // it. A stop the call asks for runs later, from the run loop, outside
+    // every hold.
+    talvo2d::CCWalkHold m_walkHold;
 
     LuaBudget* m_budget;
     lua_State* m_state;

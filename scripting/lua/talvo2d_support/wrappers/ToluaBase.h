@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "LuaDoor.h"
+#include "cocoa/CCObject.h"
 #include "tolua++.h"
 #include "wrappers/LuaWrapperConvert.h"
 
@@ -65,15 +66,23 @@ protected:
     // overrides it, otherwise push the arguments, call and convert the
     // result. fallback runs the engine class's own operation directly.
     // The lookup and the call are one call into the package, through one
-    // door; the engine's own operation runs once the door is closed.
+    // door; the engine's own operation runs once the door is closed, still
+    // under the door's walk hold (what the lookup or the override let go
+    // of, this object too, lives until the forward is done with it).
+    // self is the wrapper's engine object: one finished inside a walk (its
+    // last reference went, see cocoa/CCWalkHold.h) calls no script, and
+    // after an override that failed nothing more runs on it.
     template <class R, class Fallback, class Tuple>
-    R talvoForward(const char* name, Fallback&& fallback, Tuple&& args) const
+    R talvoForward(const char* name, Fallback&& fallback, Tuple&& args,
+                   const talvo2d::CCObject* self = nullptr) const
     {
-        if (knownNotOverridden(name)) return fallback();
+        if (knownNotOverridden(name) || (self && self->isFinished())) {
+            return fallback();
+        }
         talvo_lua::LuaDoor door(m_pLuaState);
         if (!push_method(door, name, &ToluaBase::forwardedBinding)) {
             door.close();
-            return fallback();
+            return unlessFinished<R>(self, fallback);
         }
         lua_State* L = m_pLuaState;
         const int base = lua_gettop(L) - 2;  // below the method and self
@@ -84,12 +93,12 @@ protected:
         if (!callOverride(door, L, nargs, hasResult ? 1 : 0, name)) {
             lua_settop(L, base);
             door.close();
-            return fallback();
+            return unlessFinished<R>(self, fallback);
         }
         if constexpr (hasResult) {
             R result = talvo_lua_wrap::Take<R>::take(L, lua_gettop(L), refStore(), [&]() -> R {
                 door.close();
-                return fallback();
+                return unlessFinished<R>(self, fallback);
             });
             lua_settop(L, base);
             return result;
@@ -99,6 +108,23 @@ protected:
     }
 
     talvo_lua_wrap::RefStore& refStore() const;
+
+    // The engine's operation, unless the object was finished meanwhile:
+    // then nothing runs, and a value result is the type's empty value (a
+    // reference result still reads the object, which lives until the
+    // outermost walk ends).
+    template <class R, class Fallback>
+    static R unlessFinished(const talvo2d::CCObject* self, Fallback& fallback)
+    {
+        if (self && self->isFinished()) {
+            if constexpr (std::is_void<R>::value) {
+                return;
+            } else if constexpr (!std::is_reference<R>::value && std::is_default_constructible<R>::value) {
+                return R{};
+            }
+        }
+        return fallback();
+    }
 
     // Tells the collector that this object is gone, when a script handed
     // it to the collector (new_local, class call) and it died through its
