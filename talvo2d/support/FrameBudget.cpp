@@ -133,6 +133,14 @@ bool look()
         f.callSpent = false;
     }
     countdown = kAsksPerLook;
+    // The package went past its memory limit: nothing more of its frame is
+    // done, and it is stopped for that at the frame's next look at its
+    // limit, not over the frame's time. (Inside a call the call's own
+    // question answers for its memory as well.)
+    if (f.running && platform::heapWatchPassed()) {
+        countdown = 1;
+        return true;
+    }
     if (f.running && frameOver(f)) {
         f.spent = true;
         countdown = 1;
@@ -157,7 +165,10 @@ void frameWorkBegins()
     FrameWork& f = t_frame;
     f.running = s_budget > 0;
     f.spent = false;
-    framebudget_detail::t_asksLeft = f.callSpent ? 1 : kAsksPerLook;
+    // A package past its memory limit is stopped after this frame: its
+    // walks do nothing from the first ask (no more of its drawing is queued
+    // for its stop to wait for).
+    framebudget_detail::t_asksLeft = f.callSpent || platform::heapWatchPassed() ? 1 : kAsksPerLook;
     if (!f.running) return;
     f.budget = s_budget;
     f.drawing = 0;
@@ -203,7 +214,7 @@ void frameDrawingLook()
     if (!f.running) return;
     finishDrawing(f);
     if (!f.spent && frameOver(f)) f.spent = true;
-    if (f.spent) framebudget_detail::t_asksLeft = 1;
+    if (f.spent || platform::heapWatchPassed()) framebudget_detail::t_asksLeft = 1;
 }
 
 void setFrameOverHandler(FrameOverHandler handler) { s_overHandler = handler; }
