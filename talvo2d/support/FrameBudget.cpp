@@ -24,11 +24,6 @@ const unsigned kLooksPerCallLook = 2;
 // two waits for it: a few dozen full screens, tens of milliseconds of the
 // driver's threads, far more than a shipped package's frame draws.
 const double kScreensPerDrawingLook = 32;
-// Screens' worth of pixels still queued at a frame's end that make it wait
-// for the driver: less is drawn while the next frame is prepared, as GL
-// drawing goes, and what the driver spends on it then is counted in that
-// frame. The shipped packages queue one or two screens a frame.
-const double kScreensWorthAWait = 8;
 
 double s_budget = 0;
 FrameBudgetClock s_clock = nullptr;
@@ -181,16 +176,13 @@ void frameWorkBegins()
 bool frameWorkEnds()
 {
     FrameWork& f = t_frame;
-    // A frame that queued enough to matter ends with it drawn, and that
-    // drawing counted; a little is left to the driver while the next frame
-    // is prepared (a stop waits for it, so that it is never the next
-    // package's). Either way what the driver spent meanwhile counts.
-    if (f.running) {
-        if (f.screensQueued >= kScreensWorthAWait)
-            finishDrawing(f);
-        else
-            countDrawing(f);
-    }
+    // The frame before this one is drawn by now, or this frame waits for
+    // it: the driver draws one frame while the next is prepared, never more
+    // (a stop then waits for one frame at most, and it is never the next
+    // package's). What the driver spent over this frame, that wait
+    // included, counts in it.
+    platform::glFrameEnds();
+    if (f.running) countDrawing(f);
     const bool spent = f.spent || (f.running && frameOver(f));
     f.running = false;
     f.spent = false;

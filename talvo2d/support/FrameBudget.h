@@ -38,12 +38,12 @@ NS_CC_BEGIN
 // A frame's CPU time is its thread's and the drawing it queued: the GL
 // driver draws on threads of its own, later, so the CPU those threads
 // (and only those: the process's other threads are not the frame's) spent
-// over the frame is counted; a frame that queued several screens of pixels
-// ends with its drawing finished (glFinish), one that queued less leaves
-// it to be drawn while the next frame is prepared; and a frame that queues
-// many screens waits for them and looks every few dozen screens, so that
-// one frame cannot queue far more drawing than its budget pays for.
-// False outside a frame and a call, and when no budget is set.
+// over the frame is counted. Each frame ends waiting for the one before it
+// to be drawn (a fence: at most one frame in flight), and that wait, the
+// driver's work for the package, is in the frame's cost; a frame that
+// queues many screens waits for them and looks every few dozen screens,
+// so that one frame cannot queue far more drawing than its budget pays
+// for. False outside a frame and a call, and when no budget is set.
 namespace framebudget_detail {
 // Asks left before the next look: the thread's own, and a plain integer,
 // so that an ask is a decrement and a branch where it is made. (Not the
