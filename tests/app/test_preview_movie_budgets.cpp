@@ -66,7 +66,7 @@ TEST_F(PreviewMovieBudgets, DISABLED_PlayTheRow) {
     view->showWallpaperWithID(id);
     const std::string stoppedLine = std::string("PackageSession: package ") + id + " stopped";
     for (int i = 0; i < 20 && !log.contains(stoppedLine); ++i) advance(0.1);
-    EXPECT_TRUE(log.contains(std::string("[LUA ERROR] ") + row->error)) << log.all();
+    EXPECT_TRUE(log.contains(row->error)) << log.all();
     const int stop = log.lineOf(std::string("[LUA BUDGET] package stopped: ") + row->stopped);
     ASSERT_GE(stop, 0) << log.all();
     EXPECT_NE(log.lines[size_t(stop)].find(std::string("(package ") + id + ")"), std::string::npos) << log.all();

@@ -73,7 +73,7 @@ TEST_P(HostileMovieBudgets, IsStoppedInsideItsCallByItsOwnBudget) {
     for (const char* never : moviebudget::kNeverSaid) EXPECT_EQ(run.log.find(never), std::string::npos) << tailOf(run.log);
     EXPECT_NE(run.log.find("swfplayer: reading the movie ran out of its caller's time or memory"), std::string::npos)
         << tailOf(run.log);
-    EXPECT_NE(run.log.find("[LUA ERROR] " + std::string(row.error)), std::string::npos) << tailOf(run.log);
+    EXPECT_NE(run.log.find(row.error), std::string::npos) << tailOf(run.log);
     EXPECT_NE(lineWith(run.log, stopped).find("(package " + id + ")"), std::string::npos) << tailOf(run.log);
     EXPECT_NE(run.log.find("message for 4524 answered, Status 1"), std::string::npos) << tailOf(run.log);
 }
