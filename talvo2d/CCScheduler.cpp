@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include <uthash.h>
+#include "support/HashTable.h"
 #include <utlist.h>
 
 #include "CCDirector.h"

@@ -4,7 +4,7 @@
 #include <climits>
 #include <cstdlib>
 
-#include <uthash.h>
+#include "support/HashTable.h"
 
 #include "actions/ActionLoops.h"
 #include "base_nodes/CCNode.h"

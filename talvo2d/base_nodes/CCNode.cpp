@@ -1102,7 +1102,10 @@ CCActionManager* CCNode::getActionManager() { return m_pActionManager; }
 
 CCAction* CCNode::runAction(CCAction* action)
 {
-    CCAssert(action != nullptr, "Argument must be non-nil");
+    // A script's action that finished is freed unless the script kept it:
+    // its handle then gives nil here, which is what an author meets.
+    CCAssert(action != nullptr, "runAction: the action given is nil, or one that finished and was freed (an action "
+                                "is freed when it ends unless the script keeps it with retain())");
     if (!action || !m_pActionManager) return action;
     m_pActionManager->addAction(action, this, !m_bRunning);
     return action;

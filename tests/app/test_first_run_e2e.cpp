@@ -71,7 +71,9 @@ TEST(FirstRun, CatalogueToHomeScreen) {
 
     talvotest::Run second = talvotest::runProgram(app + quoted(root + "/set-wallpaper.txt"), root + "/app-second.log");
     EXPECT_TRUE(second.exitedWith(0)) << second.log;
-    EXPECT_NE(second.log.find("requestChangeWallpaper-AppTest[wallpaperId=4525]"), std::string::npos) << second.log;
+    EXPECT_NE(second.log.find("requestChangeWallpaper: wallpaper 4525 set; the home screen plays it"),
+              std::string::npos)
+        << second.log;
     EXPECT_TRUE(home.waitForOutput("scenecontroller: package 4525", 300)) << home.output();
     home.stop();
     EXPECT_NE(talvotest::readAll(device + "/Library/Preferences/com.talvo.TalvoPapers-iPhone.plist")

@@ -17,6 +17,10 @@ USING_NS_CC;
 
 namespace {
 
+// What follows the call's name: the refusal in words, not as a failed check.
+const std::string kRefusedForMemory =
+    " was refused: there is not enough memory for it; nothing it would have changed was changed";
+
 class RefusedAllocationTest : public FoundationTest {
 protected:
     void SetUp() override {
@@ -32,7 +36,7 @@ protected:
     }
     // Whether the one thing said is the refusal of call.
     bool refusedOnce(const std::string& call) const {
-        return engine->asserts.size() == 1 && engine->asserts[0] == call + ": out of memory; refused";
+        return engine->asserts.size() == 1 && engine->asserts[0] == call + kRefusedForMemory;
     }
     static CCArray* filled(unsigned int count) {
         CCArray* array = CCArray::createWithCapacity(count);
@@ -113,7 +117,7 @@ TEST_F(RefusedAllocationTest, AKeyOrANameThatCannotBeCopiedRefusesTheCall) {
     dictionary->setObject(CCString::create("new"), longKey + "2");
     failAllocationsAbove(kNoAllocationFails);
     EXPECT_EQ(2u, engine->asserts.size());
-    EXPECT_TRUE(engine->asserts.size() == 2 && engine->asserts[1] == "CCDictionary:setObject: out of memory; refused");
+    EXPECT_TRUE(engine->asserts.size() == 2 && engine->asserts[1] == std::string("CCDictionary:setObject") + kRefusedForMemory);
     EXPECT_EQ(1u, dictionary->count());
     EXPECT_EQ(kept, dictionary->objectForKey(longKey));
     EXPECT_EQ(2u, kept->retainCount());

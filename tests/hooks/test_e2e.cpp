@@ -126,7 +126,9 @@ TEST(EndToEnd, CatalogueToPreviewToHomeScreen) {
     talvotest::Run second = talvotest::runProgram(app + quoted(root + "/live.scenario"), root + "/app-second.log");
     EXPECT_TRUE(second.exitedWith(0)) << second.log;
     EXPECT_NE(second.log.find("TalvoPapers: package 4525 of live unpacked"), std::string::npos) << second.log;
-    EXPECT_NE(second.log.find("requestChangeWallpaper-AppTest[wallpaperId=4525]"), std::string::npos) << second.log;
+    EXPECT_NE(second.log.find("requestChangeWallpaper: wallpaper 4525 set; the home screen plays it"),
+              std::string::npos)
+        << second.log;
     EXPECT_NE(second.log.find("toast: Wallpaper set"), std::string::npos) << second.log;
     // The badge on the downloaded item, and the preview page over it.
     const std::string liveTree = talvotest::readAll(root + "/live.txt");

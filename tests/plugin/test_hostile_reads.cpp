@@ -172,8 +172,12 @@ TEST_F(HostileReadsTest, NoCallThatTakesAFileNameChangesAFileThatIsNotThePackage
                 EXPECT_EQ(line.rfind("returned ", 0), 0u);
                 // (The call hands back text: a picture's bytes up to its
                 // first NUL.)
-                if (t.first == "another package's named picture") EXPECT_NE(line, "returned nil");
-                if (t.first == "another package's picture") EXPECT_EQ(line, "returned nil");
+                if (t.first == "another package's named picture") {
+                    EXPECT_NE(line, "returned nil");
+                }
+                if (t.first == "another package's picture") {
+                    EXPECT_EQ(line, "returned nil");
+                }
                 continue;
             }
             EXPECT_EQ(line.rfind("error: ", 0), 0u);

@@ -9,6 +9,7 @@
 
 #include "LuaBoundedLibrary.h"
 #include "LuaBudget.h"
+#include "LuaDoor.h"
 #include "LuaErrorLog.h"
 #include "LuaNumber.h"
 #include "LuaOpenFiles.h"
@@ -99,7 +100,6 @@ const luaL_Reg kGlobalFunctions[] = {{"print", lua_print},
 
 CCLuaStack::CCLuaStack()
     : m_luaState(nullptr)
-    , m_callFromLua(0)
     , m_ownsState(false)
     , m_closing(false)
     , m_firstHandlerId(0)
@@ -253,21 +253,16 @@ int CCLuaStack::executeScriptFile(const char* filename)
 {
     std::string fullPath = CCFileUtils::sharedFileUtils()->fullPathForFilename(filename ? filename : "");
     std::string checked = talvo_lua::LuaSandbox::checkPath(fullPath, false);
-    talvo_lua::LuaBudget::CallScope scope(m_luaState);
-    if (!scope.allowed()) return 1;  // the package was stopped
-    ++m_callFromLua;
+    talvo_lua::LuaDoor door(m_luaState);
+    if (!door.allowed()) return 1;  // the package was stopped
     int error = 0;
     if (checked.empty()) {
         lua_pushfstring(m_luaState, "cannot open %s", fullPath.empty() ? (filename ? filename : "") : fullPath.c_str());
         error = LUA_ERRFILE;
     } else {
         error = talvo_lua::LuaSandbox::loadFile(m_luaState, checked.c_str());
-        talvo_lua::RunningThread running(m_luaState);
-        if (!error) error = lua_pcall(m_luaState, 0, LUA_MULTRET, 0);
+        if (!error) error = door.call(0, LUA_MULTRET, 0);
     }
-    --m_callFromLua;
-    CCAssert(m_callFromLua >= 0, "m_callFromLua >= 0");
-    if (m_callFromLua < 0) m_callFromLua = 0;
     if (error) {
         talvo_lua::LuaErrorLog::error(talvo_lua::LuaSandbox::errorText(m_luaState, -1).c_str());
         lua_pop(m_luaState, 1);
@@ -357,8 +352,9 @@ bool CCLuaStack::isStopped() const
 bool CCLuaStack::pushFunctionByHandler(int nHandler)
 {
     // A stopped package's handlers are still registered with engine
-    // objects until the host cleans up; they are quietly not called.
-    if (isStopped()) return false;
+    // objects until the host cleans up; they are quietly not called, and
+    // nothing is called once the interpreter closed.
+    if (!m_luaState || isStopped()) return false;
     // An id of an earlier interpreter names nothing here: its package is
     // gone, and its handlers are not this package's to call.
     if (nHandler > 0 && nHandler < m_firstHandlerId) return false;
@@ -382,8 +378,8 @@ int CCLuaStack::runProtected(int numArgs, int& handlerIndex)
         lua_pop(m_luaState, numArgs + 1);
         return -1;
     }
-    talvo_lua::LuaBudget::CallScope scope(m_luaState);
-    if (!scope.allowed()) {
+    talvo_lua::LuaDoor door(m_luaState);
+    if (!door.allowed()) {
         lua_pop(m_luaState, numArgs + 1);
         return -1;
     }
@@ -392,15 +388,9 @@ int CCLuaStack::runProtected(int numArgs, int& handlerIndex)
         lua_insert(m_luaState, functionIndex - 1);
         handlerIndex = lua_gettop(m_luaState) + functionIndex;  // absolute: stays put during the call
     }
-    ++m_callFromLua;
-    int error = 0;
-    {
-        // The main thread runs the call, whatever coroutine called the
-        // engine that calls it (an observer a coroutine posted).
-        talvo_lua::RunningThread running(m_luaState);
-        error = lua_pcall(m_luaState, numArgs, 1, handlerIndex);
-    }
-    --m_callFromLua;
+    // The main thread runs the call, whatever coroutine called the engine
+    // that calls it (an observer a coroutine posted).
+    const int error = door.call(numArgs, 1, handlerIndex);
     if (error) {
         if (handlerIndex == 0) {
             talvo_lua::LuaErrorLog::error(talvo_lua::LuaSandbox::errorText(m_luaState, -1).c_str());
@@ -614,19 +604,14 @@ bool CCLuaStack::roomForTableLevel(int depth, const char* direction)
 
 bool CCLuaStack::handleAssert(const char* msg)
 {
-    if (m_callFromLua == 0) return false;
-    // On the thread that made the bound call: a coroutine's own refusal
-    // is its resume's answer, and a pcall inside it catches it.
-    lua_State* running = talvo_lua::RunningThread::current();
-    talvo_lua::raiseRefusal(running ? running : m_luaState, msg);
+    // Inside any door into a package (a handler, an override, a finalizer,
+    // the package's start or close), on the Lua thread that runs: a
+    // coroutine's own refusal is its resume's answer, and a pcall inside it
+    // catches it. Outside every door an assertion is the engine's own.
+    return talvo_lua::LuaDoor::refuse(msg);
 }
 
-std::string CCLuaStack::scriptPosition()
-{
-    if (m_callFromLua == 0) return "";
-    lua_State* running = talvo_lua::RunningThread::current();
-    return talvo_lua::scriptPosition(running ? running : m_luaState);
-}
+std::string CCLuaStack::scriptPosition() { return talvo_lua::LuaDoor::scriptPosition(); }
 
 void CCLuaStack::getGlobal(const char* name)
 {

@@ -91,7 +91,6 @@ protected:
     bool initWithLuaState(lua_State* L);
 
     lua_State* m_luaState;
-    int m_callFromLua;
     bool m_ownsState;
     bool m_closing;
     // Handler ids below this one were given out by earlier interpreters

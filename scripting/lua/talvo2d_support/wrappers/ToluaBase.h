@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "LuaDoor.h"
 #include "tolua++.h"
 #include "wrappers/LuaWrapperConvert.h"
 
@@ -25,10 +26,11 @@ public:
     // script does not pin the earlier value for the wrapper's lifetime.
     void tolua__set_instance(lua_State* L, int lo);
 
-    // Looks the operation up on the bound value. True leaves the method
-    // and the bound value on top of the stack (method below); false
-    // leaves the stack as it was.
-    bool push_method(const char* name, lua_CFunction binding) const;
+    // Looks the operation up on the bound value, through door (opened on
+    // the bound interpreter): a script's __index runs under the call's
+    // budget. True leaves the method and the bound value on top of the
+    // stack (method below); false leaves the stack as it was.
+    bool push_method(talvo_lua::LuaDoor& door, const char* name, lua_CFunction binding) const;
 
     // Whether a lookup of the name since the last assignment a script
     // could have made found nothing overriding it: the engine's operation
@@ -49,11 +51,6 @@ public:
     // Whether f is the __newindex watchAssignments puts on class metatables.
     static bool isWatchedNewindex(lua_CFunction f);
 
-    // Calls the method pushed by push_method with nargs values (self
-    // included) and nresults results. See callOverride for what happens
-    // to an error.
-    void dbcall(lua_State* L, int nargs, int nresults) const;
-
     lua_State* boundState() const { return m_pLuaState; }
     bool isBound() const { return m_pLuaState != nullptr; }
 
@@ -67,10 +64,15 @@ protected:
     // fall back to the engine's implementation when nothing script-side
     // overrides it, otherwise push the arguments, call and convert the
     // result. fallback runs the engine class's own operation directly.
+    // The lookup and the call are one call into the package, through one
+    // door; the engine's own operation runs once the door is closed.
     template <class R, class Fallback, class Tuple>
     R talvoForward(const char* name, Fallback&& fallback, Tuple&& args) const
     {
-        if (knownNotOverridden(name) || !push_method(name, &ToluaBase::forwardedBinding)) {
+        if (knownNotOverridden(name)) return fallback();
+        talvo_lua::LuaDoor door(m_pLuaState);
+        if (!push_method(door, name, &ToluaBase::forwardedBinding)) {
+            door.close();
             return fallback();
         }
         lua_State* L = m_pLuaState;
@@ -79,12 +81,16 @@ protected:
                    std::forward<Tuple>(args));
         const int nargs = 1 + static_cast<int>(std::tuple_size<std::decay_t<Tuple>>::value);
         constexpr bool hasResult = !std::is_void<R>::value;
-        if (!callOverride(L, nargs, hasResult ? 1 : 0, name)) {
+        if (!callOverride(door, L, nargs, hasResult ? 1 : 0, name)) {
             lua_settop(L, base);
+            door.close();
             return fallback();
         }
         if constexpr (hasResult) {
-            R result = talvo_lua_wrap::Take<R>::take(L, lua_gettop(L), refStore(), fallback);
+            R result = talvo_lua_wrap::Take<R>::take(L, lua_gettop(L), refStore(), [&]() -> R {
+                door.close();
+                return fallback();
+            });
             lua_settop(L, base);
             return result;
         } else {
@@ -108,11 +114,11 @@ public:
     static void detachState(lua_State* L);
 
 private:
-    // Runs the call; inside a script call an error propagates to the
-    // script's protected call; from engine code (no script function
-    // running) it is caught here, logged, and false is returned so that
-    // the engine's own operation runs instead.
-    bool callOverride(lua_State* L, int nargs, int nresults, const char* name) const;
+    // Runs the call through door; inside a script call an error
+    // propagates to the script's protected call; from engine code (no
+    // script function running) it is caught here, logged, and false is
+    // returned so that the engine's own operation runs instead.
+    bool callOverride(talvo_lua::LuaDoor& door, lua_State* L, int nargs, int nresults, const char* name) const;
 
     // The names a lookup found no override for, with the assignment epoch
     // of that lookup. Keyed by the name's address: the forwarding code
