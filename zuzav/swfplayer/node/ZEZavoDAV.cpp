@@ -76,9 +76,10 @@ const char* getFileFullPath_handler(const char* name)
 }
 
 // A movie's reading and its shapes' tesselation stop where the engine's
-// own walks stop: at the frame's budget, or at the deadline of the script
-// call that asked for the movie.
-bool ZEZavoDAV_work_out_of_time() { return frameBudgetSpent(); }
+// own walks stop: at the frame's budget, at the deadline of the script
+// call that asked for the movie, or as the package goes past its memory
+// limit. A piece of the player's work is an ask of the walks'.
+bool ZEZavoDAV_work_out_of_time(int pieces) { return frameBudgetSpent(pieces); }
 
 // The player's errors are a person's to see; its information (what it
 // reads and does, and the movie's own trace lines) is a trace, for the
