@@ -69,13 +69,12 @@ int lua_print(lua_State* L)
 }
 
 // The shared scripts' trace line, written as print writes its arguments:
-// what the scene controller and the type scripts do for every package
-// is the engine's own work, said in the verbose log only. It is no
-// global: the engine's own script file (the scene controller) gets it as
-// its chunk's argument (executeEngineScriptFile), and passes it on to the
-// type scripts. A package's
-// script that were given it would only write trace lines of its own,
-// within its share of the log.
+// what the scene controller and the type scripts do for every package is
+// the engine's own work, said in the verbose log only. It is no global:
+// the engine's own script file (the scene controller) gets it as its
+// chunk's argument (executeEngineScriptFile) and passes it on to the type
+// scripts. A package's script that were given it would only write trace
+// lines of its own, within its share of the log.
 int lua_trace(lua_State* L)
 {
     talvo_lua::LuaErrorLog::trace(printedText(L));
