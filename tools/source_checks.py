@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """tools/source_checks.py : what the source checks share (tools/check-allocs,
-tools/check-opens): the reading of a C or C++ file with its comments and
-literals blanked, the walk over the tree's sources, the command line, and
-the allow-list. It is a module, not a check: run it only for this text.
+tools/check-door, tools/check-opens): the reading of a C or C++ file with
+its comments and literals blanked, the walk over the tree's sources, the
+command line, and the allow-list. It is a module, not a check: run it only
+for this text.
 
 The allow-list of every check has one syntax, one entry a line:
 
@@ -103,6 +104,20 @@ def matching(code, open_at, opening="(", closing=")"):
             if depth == 0:
                 return i + 1
     return len(code)
+
+
+def findings(pattern, text):
+    """Each match of pattern in a C or C++ source, read across lines with
+    comments, literals and #include lines blanked (a macro's body is still
+    read), as (first line number, last line number, its code)."""
+    code = blank(text, preprocessor="include")
+    lines = code.split("\n")
+    found = []
+    for match in pattern.finditer(code):
+        first = line_number(code, match.start())
+        last = line_number(code, match.end() - 1)
+        found.append((first, last, compact(lines[first - 1:last])))
+    return found
 
 
 def sources(root):
@@ -228,6 +243,24 @@ class AllowList:
         return [e for e in self.entries if not e.used and not e.whole()]
 
 
+def say_findings(tool, allow_list, refused, outside, advice, what):
+    """The end of a check that lists findings: says each entry of the
+    allow-list that allowed nothing ("... matches no WHAT any more", which
+    does not fail), then, when some finding no entry allows, "TOOL: N
+    OUTSIDE and the allow-list:", the findings one a line, and advice.
+    Answers 1 when there is such a finding, 0 when there is none."""
+    for entry in allow_list.stale():
+        print("%s: the allow-list's entry on line %d (%s : %s) matches no %s any more"
+              % (tool, entry.line, entry.pattern, entry.text, what))
+    if not refused:
+        return 0
+    print("%s: %d %s and the allow-list:" % (tool, len(refused), outside))
+    for line in refused:
+        print("  " + line)
+    print(advice)
+    return 1
+
+
 def compact(lines):
     """The blanked code of a finding's lines on one line, for its report
     (a literal shows as its quotes)."""
@@ -240,6 +273,6 @@ if __name__ == "__main__":
     if sys.argv[1:] in (["-h"], ["--help"]):
         sys.stdout.write(__doc__)
         sys.exit(0)
-    sys.stderr.write("source_checks.py is a module, imported by tools/check-allocs and tools/check-opens; it checks "
-                     "nothing by itself (--help says what it holds)\n")
+    sys.stderr.write("source_checks.py is a module, imported by tools/check-allocs, tools/check-door and "
+                     "tools/check-opens; it checks nothing by itself (--help says what it holds)\n")
     sys.exit(2)

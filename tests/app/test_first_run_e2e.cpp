@@ -64,8 +64,10 @@ TEST(FirstRun, CatalogueToHomeScreen) {
 
     // The home screen plays the default package from what the first run
     // unpacked (nothing of the project's packages is copied in).
+    // --verbose: the package's start is the scene controller's step, said
+    // in the verbose log.
     Background home(homeSettings + quoted(TALVO_SPRINGBOARD) + " --device-root " + quoted(device) +
-                        " --packages '' --real-time --frames 360000",
+                        " --packages '' --verbose --real-time --frames 360000",
                     root + "/springboard.log");
     ASSERT_TRUE(home.waitForOutput("scenecontroller: package 4524", 300)) << home.output();
 
@@ -82,7 +84,7 @@ TEST(FirstRun, CatalogueToHomeScreen) {
 
     // A fresh start plays the chosen package: frame 30 as the golden one.
     talvotest::Run fresh = talvotest::runProgram(homeSettings + quoted(TALVO_SPRINGBOARD) + " --device-root " + quoted(device) +
-                                                     " --packages '' --out " + quoted(root + "/frames") +
+                                                     " --packages '' --verbose --out " + quoted(root + "/frames") +
                                                      " --from 30 --frames 31",
                                                  root + "/springboard-fresh.log");
     ASSERT_TRUE(fresh.exitedWith(0)) << fresh.log;

@@ -128,8 +128,10 @@ TEST_F(ProgramRuns, TheHomeScreenStartsOverAStateFileThatIsNoFile) {
         const std::string path = state(name);
         fifoAt(path);
         const std::string log = root + "/" + name + ".log";
-        const int status =
-            runBounded(settings + shq(TALVO_SPRINGBOARD) + " --device-root " + shq(device) + " --frames 3", log);
+        // --verbose: the package's start is a step of the scene
+        // controller, said in the verbose log.
+        const int status = runBounded(
+            settings + shq(TALVO_SPRINGBOARD) + " --device-root " + shq(device) + " --frames 3 --verbose", log);
         const std::string said = talvotest::readAll(log);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << said;
         EXPECT_NE(said.find("PackageCrashGuard: " + path + " is not a regular file; taken as absent"),
@@ -160,7 +162,8 @@ std::vector<std::string> applicationLines(const std::string& log) {
 // A good run through the catalogue (browse, download, preview, set) says
 // what a person needs: what was unpacked, previewed and set, and the
 // categories it holds; no trace line (requests, replies, stored rows,
-// unpacking, the pages' steps), which a verbose log has.
+// unpacking, the pages' steps, the preview's scene controller), which a
+// verbose log has.
 TEST_F(ProgramRuns, AGoodBrowsePreviewAndSetSaysOnlyWhatAPersonNeeds) {
     std::string why;
     if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
@@ -181,6 +184,9 @@ TEST_F(ProgramRuns, AGoodBrowsePreviewAndSetSaysOnlyWhatAPersonNeeds) {
         }
         for (const char* trace : {"PreTalvoWallpaper::", "PreApp2DDelegate()"})
             EXPECT_EQ(run.log.find(trace), std::string::npos) << which << ": " << trace;
+        // The package previewed (4525) prints nothing of its own, and the
+        // shared scene controller's and type scripts' steps are no print.
+        EXPECT_EQ(run.log.find("[LUA-print] "), std::string::npos) << which << ": " << run.log;
     };
 
     talvotest::writeAll(root + "/first.txt", "wait-idle 300\n");
@@ -196,8 +202,10 @@ TEST_F(ProgramRuns, AGoodBrowsePreviewAndSetSaysOnlyWhatAPersonNeeds) {
     NSDictionary running = *prefs.dictionaryValue();
     running["isWallpaperRunning"] = NSValue::numberWithBool(true);
     ASSERT_TRUE(sdk::writePropertyListFileAtomically(prefsPath, running));
+    // --verbose: its package's start is a step of the scene controller,
+    // said in the verbose log; the application's run is the quiet one.
     talvotest::BackgroundRun home(settings + shq(TALVO_SPRINGBOARD) + " --device-root " + shq(device) +
-                                      " --packages '' --real-time --frames 360000",
+                                      " --packages '' --verbose --real-time --frames 360000",
                                   root + "/springboard.log");
     ASSERT_TRUE(home.waitForOutput("scenecontroller: package 4524", 300)) << home.output();
 

@@ -132,7 +132,7 @@ TEST_F(HostilePackageTest, NothingOfAPackageOutlivesTheSwitch) {
     const std::string after = testing::internal::GetCapturedStdout();
     EXPECT_EQ(after.find("[7001]"), std::string::npos) << after;
     EXPECT_NE(after.find("[LUA-print] [check] nil OK"), std::string::npos) << after;
-    EXPECT_NE(after.find("scenecontroller: package 4525"), std::string::npos) << after;
+    EXPECT_EQ(countFrom(switched, "scenecontroller: package 4525"), 1) << all();
     EXPECT_EQ(countFrom(switched, "function refid"), 0) << all();
     EXPECT_GT(presented, frames + 10);
     view->release();
@@ -448,7 +448,7 @@ TEST_F(HostilePackageTest, NoRoadOutOfAPackage) {
     ASSERT_EQ(show(view, "7032"), 1) << all();
     step(5);
     const std::string attacker = testing::internal::GetCapturedStdout();
-    EXPECT_NE(attacker.find("scenecontroller: package 7032"), std::string::npos) << attacker;
+    EXPECT_EQ(countFrom(before, "scenecontroller: package 7032"), 1) << all();
     EXPECT_EQ(scenePackage(), "7032");
     int refused = 0;
     for (size_t p = attacker.find("[7032] "); p != std::string::npos; p = attacker.find("[7032] ", p + 1)) {
@@ -466,10 +466,9 @@ TEST_F(HostilePackageTest, NoRoadOutOfAPackage) {
     EXPECT_GE(countFrom(before, "fullPathForFilename: No file found at " + victimPicture), 1) << all();
 
     // The default package plays after both.
-    testing::internal::CaptureStdout();
+    const size_t last = mark();
     EXPECT_EQ(show(view, "4524"), 1) << all();
-    const std::string next = testing::internal::GetCapturedStdout();
-    EXPECT_NE(next.find("scenecontroller: package 4524"), std::string::npos) << next;
+    EXPECT_EQ(countFrom(last, "scenecontroller: package 4524"), 1) << all();
     EXPECT_EQ(scenePackage(), "4524");
     view->release();
 }

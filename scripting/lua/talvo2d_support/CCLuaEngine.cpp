@@ -313,7 +313,7 @@ int CCLuaEngine::executeFileFunction(const char* file, const char* function, CCS
 {
     lua_State* L = m_pLuaStack->getLuaState();
     talvo_lua::LuaDoor door(L, setupSeconds(L));
-    m_pLuaStack->executeScriptFile(file);
+    m_pLuaStack->executeEngineScriptFile(file);
     m_pLuaStack->getGlobal(function);
     int n = 0;
     if (args) {
@@ -336,7 +336,7 @@ int CCLuaEngine::executeFileFunction(const char* file, const char* function, con
 {
     lua_State* L = m_pLuaStack->getLuaState();
     talvo_lua::LuaDoor door(L, setupSeconds(L));
-    m_pLuaStack->executeScriptFile(file);
+    m_pLuaStack->executeEngineScriptFile(file);
     m_pLuaStack->getGlobal(function);
     int n = 0;
     if (arg) {

@@ -33,12 +33,11 @@ NS_CC_BEGIN
 
 namespace {
 
-// The scripts' print: one engine log line per call, within the script
-// log's rate.
-int lua_print(lua_State* L)
+// The arguments of a print, each as print writes it, tab-separated.
+std::string printedText(lua_State* L)
 {
     const int nargs = lua_gettop(L);
-    std::string line = "[LUA-print] ";
+    std::string line;
     for (int i = 1; i <= nargs; ++i) {
         if (i > 1) line += "\t";
         switch (lua_type(L, i)) {
@@ -58,9 +57,32 @@ int lua_print(lua_State* L)
         }
         }
     }
-    talvo_lua::LuaErrorLog::print(line);
+    return line;
+}
+
+// The scripts' print: one engine log line per call, within the script
+// log's rate.
+int lua_print(lua_State* L)
+{
+    talvo_lua::LuaErrorLog::print("[LUA-print] " + printedText(L));
     return 0;
 }
+
+// The shared scripts' trace line, written as print writes its arguments:
+// what the scene controller and the type scripts do for every package is
+// the engine's own work, said in the verbose log only. It is no global:
+// the engine's own script file (the scene controller) gets it as its
+// chunk's argument (executeEngineScriptFile) and passes it on to the type
+// scripts. A package's script that were given it would only write trace
+// lines of its own, within its share of the log.
+int lua_trace(lua_State* L)
+{
+    talvo_lua::LuaErrorLog::trace(printedText(L));
+    return 0;
+}
+
+// The registry's key of lua_trace.
+const char kTraceFunction = 0;
 
 // The bound log functions, within the same rate as print.
 // A nil argument stands for no text, as it did through the binding.
@@ -182,6 +204,9 @@ bool CCLuaStack::init()
     toluafix_open(m_luaState);
     luaL_register(m_luaState, "_G", kGlobalFunctions);
     lua_pop(m_luaState, 1);
+    lua_pushlightuserdata(m_luaState, const_cast<char*>(&kTraceFunction));
+    lua_pushcfunction(m_luaState, lua_trace);
+    lua_rawset(m_luaState, LUA_REGISTRYINDEX);
     CCLuaObjcBridge::luaopen_luaoc(m_luaState);
     ToluaBase::watchAssignments(m_luaState);
     addLuaLoader(talvo2d_lua_loader);
@@ -249,7 +274,11 @@ int CCLuaStack::executeString(const char* codes)
     return executeFunction(0);
 }
 
-int CCLuaStack::executeScriptFile(const char* filename)
+int CCLuaStack::executeScriptFile(const char* filename) { return runScriptFile(filename, false); }
+
+int CCLuaStack::executeEngineScriptFile(const char* filename) { return runScriptFile(filename, true); }
+
+int CCLuaStack::runScriptFile(const char* filename, bool giveTrace)
 {
     std::string fullPath = CCFileUtils::sharedFileUtils()->fullPathForFilename(filename ? filename : "");
     std::string checked = talvo_lua::LuaSandbox::checkPath(fullPath, false);
@@ -261,7 +290,20 @@ int CCLuaStack::executeScriptFile(const char* filename)
         error = LUA_ERRFILE;
     } else {
         error = talvo_lua::LuaSandbox::loadFile(m_luaState, checked.c_str());
-        if (!error) error = door.call(0, LUA_MULTRET, 0);
+        if (!error) {
+            // Nothing allocates on the way to the trace line: it was made
+            // with the interpreter.
+            int nargs = 0;
+            if (giveTrace) {
+                lua_pushlightuserdata(m_luaState, const_cast<char*>(&kTraceFunction));
+                lua_rawget(m_luaState, LUA_REGISTRYINDEX);
+                if (lua_isfunction(m_luaState, -1))
+                    nargs = 1;
+                else
+                    lua_pop(m_luaState, 1);
+            }
+            error = door.call(nargs, LUA_MULTRET, 0);
+        }
     }
     if (error) {
         talvo_lua::LuaErrorLog::error(talvo_lua::LuaSandbox::errorText(m_luaState, -1).c_str());

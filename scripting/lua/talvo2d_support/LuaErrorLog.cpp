@@ -297,6 +297,8 @@ void LuaErrorLog::print(const std::string& line) {
     talvo2d::CCLuaLog(cut.c_str());
 }
 
+void LuaErrorLog::trace(const std::string& line) { talvo2d::CCLogTrace("%s", cutLine(line).c_str()); }
+
 void LuaErrorLog::errorf(const char* format, ...) {
     char buf[1024];
     va_list ap;

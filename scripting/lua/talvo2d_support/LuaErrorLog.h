@@ -69,6 +69,10 @@ public:
     static void errorf(const char* format, ...) __attribute__((format(printf, 1, 2)));
     // Logs a script's print line (as CCLuaLog), within the same share.
     static void print(const std::string& line);
+    // Logs a step of the shared scripts (the scene controller's, the type
+    // scripts'): a trace line of the engine, which a verbose log and a log
+    // sink show, held to the same share as every line of the package.
+    static void trace(const std::string& line);
     // Whether one more script-driven line of another kind (a message box)
     // may be logged now; counted as a dropped print line when not.
     static bool admitLine() { return admit(LineKind::Print, 0); }
