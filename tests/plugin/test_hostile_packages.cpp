@@ -338,6 +338,11 @@ TEST_F(HostilePackageTest, BudgetsHoldAcrossCallsFramesAndTheClose) {
     useSetting("lua.frame_time_limit_ms", "300");
     useSetting("lua.error_lines_per_second", "20");
     sdk::writableQuotaLimit().set(256 << 10);
+    // A package's engine memory holds the drawing its frames queued: one
+    // frame's when each is drawn before the next is made, as a screen
+    // takes them, so that the packages whose attack runs at their close
+    // are not stopped before it by the machine's pace.
+    takeEachFrameAsAScreenDoes();
     TalvoWallpaperView* view = makeView();
     view->startService();
     for (const auto& c : cases) {

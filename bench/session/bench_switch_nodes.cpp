@@ -1,0 +1,95 @@
+// What a switch from the default package to a package of many nodes costs
+// the one who sent the message: the wall time from the change-wallpaper
+// message (as the view's messaging handler takes it) to its answer, with
+// 4524 playing a few frames before each, in the wallpaper view on the
+// stepped clock. The package makes N nodes, each running one move, in its
+// start; N is 1,000 and 10,000, the switches alternating between the two.
+// Prints each figure's median of the rounds; the stop of 4524 and the
+// start of the node package are both inside it.
+//
+//   bench_switch_nodes [rounds]
+#include "BenchDevice.h"
+#include "EAGL/EAGLContext.h"
+#include "Foundation/NSRunLoop.h"
+#include "Foundation/SDKSettings.h"
+#include "ScriptPackage.h"
+#include "TalvoWallpaperView.h"
+#include "UIKit/UIScreen.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+int g_presented = 0;
+
+long show(TalvoWallpaperView* view, const std::string& id) {
+    return view->handleClientCommandWithUserInfo("TalvoPaperMSG", NSDictionary{{"wallpaper-id", NSValue(id)}})["Status"]
+        .integerValue();
+}
+
+void frames(int count) {
+    const int until = g_presented + count;
+    while (g_presented < until) NSRunLoop::mainRunLoop()->advanceBy(1.0 / 60);
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+std::string nodes(int count) {
+    return "local layer = sceneControllerLayer()\n"
+           "for i = 1, " + std::to_string(count) + " do\n"
+           "  local n = CCNode:create()\n"
+           "  n:setPosition(ccp(i % 100, math.floor(i / 100)))\n"
+           "  layer:addChild(n)\n"
+           "  n:runAction(CCMoveBy:create(1000000, ccp(10, 0)))\n"
+           "end\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+    std::string why;
+    if (!sdk::glAvailable(&why)) {
+        std::printf("bench_switch_nodes: no headless GL (%s)\n", why.c_str());
+        return 0;
+    }
+    const std::string root = makeBenchDevice("switchnodes");
+    if (root.empty()) return 1;
+    const struct {
+        const char* id;
+        int count;
+    } packages[] = {{"7991", 1000}, {"7992", 10000}};
+    for (const auto& p : packages) scriptpackage::write(root + "/Documents/Talvo/", p.id, nodes(p.count));
+    sdk::setPresentHook([](const sdk::PresentedFrame&) { ++g_presented; });
+    TalvoWallpaperView* view = new TalvoWallpaperView();
+    view->initWithFrame(UIScreen::mainScreen()->bounds());
+    frames(30);
+    std::vector<double> ms[2];
+    // A warm-up round, then the measured ones.
+    for (int round = -1; round < rounds; ++round) {
+        for (int k = 0; k < 2; ++k) {
+            show(view, "4524");
+            frames(10);
+            const auto t0 = std::chrono::steady_clock::now();
+            const long status = show(view, packages[k].id);
+            const double took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+            if (status != 1) std::printf("switch to %s: status %ld\n", packages[k].id, status);
+            if (round >= 0) ms[k].push_back(took);
+            frames(5);
+        }
+    }
+    for (int k = 0; k < 2; ++k)
+        std::printf("4524 -> %d nodes: message to answer %.1f ms (median of %d; least %.1f, most %.1f)\n",
+                    packages[k].count, median(ms[k]), rounds, *std::min_element(ms[k].begin(), ms[k].end()),
+                    *std::max_element(ms[k].begin(), ms[k].end()));
+    view->release();
+    return std::system(("rm -rf '" + root + "'").c_str()) == 0 ? 0 : 1;
+}
