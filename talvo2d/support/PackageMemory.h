@@ -47,8 +47,9 @@ public:
         int m_listAccount = 0;
     };
 
-    // A new account of at most limit bytes. overBudget runs once, on the
-    // main thread at a safe point after the account went past its limit.
+    // A new account of at most limit bytes, the package that plays from now
+    // on (the heap's count starts afresh for it). overBudget runs once, on
+    // the main thread at a safe point after the account went past its limit.
     // passedInCall, if given, runs as the allocation that passes the limit
     // is made, on a thread the account is active on: it may only note
     // (set a flag, ask for an interpreter's hook), not allocate or lock.
@@ -56,7 +57,7 @@ public:
                            std::function<void()> passedInCall = nullptr);
     // No more calls of overBudget; the heap is no longer counted for it.
     static void closeAccount(int account);
-    // Bytes the account holds: the heap's growth since it opened while it
+    // Bytes the account holds: the live heap blocks counted for it while it
     // is open, plus what is charged outside the heap (only that once it is
     // closed).
     static size_t used(int account);
