@@ -89,12 +89,19 @@ int main(int argc, char** argv) {
     TalvoWallpaperView* view = new TalvoWallpaperView();
     view->initWithFrame(UIScreen::mainScreen()->bounds());
     frames(30);
-    std::vector<double> ms[2], cpu[2], stop[2];
+    std::vector<double> ms[2], cpu[2], stop[2], freeAfter[2], freeAfter4524;
+    int trimmed = 0;
     const App2DDelegate* app = static_cast<App2DDelegate*>(talvo2d::CCApplication::sharedApplication());
     // A warm-up round, then the measured ones.
     for (int round = -1; round < rounds; ++round) {
         for (int k = 0; k < 2; ++k) {
             show(view, "4524");
+            // What the allocator kept free once the node package before it
+            // stopped (none before the first).
+            if (round >= 0 && (round > 0 || k > 0)) {
+                freeAfter[(k + 1) % 2].push_back(double(app->session().lastClose().freeBytes) / (1 << 20));
+                trimmed += app->session().lastClose().trimmed ? 1 : 0;
+            }
             frames(10);
             const auto t0 = std::chrono::steady_clock::now();
             const double c0 = threadMs();
@@ -106,6 +113,8 @@ int main(int argc, char** argv) {
                 ms[k].push_back(took);
                 cpu[k].push_back(spent);
                 stop[k].push_back(app->session().lastClose().ms);
+                freeAfter4524.push_back(double(app->session().lastClose().freeBytes) / (1 << 20));
+                trimmed += app->session().lastClose().trimmed ? 1 : 0;
             }
             frames(5);
         }
@@ -116,6 +125,10 @@ int main(int argc, char** argv) {
                     packages[k].count, screen ? ", each frame drawn before the next" : "", median(ms[k]), rounds,
                     *std::min_element(ms[k].begin(), ms[k].end()), *std::max_element(ms[k].begin(), ms[k].end()),
                     median(stop[k]), median(cpu[k]));
+    std::printf("free in the allocator after a stop (median MiB): 4524's %.1f, 1,000 nodes' %.1f, 10,000 nodes' %.1f; "
+                "%d stop(s) gave pages back (margin %zu MiB)\n",
+                median(freeAfter4524), median(freeAfter[0]), median(freeAfter[1]), trimmed,
+                PackageSession::trimMargin() >> 20);
     view->release();
     return std::system(("rm -rf '" + root + "'").c_str()) == 0 ? 0 : 1;
 }

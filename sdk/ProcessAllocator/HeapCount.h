@@ -4,7 +4,7 @@
 // The bytes the process's heap holds for the package that plays, counted
 // at the allocator itself. In the release build this library takes the C
 // allocator's entry points (malloc, free, realloc and the rest, which every
-// library and operator new call; AllocatorEntryPoints.cpp); under the
+// library and operator new call; the end of HeapCount.cpp); under the
 // address sanitizer, whose allocator takes them, its allocation hooks see
 // the same blocks.
 //
@@ -17,14 +17,15 @@
 // in whatever work: a block the package's call made and the host's pool
 // frees later goes out of the count, and a block the host made (or a
 // package before it) that the package's call frees never entered it. The
-// count is therefore the live bytes of the blocks made for the package,
-// exact but for the step below; it never drifts with the frees. What the
-// host and the application make for themselves (their windows,
-// compositors, menus, caches) is never counted.
+// count is therefore the live bytes of the blocks made for the package;
+// it never drifts with the frees. What the host and the application make
+// for themselves (their windows, compositors, menus, caches) is never
+// counted.
 //
-// Each thread adds to the count by steps of 64 KiB, and what it has not
-// added yet is added when it ends: the count is the heap's to within a
-// step a running thread.
+// Each thread keeps its share of the count and folds it in by steps of 64
+// KiB, and when it ends; a figure read adds every thread's share, so it is
+// exact, while the watch below looks as a thread folds (within a step of
+// that thread's work).
 //
 // A watch is the figure the count may reach: past it, heapWatchPassed()
 // says so (read on the thread that acts on it; the allocation itself goes
@@ -36,8 +37,9 @@
 
 namespace sdk {
 
-// The counted bytes now (may be below 0 by a few steps: a thread's frees
-// added before the blocks it was given were).
+// The counted bytes now, every thread's share added (may be below 0 for
+// an instant: a block one thread made and another freed, read between
+// them).
 int64_t heapCountedBytes();
 
 // A package starts: its count starts from 0. A block counted for one of

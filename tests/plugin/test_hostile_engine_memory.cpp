@@ -231,6 +231,8 @@ TEST_F(HostileEngineMemoryTest, ATextureFilledAgainEveryFrameHoldsOnePicture) {
         "CCDirector:sharedDirector():getScheduler():scheduleScriptFunc(function()\n"
         "  texture:initWithData(pixels, kCCTexture2DPixelFormat_RGBA8888, 256, 256, CCSizeMake(256, 256))\n"
         "end, 0, false)\n"));
+    // The account holds the drawing in flight: one frame's.
+    takeEachFrameAsAScreenDoes();
     TalvoWallpaperView* view = makeView();
     // The view's surface is made with its first frame: the host's, before
     // the package starts.

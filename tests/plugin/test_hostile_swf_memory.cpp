@@ -58,6 +58,8 @@ TEST_F(HostileSwfMemoryTest, AMoviesBitmapsAreChargedToThePackageThatMadeIt) {
         // made as the frame draws the movie, outside the package's calls.
         {"9533", "a shape of 32,000 edges drawn", "comb.swf", played, combLimit, combLimit},
     };
+    // The account's figures hold the drawing in flight: one frame's.
+    takeEachFrameAsAScreenDoes();
     TalvoWallpaperView* view = makeView();
     for (const auto& row : rows) {
         const std::string id = row.id;

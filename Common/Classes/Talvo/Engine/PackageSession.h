@@ -104,10 +104,11 @@ public:
     // memory went (the process holds that much more than its live heap),
     // the stop has it give its free pages back; below it the pages stay for
     // the next package, whose start reuses them instead of faulting them
-    // in again. The default package's stops leave 2 to 5 MiB free, a
-    // package of 10,000 nodes about 30; one that held 200 MiB of text
-    // pictures leaves most of that. Process-wide; the benches set it (0:
-    // every stop gives its pages back).
+    // in again. The default package's stops leave 5 to 20 MiB free, a
+    // package of 10,000 nodes about 20, one that drew text in 190 fonts 22,
+    // one that held 224 MiB about 260 (bench_switch_nodes prints the
+    // first ones). Process-wide; the benches set it (0: every stop gives
+    // its pages back).
     static void setTrimMargin(size_t bytes);
     static size_t trimMargin();
     static const size_t kDefaultTrimMargin = size_t(64) << 20;
