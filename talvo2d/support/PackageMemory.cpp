@@ -223,6 +223,10 @@ PackageMemory::HostWork::~HostWork() {
 }
 
 void PackageMemory::lookAtLimit() {
+    // A watch that passed stays passed: the engine's loops that asked it
+    // gave up their work for it (a movie's reading, a walk), and what that
+    // work held is freed by now, but the package went past its limit all
+    // the same.
     if (!platform::heapWatchPassed()) return;
     Books& b = books();
     std::function<void()> overBudget;
@@ -230,11 +234,6 @@ void PackageMemory::lookAtLimit() {
         std::lock_guard<SpinLock> lock(b.lock);
         Account* a = find(b, b.watched);
         if (!a) return;
-        if (usedBy(b, b.watched, *a) <= a->limit) {
-            // Freed since, or the outside charges went down: watched again.
-            watch(*a);
-            return;
-        }
         if (!a->open || a->reported) return;
         a->reported = true;
         overBudget = a->overBudget;

@@ -17,6 +17,7 @@
 #include "Foundation/SDKSettings.h"
 #include "LogCapture.h"
 #include "LuaBudget.h"
+#include "lua.hpp"
 #include "QuartzCore/SDKAnimator.h"
 #include "TalvoAppDelegate.h"
 #include "UIKit/UIAlertView.h"
@@ -170,15 +171,24 @@ TEST_F(PreviewHostWorkTest, TheDefaultPackagePlaysUnderSixteenMiBFirstAndAfterAn
     ASSERT_TRUE(scriptpackage::write(packages, "7261",
                                      "local layer = sceneControllerLayer()\n"
                                      "for i = 1, 40 do\n"
-                                     "  layer:addChild(CCLabelTTF:create('Before ' .. i, 'DejaVu Sans', 8 + i))\n"
+                                     "  local image = CCImage:new() image:initWithString('Before ' .. i, 0, 0, 0x33, 'DejaVu Sans', 8 + i)\n"
+                                     "  local texture = CCTexture2D:new() texture:initWithImage(image) image:release()\n"
+                                     "  layer:addChild(CCSprite:createWithTexture(texture)) texture:release()\n"
                                      "  layer:addChild(CCParticleSun:createWithTotalParticles(2000))\n"
                                      "end\n"
                                      "keep = {}\n"
                                      "for i = 1, 8 do local image = CCImage:new() image:initWithImageFile(entry.config.image) "
-                                     "keep[i] = image end\n"));
+                                     "keep[i] = image end\n"
+                                     "made = true\n"));
     talvotest::LogCapture log;
     open("7261");
     frames(2.0);
+    {
+        lua_State* L = talvo2d::CCLuaEngine::defaultEngine()->getLuaStack()->getLuaState();
+        lua_getglobal(L, "made");
+        EXPECT_TRUE(lua_toboolean(L, -1)) << "the package before made all it makes\n" << log.all();
+        lua_pop(L, 1);
+    }
     EXPECT_FALSE(log.contains("[LUA BUDGET] package stopped")) << log.all();
     nav->popViewControllerAnimated(false);
     frames(0.5);

@@ -383,15 +383,21 @@ TEST_F(HostileEngineMemoryTest, TheDefaultPackagePlaysUnderSixteenMiBFirstAndAft
     ASSERT_TRUE(scriptpackage::write(talvoRoot, "9541",
                                      "local layer = sceneControllerLayer()\n"
                                      "for i = 1, 40 do\n"
-                                     "  layer:addChild(CCLabelTTF:create('Before ' .. i, 'DejaVu Sans', 8 + i))\n"
+                                     "  local image = CCImage:new() image:initWithString('Before ' .. i, 0, 0, 0x33, 'DejaVu Sans', 8 + i)\n"
+                                     "  local texture = CCTexture2D:new() texture:initWithImage(image) image:release()\n"
+                                     "  layer:addChild(CCSprite:createWithTexture(texture)) texture:release()\n"
                                      "  layer:addChild(CCParticleSun:createWithTotalParticles(2000))\n"
                                      "end\n"
                                      "keep = {}\n"
                                      "for i = 1, 8 do local image = CCImage:new() image:initWithImageFile(entry.config.image) "
-                                     "keep[i] = image end\n"));
+                                     "keep[i] = image end\n"
+                                     "made = true\n"));
     TalvoWallpaperView* view = makeView();
     ASSERT_EQ(show(view, "9541"), 1) << all();
     step(60);
+    lua_getglobal(packageState(), "made");
+    EXPECT_TRUE(lua_toboolean(packageState(), -1)) << "the package before made all it makes\n" << all();
+    lua_pop(packageState(), 1);
     EXPECT_FALSE(logged("PackageSession: package 9541 stopped")) << all();
     EXPECT_TRUE(defaultPackagePlaysUnderSixteenMiB([&] { return show(view, "4524") == 1; }, "after another package"))
         << all();
@@ -461,7 +467,7 @@ TEST(HostileEngineMemoryRoad, TheNextPackageIsNeverSetAsideForWhatTheStoppedOneS
     const hostrun::Run again = hostrun::run(host + " --frames 3", road.root + "/again.txt");
     EXPECT_TRUE(again.exitedWith(exitcode::kDone)) << tailOf(again.log);
     EXPECT_EQ(again.log.find("set aside"), std::string::npos) << tailOf(again.log);
-    EXPECT_NE(again.log.find("scenecontroller: package 4527"), std::string::npos) << tailOf(again.log);
+    EXPECT_NE(again.log.find("[LUA-print] swf: the movie plays"), std::string::npos) << tailOf(again.log);
 }
 
 // The home screen with its real bounds: a package that makes 300 particle

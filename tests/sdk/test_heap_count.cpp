@@ -98,21 +98,30 @@ TEST_F(HeapCountTest, ARellocatedBlockCountsAsItsNewMakingSays) {
     void* small = make(1000);
     ASSERT_NE(small, nullptr);
     void* block = std::realloc(small, 300000);
-    if (!block) std::free(small);
-    ASSERT_NE(block, nullptr);
+    if (!block) {
+        std::free(small);
+        ADD_FAILURE() << "realloc refused";
+        return;
+    }
     sdk::countHeapOnThisThread(false);
     EXPECT_GE(counted() - before, 300000);
     // The host grows it: the host's from now on.
     void* grown = std::realloc(block, 400000);
-    if (!grown) std::free(block);
-    ASSERT_NE(grown, nullptr);
+    if (!grown) {
+        std::free(block);
+        ADD_FAILURE() << "realloc refused";
+        return;
+    }
     EXPECT_EQ(counted() - before, 0);
 #ifndef TALVO_SANITIZER_ALLOCATOR
     // (The sanitizer's allocator ends the process at such a request.)
     sdk::countHeapOnThisThread(true);
     void* refused = std::realloc(grown, SIZE_MAX / 2);
-    if (refused) std::free(refused);
-    EXPECT_EQ(refused, nullptr);
+    if (refused) {
+        std::free(refused);
+        ADD_FAILURE() << "a realloc of half the address space was made";
+        return;
+    }
     sdk::countHeapOnThisThread(false);
     EXPECT_EQ(counted() - before, 0) << "a refused realloc changes nothing";
 #endif

@@ -405,8 +405,10 @@ void PackageSession::stop(AfterStop after) {
     PackageCrashGuard::ended();
     figures.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
     m_lastClose = figures;
+    // How long the stop waited for the package's drawing is the engine's
+    // own work: the verbose log's.
     if (figures.drawingMs >= kLongDrawingWaitMs)
-        CCLog("PackageSession: package %s's queued drawing took %.0f ms of its stop to finish", m_id.c_str(),
+        CCLogTrace("PackageSession: package %s's queued drawing took %.0f ms of its stop to finish", m_id.c_str(),
               figures.drawingMs);
     char givenBack[96] = "";
     if (figures.trimmed)
