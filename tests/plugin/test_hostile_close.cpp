@@ -257,7 +257,7 @@ TEST_F(HostileCloseTest, TheCloseIsBoundedAndTakesEverythingWithIt) {
         ASSERT_GE(closeEnded, 0) << "the package's interpreter was closed in the switch";
         const double closeSpent = closeEnded - spentBefore;
         EXPECT_LE(closeSpent, 2 * kCallLimit + kLongEngineCall) << "the close went on past its budget";
-        EXPECT_EQ(scenePackage(), "4525");
+        EXPECT_EQ(scenePackage(), "4525") << all();
         const int frames = presented;
         step(5);
         EXPECT_GT(presented, frames) << "frames go on after the switch";
@@ -278,7 +278,7 @@ TEST_F(HostileCloseTest, TheCloseIsBoundedAndTakesEverythingWithIt) {
     }
     // The default package plays after them all.
     EXPECT_EQ(show(view, "4524"), 1) << all();
-    EXPECT_EQ(scenePackage(), "4524");
+    EXPECT_EQ(scenePackage(), "4524") << all();
     const int frames = presented;
     step(10);
     EXPECT_GE(presented, frames + 4);

@@ -373,7 +373,7 @@ TEST_F(HostilePackageTest, BudgetsHoldAcrossCallsFramesAndTheClose) {
         const std::string printed = testing::internal::GetCapturedStdout();
         ASSERT_TRUE(reply.ok) << reply.error;
         EXPECT_EQ(reply.status, 1);
-        EXPECT_EQ(scenePackage(), "4525");
+        EXPECT_EQ(scenePackage(), "4525") << all();
         EXPECT_GT(presented, frames) << "frames go on after the message";
         if (c.atClose) { EXPECT_EQ(countFrom(before, c.expect), 1) << all(); }
         // Two megabytes printed every frame (30 lines, each cut at 4 KiB)
