@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
 
 namespace sdk {
 
@@ -24,6 +25,20 @@ namespace sdk {
 // or its package past its memory limit. False when no scope is set on
 // this thread.
 bool callDeadlinePassed();
+
+// In words, which budget cut the running work short, for the line that
+// says the work gave up: "ran out of its memory (engine memory over N
+// bytes)" once the package's memory went past its limit, "ran out of its
+// call's time" once the running call's deadline passed, and otherwise "ran
+// out of its frame's time" (the engine's walks answer for a frame's budget
+// too, which this layer does not see: a walk that gave up for neither of
+// the others gave up for that). Asked after the work gave up, never on its
+// way.
+std::string budgetCutWords();
+// The package's memory limit, as its stop names it, for the words above
+// (0: none is set; the words then say "over its limit"). Set by whoever
+// sets the heap's watch for a package.
+void setWatchedMemoryLimit(long long bytes);
 
 // Sets the question callDeadlinePassed asks, for the running thread, for
 // the life of the scope (scopes nest; the innermost answers). The

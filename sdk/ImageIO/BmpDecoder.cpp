@@ -49,7 +49,7 @@ bool decodeBMP(const uint8_t* data, size_t length, DecodedImage& out, std::strin
     // The loader reads the whole image in one call: one look before it.
     DeadlineLooks looks("decoding BMP");
     if (looks.outOfTimeBefore(size_t(width) * size_t(height))) {
-        error = "out of time";
+        error = gaveUpWords();
         return false;
     }
 #ifdef TALVO_HAVE_SDL2

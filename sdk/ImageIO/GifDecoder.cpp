@@ -108,7 +108,7 @@ bool decodeGIF(const uint8_t* data, size_t length, DecodedImage& out, std::strin
             }
         }
         if (!readOk) {
-            error = looks.gaveUp() ? "out of time" : "GIF data damaged";
+            error = looks.gaveUp() ? gaveUpWords() : "GIF data damaged";
             break;
         }
         // Parts of the screen the frame leaves uncovered are transparent.

@@ -43,7 +43,7 @@ bool DeadlineLooks::look() {
     if (m_gaveUp) return true;
     if (!callDeadlinePassed()) return false;
     m_gaveUp = true;
-    NSLog("image refused: the call that asked for it ran out of time while %s", m_what);
+    NSLog("image refused: %s while %s", gaveUpWords().c_str(), m_what);
     return true;
 }
 

@@ -41,6 +41,10 @@ private:
     bool m_gaveUp = false;
 };
 
+// What a coder that gave up says as its error: which budget cut it
+// ("the package ran out of its call's time").
+inline std::string gaveUpWords() { return "the package " + budgetCutWords(); }
+
 }  // namespace detail
 }  // namespace sdk
 

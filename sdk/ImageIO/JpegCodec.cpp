@@ -79,7 +79,7 @@ void checkScans(j_common_ptr cinfo) {
     if (!cinfo->is_decompressor) return;
     j_decompress_ptr d = reinterpret_cast<j_decompress_ptr>(cinfo);
     if (limit->starting && limit->looks->outOfTimeAfter(size_t(d->image_width) * DCTSIZE)) {
-        snprintf(err->message, sizeof err->message, "out of time");
+        snprintf(err->message, sizeof err->message, "%s", detail::gaveUpWords().c_str());
         longjmp(err->jump, 1);
     }
     if (d->input_scan_number > kMaxScans) {
@@ -111,7 +111,7 @@ bool readJpeg(jpeg_decompress_struct* cinfo, ErrorManager* err, ScanLimit* scans
     cinfo->out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
     if (!imageSizeAllowed(cinfo->image_width, cinfo->image_height, maxSide, error)) return false;
     if (scans->looks->outOfTimeBefore(size_t(cinfo->image_width) * cinfo->image_height)) {
-        error = "out of time";
+        error = detail::gaveUpWords();
         return false;
     }
     scans->starting = true;
@@ -130,7 +130,7 @@ bool readJpeg(jpeg_decompress_struct* cinfo, ErrorManager* err, ScanLimit* scans
         JSAMPROW rp = row.data();
         jpeg_read_scanlines(cinfo, &rp, 1);
         if (scans->looks->outOfTimeAfter(size_t(w))) {
-            error = "out of time";
+            error = detail::gaveUpWords();
             return false;
         }
         uint8_t* dst = out.rgba.data() + size_t(y) * w * 4;

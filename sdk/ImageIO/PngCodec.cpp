@@ -56,10 +56,10 @@ void errorToText(png_structp png, png_const_charp message) {
 
 void warningIgnored(png_structp, png_const_charp) {}
 
-// The call that asked for the image ran out of time: false, with the
-// reason where libpng's own errors go.
+// The call that asked for the image ran out of a budget: false, with the
+// words that say which where libpng's own errors go.
 bool giveUp(png_structp png) {
-    if (std::string* text = static_cast<std::string*>(png_get_error_ptr(png))) *text = "out of time";
+    if (std::string* text = static_cast<std::string*>(png_get_error_ptr(png))) *text = detail::gaveUpWords();
     return false;
 }
 

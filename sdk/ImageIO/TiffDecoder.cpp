@@ -106,7 +106,7 @@ bool decodeTIFF(const uint8_t* data, size_t length, DecodedImage& out, std::stri
             }
             ok = true;
         } else {
-            error = looks.gaveUp() ? "out of time" : "TIFF data damaged";
+            error = looks.gaveUp() ? gaveUpWords() : "TIFF data damaged";
         }
     }
     TIFFClose(tif);

@@ -26,7 +26,7 @@ bool decodeWebP(const uint8_t* data, size_t length, DecodedImage& out, std::stri
     DeadlineLooks looks("decoding WebP");
     if (looks.outOfTimeBefore(pixels)) {
         out = DecodedImage();
-        error = "out of time";
+        error = gaveUpWords();
         return false;
     }
     const size_t pieces = pixels / kPixelsPerLook;
@@ -52,7 +52,7 @@ bool decodeWebP(const uint8_t* data, size_t length, DecodedImage& out, std::stri
     }
     WebPIDelete(decoder);
     if (status != VP8_STATUS_OK) {
-        error = looks.gaveUp() ? "out of time" : "WebP data damaged";
+        error = looks.gaveUp() ? gaveUpWords() : "WebP data damaged";
         out = DecodedImage();
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include "actions/CCAction.h"
 #include "cocoa/CCContainerWalk.h"
+#include "platform/PlatformServices.h"
 #include "support/InputCheck.h"
 #include "support/NestingLimit.h"
 
@@ -72,8 +73,8 @@ bool closesActionLoop(CCAction* candidate, CCAction* self, const char* who)
                           who, kCCContainerVisitLimit);
         return true;
     case CCLookResult::kOutOfTime:
-        refuseInputFormat("%s: the call ran out of time looking through the action given for this one; refused",
-                          who);
+        refuseInputFormat("%s: the package %s looking through the action given for this one; refused", who,
+                          platform::budgetCutWords().c_str());
         return true;
     }
     return true;
@@ -139,7 +140,8 @@ bool actionWalkEnds(CCAction* root, const char* operation)
                           operation, kCCContainerVisitLimit);
         return false;
     case CCLookResult::kOutOfTime:
-        refuseInputFormat("%s: the call ran out of time looking through the action's parts; refused", operation);
+        refuseInputFormat("%s: the package %s looking through the action's parts; refused", operation,
+                          platform::budgetCutWords().c_str());
         return false;
     }
     return false;

@@ -19,6 +19,7 @@
 #include "cocoa/CCWalkHold.h"
 #include "effects/CCGrid.h"
 #include "support/FrameBudget.h"
+#include "support/CheckedAllocation.h"
 #include "support/InputCheck.h"
 #include "support/NestingLimit.h"
 #include "kmath/kmath.h"
@@ -548,6 +549,20 @@ void CCNode::childrenAlloc(void)
     m_pChildren->retain();
 }
 
+bool CCNode::roomForChildren(unsigned int extra, const char* call)
+{
+    const bool made = !m_pChildren;
+    if (made) childrenAlloc();
+    if (m_pChildren->roomFor(extra)) return true;
+    // A node that had no list has none again (getChildren stays nil).
+    if (made) {
+        m_pChildren->release();
+        m_pChildren = nullptr;
+    }
+    refuseOutOfMemory(call);
+    return false;
+}
+
 CCNode* CCNode::getChildByTag(int aTag)
 {
     CCAssert(aTag != kCCNodeTagInvalid, "Invalid tag");
@@ -741,10 +756,8 @@ void CCNode::addChild(CCNode* child, int zOrder, int tag)
     // A node inside its own subtree would make every walk of the tree
     // endless; one nested past the limit would not fit the stack.
     if (!acceptNesting(child, "addChild", "the child")) return;
-
-    if (!m_pChildren) {
-        childrenAlloc();
-    }
+    // The list's room first: nothing below may be left halfway.
+    if (!roomForChildren(1, "CCNode:addChild")) return;
 
     insertChild(child, zOrder);
     child->m_nTag = tag;
@@ -827,17 +840,22 @@ void CCNode::removeAllChildrenWithCleanup(bool cleanup)
             if (pNode->m_pParent == this) pNode->m_pParent = nullptr;
         });
     }
-    // What a handler added meanwhile stays; the rest goes.
+    // What a handler added meanwhile stays, in its order; the rest goes,
+    // let go of last first as a whole list's removal lets go. In place: a
+    // removal asks for no memory, since it could not be refused (a child
+    // kept out of a list the allocator refused would keep this parent).
     childrenWillChange();
-    CCArray* stays = nullptr;
-    for (unsigned int i = 0; i < m_pChildren->count(); ++i) {
-        CCNode* child = static_cast<CCNode*>(m_pChildren->objectAtIndex(i));
-        if (child->getParent() != this) continue;
-        if (!stays) stays = CCArray::create();
-        stays->addObject(child);
+    const CCObjectKeptAlive kept(m_pChildren);
+    ccArray* list = m_pChildren->data;
+    CCObject** const first = list->arr;
+    CCObject** const end = std::stable_partition(first, first + list->num, [this](CCObject* o) {
+        return static_cast<CCNode*>(o)->getParent() == this;
+    });
+    const unsigned int staying = static_cast<unsigned int>(end - first);
+    while (list->num > staying) {
+        list->num--;
+        list->arr[list->num]->release();
     }
-    m_pChildren->removeAllObjects();
-    if (stays) m_pChildren->addObjectsFromArray(stays);
 }
 
 void CCNode::detachChild(CCNode* child, bool doCleanup)

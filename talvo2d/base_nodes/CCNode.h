@@ -252,6 +252,13 @@ protected:
     void childrenWillChange() {
         if (m_pChildWalks) saveChildWalks();
     }
+    // Room in the children list for extra more (the list made if there is
+    // none), made before an add changes anything, so that a child is never
+    // given a parent that does not hold it: false when the allocator
+    // refuses it, with the add refused by the name of call (the script's
+    // error at its line inside a script call, a log line otherwise) and
+    // this node as it was.
+    bool roomForChildren(unsigned int extra, const char* call);
 
 private:
     friend class NodeEventHold;

@@ -151,6 +151,8 @@ void CCArray::addObject(CCObject* object) {
     if (!ccArrayAppendObjectWithResize(data, object)) refuseOutOfMemory("CCArray:addObject");
 }
 
+bool CCArray::roomFor(unsigned int extra) { return ccArrayEnsureExtraCapacity(data, extra); }
+
 void CCArray::addObjectsFromArray(CCArray* otherArray) {
     if (!otherArray) return;
     // ccArrayAppendArray snapshots the source count, so adding an array

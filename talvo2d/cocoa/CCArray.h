@@ -67,6 +67,12 @@ public:
     void addObject(CCObject* object);
     void addObjectsFromArray(CCArray* otherArray);
     void insertObject(CCObject* object, unsigned int index);
+    // Makes room for extra more objects, so that adding them asks the
+    // allocator nothing: a caller that must not be left halfway (a child
+    // given a parent and then not held) makes its room before it changes
+    // anything. False, with the array as it was and nothing said, when the
+    // allocator refuses it; the caller refuses its call.
+    bool roomFor(unsigned int extra);
 
     void removeLastObject(bool bReleaseObj = true);
     void removeObject(CCObject* object, bool bReleaseObj = true);

@@ -128,7 +128,8 @@ bool CCContainerWalkEnds(const CCObject* root, const char* operation)
                           operation, kCCContainerVisitLimit);
         return false;
     case CCLookResult::kOutOfTime:
-        refuseInputFormat("%s: the call ran out of time looking through the containers; refused", operation);
+        refuseInputFormat("%s: the package %s looking through the containers; refused", operation,
+                          platform::budgetCutWords().c_str());
         return false;
     }
     return false;

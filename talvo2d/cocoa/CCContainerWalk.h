@@ -44,7 +44,7 @@ struct CCLook {
     bool countsVisitsAgain = true;
 };
 // Looks below root. Also too long when the script call that asked ran out
-// of time while it looked (kOutOfTime).
+// of its time or its package of its memory while it looked (kOutOfTime).
 CCLookResult CCLookBelow(const CCObject* root, const CCLook& look);
 
 // Whether walking the container's elements ends in bounded work: false

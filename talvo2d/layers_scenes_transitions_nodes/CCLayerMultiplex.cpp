@@ -91,12 +91,14 @@ bool CCLayerMultiplex::initWithLayers(CCLayer* layer, va_list params)
     }
     CC_SAFE_RELEASE(m_pLayers);
     m_pLayers = new CCArray(5);
-    m_pLayers->addObject(layer);
-    CCLayer* l = va_arg(params, CCLayer*);
-    while (l) {
+    unsigned int given = 0;
+    for (CCLayer* l = layer; l; l = va_arg(params, CCLayer*)) {
         m_pLayers->addObject(l);
-        l = va_arg(params, CCLayer*);
+        ++given;
     }
+    // A layer the list had no room for (its refusal said so): the
+    // multiplex is not made with fewer layers than asked for.
+    if (m_pLayers->count() != given) return false;
     m_nEnabledLayer = 0;
     addChild(static_cast<CCNode*>(m_pLayers->objectAtIndex(m_nEnabledLayer)));
     return true;
@@ -114,6 +116,7 @@ bool CCLayerMultiplex::initWithArray(CCArray* arrayOfLayers)
     CC_SAFE_RELEASE(m_pLayers);
     m_pLayers = new CCArray(arrayOfLayers->count());
     m_pLayers->addObjectsFromArray(arrayOfLayers);
+    if (m_pLayers->count() != arrayOfLayers->count()) return false;
     m_nEnabledLayer = 0;
     CCLayer* pFirst = layerAt(0);
     if (pFirst) {

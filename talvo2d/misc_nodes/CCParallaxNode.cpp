@@ -50,6 +50,15 @@ void CCParallaxNode::addChild(CCNode* child, unsigned int z, const CCPoint& rati
     CCNode::addChild(child, (int)z, child->getTag());
     if (child->getParent() != this) return;
 
+    // A script the child's entering ran may have added children of its own
+    // and taken that room: made again (an append past the room would write
+    // past the slots), or the child leaves as it came.
+    // (The refusal last: inside a script call it does not return.)
+    if (!ccArrayEnsureExtraCapacity(m_pParallaxArray, 1)) {
+        CCNode::removeChild(child, false);
+        refuseOutOfMemory("CCParallaxNode:addChild");
+        return;
+    }
     CCPointObject* obj = CCPointObject::pointWithCCPoint(ratio, offset);
     obj->setChild(child);
     ccArrayAppendObject(m_pParallaxArray, (CCObject*)obj);

@@ -30,7 +30,11 @@ NS_CC_BEGIN
 
 namespace {
 
-const char* const kOutOfTime = "CCRenderTexture: the image was not read back: the call that asked for it ran out of time";
+// The image was not read back: the line says which budget cut it.
+void refuseCutShort() {
+    refuseInputFormat("CCRenderTexture: the image was not read back: the package %s",
+                      platform::budgetCutWords().c_str());
+}
 
 // The render textures between begin and end, innermost last.
 std::vector<CCRenderTexture*>& begunTextures() {
@@ -425,7 +429,7 @@ CCImage* CCRenderTexture::newCCImage(bool flipImage) {
     // A large texture takes a while to read back and more to code: a call
     // already out of time starts none of it.
     if (platform::callDeadlinePassed()) {
-        refuseInput(kOutOfTime);
+        refuseCutShort();
         return nullptr;
     }
 
@@ -457,7 +461,7 @@ CCImage* CCRenderTexture::newCCImage(bool flipImage) {
         std::free(pBuffer);
         std::free(pTempData);
         delete pImage;
-        refuseInput(kOutOfTime);
+        refuseCutShort();
         return nullptr;
     }
 

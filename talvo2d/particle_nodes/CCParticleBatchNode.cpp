@@ -10,6 +10,7 @@
 #include "shaders/CCGLProgram.h"
 #include "shaders/CCShaderCache.h"
 #include "shaders/ccGLStateCache.h"
+#include "support/CheckedAllocation.h"
 #include "support/InputCheck.h"
 #include "textures/CCTexture2D.h"
 #include "textures/CCTextureAtlas.h"
@@ -176,13 +177,15 @@ void CCParticleBatchNode::addChild(CCNode* aChild, int zOrder, int tag)
 {
     CCParticleSystem* child = acceptableChild(aChild);
     if (!child) return;
-    // The atlas grows before anything changes, so a failed growth leaves
-    // the batch as it was.
+    // The atlas and the children's list grow before anything changes, so
+    // a failed growth leaves the batch as it was.
+    const char* const call = "CCParticleBatchNode:addChild";
     unsigned int needed = m_pTextureAtlas->getTotalQuads() + child->getTotalParticles();
-    if (needed > m_pTextureAtlas->getCapacity() && !increaseAtlasCapacityTo(needed)) return;
+    if (needed > m_pTextureAtlas->getCapacity() && !increaseAtlasCapacityTo(needed, call)) return;
     // A system holding this batch, or nested too deep, is refused as a
     // node's child is.
     if (!acceptNesting(child, "addChild", "the child")) return;
+    if (!roomForChildren(1, call)) return;
     if (!m_pChildren || m_pChildren->count() == 0) setBlendFunc(child->getBlendFunc());
 
     unsigned int pos = addChildHelper(child, zOrder, tag);
@@ -191,16 +194,29 @@ void CCParticleBatchNode::addChild(CCNode* aChild, int zOrder, int tag)
         CCParticleSystem* p = static_cast<CCParticleSystem*>(m_pChildren->objectAtIndex(pos - 1));
         atlasIndex = p->getAtlasIndex() + p->getTotalParticles();
     }
+    // A script its entering ran may have taken the atlas's room with
+    // systems of its own: made again, or the system, which the atlas could
+    // not hold (a range past it would draw over theirs), leaves as it came
+    // (the refusal last: inside a script call it does not return).
+    const unsigned int quadsBefore = m_pTextureAtlas->getTotalQuads();
+    const uint64_t wanted = uint64_t(quadsBefore) + child->getTotalParticles();
+    if (wanted > m_pTextureAtlas->getCapacity() &&
+        (wanted > kCCParticleMaxTotal || !m_pTextureAtlas->resizeCapacity(static_cast<unsigned int>(wanted)))) {
+        if (child->getParent() == this) CCNode::removeChild(child, false);
+        refuseOutOfMemory(call);
+        return;
+    }
     insertChild(child, atlasIndex);
+    if (m_pTextureAtlas->getTotalQuads() != wanted) {
+        if (child->getParent() == this) CCNode::removeChild(child, false);
+        return;
+    }
     child->setBatchNode(this);
 }
 
 unsigned int CCParticleBatchNode::addChildHelper(CCParticleSystem* child, int z, int aTag)
 {
-    if (!m_pChildren) {
-        m_pChildren = CCArray::createWithCapacity(4);
-        m_pChildren->retain();
-    }
+    // The list has its room (addChild made it).
     unsigned int pos = searchNewPositionInChildrenForZ(z);
     childrenWillChange();
     m_pChildren->insertObject(child, pos);
@@ -245,7 +261,7 @@ void CCParticleBatchNode::insertChild(CCParticleSystem* pSystem, unsigned int in
         return;
     }
     if (used + n > m_pTextureAtlas->getCapacity()) {
-        if (!increaseAtlasCapacityTo(used + n)) return;
+        if (!increaseAtlasCapacityTo(used + n, "CCParticleBatchNode:insertChild")) return;
         // A resize does not clear memory.
         m_pTextureAtlas->fillWithEmptyQuadsFromIndex(m_pTextureAtlas->getCapacity() - n, n);
     }
@@ -373,14 +389,14 @@ void CCParticleBatchNode::draw(void)
     m_pTextureAtlas->drawQuads();
 }
 
-bool CCParticleBatchNode::increaseAtlasCapacityTo(unsigned int quantity)
+bool CCParticleBatchNode::increaseAtlasCapacityTo(unsigned int quantity, const char* call)
 {
     CCLogTrace("talvo2d: CCParticleBatchNode: resizing TextureAtlas capacity from [%lu] to [%lu].",
           static_cast<unsigned long>(m_pTextureAtlas->getCapacity()), static_cast<unsigned long>(quantity));
     if (!m_pTextureAtlas->resizeCapacity(quantity)) {
-        CCLog("%s : %s", "increaseAtlasCapacityTo", "talvo2d: WARNING: Not enough memory to resize the atlas");
-        // The child is refused; the batch stays as it was.
-        refuseInput("XXX: CCParticleBatchNode #increaseAtlasCapacity SHALL handle this assert");
+        // The atlas said why and kept its quads: the call is refused and
+        // the batch stays as it was.
+        refuseOutOfMemory(call);
         return false;
     }
     return true;

@@ -52,7 +52,8 @@ public:
 
 private:
     void updateAllAtlasIndexes();
-    bool increaseAtlasCapacityTo(unsigned int quantity);
+    // False, with the call named refused, when the atlas cannot grow.
+    bool increaseAtlasCapacityTo(unsigned int quantity, const char* call);
     unsigned int searchNewPositionInChildrenForZ(int z);
     void getCurrentIndex(unsigned int* oldIndex, unsigned int* newIndex, CCNode* child, int z);
     unsigned int addChildHelper(CCParticleSystem* child, int z, int aTag);

@@ -221,7 +221,7 @@ bool renderText(const char* text, tImageInfo* info, CCImage::ETextAlign align, c
         // Each line is a layout of its own: many short lines cost as much
         // as a long one, and the caller's deadline is looked at between them.
         if (platform::callDeadlinePassed()) {
-            CCLog("talvo2d: CCImage: text image refused: the call that asked for it ran out of time");
+            CCLog("talvo2d: CCImage: text image refused: the package %s", platform::budgetCutWords().c_str());
             return false;
         }
         size_t nl = all.find('\n', start);
@@ -338,7 +338,7 @@ bool CCImage::saveToFile(const char* pszFilePath, bool bIsToRGB) {
     // The coders look at the caller's deadline as they go; a call already
     // out of time does not even start.
     if (platform::callDeadlinePassed()) {
-        CCLog("talvo2d: CCImage: refused to save %s: the call that asked for it ran out of time", pszFilePath);
+        CCLog("talvo2d: CCImage: refused to save %s: the package %s", pszFilePath, platform::budgetCutWords().c_str());
         return false;
     }
     const bool png = path.find(".png") != std::string::npos;

@@ -55,6 +55,11 @@ using sdk::openEngineFile;
 using sdk::callDeadlinePassed;
 using sdk::CallDeadlineScope;
 using sdk::kPixelsPerLook;
+// Which budget cut the work short, in words ("ran out of its call's time",
+// "ran out of its memory (engine memory over N bytes)"), for every line
+// that says the engine gave up its work: ask it once the work gave up.
+using sdk::budgetCutWords;
+using sdk::setWatchedMemoryLimit;
 // The CPU time of the GL driver's threads (EAGL/GLDriverThreads.h): the
 // drawing the frames queued.
 using sdk::glDriverCPUSeconds;

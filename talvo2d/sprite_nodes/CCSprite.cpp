@@ -8,6 +8,7 @@
 #include "cocoa/CCArray.h"
 #include "platform/CCCommon.h"
 #include "shaders/CCGLProgram.h"
+#include "support/CheckedAllocation.h"
 #include "support/InputCheck.h"
 #include "support/Saturate.h"
 #include "shaders/CCShaderCache.h"
@@ -672,8 +673,28 @@ void CCSprite::addChild(CCNode* pChild, int zOrder, int tag)
                  "");
         // The child joins the batch once it is this sprite's child: a
         // refused child (it has a parent already) stays out of the atlas.
+        // Every list it enters has its room first, so that the allocator
+        // cannot leave it a child the batch does not draw.
+        const char* const call = "CCSprite:addChild";
+        if (!roomForChildren(1, call)) return;
+        if (!m_pobBatchNode->roomForSprites(pChildSprite)) {
+            refuseOutOfMemory(call);
+            return;
+        }
         CCNode::addChild(pChild, zOrder, tag);
         if (pChild->getParent() != this) {
+            return;
+        }
+        // A script its entering ran may have taken this sprite out of the
+        // batch (the child then stays a plain child), or the room with
+        // sprites of its own (made again, or the child leaves as it came).
+        if (!m_pobBatchNode) {
+            m_bHasChildren = true;
+            return;
+        }
+        if (!m_pobBatchNode->roomForSprites(pChildSprite)) {
+            CCNode::removeChild(pChild, false);
+            refuseOutOfMemory(call);
             return;
         }
         m_pobBatchNode->appendChild(pChildSprite);

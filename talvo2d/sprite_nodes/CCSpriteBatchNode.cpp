@@ -11,10 +11,15 @@
 #include "shaders/CCShaderCache.h"
 #include "shaders/ccGLStateCache.h"
 #include "sprite_nodes/CCSprite.h"
+#include "support/CheckedAllocation.h"
 #include "support/InputCheck.h"
 #include "textures/CCTexture2D.h"
 #include "textures/CCTextureAtlas.h"
 #include "textures/CCTextureCache.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 
 NS_CC_BEGIN
 
@@ -36,6 +41,19 @@ bool roomForOneQuad(CCSpriteBatchNode* batch)
     CCTextureAtlas* atlas = batch->getTextureAtlas();
     if (atlas->getTotalQuads() == atlas->getCapacity()) batch->increaseAtlasCapacity();
     return atlas->getTotalQuads() < atlas->getCapacity();
+}
+
+// The sprites appendChild adds for sprite: itself and, through sprite
+// children, every sprite below it (the nesting limit keeps this shallow).
+unsigned int spritesJoining(CCSprite* sprite)
+{
+    unsigned int joining = 1;
+    CCArray* children = sprite->getChildren();
+    CCObject* pObject = nullptr;
+    CCARRAY_FOREACH(children, pObject) {
+        if (CCSprite* child = dynamic_cast<CCSprite*>(pObject)) joining += spritesJoining(child);
+    }
+    return joining;
 }
 
 // Sprites that point at the batch node without being in its list (a
@@ -226,10 +244,42 @@ void CCSpriteBatchNode::addChild(CCNode* child, int zOrder, int tag)
     CCAssert(!pSprite->getTexture() || !m_pobTextureAtlas->getTexture() ||
                  pSprite->getTexture()->getName() == m_pobTextureAtlas->getTexture()->getName(),
              "CCSprite is not using the same texture id");
-    CCNode::addChild(child, zOrder, tag);
-    if (child->getParent() == this) {
-        appendChild(pSprite);
+    // Every list the sprite enters has its room before anything changes:
+    // a sprite the batch took as a child but could not hold in its atlas
+    // would be a child it does not draw.
+    const char* const call = "CCSpriteBatchNode:addChild";
+    if (!roomForChildren(1, call)) return;
+    if (!roomForSprites(pSprite)) {
+        refuseOutOfMemory(call);
+        return;
     }
+    CCNode::addChild(child, zOrder, tag);
+    if (child->getParent() != this) return;
+    // A script its entering ran may have taken that room with sprites of
+    // its own: made again, or the sprite leaves as it came (the refusal
+    // last: inside a script call it does not return).
+    if (!roomForSprites(pSprite)) {
+        CCNode::removeChild(child, false);
+        refuseOutOfMemory(call);
+        return;
+    }
+    appendChild(pSprite);
+}
+
+bool CCSpriteBatchNode::roomForSprites(CCSprite* sprite)
+{
+    const unsigned int joining = spritesJoining(sprite);
+    const uint64_t quads = uint64_t(m_pobTextureAtlas->getTotalQuads()) + joining;
+    bool room = m_pobDescendants->roomFor(joining);
+    if (room && quads > m_pobTextureAtlas->getCapacity()) {
+        // Grown as appendChild grows it, by a third, and at least to what
+        // is needed; the atlas says why it cannot (its quads' bound).
+        const uint64_t grown = std::max<uint64_t>(quads, (uint64_t(m_pobTextureAtlas->getCapacity()) + 1) * 4 / 3);
+        CCLogTrace("talvo2d: CCSpriteBatchNode: resizing TextureAtlas capacity from [%lu] to [%llu].",
+                   static_cast<unsigned long>(m_pobTextureAtlas->getCapacity()), static_cast<unsigned long long>(grown));
+        room = grown <= UINT_MAX && m_pobTextureAtlas->resizeCapacity(static_cast<unsigned int>(grown));
+    }
+    return room;
 }
 
 void CCSpriteBatchNode::reorderChild(CCNode* child, int zOrder)

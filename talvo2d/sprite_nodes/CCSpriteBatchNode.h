@@ -38,6 +38,12 @@ public:
     CCArray* getDescendants() { return m_pobDescendants; }
 
     void increaseAtlasCapacity();
+    // Room in the descendants' list and the atlas for sprite and the
+    // sprites below it that join the batch with it, made before an add
+    // changes anything: false, with the batch as it was and nothing said,
+    // when the allocator refuses it; the caller refuses its call
+    // (refuseOutOfMemory) once it has undone what it did.
+    bool roomForSprites(CCSprite* sprite);
     void removeChildAtIndex(unsigned int index, bool doCleanup);
     void insertChild(CCSprite* child, unsigned int index);
     void appendChild(CCSprite* sprite);

@@ -51,7 +51,11 @@ void refuseInputOnce(bool& said, const char* message) {
 }
 
 std::string authorPlace() {
-    CCScriptEngineProtocol* engine = CCScriptEngineManager::sharedManager()->getScriptEngine();
+    // The engine being removed answers while its interpreter closes: a
+    // warning its finalizers cause is the author's too, at their line.
+    CCScriptEngineManager* manager = CCScriptEngineManager::sharedManager();
+    CCScriptEngineProtocol* engine = manager->getScriptEngine();
+    if (!engine) engine = manager->getLeavingScriptEngine();
     const std::string where = engine ? engine->scriptPosition() : "";
     const std::string package = platform::playingPackage();
     if (!package.empty()) return "package " + package + (where.empty() ? ": " : ", " + where + ": ");

@@ -1,9 +1,25 @@
 #include "text_input_node/CCIMEDispatcher.h"
 
+#include "cocoa/CCObject.h"
+#include "cocoa/CCWalkHold.h"
+
 #include <algorithm>
 #include <list>
 
 NS_CC_BEGIN
+
+namespace {
+
+// A delegate that is an engine object whose last reference went during a
+// dispatch (a receiver let go of it) is finished, kept until the walk
+// ends: it is told nothing more.
+bool finished(CCIMEDelegate* delegate)
+{
+    const CCObject* object = dynamic_cast<const CCObject*>(delegate);
+    return object && object->isFinished();
+}
+
+}  // namespace
 
 CCIMEDelegate::CCIMEDelegate()
 {
@@ -111,18 +127,23 @@ bool CCIMEDispatcher::detachDelegateWithIME(CCIMEDelegate* pDelegate)
     return true;
 }
 
+// Each dispatch is a walk: a delegate that lets go of itself or of another
+// one in its callback is freed when the outermost walk ends, not under the
+// code that called it (see CCWalkHold.h).
 void CCIMEDispatcher::dispatchInsertText(const char* pText, int nLen)
 {
     if (!pText || nLen <= 0 || !m_pImpl || !m_pImpl->m_DelegateWithIme) {
         return;
     }
-    m_pImpl->m_DelegateWithIme->insertText(pText, nLen);
+    CCWalkHold dispatching;
+    if (!finished(m_pImpl->m_DelegateWithIme)) m_pImpl->m_DelegateWithIme->insertText(pText, nLen);
 }
 
 void CCIMEDispatcher::dispatchDeleteBackward()
 {
     if (m_pImpl && m_pImpl->m_DelegateWithIme) {
-        m_pImpl->m_DelegateWithIme->deleteBackward();
+        CCWalkHold dispatching;
+        if (!finished(m_pImpl->m_DelegateWithIme)) m_pImpl->m_DelegateWithIme->deleteBackward();
     }
 }
 
@@ -136,14 +157,16 @@ const char* CCIMEDispatcher::getContentText()
 }
 
 // Keyboard notifications go to every delegate, attached or not. The walk
-// runs over a copy so that a receiver may register or leave meanwhile.
+// runs over a copy so that a receiver may register or leave meanwhile, and
+// holds what it walks: a receiver let go of during it is told nothing more.
 #define CC_IME_NOTIFY_ALL(method)                                                \
     if (!m_pImpl) {                                                              \
         return;                                                                  \
     }                                                                            \
+    CCWalkHold dispatching;                                                      \
     std::list<CCIMEDelegate*> delegates = m_pImpl->m_DelegateList;               \
     for (CCIMEDelegate* d : delegates) {                                         \
-        if (m_pImpl->has(d)) {                                                   \
+        if (m_pImpl && m_pImpl->has(d) && !finished(d)) {                        \
             d->method(info);                                                     \
         }                                                                        \
     }

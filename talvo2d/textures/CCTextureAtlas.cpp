@@ -296,24 +296,32 @@ bool CCTextureAtlas::resizeCapacity(unsigned int newCapacity) {
         return false;
     }
     const unsigned int oldCapacity = m_uCapacity;
-    m_uTotalQuads = m_uTotalQuads < newCapacity ? m_uTotalQuads : newCapacity;
-    m_uCapacity = newCapacity;
+    // A block the allocator refuses leaves the atlas its quads: the nodes
+    // that drew them keep their places, and the call that wanted the room
+    // is refused by its caller.
     ccV3F_C4B_T2F_Quad* tmpQuads = static_cast<ccV3F_C4B_T2F_Quad*>(
         PackageMemory::reallocBlock(m_pQuads, kQuadBytes * (newCapacity ? newCapacity : 1)));
-    if (tmpQuads) m_pQuads = tmpQuads;
-    GLushort* tmpIndices = static_cast<GLushort*>(
-        PackageMemory::reallocBlock(m_pIndices, sizeof(GLushort) * 6 * (newCapacity ? newCapacity : 1)));
-    if (tmpIndices) m_pIndices = tmpIndices;
-    if (!tmpQuads || !tmpIndices) {
-        CCLog("talvo2d: CCTextureAtlas: not enough memory");
-        // Each block is freed once, whichever of old or new it is.
-        PackageMemory::freeBlock(m_pQuads);
-        PackageMemory::freeBlock(m_pIndices);
-        m_pQuads = nullptr;
-        m_pIndices = nullptr;
-        m_uCapacity = m_uTotalQuads = 0;
+    if (!tmpQuads) {
+        CCLog("talvo2d: CCTextureAtlas: not enough memory for %u quads; it keeps its %u", newCapacity, oldCapacity);
         return false;
     }
+    m_pQuads = tmpQuads;
+    GLushort* tmpIndices = static_cast<GLushort*>(
+        PackageMemory::reallocBlock(m_pIndices, sizeof(GLushort) * 6 * (newCapacity ? newCapacity : 1)));
+    if (!tmpIndices) {
+        // The quads moved to a block of the new size, the indices stayed
+        // where they were: what both hold is the smaller of the two.
+        m_uCapacity = oldCapacity < newCapacity ? oldCapacity : newCapacity;
+        if (m_uTotalQuads > m_uCapacity) m_uTotalQuads = m_uCapacity;
+        CCLog("talvo2d: CCTextureAtlas: not enough memory for %u quads; it keeps %u", newCapacity, m_uCapacity);
+        setupIndices();
+        mapBuffers();
+        m_bDirty = true;
+        return false;
+    }
+    m_pIndices = tmpIndices;
+    m_uTotalQuads = m_uTotalQuads < newCapacity ? m_uTotalQuads : newCapacity;
+    m_uCapacity = newCapacity;
     if (newCapacity > oldCapacity) {
         std::memset(m_pQuads + oldCapacity, 0, kQuadBytes * (newCapacity - oldCapacity));
         std::memset(m_pIndices + oldCapacity * 6, 0, sizeof(GLushort) * 6 * (newCapacity - oldCapacity));

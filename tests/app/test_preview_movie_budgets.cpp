@@ -2,7 +2,8 @@
 // screen's (../plugin/MovieBudgetRows.h), each in a process of its own
 // whose memory is bounded as the application bounds its own at start: the
 // package's start is stopped inside its one call by the package's own
-// memory limit or time budget, its script error naming the call, and
+// memory limit or time budget, its script error naming the call (or, for
+// a movie whose script runs in its frames, that frame is), and
 // "Back" ends the page. The process is never ended by its memory bound
 // (exit 7) nor by the watchdog of a call stuck in C (exit 6).
 #include "PreTalvoWallpaper.h"
@@ -66,7 +67,7 @@ TEST_F(PreviewMovieBudgets, DISABLED_PlayTheRow) {
     view->showWallpaperWithID(id);
     const std::string stoppedLine = std::string("PackageSession: package ") + id + " stopped";
     for (int i = 0; i < 20 && !log.contains(stoppedLine); ++i) advance(0.1);
-    EXPECT_TRUE(log.contains(row->error)) << log.all();
+    if (row->error) EXPECT_TRUE(log.contains(row->error)) << log.all();
     const int stop = log.lineOf(std::string("[LUA BUDGET] package stopped: ") + row->stopped);
     ASSERT_GE(stop, 0) << log.all();
     EXPECT_NE(log.lines[size_t(stop)].find(std::string("(package ") + id + ")"), std::string::npos) << log.all();
@@ -94,9 +95,13 @@ TEST(PreviewMovieBudgetsRoad, EachMovieIsStoppedInsideItsCallByThePackagesOwnBud
         EXPECT_NE(status, exitcode::kMemoryBound) << run.log;
         EXPECT_NE(status, exitcode::kStuckCall) << run.log;
         EXPECT_TRUE(run.exitedWith(0)) << run.log;
-        // The movie player's refusals go to the standard output only.
-        EXPECT_NE(run.log.find("swfplayer: reading the movie ran out of its caller's time or memory"), std::string::npos)
-            << run.log;
+        // The movie player's refusals go to the standard output only; the
+        // line that says the work gave up names the budget that cut it.
+        const size_t gaveUp = run.log.find(row.gaveUp);
+        EXPECT_NE(gaveUp, std::string::npos) << run.log;
+        if (gaveUp != std::string::npos)
+            EXPECT_NE(run.log.substr(gaveUp, run.log.find('\n', gaveUp) - gaveUp).find(row.cutBy), std::string::npos)
+                << run.log;
         for (const char* never : moviebudget::kNeverSaid) EXPECT_EQ(run.log.find(never), std::string::npos) << run.log;
     }
 }

@@ -80,7 +80,13 @@ TEST_F(HostileAccountsTest, ALayerThatLeavesAsItEntersGoesWithTheStop) {
     auto run = [&](const char* id) {
         std::vector<int> accounts;
         for (int i = 0; i < 6; ++i) {
+            // Each start runs its set-up to the end and plays: one that
+            // failed would hold none of its 56 MiB, and the sizes compared
+            // below would prove nothing.
+            const int errors = log.count("[LUA ERROR]");
             EXPECT_EQ(show(view, id), 1) << all();
+            EXPECT_EQ(log.count("[LUA ERROR]"), errors) << all();
+            EXPECT_EQ(scenePackage(), id);
             accounts.push_back(account());
             step(2);
             EXPECT_EQ(show(view, "4524"), 1) << all();
@@ -89,7 +95,6 @@ TEST_F(HostileAccountsTest, ALayerThatLeavesAsItEntersGoesWithTheStop) {
         size_t layers = 0;
         for (int each : accounts) layers += layersAlive(each);
         EXPECT_EQ(layers, 0u) << id << ": layers of its starts alive after its stops";
-        EXPECT_FALSE(logged("resource 1 failed")) << all();
         return talvotest::residentAfterRelease();
     };
     // The benign run first: what any first start loads is on its side.

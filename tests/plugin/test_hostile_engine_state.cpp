@@ -928,12 +928,12 @@ TEST_F(HostileEngineStateTest, LongEngineCallsStopAtTheStartsBudget) {
         const char* unwritten;
     } rows[] = {
         {"7361", texture + "for i = 1, 3 do rt:saveToFile('shot.png', kCCImageFormatPNG) end",
-         "ran out of time while encoding PNG", "shot.png"},
+         "image refused: the package ran out of its call's time while encoding PNG", "shot.png"},
         {"7363", texture + "local image = rt:newCCImage()\nfor i = 1, 3 do image:saveToFile(folder .. 'shot.jpg') end",
-         "ran out of time while encoding JPEG", "shot.jpg"},
+         "image refused: the package ran out of its call's time while encoding JPEG", "shot.jpg"},
         {"7364", "for i = 1, 3 do local image = CCImage:new()\nimage:initWithImageFile('" + talvoRoot +
                      "7364/big.png')\nimage:release() end",
-         "ran out of time while decoding PNG", ""},
+         "image refused: the package ran out of its call's time while decoding PNG", ""},
     };
     // One colour: a few kilobytes of PNG for 4096 x 4096 pixels.
     {

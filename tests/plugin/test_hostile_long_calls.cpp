@@ -295,7 +295,7 @@ TEST(HostileLongCallRoad, TheHomeScreenStaysUpThroughEachLongCall) {
     at = hostrun::at(r.log, "[LUA BUDGET] package stopped: the frame's work ran over the frame's CPU budget of 200 ms "
                             "(package 9612)", at);
     EXPECT_NE(at, std::string::npos) << tail;
-    at = hostrun::at(r.log, "swfplayer: reading the movie ran out of its caller's time", at);
+    at = hostrun::at(r.log, "swfplayer: reading the movie gave up", at);
     EXPECT_NE(at, std::string::npos) << tail;
     at = hostrun::at(r.log, "(package 9613)", at);
     EXPECT_NE(at, std::string::npos) << tail;

@@ -15,7 +15,8 @@
 // The home screen plays each movie row (MovieBudgetRows.h) chosen by
 // message, the shipped 4524 asked for after it: the package's start is
 // stopped inside its one call by the package's own memory limit or time
-// budget, its script error naming the call; the host goes on to 4524 and
+// budget, its script error naming the call (or, for a movie whose script
+// runs in its frames, that frame is); the host goes on to 4524 and
 // ends as a run whose chosen package did not play as meant, never at its
 // memory bound or by its watchdog. Real bounds, real clocks: what the rows
 // assert is which of them stopped the package, never a time.
@@ -71,9 +72,9 @@ TEST_P(HostileMovieBudgets, IsStoppedInsideItsCallByItsOwnBudget) {
                 run.log.find(stopped) != std::string::npos ? row.stopped : "not stopped by its own budget");
     EXPECT_TRUE(run.exitedWith(exitcode::kFailed)) << tailOf(run.log);
     for (const char* never : moviebudget::kNeverSaid) EXPECT_EQ(run.log.find(never), std::string::npos) << tailOf(run.log);
-    EXPECT_NE(run.log.find("swfplayer: reading the movie ran out of its caller's time or memory"), std::string::npos)
-        << tailOf(run.log);
-    EXPECT_NE(run.log.find(row.error), std::string::npos) << tailOf(run.log);
+    // The line that says the work gave up names the budget that cut it.
+    EXPECT_NE(lineWith(run.log, row.gaveUp).find(row.cutBy), std::string::npos) << tailOf(run.log);
+    if (row.error) EXPECT_NE(run.log.find(row.error), std::string::npos) << tailOf(run.log);
     EXPECT_NE(lineWith(run.log, stopped).find("(package " + id + ")"), std::string::npos) << tailOf(run.log);
     EXPECT_NE(run.log.find("message for 4524 answered, Status 1"), std::string::npos) << tailOf(run.log);
 }

@@ -24,6 +24,7 @@
 #include "cocoa/CCWalkHold.h"
 #include "script_support/CCScriptEngineManager.h"
 #include "support/CCPointExtension.h"
+#include "text_input_node/CCIMEDispatcher.h"
 
 using namespace talvo2d;
 
@@ -381,4 +382,97 @@ TEST_F(WalkTest, AnActionManagerLetGoOfByItsOwnCallbackSurvivesItsPass)
     calling->release();
     moving->release();
     caller->release();
+}
+
+// The text-input dispatcher's dispatches are walks: a delegate whose
+// callback (a script's handler, here test code) lets go of its last
+// reference goes on to the end of its own callback, is told nothing more,
+// and is freed when the dispatch ends; one that lets go of another
+// delegate leaves that one untold. The delegate's own work after its
+// handler was done on freed memory (a heap-use-after-free under the
+// sanitizers) and was lost: its text at its end is what shows it.
+TEST_F(WalkTest, ATextDelegateLetGoOfInItsDispatchIsFreedAfterIt)
+{
+    struct Box : CCNode, CCIMEDelegate {
+        bool* dead = nullptr;
+        std::string* last = nullptr;  // its text when it was freed
+        std::vector<std::string>* told = nullptr;
+        std::string name;
+        std::string text = "xy";
+        std::function<void()> handler;
+        ~Box() override
+        {
+            *dead = true;
+            if (last) *last = text;
+        }
+        bool canAttachWithIME() override { return true; }
+        bool canDetachWithIME() override { return true; }
+        // As a text field does: its handler, then its own text.
+        void insertText(const char* t, int len) override
+        {
+            told->push_back(name + " insert");
+            if (handler) handler();
+            text.append(t, size_t(len));
+        }
+        void deleteBackward() override
+        {
+            told->push_back(name + " delete");
+            if (handler) handler();
+            if (!text.empty()) text.pop_back();
+        }
+        void keyboardWillShow(CCIMEKeyboardNotificationInfo&) override
+        {
+            told->push_back(name + " willShow");
+            if (handler) handler();
+            text += "+";
+        }
+    };
+    std::vector<std::string> told;
+    auto make = [&](const char* name, bool* dead) {
+        Box* box = new Box();
+        box->dead = dead;
+        box->told = &told;
+        box->name = name;
+        return box;
+    };
+    CCIMEDispatcher* dispatcher = CCIMEDispatcher::sharedDispatcher();
+    CCIMEKeyboardNotificationInfo info;
+    const struct {
+        const char* what;
+        std::function<void(CCIMEDispatcher*, CCIMEKeyboardNotificationInfo&)> dispatch;
+        const char* last;  // the delegate's text when it was freed: its callback's work done
+    } rows[] = {
+        {"typed text", [](CCIMEDispatcher* d, CCIMEKeyboardNotificationInfo&) { d->dispatchInsertText("ab", 2); },
+         "xyab"},
+        {"a delete", [](CCIMEDispatcher* d, CCIMEKeyboardNotificationInfo&) { d->dispatchDeleteBackward(); }, "x"},
+        {"the keyboard shown",
+         [](CCIMEDispatcher* d, CCIMEKeyboardNotificationInfo& i) { d->dispatchKeyboardWillShow(i); }, "xy+"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        told.clear();
+        bool firstDead = false, secondDead = false, thirdDead = false;
+        // Registered most recently first: the keyboard tells second first.
+        Box* first = make("first", &firstDead);
+        Box* second = make("second", &secondDead);
+        std::string last;
+        second->last = &last;
+        second->handler = [second] { second->release(); };
+        ASSERT_TRUE(second->attachWithIME());
+        row.dispatch(dispatcher, info);
+        EXPECT_TRUE(secondDead) << "freed when the dispatch ended";
+        EXPECT_EQ(last, row.last);
+        // The keyboard's walk went on to the first one, still held.
+        EXPECT_FALSE(firstDead);
+        told.clear();
+        // The one that let go of another: that one is told nothing.
+        Box* third = make("third", &thirdDead);
+        first->handler = [&told] { told.push_back("handler"); };
+        third->handler = [first] { first->release(); };
+        dispatcher->dispatchKeyboardWillShow(info);
+        EXPECT_EQ((std::vector<std::string>{"third willShow"}), told);
+        EXPECT_TRUE(firstDead);
+        third->release();
+        EXPECT_TRUE(thirdDead);
+    }
 }

@@ -13,6 +13,12 @@ one_id_bitmaps.swf   127 such bitmaps, all under the character id 1: each
                      small while the decoding goes on
 many_actions.swf     41 million empty DoAction tags: 123 MB of tags in
                      120 KB of file
+growing_text.swf     ActionScript that doubles a text without end: a
+                     few dozen bytes of actions that ask for gigabytes
+growing_array.swf    ActionScript that keeps a new text of 64 KiB in an
+                     array, without end
+endless_loop.swf     ActionScript that loops without end, asking for
+                     nothing but time
 """
 
 import os
@@ -25,7 +31,8 @@ from usage import answer_help  # noqa: E402
 answer_help()
 import zlib  # noqa: E402
 
-from swfwriter import end, lossless, movie, show_frame, tag  # noqa: E402
+import as2asm  # noqa: E402
+from swfwriter import do_action, end, lossless, movie, show_frame, tag  # noqa: E402
 
 SIDE = 4096
 
@@ -45,6 +52,79 @@ def actions(count):
     return movie([one * count, show_frame(), end()], form="CWS", frame_rect=(0, 4000, 0, 2000), rate=10.0)
 
 
+# A text doubled without end: each round makes a text twice the last.
+GROWING_TEXT = """
+  push "s", "x"
+  set_var
+grow:
+  push "s", "s"
+  get_var
+  push "s"
+  get_var
+  add_t
+  set_var
+  jump grow
+"""
+
+# A text doubled to 64 KiB, then a new text made of it and a count kept
+# in an array, round after round.
+GROWING_ARRAY = """
+  push "s", "x"
+  set_var
+  push "n", 0
+  set_var
+double:
+  push "s", "s"
+  get_var
+  push "s"
+  get_var
+  add_t
+  set_var
+  push "n", "n"
+  get_var
+  inc
+  set_var
+  push "n"
+  get_var
+  push 16
+  lt_t
+  if double
+  push "kept", 0, "Array"
+  new
+  set_var
+  push "i", 0
+  set_var
+keep:
+  push "s"
+  get_var
+  push "i"
+  get_var
+  add_t
+  push 1, "kept"
+  get_var
+  push "push"
+  call_method
+  pop
+  push "i", "i"
+  get_var
+  inc
+  set_var
+  jump keep
+"""
+
+# Nothing but a jump back: only a budget of time can end it.
+ENDLESS_LOOP = """
+again:
+  jump again
+"""
+
+
+def script(source):
+    # The actions run in the movie's first frame.
+    return movie([do_action(as2asm.assemble(source)), show_frame(), end()], version=8, form="CWS",
+                 frame_rect=(0, 4000, 0, 2000), rate=10.0)
+
+
 def main(argv):
     if len(argv) != 1:
         sys.stderr.write("usage: make_budget_movies.py OUTDIR\n")
@@ -55,6 +135,9 @@ def main(argv):
         "many_bitmaps.swf": lambda: bitmaps(range(1, 41)),
         "one_id_bitmaps.swf": lambda: bitmaps([1] * 127),
         "many_actions.swf": lambda: actions(41 * 1000 * 1000),
+        "growing_text.swf": lambda: script(GROWING_TEXT),
+        "growing_array.swf": lambda: script(GROWING_ARRAY),
+        "endless_loop.swf": lambda: script(ENDLESS_LOOP),
     }
     for name, make in movies.items():
         with open(os.path.join(out, name), "wb") as f:

@@ -270,7 +270,10 @@ bool CCLuaEngine::handleAssert(const char* msg)
     return ret;
 }
 
-std::string CCLuaEngine::scriptPosition() { return m_pLuaStack->scriptPosition(); }
+// The door's running thread: asked of an engine being removed as well
+// (a warning written by a finalizer during its interpreter's close), when
+// its stack object may be gone already.
+std::string CCLuaEngine::scriptPosition() { return talvo_lua::LuaDoor::scriptPosition(); }
 
 int CCLuaEngine::executeScriptFunctionByHandler(int nHandler, CCScriptValue** pArgs, int nArgs)
 {

@@ -646,6 +646,9 @@ lua_State* LuaBudget::newState(const LuaBudgetLimits& limits)
     lua_setfield(L, LUA_REGISTRYINDEX, "talvo_close_sentinel");
     // Charged on the main thread inside a call of this package; the hook
     // raises at its next look, and the call's end stops the package.
+    // The words that say a long work of the engine's gave up for memory
+    // name the limit as the package's stop does.
+    talvo2d::platform::setWatchedMemoryLimit(static_cast<long long>(limits.engineMemoryBytes));
     budget->m_engineAccount = talvo2d::PackageMemory::openAccount(
         limits.engineMemoryBytes,
         [budget] {
@@ -712,6 +715,7 @@ void LuaBudget::closeState(lua_State* L)
                        budget->overWhat(), budget->m_finalizersCut);
     }
     talvo2d::PackageMemory::closeAccount(budget->m_engineAccount);
+    talvo2d::platform::setWatchedMemoryLimit(0);
     delete budget;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/ios/CCFileUtilsIOS.h"
 
+#include "Foundation/CallDeadline.h"
 #include "Foundation/DataQuota.h"
 #include "Foundation/PathPolicy.h"
 #include "Foundation/PolicyReads.h"
@@ -337,7 +338,8 @@ bool CCFileUtilsIOS::writeToFile(CCDictionary* dict, const std::string& fullPath
     std::string xml;
     if (!writer.write([dict](sdk::PropertyListWriter& w) { writeDictionary(w, dict, 0); }, xml)) {
         if (writer.stop() == sdk::PropertyListWriter::Stop::Deadline) {
-            CCLog("talvo2d: writeToFile: gave up writing %s: the call that asked ran out of time", fullPath.c_str());
+            CCLog("talvo2d: writeToFile: gave up writing %s: the package %s", fullPath.c_str(),
+                  sdk::budgetCutWords().c_str());
         } else {
             CCLog("talvo2d: writeToFile: refused to write %s: the dictionary holds more than the %llu bytes or %llu "
                   "entries the data folder's quota leaves",

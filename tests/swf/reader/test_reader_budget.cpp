@@ -114,7 +114,8 @@ TEST(ReaderBudget, AReadingCutInsideABitmapIsRefusedAsOutOfItsCallersBudget) {
     std::string text;
     for (const auto& l : log.lines()) text += l.text;
     EXPECT_NE(std::string::npos,
-              text.find("swfplayer: reading the movie ran out of its caller's time or memory in bitmap 7 (tag 36)"))
+              text.find("swfplayer: reading the movie gave up in bitmap 7 (tag 36): the package ran out of its "
+                        "caller's time or memory; it is refused"))
         << text;
     EXPECT_EQ(std::string::npos, text.find("damaged")) << text;
     EXPECT_LT(counted_question::pieces, 1024) << "the inflation went on after the question said yes";

@@ -7,7 +7,7 @@
 
 #include "base/utf8.h"
 
-std::atomic<void (*)()> tu_string::s_large_work{nullptr};
+std::atomic<void (*)(int)> tu_string::s_large_work{nullptr};
 
 tu_string::tu_string(const char* str) : tu_string() {
     if (str) *this = str;

@@ -24,13 +24,14 @@ class tu_string {
 public:
     // Copying, growing, comparing, hashing or walking a string this long
     // costs more than a script's action is counted as: each calls the
-    // hook (a script player's "look at the clock soon"), when one is set.
+    // hook with its bytes (a script player's "look at the budgets soon",
+    // charged by that work), when one is set.
     static const int kLargeLength = 64 * 1024;
-    static std::atomic<void (*)()> s_large_work;
+    static std::atomic<void (*)(int)> s_large_work;
     // For work over length bytes of a string (a copy, a walk, a hash).
     static void note_work(int length) {
         if (length < kLargeLength) return;
-        if (void (*hook)() = s_large_work.load(std::memory_order_relaxed)) hook();
+        if (void (*hook)(int) = s_large_work.load(std::memory_order_relaxed)) hook(length);
     }
 
     tu_string() {

@@ -22,6 +22,8 @@
 //   swfplayer::set_work_deadline(&host_question);
 // Without one the answer is always no.
 
+#include <string>
+
 namespace swfplayer {
 
 // The host's question, given the pieces of work done since the last ask.
@@ -29,6 +31,18 @@ typedef bool (*work_deadline_question)(int pieces);
 void set_work_deadline(work_deadline_question question);
 // Asks the question set for one piece (no when none is).
 bool work_out_of_time();
+// Asks it after the given pieces of work (a loop that asks once for many
+// pieces: the script machines' thousands of actions).
+bool work_out_of_time(int pieces);
+
+// The host's words for which of its budgets cut the work short, asked
+// once the work gave up, for the line that says so ("ran out of its
+// call's time", "ran out of its memory (engine memory over N bytes)").
+typedef std::string (*work_cut_words_source)();
+void set_work_cut_words(work_cut_words_source source);
+// Those words: "ran out of its caller's time or memory" when the host set
+// none.
+std::string work_cut_words();
 // Asks it after bytes of work (inflated, read) done in one step.
 bool work_out_of_time_after(long long bytes);
 // The bytes of one piece of work.

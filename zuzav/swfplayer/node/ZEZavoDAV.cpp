@@ -153,6 +153,7 @@ bool ZEZavoDAV::init()
     swfplayer::register_get_fullpath_callback(getFileFullPath_handler);
     swfplayer::register_log_callback(ZEZavoDAV_log_handler);
     swfplayer::set_work_deadline(ZEZavoDAV_work_out_of_time);
+    swfplayer::set_work_cut_words([] { return talvo2d::platform::budgetCutWords(); });
 
     swfplayer::set_sound_handler(nullptr);
     swfplayer::set_render_handler(s_renderHandlerFactory ? s_renderHandlerFactory() : nullptr);

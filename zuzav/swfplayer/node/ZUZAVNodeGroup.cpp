@@ -32,7 +32,11 @@ void ZUZAVNodeGroup::forEachSwfChild(F&& f)
 void ZUZAVNodeGroup::addChild(CCNode* child, int zOrder)
 {
     CCNode::addChild(child, zOrder);
-    if (ZUZAVNode* node = dynamic_cast<ZUZAVNode*>(child)) node->setGrouped(true);
+    // Only a child the group holds is one of its movies (a refused add
+    // leaves the node as it was).
+    if (child && child->getParent() == this) {
+        if (ZUZAVNode* node = dynamic_cast<ZUZAVNode*>(child)) node->setGrouped(true);
+    }
 }
 
 void ZUZAVNodeGroup::addChild(CCNode* child) { addChild(child, 0); }

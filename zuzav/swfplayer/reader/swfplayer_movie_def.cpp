@@ -142,7 +142,8 @@ void movie_definition_sub::set_damaged(const char* why) {
 
 void movie_definition_sub::set_out_of_time(const char* where) {
     if (!m_damaged && where)
-        log_error("swfplayer: reading the movie ran out of its caller's time or memory %s; it is refused\n", where);
+        log_error("swfplayer: reading the movie gave up %s: the package %s; it is refused\n", where,
+                  work_cut_words().c_str());
     m_out_of_time = true;
     m_damaged = true;
     m_break_loading = true;

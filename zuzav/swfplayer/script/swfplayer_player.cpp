@@ -9,6 +9,7 @@
 #include "base/swfplayer_log.h"
 #include "base/tu_random.h"
 #include "base/tu_timer.h"
+#include "base/work_deadline.h"
 #include "script/builtins/as_array.h"
 #include "script/builtins/as_boolean.h"
 #include "script/builtins/as_date.h"
@@ -49,6 +50,10 @@ script_clock_source s_clock_source = nullptr;
 // thread's CPU time) costs about as much as a few hundred actions, and
 // decoded actions take a few nanoseconds each.
 const int k_actions_per_look = 16384;
+// Actions charged as one piece of work to the host's budgets (an ask of
+// its walks, a node visited): a look's thousands of actions are as many
+// pieces as make the host look at its clocks and its memory each time.
+const int k_actions_per_piece = 128;
 // The heap is charged to the account in steps of this many bytes, so that
 // the account's lock is taken once a step, not once a store.
 const long long k_heap_step = 256 * 1024;
@@ -341,6 +346,8 @@ player::player()
       m_budget_exhausted(false),
       m_scripts_stopped(false),
       m_until_look(k_actions_per_look),
+      m_actions_at_look(0),
+      m_large_bytes(0),
       m_run_depth(0),
       m_run_started(0),
       m_time_this_frame(0),
@@ -548,6 +555,8 @@ void player::begin_frame_budget() {
     m_actions_this_frame = 0;
     m_budget_exhausted = m_scripts_stopped;
     m_until_look = k_actions_per_look;
+    m_actions_at_look = 0;
+    m_large_bytes = 0;
     m_time_this_frame = 0;
     if (m_run_depth > 0) m_run_started = script_clock_seconds();
 }
@@ -559,7 +568,19 @@ bool player::budget_spent() {
         log_error("script stopped: more than %lld actions in one frame\n", get_script_limits().action_budget);
         return false;
     }
+    // The host's budgets, asked where the frame's own clock is: a movie
+    // that grows an array or a string without end within its own caps is
+    // stopped by its package's memory limit as it passes it, long before
+    // the process's bound.
+    const long long actions = m_actions_this_frame - m_actions_at_look;
+    const long long pieces = actions / k_actions_per_piece + m_large_bytes / k_work_bytes_per_piece + 1;
     m_until_look = k_actions_per_look;
+    m_actions_at_look = m_actions_this_frame;
+    m_large_bytes = 0;
+    if (work_out_of_time(static_cast<int>(pieces > (1 << 30) ? (1 << 30) : pieces))) {
+        stop_scripts(("the package " + work_cut_words()).c_str());
+        return false;
+    }
     double spent = m_time_this_frame;
     if (m_run_depth > 0) spent += script_clock_seconds() - m_run_started;
     const long long limit_ms = get_script_limits().frame_time_ms;
@@ -579,8 +600,10 @@ void player::stop_scripts(const char* why) {
 
 thread_local player* player::s_running = nullptr;
 
-void player::look_soon() {
-    if (s_running != nullptr) s_running->m_until_look = 1;
+void player::look_soon(int bytes) {
+    if (s_running == nullptr) return;
+    s_running->m_until_look = 1;
+    s_running->m_large_bytes += bytes;
 }
 
 bool player::string_fits(long long bytes, const char* what) {

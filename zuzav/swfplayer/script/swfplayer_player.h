@@ -217,7 +217,11 @@ public:
     // Counts one action; false (logged once per frame) when the frame's
     // budget is spent and every running script must stop. The clock is
     // looked at every few thousand actions, and after any action that
-    // worked on a long string (look_soon).
+    // worked on a long string (look_soon); at each look the host's budgets
+    // are asked too (base/work_deadline.h: the package's memory limit, its
+    // frame's time, the deadline of the call that runs the movie), charged
+    // by the actions and the string bytes since the last look, and a movie
+    // past one of them has its scripts stopped.
     bool count_action() {
         if (!m_budget_exhausted && ++m_actions_this_frame <= script_action_budget() && --m_until_look > 0) return true;
         return budget_spent();
@@ -357,7 +361,11 @@ private:
     // the next action: one such action may take longer than thousands of
     // others.
     static thread_local player* s_running;
-    static void look_soon();
+    static void look_soon(int bytes);
+    // The frame's actions at the last look, and the bytes of long-string
+    // work since.
+    long long m_actions_at_look;
+    long long m_large_bytes;
     int m_run_depth;
     double m_run_started;
     double m_time_this_frame;
