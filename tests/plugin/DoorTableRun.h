@@ -14,7 +14,7 @@
 // cell's own fault from what an earlier cell of the child left behind,
 // and goes on with the rest in a new child.
 //
-// A hang is a main thread that spends 5 s of its CPU time, or 60 s of the
+// A hang is a main thread that spends 2 s of its CPU time, or 60 s of the
 // clock, in one step of a cell (a package's start or one frame): the
 // scripts' budgets count looks at the test's meter, a millisecond a look
 // (PluginTestBase), so a package that loops is stopped after a bounded
@@ -102,7 +102,7 @@ private:
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             if (!m_inStep) continue;
             const double spent = cpu() - m_cpuStart, waited = wall() - m_wallStart;
-            if (m_inStep && (spent > 5.0 || waited > 60.0)) {
+            if (m_inStep && (spent > 2.0 || waited > 60.0)) {
                 std::ostringstream line;
                 line << "hang " << m_cell << " a step of the cell went on for " << int(spent) << " s of CPU, "
                      << int(waited) << " s of the clock";
@@ -155,6 +155,24 @@ public:
         std::fflush(stdout);
         struct stat st {};
         return ::fstat(m_fd, &st) == 0 ? size_t(st.st_size) : 0;
+    }
+    // The text written since offset.
+    std::string textSince(size_t offset) const {
+        const size_t end = size();
+        std::string text(end > offset ? end - offset : 0, '\0');
+        if (!text.empty()) {
+            const ssize_t n = ::pread(m_fd, &text[0], text.size(), off_t(offset));
+            text.resize(n > 0 ? size_t(n) : 0);
+        }
+        return text;
+    }
+    // Whether what was written since *offset holds the text; moves *offset
+    // on to where the next look starts.
+    bool saidSince(size_t* offset, const std::string& what) const {
+        const std::string text = textSince(*offset);
+        if (text.find(what) != std::string::npos) return true;
+        *offset += text.size() > what.size() ? text.size() - what.size() : 0;
+        return false;
     }
     // The lines written since offset.
     std::vector<std::string> linesSince(size_t offset) const {
@@ -303,7 +321,9 @@ inline std::string endOf(int status, const std::string& since, const std::string
     if (hang != std::string::npos) {
         const size_t end = since.find('\n', hang);
         const std::string line = since.substr(hang, end == std::string::npos ? std::string::npos : end - hang);
-        return "hang: " + line.substr(line.find(' ', line.find(' ', 17) + 1) + 1);
+        // "[door-cell] hang N why"
+        const size_t number = line.find(' ', 17);
+        return "hang: " + (number == std::string::npos ? line : line.substr(number + 1));
     }
     for (const char* report : {"SUMMARY: AddressSanitizer", "ERROR: AddressSanitizer", "runtime error:",
                                "SUMMARY: UndefinedBehaviorSanitizer", "ERROR: LeakSanitizer"}) {
@@ -350,15 +370,10 @@ struct ChildRun {
 
 inline ChildRun runChild(const std::vector<Cell>& cells, size_t from, size_t to, const std::string& worker,
                          const std::string& logPath) {
-    char self[4096] = {};
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    // This very program, even when its file was built again meanwhile.
+    const std::string self = "/proc/" + std::to_string(getpid()) + "/exe";
     ChildRun r;
     r.endedIn = to;
-    if (n <= 0) {
-        r.endedIn = from;
-        r.failure = "the test program could not be found";
-        return r;
-    }
     // Leak reports come at a child's end and name no cell: off in the
     // children (the other test programs check leaks).
     const std::string transcriptFile = logPath + ".transcript";
@@ -485,6 +500,17 @@ inline std::vector<Outcome> playCells(const std::vector<Cell>& cells, const std:
 inline std::string causeOf(const std::string& failure) {
     const size_t colon = failure.find(':');
     return colon == std::string::npos ? failure : failure.substr(0, colon);
+}
+
+// TALVO_DOOR_ONLY=TEXT keeps the cells whose name holds the text (to play
+// again what a run failed).
+inline std::vector<Cell> onlyAsked(std::vector<Cell> cells) {
+    const char* only = std::getenv("TALVO_DOOR_ONLY");
+    if (!only || !*only) return cells;
+    std::vector<Cell> kept;
+    for (const Cell& c : cells)
+        if (cellName(c).find(only) != std::string::npos) kept.push_back(c);
+    return kept;
 }
 
 // Reports the outcomes of one batch: a line of figures, and one test

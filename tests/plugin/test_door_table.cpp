@@ -98,6 +98,7 @@ TEST_F(DoorTableHome, DISABLED_PlayCells) {
         watch.step(index, [&] { status = show(view, id); });
         o.started = status == 1;
         bool reached = false;
+        size_t looked = offset;
         for (int f = 0; f < door.reachFrames && !reached; ++f) {
             watch.step(index, [&] {
                 step(1);
@@ -108,7 +109,7 @@ TEST_F(DoorTableHome, DISABLED_PlayCells) {
                     sdk::injectAcceleration(0.1, 0.2, 0.3, 1.0);
                 }
             });
-            reached = doortable::holds(transcript.linesSince(offset), "[door] reached");
+            reached = transcript.saidSince(&looked, "[door] reached");
         }
         if (door.atStop) {
             watch.step(index, [&] { step(3); });
@@ -205,8 +206,8 @@ TEST_P(DoorTableHomeCells, EachCellEndsWithNoSignalAndAVerdict) {
     std::string why;
     if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
     const std::string batch = GetParam();
-    const std::vector<Cell> cells = doortable::cellsOf(batch);
-    ASSERT_FALSE(cells.empty());
+    const std::vector<Cell> cells = doortable::onlyAsked(doortable::cellsOf(batch));
+    if (cells.empty()) GTEST_SKIP() << "no cell asked for";
     std::string folderName = "plugin-door-table-" + batch;
     for (char& ch : folderName)
         if (!isalnum(static_cast<unsigned char>(ch)) && ch != '-') ch = '-';
