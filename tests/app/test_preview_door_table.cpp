@@ -122,25 +122,31 @@ protected:
 
 TEST_F(DoorTablePreview, DISABLED_PlayCells) {
     if (!laidOut()) return;
-    const std::vector<Cell> cells = doortable::cellsFromEnvironment();
-    if (cells.empty()) GTEST_SKIP() << "run by the door table's cases";
+    const std::vector<doortable::Unit> units = doortable::unitsFromEnvironment();
+    if (units.empty()) GTEST_SKIP() << "run by the door table's cases";
+    doortable::SmallScreen screen;
     doortable::StepWatch watch;
     doortable::Transcript transcript(doortable::transcriptPath(device + "/../transcript.txt"));
     const std::string movie = bridgeMovie();
     const std::string picture = talvotest::readAll(packages + "4524/bg.qjb");
     const double frame = 1.0 / 60;
-    for (size_t i = 0; i < cells.size(); ++i) {
-        const Cell& c = cells[i];
-        const doortable::Door& door = doortable::doors()[c.door];
+    for (size_t i = 0; i < units.size(); ++i) {
+        const doortable::Unit& unit = units[i];
         const int index = int(i);
+        bool movieDoor = false, atStop = false;
+        for (const Cell& c : unit) {
+            movieDoor = movieDoor || doortable::doors()[c.door].movie;
+            atStop = atStop || doortable::doors()[c.door].atStop;
+        }
         doortable::say("begin " + std::to_string(i));
         const std::string id = std::to_string(300000 + i);
-        if (door.movie) {
-            ASSERT_TRUE(scriptpackage::write(packages, id, doortable::scriptOf(c).body, id + "/bg.png.png"));
+        const std::string body = doortable::scriptOf(unit).body;
+        if (movieDoor) {
+            ASSERT_TRUE(scriptpackage::write(packages, id, body, id + "/bg.png.png"));
             ASSERT_TRUE(scriptpackage::writeFile(packages + id + "/bg.qjb", picture));
             ASSERT_TRUE(scriptpackage::writeFile(packages + id + "/bridge.qjf", movie));
         } else {
-            ASSERT_TRUE(scriptpackage::write(packages, id, doortable::scriptOf(c).body));
+            ASSERT_TRUE(scriptpackage::write(packages, id, body));
         }
         const size_t offset = transcript.size();
         doortable::Observed o;
@@ -153,9 +159,8 @@ TEST_F(DoorTablePreview, DISABLED_PlayCells) {
         {
             sdk::TouchInjector touches(view);
             touches.setFixedTarget(view);
-            bool reached = false;
-            size_t looked = offset;
-            for (int f = 0; f < door.reachFrames && !reached; ++f) {
+            const int frames = doortable::reachFrames(unit);
+            for (int f = 0; f < frames && !doortable::allReached(unit, transcript.textSince(offset)); ++f) {
                 watch.step(index, [&] {
                     advance(frame);
                     if (f == 1) {
@@ -163,22 +168,20 @@ TEST_F(DoorTablePreview, DISABLED_PlayCells) {
                         sdk::injectAcceleration(0.1, 0.2, 0.3, 1.0);
                     }
                 });
-                reached = transcript.saidSince(&looked, "[door] reached");
             }
-            if (!door.atStop) {
+            if (!atStop) {
                 const unsigned long long before = view->framesShown();
-                for (int f = 0; f < 30 && view->framesShown() - before < 2; ++f) watch.step(index, [&] { advance(frame); });
+                for (int f = 0; f < 30 && view->framesShown() == before; ++f) watch.step(index, [&] { advance(frame); });
                 o.framesAfter = int(view->framesShown() - before);
                 o.stopped = scenePackage() != id || talvo_lua::LuaBudget::isStopped(packageState());
             }
         }
         // Back, and the next page plays the default package.
         watch.step(index, [&] { view->release(); });
-        if (door.atStop) {
+        if (atStop) {
             o.stopped = true;
-            PreTalvoWallpaper* next = nullptr;
             watch.step(index, [&] {
-                next = page();
+                PreTalvoWallpaper* next = page();
                 const bool shown = next->showWallpaperWithID("4524");
                 for (int f = 0; f < 6; ++f) advance(frame);
                 o.nextPlays = shown && next->framesShown() > 0;
@@ -193,8 +196,8 @@ TEST_F(DoorTablePreview, DISABLED_PlayCells) {
                 break;
             }
         o.lines = lines;
-        const std::string verdict = doortable::judge(c, o);
-        if (std::getenv("TALVO_DOOR_SHOW")) doortable::show(c, o);
+        const std::string verdict = doortable::judge(unit, o);
+        if (std::getenv("TALVO_DOOR_SHOW")) doortable::show(unit, o);
         doortable::say("end " + std::to_string(i) + " " + (verdict.empty() ? "pass" : verdict));
     }
     doortable::say("done");

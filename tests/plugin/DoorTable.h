@@ -72,10 +72,12 @@ inline int mutationIndex(const std::string& name) {
 
 // ---- the prelude every cell's script starts with -----------------------
 
-// The names a door and a mutation may use. The layer asks for sixty
-// frames a second, so that every step of the test's clock draws a frame. `parented` is a node that has a
-// parent, which no node may take as its child; `long()` an action that
-// runs for minutes; `quad()` a particle emitter that keeps emitting.
+// The names the doors and the mutations use. The layer asks for sixty
+// frames a second, so that every step of the test's clock draws a frame.
+// `parented` is a node that has a parent, which no node may take as its
+// child; `long()` an action that runs for minutes; `quad()` a particle
+// emitter that keeps emitting. Each door of a package runs in a block of
+// its own, with its own `cell` (newCell) under a `holder` of its own.
 inline const char* prelude() {
     return "local director = CCDirector:sharedDirector()\n"
            "local scheduler = director:getScheduler()\n"
@@ -83,25 +85,28 @@ inline const char* prelude() {
            "local image = entry.config.image\n"
            "local texture = CCTextureCache:sharedTextureCache():addImage(image)\n"
            "layer:setFPS(60)\n"
-           "local holder = CCNode:create()\n"
-           "layer:addChild(holder)\n"
+           "local keeper = CCNode:create()\n"
+           "layer:addChild(keeper)\n"
            "local parented = CCNode:create()\n"
-           "holder:addChild(parented)\n"
-           "local fired = false\n"
-           "local cell = {parent = holder, scheduler = scheduler, manager = director:getActionManager()}\n"
-           "function cell.remove() cell.node:removeFromParentAndCleanup(true) end\n"
-           "function cell.release() cell.node:removeFromParentAndCleanup(true) cell.node:release() end\n"
-           "function cell.reinit() cell.action:initWithTwoActions(CCDelayTime:create(0.05), CCDelayTime:create(0.05)) end\n"
+           "keeper:addChild(parented)\n"
            "local function long() return CCSequence:createWithTwoActions(CCDelayTime:create(100), CCDelayTime:create(100)) end\n"
            "local function quad()\n"
            "  local q = CCParticleSystemQuad:createWithTotalParticles(5)\n"
            "  q:setTexture(texture) q:setEmissionRate(50) q:setLife(1) q:setDuration(-1)\n"
            "  return q\n"
            "end\n"
-           // The door's node in its usual place: under holder, with one child
-           // tagged 7, running a long action; the script holds one reference
-           // (a node made with new holds it already).
-           "local function place(node, child, retained)\n"
+           "local function newCell()\n"
+           "  local cell = {parent = CCNode:create(), scheduler = scheduler, manager = director:getActionManager()}\n"
+           "  layer:addChild(cell.parent)\n"
+           "  function cell.remove() cell.node:removeFromParentAndCleanup(true) end\n"
+           "  function cell.release() cell.node:removeFromParentAndCleanup(true) cell.node:release() end\n"
+           "  function cell.reinit() cell.action:initWithTwoActions(CCDelayTime:create(0.05), CCDelayTime:create(0.05)) end\n"
+           "  return cell\n"
+           "end\n"
+           // The door's node in its usual place: under the cell's parent, with
+           // one child tagged 7, running a long action; the script holds one
+           // reference (a node made with new holds it already).
+           "local function place(cell, node, child, retained)\n"
            "  cell.node = node\n"
            "  if not retained then node:retain() end\n"
            "  cell.parent:addChild(node)\n"
@@ -133,6 +138,9 @@ struct Door {
     // The wrapper class and operation of an override door ("" otherwise).
     std::string wrapper, operation;
     bool lookup = false;
+    // An operation no walk calls in its usual place: only a script's own
+    // bound call reaches it (the door's trigger, at tick %TICK%).
+    bool triggered = false;
 };
 
 // One overridable operation of a wrapper class, as its table lists it.
@@ -334,7 +342,7 @@ inline const std::vector<WalkPlacement>& walkPlacements() {
          "local batch = CCSpriteBatchNode:createWithTexture(texture, 10)\nholder:addChild(batch)\n"
          "cell.parent = batch\n"
          "cell.action = CCSpawn:createWithTwoActions(CCRotateBy:create(1, 30), CCDelayTime:create(100))\n"
-         "place(obj, CCSprite:createWithTexture(texture), true)",
+         "place(cell, obj, CCSprite:createWithTexture(texture), true)",
          {"getChildren", "getFPS", "getParent", "getRotationX", "getRotationY", "getVertexZ", "isDirty", "isVisible",
           "nodeToParentTransform", "setDirty", "setOrderOfArrival", "setRotationX", "setRotationY", "sortAllChildren",
           "updateTransform"},
@@ -352,7 +360,7 @@ inline const std::vector<WalkPlacement>& walkPlacements() {
         {"as a render texture's child", "Lua__CCNode", "CCNode",
          "local obj = Lua__CCNode:new()\nobj:init()\n"
          "local rt = CCRenderTexture:create(16, 16)\nrt:setAutoDraw(true)\nholder:addChild(rt)\n"
-         "cell.parent = rt\nplace(obj, CCNode:create(), true)",
+         "cell.parent = rt\nplace(cell, obj, CCNode:create(), true)",
          {"checkStatus", "draw", "getChildren", "getFPS", "nodeToParentTransform", "sortAllChildren", "visit"},
          {}},
         {"in a particle batch", "Lua__CCParticleSystemQuad", "CCParticleSystemQuad",
@@ -366,7 +374,7 @@ inline const std::vector<WalkPlacement>& walkPlacements() {
         {"moved and faded by its action", "Lua__CCSprite", "CCSprite",
          "local obj = Lua__CCSprite:new()\nobj:initWithTexture(texture)\n"
          "cell.action = CCSpawn:createWithTwoActions(CCMoveBy:create(1, ccp(20, 0)), CCFadeTo:create(1, 10))\n"
-         "place(obj, CCSprite:createWithTexture(texture), true)",
+         "place(cell, obj, CCSprite:createWithTexture(texture), true)",
          {"checkStatus", "draw", "getChildren", "getDisplayedColor", "getDisplayedOpacity", "getFPS", "getPosition",
           "getShaderProgram", "nodeToParentTransform", "setOpacity", "setPosition", "sortAllChildren", "visit"},
          {"getDisplayedColor", "getDisplayedOpacity", "getPosition", "setOpacity", "setPosition"}},
@@ -410,8 +418,8 @@ inline std::string replaced(std::string text, const std::string& what, const std
 
 // An override door of a wrapper class in its usual place: the walks
 // reach the operation in the first frames if they call it at all;
-// otherwise, at the third tick, a scheduled function calls it through
-// the engine class's binding.
+// otherwise, at a later tick of its own, a scheduled function calls it
+// through the engine class's binding.
 inline Door operationDoor(const WrapperOperation& op, bool lookup) {
     const Placement* p = placementOf(op.wrapper);
     Door d;
@@ -420,17 +428,18 @@ inline Door operationDoor(const WrapperOperation& op, bool lookup) {
     d.lookup = lookup;
     d.name = op.wrapper + ":" + op.name + (lookup ? " (its lookup)" : "");
     d.batch = op.wrapper + (lookup ? " lookups" : " overrides");
+    d.triggered = std::find(p->walked.begin(), p->walked.end(), op.name) == p->walked.end();
     std::string s = std::string(p->make) + "\n";
     s += "local function newChild() return " + std::string(p->child) + " end\n";
     s += "local function frame() return CCSpriteFrame:createWithTexture(texture, CCRectMake(0, 0, 4, 4)) end\n";
-    s += "place(obj, newChild(), true)\n";
+    s += "place(cell, obj, newChild(), true)\n";
     s += replaced(lookup ? lookupDoor(op.name) : overrideDoor(op.name), "BASE", op.engineClass + "." + op.name);
     const char* args = triggerArguments(op.name);
     if (!onlyAWalkReaches(op.name) && args) {
         s += "local ticks, call = 0, " + op.engineClass + "." + op.name + "\n";
         s += "scheduler:scheduleScriptFunc(function()\n"
              "  ticks = ticks + 1\n"
-             "  if ticks == 3 and not fired then call(obj" +
+             "  if ticks == %TICK% and not fired then call(obj" +
              std::string(*args ? ", " : "") + args + ") end\n"
              "end, 0, false)\n";
     }
@@ -462,7 +471,7 @@ inline std::vector<Door> otherDoors() {
         list.push_back(d);
         return list.back();
     };
-    const std::string node = "place(CCNode:create(), CCNode:create())\n";
+    const std::string node = "place(cell, CCNode:create(), CCNode:create())\n";
     // A function the director's scheduler calls every frame; it removes
     // itself by unscheduling its own entry.
     add("a scheduled function", "callbacks",
@@ -545,7 +554,7 @@ inline std::vector<Door> otherDoors() {
     // A layer's touch handler (the harness taps the screen).
     add("a layer's touch handler", "callbacks",
         "local touched = CCLayer:create()\n"
-        "place(touched, CCNode:create())\n"
+        "place(cell, touched, CCNode:create())\n"
         "touched:registerScriptTouchHandler(function(event, x, y)\n"
         "%MUTATION%\n"
         "  return true\n"
@@ -560,7 +569,7 @@ inline std::vector<Door> otherDoors() {
     // A layer's accelerometer handler (the harness sends a sample).
     add("a layer's accelerometer handler", "callbacks",
         "local tilted = CCLayer:create()\n"
-        "place(tilted, CCNode:create())\n"
+        "place(cell, tilted, CCNode:create())\n"
         "tilted:registerScriptAccelerateHandler(function(x, y, z, t)\n"
         "%MUTATION%\n"
         "end)\n"
@@ -589,7 +598,7 @@ inline std::vector<Door> otherDoors() {
     // A script node's cleanup override, which the stop calls.
     Door& cleanup = add("a cleanup override at the stop", "stop",
                         "local obj = Lua__CCNode:new()\n"
-                        "place(obj, CCNode:create(), true)\n"
+                        "place(cell, obj, CCNode:create(), true)\n"
                         "function obj:cleanup()\n"
                         "%MUTATION%\n"
                         "  self:CCNode__cleanup()\n"
@@ -608,7 +617,7 @@ inline std::vector<Door> otherDoors() {
     // second frame.
     Door& movie = add("a movie's call into Lua", "callbacks",
                       "local movie = ZUZAVNode:create(sceneControllerPackageFile(entry, 'bridge.qjf'))\n"
-                      "place(movie, CCNode:create())\n"
+                      "place(cell, movie, CCNode:create())\n"
                       "ZUZAVNode:registerASCallLuaScriptHandler(function(key, arg)\n"
                       "%MUTATION%\n"
                       "  return {color = 'red'}\n"
@@ -642,12 +651,24 @@ inline const std::vector<Door>& doors() {
 
 // ---- cells left out ------------------------------------------------------
 
-// Why the cell (door, mutation) is not played, or "" when it is. The one
-// place where the table says what makes no sense.
+// Changes of what a bound call's scheduled function holds: its scheduler
+// and the director's action manager (their passes), the scene, and its
+// own budget.
+inline bool changesWhatTheCallerHolds(const std::string& m) {
+    return m == "unscheduleAll" || m == "unscheduleAllWithMinPriority" || m == "the scheduler's update" ||
+           m == "the action manager's update" || m == "replaceScene" || m == "endless loop";
+}
+
+// Why the cell (door, mutation) is not played, or "" when it is: the one
+// place where the table says which cells make no sense.
 inline std::string leftOut(const Door& door, const Mutation& mutation) {
     const std::string m = mutation.name;
     if (m == "re-initialisation of the stepped action" && !door.stepsAction)
         return "no action is being stepped when this door runs";
+    if (door.triggered && changesWhatTheCallerHolds(m))
+        return "the operation is reached only from the script's own bound call, in a scheduled function: what "
+               "its walk holds is its node; the scheduler's and the action manager's passes, the scene and the "
+               "call's budget are that scheduled function's, whose door crosses them";
     return "";
 }
 
@@ -662,7 +683,44 @@ inline std::string cellName(const Cell& c) {
     return doors()[c.door].name + " x " + mutations()[c.mutation].name;
 }
 
-// The cells of a batch, in order.
+// Cells that share one package, each door in a block of its own, reached
+// one tick after the other: those whose door only a bound call reaches,
+// with a change of what that door holds alone (its node, its subtree, its
+// own actions; an error or a refusal at its line). Each package is a
+// package switch less, which is most of what a cell costs. A package of
+// several whose cells do not all pass is played again one cell a package,
+// so that a verdict against a cell is always its own package's.
+inline bool shares(const Cell& c) {
+    const Door& door = doors()[c.door];
+    return door.triggered && !changesWhatTheCallerHolds(mutations()[c.mutation].name);
+}
+const size_t kCellsAPackage = 12;
+
+// A package's cells.
+using Unit = std::vector<Cell>;
+
+// The cells of a batch, in order, in units: the cells that share packages
+// go by kCellsAPackage of the same mutation, the others one a package.
+inline std::vector<Unit> unitsOf(const std::vector<Cell>& cells) {
+    std::vector<Unit> units;
+    std::vector<Unit> open(mutations().size());
+    for (const Cell& c : cells) {
+        if (!shares(c)) {
+            units.push_back({c});
+            continue;
+        }
+        Unit& u = open[size_t(c.mutation)];
+        u.push_back(c);
+        if (u.size() == kCellsAPackage) {
+            units.push_back(u);
+            u.clear();
+        }
+    }
+    for (const Unit& u : open)
+        if (!u.empty()) units.push_back(u);
+    return units;
+}
+
 inline std::vector<Cell> cellsOf(const std::string& batch, const std::set<std::string>& onlyMutations = {}) {
     std::vector<Cell> cells;
     const auto& d = doors();
@@ -685,28 +743,38 @@ inline std::vector<std::string> batches() {
     return list;
 }
 
-// The set-up function's body of the cell's package, and the line of its
-// file (the package's script: its first line opens the set-up function)
-// that holds the mutation.
+// The set-up function's body of a unit's package, and for each of its
+// cells the line of the package's script (whose first line opens the
+// set-up function) that holds the mutation. Door j of the package says
+// "[door] reached j" when it runs, and "[door] after j" when the script
+// went on past the mutation; its trigger, if any, comes at tick 3 + j.
 struct Script {
     std::string body;
-    int mutationLine = 0;
+    std::vector<int> mutationLines;
 };
 
-inline Script scriptOf(const Cell& c) {
-    const Door& door = doors()[c.door];
-    const Mutation& mutation = mutations()[c.mutation];
-    const std::string marker = "%MUTATION%";
-    std::string body = std::string(prelude()) + door.setup;
-    const size_t at = body.find(marker);
+inline Script scriptOf(const Unit& unit) {
     Script s;
-    s.mutationLine = 2 + int(std::count(body.begin(), body.begin() + long(at), '\n')) + 1;
-    body.replace(at, marker.size(),
-                 "if not fired then fired = true print('[door] reached')\n" + std::string(mutation.lua) +
-                     "\nprint('[door] after') end");
-    s.body = body;
+    s.body = prelude();
+    const std::string marker = "%MUTATION%";
+    for (size_t j = 0; j < unit.size(); ++j) {
+        const Door& door = doors()[unit[j].door];
+        const Mutation& mutation = mutations()[unit[j].mutation];
+        const std::string n = std::to_string(j);
+        std::string block = "do\nlocal cell = newCell()\nlocal holder = cell.parent\nlocal fired = false\n" +
+                            replaced(door.setup, "%TICK%", std::to_string(3 + j)) + "end\n";
+        const size_t at = block.find(marker);
+        s.mutationLines.push_back(2 + int(std::count(s.body.begin(), s.body.end(), '\n')) +
+                                  int(std::count(block.begin(), block.begin() + long(at), '\n')) + 1);
+        block.replace(at, marker.size(),
+                      "if not fired then fired = true print('[door] reached " + n + "')\n" + mutation.lua +
+                          "\nprint('[door] after " + n + "') end");
+        s.body += block;
+    }
     return s;
 }
+
+inline Script scriptOf(const Cell& c) { return scriptOf(Unit{c}); }
 
 }  // namespace doortable
 

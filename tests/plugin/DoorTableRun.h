@@ -46,6 +46,7 @@
 #include <vector>
 
 #include "Foundation/NSLog.h"
+#include "UIKit/SDKDeviceProfile.h"
 
 namespace doortable {
 
@@ -195,13 +196,31 @@ private:
     sdk::LogSink m_previous;
 };
 
-// What a cell's run showed, for the verdict.
+// The cells draw on a screen of a quarter of the pixels of the default
+// phone's (its points at scale 1): what they show is not looked at, and
+// the drawing is most of what a cell costs. Put back at the end.
+class SmallScreen {
+public:
+    SmallScreen() : m_saved(sdk::deviceProfile()) {
+        sdk::DeviceProfile small = m_saved;
+        small.scale = 1.0;
+        sdk::setDeviceProfile(small);
+    }
+    ~SmallScreen() { sdk::setDeviceProfile(m_saved); }
+    SmallScreen(const SmallScreen&) = delete;
+    SmallScreen& operator=(const SmallScreen&) = delete;
+
+private:
+    sdk::DeviceProfile m_saved;
+};
+
+// What a package's run showed, for the verdict on its cells.
 struct Observed {
-    std::string id;             // the cell's package
-    std::vector<std::string> lines;  // the log lines from the cell's start on
+    std::string id;             // the package
+    std::vector<std::string> lines;  // the log lines from its start on
     bool started = false;       // its start answered that it plays
     bool stopped = false;       // it was stopped (or no longer plays)
-    int framesAfter = 0;        // frames presented after the door ran
+    int framesAfter = 0;        // frames presented after its doors ran
     bool nextPlays = true;      // (doors at the stop) the package after it played
 };
 
@@ -211,8 +230,15 @@ inline bool holds(const std::vector<std::string>& lines, const std::string& text
     return false;
 }
 
+// Whether a line ends with the text (a script's print of it).
+inline bool said(const std::vector<std::string>& lines, const std::string& text) {
+    for (const std::string& l : lines)
+        if (l.size() >= text.size() && l.compare(l.size() - text.size(), text.size(), text) == 0) return true;
+    return false;
+}
+
 // The package's problems in the order they were said: its script errors
-// and its stop over a budget. The home screen's last line names the
+// and its stops over a budget. The home screen's last line names the
 // first. (The process keeps a few problems only, for its summary; a cell
 // reads them from the lines that say them.)
 inline std::vector<std::string> problemsOf(const Observed& o) {
@@ -240,38 +266,64 @@ inline std::string shortened(const std::string& text) {
     return text.size() > 300 ? text.substr(0, 300) + "..." : text;
 }
 
-// The verdict on a cell that ended in its process: "" when it passes,
-// else its cause and what shows it.
-inline std::string judge(const Cell& c, const Observed& o) {
+// The verdict on cell j of a unit whose package ended in its process: ""
+// when it passes, else its cause and what shows it. A package of one cell
+// is judged by its first problem (the home screen's last line); in a
+// package of several, a refused change's error must name its line and
+// every problem the package's file.
+inline std::string judge(const Unit& unit, size_t j, const Observed& o) {
+    const Cell& c = unit[j];
     const Door& door = doors()[c.door];
     const Mutation& mutation = mutations()[c.mutation];
-    const Script script = scriptOf(c);
-    if (!holds(o.lines, "[door] reached")) return "door not reached";
+    const Script script = scriptOf(unit);
+    const std::string n = std::to_string(j);
+    if (!said(o.lines, "[door] reached " + n)) return "door not reached";
     const std::vector<std::string> problems = problemsOf(o);
     const std::string file = o.id + "/evil.qjm:";
+    const std::string line = file + std::to_string(script.mutationLines[j]) + ":";
     const std::string first = problems.empty() ? "" : problems.front();
     if (mutation.refused) {
-        if (holds(o.lines, "[door] after")) return "silent success: the script went on past the refused line";
-        if (problems.empty()) return "silent success: no script error names the line";
-        const std::string line = file + std::to_string(script.mutationLine) + ":";
-        if (first.find(line) == std::string::npos)
+        if (said(o.lines, "[door] after " + n)) return "silent success: the script went on past the refused line";
+        bool named = false;
+        for (const std::string& p : problems) named = named || p.find(line) != std::string::npos;
+        if (!named && problems.empty()) return "silent success: no script error names the line";
+        if (unit.size() == 1 && first.find(line) == std::string::npos)
             return "wrong last line: " + shortened(first) + " (wanted " + line + ")";
-    } else if (!problems.empty() && first.find(file) == std::string::npos) {
+        if (!named) return "wrong last line: no script error names " + line;
+    } else if (unit.size() == 1 && !problems.empty() && first.find(file) == std::string::npos) {
         return "wrong last line: " + shortened(first);
     }
+    if (unit.size() > 1)
+        for (const std::string& p : problems)
+            if (p.find(file) == std::string::npos) return "wrong last line: " + shortened(p);
     if (door.atStop) {
         if (!o.nextPlays) return "the next package does not play";
     } else if (!o.stopped && o.framesAfter == 0) {
         return "no frames: the package neither plays on nor is stopped";
+    } else if (unit.size() > 1 && o.stopped) {
+        return "stopped: a package of several cells is stopped";
     }
     return "";
 }
 
-// The cell's script and what its run logged, on the error output: set
+// The verdict on a unit: a single cell's, or for several "" when every
+// cell passes, else which one did not (the parent plays them again one a
+// package).
+inline std::string judge(const Unit& unit, const Observed& o) {
+    for (size_t j = 0; j < unit.size(); ++j) {
+        const std::string v = judge(unit, j, o);
+        if (!v.empty()) return unit.size() == 1 ? v : "several: cell " + std::to_string(j) + ": " + v;
+    }
+    return "";
+}
+
+// The unit's script and what its run logged, on the error output: set
 // TALVO_DOOR_SHOW in a child's environment to see why a cell fails.
-inline void show(const Cell& c, const Observed& o) {
-    std::string text = "---- " + cellName(c) + " (package " + o.id + ")\n";
-    std::istringstream body(scriptOf(c).body);
+inline void show(const Unit& unit, const Observed& o) {
+    std::string text = "---- package " + o.id + ":";
+    for (const Cell& c : unit) text += " [" + cellName(c) + "]";
+    text += "\n";
+    std::istringstream body(scriptOf(unit).body);
     std::string line;
     for (int n = 2; std::getline(body, line); ++n) text += std::to_string(n) + "  " + line + "\n";
     for (const std::string& l : o.lines) text += "| " + l + "\n";
@@ -280,24 +332,46 @@ inline void show(const Cell& c, const Observed& o) {
 }
 
 // Where the child keeps its transcript: where the parent, which reads
-// it when the child ends in a cell, says.
+// it when the child ends in a unit, says.
 inline std::string transcriptPath(const std::string& fallback) {
     const char* path = std::getenv("TALVO_DOOR_TRANSCRIPT");
     return path && *path ? path : fallback;
 }
 
-// The cells the parent asked this child to play.
-inline std::vector<Cell> cellsFromEnvironment() {
-    std::vector<Cell> cells;
+// The units the parent asked this child to play: "DxM,DxM;DxM" (door x
+// mutation; a comma between the cells of a unit, a semicolon between
+// units).
+inline std::vector<Unit> unitsFromEnvironment() {
+    std::vector<Unit> units;
     const char* text = std::getenv("TALVO_DOOR_CELLS");
     std::istringstream in(text ? text : "");
-    std::string item;
-    while (std::getline(in, item, ',')) {
-        const size_t x = item.find('x');
-        if (x == std::string::npos) continue;
-        cells.push_back(Cell{std::atoi(item.c_str()), std::atoi(item.c_str() + x + 1)});
+    std::string unitText;
+    while (std::getline(in, unitText, ';')) {
+        Unit unit;
+        std::istringstream cells(unitText);
+        std::string item;
+        while (std::getline(cells, item, ',')) {
+            const size_t x = item.find('x');
+            if (x == std::string::npos) continue;
+            unit.push_back(Cell{std::atoi(item.c_str()), std::atoi(item.c_str() + x + 1)});
+        }
+        if (!unit.empty()) units.push_back(unit);
     }
-    return cells;
+    return units;
+}
+
+// The frames a unit's doors need at most to be reached.
+inline int reachFrames(const Unit& unit) {
+    int frames = 0;
+    for (const Cell& c : unit) frames = std::max(frames, doors()[c.door].reachFrames);
+    return frames + int(unit.size()) - 1;
+}
+
+// Whether every door of the unit has run.
+inline bool allReached(const Unit& unit, const std::string& text) {
+    for (size_t j = 0; j < unit.size(); ++j)
+        if (text.find("[door] reached " + std::to_string(j) + "\n") == std::string::npos) return false;
+    return true;
 }
 
 // ---- the parent's side -----------------------------------------------
@@ -307,10 +381,13 @@ struct Outcome {
     std::string failure;  // "" when the cell passed
 };
 
-inline std::string cellsArgument(const std::vector<Cell>& cells, size_t from, size_t to) {
+inline std::string unitsArgument(const std::vector<Unit>& units, size_t from, size_t to) {
     std::string text;
-    for (size_t i = from; i < to && i < cells.size(); ++i)
-        text += (text.empty() ? "" : ",") + std::to_string(cells[i].door) + "x" + std::to_string(cells[i].mutation);
+    for (size_t i = from; i < to && i < units.size(); ++i) {
+        if (!text.empty()) text += ";";
+        for (size_t j = 0; j < units[i].size(); ++j)
+            text += (j ? "," : "") + std::to_string(units[i][j].door) + "x" + std::to_string(units[i][j].mutation);
+    }
     return text;
 }
 
@@ -356,19 +433,22 @@ inline std::string endOf(int status, const std::string& since, const std::string
     return "the process ended in the cell (exit " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")";
 }
 
-// One child process playing cells[from, to); the outcomes of the cells it
-// finished, and the index of the cell it ended in (to when none) with
-// that cell's failure.
+// One child process playing units[from, to): the verdicts of the units
+// it finished (by index), and the index of the unit it ended in (to when
+// none) with that unit's failure.
 struct ChildRun {
-    std::vector<Outcome> done;
+    std::map<size_t, std::string> verdicts;
     size_t endedIn = 0;
     std::string failure;
-    // Whether the cell it ended in had run its door: before, the child
-    // was still starting it (and stopping the cell before).
+    // Whether the unit it ended in had run a door: before, the child was
+    // still starting it (and stopping the unit before).
     bool doorRan = false;
+    // Every unit ended, but the child did not (the last unit's stop, or
+    // the default package after it).
+    std::string afterTheLast;
 };
 
-inline ChildRun runChild(const std::vector<Cell>& cells, size_t from, size_t to, const std::string& worker,
+inline ChildRun runChild(const std::vector<Unit>& units, size_t from, size_t to, const std::string& worker,
                          const std::string& logPath) {
     // This very program, even when its file was built again meanwhile.
     const std::string self = "/proc/" + std::to_string(getpid()) + "/exe";
@@ -377,14 +457,14 @@ inline ChildRun runChild(const std::vector<Cell>& cells, size_t from, size_t to,
     // Leak reports come at a child's end and name no cell: off in the
     // children (the other test programs check leaks).
     const std::string transcriptFile = logPath + ".transcript";
-    const std::string command = "env TALVO_DOOR_CELLS=" + cellsArgument(cells, from, to) +
-                                " TALVO_DOOR_TRANSCRIPT=" + talvotest::shellQuoted(transcriptFile) +
+    const std::string command = "env TALVO_DOOR_CELLS=\"" + unitsArgument(units, from, to) +
+                                "\" TALVO_DOOR_TRANSCRIPT=" + talvotest::shellQuoted(transcriptFile) +
                                 " \"ASAN_OPTIONS=${ASAN_OPTIONS}:detect_leaks=0\" " + talvotest::shellQuoted(self) +
                                 " --gtest_also_run_disabled_tests --gtest_filter=" + worker;
     int status = -1;
     {
         talvotest::BackgroundRun child(command, logPath);
-        // A child says each cell as it goes, and ends a step that does
+        // A child says each unit as it goes, and ends a step that does
         // not come back itself: one that says nothing for ten minutes is
         // stuck past its own watch.
         size_t seen = 0;
@@ -403,7 +483,6 @@ inline ChildRun runChild(const std::vector<Cell>& cells, size_t from, size_t to,
     const std::string log = talvotest::readAll(logPath);
     std::string transcript = talvotest::readAll(transcriptFile);
     if (transcript.size() > 65536) transcript.erase(0, transcript.size() - 65536);
-    std::map<int, std::string> verdicts;
     int lastBegun = -1;
     size_t lastBegunAt = 0;
     std::istringstream in(log);
@@ -425,75 +504,94 @@ inline ChildRun runChild(const std::vector<Cell>& cells, size_t from, size_t to,
             std::string rest;
             std::getline(words, rest);
             if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
-            verdicts[index] = rest == "pass" ? "" : rest;
+            r.verdicts[from + size_t(index)] = rest == "pass" ? "" : rest;
         }
     }
     for (size_t i = from; i < to; ++i) {
-        const int index = int(i - from);
-        const auto v = verdicts.find(index);
-        if (v == verdicts.end()) {
-            r.endedIn = i;
-            if (index == lastBegun) {
-                r.failure = endOf(status, log.substr(lastBegunAt), transcript);
-                const size_t begun = transcript.rfind("[door-cell] begin " + std::to_string(index) + "\n");
-                r.doorRan = begun != std::string::npos && transcript.find("[door] reached", begun) != std::string::npos;
-            } else {
-                r.failure = "not begun: the child ended before it (" + endOf(status, log.substr(lastBegunAt), transcript) + ")";
-            }
-            break;
+        if (r.verdicts.count(i)) continue;
+        r.endedIn = i;
+        const std::string end = endOf(status, log.substr(lastBegunAt), transcript);
+        if (int(i - from) == lastBegun) {
+            r.failure = end;
+            const size_t begun = transcript.rfind("[door-cell] begin " + std::to_string(i - from) + "\n");
+            r.doorRan = begun != std::string::npos && transcript.find("[door] reached", begun) != std::string::npos;
+        } else {
+            r.failure = "not begun: the child ended before it (" + end + ")";
         }
-        r.done.push_back(Outcome{cells[i], v->second});
+        break;
     }
-    if (r.endedIn == to && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
-        // Every cell ended, but the child did not: its last stop (the
-        // switch to the default package) or its end.
-        if (!r.done.empty() && r.done.back().failure.empty())
-            r.done.back().failure = "after its cell: " + endOf(status, log.substr(lastBegunAt), transcript);
-    }
+    if (r.endedIn == to && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
+        r.afterTheLast = "after its package: " + endOf(status, log.substr(lastBegunAt), transcript);
     return r;
 }
 
-// Plays the cells in as few children as it can: on a cell that ends its
-// child, that cell is played again alone (and with the cell before it, if
-// alone it passes), to name the cell whose fault it is.
-inline std::vector<Outcome> playCells(const std::vector<Cell>& cells, const std::string& worker,
+// Plays the units in as few children as it can. A unit of several cells
+// whose cells do not all pass (or that ends its child) is played again one
+// cell a package. A unit of one that ends its child while it starts (no
+// door of it ran yet) is played again alone, and if alone it passes, after
+// the unit before it, to name the one whose fault it is; one that ends its
+// child after its door ran is its own fault (the sanitizers report the
+// first bad access).
+inline std::vector<Outcome> playUnits(std::vector<Unit> units, const std::string& worker,
                                       const std::string& folder) {
     std::vector<Outcome> outcomes;
-    size_t from = 0;
     int child = 0;
     auto logOf = [&folder, &child]() { return folder + "/child-" + std::to_string(child++) + ".log"; };
-    while (from < cells.size()) {
-        ChildRun r = runChild(cells, from, cells.size(), worker, logOf());
-        outcomes.insert(outcomes.end(), r.done.begin(), r.done.end());
-        if (r.endedIn >= cells.size()) break;
-        const size_t k = r.endedIn;
-        std::string failure = r.failure;
-        // A cell that ended its child after its door ran is its own
-        // fault (the sanitizers report the first bad access); one that
-        // ended it while it started is played again alone.
-        if (k > from && !r.doorRan) {
-            const ChildRun alone = runChild(cells, k, k + 1, worker, logOf());
-            if (alone.endedIn == k + 1 && !alone.done.empty() && alone.done[0].failure.empty()) {
-                // Alone it passes: what was left before it ended the child.
-                const ChildRun pair = runChild(cells, k - 1, k + 1, worker, logOf());
-                if (pair.endedIn <= k) {
-                    Outcome& before = outcomes.back();
-                    if (before.failure.empty())
-                        before.failure = "what it left ended the next cell's process: " + failure;
-                    failure = "";
-                } else {
-                    failure = "only after earlier cells of its process: " + failure;
-                }
-            } else if (alone.endedIn == k) {
-                failure = alone.failure;
-            } else if (!alone.done.empty()) {
-                failure = alone.done[0].failure;
-            }
+    std::vector<Unit> split;
+    auto settle = [&](size_t i, const std::string& verdict) {
+        const Unit& u = units[i];
+        if (u.size() > 1 && !verdict.empty()) {
+            for (const Cell& c : u) split.push_back({c});
+            return;
         }
-        outcomes.push_back(Outcome{cells[k], failure});
-        from = k + 1;
+        for (const Cell& c : u) outcomes.push_back(Outcome{c, verdict});
+    };
+    for (int round = 0; round < 2; ++round) {
+        size_t from = 0;
+        while (from < units.size()) {
+            ChildRun r = runChild(units, from, units.size(), worker, logOf());
+            for (const auto& v : r.verdicts) settle(v.first, v.second);
+            if (r.endedIn >= units.size()) {
+                if (!r.afterTheLast.empty() && !outcomes.empty() && outcomes.back().failure.empty())
+                    outcomes.back().failure = r.afterTheLast;
+                break;
+            }
+            const size_t k = r.endedIn;
+            std::string failure = r.failure;
+            if (units[k].size() == 1 && k > from && !r.doorRan) {
+                const ChildRun alone = runChild(units, k, k + 1, worker, logOf());
+                if (alone.endedIn == k + 1 && alone.verdicts.count(k) && alone.verdicts.at(k).empty()) {
+                    // Alone it passes: what was left before it ended the child.
+                    const ChildRun pair = runChild(units, k - 1, k + 1, worker, logOf());
+                    if (pair.endedIn <= k) {
+                        for (Outcome& o : outcomes)
+                            if (units[k - 1].size() == 1 && o.cell.door == units[k - 1][0].door &&
+                                o.cell.mutation == units[k - 1][0].mutation && o.failure.empty())
+                                o.failure = "what it left ended the next cell's process: " + failure;
+                        failure = "";
+                    } else {
+                        failure = "only after earlier cells of its process: " + failure;
+                    }
+                } else if (alone.endedIn == k) {
+                    failure = alone.failure;
+                } else if (alone.verdicts.count(k)) {
+                    failure = alone.verdicts.at(k);
+                }
+            }
+            settle(k, failure.empty() && units[k].size() > 1 ? "ended its process" : failure);
+            from = k + 1;
+        }
+        // The cells of the units of several that did not all pass, one a
+        // package.
+        units.swap(split);
+        split.clear();
     }
     return outcomes;
+}
+
+inline std::vector<Outcome> playCells(const std::vector<Cell>& cells, const std::string& worker,
+                                      const std::string& folder) {
+    return playUnits(unitsOf(cells), worker, folder);
 }
 
 // The cause of a failure, for grouping: the words before the first colon.

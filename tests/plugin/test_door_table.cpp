@@ -67,8 +67,9 @@ protected:
 };
 
 TEST_F(DoorTableHome, DISABLED_PlayCells) {
-    const std::vector<Cell> cells = doortable::cellsFromEnvironment();
-    if (cells.empty()) GTEST_SKIP() << "run by the door table's cases";
+    const std::vector<doortable::Unit> units = doortable::unitsFromEnvironment();
+    if (units.empty()) GTEST_SKIP() << "run by the door table's cases";
+    doortable::SmallScreen screen;
     TalvoWallpaperView* view = makeView();
     sdk::TouchInjector touches(view);
     touches.setFixedTarget(view);
@@ -77,29 +78,33 @@ TEST_F(DoorTableHome, DISABLED_PlayCells) {
     step(3);
     const std::string movie = bridgeMovie();
     const std::string picture = talvotest::readAll(talvoRoot + "4524/bg.qjb");
-    for (size_t i = 0; i < cells.size(); ++i) {
-        const Cell& c = cells[i];
-        const doortable::Door& door = doortable::doors()[c.door];
+    for (size_t i = 0; i < units.size(); ++i) {
+        const doortable::Unit& unit = units[i];
+        const int index = int(i);
+        bool movieDoor = false, atStop = false;
+        for (const Cell& c : unit) {
+            movieDoor = movieDoor || doortable::doors()[c.door].movie;
+            atStop = atStop || doortable::doors()[c.door].atStop;
+        }
         doortable::say("begin " + std::to_string(i));
         const std::string id = std::to_string(300000 + i);
-        if (door.movie) {
+        const std::string body = doortable::scriptOf(unit).body;
+        if (movieDoor) {
             // The movie lies beside the package's own picture.
-            ASSERT_TRUE(scriptpackage::write(talvoRoot, id, doortable::scriptOf(c).body, id + "/bg.png.png"));
+            ASSERT_TRUE(scriptpackage::write(talvoRoot, id, body, id + "/bg.png.png"));
             ASSERT_TRUE(scriptpackage::writeFile(talvoRoot + id + "/bg.qjb", picture));
             ASSERT_TRUE(scriptpackage::writeFile(talvoRoot + id + "/bridge.qjf", movie));
         } else {
-            ASSERT_TRUE(scriptpackage::write(talvoRoot, id, doortable::scriptOf(c).body));
+            ASSERT_TRUE(scriptpackage::write(talvoRoot, id, body));
         }
         const size_t offset = transcript.size();
         doortable::Observed o;
         o.id = id;
         long status = 0;
-        const int index = int(i);
         watch.step(index, [&] { status = show(view, id); });
         o.started = status == 1;
-        bool reached = false;
-        size_t looked = offset;
-        for (int f = 0; f < door.reachFrames && !reached; ++f) {
+        const int frames = doortable::reachFrames(unit);
+        for (int f = 0; f < frames && !doortable::allReached(unit, transcript.textSince(offset)); ++f) {
             watch.step(index, [&] {
                 step(1);
                 // After the second frame: a tap and a sample of the
@@ -109,9 +114,8 @@ TEST_F(DoorTableHome, DISABLED_PlayCells) {
                     sdk::injectAcceleration(0.1, 0.2, 0.3, 1.0);
                 }
             });
-            reached = transcript.saidSince(&looked, "[door] reached");
         }
-        if (door.atStop) {
+        if (atStop) {
             watch.step(index, [&] { step(3); });
             long next = 0;
             watch.step(index, [&] { next = show(view, "4524"); });
@@ -123,17 +127,17 @@ TEST_F(DoorTableHome, DISABLED_PlayCells) {
             // Half a second of the clock at most: a change may leave a
             // scene that asks for few frames a second.
             const int before = presented;
-            for (int f = 0; f < 30 && presented - before < 2; ++f) watch.step(index, [&] { step(1); });
+            for (int f = 0; f < 30 && presented == before; ++f) watch.step(index, [&] { step(1); });
             o.framesAfter = presented - before;
             o.stopped = !playsNow(id);
         }
         o.lines = linesSinceStart(transcript, offset, id);
-        const std::string verdict = doortable::judge(c, o);
-        if (std::getenv("TALVO_DOOR_SHOW")) doortable::show(c, o);
+        const std::string verdict = doortable::judge(unit, o);
+        if (std::getenv("TALVO_DOOR_SHOW")) doortable::show(unit, o);
         doortable::say("end " + std::to_string(i) + " " + (verdict.empty() ? "pass" : verdict));
     }
-    // The last cell's stop, and the default package after it.
-    watch.step(int(cells.size()) - 1, [&] {
+    // The last unit's stop, and the default package after it.
+    watch.step(int(units.size()) - 1, [&] {
         show(view, "4524");
         step(3);
     });
@@ -154,7 +158,7 @@ TEST_F(DoorTableHome, TheWalksCallWhatTheTableSays) {
     };
     std::vector<Place> places;
     for (const doortable::Placement& p : doortable::placements())
-        places.push_back({p.wrapper, std::string(p.make) + "\nplace(obj, " + p.child + ", true)\n", p.walked, {}});
+        places.push_back({p.wrapper, std::string(p.make) + "\nplace(cell, obj, " + p.child + ", true)\n", p.walked, {}});
     for (const doortable::WalkPlacement& w : doortable::walkPlacements())
         places.push_back({std::string(w.wrapper) + " " + w.name, std::string(w.setup) + "\n", w.operations, {}});
     const std::string spy =
@@ -172,7 +176,9 @@ TEST_F(DoorTableHome, TheWalksCallWhatTheTableSays) {
         int n = 0;
         for (Place& p : places) {
             const std::string id = std::to_string(290000 + n++);
-            if (!scriptpackage::write(talvoRoot, id, std::string(doortable::prelude()) + p.setup + spy)) break;
+            const std::string body = std::string(doortable::prelude()) +
+                                     "do\nlocal cell = newCell()\nlocal holder = cell.parent\n" + p.setup + spy + "end\n";
+            if (!scriptpackage::write(talvoRoot, id, body)) break;
             const size_t offset = transcript.size();
             if (show(view, id) != 1) continue;
             for (int f = 0; f < 8; ++f) {
