@@ -26,10 +26,6 @@
 #include "UIKit/UIAccelerometer.h"
 #include "UIKit/UIScreen.h"
 
-// The movie scripts' stepped clock (its header wants the object first).
-#include "script/swfplayer_object.h"
-#include "../swf/stepped_script_clock.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -93,10 +89,8 @@ protected:
         settings.setStringForKey("100", "lua.call_time_limit_ms");
         settings.setStringForKey("1500", "lua.setup_time_limit_ms");
         meter.reset(new talvotest::ScriptCpuMeter(0.001));
-        movieClock.reset(new swftest::stepped_script_clock(1.0));
     }
     void TearDown() override {
-        movieClock.reset();
         meter.reset();
         PreviewDeviceTest::TearDown();
     }
@@ -117,7 +111,6 @@ protected:
     }
 
     std::unique_ptr<talvotest::ScriptCpuMeter> meter;
-    std::unique_ptr<swftest::stepped_script_clock> movieClock;
 };
 
 TEST_F(DoorTablePreview, DISABLED_PlayCells) {

@@ -456,9 +456,13 @@ inline ChildRun runChild(const std::vector<Unit>& units, size_t from, size_t to,
     r.endedIn = to;
     // Leak reports come at a child's end and name no cell: off in the
     // children (the other test programs check leaks).
+    // Each child's device roots lie in a scratch folder of its own, so
+    // that the children of parts run side by side do not share packages.
     const std::string transcriptFile = logPath + ".transcript";
+    const std::string scratch = logPath + ".scratch";
     const std::string command = "env TALVO_DOOR_CELLS=\"" + unitsArgument(units, from, to) +
                                 "\" TALVO_DOOR_TRANSCRIPT=" + talvotest::shellQuoted(transcriptFile) +
+                                " TALVO_TEST_TMP=" + talvotest::shellQuoted(scratch) +
                                 " \"ASAN_OPTIONS=${ASAN_OPTIONS}:detect_leaks=0\" " + talvotest::shellQuoted(self) +
                                 " --gtest_also_run_disabled_tests --gtest_filter=" + worker;
     int status = -1;
@@ -480,6 +484,7 @@ inline ChildRun runChild(const std::vector<Unit>& units, size_t from, size_t to,
             }
         }
     }
+    std::system(("rm -rf " + talvotest::shellQuoted(scratch)).c_str());
     const std::string log = talvotest::readAll(logPath);
     std::string transcript = talvotest::readAll(transcriptFile);
     if (transcript.size() > 65536) transcript.erase(0, transcript.size() - 65536);
