@@ -117,7 +117,6 @@ TEST_F(DoorTablePreview, DISABLED_PlayCells) {
     if (!laidOut()) return;
     const std::vector<doortable::Unit> units = doortable::unitsFromEnvironment();
     if (units.empty()) GTEST_SKIP() << "run by the door table's cases";
-    doortable::SmallScreen screen;
     doortable::StepWatch watch;
     doortable::Transcript transcript(doortable::transcriptPath(device + "/../transcript.txt"));
     const std::string movie = bridgeMovie();

@@ -264,7 +264,7 @@ inline const char* triggerArguments(const std::string& name) {
         {"getGLServerState", ""}, {"ignoreAnchorPointForPosition", "false"},
         {"isIgnoreAnchorPointForPosition", ""}, {"addChild", "newChild()"}, {"getChildren", ""},
         {"setParent", "cell.parent"}, {"getParent", ""}, {"removeFromParent", ""},
-        {"removeFromParentAndCleanup", "true"}, {"removeChild", "cell.child, true"}, {"removeChildByTag", "7, true"},
+        {"removeFromParentAndCleanup", "true"}, {"removeChild", "cell.child"}, {"removeChildByTag", "7"},
         {"removeAllChildren", ""}, {"removeAllChildrenWithCleanup", "true"}, {"reorderChild", "cell.child, 2"},
         {"sortAllChildren", ""}, {"getGrid", ""}, {"setGrid", "nil"}, {"getTag", ""}, {"setTag", "3"},
         {"getUserData", ""}, {"setUserData", "nil"}, {"getUserObject", ""}, {"setUserObject", "CCNode:create()"},
@@ -434,7 +434,12 @@ inline Door operationDoor(const WrapperOperation& op, bool lookup) {
     s += "local function frame() return CCSpriteFrame:createWithTexture(texture, CCRectMake(0, 0, 4, 4)) end\n";
     s += "place(cell, obj, newChild(), true)\n";
     s += replaced(lookup ? lookupDoor(op.name) : overrideDoor(op.name), "BASE", op.engineClass + "." + op.name);
-    const char* args = triggerArguments(op.name);
+    std::string argText = triggerArguments(op.name) ? triggerArguments(op.name) : "";
+    // The overload the class forwards: the removals with their cleanup
+    // flag where the class forwards that form only.
+    if ((op.name == "removeChild" || op.name == "removeChildByTag") && op.parameters.find("bool") != std::string::npos)
+        argText += ", true";
+    const char* args = triggerArguments(op.name) ? argText.c_str() : nullptr;
     if (!onlyAWalkReaches(op.name) && args) {
         s += "local ticks, call = 0, " + op.engineClass + "." + op.name + "\n";
         s += "scheduler:scheduleScriptFunc(function()\n"
