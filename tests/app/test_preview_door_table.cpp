@@ -1,8 +1,8 @@
 // The door table (../plugin/DoorTable.h) in the catalogue application's
 // live preview, whose engine runs in the application's flavour (no
 // assertions that end the process, no frame watch): the doors crossed
-// with the changes whose outcome differs there, the assertion, the
-// endless loop and the frees (and the plain error beside them). Each cell
+// with the changes whose outcome differs there: the assertion, the
+// endless loop and the frees of what the door's walk holds. Each cell
 // is a preview page of its own ("Back" ends it), played by a child
 // process of this program; each ends with no signal and no sanitizer
 // report, the package playing on or stopped, its last line naming its
@@ -39,12 +39,14 @@ namespace {
 
 using doortable::Cell;
 
-const std::set<std::string> kPreviewMutations = {"remove itself", "remove its parent", "remove its children",
-                                                 "release to zero", "error", "assertion", "endless loop"};
+const std::set<std::string> kPreviewMutations = {"remove itself", "remove its parent", "release to zero", "assertion",
+                                                 "endless loop"};
 
 // The preview's batches: the callbacks, the stop's doors, and the
 // override doors of what the walks call.
-std::vector<std::string> previewBatches() { return {"callbacks", "stop", "overrides", "lookups", "walks"}; }
+std::vector<std::string> previewBatches() {
+    return {"callbacks", "stop", "overrides", "lookups", "walks", "walk lookups"};
+}
 
 bool walked(const doortable::Door& d) {
     const doortable::Placement* p = doortable::placementOf(d.wrapper);
@@ -57,13 +59,18 @@ std::vector<Cell> previewCells(const std::string& batch) {
     for (size_t i = 0; i < doors.size(); ++i) {
         const doortable::Door& d = doors[i];
         bool in = false;
-        if (batch == "callbacks" || batch == "stop" || batch == "walks")
+        const bool walkPlacement = d.batch.compare(0, 6, "walks ") == 0;
+        if (batch == "callbacks" || batch == "stop")
             in = d.batch == batch;
+        else if (batch == "walks" || batch == "walk lookups")
+            in = walkPlacement && d.lookup == (batch == "walk lookups");
         else if (batch == "overrides" || batch == "lookups")
-            in = d.wrapper.size() && d.batch != "walks" && d.lookup == (batch == "lookups") && walked(d);
+            in = d.wrapper.size() && !walkPlacement && d.lookup == (batch == "lookups") && walked(d);
         if (!in) continue;
-        for (const Cell& c : doortable::cellsOf(d.batch, kPreviewMutations))
-            if (c.door == int(i)) cells.push_back(c);
+        const auto& mutations = doortable::mutations();
+        for (size_t j = 0; j < mutations.size(); ++j)
+            if (kPreviewMutations.count(mutations[j].name) && doortable::leftOut(d, mutations[j]).empty())
+                cells.push_back(Cell{int(i), int(j)});
     }
     return cells;
 }
@@ -204,7 +211,10 @@ TEST_P(DoorTablePreviewCells, EachCellEndsWithNoSignalAndAVerdict) {
     const std::string batch = GetParam();
     const std::vector<Cell> cells = doortable::onlyAsked(previewCells(batch));
     if (cells.empty()) GTEST_SKIP() << "no cell asked for";
-    const std::string folder = talvotest::freshFolder("app-preview-door-table-" + batch);
+    std::string folderName = "app-preview-door-table-" + batch;
+    for (char& ch : folderName)
+        if (!isalnum(static_cast<unsigned char>(ch)) && ch != '-') ch = '-';
+    const std::string folder = talvotest::freshFolder(folderName);
     const auto start = std::chrono::steady_clock::now();
     const std::vector<doortable::Outcome> outcomes =
         doortable::playCells(cells, "DoorTablePreview.DISABLED_PlayCells", folder);
@@ -215,6 +225,10 @@ TEST_P(DoorTablePreviewCells, EachCellEndsWithNoSignalAndAVerdict) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Batches, DoorTablePreviewCells, ::testing::ValuesIn(previewBatches()),
-                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             std::string name;
+                             for (char ch : info.param) name += isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+                             return name;
+                         });
 
 }  // namespace

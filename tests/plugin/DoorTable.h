@@ -20,6 +20,7 @@
 #include "wrappers/tables/LuaWrapperTableParticle.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -459,7 +460,7 @@ inline Door walkDoor(const WalkPlacement& w, const std::string& name, bool looku
     d.lookup = lookup;
     d.stepsAction = std::find(w.stepped.begin(), w.stepped.end(), name) != w.stepped.end();
     d.name = std::string(w.wrapper) + " " + w.name + ":" + name + (lookup ? " (its lookup)" : "");
-    d.batch = "walks";
+    d.batch = std::string("walks ") + w.wrapper + " " + w.name;
     d.setup = std::string(w.setup) + "\n" +
               replaced(lookup ? lookupDoor(name) : overrideDoor(name), "BASE", std::string(w.engineClass) + "." + name);
     return d;
@@ -688,16 +689,17 @@ inline std::string cellName(const Cell& c) {
     return doors()[c.door].name + " x " + mutations()[c.mutation].name;
 }
 
-// Cells that share one package, each door in a block of its own, reached
-// one tick after the other: those whose door only a bound call reaches,
-// with a change of what that door holds alone (its node, its subtree, its
-// own actions; an error or a refusal at its line). Each package is a
-// package switch less, which is most of what a cell costs. A package of
-// several whose cells do not all pass is played again one cell a package,
-// so that a verdict against a cell is always its own package's.
+// Cells that share one package, each door in a block of its own (its own
+// node under its own holder; a bound call's trigger one tick after the
+// other's): the override and lookup doors, with a change of what that
+// door holds alone (its node, its subtree, its own actions; an error or a
+// refusal at its line). A package switch is most of what a cell costs.
+// A package of several whose cells do not all pass, or that ends its
+// process, is played again one cell a package, so that a verdict against
+// a cell is always its own package's.
 inline bool shares(const Cell& c) {
     const Door& door = doors()[c.door];
-    return door.triggered && !changesWhatTheCallerHolds(mutations()[c.mutation].name);
+    return !door.wrapper.empty() && !changesWhatTheCallerHolds(mutations()[c.mutation].name);
 }
 const size_t kCellsAPackage = 12;
 
@@ -748,6 +750,14 @@ inline std::vector<std::string> batches() {
     return list;
 }
 
+// TALVO_DOOR_DRY=1 plays every cell with nothing in its mutation's place
+// and takes every door that ran as passed: what the table costs when
+// every cell passes.
+inline bool dryRun() {
+    const char* dry = std::getenv("TALVO_DOOR_DRY");
+    return dry && *dry && std::string(dry) != "0";
+}
+
 // The set-up function's body of a unit's package, and for each of its
 // cells the line of the package's script (whose first line opens the
 // set-up function) that holds the mutation. Door j of the package says
@@ -772,8 +782,8 @@ inline Script scriptOf(const Unit& unit) {
         s.mutationLines.push_back(2 + int(std::count(s.body.begin(), s.body.end(), '\n')) +
                                   int(std::count(block.begin(), block.begin() + long(at), '\n')) + 1);
         block.replace(at, marker.size(),
-                      "if not fired then fired = true print('[door] reached " + n + "')\n" + mutation.lua +
-                          "\nprint('[door] after " + n + "') end");
+                      "if not fired then fired = true print('[door] reached " + n + "')\n" +
+                          (dryRun() ? "local unchanged = true" : mutation.lua) + "\nprint('[door] after " + n + "') end");
         s.body += block;
     }
     return s;

@@ -278,6 +278,7 @@ inline std::string judge(const Unit& unit, size_t j, const Observed& o) {
     const Script script = scriptOf(unit);
     const std::string n = std::to_string(j);
     if (!said(o.lines, "[door] reached " + n)) return "door not reached";
+    if (dryRun()) return "";
     const std::vector<std::string> problems = problemsOf(o);
     const std::string file = o.id + "/evil.qjm:";
     const std::string line = file + std::to_string(script.mutationLines[j]) + ":";

@@ -282,8 +282,15 @@ TEST(DoorTableRows, EveryOperationOfTheWrapperTablesIsADoor) {
         for (size_t i = 0; i < doortable::mutations().size(); ++i)
             std::printf("mutation %zu: %s\n", i, doortable::mutations()[i].name);
     }
-    std::printf("[door table] %zu doors x %zu mutations: %zu cells\n", doortable::doors().size(),
-                doortable::mutations().size(), cells);
+    size_t packages = 0;
+    for (const std::string& batch : doortable::batches()) {
+        const std::vector<doortable::Cell> of = doortable::cellsOf(batch);
+        const size_t units = doortable::unitsOf(of).size();
+        packages += units;
+        std::printf("[door table] %s: %zu cells in %zu packages\n", batch.c_str(), of.size(), units);
+    }
+    std::printf("[door table] %zu doors x %zu mutations: %zu cells in %zu packages\n", doortable::doors().size(),
+                doortable::mutations().size(), cells, packages);
     for (const auto& r : reasons) std::printf("[door table] left out, %d cells: %s\n", r.second, r.first.c_str());
 }
 
