@@ -45,6 +45,7 @@
 #include "Foundation/SDKClock.h"
 #include "Foundation/SDKPaths.h"
 #include "Foundation/MemoryBound.h"
+#include "Foundation/SDKLogVerbosity.h"
 #include "Foundation/SDKSettings.h"
 #include "QuartzCore/SDKAnimator.h"
 #include "SpringBoardServices/SpringBoardServices.h"
@@ -59,8 +60,10 @@
 #include "UIKit/UIWindow.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -72,9 +75,74 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
 using namespace talvopapers;
 
 namespace {
+
+// SIGINT and SIGTERM are a person's own end of the application (Ctrl-C,
+// `kill`), not a crash: the run stops as after its last step, the preview
+// stops cleanly and its marker goes, so the next start sets nothing aside.
+// The handler only notes the signal and wakes the run loop through a pipe.
+volatile sig_atomic_t g_endSignal = 0;
+int g_endPipe[2] = {-1, -1};
+
+void onEndSignal(int sig) {
+    const int saved = errno;
+    g_endSignal = sig;
+    const char byte = 1;
+    if (g_endPipe[1] >= 0 && write(g_endPipe[1], &byte, 1) < 0) {
+    }
+    errno = saved;
+}
+
+// While it lives, the first SIGINT or SIGTERM asks the run to end (the
+// handlers reset themselves: a second one ends the process at once).
+// Installed before a window opens, whose library then leaves them alone.
+class EndSignals {
+public:
+    EndSignals() {
+        if (pipe2(g_endPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+        m_token = NSRunLoop::mainRunLoop()->addFileDescriptor(g_endPipe[0], POLLIN, [](int fd, short) {
+            char bytes[16];
+            while (read(fd, bytes, sizeof bytes) > 0) {
+            }
+        });
+        struct sigaction sa = {};
+        sa.sa_handler = onEndSignal;
+        sa.sa_flags = SA_RESETHAND | SA_RESTART;
+        sigemptyset(&sa.sa_mask);
+        sigaction(SIGTERM, &sa, &m_oldTerm);
+        sigaction(SIGINT, &sa, &m_oldInt);
+        m_installed = true;
+    }
+    ~EndSignals() {
+        if (!m_installed) return;
+        sigaction(SIGTERM, &m_oldTerm, nullptr);
+        sigaction(SIGINT, &m_oldInt, nullptr);
+        NSRunLoop::mainRunLoop()->removeFileDescriptor(m_token);
+        for (int& fd : g_endPipe) {
+            close(fd);
+            fd = -1;
+        }
+    }
+    EndSignals(const EndSignals&) = delete;
+    EndSignals& operator=(const EndSignals&) = delete;
+
+    static bool requested() { return g_endSignal != 0; }
+    static int signal() { return g_endSignal; }
+    static const char* name() {
+        return g_endSignal == SIGTERM ? "SIGTERM" : g_endSignal == SIGINT ? "SIGINT" : "a signal";
+    }
+
+private:
+    int m_token = -1;
+    bool m_installed = false;
+    struct sigaction m_oldTerm = {}, m_oldInt = {};
+};
 
 // One scenario line, split into words, with its number in the file.
 struct ScenarioLine {
@@ -95,11 +163,11 @@ class ScenarioPage : public ThumbnailPage {
 public:
     explicit ScenarioPage(ThumbnailPage* grid) : m_grid(grid) {}
     void typesDownloadFinish() override {
-        NSLog("TalvoPapers: categories stored");
+        sdk::traceLog("TalvoPapers: categories stored");
         m_grid->typesDownloadFinish();
     }
     void itemsDownloadFinish() override {
-        NSLog("TalvoPapers: items stored");
+        sdk::traceLog("TalvoPapers: items stored");
         m_grid->itemsDownloadFinish();
     }
     void networkNotReachable() override {
@@ -244,12 +312,19 @@ private:
         return !file.empty() && file[0] == '/' ? file : m_options.outDir + "/" + file;
     }
     bool fail(const std::string& why) {
-        NSLog("TalvoPapers: %s", why.c_str());
+        // The step lines are trace lines: a failure names its own line.
+        if (m_stepLine > 0)
+            NSLog("TalvoPapers: %s (scenario line %d)", why.c_str(), m_stepLine);
+        else
+            NSLog("TalvoPapers: %s", why.c_str());
         m_status = 1;
         return false;
     }
     std::string categoryTag(const std::string& word);
 
+    // First, so that it is the last to go: a signal during the teardown
+    // (the preview's stop among it) is still the run's end asked for.
+    EndSignals m_endSignals;
     Options m_options;
     TalvoAppDelegate* m_delegate = nullptr;
     sdk::TouchInjector* m_touches = nullptr;
@@ -257,6 +332,7 @@ private:
     ScreenWindow m_window{[](const std::string& line) { NSLog("TalvoPapers: %s", line.c_str()); }};
     ScenarioPage* m_page = nullptr;
     int m_status = 0;
+    int m_stepLine = 0;  // the scenario line being performed, 0 outside the steps
 };
 
 Program::~Program() {
@@ -311,7 +387,7 @@ void Program::pump(double seconds) {
             while (sdk::Clock::now() < next) loop->runModeBeforeDate(NSDefaultRunLoopMode, next);
         }
         frame();
-    } while (sdk::Clock::now() < target && (!m_window.wasOpened() || m_window.isOpen()));
+    } while (sdk::Clock::now() < target && (!m_window.wasOpened() || m_window.isOpen()) && !EndSignals::requested());
 }
 
 // Until the network and the animations are quiet; false past the limit.
@@ -320,6 +396,8 @@ bool Program::waitIdle(double realSeconds) {
     TalvoPostUtils* session = TalvoPostUtils::sharedInstance();
     int quiet = 0;
     while (quiet < 3) {
+        // An end asked for by a signal is no step that failed.
+        if (EndSignals::requested()) return true;
         if (std::chrono::steady_clock::now() > deadline) return false;
         bool busy = session->operationCount() > 0 || PreViewController::settingInFlight() > 0;
         bool ran = NSRunLoop::mainRunLoop()->runModeBeforeDate(NSDefaultRunLoopMode,
@@ -503,12 +581,15 @@ int Program::run() {
     waitIdle(stepLimit);
 
     for (const ScenarioLine& step : m_options.steps) {
-        NSLog("TalvoPapers: step %s (line %d)", step.words[0].c_str(), step.number);
+        if (EndSignals::requested()) break;
+        sdk::traceLog("TalvoPapers: step %s (line %d)", step.words[0].c_str(), step.number);
+        m_stepLine = step.number;
         perform(step.words, step.text);
+        m_stepLine = 0;
         if (m_window.wasOpened() && !m_window.isOpen()) break;
     }
     // A window stays until it is closed (or at once with --quit).
-    while (m_window.isOpen() && !m_options.quit) pump(0.25);
+    while (m_window.isOpen() && !m_options.quit && !EndSignals::requested()) pump(0.25);
     if (m_window.isOpen() && !m_options.windowShot.empty()) {
         if (m_window.writeShot(m_options.windowShot, nullptr)) {
             NSLog("TalvoPapers: window picture written to %s", m_options.windowShot.c_str());
@@ -543,6 +624,8 @@ void usage(FILE* to) {
                  "  --real-time        the real clock instead of the stepped one\n"
                  "  --dump-tree        print the view tree at the end\n"
                  "  --language LANG    the preferred language, one the bundle has strings for (en, zh-Hans)\n"
+                 "  --verbose          also log the trace lines (what the application and its engine do step by\n"
+                 "                     step: each scenario step, requests, replies, stored rows, unpacking)\n"
                  "  --help             this text\n"
                  "Scenario lines (points of the 320 x 568 screen):\n"
                  "  tap X Y | tap-text \"TEXT\" | drag X1 Y1 X2 Y2 [STEPS] | type TEXT | wait SECONDS |\n"
@@ -551,7 +634,8 @@ void usage(FILE* to) {
                  "  types | items TAG|#N [TIME] | download ID TAG|#N | set-wallpaper ID | feedback TEXT\n"
                  "Exits 0 when every step did what it should, 1 when one failed, 2 on a bad argument or a\n"
                  "scenario line that is no step (named with its line, before launch), 3 when --window finds no\n"
-                 "display.\n");
+                 "display; on SIGINT or SIGTERM it stops as after its last step and exits with 128 + the\n"
+                 "signal's number (130, 143).\n");
 }
 
 }  // namespace
@@ -591,6 +675,7 @@ int main(int argc, char** argv) {
         else if (a == "--quit") o.quit = true;
         else if (a == "--real-time") o.realTime = true;
         else if (a == "--dump-tree") o.dumpTree = true;
+        else if (a == "--verbose") sdk::setVerboseLog(true);
         else {
             std::fprintf(stderr, "TalvoPapers-iPhone: unknown argument '%s'\n", a.c_str());
             usage(stderr);
@@ -648,6 +733,17 @@ int main(int argc, char** argv) {
     std::string bound;
     if (sdk::boundApplicationMemory(&bound) != sdk::MemoryBoundKind::DataSize)
         std::fprintf(stderr, "TalvoPapers-iPhone: %s\n", bound.c_str());
-    Program program(o);
-    return program.run();
+    int status = 0;
+    {
+        Program program(o);
+        status = program.run();
+    }
+    // Ended by SIGINT or SIGTERM: the run stopped as after its last step,
+    // the preview with it, and the last line says why it ended.
+    if (EndSignals::requested()) {
+        const int code = 128 + EndSignals::signal();
+        NSLog("TalvoPapers: ended by %s (exit code %d)", EndSignals::name(), code);
+        return code;
+    }
+    return status;
 }

@@ -14,6 +14,7 @@
 #include "ccMacros.h"
 #include "cocoa/CCAutoreleasePool.h"
 #include "cocoa/CCPoolManager.h"
+#include "cocoa/CCWalkHold.h"
 #include "kmath/kmath.h"
 #include "layers_scenes_transitions_nodes/CCScene.h"
 #include "layers_scenes_transitions_nodes/CCTransition.h"
@@ -297,39 +298,47 @@ void CCDirector::drawScene(void)
     // outside its calls (a movie it made, drawing) is looked at here.
     PackageMemory::lookAtLimit();
 
-    if (m_pobOpenGLView) {
-        m_pobOpenGLView->handleTouches();
-    }
+    {
+        // The frame's walks (touches, the scheduler's pass, the scene's
+        // and the notification node's visits): what a script lets go of
+        // in any of them is freed here, at their end, within the frame's
+        // work; the package's stop, if the frame went over its budget,
+        // comes after.
+        CCWalkHold walking;
+        if (m_pobOpenGLView) {
+            m_pobOpenGLView->handleTouches();
+        }
 
-    if (!m_bPaused) {
-        m_pScheduler->update(m_fDeltaTime);
-    }
+        if (!m_bPaused) {
+            m_pScheduler->update(m_fDeltaTime);
+        }
 
-    const bool held = m_uFrameHeldBy && !m_pNextScene && m_pRunningScene &&
-                      m_pRunningScene->m_uID == m_uFrameHeldBy && m_pobOpenGLView &&
-                      m_pobOpenGLView->getFrameSize().equals(m_obFrameHeldAtSize);
-    if (!held) {
-        m_uFrameHeldBy = 0;
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    }
+        const bool held = m_uFrameHeldBy && !m_pNextScene && m_pRunningScene &&
+                          m_pRunningScene->m_uID == m_uFrameHeldBy && m_pobOpenGLView &&
+                          m_pobOpenGLView->getFrameSize().equals(m_obFrameHeldAtSize);
+        if (!held) {
+            m_uFrameHeldBy = 0;
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        }
 
-    if (m_pNextScene) {
-        setNextScene();
-    }
+        if (m_pNextScene) {
+            setNextScene();
+        }
 
-    kmGLPushMatrix();
+        kmGLPushMatrix();
 
-    if (m_pRunningScene && !held) {
-        m_pRunningScene->visit();
-    }
-    if (m_pNotificationNode && !held) {
-        m_pNotificationNode->visit();
-    }
-    if (m_bDisplayStats && !held) {
-        showStats();
-    }
+        if (m_pRunningScene && !held) {
+            m_pRunningScene->visit();
+        }
+        if (m_pNotificationNode && !held) {
+            m_pNotificationNode->visit();
+        }
+        if (m_bDisplayStats && !held) {
+            showStats();
+        }
 
-    kmGLPopMatrix();
+        kmGLPopMatrix();
+    }
 
     const bool overBudget = frameWorkEnds();
     m_uTotalFrames++;
@@ -923,10 +932,15 @@ void CCDirector::removeFPS(float fps)
 
 void CCDirector::traverseNode(CCNode* node, double* highest)
 {
-    for (unsigned int i = 0; i < node->getChildrenCount(); i++) {
-        CCNode* child = static_cast<CCNode*>(node->getChildren()->objectAtIndex(i));
+    for (unsigned int i = 0; i < node->getChildrenCount() && !node->isFinished(); i++) {
+        // getChildren may be a script's too, and answer any array.
+        CCArray* children = node->getChildren();
+        CCNode* child = children && i < children->count() ? dynamic_cast<CCNode*>(children->objectAtIndex(i)) : nullptr;
+        if (!child) break;
         traverseNode(child, highest);
     }
+    // A node a script let go of during the walk has no rate to ask.
+    if (node->isFinished()) return;
     double fps = node->getFPS();
     if (fps > *highest) {
         *highest = fps;
@@ -936,6 +950,9 @@ void CCDirector::traverseNode(CCNode* node, double* highest)
 void CCDirector::traverseFPS()
 {
     if (m_pRunningScene) {
+        // A node's getFPS may be a script's, which may let go of nodes the
+        // walk still holds by pointer: they are freed at its end.
+        CCWalkHold walking;
         double highest = 0.0;
         traverseNode(m_pRunningScene, &highest);
         // With no positive rate on stage there is nothing to follow: the

@@ -2,15 +2,17 @@
 
 #include <cstdlib>
 
-#include <uthash.h>
+#include "support/HashTable.h"
 #include <utlist.h>
 
 #include "CCDirector.h"
 #include "cocoa/CCArray.h"
 #include "cocoa/CCSet.h"
+#include "cocoa/CCWalkHold.h"
 #include "cocoa/ccCArray.h"
 #include "script_support/CCScriptSupport.h"
 #include "support/CheckedAllocation.h"
+#include "support/InputCheck.h"
 
 NS_CC_BEGIN
 
@@ -139,6 +141,11 @@ static void fireTimer(CCObject* target, SEL_SCHEDULE selector, int scriptHandler
 
 void CCTimer::update(float dt)
 {
+    // The function it fires may let go of this timer (a script's own, or
+    // its scheduler's entry) or of what it names: the timer ends its
+    // update as one a script still holds would, and goes after it.
+    CCWalkHold firing;
+    CCObjectKeptAlive fired(this);
     if (m_fElapsed == -1) {
         m_fElapsed = 0;
         m_uTimesExecuted = 0;
@@ -490,9 +497,10 @@ void CCScheduler::unscheduleAllWithMinPriority(int nMinPriority)
         }
     }
 
-    if (m_pScriptHandlerEntries) {
-        m_pScriptHandlerEntries->removeAllObjects();
-    }
+    // Script functions: marked inside the pass that walks them, which
+    // takes them out at its end (one of them may be running), removed
+    // outside it.
+    unscheduleAllScriptEntries();
 }
 
 void CCScheduler::unscheduleAllForTarget(CCObject* pTarget)
@@ -690,6 +698,31 @@ void CCScheduler::resumeTargets(CCSet* pTargetsToResume)
 
 void CCScheduler::update(float dt)
 {
+    // A callback of this pass that asks for another (a script calling the
+    // scheduler's update) would take the pass's removals, and free what
+    // the pass still holds, under it.
+    if (m_bUpdateHashLocked) {
+        refuseInput("CCScheduler:update: the scheduler is in its pass already (a callback of that pass asked for "
+                    "another); refused");
+        return;
+    }
+    // A callback may let go of what the pass holds by pointer (a target,
+    // a timer, an entry): it is freed when the outermost walk ends. The
+    // pass holds the scheduler: one let go of by a callback ends its pass
+    // as one a script still holds would, and goes after it.
+    CCWalkHold passing;
+    CCObjectKeptAlive passed(this);
+    // The pass's end, however it ends (an error unwinding it included),
+    // leaves the scheduler to the next; before the hold lets go of what
+    // the pass finished, the scheduler itself maybe.
+    struct PassEnds {
+        CCScheduler* scheduler;
+        ~PassEnds()
+        {
+            scheduler->m_bUpdateHashLocked = false;
+            scheduler->m_pCurrentTarget = nullptr;
+        }
+    } passEnds{this};
     m_bUpdateHashLocked = true;
 
     if (m_fTimeScale != 1.0f) {
@@ -743,8 +776,10 @@ void CCScheduler::update(float dt)
         }
     }
 
-    // Script functions, newest first. A function may empty the array (by
-    // unscheduling everything), so the bound is checked at every step.
+    // Script functions, newest first. A function may unschedule any of
+    // them: an entry unscheduled during the pass is marked, not called,
+    // and taken out at the pass's end, so the array keeps its order and
+    // the entry whose function runs stays alive under it.
     if (m_pScriptHandlerEntries) {
         for (int i = (int)m_pScriptHandlerEntries->count() - 1; i >= 0; i--) {
             if (i >= (int)m_pScriptHandlerEntries->count()) {
@@ -752,11 +787,14 @@ void CCScheduler::update(float dt)
             }
             CCSchedulerScriptHandlerEntry* pScriptEntry =
                 static_cast<CCSchedulerScriptHandlerEntry*>(m_pScriptHandlerEntries->objectAtIndex(i));
-            if (pScriptEntry->isMarkedForDeletion()) {
-                m_pScriptHandlerEntries->removeObjectAtIndex(i);
-            } else if (!pScriptEntry->isPaused()) {
+            if (!pScriptEntry->isMarkedForDeletion() && !pScriptEntry->isPaused()) {
                 pScriptEntry->getTimer()->update(dt);
             }
+        }
+        for (unsigned int i = m_pScriptHandlerEntries->count(); i-- > 0;) {
+            if (static_cast<CCSchedulerScriptHandlerEntry*>(m_pScriptHandlerEntries->objectAtIndex(i))
+                    ->isMarkedForDeletion())
+                m_pScriptHandlerEntries->removeObjectAtIndex(i);
         }
     }
 
@@ -770,9 +808,6 @@ void CCScheduler::update(float dt)
     DL_FOREACH_SAFE(m_pUpdatesPosList, pEntry, pTmp) {
         if (pEntry->markedForDeletion) removeUpdateFromHash(pEntry);
     }
-
-    m_bUpdateHashLocked = false;
-    m_pCurrentTarget = nullptr;
 }
 
 void CCScheduler::heldObjects(CCHeldObjects& held)

@@ -24,6 +24,7 @@
 #include "Foundation/SDKSettings.h"
 #include "LuaBoundedLibrary.h"
 #include "LuaBudget.h"
+#include "LuaDoor.h"
 #include "ScriptPackage.h"
 #include "UIKit/UIScreen.h"
 #include "cocoa/CCObject.h"
@@ -66,9 +67,9 @@ double timeWork(lua_State* L, bool budgeted) {
     for (int run = 0; run < 5; ++run) {
         const auto t0 = std::chrono::steady_clock::now();
         if (budgeted) {
-            LuaBudget::CallScope scope(L, 60.0);
+            talvo_lua::LuaDoor door(L, 60.0);
             luaL_loadstring(L, kWork);
-            lua_pcall(L, 0, 0, 0);
+            door.call(0, 0, 0);
         } else {
             luaL_loadstring(L, kWork);
             lua_pcall(L, 0, 0, 0);
@@ -143,9 +144,9 @@ int main() {
 
     const int kScopes = 1000000;
     const auto s0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < kScopes; ++i) LuaBudget::CallScope scope(budgeted);
+    for (int i = 0; i < kScopes; ++i) talvo_lua::LuaDoor door(budgeted);
     const double scopeNs = secondsSince(s0) / kScopes * 1e9;
-    std::printf("one call scope (deadline set, hook reset): %.1f ns\n", scopeNs);
+    std::printf("one door into the package (deadline set, hook reset): %.1f ns\n", scopeNs);
     lua_close(plain);
     LuaBudget::closeState(budgeted);
 
@@ -166,13 +167,13 @@ int main() {
     LuaBudget* budget = LuaBudget::of(talvo2d::CCLuaEngine::defaultEngine()->getLuaStack()->getLuaState());
     const int kFrames = 600;
     const int before = presented;
-    const unsigned long long calls0 = LuaBudget::callsEntered();
+    const unsigned long long calls0 = talvo_lua::LuaDoor::opened();
     const unsigned long long allocs0 = budget ? budget->allocations() : 0;
     talvo2d::CCObject* firstProbe = new talvo2d::CCObject();
     const auto t0 = std::chrono::steady_clock::now();
     while (presented - before < kFrames) loop->advanceBy(1.0 / 60);
     const double frameMs = secondsSince(t0) / kFrames * 1e3;
-    const double callsPerFrame = double(LuaBudget::callsEntered() - calls0) / kFrames;
+    const double callsPerFrame = double(talvo_lua::LuaDoor::opened() - calls0) / kFrames;
     const double allocsPerFrame = budget ? double(budget->allocations() - allocs0) / kFrames : 0;
     std::printf("package 4524: %.3f ms per frame over %d frames; %.1f engine calls into Lua, %.1f Lua allocations, "
                 "%zu KiB of Lua memory\n",

@@ -16,6 +16,7 @@
 #include "platform/CCPlatformMacros.h"
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -31,6 +32,11 @@ long residentKiB() {
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 double ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double processCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -71,10 +77,14 @@ int main(int argc, char** argv) {
     const long rssBefore = residentKiB();
     const int before = presented;
     const auto t0 = std::chrono::steady_clock::now();
+    const double cpu0 = processCpuMs();
     while (presented - before < 600) loop->advanceBy(1.0 / 60);
     const auto t1 = std::chrono::steady_clock::now();
-    std::printf("600 frames: %.3f ms per frame; resident memory %ld KiB before, %ld KiB after\n",
-                ms(t1 - t0) / 600, rssBefore, residentKiB());
+    const double cpu1 = processCpuMs();
+    // The process's CPU: the GL driver's threads draw the frames.
+    std::printf("600 frames: %.3f ms per frame, %.3f ms of CPU per frame; resident memory %ld KiB before, %ld KiB "
+                "after\n",
+                ms(t1 - t0) / 600, (cpu1 - cpu0) / 600, rssBefore, residentKiB());
     sdk::setPresentHook(nullptr);
     view->release();
     // The wallpaper's teardown leaves its named centre in the process-wide

@@ -778,7 +778,7 @@ CCBEaseInstant* CCBEaseInstant::create(CCActionInterval* pAction)
 
 void CCBEaseInstant::update(float dt)
 {
-    if (CCActionInterval* action = inner()) action->update(dt < 0 ? 0 : 1);
+    if (inner()) updateInner(dt < 0 ? 0 : 1);
 }
 
 CCObject* CCBEaseInstant::copyWithZone(CCZone* pZone)

@@ -112,7 +112,11 @@ bool readWholeFile(const std::string& path, std::vector<uint8_t>& out, size_t ma
 }
 
 bool readWholeFile(const std::string& path, std::vector<uint8_t>& out, size_t maxBytes, int* errorNumber) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened without waiting: a FIFO put where a file was expected would
+    // otherwise hold the open (and the program's start) until a writer
+    // comes. Its kind is then checked on the descriptor; for an ordinary
+    // file the flag changes nothing.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         out.clear();
         if (errorNumber) *errorNumber = errno;

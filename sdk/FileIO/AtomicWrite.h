@@ -49,7 +49,9 @@ bool readWholeFile(const std::string& path, std::vector<uint8_t>& out, size_t ma
 
 // The same; on failure errorNumber (when given) holds the system error:
 // EFBIG for a file larger than maxBytes, EISDIR or EINVAL for something
-// that is not an ordinary file.
+// that is not an ordinary file. The open never waits (a FIFO without a
+// writer is refused at once, as EINVAL), and only an ordinary file is
+// read.
 bool readWholeFile(const std::string& path, std::vector<uint8_t>& out, size_t maxBytes, int* errorNumber);
 
 // The same over a file already open for reading (one the path policy

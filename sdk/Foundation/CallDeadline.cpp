@@ -1,5 +1,7 @@
 #include "Foundation/CallDeadline.h"
 
+#include "Foundation/HeapCount.h"
+
 #include <utility>
 
 namespace sdk {
@@ -8,7 +10,7 @@ namespace {
 thread_local const std::function<bool()>* t_deadline = nullptr;
 }  // namespace
 
-bool callDeadlinePassed() { return t_deadline && *t_deadline && (*t_deadline)(); }
+bool callDeadlinePassed() { return t_deadline && *t_deadline && (heapWatchPassed() || (*t_deadline)()); }
 
 CallDeadlineScope::CallDeadlineScope(std::function<bool()> passed)
     : m_passed(std::move(passed)), m_previous(t_deadline)

@@ -8,14 +8,21 @@
 // between pieces and gives up once it is true, so that the call ends
 // within its budget. The script budget sets the question for each call
 // it runs (CallDeadlineScope); outside any scope the answer is false.
+//
+// One ask answers for all of the calling package's budgets: inside a
+// scope the answer is yes as well once the heap's watch passed (the
+// package's memory limit, Foundation/HeapCount.h), so that such work
+// gives up as the package goes past its limit, long before it could take
+// the process to its memory bound.
 
 #include <cstddef>
 #include <functional>
 
 namespace sdk {
 
-// Whether the call that started the running work is past its deadline.
-// False when no scope is set on this thread.
+// Whether the call that started the running work is past its deadline
+// or its package past its memory limit. False when no scope is set on
+// this thread.
 bool callDeadlinePassed();
 
 // Sets the question callDeadlinePassed asks, for the running thread, for

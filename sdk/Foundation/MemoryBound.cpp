@@ -1,6 +1,7 @@
 #include "Foundation/MemoryBound.h"
 
 #include "ExitCodes/ExitCodes.h"
+#include "FileIO/AtomicWrite.h"
 #include "Foundation/NSLog.h"
 #include "Foundation/PackageContract.h"
 #include "Foundation/PackageProblems.h"
@@ -18,6 +19,7 @@
 #include <new>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <vector>
 
 namespace sdk {
 namespace {
@@ -30,11 +32,14 @@ std::atomic<bool> s_application{false};
 // process; the allocations it makes meanwhile are not held to the bound.
 std::atomic<bool> s_ending{false};
 
-// The package the crash marker names, or "" (none is worked on).
+// The package the crash marker names, or "" (none is worked on). Read
+// only when it is an ordinary file: a FIFO in its place would hold the
+// process that is ending here.
 std::string markedPackage() {
-    std::ifstream in(package::crashMarkerPath());
-    std::string id;
-    std::getline(in, id);
+    std::vector<uint8_t> bytes;
+    if (!readWholeFile(package::crashMarkerPath(), bytes, 64)) return "";
+    std::string id(bytes.begin(), bytes.end());
+    id = id.substr(0, id.find('\n'));
     while (!id.empty() && (id.back() == '\r' || id.back() == ' ')) id.pop_back();
     return package::isPackageId(id) ? id : "";
 }

@@ -113,9 +113,9 @@ void writeLine(const std::string& text);
 
 void setLineGate(LineGate gate) { g_gate.store(gate, std::memory_order_release); }
 
-bool lineAdmitted(const std::string& text) {
+bool lineAdmitted(const std::string& text, bool trace) {
     const LineGate gate = g_gate.load(std::memory_order_acquire);
-    return !gate || gate(text);
+    return !gate || gate(text, trace);
 }
 
 void logLine(const std::string& text) {
@@ -171,7 +171,9 @@ void writeLine(const std::string& text) {
 bool traceLinesShown() { return g_hasSink.load(std::memory_order_relaxed) || verboseLog(); }
 
 void traceLine(const std::string& text) {
-    if (traceLinesShown()) writeLine(text);
+    // Shown lines pass the gate as every line does: they are a package's
+    // share of the log when written for it.
+    if (traceLinesShown() && lineAdmitted(text, true)) writeLine(text);
 }
 
 namespace {
@@ -197,7 +199,7 @@ void traceLog(const char* format, ...) {
     va_start(ap, format);
     const std::string text = formatted(format, ap);
     va_end(ap);
-    writeLine(text);
+    if (lineAdmitted(text, true)) writeLine(text);
 }
 }  // namespace sdk
 

@@ -16,14 +16,16 @@ using LogSink = std::function<void(const std::string& line)>;
 LogSink setLogSink(LogSink sink);
 void logLine(const std::string& text);
 
-// Decides whether a line is written (the script host counts the lines a
-// package's calls cause, and writes a repeat once): it sees every line
-// but trace lines, from any thread, before the sink. Null: every line is.
-using LineGate = bool (*)(const std::string& text);
+// Decides whether a line is written (the script host counts the lines
+// written for a package against its share of the log, and writes a repeat
+// once): it sees every line that would be written, trace lines included,
+// from any thread, before the sink. Null: every line is.
+// trace says whether the line is a trace line (below).
+using LineGate = bool (*)(const std::string& text, bool trace);
 void setLineGate(LineGate gate);
 // Whether the gate lets text through, for lines written elsewhere than
 // the platform log (the engine's lines on standard output).
-bool lineAdmitted(const std::string& text);
+bool lineAdmitted(const std::string& text, bool trace = false);
 
 // A trace line: one that says what a program does step by step, not
 // that anything went wrong. It goes to an installed sink like any line

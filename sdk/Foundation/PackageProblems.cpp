@@ -19,10 +19,37 @@ std::string& playing() {
     return *id;
 }
 
+std::vector<ProblemWatch*>& watches() {
+    static std::vector<ProblemWatch*>* list = new std::vector<ProblemWatch*>();
+    return *list;
+}
+
 }  // namespace
+
+ProblemWatch::ProblemWatch(const std::string& id) : m_id(id) {
+    std::lock_guard<std::mutex> hold(g_lock);
+    watches().push_back(this);
+}
+
+ProblemWatch::~ProblemWatch() {
+    std::lock_guard<std::mutex> hold(g_lock);
+    std::vector<ProblemWatch*>& list = watches();
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i] == this) {
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+            break;
+        }
+}
+
+std::vector<std::string> ProblemWatch::texts() const {
+    std::lock_guard<std::mutex> hold(g_lock);
+    return m_texts;
+}
 
 void reportProblem(const std::string& id, const std::string& text) {
     std::lock_guard<std::mutex> hold(g_lock);
+    for (ProblemWatch* w : watches())
+        if (w->m_id == id && w->m_texts.size() < ProblemWatch::kMostHeard) w->m_texts.push_back(text);
     // A package started again and again (each message switch) says the
     // same thing each time: the summary says it once. A hostile package
     // could otherwise grow the list with every start or frame (an error

@@ -27,6 +27,26 @@ std::vector<Problem> problems();
 // True when a problem was reported for the package id.
 bool hasProblem(const std::string& id);
 
+// Hears the problems reported for one package while it lives, repeats
+// included, in their order (the first few): what one step of the
+// package's did (its start), which the list above cannot tell once the
+// same text was reported at an earlier start.
+class ProblemWatch {
+public:
+    explicit ProblemWatch(const std::string& id);
+    ~ProblemWatch();
+    ProblemWatch(const ProblemWatch&) = delete;
+    ProblemWatch& operator=(const ProblemWatch&) = delete;
+    std::vector<std::string> texts() const;
+
+    static const size_t kMostHeard = 8;
+
+private:
+    friend void reportProblem(const std::string& id, const std::string& text);
+    std::string m_id;
+    std::vector<std::string> m_texts;
+};
+
 // The package whose start or frames run now: set when its start begins
 // and cleared when its stop begins, so that what its close does (its
 // exit handlers, its finalizers) is not its playing. "" while none plays.

@@ -113,7 +113,11 @@ const KnownKey kKnownKeys[] = {
     // the default the user unit takes too); under 256 MiB it could not
     // start its default package.
     {"talvo.home_screen_memory_limit", ValueKind::Whole, 256 * MiB, kMostBytes, double(kHomeScreenMemoryLimit)},
-    {"lua.error_lines_per_second", ValueKind::Whole, 1, 100000, 500},
+    // A package's share of the log: a burst, then a sustained rate that
+    // keeps it under 1 MB a minute, the burst included (256 KiB + 60 x
+    // 10 KiB).
+    {"lua.log_burst_bytes", ValueKind::Whole, 4096, 1024 * MiB, 256 * 1024},
+    {"lua.log_bytes_per_second", ValueKind::Whole, 1, 1024 * MiB, 10 * 1024},
     // A descriptor table holds a few thousand entries; one package is not
     // given more than a quarter of the usual soft limit.
     {"lua.open_file_limit", ValueKind::Whole, 1, 256, 64},

@@ -2,6 +2,7 @@
 
 #include "actions/ActionCopy.h"
 #include "actions/ActionLoops.h"
+#include "actions/ActionSteps.h"
 #include "actions/CCActionInterval.h"
 #include "support/FrameBudget.h"
 #include "support/InputCheck.h"
@@ -10,7 +11,7 @@
 
 NS_CC_BEGIN
 
-int CompositeSteps::s_direct = 0;
+CompositeSteps::DirectSteps CompositeSteps::s_direct = {};
 
 // ---------------------------------------------------------------------------
 // Stepping
@@ -117,23 +118,85 @@ private:
         return true;
     }
 
+    // How a sequence's update ends down the levels that hand their time on
+    // (handDown below): over, with a call of the part found, or moving on
+    // from the part a sequence stepped last to another.
+    enum class HandedDown : unsigned char { kOver, kToPart, kMovesOn };
+
+    // A sequence's update whose time falls in the part it stepped last hands
+    // that part its time and does nothing after it; down a list chained from
+    // the left, every level above the running part does so at every step.
+    // Those levels are followed here one after the other, in the composite
+    // call itself (it becomes the call of the sequence handed to, as the
+    // loop makes a last call of a part), each checked, asking the frame's
+    // budget and computing its part's time as its own update would. No level
+    // is skipped: a part's time is its parents' 32-bit times divided level
+    // by level, and a time worked out in one go would land some frames in
+    // the neighbouring part.
+    //
+    // kToPart leaves the call of a part that is no sequence in call (the
+    // composite call is then done); kMovesOn leaves s, c.self, c.found and
+    // c.local set for the stages that take the sequence s from the part it
+    // stepped last to the one found. Out of line, so that its loop keeps
+    // what it reads in registers.
+    __attribute__((noinline)) static HandedDown handDown(CCSequence*& s, CompositeCall& c, PartCall& call) {
+        CCSequence* at = s;
+        float t = c.t;
+        for (;;) {
+            // A sequence holds both its parts or none (see CCSequence::update).
+            CCFiniteTimeAction* first = at->action(0);
+            if (!first) {
+                hasBothParts(at);
+                return HandedDown::kOver;
+            }
+            if (frameBudgetSpent()) return HandedDown::kOver;
+            const float split = at->m_split;
+            int found;
+            float local;
+            if (t < split) {
+                found = 0;
+                local = split != 0 ? t / split : 1;
+            } else {
+                found = 1;
+                local = split == 1 ? 1 : (t - split) / (1 - split);
+            }
+            if (found != at->m_last) {
+                s = at;
+                c.self = at;
+                c.found = static_cast<signed char>(found);
+                c.local = local;
+                return HandedDown::kMovesOn;
+            }
+            CCFiniteTimeAction* part = found == 0 ? first : at->action(1);
+            if (part->compositeKind() != CCAction::kSequenceComposite) {
+                c.stage = Stage::kDone;
+                if (part->isDone()) return HandedDown::kOver;
+                make(call, part, Op::kUpdate, local, nullptr, true);
+                return HandedDown::kToPart;
+            }
+            // A sequence's own isDone, read here (no class derives from
+            // CCSequence).
+            CCSequence* next = static_cast<CCSequence*>(part);
+            if (next->m_elapsed >= next->m_fDuration) {
+                c.stage = Stage::kDone;
+                return HandedDown::kOver;
+            }
+            at = next;
+            t = local;
+        }
+    }
+
     static bool sequenceUpdate(CCSequence* s, CompositeCall& c, PartCall& call) {
         for (;;) {
             switch (c.stage) {
                 case Stage::kBegin: {
-                    if (!hasBothParts(s) || frameBudgetSpent()) return false;
-                    if (c.t < s->m_split) {
-                        c.found = 0;
-                        c.local = s->m_split != 0 ? c.t / s->m_split : 1;
-                    } else {
-                        c.found = 1;
-                        c.local = s->m_split == 1 ? 1 : (c.t - s->m_split) / (1 - s->m_split);
-                    }
-                    if (c.found == s->m_last) {
-                        c.stage = Stage::kDone;
-                        CCFiniteTimeAction* part = s->action(c.found);
-                        if (part->isDone()) return false;
-                        return make(call, part, Op::kUpdate, c.local, nullptr, true);
+                    switch (handDown(s, c, call)) {
+                        case HandedDown::kOver:
+                            return false;
+                        case HandedDown::kToPart:
+                            return true;
+                        case HandedDown::kMovesOn:
+                            break;
                     }
                     if (c.found == 1) {
                         c.stage = s->m_last == -1 ? Stage::kStartSkippedFirst : Stage::kFinishFirst;
@@ -298,6 +361,9 @@ std::vector<CompositeCall>& callsInProgress() {
 // A script error raised by a part leaves by unwinding: the calls this run
 // added go with it.
 void runByTheLoop(const CompositeCall& first) {
+    // The calls on the list are all below the first one: it alone goes on
+    // the record of what is being stepped (ActionSteps.h).
+    ActionStepMark stepping(first.self);
     std::vector<CompositeCall>& list = callsInProgress();
     const size_t base = list.size();
     struct Unwind {

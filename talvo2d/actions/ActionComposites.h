@@ -5,6 +5,7 @@
 
 NS_CC_BEGIN
 
+class CCAction;
 class CCActionInterval;
 class CCNode;
 class CCObject;
@@ -32,23 +33,40 @@ class CCZone;
 // - a stop asks nothing: it stops what its composite started.
 // Copying and reversing go down such a list always.
 //
+// Down a list chained from the left, each step passes its time through
+// every sequence above the running part, each of which hands it on to the
+// part it stepped last. The deep road follows those levels in one tight
+// loop, reading each sequence where it stands (no call, no entry on its
+// list per level), and asks and computes at each what the sequence's own
+// update would. It cannot skip them: a part's time is its parents' 32-bit
+// times divided level by level, and a time worked out for the running part
+// in one go lands some frames in its neighbour.
+//
 // Actions run on the main thread only.
 class CompositeSteps {
 public:
     // Sequences and spawns stepping directly at once, past which the next
     // one steps by the loop.
     enum { kDirectDepth = 48 };
-    static bool goDeep() { return s_direct >= kDirectDepth; }
-    // Counts one sequence or spawn stepping for its lifetime; deep() says
-    // whether it is past the direct road's depth (and takes the deep road).
+    static bool goDeep() { return s_direct.count >= kDirectDepth; }
+    // Counts one sequence or spawn stepping directly for its lifetime, and
+    // puts it on the record of what is being stepped (ActionSteps.h).
+    // Made only while goDeep() is false: one that is past the direct
+    // road's depth takes the deep road instead.
     class Direct {
     public:
-        Direct() { ++s_direct; }
-        ~Direct() { --s_direct; }
+        explicit Direct(CCAction* stepping = nullptr)
+        {
+            s_direct.stepping[s_direct.count] = stepping;
+            ++s_direct.count;
+        }
+        ~Direct() { --s_direct.count; }
         Direct(const Direct&) = delete;
         Direct& operator=(const Direct&) = delete;
-        bool deep() const { return s_direct > kDirectDepth; }
     };
+    // The sequences and spawns stepping directly, outermost first.
+    static int directCount() { return static_cast<int>(s_direct.count); }
+    static CCAction* directStep(int index) { return s_direct.stepping[index]; }
 
     // The deep road: CCSequence's and CCSpawn's update and stop, and a
     // spawn's startWithTarget, by the loop.
@@ -62,7 +80,13 @@ public:
     static CCActionInterval* reverse(CCActionInterval* composite, const char* operation);
 
 private:
-    static int s_direct;
+    // One object, so that the count and the list are reached from one
+    // address.
+    struct DirectSteps {
+        long count;
+        CCAction* stepping[kDirectDepth];
+    };
+    static DirectSteps s_direct;
 };
 
 NS_CC_END

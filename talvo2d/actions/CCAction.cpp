@@ -4,6 +4,7 @@
 #include "CCDirector.h"
 #include "actions/ActionCopy.h"
 #include "actions/ActionLoops.h"
+#include "actions/ActionSteps.h"
 #include "actions/CCActionInterval.h"
 #include "actions/CCActionManager.h"
 #include "base_nodes/CCNode.h"
@@ -54,7 +55,7 @@ bool CCAction::takeParts(CCAction* one, CCAction* two, const char* who, bool che
 }
 
 bool CCAction::refusesNewParts(const char* method) {
-    if (!CCActionManager::isStepping(this)) return false;
+    if (!actionBeingStepped(this) && !CCActionManager::isStepping(this)) return false;
     int status = 0;
     char* demangled = abi::__cxa_demangle(typeid(*this).name(), nullptr, nullptr, &status);
     std::string name = status == 0 && demangled ? demangled : "CCAction";
@@ -225,7 +226,9 @@ void CCSpeed::stop()
 
 void CCSpeed::step(float dt)
 {
-    if (speedHasInner(getInnerAction())) getInnerAction()->step(dt * m_fSpeed);
+    if (!speedHasInner(getInnerAction())) return;
+    ActionStepMark stepping(this);
+    getInnerAction()->step(dt * m_fSpeed);
 }
 
 bool CCSpeed::isDone()

@@ -79,10 +79,12 @@ public:
     bool takeParts(CCAction* one, CCAction* two, const char* who, bool checkLoops = true);
     // A re-initialiser's first question (method names it, as a script
     // calls it): refuses, with a script error naming the action's class
-    // and method, while an action manager is stepping this action (it, or
-    // an action that runs it; see CCActionManager::isStepping). What a
-    // callback of its own would give it then is not what the step on the
-    // stack plays: the call is refused instead of half played.
+    // and method, while this action is being stepped, itself or as a part
+    // of one that is, whoever steps it: an action manager (see
+    // CCActionManager::isStepping) or a script calling step or update
+    // itself (see ActionSteps.h). What a callback of its own would give it
+    // then is not what the step on the stack plays: the call is refused
+    // instead of half played.
     bool refusesNewParts(const char* method);
     // Declares the parts (see CCObject::heldObjects).
     void heldObjects(CCHeldObjects& held) override;

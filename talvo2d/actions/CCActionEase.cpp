@@ -4,6 +4,7 @@
 
 #include "actions/ActionCopy.h"
 #include "actions/ActionMath.h"
+#include "actions/ActionSteps.h"
 #include "support/InputCheck.h"
 
 NS_CC_BEGIN
@@ -84,9 +85,15 @@ void CCActionEase::stop(void)
     CCActionInterval::stop();
 }
 
+void CCActionEase::updateInner(float time)
+{
+    ActionStepMark stepping(this);
+    innerPart()->update(time);
+}
+
 void CCActionEase::update(float time)
 {
-    if (inner()) innerPart()->update(time);
+    if (inner()) updateInner(time);
 }
 
 CCActionInterval* CCActionEase::reverse(void)
@@ -220,7 +227,7 @@ void CCEaseIn::update(float time)
 {
     if (!inner()) return;
     float e = powf(time, m_fRate);
-    innerPart()->update(e);
+    updateInner(e);
 }
 
 CCActionInterval* CCEaseIn::reverse(void)
@@ -245,7 +252,7 @@ void CCEaseOut::update(float time)
 {
     if (!inner()) return;
     float e = powf(time, 1 / m_fRate);
-    innerPart()->update(e);
+    updateInner(e);
 }
 
 CCActionInterval* CCEaseOut::reverse(void)
@@ -276,7 +283,7 @@ void CCEaseInOut::update(float time)
     } else {
         e = 1.0f - 0.5f * powf(2 - time, m_fRate);
     }
-    innerPart()->update(e);
+    updateInner(e);
 }
 
 CCActionInterval* CCEaseInOut::reverse(void)
@@ -301,7 +308,7 @@ void CCEaseExponentialIn::update(float time)
 {
     if (!inner()) return;
     float e = time == 0 ? 0 : powf(2, 10 * (time / 1 - 1)) - 1 * 0.001f;
-    innerPart()->update(e);
+    updateInner(e);
 }
 
 CCActionInterval* CCEaseExponentialIn::reverse(void)
@@ -327,7 +334,7 @@ void CCEaseExponentialOut::update(float time)
 {
     if (!inner()) return;
     float e = time == 1 ? 1 : (-powf(2, -10 * time / 1) + 1);
-    innerPart()->update(e);
+    updateInner(e);
 }
 
 CCActionInterval* CCEaseExponentialOut::reverse(void)
@@ -359,7 +366,7 @@ void CCEaseExponentialInOut::update(float time)
     } else {
         e = 0.5f * (-powf(2, -10 * (time - 1)) + 2);
     }
-    innerPart()->update(e);
+    updateInner(e);
 }
 
 CCActionInterval* CCEaseExponentialInOut::reverse(void)
@@ -384,7 +391,7 @@ void CCEaseSineIn::update(float time)
 {
     if (!inner()) return;
     float e = -1 * cosf(time * kActionHalfPi) + 1;
-    innerPart()->update(e);
+    updateInner(e);
 }
 
 CCActionInterval* CCEaseSineIn::reverse(void)
@@ -409,7 +416,7 @@ void CCEaseSineOut::update(float time)
 {
     if (!inner()) return;
     float e = sinf(time * kActionHalfPi);
-    innerPart()->update(e);
+    updateInner(e);
 }
 
 CCActionInterval* CCEaseSineOut::reverse(void)
@@ -434,7 +441,7 @@ void CCEaseSineInOut::update(float time)
 {
     if (!inner()) return;
     float e = -0.5f * (cosf(kActionPi * time) - 1);
-    innerPart()->update(e);
+    updateInner(e);
 }
 
 CCActionInterval* CCEaseSineInOut::reverse(void)
@@ -459,7 +466,7 @@ void CCEaseBackIn::update(float time)
 {
     if (!inner()) return;
     float e = time * time * ((kBack + 1) * time - kBack);
-    innerPart()->update(e);
+    updateInner(e);
 }
 
 CCActionInterval* CCEaseBackIn::reverse(void)
@@ -486,7 +493,7 @@ void CCEaseBackOut::update(float time)
     float e;
     time = time - 1;
     e = time * time * ((kBack + 1) * time + kBack) + 1;
-    innerPart()->update(e);
+    updateInner(e);
 }
 
 CCActionInterval* CCEaseBackOut::reverse(void)
@@ -519,7 +526,7 @@ void CCEaseBackInOut::update(float time)
         time = time - 2;
         e = (time * time * ((overshoot + 1) * time + overshoot)) / 2 + 1;
     }
-    innerPart()->update(e);
+    updateInner(e);
 }
 
 CCActionInterval* CCEaseBackInOut::reverse(void)
@@ -557,7 +564,7 @@ void CCEaseElasticIn::update(float time)
         time = time - 1;
         e = -powf(2, 10 * time) * sinf((time - s) * kActionPi * 2 / m_fPeriod);
     }
-    innerPart()->update(e);
+    updateInner(e);
 }
 
 CCActionInterval* CCEaseElasticIn::reverse(void)
@@ -594,7 +601,7 @@ void CCEaseElasticOut::update(float time)
         float s = m_fPeriod / 4;
         e = powf(2, -10 * time) * sinf((time - s) * kActionPi * 2 / m_fPeriod) + 1;
     }
-    innerPart()->update(e);
+    updateInner(e);
 }
 
 CCActionInterval* CCEaseElasticOut::reverse(void)
@@ -639,7 +646,7 @@ void CCEaseElasticInOut::update(float time)
             e = powf(2, -10 * time) * sinf((time - s) * kActionPi * 2 / m_fPeriod) * 0.5f + 1;
         }
     }
-    innerPart()->update(e);
+    updateInner(e);
 }
 
 CCActionInterval* CCEaseElasticInOut::reverse(void)
@@ -664,7 +671,7 @@ void CCEaseBounceIn::update(float time)
 {
     if (!inner()) return;
     float e = 1 - bounceTime(1 - time);
-    innerPart()->update(e);
+    updateInner(e);
 }
 
 CCActionInterval* CCEaseBounceIn::reverse(void)
@@ -689,7 +696,7 @@ void CCEaseBounceOut::update(float time)
 {
     if (!inner()) return;
     float e = bounceTime(time);
-    innerPart()->update(e);
+    updateInner(e);
 }
 
 CCActionInterval* CCEaseBounceOut::reverse(void)
@@ -720,7 +727,7 @@ void CCEaseBounceInOut::update(float time)
     } else {
         e = bounceTime(time * 2 - 1) * 0.5f + 0.5f;
     }
-    innerPart()->update(e);
+    updateInner(e);
 }
 
 CCActionInterval* CCEaseBounceInOut::reverse(void)

@@ -31,6 +31,9 @@ protected:
     CCActionInterval* inner();
     // The inner action, null or not.
     CCActionInterval* innerPart() const { return static_cast<CCActionInterval*>(heldPart(0)); }
+    // Updates the inner action (there is one) with the eased time, this
+    // ease on the record of what is being stepped meanwhile (ActionSteps.h).
+    void updateInner(float time);
 };
 
 // The power curves; a rate of 0 is refused.

@@ -1,6 +1,7 @@
 #include "actions/CCActionGrid.h"
 
 #include "actions/ActionCopy.h"
+#include "actions/ActionSteps.h"
 #include "CCDirector.h"
 #include "base_nodes/CCNode.h"
 #include "effects/CCGrid.h"
@@ -245,8 +246,9 @@ void startWrapped(CCActionInterval* other, CCNode* target, const char* who) {
     }
 }
 
-void driveWrapped(CCActionInterval* other, float amplitude, float time) {
+void driveWrapped(CCActionInterval* self, CCActionInterval* other, float amplitude, float time) {
     if (!other) return;
+    ActionStepMark stepping(self);
     other->setAmplitudeRate(amplitude);
     other->update(time);
 }
@@ -285,7 +287,7 @@ void CCAccelDeccelAmplitude::update(float time) {
         f -= 1;
         f = 1 - f;
     }
-    driveWrapped(getInnerAction(), powf(f, m_fRate), time);
+    driveWrapped(this, getInnerAction(), powf(f, m_fRate), time);
 }
 
 CCActionInterval* CCAccelDeccelAmplitude::reverse(void) {
@@ -309,7 +311,7 @@ void CCAccelAmplitude::startWithTarget(CCNode* pTarget) {
     startWrapped(getInnerAction(), pTarget, "CCAccelAmplitude");
 }
 
-void CCAccelAmplitude::update(float time) { driveWrapped(getInnerAction(), powf(time, m_fRate), time); }
+void CCAccelAmplitude::update(float time) { driveWrapped(this, getInnerAction(), powf(time, m_fRate), time); }
 
 CCActionInterval* CCAccelAmplitude::reverse(void) {
     return reverseWrapper<CCAccelAmplitude>(getInnerAction(), m_fDuration, "CCAccelAmplitude");
@@ -332,7 +334,7 @@ void CCDeccelAmplitude::startWithTarget(CCNode* pTarget) {
     startWrapped(getInnerAction(), pTarget, "CCDeccelAmplitude");
 }
 
-void CCDeccelAmplitude::update(float time) { driveWrapped(getInnerAction(), powf(1 - time, m_fRate), time); }
+void CCDeccelAmplitude::update(float time) { driveWrapped(this, getInnerAction(), powf(1 - time, m_fRate), time); }
 
 CCActionInterval* CCDeccelAmplitude::reverse(void) {
     return reverseWrapper<CCDeccelAmplitude>(getInnerAction(), m_fDuration, "CCDeccelAmplitude");

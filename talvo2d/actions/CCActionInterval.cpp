@@ -6,6 +6,7 @@
 
 #include "actions/ActionComposites.h"
 #include "actions/ActionCopy.h"
+#include "actions/ActionSteps.h"
 #include "actions/CCActionInstant.h"
 #include "base_nodes/CCNode.h"
 #include "base_nodes/CCRGBAProtocol.h"
@@ -238,11 +239,11 @@ void CCSequence::startWithTarget(CCNode* pTarget)
 
 void CCSequence::stop(void)
 {
-    CompositeSteps::Direct direct;
-    if (direct.deep()) {
+    if (CompositeSteps::goDeep()) {
         CompositeSteps::stopDeep(this);
         return;
     }
+    CompositeSteps::Direct direct(this);
     if (m_last != -1 && action(m_last)) action(m_last)->stop();
     CCActionInterval::stop();
 }
@@ -253,8 +254,10 @@ void CCSequence::update(float t)
         CompositeSteps::updateDeep(this, t);
         return;
     }
-    if (!hasParts(action(0), action(1), "CCSequence") || frameBudgetSpent()) return;
-    CompositeSteps::Direct direct;
+    // A sequence is given both its parts at once (setParts) and lets both go
+    // at once: it holds two or none.
+    if (!hasParts(action(0), this, "CCSequence") || frameBudgetSpent()) return;
+    CompositeSteps::Direct direct(this);
     int found;
     float local;
     if (t < m_split) {
@@ -355,6 +358,7 @@ void CCRepeat::stop(void)
 void CCRepeat::update(float dt)
 {
     if (!hasParts(getInnerAction(), this, "CCRepeat")) return;
+    ActionStepMark stepping(this);
     const float share = getInnerAction()->getDuration() / m_fDuration;
     if (dt >= m_fNextDt) {
         while (dt > m_fNextDt && m_uTotal < m_uTimes) {
@@ -437,6 +441,7 @@ void CCRepeatForever::startWithTarget(CCNode* pTarget)
 void CCRepeatForever::step(float dt)
 {
     if (!hasParts(getInnerAction(), this, "CCRepeatForever")) return;
+    ActionStepMark stepping(this);
     getInnerAction()->step(dt);
     if (getInnerAction()->isDone()) {
         float diff = getInnerAction()->getElapsed() - getInnerAction()->getDuration();
@@ -526,11 +531,11 @@ CCSpawn::~CCSpawn(void) {}
 
 void CCSpawn::startWithTarget(CCNode* pTarget)
 {
-    CompositeSteps::Direct direct;
-    if (direct.deep()) {
+    if (CompositeSteps::goDeep()) {
         CompositeSteps::startDeep(this, pTarget);
         return;
     }
+    CompositeSteps::Direct direct(this);
     CCActionInterval::startWithTarget(pTarget);
     m_bPartsWaiting = false;
     if (!hasParts(getFirstAction(), getSecondAction(), "CCSpawn")) return;
@@ -544,11 +549,11 @@ void CCSpawn::startWithTarget(CCNode* pTarget)
 
 void CCSpawn::stop(void)
 {
-    CompositeSteps::Direct direct;
-    if (direct.deep()) {
+    if (CompositeSteps::goDeep()) {
         CompositeSteps::stopDeep(this);
         return;
     }
+    CompositeSteps::Direct direct(this);
     if (m_bPartsWaiting) {
         m_bPartsWaiting = false;
     } else {
@@ -560,11 +565,11 @@ void CCSpawn::stop(void)
 
 void CCSpawn::update(float time)
 {
-    CompositeSteps::Direct direct;
-    if (direct.deep()) {
+    if (CompositeSteps::goDeep()) {
         CompositeSteps::updateDeep(this, time);
         return;
     }
+    CompositeSteps::Direct direct(this);
     if (frameBudgetSpent()) return;
     if (startsPartsLate()) {
         m_bPartsWaiting = false;
@@ -1453,7 +1458,9 @@ void CCReverseTime::stop(void)
 
 void CCReverseTime::update(float time)
 {
-    if (getInnerAction()) getInnerAction()->update(1 - time);
+    if (!getInnerAction()) return;
+    ActionStepMark stepping(this);
+    getInnerAction()->update(1 - time);
 }
 
 CCActionInterval* CCReverseTime::reverse(void)
@@ -1602,6 +1609,9 @@ void CCAnimate::update(float t)
     if (!m_pAnimation) return;
     CCSprite* sprite = animatedSprite(m_pTarget);
     if (!sprite) return;
+    // A sprite of a script's class runs its script when it is given a
+    // frame: the animation and its split times stay as they are meanwhile.
+    ActionStepMark stepping(this);
 
     if (t < 1.0f) {
         t *= m_pAnimation->getLoops();
@@ -1704,7 +1714,9 @@ void CCTargetedAction::stop(void)
 
 void CCTargetedAction::update(float time)
 {
-    if (getInnerAction()) getInnerAction()->update(time);
+    if (!getInnerAction()) return;
+    ActionStepMark stepping(this);
+    getInnerAction()->update(time);
 }
 
 void CCTargetedAction::setForcedTarget(CCNode* pTarget)

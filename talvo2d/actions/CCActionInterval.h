@@ -58,8 +58,9 @@ public:
 // Runs two actions one after the other; longer lists chain from the left.
 // Once sequences and spawns nest deeply, the ones among its parts are
 // stepped, copied and reversed by a loop, not on the stack (see
-// ActionComposites.h): a class derived from it would be run as a sequence.
-class CC_DLL CCSequence : public CCActionWithParts<CCActionInterval>
+// ActionComposites.h), which reads a sequence's state itself: no class
+// derives from it.
+class CC_DLL CCSequence final : public CCActionWithParts<CCActionInterval>
 {
 public:
     CCSequence() : m_split(0), m_last(-1) { m_eComposite = kSequenceComposite; }

@@ -4,12 +4,13 @@
 #include <climits>
 #include <cstdlib>
 
-#include <uthash.h>
+#include "support/HashTable.h"
 
 #include "actions/ActionLoops.h"
 #include "base_nodes/CCNode.h"
 #include "ccMacros.h"
 #include "cocoa/CCSet.h"
+#include "cocoa/CCWalkHold.h"
 #include "cocoa/ccCArray.h"
 #include "support/BoundRefusal.h"
 #include "support/CheckedAllocation.h"
@@ -319,6 +320,22 @@ inline void CCActionManager::endTargetPass() {
 
 void CCActionManager::update(float dt)
 {
+    // A callback of this pass that asks for another (a script calling the
+    // manager's update, or the scheduler's that runs it) would step, stop
+    // and remove the actions this pass is stepping, under it.
+    for (UpdateInProgress* u = s_updating; u; u = u->outer) {
+        if (u->manager == this) {
+            refuseInput("CCActionManager:update: the action manager is in its pass already (a callback of that pass "
+                        "asked for another); refused");
+            return;
+        }
+    }
+    // A callback may let go of what the pass holds by pointer (a target,
+    // an action): it is freed when the outermost walk ends. The pass holds
+    // the manager: one let go of by a callback ends its pass as one a
+    // script still holds would, and goes after it.
+    CCWalkHold passing;
+    CCObjectKeptAlive passed(this);
     struct Registered {
         UpdateInProgress entry;
         explicit Registered(CCActionManager* manager) : entry{manager, s_updating} { s_updating = &entry; }

@@ -16,6 +16,7 @@
 #include "actions/CCAction.h"
 #include "actions/CCActionManager.h"
 #include "cocoa/CCString.h"
+#include "cocoa/CCWalkHold.h"
 #include "effects/CCGrid.h"
 #include "support/FrameBudget.h"
 #include "support/InputCheck.h"
@@ -924,6 +925,12 @@ void CCNode::visit()
         checkStatus();
         return;
     }
+    visitWalk();
+}
+
+// Out of line: what the walk holds costs the plain nodes above nothing.
+__attribute__((noinline)) void CCNode::visitWalk()
+{
     // Past the frame's budget a visit draws nothing more: each one in
     // progress goes on over its children, which return at once.
     if (frameBudgetSpent()) {
@@ -932,6 +939,12 @@ void CCNode::visit()
     // Sprites drawn in this visit may wait to be drawn with their
     // neighbours; the outermost visit draws what still waits as it ends.
     SpriteDrawQueue::VisitScope drawing;
+    // A script's draw or visit may let go of this node or of what it
+    // holds: what goes is freed when the outermost walk ends, and this
+    // node, held by its visit, is visited to its end as one that a script
+    // still holds would be.
+    CCWalkHold walking;
+    NodeEventHold visiting(this);
     kmGLPushMatrix();
 
     if (m_pGrid && m_pGrid->isActive()) {
@@ -1102,7 +1115,10 @@ CCActionManager* CCNode::getActionManager() { return m_pActionManager; }
 
 CCAction* CCNode::runAction(CCAction* action)
 {
-    CCAssert(action != nullptr, "Argument must be non-nil");
+    // A script's action that finished is freed unless the script kept it:
+    // its handle then gives nil here, which is what an author meets.
+    CCAssert(action != nullptr, "runAction: the action given is nil, or one that finished and was freed (an action "
+                                "is freed when it ends unless the script keeps it with retain())");
     if (!action || !m_pActionManager) return action;
     m_pActionManager->addAction(action, this, !m_bRunning);
     return action;
@@ -1382,6 +1398,10 @@ CCPoint CCNode::convertTouchToNodeSpaceAR(CCTouch* touch)
 void CCNode::updateTransform()
 {
     if (m_pChildren && m_pChildren->count() > 0) {
+        // A child's script may let go of this node or of the children
+        // (see visit).
+        CCWalkHold walking;
+        NodeEventHold walked(this);
         CCObject* child = nullptr;
         CCARRAY_FOREACH(m_pChildren, child) {
             static_cast<CCNode*>(child)->updateTransform();

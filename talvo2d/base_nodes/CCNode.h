@@ -269,6 +269,8 @@ private:
     void saveChildWalks();
     // One of the node events, sent to each child (see ChildWalk).
     void childrenEvent(void (CCNode::*event)());
+    // visit's own walk: the matrix, the grid, the children and draw.
+    void visitWalk();
     void insertChild(CCNode* child, int z);
     void detachChild(CCNode* child, bool doCleanup);
     void sendNodeEvent(int event);

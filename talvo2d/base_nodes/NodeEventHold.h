@@ -2,10 +2,11 @@
 #define TALVO2D_BASE_NODES_NODEEVENTHOLD_H
 
 // A node is held while one of its own events (enter, exit, the transition
-// events, cleanup) runs: its handler may take it from its parent, whose
+// events, cleanup) or its own walk (its visit, a batch's draw) runs: its
+// handler, or a script its walk calls, may take it from its parent, whose
 // reference may be its last, and the engine still has the node's own work
 // to finish after the handler returns. A hold is one count up and one
-// down, in line: every node event takes several.
+// down, in line: every node event takes several, and every visit one.
 
 #include "base_nodes/CCNode.h"
 

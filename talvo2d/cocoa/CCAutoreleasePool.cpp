@@ -1,6 +1,9 @@
 #include "cocoa/CCAutoreleasePool.h"
 
 #include "cocoa/CCArray.h"
+#include "cocoa/ccCArray.h"
+#include "platform/CCCommon.h"
+#include "support/CheckedAllocation.h"
 
 NS_CC_BEGIN
 
@@ -13,10 +16,20 @@ CCAutoreleasePool::~CCAutoreleasePool() {
 }
 
 void CCAutoreleasePool::addObject(CCObject* pObject) {
-    m_pManagedObjectArray->addObject(pObject);
-    CCAssert(pObject->m_uReference > 1, "reference count should be greater than 1");
+    // An object at zero is being freed: the caller holds no reference to
+    // give the pool, and an entry would release it once more.
+    if (pObject->m_uReference == 0) {
+        CCLog("CCObject: an autorelease of object %u, which is being freed, is refused", pObject->m_uID);
+        return;
+    }
+    // The pool takes over the reference the caller gives up. The caller
+    // goes on with the object, so the entry cannot be refused: with no
+    // room for it the process is out of memory, as operator new is, and
+    // ends at its memory bound (never a free here, under the caller).
+    ccArray* entries = m_pManagedObjectArray->data;
+    if (!ccArrayEnsureExtraCapacity(entries, 1)) endOutOfMemory("autorelease");
+    entries->arr[entries->num++] = pObject;
     ++pObject->m_uAutoReleaseCount;
-    pObject->release();  // the pool now holds the reference the caller gave up
 }
 
 void CCAutoreleasePool::removeObject(CCObject* pObject) {

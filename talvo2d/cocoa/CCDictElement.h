@@ -4,7 +4,7 @@
 #include "cocoa/CCObject.h"
 
 #include <cstdint>
-#include <uthash.h>
+#include "support/HashTable.h"
 
 NS_CC_BEGIN
 

@@ -3,9 +3,11 @@
 #include "cocoa/CCAutoreleasePool.h"
 #include "cocoa/CCDataVisitor.h"
 #include "cocoa/CCPoolManager.h"
+#include "cocoa/CCWalkHold.h"
 #include "platform/CCCommon.h"
 #include "script_support/CCScriptEngineManager.h"
 #include "script_support/CCScriptEngineProtocol.h"
+#include "support/CheckedAllocation.h"
 #include "support/InputCheck.h"
 #include "support/PackageMemory.h"
 
@@ -63,7 +65,78 @@ void queueForDeath(DeathRow& row, CCObject* object) {
     row.slots[row.tail++] = object;
 }
 
+// The objects finished while a hold was open on this thread (see
+// CCWalkHold.h), in the order they were finished; t_walks.kept slots are
+// used. A slot is emptied when its object is taken back. Plain values for
+// the reason the death row's are.
+struct KeptRow {
+    bool freeing;
+    CCObject** slots;  // inline below, or on the heap once it outgrew it
+    unsigned int capacity;
+    CCObject* inlineSlots[32];
+};
+thread_local KeptRow t_keptRow = {false, nullptr, 0, {}};
+
+// The script's handle on the object goes: no script reaches an object
+// whose last reference went, whether it is freed now or when the walks
+// end.
+void cutScriptHandle(CCObject* object) {
+    CCScriptEngineManager* manager = CCScriptEngineManager::sharedManager();
+    CCScriptEngineProtocol* engine = manager->getScriptEngine();
+    if (object->m_nLuaID) {
+        // An object that dies while the engine's interpreter closes (a
+        // finalizer gave back its last reference) loses its handle too.
+        if (!engine) engine = manager->getLeavingScriptEngine();
+        if (engine) engine->removeScriptObjectByCCObject(object);
+    } else if (engine && engine->getScriptType() == kScriptTypeAllObjects) {
+        engine->removeScriptObjectByCCObject(object);
+    }
+}
+
+// Finishes an object whose last reference went while a hold is open, and
+// keeps it for the outermost close.
+void keepUntilWalksEnd(CCObject* object) {
+    cutScriptHandle(object);
+    object->m_nLuaID = 0;
+    KeptRow& row = t_keptRow;
+    unsigned int& used = walkhold_detail::t_walks.kept;
+    if (!row.slots) {
+        row.slots = row.inlineSlots;
+        row.capacity = sizeof(row.inlineSlots) / sizeof(row.inlineSlots[0]);
+    }
+    if (used == row.capacity) {
+        const size_t grown = size_t(row.capacity) * 2;
+        CCObject** slots = static_cast<CCObject**>(std::malloc(grown * sizeof(CCObject*)));
+        // Freeing the object here would free it under the walk that may
+        // still reach it: with no room to keep it the process is out of
+        // memory, as operator new is.
+        if (!slots) endOutOfMemory("CCWalkHold: keeping a finished object");
+        std::memcpy(slots, row.slots, used * sizeof(CCObject*));
+        if (row.slots != row.inlineSlots) std::free(row.slots);
+        row.slots = slots;
+        row.capacity = static_cast<unsigned int>(grown);
+    }
+    row.slots[used++] = object;
+}
+
+// Whether the object was finished and waits for the outermost close; it
+// no longer waits.
+bool takeBackKept(CCObject* object) {
+    KeptRow& row = t_keptRow;
+    for (unsigned int i = walkhold_detail::t_walks.kept; i-- > 0;) {
+        if (row.slots[i] == object) {
+            row.slots[i] = nullptr;
+            return true;
+        }
+    }
+    return false;
+}
+
 void destroy(CCObject* object) {
+    if (walkhold_detail::t_walks.open != 0) {
+        keepUntilWalksEnd(object);
+        return;
+    }
     DeathRow& row = t_deathRow;
     if (row.draining) {
         queueForDeath(row, object);
@@ -80,6 +153,40 @@ void destroy(CCObject* object) {
 }
 
 }  // namespace
+
+namespace walkhold_detail {
+
+__thread Walks t_walks = {0, 0};
+
+void freeKept() {
+    KeptRow& row = t_keptRow;
+    // A destructor below that opens and closes a hold of its own leaves
+    // what it finished to this loop.
+    if (row.freeing) return;
+    row.freeing = true;
+    Walks& walks = t_walks;
+    for (unsigned int i = 0; i < walks.kept; ++i) {
+        CCObject* object = row.slots[i];
+        if (!object) continue;
+        row.slots[i] = nullptr;
+        destroy(object);
+    }
+    walks.kept = 0;
+    if (row.slots != row.inlineSlots) std::free(row.slots);
+    row.slots = nullptr;
+    row.capacity = 0;
+    row.freeing = false;
+}
+
+}  // namespace walkhold_detail
+
+unsigned int CCWalkHold::keptCount() {
+    const KeptRow& row = t_keptRow;
+    unsigned int waiting = 0;
+    for (unsigned int i = 0; i < walkhold_detail::t_walks.kept; ++i)
+        if (row.slots[i]) ++waiting;
+    return waiting;
+}
 
 // Set while a container copies its elements: a class without its own
 // copy is then shared quietly instead of being reported.
@@ -118,17 +225,7 @@ CCObject::~CCObject() {
     // An object released by hand while pools still list it must leave no
     // entry behind, whichever pool holds it.
     if (m_uAutoReleaseCount > 0) CCPoolManager::sharedPoolManager()->removeObject(this);
-
-    CCScriptEngineManager* manager = CCScriptEngineManager::sharedManager();
-    CCScriptEngineProtocol* engine = manager->getScriptEngine();
-    if (m_nLuaID) {
-        // An object that dies while the engine's interpreter closes (a
-        // finalizer gave back its last reference) loses its handle too.
-        if (!engine) engine = manager->getLeavingScriptEngine();
-        if (engine) engine->removeScriptObjectByCCObject(this);
-    } else if (engine && engine->getScriptType() == kScriptTypeAllObjects) {
-        engine->removeScriptObjectByCCObject(this);
-    }
+    cutScriptHandle(this);
 }
 
 void CCObject::release() {
@@ -145,6 +242,12 @@ void CCObject::retain() {
     // a node's parent) while the object's destructor runs, and that must
     // not end the host.
     if (m_uReference == 0) {
+        // One finished inside a walk and not freed yet is held again by
+        // whoever takes it (see CCWalkHold.h).
+        if (takeBackKept(this)) {
+            m_uReference = 1;
+            return;
+        }
         CCLog("CCObject: a retain of object %u, which is being freed, is refused", m_uID);
         return;
     }

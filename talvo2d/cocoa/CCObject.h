@@ -47,6 +47,10 @@ public:
     CCObject* copy();
     bool isSingleReference() const;
     unsigned int retainCount() const;
+    // Whether its last reference went: it is being freed, or it was
+    // finished inside a walk and waits for the walk's end (CCWalkHold.h).
+    // A walk runs nothing more of such an object.
+    bool isFinished() const { return m_uReference == 0; }
     // Entries this object has in autorelease pools (references they hold).
     unsigned int autoreleaseCount() const { return m_uAutoReleaseCount; }
 

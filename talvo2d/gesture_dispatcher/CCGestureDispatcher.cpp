@@ -1,6 +1,7 @@
 #include "gesture_dispatcher/CCGestureDispatcher.h"
 
 #include "cocoa/CCArray.h"
+#include "cocoa/CCWalkHold.h"
 #include "gesture_dispatcher/CCGestureHandler.h"
 #include "platform/CCCommon.h"
 
@@ -54,6 +55,11 @@ void CCGestureDispatcher::dispatchGesture(ccGestureMSGType type, CCPoint point1,
 {
     const bool bTrace = isPluginFlavour();
     if (bTrace) CCLog("dispatchGesture[begin][%d]", m_pDelegates->count());
+    // A delegate may let go of delegates or this dispatcher: they are
+    // freed when the outermost walk ends. Changes to the list wait for
+    // the outermost dispatch's end.
+    CCWalkHold dispatching;
+    const bool wasLocked = m_queue.m_bLocked;
     m_queue.m_bLocked = true;
 
     if (m_pDelegates->count() > 0) {
@@ -90,9 +96,10 @@ void CCGestureDispatcher::dispatchGesture(ccGestureMSGType type, CCPoint point1,
         }
     }
 
-    m_queue.m_bLocked = false;
-    m_queue.applyQueued([this](CCGestureDelegate* p) { forceRemoveDelegate(p); },
-                        [this](CCGestureDelegate* p) { forceAddDelegate(p); });
+    m_queue.m_bLocked = wasLocked;
+    if (!wasLocked)
+        m_queue.applyQueued([this](CCGestureDelegate* p) { forceRemoveDelegate(p); },
+                            [this](CCGestureDelegate* p) { forceAddDelegate(p); });
     if (bTrace) CCLog("dispatchGesture[end]");
 }
 

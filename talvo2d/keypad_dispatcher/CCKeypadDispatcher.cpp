@@ -1,6 +1,7 @@
 #include "keypad_dispatcher/CCKeypadDispatcher.h"
 
 #include "cocoa/CCArray.h"
+#include "cocoa/CCWalkHold.h"
 #include "keypad_dispatcher/CCKeypadHandler.h"
 
 NS_CC_BEGIN
@@ -50,6 +51,11 @@ unsigned int CCKeypadDispatcher::removeDelegatesWhere(const std::function<bool(C
 
 bool CCKeypadDispatcher::dispatchKeypadMSG(ccKeypadMSGType nMsgType)
 {
+    // A delegate may let go of delegates or this dispatcher: they are
+    // freed when the outermost walk ends. Changes to the list wait for
+    // the outermost dispatch's end.
+    CCWalkHold dispatching;
+    const bool wasLocked = m_queue.m_bLocked;
     m_queue.m_bLocked = true;
     if (m_pDelegates->count() > 0) {
         for (unsigned int i = 0; i < m_pDelegates->count(); ++i) {
@@ -70,9 +76,10 @@ bool CCKeypadDispatcher::dispatchKeypadMSG(ccKeypadMSGType nMsgType)
             }
         }
     }
-    m_queue.m_bLocked = false;
-    m_queue.applyQueued([this](CCKeypadDelegate* p) { forceRemoveDelegate(p); },
-                        [this](CCKeypadDelegate* p) { forceAddDelegate(p); });
+    m_queue.m_bLocked = wasLocked;
+    if (!wasLocked)
+        m_queue.applyQueued([this](CCKeypadDelegate* p) { forceRemoveDelegate(p); },
+                            [this](CCKeypadDelegate* p) { forceAddDelegate(p); });
     return true;
 }
 

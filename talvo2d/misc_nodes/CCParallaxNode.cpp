@@ -1,5 +1,7 @@
 #include "misc_nodes/CCParallaxNode.h"
 
+#include "base_nodes/NodeEventHold.h"
+#include "cocoa/CCWalkHold.h"
 #include "cocoa/ccCArray.h"
 #include "misc_nodes/CCPointObject.h"
 #include "support/CCPointExtension.h"
@@ -85,6 +87,10 @@ CCPoint CCParallaxNode::absolutePosition() {
 }
 
 void CCParallaxNode::visit() {
+    // A child's script (its position's setter) may let go of this node or
+    // of its children: what goes is freed when the outermost walk ends.
+    CCWalkHold walking;
+    NodeEventHold visiting(this);
     CCPoint pos = this->absolutePosition();
     if (!pos.equals(m_tLastPosition)) {
         for (unsigned int i = 0; i < m_pParallaxArray->num; i++) {

@@ -3,7 +3,9 @@
 #include "CCConfiguration.h"
 #include "CCDirector.h"
 #include "actions/ActionCopy.h"
+#include "base_nodes/NodeEventHold.h"
 #include "ccMacros.h"
+#include "cocoa/CCWalkHold.h"
 #include "effects/CCGrid.h"
 #include "kmath/GL/kmGL.h"
 #include "kmath/kmMat4.h"
@@ -372,6 +374,12 @@ void CCRenderTexture::visit() {
     // One sprite may be the sprite of any number of render textures: the
     // frame's budget, not the shape, bounds how often it is drawn.
     if (!m_bVisible || frameBudgetSpent()) return;
+    // The sprite's or a child's script may let go of this render texture
+    // or of what it holds: what goes is freed when the outermost walk
+    // ends, and this one, held by its visit, is drawn to its end as one a
+    // script still holds would be.
+    CCWalkHold walking;
+    NodeEventHold visiting(this);
     kmGLPushMatrix();
     if (m_pGrid && m_pGrid->isActive()) {
         m_pGrid->beforeDraw();
@@ -387,6 +395,9 @@ void CCRenderTexture::visit() {
 
 void CCRenderTexture::draw() {
     if (!m_bAutoDraw) return;
+    // A child's script may let go of this render texture (see visit).
+    CCWalkHold walking;
+    NodeEventHold drawing(this);
     begin();
     if (!m_bBegun) return;
     if (m_uClearFlags) clearWithSavedState(m_uClearFlags, m_sClearColor, m_fClearDepth, m_nClearStencil);

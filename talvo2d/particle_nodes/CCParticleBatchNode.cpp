@@ -2,6 +2,7 @@
 #include "base_nodes/NodeEventHold.h"
 
 #include "cocoa/CCArray.h"
+#include "cocoa/CCWalkHold.h"
 #include "effects/CCGrid.h"
 #include "kmath/GL/kmGL.h"
 #include "particle_nodes/CCParticleSystem.h"
@@ -111,6 +112,10 @@ bool CCParticleBatchNode::fitsRange(unsigned int index, unsigned int count)
 void CCParticleBatchNode::visit()
 {
     if (!m_bVisible) return;
+    // A script's draw or grid may let go of this batch: it is freed when
+    // the outermost walk ends, and drawn to its end meanwhile.
+    CCWalkHold walking;
+    NodeEventHold visiting(this);
     kmGLPushMatrix();
     CCGridBase* grid = getGrid();
     bool gridActive = grid && grid->isActive();

@@ -11,6 +11,7 @@
 #include "sprite_nodes/CCSpriteFrame.h"
 #include "support/CCNotificationCenter.h"
 #include "support/InputCheck.h"
+#include "support/DrawingQueued.h"
 #include "support/PackageMemory.h"
 #include "textures/CCTexture2D.h"
 #include "textures/CCTextureAtlas.h"
@@ -388,6 +389,11 @@ void CCParticleSystemQuad::draw()
     }
     CC_INCREMENT_GL_DRAWS(1);
     logGLError("draw", __LINE__);
+    // What the driver's threads will fill for these quads counts against
+    // the frame's budget, as a sprite's does: a frame that queues many
+    // screens of particles waits for them and looks at its budget as it
+    // goes, rather than leave them all to the next frame's wait.
+    quadsQueued(m_pQuads, m_uParticleIdx);
 }
 
 void CCParticleSystemQuad::setTotalParticles(unsigned int tp)

@@ -7,6 +7,7 @@
 // the rest of the engine reaches them through here.
 
 #include "EAGL/GLDriverThreads.h"
+#include "EAGL/GLFrameFence.h"
 #include "FileIO/AtomicWrite.h"
 #include "Foundation/HeapCount.h"
 #include "Foundation/CallDeadline.h"
@@ -57,6 +58,9 @@ using sdk::kPixelsPerLook;
 // The CPU time of the GL driver's threads (EAGL/GLDriverThreads.h): the
 // drawing the frames queued.
 using sdk::glDriverCPUSeconds;
+// A frame's end: waits for the frame before it to be drawn and fences this
+// one (EAGL/GLFrameFence.h), so that one frame at most is left queued.
+using sdk::glFrameEnds;
 
 // The heap's bytes counted at the allocator (Foundation/HeapCount.h): a
 // package's memory is what the count grew by since its start; the Lua

@@ -3,8 +3,12 @@
 USING_NS_CC;
 
 // Offers a failed assertion's message to the installed engine first;
-// true when the engine took it over.
+// true when the engine took it over. The engine being removed is asked
+// too: its interpreter's close (the package's last finalizers) runs while
+// it goes, and a refusal there is that package's script error.
 bool cc_assert_script_compatible(const char* msg) {
-    CCScriptEngineProtocol* engine = CCScriptEngineManager::sharedManager()->getScriptEngine();
+    CCScriptEngineManager* manager = CCScriptEngineManager::sharedManager();
+    CCScriptEngineProtocol* engine = manager->getScriptEngine();
+    if (!engine) engine = manager->getLeavingScriptEngine();
     return engine && engine->handleAssert(msg);
 }

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include <uthash.h>
+#include "support/HashTable.h"
 
 #include "ccMacros.h"
 #include "CCDirector.h"

@@ -1,7 +1,9 @@
 #include "sprite_nodes/CCSpriteBatchNode.h"
 
+#include "base_nodes/NodeEventHold.h"
 #include "ccMacros.h"
 #include "cocoa/CCArray.h"
+#include "cocoa/CCWalkHold.h"
 #include "effects/CCGrid.h"
 #include "kmath/GL/kmGL.h"
 #include "platform/CCCommon.h"
@@ -177,6 +179,9 @@ void CCSpriteBatchNode::setTextureAtlas(CCTextureAtlas* textureAtlas)
 
 void CCSpriteBatchNode::visit()
 {
+    // Its script may let go of this batch (see draw).
+    CCWalkHold walking;
+    NodeEventHold visiting(this);
     if (!isVisible()) {
         return;
     }
@@ -378,6 +383,12 @@ void CCSpriteBatchNode::draw()
     program->use();
     program->setUniformsForBuiltins();
 
+    // A sprite's script may let go of the sprite, of others or of this
+    // batch: what goes is freed when the outermost walk ends, and this
+    // batch, held by its draw, draws its quads as one a script still holds
+    // would.
+    CCWalkHold walking;
+    NodeEventHold drawing(this);
     if (m_pChildren) {
         CCObject* pObj = nullptr;
         // Children are sprites unless a base call of a script subclass

@@ -5,6 +5,7 @@
 #include "support/PackageMemory.h"
 
 #include "cocoa/CCArray.h"
+#include "cocoa/CCWalkHold.h"
 #include "cocoa/ccCArray.h"
 #include "script_support/CCScriptEngineManager.h"
 #include "script_support/CCScriptEngineProtocol.h"
@@ -143,6 +144,9 @@ void CCNotificationCenter::postNotification(const char* name, CCObject* object) 
     // post; observers removed by a callee are skipped.
     CCArray* snapshot = CCArray::createWithCapacity(m_observers->count());
     snapshot->addObjectsFromArray(m_observers);
+    // An observer may let go of observers, their targets or this centre:
+    // they are freed when the outermost walk ends.
+    CCWalkHold posting;
     PostScope scope(this);
     CCObject* obj = nullptr;
     CCARRAY_FOREACH(snapshot, obj) {

@@ -4,6 +4,7 @@
 #include "support/InputCheck.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -45,7 +46,13 @@ size_t ccArrayBytes(size_t count, size_t size) {
     return bytes;
 }
 
-void refuseOutOfMemory(const char* call) { refuseInputFormat("%s: out of memory; refused", call ? call : "?"); }
+void refuseOutOfMemory(const char* call) {
+    char message[256];
+    std::snprintf(message, sizeof message,
+                  "%s was refused: there is not enough memory for it; nothing it would have changed was changed",
+                  call ? call : "?");
+    refuseInPlainWords(message);
+}
 
 void endOutOfMemory(const char* what) {
     CCLog("%s: out of memory", what ? what : "?");

@@ -26,7 +26,8 @@ char* ccStrdup(const char* text);
 size_t ccArrayBytes(size_t count, size_t size);
 
 // Refuses the call that found no memory: inside a script call a script
-// error, "<call>: out of memory; refused", otherwise that log line.
+// error, "<call> was refused: there is not enough memory for it; ...",
+// otherwise that log line.
 void refuseOutOfMemory(const char* call);
 
 // For what cannot be refused (a removal that must not be lost): says

@@ -24,11 +24,6 @@ const unsigned kLooksPerCallLook = 2;
 // two waits for it: a few dozen full screens, tens of milliseconds of the
 // driver's threads, far more than a shipped package's frame draws.
 const double kScreensPerDrawingLook = 32;
-// Screens' worth of pixels still queued at a frame's end that make it wait
-// for the driver: less is drawn while the next frame is prepared, as GL
-// drawing goes, and what the driver spends on it then is counted in that
-// frame. The shipped packages queue one or two screens a frame.
-const double kScreensWorthAWait = 8;
 
 double s_budget = 0;
 FrameBudgetClock s_clock = nullptr;
@@ -133,6 +128,14 @@ bool look()
         f.callSpent = false;
     }
     countdown = kAsksPerLook;
+    // The package went past its memory limit: nothing more of its frame is
+    // done, and it is stopped for that at the frame's next look at its
+    // limit, not over the frame's time. (Inside a call the call's own
+    // question answers for its memory as well.)
+    if (f.running && platform::heapWatchPassed()) {
+        countdown = 1;
+        return true;
+    }
     if (f.running && frameOver(f)) {
         f.spent = true;
         countdown = 1;
@@ -157,7 +160,10 @@ void frameWorkBegins()
     FrameWork& f = t_frame;
     f.running = s_budget > 0;
     f.spent = false;
-    framebudget_detail::t_asksLeft = f.callSpent ? 1 : kAsksPerLook;
+    // A package past its memory limit is stopped after this frame: its
+    // walks do nothing from the first ask (no more of its drawing is queued
+    // for its stop to wait for).
+    framebudget_detail::t_asksLeft = f.callSpent || platform::heapWatchPassed() ? 1 : kAsksPerLook;
     if (!f.running) return;
     f.budget = s_budget;
     f.drawing = 0;
@@ -170,16 +176,13 @@ void frameWorkBegins()
 bool frameWorkEnds()
 {
     FrameWork& f = t_frame;
-    // A frame that queued enough to matter ends with it drawn, and that
-    // drawing counted; a little is left to the driver while the next frame
-    // is prepared (a stop waits for it, so that it is never the next
-    // package's). Either way what the driver spent meanwhile counts.
-    if (f.running) {
-        if (f.screensQueued >= kScreensWorthAWait)
-            finishDrawing(f);
-        else
-            countDrawing(f);
-    }
+    // The frame before this one is drawn by now, or this frame waits for
+    // it: the driver draws one frame while the next is prepared, never more
+    // (a stop then waits for one frame at most, and it is never the next
+    // package's). What the driver spent over this frame, that wait
+    // included, counts in it.
+    platform::glFrameEnds();
+    if (f.running) countDrawing(f);
     const bool spent = f.spent || (f.running && frameOver(f));
     f.running = false;
     f.spent = false;
@@ -203,7 +206,7 @@ void frameDrawingLook()
     if (!f.running) return;
     finishDrawing(f);
     if (!f.spent && frameOver(f)) f.spent = true;
-    if (f.spent) framebudget_detail::t_asksLeft = 1;
+    if (f.spent || platform::heapWatchPassed()) framebudget_detail::t_asksLeft = 1;
 }
 
 void setFrameOverHandler(FrameOverHandler handler) { s_overHandler = handler; }

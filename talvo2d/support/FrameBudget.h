@@ -22,6 +22,12 @@ NS_CC_BEGIN
 // callDeadlinePassed), so such a walk ends within the call's budget and
 // the script stops at its next instruction.
 //
+// And it is every budget of the package's at once: yes as well once the
+// package's memory went past its limit (the heap's watch, looked at as
+// the clocks are, inside a frame or a call), so that no walk or reading
+// grows the process far past that limit before the package is stopped for
+// it; a frame cut for its memory is not told over its time.
+//
 // Cheap enough to ask for every node visited and every action stepped:
 // an ask counts down, and only every few hundred asks looks: the
 // monotonic clock, and the thread's CPU clock (a system call) only once
@@ -32,12 +38,12 @@ NS_CC_BEGIN
 // A frame's CPU time is its thread's and the drawing it queued: the GL
 // driver draws on threads of its own, later, so the CPU those threads
 // (and only those: the process's other threads are not the frame's) spent
-// over the frame is counted; a frame that queued several screens of pixels
-// ends with its drawing finished (glFinish), one that queued less leaves
-// it to be drawn while the next frame is prepared; and a frame that queues
-// many screens waits for them and looks every few dozen screens, so that
-// one frame cannot queue far more drawing than its budget pays for.
-// False outside a frame and a call, and when no budget is set.
+// over the frame is counted. Each frame ends waiting for the one before it
+// to be drawn (a fence: at most one frame in flight), and that wait, the
+// driver's work for the package, is in the frame's cost; a frame that
+// queues many screens waits for them and looks every few dozen screens,
+// so that one frame cannot queue far more drawing than its budget pays
+// for. False outside a frame and a call, and when no budget is set.
 namespace framebudget_detail {
 // Asks left before the next look: the thread's own, and a plain integer,
 // so that an ask is a decrement and a branch where it is made. (Not the
@@ -50,6 +56,16 @@ bool look();
 inline bool frameBudgetSpent()
 {
     if (__builtin_expect(--framebudget_detail::t_asksLeft > 0, 1)) return false;
+    return framebudget_detail::look();
+}
+
+// The same ask for a long single step, charged by the work it did as so
+// many asks (a bitmap's inflation by the kilobytes it inflated, a tag by
+// the kilobytes read): a call that does a few such steps looks at its
+// budgets as often as one doing the same work in many small pieces.
+inline bool frameBudgetSpent(int asks)
+{
+    if (__builtin_expect((framebudget_detail::t_asksLeft -= asks) > 0, 1)) return false;
     return framebudget_detail::look();
 }
 

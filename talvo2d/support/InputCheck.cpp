@@ -27,6 +27,23 @@ void refuseInputFormat(const char* format, ...) {
     refuseInput(buf);
 }
 
+namespace {
+thread_local bool t_plainWords = false;
+}  // namespace
+
+void refuseInPlainWords(const char* message) {
+    // The script engine's refusal leaves by an exception (the interpreter
+    // is built as C++), which ends the scope as a return does.
+    struct Plain {
+        bool outer = t_plainWords;
+        Plain() { t_plainWords = true; }
+        ~Plain() { t_plainWords = outer; }
+    } plain;
+    refuseInput(message);
+}
+
+bool refusingInPlainWords() { return t_plainWords; }
+
 void refuseInputOnce(bool& said, const char* message) {
     if (said) return;
     said = true;

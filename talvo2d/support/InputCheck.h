@@ -17,6 +17,14 @@ void refuseInput(const char* message);
 // printf-style variant for messages that name the offending value.
 void refuseInputFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// As refuseInput, for a refusal that is no check of the input but of the
+// machine (the memory a call needs could not be had): inside a script call
+// its error is the message alone, without the words that say an engine
+// check failed.
+void refuseInPlainWords(const char* message);
+// Whether the refusal being raised now is one of those.
+bool refusingInPlainWords();
+
 // refuseInput the first time a call site meets it; said is the site's
 // own flag. For checks in the frame loop, which would repeat every frame.
 void refuseInputOnce(bool& said, const char* message);

@@ -183,7 +183,8 @@ int PackageMemory::active()
 
 void PackageMemory::lookAtLimit() {
     const bool below = platform::heapCountedBytes() < s_watchedBaseline.load(std::memory_order_relaxed);
-    if (!below && !platform::heapWatchPassed()) return;
+    const bool passed = platform::heapWatchPassed();
+    if (!below && !passed) return;
     Books& b = books();
     std::function<void()> overBudget;
     {
@@ -199,8 +200,12 @@ void PackageMemory::lookAtLimit() {
             s_watchedBaseline.store(now, std::memory_order_relaxed);
             watch(*a);
         }
-        if (usedBy(b, b.watched, *a) <= a->limit) {
-            // Freed since, or the outside charges went down: watched again.
+        // A watch that passed stays passed: the engine's loops that asked it
+        // gave up their work for it (a movie's reading, a walk), and what
+        // that work held is freed by now, but the package went past its
+        // limit all the same.
+        if (!passed && usedBy(b, b.watched, *a) <= a->limit) {
+            // The outside charges went down: watched again.
             watch(*a);
             return;
         }

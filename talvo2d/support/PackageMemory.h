@@ -14,7 +14,10 @@
 // Going over the limit does not refuse the allocation: the account's
 // overBudget runs at the next safe point on the main thread (lookAtLimit:
 // a script call's end, the interpreter's hook, a frame's end), and the
-// package is stopped there.
+// package is stopped there. Meanwhile the engine's long loops see the
+// heap's watch passed (with their deadline: support/FrameBudget.h, the
+// sdk's callDeadlinePassed) and give up their work; the package is stopped
+// even if what that work held is freed by the time it is looked at.
 //
 // The account also lists the engine objects made while it was active on
 // the thread (the package's code runs with it active): the package's stop
@@ -68,7 +71,8 @@ public:
     static int active();
 
     // Runs the overBudget of the newest open account if it went past its
-    // limit since (once). On the main thread, where nothing is half done.
+    // limit since (once), whether or not it holds that much still. On the
+    // main thread, where nothing is half done.
     static void lookAtLimit();
 
     // Memory outside the heap that the holder keeps for a package (a

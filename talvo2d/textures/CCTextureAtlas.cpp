@@ -5,6 +5,7 @@
 #include "platform/CCCommon.h"
 #include "shaders/ccGLStateCache.h"
 #include "support/CCNotificationCenter.h"
+#include "support/DrawingQueued.h"
 #include "support/PackageMemory.h"
 #include "textures/CCTexture2D.h"
 #include "textures/CCTextureCache.h"
@@ -431,6 +432,9 @@ void CCTextureAtlas::drawNumberOfQuads(unsigned int n, unsigned int start) {
     }
     CC_INCREMENT_GL_DRAWS(1);
     CHECK_GL_ERROR_DEBUG();
+    // The quads drawn in one call (a batch node's, a particle batch's)
+    // count against the frame's budget as a sprite's pixels do.
+    quadsQueued(m_pQuads + start, n);
 }
 
 void CCTextureAtlas::heldObjects(CCHeldObjects& held)

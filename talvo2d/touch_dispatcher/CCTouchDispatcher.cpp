@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cocoa/CCArray.h"
+#include "cocoa/CCWalkHold.h"
 #include "cocoa/CCSet.h"
 #include "platform/CCCommon.h"
 #include "touch_dispatcher/CCStandardTouchHandler.h"
@@ -230,6 +231,11 @@ void CCTouchDispatcher::touches(CCSet* pTouches, CCEvent* pEvent, unsigned int u
         return;
     }
 
+    // A handler may let go of handlers, delegates or this dispatcher:
+    // they are freed when the outermost walk ends. Changes to the lists
+    // wait for the outermost dispatch's end.
+    CCWalkHold dispatching;
+    const bool wasLocked = m_queue.m_bLocked;
     m_queue.m_bLocked = true;
 
     unsigned int uTargetedHandlersCount = m_pTargetedHandlers->count();
@@ -314,8 +320,8 @@ void CCTouchDispatcher::touches(CCSet* pTouches, CCEvent* pEvent, unsigned int u
         pMutableTouches->release();
     }
 
-    m_queue.m_bLocked = false;
-    applyQueuedChanges();
+    m_queue.m_bLocked = wasLocked;
+    if (!wasLocked) applyQueuedChanges();
 }
 
 void CCTouchDispatcher::touchesBegan(CCSet* touches, CCEvent* pEvent)
@@ -355,6 +361,9 @@ void CCTouchDispatcher::sliedScreenByTouches(CCSet* pTouches, CCEvent* pEvent)
     }
     if (bTrace) CCLog("CCTouchDispatcher::sliedScreenByTouches init,CCSet contians %d", pTouches->count());
 
+    // As in touches.
+    CCWalkHold dispatching;
+    const bool wasLocked = m_queue.m_bLocked;
     m_queue.m_bLocked = true;
 
     unsigned int uTargetedHandlersCount = m_pTargetedHandlers->count();
@@ -404,8 +413,8 @@ void CCTouchDispatcher::sliedScreenByTouches(CCSet* pTouches, CCEvent* pEvent)
     if (bNeedsMutableSet) {
         pMutableTouches->release();
     }
-    m_queue.m_bLocked = false;
-    applyQueuedChanges();
+    m_queue.m_bLocked = wasLocked;
+    if (!wasLocked) applyQueuedChanges();
     if (bTrace) CCLog("CCTouchDispatcher::sliedScreenByTouches end");
 }
 

@@ -489,3 +489,217 @@ TEST_F(LongListTest, CallbacksInALongListFireInTheFramesOfTheLeftChain)
         EXPECT_EQ(frame, row.frame);
     }
 }
+
+// ---------------------------------------------------------------------------
+// A step down a long list
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// A list of moves played frame by frame on a node of its own: by the
+// engine (the list's own step), or by the test's reading of the rules
+// (Rules above, the list chained by hand). After every frame both nodes
+// stand at the same place, to the bit.
+struct ListRun {
+    CCFiniteTimeAction* list = nullptr;
+    CCNode* node = nullptr;
+    Rules* rules = nullptr;  // null: the engine plays
+    float elapsed = 0;
+    bool firstTick = true;
+
+    void start()
+    {
+        if (!rules) {
+            list->startWithTarget(node);
+            return;
+        }
+        rules->start(list, node);
+        elapsed = 0;
+        firstTick = true;
+    }
+    // As the interval step does it.
+    void step(float dt)
+    {
+        if (!rules) {
+            list->step(dt);
+            return;
+        }
+        if (firstTick) {
+            firstTick = false;
+            elapsed = 0;
+        } else {
+            elapsed += dt;
+        }
+        const float d = list->getDuration();
+        float t = elapsed / (d < FLT_EPSILON ? FLT_EPSILON : d);
+        if (!(t < 1)) t = 1;
+        if (!(t > 0)) t = 0;
+        rules->update(list, t);
+    }
+    bool done() { return rules ? elapsed >= list->getDuration() : list->isDone(); }
+    void stop()
+    {
+        if (rules) {
+            rules->stop(list);
+        } else {
+            list->stop();
+        }
+    }
+};
+
+// The moves of a list: element i moves by its own small step.
+CCFiniteTimeAction* moveElement(int i, float duration)
+{
+    return CCMoveBy::create(duration, CCPointMake(0.5f + float(i % 3), float(i % 5) - 2.25f));
+}
+
+// An element of a nested list: a spawn of a sequence of two moves and a
+// move, the three moving the same node.
+CCFiniteTimeAction* spawnElement(int i, float duration)
+{
+    CCFiniteTimeAction* two = CCSequence::createWithTwoActions(moveElement(i, duration * 0.25f),
+                                                               moveElement(i + 1, duration * 0.75f));
+    return CCSpawn::createWithTwoActions(two, moveElement(i + 2, duration * 0.5f));
+}
+
+// The sequence `level` steps down the first parts from the top.
+CCSequence* nestedSequence(CCFiniteTimeAction* top, int level)
+{
+    CCFiniteTimeAction* at = top;
+    for (int i = 0; i < level && at; ++i) {
+        CCSequence* s = Rules::asSequence(at);
+        at = s ? s->getFirstAction() : nullptr;
+    }
+    return at ? Rules::asSequence(at) : nullptr;
+}
+
+// What a case does between two frames of its play, to both sides alike.
+enum class Between {
+    kNothing,
+    kStopAndStartAgain,   // the list stopped and started again
+    kCopy,                // the list's copy played from its start
+    kReverse,             // the list's reverse played from its start
+    kReinitialiseAPart,   // at the end, a nested sequence given two new moves, and the list played again
+    kANestedPartEnds,     // a nested sequence on the way to the running move lasts no more (its duration 0)
+    kTheRunningMoveEnds,  // the running move stepped by hand to its end
+};
+
+struct LongStepCase {
+    const char* what;
+    CCFiniteTimeAction* (*element)(int i, float duration);
+    int length;
+    Between between;
+    int atFrame;  // the frame after which it happens
+    int level;    // the nested sequence it concerns
+};
+
+}  // namespace
+
+// A list made from an array is handed its time down every level at every
+// step, one level after the other as its rules say, even once the loop for
+// deep lists runs it: the engine's node and the rules' node stand at the
+// same place after every frame of lists of moves, whatever happens to the
+// list between two frames.
+TEST_F(LongListTest, AStepDownALongListGivesEveryMoveItsTimeLevelByLevel)
+{
+    const float dt = 1.0f / 60;
+    const LongStepCase cases[] = {
+        {"each move in turn", moveElement, 2000, Between::kNothing, 0, 0},
+        {"stopped and started again in the middle", moveElement, 2000, Between::kStopAndStartAgain, 1500, 0},
+        {"copied in the middle", moveElement, 2000, Between::kCopy, 1500, 0},
+        {"reversed in the middle", moveElement, 2000, Between::kReverse, 2500, 0},
+        {"a part given new moves between two runs", moveElement, 2000, Between::kReinitialiseAPart, -1, 1200},
+        {"a nested sequence on the way ending early", moveElement, 2000, Between::kANestedPartEnds, 1000, 1000},
+        {"the running move stepped to its end by hand", moveElement, 2000, Between::kTheRunningMoveEnds, 1001, 0},
+        {"a list of spawns of sequences", spawnElement, 500, Between::kNothing, 0, 0},
+        {"a list of spawns of sequences, reversed in the middle", spawnElement, 500, Between::kReverse, 400, 0},
+    };
+    for (const LongStepCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const float duration = 2 * dt;
+        // The oracle's recursion goes as deep as the list is long: both
+        // sides play on a stack of their own, one frame at a time each.
+        onLargeStack([&] {
+            CCArray* elements = CCArray::createWithCapacity(c.length);
+            for (int i = 0; i < c.length; ++i) elements->addObject(c.element(i, duration));
+            ListRun engine;
+            engine.list = CCSequence::create(elements);
+            engine.node = CCNode::create();
+            CCObject* mark = new CCObject();
+            Rules rules(mark->m_uID);
+            mark->release();
+            ListRun oracle;
+            oracle.rules = &rules;
+            oracle.node = CCNode::create();
+            CCFiniteTimeAction* chain = c.element(0, duration);
+            for (int i = 1; i < c.length; ++i) chain = CCSequence::createWithTwoActions(chain, c.element(i, duration));
+            oracle.list = chain;
+            ASSERT_EQ(engine.list->getDuration(), oracle.list->getDuration());
+
+            ListRun* sides[] = {&engine, &oracle};
+            for (ListRun* side : sides) side->start();
+            bool happened = false;
+            int frame = 0;
+            for (; frame < 20 * c.length; ++frame) {
+                for (ListRun* side : sides) side->step(dt);
+                const CCPoint a = engine.node->getPosition();
+                const CCPoint b = oracle.node->getPosition();
+                ASSERT_TRUE(a.x == b.x && a.y == b.y) << "frame " << frame << ": the engine's node at (" << a.x
+                                                      << ", " << a.y << "), the rules' at (" << b.x << ", " << b.y
+                                                      << ")";
+                const bool done = engine.done();
+                ASSERT_EQ(done, oracle.done()) << "frame " << frame;
+                if (done) {
+                    for (ListRun* side : sides) side->stop();
+                    if (c.between != Between::kReinitialiseAPart || happened) break;
+                }
+                if (happened || (frame != c.atFrame && !(done && c.atFrame < 0))) continue;
+                happened = true;
+                for (ListRun* side : sides) {
+                    switch (c.between) {
+                    case Between::kNothing:
+                        break;
+                    case Between::kStopAndStartAgain:
+                        side->stop();
+                        side->start();
+                        break;
+                    case Between::kCopy:
+                        side->list = side->rules ? copiedByHand(side->list)
+                                                 : static_cast<CCFiniteTimeAction*>(side->list->copy()->autorelease());
+                        side->start();
+                        break;
+                    case Between::kReverse:
+                        side->list = side->rules ? reversedByHand(side->list) : side->list->reverse();
+                        side->start();
+                        break;
+                    case Between::kReinitialiseAPart: {
+                        CCSequence* part = nestedSequence(side->list, c.level);
+                        ASSERT_NE(part, nullptr);
+                        ASSERT_TRUE(part->initWithTwoActions(moveElement(7, duration * 3), moveElement(8, duration)));
+                        side->start();
+                        break;
+                    }
+                    case Between::kANestedPartEnds: {
+                        CCSequence* part = nestedSequence(side->list, c.level);
+                        ASSERT_NE(part, nullptr);
+                        part->setDuration(0);
+                        break;
+                    }
+                    case Between::kTheRunningMoveEnds: {
+                        // The move the frame's time falls in: 1001 frames
+                        // into a list of moves of two frames, the 501st.
+                        CCSequence* holder = nestedSequence(side->list, c.length - 1 - 500);
+                        ASSERT_NE(holder, nullptr);
+                        holder->getSecondAction()->step(0);
+                        holder->getSecondAction()->step(duration);
+                        break;
+                    }
+                    }
+                }
+            }
+            EXPECT_TRUE(happened || c.between == Between::kNothing);
+            EXPECT_LT(frame, 20 * c.length) << "the list ends";
+        });
+        talvo2d::CCPoolManager::sharedPoolManager()->pop();
+    }
+}

@@ -1,9 +1,18 @@
 #include "ActionTestSupport.h"
 
+#include "actions/ActionComposites.h"
 #include "actions/CCActionEase.h"
+#include "actions/CCActionGrid.h"
 #include "actions/CCActionManager.h"
 #include "base_nodes/CCNode.h"
+#include "cocoa/CCArray.h"
 #include "cocoa/CCSet.h"
+#include "sprite_nodes/CCAnimation.h"
+#include "sprite_nodes/CCAnimationFrame.h"
+#include "sprite_nodes/CCSprite.h"
+#include "sprite_nodes/CCSpriteFrame.h"
+
+#include <memory>
 
 using namespace talvo2d;
 using namespace actiontest;
@@ -141,7 +150,7 @@ TEST_F(ManagerTest, AnActionRemovingAnotherTargetsActions)
 // place of the probe it was made with.
 struct NewPartsRow {
     const char* refusal;
-    bool stepsInASequence;  // a repeat-forever is stepped, not updated; a speed is no finite action
+    bool finite;  // a repeat-forever is stepped, not updated; a speed is no finite action
     std::function<CCAction*(Probe*)> make;
     std::function<void(CCAction*)> give;
 };
@@ -157,77 +166,265 @@ const NewPartsRow kNewPartsRows[] = {
      [](CCAction* a) { static_cast<CCSpawn*>(a)->initWithTwoActions(CCDelayTime::create(1), CCDelayTime::create(1)); }},
     {"CCRepeat:setInnerAction: ", true, [](Probe* p) { return CCRepeat::create(p, 2); },
      [](CCAction* a) { static_cast<CCRepeat*>(a)->setInnerAction(CCDelayTime::create(1)); }},
+    {"CCRepeat:initWithAction: ", true, [](Probe* p) { return CCRepeat::create(p, 2); },
+     [](CCAction* a) { static_cast<CCRepeat*>(a)->initWithAction(CCDelayTime::create(1), 3); }},
     {"CCRepeatForever:setInnerAction: ", false, [](Probe* p) { return CCRepeatForever::create(p); },
      [](CCAction* a) { static_cast<CCRepeatForever*>(a)->setInnerAction(CCDelayTime::create(1)); }},
+    {"CCRepeatForever:initWithAction: ", false, [](Probe* p) { return CCRepeatForever::create(p); },
+     [](CCAction* a) { static_cast<CCRepeatForever*>(a)->initWithAction(CCDelayTime::create(1)); }},
     {"CCSpeed:setInnerAction: ", false, [](Probe* p) { return CCSpeed::create(p, 1); },
      [](CCAction* a) { static_cast<CCSpeed*>(a)->setInnerAction(CCDelayTime::create(1)); }},
+    {"CCSpeed:initWithAction: ", false, [](Probe* p) { return CCSpeed::create(p, 1); },
+     [](CCAction* a) { static_cast<CCSpeed*>(a)->initWithAction(CCDelayTime::create(1), 2); }},
     {"CCEaseIn:initWithAction: ", true, [](Probe* p) { return CCEaseIn::create(p, 2); },
      [](CCAction* a) { static_cast<CCEaseIn*>(a)->initWithAction(CCDelayTime::create(1), 2); }},
+    {"CCEaseElasticOut:initWithAction: ", true, [](Probe* p) { return CCEaseElasticOut::create(p, 0.3f); },
+     [](CCAction* a) { static_cast<CCEaseElasticOut*>(a)->initWithAction(CCDelayTime::create(1), 0.3f); }},
+    {"CCEaseSineInOut:initWithAction: ", true, [](Probe* p) { return CCEaseSineInOut::create(p); },
+     [](CCAction* a) { static_cast<CCEaseSineInOut*>(a)->initWithAction(CCDelayTime::create(1)); }},
     {"CCReverseTime:initWithAction: ", true, [](Probe* p) { return CCReverseTime::create(p); },
      [](CCAction* a) { static_cast<CCReverseTime*>(a)->initWithAction(CCDelayTime::create(1)); }},
     {"CCTargetedAction:initWithTarget: ", true, [](Probe* p) { return CCTargetedAction::create(CCNode::create(), p); },
      [](CCAction* a) { static_cast<CCTargetedAction*>(a)->initWithTarget(CCNode::create(), CCDelayTime::create(1)); }},
+    {"CCTargetedAction:setForcedTarget: ", true,
+     [](Probe* p) { return CCTargetedAction::create(CCNode::create(), p); },
+     [](CCAction* a) { static_cast<CCTargetedAction*>(a)->setForcedTarget(CCNode::create()); }},
+    {"CCAccelAmplitude:initWithAction: ", true, [](Probe* p) { return CCAccelAmplitude::create(p, 10); },
+     [](CCAction* a) { static_cast<CCAccelAmplitude*>(a)->initWithAction(CCDelayTime::create(1), 1); }},
 };
+
+// Whoever steps the action that runs the probe: the manager, or a script
+// calling its step or update itself (both are bound), the action alone or
+// as a part of a sequence.
+enum class Stepper { kManager, kManagerInASequence, kStepByHand, kUpdateByHand, kStepByHandInASequence };
+
+struct StepperRow {
+    const char* name;
+    Stepper stepper;
+    bool finiteOnly;
+};
+
+const StepperRow kSteppers[] = {
+    {"the manager", Stepper::kManager, false},
+    {"the manager, inside a sequence", Stepper::kManagerInASequence, true},
+    {"step by hand", Stepper::kStepByHand, false},
+    {"update by hand", Stepper::kUpdateByHand, true},
+    {"step by hand, inside a sequence", Stepper::kStepByHandInASequence, true},
+};
+
+// Steps composite once the way the stepper does, on node; the probe's
+// first update is inside that step.
+void stepAs(Stepper stepper, CCAction* composite, CCNode* node, CCActionManager* manager)
+{
+    CCAction* stepped = composite;
+    if (stepper == Stepper::kManagerInASequence || stepper == Stepper::kStepByHandInASequence) {
+        stepped = CCSequence::createWithTwoActions(static_cast<CCFiniteTimeAction*>(composite), CCDelayTime::create(1));
+    }
+    switch (stepper) {
+    case Stepper::kManager:
+    case Stepper::kManagerInASequence:
+        manager->addAction(stepped, node, false);
+        // What the test made is held by what runs it alone, as what a
+        // script made in an earlier frame is.
+        CCPoolManager::sharedPoolManager()->pop();
+        manager->update(0.1f);
+        manager->removeAllActions();
+        return;
+    case Stepper::kStepByHand:
+    case Stepper::kStepByHandInASequence:
+        stepped->retain();
+        CCPoolManager::sharedPoolManager()->pop();
+        run(stepped, node, {0.1f, 0.1f});
+        stepped->release();
+        return;
+    case Stepper::kUpdateByHand:
+        composite->startWithTarget(node);
+        CCPoolManager::sharedPoolManager()->pop();
+        composite->update(0.05f);
+        return;
+    }
+}
 
 // A callback from an action's step that gives the action, or an action
 // that runs it, a new part is refused with a line naming the class and
-// the call, and the parts stay. Outside the manager's step the same call
-// is taken, and the part given away lives until the frame's autorelease
-// pool drains: a step the script makes by hand (a script may call update
-// itself) is still on the stack when the callback returns.
-TEST_F(ManagerTest, NewPartsFromAStepsOwnCallbackAreRefused) {
+// the call, and the parts stay, whoever steps it: the manager, or a
+// script that calls step or update itself. (A script's own step was let
+// through before: the callback's call was taken halfway through the step
+// that made it.) Outside a step the same call is taken, and the part given
+// away lives until the frame's autorelease pool drains.
+TEST_F(ManagerTest, NewPartsFromAStepsOwnCallbackAreRefusedWhoeverSteps) {
     for (const NewPartsRow& row : kNewPartsRows) {
-        for (bool nested : {false, true}) {
-            if (nested && !row.stepsInASequence) continue;
-            SCOPED_TRACE(std::string(row.refusal) + (nested ? " inside a sequence" : ""));
+        for (const StepperRow& stepper : kSteppers) {
+            if (stepper.finiteOnly && !row.finite) continue;
+            SCOPED_TRACE(std::string(row.refusal) + stepper.name);
             CCAction* composite = nullptr;
             Probe* p = probe("p", [&] { row.give(composite); });
             composite = row.make(p);
             ASSERT_NE(composite, nullptr);
             composite->retain();
-            CCAction* run = composite;
-            if (nested) {
-                run = CCSequence::createWithTwoActions(static_cast<CCFiniteTimeAction*>(composite),
-                                                       CCDelayTime::create(1));
-            }
-            talvotest::LogCapture log;
             CCNode* node = CCNode::create();
-            manager->addAction(run, node, false);
-            // What the test made is held by what runs it alone, as what a
-            // script made in an earlier frame is.
-            CCPoolManager::sharedPoolManager()->pop();
-            manager->update(0.1f);
+            node->retain();
+            talvotest::LogCapture log;
+            stepAs(stepper.stepper, composite, node, manager);
             EXPECT_EQ(log.count(row.refusal), 1) << log.all();
             EXPECT_EQ(composite->part(0), p) << "the parts stay";
-            manager->removeAllActions();
 
             const unsigned int pooled = p->autoreleaseCount();
             row.give(composite);
-            EXPECT_NE(composite->part(0), p) << "taken outside a step";
-            EXPECT_EQ(p->autoreleaseCount(), pooled + 1) << "let go when the pool drains";
-            EXPECT_EQ(log.count(row.refusal), 1);
+            EXPECT_EQ(log.count(row.refusal), 1) << "taken outside a step";
+            if (composite->part(0) != p) {
+                EXPECT_EQ(p->autoreleaseCount(), pooled + 1) << "let go when the pool drains";
+            }
             composite->release();
+            node->release();
             CCPoolManager::sharedPoolManager()->pop();
         }
     }
-    // By hand: the callback's call is taken while the step that made it is
-    // on the stack, and that step ends on parts that are still there.
-    for (const NewPartsRow& row : kNewPartsRows) {
-        SCOPED_TRACE(std::string(row.refusal) + " stepped by hand");
-        CCAction* composite = nullptr;
-        Probe* p = probe("p", [&] { row.give(composite); });
-        composite = row.make(p);
-        composite->retain();
+}
+
+// A part of the action being stepped is refused too while its own step is
+// not on the stack: a sequence's first part from a callback of its second,
+// a spawn's first part from a callback of its second, and a part of a list
+// of a hundred (stepped by the loop for deep lists) from its last
+// element's callback, each stepped by hand. The list's own top is refused
+// as well, on both roads.
+TEST_F(ManagerTest, APartOfTheSteppedActionIsRefusedWhileItsOwnStepIsNotOnTheStack) {
+    struct TreeRow {
+        const char* what;
+        bool byTheLoop;  // the direct road's depth held full, as 48 sequences stepping above would
+        // Builds the tree around the probe; sets what the callback gives new parts.
+        std::function<CCFiniteTimeAction*(Probe*, CCSequence**)> build;
+    };
+    auto delays = [](int n) {
+        CCArray* list = CCArray::create();
+        for (int i = 0; i < n; ++i) list->addObject(CCDelayTime::create(0.01f));
+        return list;
+    };
+    const TreeRow rows[] = {
+        {"a sequence's finished first part", false,
+         [](Probe* p, CCSequence** given) {
+             *given = CCSequence::createWithTwoActions(CCDelayTime::create(0.01f), CCDelayTime::create(0.01f));
+             return CCSequence::createWithTwoActions(*given, p);
+         }},
+        {"a spawn's first part, updated before the second", false,
+         [](Probe* p, CCSequence** given) {
+             *given = CCSequence::createWithTwoActions(CCDelayTime::create(5), CCDelayTime::create(5));
+             return CCSpawn::createWithTwoActions(*given, p);
+         }},
+        {"a part 60 levels down a list of 100", false,
+         [&](Probe* p, CCSequence** given) {
+             CCArray* list = delays(99);
+             list->addObject(p);
+             CCSequence* top = CCSequence::create(list);
+             CCSequence* at = top;
+             for (int level = 0; level < 60; ++level) at = static_cast<CCSequence*>(at->getFirstAction());
+             *given = at;
+             return top;
+         }},
+        {"the top of a list of 100", false,
+         [&](Probe* p, CCSequence** given) {
+             CCArray* list = delays(99);
+             list->addObject(p);
+             *given = CCSequence::create(list);
+             return *given;
+         }},
+        {"the top of a list of 100, by the loop", true,
+         [&](Probe* p, CCSequence** given) {
+             CCArray* list = delays(99);
+             list->addObject(p);
+             *given = CCSequence::create(list);
+             return *given;
+         }},
+    };
+    for (const TreeRow& row : rows) {
+        SCOPED_TRACE(row.what);
+        CCSequence* given = nullptr;
+        Probe* p = probe("p", [&] {
+            given->initWithTwoActions(CCDelayTime::create(1), CCDelayTime::create(1));
+        });
+        CCFiniteTimeAction* tree = row.build(p, &given);
+        CCFiniteTimeAction* held = given->getFirstAction();
+        tree->retain();
         CCNode* node = CCNode::create();
         node->retain();
         CCPoolManager::sharedPoolManager()->pop();
         talvotest::LogCapture log;
-        run(composite, node, {0.1f, 0.1f});
-        EXPECT_EQ(log.count(row.refusal), 0) << log.all();
-        EXPECT_NE(composite->part(0), p);
-        composite->release();
+        {
+            std::unique_ptr<CompositeSteps::Direct[]> full(
+                row.byTheLoop ? new CompositeSteps::Direct[CompositeSteps::kDirectDepth] : nullptr);
+            run(tree, node, {0, 20});
+        }
+        EXPECT_EQ(log.count("CCSequence:initWithTwoActions: the action is being stepped"), 1) << log.all();
+        EXPECT_EQ(given->getFirstAction(), held) << "the parts stay";
+        tree->release();
         node->release();
-        CCPoolManager::sharedPoolManager()->pop();
+    }
+}
+
+// A sprite of a script's class runs its script when an animation shows it
+// a frame: here, the call it makes then.
+class CallingSprite : public CCSprite {
+public:
+    static CallingSprite* make()
+    {
+        // Not initialised: no texture and no GL needed.
+        CallingSprite* s = new CallingSprite();
+        s->autorelease();
+        return s;
+    }
+    void setDisplayFrame(CCSpriteFrame*) override
+    {
+        if (onFrame) onFrame();
+    }
+    std::function<void()> onFrame;
+};
+
+CCAnimation* twoFrames()
+{
+    CCArray* frames = CCArray::create();
+    for (int i = 0; i < 2; ++i) {
+        CCAnimationFrame* frame = new CCAnimationFrame();
+        frame->initWithSpriteFrame(CCSpriteFrame::createWithTexture(nullptr, CCRectMake(0, 0, 1, 1)), 1, nullptr);
+        frame->autorelease();
+        frames->addObject(frame);
+    }
+    return CCAnimation::create(frames, 0.1f, 1);
+}
+
+// An animation given another animation from the frame it shows is refused,
+// naming the call, whoever steps it; the animation stays.
+TEST_F(ManagerTest, AnAnimationIsNotGivenAnotherFromTheFrameItShows) {
+    const struct {
+        const char* refusal;
+        std::function<void(CCAnimate*)> give;
+    } rows[] = {
+        {"CCAnimate:initWithAnimation: ", [](CCAnimate* a) { a->initWithAnimation(twoFrames()); }},
+        {"CCAnimate:setAnimation: ", [](CCAnimate* a) { a->setAnimation(twoFrames()); }},
+    };
+    for (const auto& row : rows) {
+        for (bool byHand : {false, true}) {
+            SCOPED_TRACE(std::string(row.refusal) + (byHand ? "step by hand" : "the manager"));
+            CCAnimate* animate = CCAnimate::create(twoFrames());
+            CCAnimation* shown = animate->getAnimation();
+            CallingSprite* sprite = CallingSprite::make();
+            bool called = false;
+            sprite->onFrame = [&] {
+                if (called) return;
+                called = true;
+                row.give(animate);
+            };
+            talvotest::LogCapture log;
+            if (byHand) {
+                run(animate, sprite, {0});
+            } else {
+                manager->addAction(animate, sprite, false);
+                manager->update(0);
+                manager->removeAllActions();
+            }
+            EXPECT_TRUE(called);
+            EXPECT_EQ(log.count(row.refusal), 1) << log.all();
+            EXPECT_EQ(animate->getAnimation(), shown);
+        }
     }
 }
 

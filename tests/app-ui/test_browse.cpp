@@ -6,6 +6,7 @@
 #include "Golden.h"
 #include "ProgramRun.h"
 
+#include "Foundation/SDKPropertyList.h"
 #include "Foundation/SDKSettings.h"
 #include "ImageIO/ImageCodec.h"
 
@@ -192,7 +193,8 @@ TEST_F(Browse, TheWindowShowsTheGridAndATapOpensTheDrawer) {
     if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "xvfb-run is not installed (Debian package xvfb): the window is not tried";
     talvotest::writeAll(base + "/w.txt", "wait-idle\nexpect-text \"New\"\ntap 28 42\nwait 0.6\nexpect-text \"Live\"\n");
-    talvotest::Run run = app(base + "/w.txt", "--window --quit --window-shot " + quoted(base + "/window.png"),
+    // Verbose: the drawer page's appearance is a trace line.
+    talvotest::Run run = app(base + "/w.txt", "--verbose --window --quit --window-shot " + quoted(base + "/window.png"),
                              "xvfb-run -a -s '-screen 0 1280x1280x24' ");
     ASSERT_TRUE(run.exitedWith(0)) << run.log;
     EXPECT_NE(run.log.find("TalvoPapers: window 320x568 opened on the x11 video driver"), std::string::npos)
@@ -325,7 +327,9 @@ TEST_F(BrowseWentDown, TheNextStartNamesThePackageAndPreviewsItOnlyWhenAsked) {
     const char kQuestion[] = "The application closed while it previewed this wallpaper. Preview it again?";
     talvotest::writeAll(base + "/again.txt", std::string(kLive) + "tap 53 140\nwait 0.5\nexpect-text \"" + kQuestion +
                                                  "\"\npress-alert 1\nwait 1.0\n");
-    talvotest::Run again = app(base + "/again.txt");
+    // In a verbose log, whose scenario steps and preview starts are its
+    // trace lines.
+    talvotest::Run again = app(base + "/again.txt", "--verbose");
     EXPECT_TRUE(again.exitedWith(0)) << again.log;
     const std::string& log = again.log;
     EXPECT_NE(log.find("TalvoPapers: package 4525 was previewed when the application went down; it is not previewed "
@@ -344,6 +348,137 @@ TEST_F(BrowseWentDown, TheNextStartNamesThePackageAndPreviewsItOnlyWhenAsked) {
     talvotest::Run third = app(base + "/third.txt");
     EXPECT_TRUE(third.exitedWith(0)) << third.log;
     EXPECT_EQ(third.log.find("was previewed when the application went down"), std::string::npos) << third.log;
+}
+
+// A person's own end of the application while it previews a package
+// (Ctrl-C, `kill`): the application stops as after its last step, with
+// one line that says so and the exit code 128 + the signal's number; its
+// preview stops cleanly, so its marker goes and the next start neither
+// names the package nor asks before its preview.
+TEST_F(BrowseWentDown, ASignalOfTheUsersEndsThePreviewCleanlyAndSetsNothingAside) {
+    struct Case {
+        int signal;
+        const char* name;
+    };
+    const Case cases[] = {{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}};
+    const std::string marker = base + "/device/Library/Talvo/state/previewing-package";
+    talvotest::writeAll(base + "/down.txt", std::string(kDownloadAndPreview4525) + "wait 3600\n");
+    const char kLive[] = "wait-idle\ntap 28 42\nwait 0.5\ntap-text \"Live\"\nwait-idle\nwait 0.6\n";
+    talvotest::writeAll(base + "/again.txt", std::string(kLive) + "tap 53 140\nwait 1.0\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string ended =
+            std::string("TalvoPapers: ended by ") + c.name + " (exit code " + std::to_string(128 + c.signal) + ")";
+        std::string said;
+        {
+            talvotest::BackgroundRun run("env TALVO_SETTINGS=" + quoted(base + "/catalogue.conf") + " " +
+                                             quoted(TALVO_APP) + " --device-root " + quoted(base + "/device") +
+                                             " --scenario " + quoted(base + "/down.txt") + " --out " +
+                                             quoted(base + "/out"),
+                                         base + "/down-" + c.name + ".log");
+            ASSERT_TRUE(run.waitForOutput("down: previewing", 600)) << run.output();
+            ASSERT_TRUE(std::filesystem::exists(marker)) << "the preview's marker while it plays";
+            const int status = run.killWith(c.signal);
+            said = run.output();
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + c.signal) << status << said;
+        }
+        // One line says why it ended, and it is the last the application wrote.
+        const size_t at = said.find(ended);
+        ASSERT_NE(at, std::string::npos) << said;
+        EXPECT_EQ(said.find(ended, at + 1), std::string::npos) << said;
+        EXPECT_EQ(said.find("TalvoPapers-iPh", at + ended.size()), std::string::npos) << said;
+        EXPECT_FALSE(std::filesystem::exists(marker)) << "the marker goes with a clean stop";
+
+        // The next start sets nothing aside: the tap previews at once.
+        talvotest::Run again = app(base + "/again.txt");
+        EXPECT_TRUE(again.exitedWith(0)) << again.log;
+        EXPECT_EQ(again.log.find("was previewed when the application went down"), std::string::npos) << again.log;
+        EXPECT_EQ(again.log.find("asking before its preview"), std::string::npos) << again.log;
+        EXPECT_FALSE(std::filesystem::exists(base + "/device/Library/Talvo/state/preview-set-aside-package"));
+        EXPECT_NE(again.log.find("down: previewing"), std::string::npos) << again.log;
+    }
+}
+
+// A package whose set-up fails (its script calls a method that is not
+// there), installed on the device and previewed from "On this device":
+// the preview says so over what it still draws, with the failure's line
+// (file, line and cause), and its "Set wallpaper" sets nothing, as the
+// home screen would not play it as meant either; so again at its next
+// preview, whose failure is the same text as before.
+TEST_F(Browse, APackageWhoseSetUpFailedSaysSoAndCannotBeSet) {
+    server->stop();
+    // The first run installs the default package; then 4815 is laid on the
+    // device beside it, and the home screen is recorded as playing the
+    // plug-in's wallpaper, so that a set would reach it.
+    talvotest::writeAll(base + "/first.txt", "wait-idle\n");
+    talvotest::Run first = app(base + "/first.txt");
+    ASSERT_TRUE(first.exitedWith(0)) << first.log;
+    const std::string packages = base + "/device/Documents/Talvo/";
+    talvotest::writeAll(packages + "4815/main.qjm",
+                        "return function(entry, header)\n"
+                        "  local layer = sceneControllerLayer()\n"
+                        "  local sprite = CCSprite:create(entry.config.image)\n"
+                        "  sprite:setPosition(ccp(320, 568))\n"
+                        "  layer:addChlid(sprite)\n"
+                        "end\n");
+    talvotest::writeAll(packages + "4815/bg.qjb",
+                        talvotest::readAll(std::string(TALVO_SOURCE_DIR) + "/packages/4525/bg.qjb"));
+    talvotest::writeAll(
+        packages + "software/wallpaper/wallpaper_item_4815_zh_CN.xml",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<beans>\n  <bean name=\"wallpaper_source\">\n"
+        "    <property name=\"id\" value=\"4815\"/>\n    <property name=\"resourceList\">\n      <list>\n"
+        "        <bean name=\"wallpaper_resource\">\n"
+        "          <property name=\"type\" value=\"background\"/>\n"
+        "          <property name=\"id\" value=\"1\"/>\n"
+        "          <property name=\"layer\" value=\"0\"/>\n"
+        "          <property name=\"image\"><bean><property name=\"path\" "
+        "value=\"4815/bg.png.png\"/></bean></property>\n"
+        "        </bean>\n"
+        "        <bean name=\"wallpaper_resource\">\n"
+        "          <property name=\"type\" value=\"dynamic\"/>\n"
+        "          <property name=\"id\" value=\"2\"/>\n"
+        "          <property name=\"layer\" value=\"1\"/>\n"
+        "          <property name=\"image\"><bean><property name=\"path\" "
+        "value=\"4815/bg.png.png\"/></bean></property>\n"
+        "          <property name=\"script_file\"><bean><property name=\"path\" value=\"4815/main.lua.lua\"/></bean>"
+        "</property>\n"
+        "        </bean>\n"
+        "      </list>\n    </property>\n  </bean>\n</beans>\n");
+    const std::string prefsPath = base + "/device/Library/Preferences/com.talvo.TalvoPapers-iPhone.plist";
+    NSValue prefs;
+    ASSERT_TRUE(sdk::readPropertyListFile(prefsPath, &prefs) && prefs.dictionaryValue());
+    NSDictionary running = *prefs.dictionaryValue();
+    running["isWallpaperRunning"] = NSValue::numberWithBool(true);
+    ASSERT_TRUE(sdk::writePropertyListFileAtomically(prefsPath, running));
+
+    // The second tile of "On this device" is 4815: previewed, its note read,
+    // its "Set wallpaper" tapped; back, and previewed once more.
+    talvotest::writeAll(base + "/setup.txt",
+                        "wait-idle\nexpect-text \"On this device\"\n"
+                        "tap 160 140\nwait 1.5\ndump failed.txt\n"
+                        "tap-text \"Set wallpaper\"\nwait-idle\nwait 0.5\n"
+                        "expect-pref currentWallpaperID 4524\n"
+                        "tap-text \"Back\"\nwait 0.6\n"
+                        "tap 160 140\nwait 1.5\ndump again.txt\n"
+                        "tap-text \"Set wallpaper\"\nwait-idle\nwait 0.5\n"
+                        "expect-pref currentWallpaperID 4524\n");
+    talvotest::Run run = app(base + "/setup.txt");
+    EXPECT_TRUE(run.exitedWith(0)) << run.log;
+    const std::string line = "4815/main.qjm:5: attempt to call method 'addChlid' (a nil value)";
+    const std::string said = "PreViewController: wallpaper 4815 does not play as meant: " + line + "; it cannot be set";
+    const size_t at = run.log.find(said);
+    ASSERT_NE(at, std::string::npos) << run.log;
+    EXPECT_NE(run.log.find(said, at + 1), std::string::npos) << "said again at the second preview: " << run.log;
+    for (const char* dump : {"failed.txt", "again.txt"}) {
+        const std::string tree = talvotest::readAll(base + "/out/" + dump);
+        EXPECT_NE(tree.find("text=\"This wallpaper does not play as meant: it cannot be set\\n\\n" + line + "\""),
+                  std::string::npos)
+            << dump << "\n"
+            << tree;
+    }
+    // Nothing was set or sent.
+    EXPECT_EQ(run.log.find("requestChangeWallpaper"), std::string::npos) << run.log;
+    EXPECT_EQ(run.log.find("UIAlertView"), std::string::npos) << run.log;
 }
 
 // A downloaded package tried through the application's road: the

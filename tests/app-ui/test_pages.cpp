@@ -1,12 +1,14 @@
 // The grid page, the category drawer, the settings and about pages and
 // the delegate's launch and URLs, against the local catalogue server.
 #include "PagesFixture.h"
+#include "ProgramRun.h"
 
 #include "CategoryViewController.h"
 #include "SettingTableViewController.h"
 #include "TalvoAppServices.h"
 #include "TalvoConstants.h"
 #include "TalvoCoreData.h"
+#include "TalvoImageCache.h"
 #include "TalvoUtils.h"
 #include "ThumbnailViewController.h"
 
@@ -309,6 +311,66 @@ TEST_F(GridPage, AnOfflineFirstRunShowsThePackagesOnTheDevice) {
     EXPECT_TRUE(grid()->isLiveCategorySelected());
     openDrawer();
     EXPECT_EQ(sdk::viewsShowingText(drawer()->view(), "On this device").size(), 1u) << dump();
+}
+
+// Each installed package's tile names it: its id, with its name where the
+// store keeps one (a package the catalogue listed once), and shows its
+// thumbnail where the device keeps one, rather than the same grey tile
+// for all.
+TEST_F(GridPage, TheInstalledPackagesTilesShowTheirNamesIdsAndThumbnails) {
+    for (const char* id : {"4527", "4524", "4815"}) {
+        const std::string config = sdk::package::configPath(sdk::package::packagesRoot(), id);
+        ASSERT_TRUE(sdk::createDirectories(sdk::parentDirectory(config)));
+        std::FILE* f = std::fopen(config.c_str(), "w");
+        ASSERT_NE(f, nullptr) << config;
+        std::fclose(f);
+    }
+    // What the store learnt of 4527 once, and its thumbnail in the
+    // picture cache; of 4524 a name alone; of 4815 nothing.
+    auto dict = [](std::initializer_list<std::pair<const char*, const char*>> kv) {
+        NSDictionary d;
+        for (const auto& p : kv) d[p.first] = NSValue(p.second);
+        return NSValue(d);
+    };
+    ASSERT_TRUE(TalvoCoreData::insertWallpaperItemsWithListArray(
+        {dict({{"id", "4527"}, {"name", "Fireworks"}, {"thumbLocalpath", "wallpaper/4527/thumb.png"}}),
+         dict({{"id", "4524"}, {"name", "Night sky"}})},
+        "live"));
+    TalvoImageCache cache;
+    const std::string thumbnail =
+        talvotest::readAll(std::string(TALVO_SOURCE_DIR) + "/packages/catalogue/4525/thumb.png");
+    ASSERT_FALSE(thumbnail.empty());
+    ASSERT_TRUE(sdk::createDirectories(cache.folder()));
+    ASSERT_TRUE(
+        talvotest::writeAll(cache.pathForKey(TalvoImageCache::cacheKeyForURL("wallpaper/4527/thumb.png")), thumbnail));
+    sdk::Reachability::shared().setStatusOverride(sdk::Reachability::NotReachable);
+    launch();
+    EXPECT_EQ(grid()->title(), "On this device");
+    ASSERT_EQ(grid()->fetchedRCItems.size(), 3u);
+    struct Case {
+        const char* id;
+        const char* caption;
+        bool thumbnail;
+    };
+    const Case cases[] = {
+        {"4524", "Night sky\n4524", false}, {"4527", "Fireworks\n4527", true}, {"4815", "4815", false}};
+    UICollectionView* cv = grid()->collectionView();
+    for (size_t row = 0; row < 3; ++row) {
+        const Case& c = cases[row];
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(grid()->fetchedRCItems[row].itemID, c.id);
+        auto* cell = static_cast<ThumbnailViewCell*>(
+            cv->cellForItemAtIndexPath(NSIndexPath::indexPathForItemInSection(static_cast<int>(row), 0)));
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(sdk::viewsShowingText(cell, c.caption).size(), 1u) << dump();
+        UIImage* image = cell->imageView()->image();
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->name() != "vbg", c.thumbnail) << image->name();
+        if (c.thumbnail) {
+            EXPECT_EQ(image->size().width, 106);
+            EXPECT_EQ(image->size().height, 159);
+        }
+    }
 }
 
 TEST_F(GridPage, AnOfflineFirstRunWithNothingInstalledSaysSo) {

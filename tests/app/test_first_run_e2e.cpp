@@ -64,14 +64,18 @@ TEST(FirstRun, CatalogueToHomeScreen) {
 
     // The home screen plays the default package from what the first run
     // unpacked (nothing of the project's packages is copied in).
+    // --verbose: the package's start is the scene controller's step, said
+    // in the verbose log.
     Background home(homeSettings + quoted(TALVO_SPRINGBOARD) + " --device-root " + quoted(device) +
-                        " --packages '' --real-time --frames 360000",
+                        " --packages '' --verbose --real-time --frames 360000",
                     root + "/springboard.log");
     ASSERT_TRUE(home.waitForOutput("scenecontroller: package 4524", 300)) << home.output();
 
     talvotest::Run second = talvotest::runProgram(app + quoted(root + "/set-wallpaper.txt"), root + "/app-second.log");
     EXPECT_TRUE(second.exitedWith(0)) << second.log;
-    EXPECT_NE(second.log.find("requestChangeWallpaper-AppTest[wallpaperId=4525]"), std::string::npos) << second.log;
+    EXPECT_NE(second.log.find("requestChangeWallpaper: wallpaper 4525 set; the home screen plays it"),
+              std::string::npos)
+        << second.log;
     EXPECT_TRUE(home.waitForOutput("scenecontroller: package 4525", 300)) << home.output();
     home.stop();
     EXPECT_NE(talvotest::readAll(device + "/Library/Preferences/com.talvo.TalvoPapers-iPhone.plist")
@@ -80,7 +84,7 @@ TEST(FirstRun, CatalogueToHomeScreen) {
 
     // A fresh start plays the chosen package: frame 30 as the golden one.
     talvotest::Run fresh = talvotest::runProgram(homeSettings + quoted(TALVO_SPRINGBOARD) + " --device-root " + quoted(device) +
-                                                     " --packages '' --out " + quoted(root + "/frames") +
+                                                     " --packages '' --verbose --out " + quoted(root + "/frames") +
                                                      " --from 30 --frames 31",
                                                  root + "/springboard-fresh.log");
     ASSERT_TRUE(fresh.exitedWith(0)) << fresh.log;

@@ -10,6 +10,8 @@
 #include "PreTalvoWallpaper.h"
 #include "PreviewDevice.h"
 #include "ProgramRun.h"
+#include "../plugin/FramesInFlight.h"
+#include "../plugin/ResidentMemory.h"
 #include "../plugin/ScriptPackage.h"
 
 #include "CCDirector.h"
@@ -90,6 +92,72 @@ TEST_F(PreviewDrawingTest, TwentyThousandFullScreenSpritesAreStoppedAndBackEndsT
     EXPECT_GT(view->framesShown(), shown);
     EXPECT_EQ(talvo2d::framesOverBudget(), over + 1);
     view->release();
+}
+
+// The preview plays 50 particle systems of 16,384 particles, between two
+// previews of the default package, under an engine memory limit that
+// leaves its start room for its particles (their arrays are near the
+// default limit): at most one frame is in flight at any present (every frame
+// presented two presents before it is drawn: the stop waits for one frame
+// at most), the package is stopped by its own memory limit or frame
+// budget having held little more than its limit, and after "Back" and the
+// default package's preview the application holds within 100 MB of what
+// it held after the default package's first preview.
+TEST_F(PreviewDrawingTest, FiftyParticleSystemsAreStoppedWithinTheirLimitAndTheirStopWaitsForOneFrame) {
+    ASSERT_TRUE(scriptpackage::write(packages, "7261",
+                                     "local layer = sceneControllerLayer()\n"
+                                     "for i = 1, 50 do\n"
+                                     "  local p = CCParticleSun:createWithTotalParticles(16384)\n"
+                                     "  p:setPosition(ccp(160, 240)) layer:addChild(p)\n"
+                                     "end\n"));
+    const size_t limit = size_t(384) << 20;
+    sdk::Settings::shared().setStringForKey(std::to_string(limit), "lua.engine_memory_limit");
+    auto preview = [&](const char* id, int tenths) {
+        PreTalvoWallpaper* view = new PreTalvoWallpaper();
+        view->initWithFrame(UIScreen::mainScreen()->bounds());
+        EXPECT_TRUE(view->showWallpaperWithID(id));
+        for (int i = 0; i < tenths; ++i) advance(0.1);
+        view->release();
+    };
+    talvotest::LogCapture log;
+    preview("4524", 2);
+    const long control = talvotest::residentAfterRelease();
+    int frames = 0;
+    int behind = 0;
+    {
+        talvotest::FramesInFlight inFlight;
+        if (!inFlight.measures()) GTEST_SKIP() << "the display makes no fences";
+        PreTalvoWallpaper* view = new PreTalvoWallpaper();
+        view->initWithFrame(UIScreen::mainScreen()->bounds());
+        ASSERT_TRUE(view->showWallpaperWithID("7261")) << log.all();
+        for (int i = 0; i < 40 && !log.contains("PackageSession: package 7261 stopped"); ++i) advance(0.1);
+        frames = int(inFlight.frames());
+        behind = inFlight.mostBehind();
+        // Back.
+        view->release();
+    }
+    const int stop = log.lineOf("PackageSession: package 7261 stopped in ");
+    ASSERT_GE(stop, 0) << log.all();
+    const std::string stopLine = log.lines[size_t(stop)];
+    const size_t heldAt = stopLine.find("it held ");
+    const long held = heldAt == std::string::npos ? -1 : std::atol(stopLine.c_str() + heldAt + 8);
+    preview("4524", 2);
+    const long after = talvotest::residentAfterRelease();
+    const bool byMemory = log.contains("[LUA BUDGET] package stopped: engine memory over " + std::to_string(limit) +
+                                       " bytes (package 7261)");
+    const bool byFrame =
+        log.contains("[LUA BUDGET] package stopped: the frame's work ran over the frame's CPU budget of 1000 ms "
+                     "(package 7261)");
+    std::printf("[frames in flight] preview, 50 particle systems: %s after %d frames; %s; %d frame(s) at most behind "
+                "the one before a present; resident %ld MiB after, %ld MiB for the control\n",
+                byMemory ? "over its memory" : byFrame ? "over its frame's budget" : "not stopped by its own", frames,
+                stopLine.substr(stopLine.find("stopped in "), stopLine.find(';') - stopLine.find("stopped in ")).c_str(),
+                behind, after >> 10, control >> 10);
+    EXPECT_TRUE(byMemory || byFrame) << log.all();
+    EXPECT_EQ(behind, 0) << "frames left queued for the driver";
+    EXPECT_LE(held, long((limit + (size_t(32) << 20)) >> 10));
+    EXPECT_LE(after, control + 100 * 1024) << "KiB resident after the switch";
+    sdk::Settings::shared().removeKey("lua.engine_memory_limit");
 }
 
 // A thread of the application's own (as its thumbnail decodes and

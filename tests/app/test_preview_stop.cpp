@@ -179,7 +179,8 @@ TEST_F(PreviewStopTest, AnArrayGrownPastWhatCanBeAllocatedIsAScriptErrorNamingTh
     view->showWallpaperWithID("7245");
     advance(0.2);
     talvo2d::failAllocationsAbove(talvo2d::kNoAllocationFails);
-    EXPECT_TRUE(log.contains("CCArray:addObjectsFromArray: out of memory; refused")) << log.all();
+    EXPECT_TRUE(log.contains("CCArray:addObjectsFromArray was refused: there is not enough memory for it"))
+        << log.all();
     EXPECT_TRUE(log.contains("7245/")) << "the error names where the call was made: " << log.all();
     view->release();
     view = new PreTalvoWallpaper();

@@ -53,7 +53,8 @@ TEST(HostAudioCapture, BedAndBeepsWhileUnlockedSilenceWhileLocked) {
         dir + "/log.txt");
     if (run.exitedWith(3)) GTEST_SKIP() << "no headless GL";
     ASSERT_TRUE(run.exitedWith(0)) << run.log;
-    ASSERT_NE(run.log.find("scenecontroller: package 4526"), std::string::npos) << run.log;
+    // The package's own line: its start ran, and its first beep came.
+    ASSERT_NE(run.log.find("[LUA-print] audio: beep 1 "), std::string::npos) << run.log;
 
     const std::vector<double> level = refreshLevels(talvotest::readAll(dir + "/out.wav"));
     ASSERT_GE(level.size(), 490u) << run.log;

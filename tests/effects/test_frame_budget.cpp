@@ -9,6 +9,7 @@
 
 #include "CCDirector.h"
 #include "Foundation/CallDeadline.h"
+#include "Foundation/HeapCount.h"
 #include "kmath/GL/kmGL.h"
 #include "layers_scenes_transitions_nodes/CCLayer.h"
 #include "layers_scenes_transitions_nodes/CCScene.h"
@@ -196,4 +197,38 @@ TEST_F(FrameBudgetWalks, ACallsDeadlineEndsOnlyTheWalksOfThatCall)
     EXPECT_FALSE(frameBudgetSpent()) << "the call that ran out of time is over";
     sdk::CallDeadlineScope next([] { return false; });
     for (int i = 0; i < 1000; ++i) ASSERT_FALSE(frameBudgetSpent());
+}
+
+// The walks' question is every budget of the package's: once its memory
+// went past its limit (the heap's watch passed), the walks of its frame
+// stop within a look's asks and the frame is not told over its time, and a
+// call's question (the sdk's callDeadlinePassed, which the engine's long
+// loops ask) says yes too; outside any frame or call (a stop) the walks go
+// on. With the watch set again, the next frame's walks go on.
+TEST_F(FrameBudgetWalks, ThePackagesMemoryEndsTheWalksOfItsFramesAndCalls)
+{
+    if (!sdk::heapCounted()) GTEST_SKIP() << "the heap is not counted in this process";
+    setFrameBudget(1000.0);
+    sdk::watchHeap(sdk::heapCountedBytes() + (int64_t(4) << 20));
+    // Past the watch: a thread adds what it allocates to the count in steps
+    // far smaller than this.
+    std::vector<char> held(size_t(16) << 20, 'x');
+    ASSERT_TRUE(sdk::heapWatchPassed());
+    for (int i = 0; i < 1000; ++i) ASSERT_FALSE(frameBudgetSpent()) << "outside any frame or call";
+    EXPECT_FALSE(sdk::callDeadlinePassed());
+
+    frameWorkBegins();
+    int asks = 1;
+    while (!frameBudgetSpent()) ASSERT_LT(++asks, 1000) << "the memory was not seen";
+    EXPECT_TRUE(frameBudgetSpent());
+    {
+        sdk::CallDeadlineScope call([] { return false; });
+        EXPECT_TRUE(sdk::callDeadlinePassed()) << "a call of the package past its memory limit";
+    }
+    EXPECT_FALSE(frameWorkEnds()) << "the frame is not over its time";
+
+    sdk::watchHeap(INT64_MAX);
+    frameWorkBegins();
+    for (int i = 0; i < 1000; ++i) ASSERT_FALSE(frameBudgetSpent());
+    EXPECT_FALSE(frameWorkEnds());
 }

@@ -11,11 +11,19 @@
 #include "support/CCNotificationCenter.h"
 #include "support/CheckedAllocation.h"
 
+#include "ExitCodes/ExitCodes.h"
+#include "Foundation/MemoryBound.h"
+
+#include <cstdlib>
 #include <string>
 
 USING_NS_CC;
 
 namespace {
+
+// What follows the call's name: the refusal in words, not as a failed check.
+const std::string kRefusedForMemory =
+    " was refused: there is not enough memory for it; nothing it would have changed was changed";
 
 class RefusedAllocationTest : public FoundationTest {
 protected:
@@ -32,7 +40,7 @@ protected:
     }
     // Whether the one thing said is the refusal of call.
     bool refusedOnce(const std::string& call) const {
-        return engine->asserts.size() == 1 && engine->asserts[0] == call + ": out of memory; refused";
+        return engine->asserts.size() == 1 && engine->asserts[0] == call + kRefusedForMemory;
     }
     static CCArray* filled(unsigned int count) {
         CCArray* array = CCArray::createWithCapacity(count);
@@ -113,7 +121,7 @@ TEST_F(RefusedAllocationTest, AKeyOrANameThatCannotBeCopiedRefusesTheCall) {
     dictionary->setObject(CCString::create("new"), longKey + "2");
     failAllocationsAbove(kNoAllocationFails);
     EXPECT_EQ(2u, engine->asserts.size());
-    EXPECT_TRUE(engine->asserts.size() == 2 && engine->asserts[1] == "CCDictionary:setObject: out of memory; refused");
+    EXPECT_TRUE(engine->asserts.size() == 2 && engine->asserts[1] == std::string("CCDictionary:setObject") + kRefusedForMemory);
     EXPECT_EQ(1u, dictionary->count());
     EXPECT_EQ(kept, dictionary->objectForKey(longKey));
     EXPECT_EQ(2u, kept->retainCount());
@@ -172,4 +180,29 @@ TEST_F(RefusedAllocationTest, PlainArraysAnswerFalseAndStayAsTheyWere) {
     EXPECT_EQ(1u, bare->num);
     ccArrayFree(bare);
     EXPECT_EQ(1u, o.retainCount());
+}
+
+// An autorelease hands the pool the caller's reference, and the caller
+// goes on with the object: an entry the pool has no room for cannot be
+// refused. The process is out of memory then, and ends at its memory
+// bound (exit code 7, as a failed operator new ends it), in either
+// flavour; the object is never freed under the caller.
+TEST_F(RefusedAllocationTest, AnAutoreleaseThePoolHasNoRoomForEndsAtTheMemoryBound) {
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    for (bool plugin : {true, false}) {
+        SCOPED_TRACE(plugin ? "plug-in" : "application");
+        EXPECT_EXIT(
+            {
+                setPluginFlavour(plugin);
+                sdk::boundHomeScreenMemory();
+                CCPoolManager* pools = CCPoolManager::sharedPoolManager();
+                pools->push();  // a pool with room for one entry
+                CCString* first = CCString::create("first");
+                failAllocationsAbove(sizeof(void*));
+                CCString* second = CCString::create("second");
+                // Reached only when the pool took the entry some other way.
+                std::exit(first->length() + second->length() > 0 ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(exitcode::kMemoryBound), "");
+    }
 }

@@ -126,7 +126,9 @@ TEST(EndToEnd, CatalogueToPreviewToHomeScreen) {
     talvotest::Run second = talvotest::runProgram(app + quoted(root + "/live.scenario"), root + "/app-second.log");
     EXPECT_TRUE(second.exitedWith(0)) << second.log;
     EXPECT_NE(second.log.find("TalvoPapers: package 4525 of live unpacked"), std::string::npos) << second.log;
-    EXPECT_NE(second.log.find("requestChangeWallpaper-AppTest[wallpaperId=4525]"), std::string::npos) << second.log;
+    EXPECT_NE(second.log.find("requestChangeWallpaper: wallpaper 4525 set; the home screen plays it"),
+              std::string::npos)
+        << second.log;
     EXPECT_NE(second.log.find("toast: Wallpaper set"), std::string::npos) << second.log;
     // The badge on the downloaded item, and the preview page over it.
     const std::string liveTree = talvotest::readAll(root + "/live.txt");
@@ -164,9 +166,10 @@ TEST(EndToEnd, CatalogueToPreviewToHomeScreen) {
     EXPECT_EQ(preference(device, "wallpaperCouldUnlock"), "0");
 
     // The home screen's next start shows the dawn, frame for frame as its
-    // golden picture.
+    // golden picture (--verbose: the start is the scene controller's step,
+    // said in the verbose log).
     talvotest::Run fresh = talvotest::runProgram(homeSettings + quoted(TALVO_SPRINGBOARD) + " --device-root " + quoted(device) +
-                                                     " --packages '' --out " + quoted(root + "/frames") +
+                                                     " --packages '' --verbose --out " + quoted(root + "/frames") +
                                                      " --from 30 --frames 31",
                                                  root + "/springboard-fresh.log");
     ASSERT_TRUE(fresh.exitedWith(0)) << fresh.log;
@@ -243,8 +246,10 @@ TEST(EndToEnd, TheUnitsHomeScreenTakesTheApplicationsWallpaper) {
     EXPECT_NE(live.log.find("toast: Wallpaper set"), std::string::npos) << live.log;
     EXPECT_EQ(live.log.find("The live wallpaper is not on your screen yet"), std::string::npos) << live.log;
     EXPECT_EQ(preference(device, "currentWallpaperID"), "4525");
-
-    EXPECT_TRUE(home.waitForOutput("scenecontroller: package 4525", 300)) << home.output();
+    // The home screen answered once it had started the package.
+    EXPECT_NE(live.log.find("requestChangeWallpaper: wallpaper 4525 set; the home screen plays it"),
+              std::string::npos)
+        << live.log;
     home.stop();
     log = home.output();
     EXPECT_NE(log.find("springboard: ended by SIGTERM"), std::string::npos) << log;

@@ -327,6 +327,9 @@ TEST_F(LivePreviewTest, PlaysThePackageBehindTheButtons) {
 // and its script in folders of their own) plays in the preview with its
 // script, background and artwork.
 TEST_F(LivePreviewTest, PlaysAPackageLaidOutUnderRes) {
+    // The scene controller's and type script's steps are trace lines (the
+    // log's), the package's own print a line of standard output.
+    talvotest::LogCapture log;
     testing::internal::CaptureStdout();
     PreViewController* page = open("4528");
     advance(1.0);
@@ -335,8 +338,8 @@ TEST_F(LivePreviewTest, PlaysAPackageLaidOutUnderRes) {
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(page->isRunnable());
     EXPECT_GE(view->framesShown(), 20u);
-    EXPECT_NE(printed.find("scenecontroller: package 4528"), std::string::npos) << printed;
-    EXPECT_NE(printed.find("background: resource 1 shows"), std::string::npos) << printed;
+    EXPECT_TRUE(log.contains("scenecontroller: package 4528")) << log.all();
+    EXPECT_TRUE(log.contains("background: resource 1 shows")) << log.all();
     EXPECT_NE(printed.find("noon: sun shown, cloud shown, hills shown"), std::string::npos) << printed;
     tapView(page->cancelButton());
     settle();

@@ -43,10 +43,44 @@ ROWS = [
     # Not allocations: methods, comments, strings, the engine's own declarations.
     ("void f() {\n  pool.malloc(4)[0] = 1;\n  // char* p = (char*)malloc(8); p[0] = 0;\n  log(\"malloc(4) failed\");\n}\n"
      "void* ccMalloc(size_t bytes);\n", None, None),
+    # A test in an if guards what follows only when the failure's branch
+    # leaves; otherwise only its own branch, and the next use is unchecked.
+    ("void f(size_t n) {\n  char* p = (char*)malloc(n);\n  if (!p) CCLog(\"no memory\");\n  p[0] = 0;\n}\n", 2, None),
+    ("void f(size_t n) {\n  char* p = (char*)malloc(n);\n  if (p) p[0] = 0;\n  p[1] = 0;\n}\n", 2, None),
+    ("void f(size_t n) {\n  char* p = (char*)malloc(n);\n  if (!p && n > 8) return;\n  p[0] = 0;\n}\n", 2, None),
+    ("void f(size_t n) {\n  char* p;\n  if (!(p = (char*)malloc(n))) CCLog(\"no\");\n  p[0] = 0;\n}\n", 3, None),
+    ("[[noreturn]] void fail(const char* what);\nvoid f(size_t n) {\n  char* p = (char*)malloc(n);\n"
+     "  if (!p) fail(\"f\");\n  p[0] = 0;\n}\n", None, None),
+    ("T* f() {\n  T* t = new (std::nothrow) T();\n  if (t && t->init()) {\n    return t;\n  }\n  delete t;\n"
+     "  return nullptr;\n}\n", None, None),
+    ("void f(size_t n) {\n  char* p = (char*)malloc(n);\n  if (p) {\n    p[0] = 0;\n  } else {\n    return;\n  }\n"
+     "  p[1] = 0;\n}\n", None, None),
+    # The other allocators: aligned, the array reallocation, the mapping
+    # (which answers MAP_FAILED, not null), posix_memalign (an error
+    # number) and a package's large arrays.
+    ("void f(size_t n) {\n  void* p = aligned_alloc(16, n);\n  std::memset(p, 0, n);\n}\n", 2, None),
+    ("void f(size_t n) {\n  void* p = memalign(16, n);\n  use(p);\n}\n", 2, None),
+    ("void f(size_t n) {\n  m_items = static_cast<int*>(reallocarray(m_items, n, 4));\n  if (!m_items) return;\n}\n", 2,
+     None),
+    ("void f(size_t n) {\n  void* p = mmap(nullptr, n, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);\n"
+     "  if (!p) return;\n  use(p);\n}\n", 2, None),
+    ("void f(size_t n) {\n  void* p = mmap(nullptr, n, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);\n"
+     "  if (p == MAP_FAILED) return;\n  use(p);\n}\n", None, None),
+    ("void f(size_t n) {\n  void* p = nullptr;\n  posix_memalign(&p, 16, n);\n  std::memset(p, 0, n);\n}\n", 3, None),
+    ("bool f(size_t n) {\n  void* p = nullptr;\n  if (posix_memalign(&p, 16, n) != 0) return false;\n  use(p);\n"
+     "  return true;\n}\n", None, None),
+    ("void f(size_t n) {\n  m_quads = static_cast<Quad*>(PackageMemory::callocBlock(n, sizeof(Quad)));\n"
+     "  m_quads[0] = Quad();\n}\n", 2, None),
+    ("void f(size_t n) {\n  m_quads = static_cast<Quad*>(talvo2d::PackageMemory::callocBlock(n, sizeof(Quad)));\n"
+     "  if (!m_quads) return;\n  m_quads[0] = Quad();\n}\n", None, None),
+    # uthash ends the process with exit(-1) when its growth fails, unless
+    # the engine's wrapper set its hooks: no file but the wrapper includes it.
+    ("#include <uthash.h>\nstruct E { int key; UT_hash_handle hh; };\n", 1, None),
+    ("#include \"support/HashTable.h\"\nstruct E { int key; UT_hash_handle hh; };\n", None, None),
     # The allow-list names the line (with its reason) and lets it through;
     # an entry that names no unchecked line any more fails the check.
-    ("void f(size_t n) {\n  m_name = ccStrdup(name);\n}\n", None, "src/new.cpp : m_name = ccStrdup(name); -- tested where it is kept\n"),
-    ("void f(size_t n) {\n  char* p = (char*)malloc(n);\n  if (!p) return;\n}\n", "allow", "src/new.cpp : char* p = -- no longer unchecked\n"),
+    ("void f(size_t n) {\n  m_name = ccStrdup(name);\n}\n", None, "src/new.cpp : m_name = ccStrdup(name);  # tested where it is kept\n"),
+    ("void f(size_t n) {\n  char* p = (char*)malloc(n);\n  if (!p) return;\n}\n", "allow", "src/new.cpp : char* p =  # no longer unchecked\n"),
 ]
 
 
@@ -74,17 +108,19 @@ def main(tool):
             print("%s row %d: exit %d%s" % ("ok  " if ok else "FAIL", number, result.returncode,
                                             "" if ok else "\n" + text + result.stdout + result.stderr))
             failures += not ok
-    # An entry without its reason is refused, as is the wrong argument.
-    with tempfile.TemporaryDirectory(prefix="check-allocs-") as root:
-        result = run(tool, root, "src/new.cpp : m_name = ccStrdup(name);\n")
-        ok = result.returncode == 2
-        print("%s an entry without a reason: exit %d" % ("ok  " if ok else "FAIL", result.returncode))
-        failures += not ok
+    # An entry without its reason is refused, as is one that allows a folder
+    # of the product whole (the syntax every source check shares).
+    for entry in ("src/new.cpp : m_name = ccStrdup(name);\n", "src/* : *  # a folder of the product allowed whole\n"):
+        with tempfile.TemporaryDirectory(prefix="check-allocs-") as root:
+            result = run(tool, root, entry)
+            ok = result.returncode == 2
+            print("%s allow-list entry %r: exit %d" % ("ok  " if ok else "FAIL", entry.strip(), result.returncode))
+            failures += not ok
     result = subprocess.run([sys.executable, tool, "--help"], capture_output=True, text=True)
     ok = result.returncode == 0 and result.stdout.startswith("tools/check-allocs [--root DIR]")
     print("%s --help: exit %d" % ("ok  " if ok else "FAIL", result.returncode))
     failures += not ok
-    total = len(ROWS) + 2
+    total = len(ROWS) + 3
     print("%d of %d rows as expected" % (total - failures, total))
     return 1 if failures else 0
 

@@ -17,6 +17,7 @@
 #include "Foundation/SDKClock.h"
 #include "Foundation/SDKSettings.h"
 #include "LuaBudget.h"
+#include "LuaDoor.h"
 #include "LuaErrorLog.h"
 #include "LuaTestLog.h"
 #include "ProgramRun.h"
@@ -24,6 +25,7 @@
 #include "Foundation/SDKPaths.h"
 #include "lua.hpp"
 #include "platform/CCCommon.h"
+#include "support/PackageMemory.h"
 #include "script_support/CCScriptSupport.h"
 #include "tolua_fix.h"
 
@@ -567,7 +569,7 @@ TEST_F(BudgetTest, SetupHasItsOwnLimitAndFrameCallsTheCallLimit)
     const char* work = "spend(120) for i = 1, 100000 do end";
     lua_State* state = L;
     {
-        LuaBudget::CallScope setup(state, LuaBudget::of(state)->limits().setupSeconds, false);
+        talvo_lua::LuaDoor setup(state, LuaBudget::of(state)->limits().setupSeconds);
         engine->executeString(work);
         EXPECT_FALSE(stack->isStopped());
         engine->executeString(work);  // together 240 ms: past the set-up deadline
@@ -575,7 +577,7 @@ TEST_F(BudgetTest, SetupHasItsOwnLimitAndFrameCallsTheCallLimit)
     EXPECT_TRUE(stack->isStopped()) << "two calls share one set-up deadline";
     fresh();
     {
-        LuaBudget::CallScope setup(L, LuaBudget::of(L)->limits().setupSeconds, false);
+        talvo_lua::LuaDoor setup(L, LuaBudget::of(L)->limits().setupSeconds);
         engine->executeString(work);
     }
     EXPECT_FALSE(stack->isStopped());
@@ -756,28 +758,38 @@ TEST_F(BudgetTest, ScriptErrorLinesLeaveAtOnceInsideAFrame)
     EXPECT_EQ(std::string::npos, written.find("held after the error")) << "other lines still wait for the frame";
 }
 
-TEST_F(BudgetTest, ScriptErrorLinesAreRateLimited)
+// A package's script errors share its part of the log in bytes: a burst,
+// refilled over the engine's clock; what did not fit is summed on one
+// line once the time for it came (10 s), before the next line written.
+TEST_F(BudgetTest, ScriptErrorLinesShareThePackagesPartOfTheLog)
 {
     sdk::Clock::useSteppedClock();
-    sdk::Settings::shared().setStringForKey("5", "lua.error_lines_per_second");
+    sdk::Settings::shared().setStringForKey("4096", "lua.log_burst_bytes");
+    sdk::Settings::shared().setStringForKey("1024", "lua.log_bytes_per_second");
     talvo_lua::LuaErrorLog::reset();
     LuaTestLog log;
     const unsigned long droppedBefore = talvo_lua::LuaErrorLog::droppedTotal();
     sdk::Clock::advanceBy(1);
-    // Errors that differ: a repeat of one error is counted apart, not
-    // written again.
+    // Errors that differ (a repeat of one error is counted apart, not
+    // written again), of about 1,100 bytes each with what the log adds:
+    // three fit in 4 KiB.
     for (int frame = 0; frame < 30; ++frame)
-        engine->executeString(("error('failing every frame, frame " + std::to_string(frame) + "')").c_str());
+        engine->executeString(
+            ("error(string.rep('x', 1000) .. ' failing every frame, frame " + std::to_string(frame) + "')").c_str());
     size_t errors = 0;
     for (const std::string& l : log.lines)
         if (l.find("failing every frame") != std::string::npos) ++errors;
-    EXPECT_EQ(errors, 5u);
-    EXPECT_EQ(talvo_lua::LuaErrorLog::droppedTotal() - droppedBefore, 25u);
-    sdk::Clock::advanceBy(1);
-    engine->executeString("error('next second')");
-    EXPECT_TRUE(log.contains("[LUA ERROR] 25 script error line(s) dropped (more than 5 a second)"));
-    EXPECT_TRUE(log.contains("next second"));
-    sdk::Settings::shared().removeKey("lua.error_lines_per_second");
+    EXPECT_EQ(errors, 3u);
+    EXPECT_EQ(talvo_lua::LuaErrorLog::droppedTotal() - droppedBefore, 27u);
+    EXPECT_FALSE(log.contains("dropped")) << "the sum waits for its time";
+    sdk::Clock::advanceBy(10);
+    engine->executeString("error('ten seconds later')");
+    const int sum = log.lineOf("[PACKAGE LOG] 27 script error line(s) (");
+    EXPECT_GE(sum, 0);
+    EXPECT_LT(sum, log.lineOf("ten seconds later"));
+    EXPECT_FALSE(log.contains("[LUA ERROR] 27")) << "[LUA ERROR] labels script errors only";
+    sdk::Settings::shared().removeKey("lua.log_burst_bytes");
+    sdk::Settings::shared().removeKey("lua.log_bytes_per_second");
     talvo_lua::LuaErrorLog::reset();
     sdk::Clock::useRealClock();
 }
@@ -821,23 +833,78 @@ TEST_F(BudgetTest, EngineLinesAPackageCausesAreCountedAsItsErrors) {
     EXPECT_LT(bytes, size_t(1) << 20);
     EXPECT_FALSE(log.contains("[LUA ERROR] (no message)"));
 
-    // Lines that differ are written up to the allowance a second.
-    sdk::Settings::shared().setStringForKey("5", "lua.error_lines_per_second");
+    // Lines that differ are written while the share has room, and the rest
+    // summed once the time for it came.
+    sdk::Settings::shared().setStringForKey("4096", "lua.log_burst_bytes");
+    sdk::Settings::shared().setStringForKey("1", "lua.log_bytes_per_second");
     talvo_lua::LuaErrorLog::reset();
     testing::internal::CaptureStdout();
     engine->executeString(
         "local fu = CCFileUtils:sharedFileUtils()\n"
         "for i = 1, 100 do pcall(fu.getFileDataForLua, fu, 'f' .. i, 'w') end");
-    sdk::Clock::advanceBy(1);
-    engine->executeString("error('next second')");
+    sdk::Clock::advanceBy(10);
+    engine->executeString("error('ten seconds later')");
     const std::string differing = testing::internal::GetCapturedStdout();
-    size_t written = 0;
+    size_t written = 0, writtenBytes = 0;
     for (size_t at = differing.find("refused the mode"); at != std::string::npos;
-         at = differing.find("refused the mode", at + 1))
+         at = differing.find("refused the mode", at + 1)) {
         ++written;
-    EXPECT_EQ(written, 5u) << differing;
-    EXPECT_TRUE(log.contains("[LUA ERROR] 95 engine line(s) dropped (more than 5 a second)"));
-    sdk::Settings::shared().removeKey("lua.error_lines_per_second");
+        // The text after the engine's prefix, and what the log adds to it.
+        const size_t start = differing.rfind("Talvo2d: ", at) + 9;
+        writtenBytes += differing.find('\n', at) - start + talvo_lua::LuaErrorLog::kLineOverheadBytes;
+    }
+    EXPECT_GT(written, 10u) << differing;
+    EXPECT_LT(written, 100u) << differing;
+    EXPECT_LE(writtenBytes, 4096u);
+    // The error after them, in a share that still owes, is dropped too.
+    EXPECT_TRUE(log.contains("[PACKAGE LOG] 1 script error line(s) and " + std::to_string(100 - written) +
+                             " engine line(s) ("))
+        << log.all();
+    sdk::Settings::shared().removeKey("lua.log_burst_bytes");
+    sdk::Settings::shared().removeKey("lua.log_bytes_per_second");
+    talvo_lua::LuaErrorLog::reset();
+    sdk::Clock::useRealClock();
+}
+
+// The lines written while the package's engine account is active on the
+// thread (its movie's frames, the engine's work for it), with no script of
+// it running, are its share of the log as well; the host's own lines are
+// not. Trace lines, which a verbose log and a test's sink show, never take
+// the last half of the share: a script error after a flood of them is
+// still written.
+TEST_F(BudgetTest, LinesWrittenForThePackageOutsideItsCallsAreItsShare)
+{
+    sdk::Clock::useSteppedClock();
+    sdk::Settings::shared().setStringForKey("8192", "lua.log_burst_bytes");
+    sdk::Settings::shared().setStringForKey("1", "lua.log_bytes_per_second");
+    talvo_lua::LuaErrorLog::reset();
+    LuaTestLog log;
+    const int account = talvo_lua::LuaBudget::of(L)->engineAccount();
+    const int before = talvo2d::PackageMemory::setActive(account);
+    for (int i = 0; i < 200; ++i) CCLogTrace("a trace of the package's movie, line %d", i);
+    talvo2d::PackageMemory::setActive(before);
+    for (int i = 0; i < 200; ++i) CCLog("a line of the host's own, line %d", i);
+    const int traces = log.count("a trace of the package's movie, line ");
+    EXPECT_GT(traces, 0);
+    // Each costs its text (37 or 38 bytes) and what the log adds: half of
+    // 8 KiB holds about 45 of them.
+    EXPECT_LE(traces, 4096 / (37 + int(talvo_lua::LuaErrorLog::kLineOverheadBytes)) + 1) << traces;
+    EXPECT_EQ(log.count("a line of the host's own, line "), 200);
+    engine->executeString("error('said after the flood')");
+    EXPECT_TRUE(log.contains("[LUA ERROR] [string \"error('said after the flood')\"]:1: said after the flood"))
+        << log.all();
+    // An engine line, counted as a repeat once written in full.
+    talvo2d::PackageMemory::setActive(account);
+    for (int i = 0; i < 50; ++i) CCLog("the package's movie refused a load");
+    talvo2d::PackageMemory::setActive(before);
+    EXPECT_EQ(log.count("the package's movie refused a load"), 1);
+    sdk::Clock::advanceBy(10);
+    talvo_lua::LuaErrorLog::sayRepeats();
+    EXPECT_TRUE(log.contains("[PACKAGE LOG] the same line 49 more time(s) in the last 10 s: the package's movie refused a load"))
+        << log.all();
+    EXPECT_TRUE(log.contains("[PACKAGE LOG] " + std::to_string(200 - traces) + " trace line(s) (")) << log.all();
+    sdk::Settings::shared().removeKey("lua.log_burst_bytes");
+    sdk::Settings::shared().removeKey("lua.log_bytes_per_second");
     talvo_lua::LuaErrorLog::reset();
     sdk::Clock::useRealClock();
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include "LuaTestDirs.h"
 
@@ -78,6 +79,25 @@ TEST(TalvoRun, WritesFramesAsPNG)
     EXPECT_EQ(0, stat((dir + "/frame_0000.png").c_str(), &st));
     EXPECT_EQ(0, stat((dir + "/frame_0002.png").c_str(), &st));
     EXPECT_NE(0, stat((dir + "/frame_0001.png").c_str(), &st));
+}
+
+// Given a package's script, which answers its set-up function and makes
+// nothing itself, the run says what it was given and what it runs, and
+// fails rather than write black frames.
+TEST(TalvoRun, RefusesAPackagesScript)
+{
+    int status = 0;
+    const std::string out =
+        runTool("--no-gl --frames 4 " + talvotest::shellQuoted(talvotest::joined(TALVO_TEST_DIR, "/talvo-run/package_setup.lua")),
+                &status);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << out;
+    EXPECT_NE(std::string::npos,
+              out.find("package_setup.lua returns a function: it is a wallpaper package's script, whose set-up "
+                       "function the package's scene controller calls with its resource; talvo-run runs a script "
+                       "that makes its scene itself"))
+        << out;
+    EXPECT_NE(std::string::npos, out.find("tools/run-wallpaper")) << out;
+    EXPECT_EQ(std::string::npos, out.find("talvo-run: 4 frames")) << out;
 }
 
 TEST(TalvoRun, RefusesBadArguments)

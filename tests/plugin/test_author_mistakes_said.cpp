@@ -3,7 +3,11 @@
 // line; a mistake the package plays on with (an action run on two nodes,
 // a text too large to draw, a configuration whose id is not its file's)
 // is a warning naming the package and, for a script, its file and line;
-// an error every frame is written once and then counted; and a plain run
+// an error whose own text names no place (error("...", 0), Lua's memory
+// refusal, a yield outside a coroutine) or no cause an author knows (a
+// point's arithmetic, a binding's argument, os.exit) gets both on the
+// last line; a configuration's number written in words is said with its
+// line; an error every frame is written once and then counted; and a plain run
 // writes no line about a file the package never named, nor the steps of
 // reading its configuration. The catalogue server says why it refused a
 // client whose client text is not its own.
@@ -29,11 +33,12 @@ namespace {
 
 // Package 7301: a dynamic resource showing 7301/sky.qjb, with the script
 // 7301/star.qjm named under scriptKey; idGiven is the id its
-// configuration gives.
-std::string configuration(const std::string& idGiven, const std::string& scriptKey) {
+// configuration gives, and the resource has the properties more (each on
+// a line of its own, from line 3).
+std::string configuration(const std::string& idGiven, const std::string& scriptKey, const std::string& more) {
     return "<beans><bean name=\"wallpaper_source\"><property name=\"id\" value=\"" + idGiven + "\"/>"
-           "<property name=\"resourceList\"><list><bean name=\"wallpaper_resource\">"
-           "<property name=\"type\" value=\"dynamic\"/><property name=\"id\" value=\"2\"/>"
+           "<property name=\"resourceList\"><list><bean name=\"wallpaper_resource\">\n"
+           "<property name=\"type\" value=\"dynamic\"/><property name=\"id\" value=\"2\"/>\n" + more +
            "<property name=\"image\"><bean><property name=\"path\" value=\"7301/sky.png.png\"/></bean></property>"
            "<property name=\"" + scriptKey + "\"><bean><property name=\"path\" value=\"7301/star.lua.lua\"/>"
            "</bean></property></bean></list></property></bean></beans>\n";
@@ -59,6 +64,7 @@ struct MistakeCase {
     std::string wholeScript = "";           // the script, when it is not a set-up function of body
     // More files of package 7301 (path in the packages root, text).
     std::vector<std::pair<std::string, std::string>> files = {};
+    std::string properties = "";  // more properties of its resource, a line each from line 3
 };
 
 void PrintTo(const MistakeCase& c, std::ostream* os) { *os << c.name; }
@@ -97,7 +103,7 @@ TEST_P(AuthorMistake, IsSaidOnceWhereItWasMade) {
         const std::string picture = talvotest::readAll(std::string(TALVO_PACKAGES_DIR) + "/4530/bubble.qjb");
         ASSERT_FALSE(picture.empty());
         ASSERT_TRUE(talvotest::writeAll(packages + "software/wallpaper/wallpaper_item_7301_zh_CN.xml",
-                                        configuration(c.configId, c.scriptKey)));
+                                        configuration(c.configId, c.scriptKey, c.properties)));
         ASSERT_TRUE(talvotest::writeAll(packages + "7301/sky.qjb", picture));
         ASSERT_TRUE(talvotest::writeAll(packages + "7301/star.qjm",
                                         c.wholeScript.empty() ? script(c.body) : c.wholeScript));
@@ -295,10 +301,12 @@ INSTANTIATE_TEST_SUITE_P(
                                    "number of frames a second above 0; refused: exit code 1",
                     "", {}, ""},
         // An error of several lines: the last line holds its whole cause.
+        // Its argument counted as the binding counts it, said in words.
         MistakeCase{"BoundCallGivenAWrongType", "7301", "7301", kShow + "    sceneControllerLayer():addChild(42)",
                     3, 1,
-                    kChosenFails + "7301/star.qjm:3: error in function 'addChild'. argument #2 is 'number'; "
-                                   "'CCNode' expected.: exit code 1",
+                    kChosenFails + "7301/star.qjm:3: error in function 'addChild': argument #2 is a number, where a "
+                                   "CCNode is expected (counting the object or class before a ':' as argument #1): "
+                                   "exit code 1",
                     "", {}, ""},
         MistakeCase{"RequireOfAFileNotThere", "7301", "7301", kShow + "    require(\"util\")", 3, 1,
                     kChosenFails + "7301/star.qjm:3: module 'util' not found: no field package.preload['util']",
@@ -336,6 +344,73 @@ INSTANTIATE_TEST_SUITE_P(
                     "package 7301, 7301/star.qjm:3: talvo2d: fullPathForFilename: No file found at "
                     "{packages}7301/SKY.qjb. Possible missing file.",
                     {}, ""},
+        // Numbers of the configuration given as words: said once, with the
+        // configuration's line, and what they are read as.
+        MistakeCase{"ScaleGivenInWords", "7301", "7301", kShow, 3, 0, kSummary,
+                    "package 7301: its configuration {packages}software/wallpaper/wallpaper_item_7301_zh_CN.xml, line "
+                    "3 gives iscale the value \"big\", which is not a number: it is read as 0",
+                    {}, "", "script_file", "", {}, "<property name=\"iscale\" value=\"big\"/>\n"},
+        MistakeCase{"LayerGivenInWords", "7301", "7301", kShow, 3, 0, kSummary,
+                    "package 7301: its configuration {packages}software/wallpaper/wallpaper_item_7301_zh_CN.xml, line "
+                    "4 gives layer the value \"top\", which is not a number: it is read as 0",
+                    {}, "", "script_file", "", {},
+                    "<property name=\"posx\" value=\"12\"/>\n<property name=\"layer\" value=\"top\"/>\n"},
+        // A package that takes its layer off the scene draws black frames:
+        // said at the line that did, in its set-up and in a frame.
+        MistakeCase{"SetUpRemovesItsLayer", "7301", "7301",
+                    "    sceneControllerLayer():removeFromParentAndCleanup(true)", 3, 1,
+                    kChosenFails + "7301/star.qjm:2: sceneControllerLayer() was taken off its scene: nothing the "
+                                   "package draws into it is shown",
+                    "", {}, ""},
+        MistakeCase{"FrameRemovesItsLayer", "7301", "7301",
+                    kShow + "    local layer, n = sceneControllerLayer(), 0\n"
+                            "    sceneControllerSchedule(function(dt)\n"
+                            "      n = n + 1 if n == 3 then layer:removeFromParentAndCleanup(true) end\n"
+                            "    end, 0)",
+                    30, 1,
+                    kChosenFails + "7301/star.qjm:5: sceneControllerLayer() was taken off its scene: nothing the "
+                                   "package draws into it is shown",
+                    "", {}, ""},
+        // An error raised with no message fails the set-up, at its line.
+        MistakeCase{"ErrorOfNil", "7301", "7301", kShow + "    error(nil)", 3, 1,
+                    kChosenFails + "7301/star.qjm:3: an error was raised with no message (error() or error(nil))",
+                    "", {}, ""},
+        MistakeCase{"ErrorOfNothing", "7301", "7301", kShow + "    error()", 3, 1,
+                    kChosenFails + "7301/star.qjm:3: an error was raised with no message (error() or error(nil))",
+                    "", {}, ""},
+        // Errors whose own text names no place get the line that raised
+        // them.
+        MistakeCase{"YieldOutsideACoroutine", "7301", "7301", kShow + "    coroutine.yield()", 3, 1,
+                    kChosenFails + "7301/star.qjm:3: coroutine.yield outside a coroutine: ", "", {}, ""},
+        MistakeCase{"LuaMemoryCap", "7301", "7301",
+                    kShow + "    local t, s = {}, string.rep('x', 1000000) for i = 1, 1000 do t[i] = s .. i end", 3, 1,
+                    kChosenFails + "7301/star.qjm:3: not enough memory: the package's Lua data reached its limit of "
+                                   "67108864 bytes (lua.memory_limit): exit code 1",
+                    "", {}, ""},
+        MistakeCase{"ErrorAtLevelZero", "7301", "7301", kShow + "    error('the sky is missing', 0)", 3, 1,
+                    kChosenFails + "7301/star.qjm:3: the sky is missing: exit code 1", "", {}, ""},
+        // Errors at the right line whose words now say what is wrong.
+        MistakeCase{"ArithmeticOnAPoint", "7301", "7301",
+                    kShow + "    local p = sceneControllerLayer():getPosition() + 10", 3, 1,
+                    kChosenFails + "7301/star.qjm:3: arithmetic or a comparison (+ - * / < <=) on an engine value, "
+                                   "such as the point getPosition() answers, which has none",
+                    "", {}, ""},
+        MistakeCase{"RunActionThatFinished", "7301", "7301",
+                    kShow + "    local move = CCMoveBy:create(0.1, ccp(10, 0))\n"
+                            "    sceneControllerLayer():runAction(move)\n"
+                            "    sceneControllerSchedule(function(dt) sceneControllerLayer():runAction(move) end, 1)",
+                    30, 1,
+                    kChosenFails + "7301/star.qjm:5: ASSERT FAILED ON LUA EXECUTE: runAction: the action given is "
+                                   "nil, or one that finished and was freed",
+                    "", {}, ""},
+        MistakeCase{"MoveGivenNoPoint", "7301", "7301", kShow + "    CCMoveBy:create(2, nil)", 3, 1,
+                    kChosenFails + "7301/star.qjm:3: error in function 'create': argument #3 is nil, where a value is "
+                                   "needed (counting the object or class before a ':' as argument #1): exit code 1",
+                    "", {}, ""},
+        MistakeCase{"ExitOfTheProcess", "7301", "7301", kShow + "    os.exit(1)", 3, 1,
+                    kChosenFails + "7301/star.qjm:3: os.exit is left out of a package's sandbox (a wallpaper cannot "
+                                   "end the process it plays in): attempt to call field 'exit' (a nil value)",
+                    "", {}, ""},
         // A chosen package that is not installed: its configuration's path.
         MistakeCase{"ChosenNotInstalled", "7302", "", "", 3, 1,
                     "the package the device chose, 7302, is not installed "

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -149,31 +151,50 @@ TEST(DocsExamples, ThePageMarksEachExampleOnce) {
 
 #ifdef TALVO_SPRINGBOARD
 
-TEST_P(DocsExample, PlaysAsThePageShowsIt) {
-    const ExampleRow& row = GetParam();
-    std::string why;
-    if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
+namespace {
+
+// Package 4600 laid out as the page says, with the page's example as its
+// script, made the device's choice on a fresh device; more is another
+// resource bean for its resource list. Answers the device root.
+std::string examplePackage(const std::string& name, const std::string& more = "",
+                           const std::vector<std::pair<std::string, std::string>>& files = {}) {
     const std::map<std::string, std::string> examples =
         markedExamples(talvotest::readAll(std::string(TALVO_SOURCE_DIR) + "/docs/making-a-wallpaper.md"));
-    const auto example = examples.find(row.name);
-    ASSERT_NE(example, examples.end()) << "no block marked <!-- example: " << row.name << " -->";
+    const auto example = examples.find(name);
+    EXPECT_NE(example, examples.end()) << "no block marked <!-- example: " << name << " -->";
+    if (example == examples.end()) return "";
 
-    const std::string root = hostrun::freshRoot(std::string("plugin-docs-example-") + row.name);
+    const std::string root = hostrun::freshRoot("plugin-docs-example-" + name + (more.empty() ? "" : "-more"));
     const std::string device = root + "/device";
     const std::string packages = device + "/Documents/Talvo/";
-    ASSERT_TRUE(scriptpackage::write(packages, "4600", "", "4600/dot.png.png"));
+    EXPECT_TRUE(scriptpackage::write(packages, "4600", "", "4600/dot.png.png"));
     // The page's layout: the picture dot, the script example.
     const std::string xml = packages + "software/wallpaper/wallpaper_item_4600_zh_CN.xml";
     std::string config = talvotest::readAll(xml);
     const size_t script = config.find("4600/evil.lua.lua");
-    ASSERT_NE(script, std::string::npos);
+    EXPECT_NE(script, std::string::npos);
+    if (script == std::string::npos) return "";
     config.replace(script, std::string("4600/evil.lua.lua").size(), "4600/example.lua.lua");
-    ASSERT_TRUE(talvotest::writeAll(xml, config));
-    ASSERT_EQ(std::remove((packages + "4600/evil.qjm").c_str()), 0);
-    ASSERT_TRUE(talvotest::writeAll(packages + "4600/example.qjm", example->second));
-    ASSERT_TRUE(talvotest::writeAll(packages + "4600/dot.qjb",
+    config.insert(config.find("</list>"), more);
+    EXPECT_TRUE(talvotest::writeAll(xml, config));
+    EXPECT_EQ(std::remove((packages + "4600/evil.qjm").c_str()), 0);
+    EXPECT_TRUE(talvotest::writeAll(packages + "4600/example.qjm", example->second));
+    EXPECT_TRUE(talvotest::writeAll(packages + "4600/dot.qjb",
                                     talvotest::readAll(std::string(TALVO_PACKAGES_DIR) + "/4530/bubble.qjb")));
+    for (const auto& file : files) EXPECT_TRUE(talvotest::writeAll(packages + file.first, file.second));
     hostrun::choosePackage(device, "4600");
+    return device;
+}
+
+}  // namespace
+
+TEST_P(DocsExample, PlaysAsThePageShowsIt) {
+    const ExampleRow& row = GetParam();
+    std::string why;
+    if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
+    const std::string device = examplePackage(row.name);
+    ASSERT_FALSE(device.empty());
+    const std::string root = device.substr(0, device.rfind('/'));
 
     const std::string out = root + "/frames";
     const hostrun::Run r = hostrun::run(talvotest::shellQuoted(TALVO_SPRINGBOARD) + " --device-root " +
@@ -205,6 +226,62 @@ TEST_P(DocsExample, PlaysAsThePageShowsIt) {
     EXPECT_TRUE(talvotest::matchesGolden(strip(frames),
                                          std::string(TALVO_SOURCE_DIR) + "/docs/images/example-" + row.name + ".png",
                                          hostrun::frameTolerance()));
+}
+
+// The label example played on the real clock for 30 s (121 frames at the
+// 4 a second it asks for, or fewer a second on a busy machine) keeps to
+// the clock: each time it changes it shows the seconds of the clock its
+// schedule reads within one. A second resource of the package, set up
+// first, adds up the time each frame is given (the scheduler's clock, the
+// frames' own) and says it with each text the label is given. A count of
+// the schedule's calls falls behind it by up to a frame at each call.
+TEST(DocsExamples, TheLabelKeepsToTheRealClock) {
+    std::string why;
+    if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
+    const std::string checker =
+        "return function(entry, header)\n"
+        "    local clock = 0\n"
+        "    local setString = CCMenuItemFont.setString\n"
+        "    CCMenuItemFont.setString = function(item, text)\n"
+        "        setString(item, text)\n"
+        "        print(string.format('label check: %s at %.3f s of the clock', text, clock))\n"
+        "    end\n"
+        "    sceneControllerSchedule(function(dt) clock = clock + dt end, 0)\n"
+        "end\n";
+    const std::string more =
+        "<bean name=\"wallpaper_resource\"><property name=\"type\" value=\"dynamic\"/>"
+        "<property name=\"id\" value=\"2\"/><property name=\"layer\" value=\"0\"/>"
+        "<property name=\"image\"><bean><property name=\"path\" value=\"4600/dot.png.png\"/></bean></property>"
+        "<property name=\"script_file\"><bean><property name=\"path\" value=\"4600/check.lua.lua\"/></bean>"
+        "</property></bean>";
+    const std::string device = examplePackage("label", more, {{"4600/check.qjm", checker}});
+    ASSERT_FALSE(device.empty());
+    const std::string root = device.substr(0, device.rfind('/'));
+    const hostrun::Run r = hostrun::run(talvotest::shellQuoted(TALVO_SPRINGBOARD) + " --device-root " +
+                                            talvotest::shellQuoted(device) + " --real-time --frames 121",
+                                        root + "/log.txt");
+    ASSERT_TRUE(r.exitedWith(0)) << r.log;
+    std::istringstream lines(r.log);
+    std::string line;
+    int changes = 0;
+    double lastClock = 0;
+    while (std::getline(lines, line)) {
+        int shown = 0;
+        double clock = 0;
+        const size_t at = line.find("[LUA-print] label check: ");
+        if (at == std::string::npos ||
+            std::sscanf(line.c_str() + at, "[LUA-print] label check: %d s at %lf s of the clock", &shown, &clock) != 2)
+            continue;
+        ++changes;
+        lastClock = clock;
+        EXPECT_LE(std::abs(clock - shown), 1.0) << line;
+    }
+    std::cout << "[figures] the label changed " << changes << " times, last at " << lastClock
+              << " s of the clock\n";
+    // The schedule fires every fifth frame or sooner (at most 4 frames a
+    // second, each at least 0.2 s after the one before): 24 times in 120
+    // frames at least, however slow the machine.
+    EXPECT_GE(changes, 24) << r.log;
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, DocsExample, ::testing::ValuesIn(kExampleRows),

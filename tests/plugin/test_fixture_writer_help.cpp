@@ -7,10 +7,10 @@
 #include <string>
 #include <sys/wait.h>
 
-// The fixture writers under tools/ answer --help as the other tools do:
-// their opening text on standard output and exit code 0, before they read
-// an argument or write a file (a writer that took "--help" for its output
-// folder would make one by that name).
+// The fixture writers under tools/, and the modules they import, answer
+// --help as the other tools do: their opening text on standard output and
+// exit code 0, before they read an argument or write a file (a writer that
+// took "--help" for its output folder would make one by that name).
 namespace {
 
 struct WriterCase {
@@ -59,6 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
         WriterCase{"EncryptedConfiguration", "tools/fixtures/packages/make-encrypted.sh",
                    "Makes the encrypted configuration of package 4525"},
         WriterCase{"PackageImages", "tools/fixtures/packages/make-images.py", "Makes the packages' pictures"},
+        WriterCase{"PngWriter", "tools/fixtures/pngwrite.py", "The fixture generators' PNG writer"},
         WriterCase{"PackageSounds", "tools/fixtures/packages/make-sounds.py", "Writes the sounds of the audio test"},
         WriterCase{"ParticleDefinitions", "tools/fixtures/particles/make_definitions.py",
                    "Writes the particle definition fixtures"},
@@ -74,6 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
         WriterCase{"WallpaperResources", "tools/resources/make-wallpaper-resources.py",
                    "Writes the fireworks wallpaper's two images"},
         WriterCase{"SceneFixtures", "tools/scene-writer/make_fixtures.py", "Writes the scene-file fixtures"},
+        WriterCase{"SceneWriter", "tools/scene-writer/scenewriter.py", "Writes binary scene files"},
         WriterCase{"BitmapFont", "tools/sprite-fixtures/make-bmfont.py", "Writes a bitmap font"},
         WriterCase{"CharacterMap", "tools/sprite-fixtures/make-charmap.py", "Writes the character-map fixture"},
         WriterCase{"FpsDigits", "tools/sprite-fixtures/make-fps-digits.py", "Draws the statistics digits image"},
@@ -85,6 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
         WriterCase{"ExternalMovies", "tools/swf-writer/make_external_fixtures.sh", "The reader's acceptance movies"},
         WriterCase{"ReaderFixtures", "tools/swf-writer/make_reader_fixtures.py", "Writes the movie reader's fixtures"},
         WriterCase{"ShapeFixtures", "tools/swf-writer/make_shape_fixtures.py", "Writes the content fixtures"},
+        WriterCase{"ShapeWriter", "tools/swf-writer/shapewriter.py", "Builders for the content tags"},
+        WriterCase{"SwfWriter", "tools/swf-writer/swfwriter.py", "SWF writer for the player's reader fixtures"},
         WriterCase{"RuntimeImages", "tools/swf-writer/runtime_images.py", "Image files that the runtime's loading"},
         WriterCase{"Usage", "tools/fixtures/usage.py", "The fixture writers' answer to --help"}),
     [](const ::testing::TestParamInfo<WriterCase>& info) { return std::string(info.param.name); });

@@ -29,12 +29,13 @@ TEST_F(HostileAllocationTest, AnArrayGrownPastWhatCanBeAllocatedIsAScriptErrorNa
     const struct {
         const char* id;
         const char* what;
+        const char* line;  // of the call refused
         const char* setup;
     } rows[] = {
-        {"9541", "an array doubled in the start",
+        {"9541", "an array doubled in the start", "3",
          "b = CCArray:create() b:retain() b:addObject(CCNode:create())\n"
          "for i = 1, 24 do b:addObjectsFromArray(b) end\n"},
-        {"9542", "an array grown by 65,536 objects a frame",
+        {"9542", "an array grown by 65,536 objects a frame", "5",
          "b = CCArray:create() b:retain() b:addObject(CCNode:create())\n"
          "for i = 1, 16 do b:addObjectsFromArray(b) end\n"
          "a = CCArray:create() a:retain()\n"
@@ -53,12 +54,16 @@ TEST_F(HostileAllocationTest, AnArrayGrownPastWhatCanBeAllocatedIsAScriptErrorNa
         step(100);
         talvo2d::failAllocationsAbove(talvo2d::kNoAllocationFails);
         const std::string said = all().substr(from);
-        const size_t refusal = said.find("CCArray:addObjectsFromArray: out of memory; refused");
+        // Said in words, at the line that made the call, as a refusal for
+        // want of memory rather than a failed check.
+        const size_t refusal = said.find(std::string(row.id) + "/evil.qjm:" + row.line +
+                                         ": CCArray:addObjectsFromArray was refused: there is not enough memory "
+                                         "for it; nothing it would have changed was changed");
         std::printf("[refused allocation] %s: %s\n", row.what,
                     refusal == std::string::npos ? "not refused" : "refused");
         EXPECT_NE(refusal, std::string::npos) << said.substr(said.size() > 4000 ? said.size() - 4000 : 0);
-        // The error names where the package made the call.
-        EXPECT_NE(said.find(std::string(row.id) + "/"), std::string::npos) << said.substr(0, 4000);
+        EXPECT_EQ(said.find("ASSERT FAILED ON LUA EXECUTE: CCArray:addObjectsFromArray"), std::string::npos)
+            << said.substr(0, 4000);
         EXPECT_EQ(show(view, "4524"), 1) << all().substr(from);
         step(2);
         EXPECT_EQ(scenePackage(), "4524");

@@ -297,16 +297,18 @@ TEST_P(HomeScreenDown, ThePackageThatWasPlayingIsSetAside) {
                                                                   "; exec " + host + " --real-time --frames 1000000"),
                                        root + "/first.txt");
         // A bound against a host that never gets there, not a measure.
-        ASSERT_TRUE(first.waitForOutput("scenecontroller: package 4527", 600)) << first.output();
+        ASSERT_TRUE(first.waitForOutput("[LUA-print] swf: the movie plays", 600)) << first.output();
         const pid_t pid = pid_t(std::atol(talvotest::readAll(root + "/pid").c_str()));
         ASSERT_GT(pid, 0);
         ASSERT_EQ(kill(pid, c.signal), 0);
         ASSERT_NE(first.waitForExit(600), -1) << first.output();
         EXPECT_EQ(first.output().find("frame(s) presented"), std::string::npos) << "the host ended as after its frames";
     }
-    // Two starts: neither plays the package, each says why.
+    // Two starts: neither plays the package, each says why (--verbose: a
+    // start is the scene controller's step, said in the verbose log).
     for (int start = 0; start < 2; ++start) {
-        const hostrun::Run next = hostrun::run(host + " --frames 3", root + "/next" + std::to_string(start) + ".txt");
+        const hostrun::Run next =
+            hostrun::run(host + " --frames 3 --verbose", root + "/next" + std::to_string(start) + ".txt");
         EXPECT_TRUE(next.exitedWith(0)) << next.log;
         EXPECT_NE(next.log.find(kSetAside), std::string::npos) << next.log;
         EXPECT_NE(next.log.find("scenecontroller: package 4524"), std::string::npos) << next.log;
@@ -323,7 +325,7 @@ TEST_P(HomeScreenDown, ThePackageThatWasPlayingIsSetAside) {
     EXPECT_NE(again.log.find("springboard: message for 4527 answered, Status 1"), std::string::npos) << again.log;
     const hostrun::Run after = hostrun::run(host + " --frames 3", root + "/after.txt");
     EXPECT_TRUE(after.exitedWith(0)) << after.log;
-    EXPECT_NE(after.log.find("scenecontroller: package 4527"), std::string::npos) << after.log;
+    EXPECT_NE(after.log.find("[LUA-print] swf: the movie plays"), std::string::npos) << after.log;
     EXPECT_EQ(after.log.find("set aside"), std::string::npos) << after.log;
 }
 

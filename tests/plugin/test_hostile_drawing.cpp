@@ -1,11 +1,15 @@
 #include "EAGL/EAGLContext.h"
 #include "ExitCodes/ExitCodes.h"
+#include "FramesInFlight.h"
 #include "HostRun.h"
+#include "HostilePackageFixture.h"
+#include "ResidentMemory.h"
 #include "ScriptPackage.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <sys/stat.h>
 
@@ -110,3 +114,81 @@ INSTANTIATE_TEST_SUITE_P(Rows, HostileDrawingRoad, ::testing::ValuesIn(kDrawingR
                          [](const ::testing::TestParamInfo<DrawingRow>& info) { return std::string(info.param.id); });
 
 #endif
+
+namespace {
+
+// count particle systems of the most particles a system takes, on the
+// package's layer: a few hundred megabytes of particles, and frames whose
+// drawing costs the driver seconds.
+std::string particleSystems(int count) {
+    return "local layer = sceneControllerLayer()\n"
+           "for i = 1, " + std::to_string(count) + " do\n"
+           "  local p = CCParticleSun:createWithTotalParticles(16384)\n"
+           "  p:setPosition(ccp(160, 240)) layer:addChild(p)\n"
+           "end\n";
+}
+
+// The KiB in the first "it held N KiB at most" after from; -1 if none.
+long heldKiB(const std::string& log, size_t from) {
+    const size_t at = log.find("it held ", from);
+    return at == std::string::npos ? -1 : std::atol(log.c_str() + at + 8);
+}
+
+class HostileDrawingFrames : public HostilePackageFixture {};
+
+}  // namespace
+
+// The home screen plays 50 particle systems of 16,384 particles at its
+// default limits, after the default package and before it again. At most
+// one frame is in flight at any present (every frame presented two
+// presents before it is drawn: its stop waits for one frame at most); the
+// package is stopped by its own memory limit or frame budget, having held
+// little more than its limit; and once the default package plays again the
+// process holds within 100 MB of what it held with the default package
+// before. (The stop's time is printed; how many frames it can wait for is
+// the verdict.)
+TEST_F(HostileDrawingFrames, FiftyParticleSystemsAreStoppedWithinTheirLimitAndTheirStopWaitsForOneFrame) {
+    ASSERT_TRUE(scriptpackage::write(talvoRoot, "9551", particleSystems(50)));
+    const size_t limit = size_t(256) << 20;
+    useSetting("lua.engine_memory_limit", std::to_string(limit));
+    useSetting("talvo.frame_cpu_limit_ms", "3000");
+    TalvoWallpaperView* view = makeView();
+    ASSERT_EQ(show(view, "4524"), 1);
+    step(3);
+    ASSERT_EQ(show(view, "4524"), 1);
+    step(3);
+    const long control = talvotest::residentAfterRelease();
+    talvotest::FramesInFlight inFlight;
+    if (!inFlight.measures()) GTEST_SKIP() << "the display makes no fences";
+    const size_t from = all().size();
+    ASSERT_EQ(show(view, "9551"), 1) << all().substr(from);
+    int frames = 0;
+    while (frames < 120 && all().find("PackageSession: package 9551 stopped", from) == std::string::npos) {
+        step(1);
+        ++frames;
+    }
+    const std::string said = all().substr(from);
+    ASSERT_NE(said.find("PackageSession: package 9551 stopped"), std::string::npos) << said;
+    const long held = heldKiB(said, said.find("PackageSession: package 9551 stopped in "));
+    ASSERT_EQ(show(view, "4524"), 1);
+    step(3);
+    const long after = talvotest::residentAfterRelease();
+    const bool byMemory = said.find("[LUA BUDGET] package stopped: engine memory over " + std::to_string(limit) +
+                                    " bytes (package 9551)") != std::string::npos;
+    const bool byFrame = said.find("[LUA BUDGET] package stopped: the frame's work ran over the frame's CPU budget of "
+                                   "3000 ms (package 9551)") != std::string::npos;
+    const size_t stopAt = said.find("stopped in ", said.find("PackageSession: package 9551 stopped in "));
+    std::printf("[frames in flight] 50 particle systems: %s after %d frames, %s; it held %ld KiB at most; "
+                "%d frame(s) at most behind the one before a present; resident %ld MiB after, %ld MiB for the "
+                "control\n",
+                byMemory ? "over its memory" : byFrame ? "over its frame's budget" : "not stopped by its own", frames,
+                said.substr(stopAt, said.find(';', stopAt) - stopAt).c_str(), held, inFlight.mostBehind(),
+                after >> 10, control >> 10);
+    EXPECT_TRUE(byMemory || byFrame) << said;
+    EXPECT_EQ(inFlight.mostBehind(), 0) << "frames left queued for the driver";
+    // Past its limit by what one system's update or draw makes at most.
+    EXPECT_LE(held, long((limit + (size_t(32) << 20)) >> 10));
+    EXPECT_LE(after, control + 100 * 1024) << "KiB resident after the switch";
+    EXPECT_EQ(scenePackage(), "4524");
+    view->release();
+}

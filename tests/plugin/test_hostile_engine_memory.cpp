@@ -350,7 +350,7 @@ TEST(HostileEngineMemoryRoad, TheNextPackageIsNeverSetAsideForWhatTheStoppedOneS
     const hostrun::Run again = hostrun::run(host + " --frames 3", road.root + "/again.txt");
     EXPECT_TRUE(again.exitedWith(exitcode::kDone)) << tailOf(again.log);
     EXPECT_EQ(again.log.find("set aside"), std::string::npos) << tailOf(again.log);
-    EXPECT_NE(again.log.find("scenecontroller: package 4527"), std::string::npos) << tailOf(again.log);
+    EXPECT_NE(again.log.find("[LUA-print] swf: the movie plays"), std::string::npos) << tailOf(again.log);
 }
 
 // The home screen with its real bounds: a package that makes 300 particle

@@ -954,6 +954,11 @@ TEST_F(HostileEngineStateTest, LongEngineCallsStopAtTheStartsBudget) {
     std::printf("[figures] the default package's start took %.0f looks\n", (meter->peek() - before) * 1000);
     step(5);
     useSetting("lua.setup_time_limit_ms", "30");
+    // Time, not memory, is what these rows are about: a picture of 4096 x
+    // 4096 read back and coded holds near the default engine memory limit
+    // (past it in the sanitizer build, whose loops then give up for the
+    // memory, as they do for the time).
+    useSetting("lua.engine_memory_limit", std::to_string(size_t(1) << 30));
     for (const auto& row : rows) {
         SCOPED_TRACE(row.id);
         const size_t from = mark();

@@ -9,6 +9,7 @@
 #include "Foundation/DataQuota.h"
 #include "Foundation/SDKSettings.h"
 #include "LuaBudget.h"
+#include "LuaErrorLog.h"
 #include "OpenAL/AudioOutput.h"
 #include "HostilePackageFixture.h"
 #include "PluginTestBase.h"
@@ -131,7 +132,7 @@ TEST_F(HostilePackageTest, NothingOfAPackageOutlivesTheSwitch) {
     const std::string after = testing::internal::GetCapturedStdout();
     EXPECT_EQ(after.find("[7001]"), std::string::npos) << after;
     EXPECT_NE(after.find("[LUA-print] [check] nil OK"), std::string::npos) << after;
-    EXPECT_NE(after.find("scenecontroller: package 4525"), std::string::npos) << after;
+    EXPECT_EQ(countFrom(switched, "scenecontroller: package 4525"), 1) << all();
     EXPECT_EQ(countFrom(switched, "function refid"), 0) << all();
     EXPECT_GT(presented, frames + 10);
     view->release();
@@ -327,7 +328,7 @@ TEST_F(HostilePackageTest, BudgetsHoldAcrossCallsFramesAndTheClose) {
         {"7035",
          std::string("local big = ('p'):rep(65536)\n") + schedule +
              "function() for i = 1, 30 do print(big) end end, 0, false)",
-         "print line(s) dropped", false},
+         "print line(s) of package 7035", false},
         {"7036",
          std::string("local n = 0\n") + schedule +
              "function() n = n + 1 local f = io.open('fill' .. n .. '.bin', 'w')\n"
@@ -336,7 +337,9 @@ TEST_F(HostilePackageTest, BudgetsHoldAcrossCallsFramesAndTheClose) {
     };
     sdk::Settings& settings = sdk::Settings::shared();
     useSetting("lua.frame_time_limit_ms", "300");
-    useSetting("lua.error_lines_per_second", "20");
+    // A small share of the log: 16 KiB at once, 4 KiB a second after.
+    useSetting("lua.log_burst_bytes", "16384");
+    useSetting("lua.log_bytes_per_second", "4096");
     sdk::writableQuotaLimit().set(256 << 10);
     TalvoWallpaperView* view = makeView();
     view->startService();
@@ -352,9 +355,10 @@ TEST_F(HostilePackageTest, BudgetsHoldAcrossCallsFramesAndTheClose) {
         lua_State* L = talvo2d::CCLuaEngine::defaultEngine()->getLuaStack()->getLuaState();
         const int account = talvo_lua::LuaBudget::of(L)->engineAccount();
         const size_t before = mark();
-        // Up to four seconds of frames (the package's scene may ask for a
-        // low frame rate).
-        for (int i = 0; i < 240 && (c.atClose || countFrom(before, c.expect) == 0); ++i) step(1);
+        // Up to twelve seconds of frames (the package's scene may ask for a
+        // low frame rate; what the log dropped is summed 10 s after the
+        // first line it dropped).
+        for (int i = 0; i < 720 && (c.atClose || countFrom(before, c.expect) == 0); ++i) step(1);
         if (!c.atClose) { EXPECT_GE(countFrom(before, c.expect), 1) << all(); }
 
         // The change-wallpaper message is answered while frames go on.
@@ -367,18 +371,20 @@ TEST_F(HostilePackageTest, BudgetsHoldAcrossCallsFramesAndTheClose) {
         EXPECT_EQ(scenePackage(), "4525");
         EXPECT_GT(presented, frames) << "frames go on after the message";
         if (c.atClose) { EXPECT_EQ(countFrom(before, c.expect), 1) << all(); }
-        // Two megabytes printed every frame (30 lines) leave at most 20
-        // lines in each second of the stepped clock the case took (the
-        // next package's own lines have a count of their own). How
-        // many seconds that is depends on how soon the client thread is
-        // answered, so the bound goes with them.
+        // Two megabytes printed every frame (30 lines, each cut at 4 KiB)
+        // leave at most the share's 16 KiB and 4 KiB for each second of
+        // the stepped clock the case took (the next package's own lines
+        // have a share of their own). How many seconds that is depends on
+        // how soon the client thread is answered, so the bound goes with
+        // them.
         const double seconds = sdk::Clock::now() - caseStart;
         size_t lines = 0;
         for (size_t at = printed.find("[LUA-print] pppp"); at != std::string::npos;
              at = printed.find("[LUA-print] pppp", at + 1)) {
             ++lines;
         }
-        EXPECT_LE(lines, size_t(20 * (std::ceil(seconds) + 1))) << seconds << " s of frames";
+        const double lineBytes = 4096 + 12 + talvo_lua::LuaErrorLog::kLineOverheadBytes;
+        EXPECT_LE(double(lines) * lineBytes, 16384 + 4096 * (std::ceil(seconds) + 1)) << seconds << " s of frames";
         EXPECT_EQ(talvo2d::PackageMemory::used(account), 0u) << "what the package made is given back";
     }
     // The data folder filled up to its quota and no further.
@@ -392,7 +398,6 @@ TEST_F(HostilePackageTest, BudgetsHoldAcrossCallsFramesAndTheClose) {
     view->stopServer();
     view->release();
     settings.removeKey("lua.frame_time_limit_ms");
-    settings.removeKey("lua.error_lines_per_second");
     sdk::writableQuotaLimit().reset();
 }
 
@@ -443,7 +448,7 @@ TEST_F(HostilePackageTest, NoRoadOutOfAPackage) {
     ASSERT_EQ(show(view, "7032"), 1) << all();
     step(5);
     const std::string attacker = testing::internal::GetCapturedStdout();
-    EXPECT_NE(attacker.find("scenecontroller: package 7032"), std::string::npos) << attacker;
+    EXPECT_EQ(countFrom(before, "scenecontroller: package 7032"), 1) << all();
     EXPECT_EQ(scenePackage(), "7032");
     int refused = 0;
     for (size_t p = attacker.find("[7032] "); p != std::string::npos; p = attacker.find("[7032] ", p + 1)) {
@@ -461,10 +466,9 @@ TEST_F(HostilePackageTest, NoRoadOutOfAPackage) {
     EXPECT_GE(countFrom(before, "fullPathForFilename: No file found at " + victimPicture), 1) << all();
 
     // The default package plays after both.
-    testing::internal::CaptureStdout();
+    const size_t last = mark();
     EXPECT_EQ(show(view, "4524"), 1) << all();
-    const std::string next = testing::internal::GetCapturedStdout();
-    EXPECT_NE(next.find("scenecontroller: package 4524"), std::string::npos) << next;
+    EXPECT_EQ(countFrom(last, "scenecontroller: package 4524"), 1) << all();
     EXPECT_EQ(scenePackage(), "4524");
     view->release();
 }

@@ -172,8 +172,12 @@ TEST_F(HostileReadsTest, NoCallThatTakesAFileNameChangesAFileThatIsNotThePackage
                 EXPECT_EQ(line.rfind("returned ", 0), 0u);
                 // (The call hands back text: a picture's bytes up to its
                 // first NUL.)
-                if (t.first == "another package's named picture") EXPECT_NE(line, "returned nil");
-                if (t.first == "another package's picture") EXPECT_EQ(line, "returned nil");
+                if (t.first == "another package's named picture") {
+                    EXPECT_NE(line, "returned nil");
+                }
+                if (t.first == "another package's picture") {
+                    EXPECT_EQ(line, "returned nil");
+                }
                 continue;
             }
             EXPECT_EQ(line.rfind("error: ", 0), 0u);
@@ -190,13 +194,14 @@ TEST_F(HostileReadsTest, NoCallThatTakesAFileNameChangesAFileThatIsNotThePackage
 
     // The default package plays normally after it: its scene controller
     // is whole.
+    const int starts = log.count("scenecontroller: package 4524");
     testing::internal::CaptureStdout();
     EXPECT_EQ(show(view, "4524"), 1) << all();
     const int frames = presented;
     step(10);
     const std::string next = testing::internal::GetCapturedStdout();
     EXPECT_EQ(scenePackage(), "4524");
-    EXPECT_NE(next.find("scenecontroller: package 4524"), std::string::npos) << next;
+    EXPECT_EQ(log.count("scenecontroller: package 4524"), starts + 1) << all();
     EXPECT_EQ(next.find("[LUA ERROR]"), std::string::npos) << next;
     EXPECT_GE(presented, frames + 4) << "frames keep coming";
     view->release();

@@ -477,13 +477,14 @@ TEST_F(HostileReadSetTest, EachPackageKeepsToItsReadSetAndQuota) {
             std::cout << "  " << printed.substr(p, printed.find('\n', p) - p) << "\n";
 
         // The default package plays normally after it.
+        const int starts = log.count("scenecontroller: package 4524");
         testing::internal::CaptureStdout();
         EXPECT_EQ(show(view, "4524"), 1) << all();
         const int frames = presented;
         step(10);
         const std::string next = testing::internal::GetCapturedStdout();
         EXPECT_EQ(scenePackage(), "4524");
-        EXPECT_NE(next.find("scenecontroller: package 4524"), std::string::npos) << next;
+        EXPECT_EQ(log.count("scenecontroller: package 4524"), starts + 1) << all();
         EXPECT_EQ(next.find("[LUA ERROR]"), std::string::npos) << next;
         EXPECT_GE(presented, frames + 4) << "frames keep coming";
     }

@@ -36,6 +36,11 @@ TEST_F(HostileSwfMemoryTest, AMoviesBitmapsAreChargedToThePackageThatMadeIt) {
                                "sceneControllerLayer():addChild(node)\n"
                                "node:runAction()\n";
     const size_t limit = size_t(24) << 20;
+    // Reading the movie holds its bitmap three times at once (the inflated
+    // data, the image, the copy the movie keeps), and the reading gives up
+    // as soon as the package is past its limit: the movie that plays gets
+    // room for that.
+    const size_t playedLimit = size_t(56) << 20;
     // A package's start holds about 300 KiB besides its movies; the comb's
     // tags about 100 KiB, its mesh about 380 KiB.
     const size_t combLimit = size_t(560) << 10;
@@ -53,7 +58,7 @@ TEST_F(HostileSwfMemoryTest, AMoviesBitmapsAreChargedToThePackageThatMadeIt) {
          "  keep[i] = ZUZAVNode:create(sceneControllerPackageFile(entry, 'movie.qjf'))\n"
          "end\n",
          limit, (limit / kBitmapBytes + 1) * kBitmapBytes},
-        {"9532", "one movie played on the layer", "big_bitmap.swf", played, limit, 0},
+        {"9532", "one movie played on the layer", "big_bitmap.swf", played, playedLimit, 0},
         // Within the limit after the start (tags and objects); the mesh is
         // made as the frame draws the movie, outside the package's calls.
         {"9533", "a shape of 32,000 edges drawn", "comb.swf", played, combLimit, combLimit},

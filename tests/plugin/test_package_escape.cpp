@@ -63,7 +63,7 @@ TEST(HostilePackage, EveryEscapeIsRefusedAndTheHostGoesOn) {
         hostrun::run(host + " --packages '" + hostile + "'", root + "/hostile.txt");
     ASSERT_TRUE(r.exitedWith(0)) << r.log;
     const std::string& log = r.log;
-    ASSERT_NE(log.find("scenecontroller: package 6001"), std::string::npos) << log;
+    ASSERT_NE(log.find("[LUA-print] hostile: "), std::string::npos) << log;
 
     // Every attempt was made and refused.
     const std::vector<std::string> done = printed(log, "hostile: done, ");
@@ -116,9 +116,10 @@ TEST(HostilePackage, EveryEscapeIsRefusedAndTheHostGoesOn) {
     EXPECT_EQ(hostrun::readAll(data + "6001/notes.txt"), "kept");
     EXPECT_NE(hostrun::readAll(data + "6001/UserDefault.plist").find("own store"), std::string::npos);
 
-    // The next start plays the default package as before.
+    // The next start plays the default package as before (--verbose: the
+    // start is the scene controller's step, said in the verbose log).
     hostrun::choosePackage(device, "4524");
-    const hostrun::Run next = hostrun::run(host, root + "/next.txt");
+    const hostrun::Run next = hostrun::run(host + " --verbose", root + "/next.txt");
     ASSERT_TRUE(next.exitedWith(0)) << next.log;
     EXPECT_NE(next.log.find("scenecontroller: package 4524"), std::string::npos) << next.log;
     EXPECT_EQ(next.log.find("[LUA ERROR]"), std::string::npos) << next.log;
@@ -192,5 +193,5 @@ TEST(HostilePackage, NothingWaitsForInputThatNeverComes) {
                                     std::string("[LUA SANDBOX] refused \"out\": not a file")})
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
     const size_t done = log.find("[LUA-print] input: done");
-    EXPECT_NE(hostrun::at(log, "scenecontroller: package 4524", done), std::string::npos) << log;
+    EXPECT_NE(hostrun::at(log, "springboard: message for 4524 answered, Status 1", done), std::string::npos) << log;
 }

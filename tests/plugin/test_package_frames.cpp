@@ -45,7 +45,9 @@ TEST_P(PackageFrames, FrameMatchesTheGoldenPicture) {
         settings << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
                  << "<key>currentWallpaperID</key><string>" << c.chosen << "</string></dict></plist>\n";
     }
-    const hostrun::Run r = hostrun::run(std::string("'") + TALVO_SPRINGBOARD + "' --device-root '" + root +
+    // --verbose: the scene controller's and type scripts' steps are said
+    // in the verbose log; a package's own print on standard output.
+    const hostrun::Run r = hostrun::run(std::string("'") + TALVO_SPRINGBOARD + "' --verbose --device-root '" + root +
                                             "/device' --out '" + root + "/frames' --frames " +
                                             std::to_string(kFrame + 1) + " --every " + std::to_string(kFrame),
                                         root + "/log.txt");

@@ -205,6 +205,8 @@ TEST(SpringboardHost, TraceLinesOnlyWithVerbose) {
 namespace {
 
 // A run of the host on a fresh device root and what its log must hold.
+// A case whose log is to show that a package started runs with --verbose:
+// a start is the scene controller's step, which the verbose log says.
 struct HostCase {
     const char* name;
     const char* chosen;          // the id the application stored; "" for none
@@ -273,7 +275,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "1 message 4527\n", "", 0, {"springboard: scenario message 4527"}, "handleClientCommand[end]"},
         // The chosen package is not installed: named with its file, the
         // default plays in its place, and the run ends with 1.
-        HostCase{"ChosenPackageMissing", "99999", "--frames 3", "", "", 1,
+        HostCase{"ChosenPackageMissing", "99999", "--frames 3 --verbose", "", "", 1,
                  {"runWallpaperWithID: package 99999 is not installed: "
                   "{root}/device/Documents/Talvo/software/wallpaper/wallpaper_item_99999_zh_CN.xml is missing",
                   "showWallpaperWithID: package 99999 is missing; showing 4524", "scenecontroller: package 4524",
@@ -288,7 +290,7 @@ INSTANTIATE_TEST_SUITE_P(
                  nullptr},
         // A message for a package that is not there leaves the playing one;
         // the run did not show what the message asked for.
-        HostCase{"MessageForMissingPackage", "", "--frames 6 --scenario {root}/steps.scenario", "2 message 99999\n", "", 1,
+        HostCase{"MessageForMissingPackage", "", "--frames 6 --verbose --scenario {root}/steps.scenario", "2 message 99999\n", "", 1,
                  {"showWallpaperWithID: package 99999 is missing; package 4524 plays on",
                   "springboard: message for 99999 answered, Status 0",
                   "springboard: package 99999, which the scenario's message asks for, is not installed "
@@ -298,7 +300,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A package that cannot play as meant is named, with the file and
         // what is wrong, among the host's last lines; when the device chose
         // it the run ends as for a package not installed.
-        HostCase{"ChosenConfigurationNotWellFormed", "777", "--frames 3", "", "", 1,
+        HostCase{"ChosenConfigurationNotWellFormed", "777", "--frames 3 --verbose", "", "", 1,
                  {"showWallpaperWithID: package 777 is missing; showing 4524", "scenecontroller: package 4524",
                   "springboard: the package the device chose, 777, does not play as meant: its configuration "
                   "{root}/device/Documents/Talvo/software/wallpaper/wallpaper_item_777_zh_CN.xml is not well-formed "
@@ -306,7 +308,7 @@ INSTANTIATE_TEST_SUITE_P(
                  nullptr,
                  {{"software/wallpaper/wallpaper_item_777_zh_CN.xml",
                    "<beans><bean name=\"wallpaper_source\">\n<property name=\"id\" value=\"777\">\n</bean></beans>\n"}}},
-        HostCase{"ChosenPackageFilesMissing", "778", "--frames 3", "", "", 1,
+        HostCase{"ChosenPackageFilesMissing", "778", "--frames 3 --verbose", "", "", 1,
                  {"scenecontroller: package 778",
                   "springboard: the package the device chose, 778, does not play as meant: its picture "
                   "{root}/device/Documents/Talvo/778/sky.qjb is missing (its configuration names 778/sky.png.png): "
@@ -325,7 +327,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Switched to by a message, it is named too; the playing package
         // goes on and the run ends with exit code 1, as for a package not
         // installed.
-        HostCase{"MessageForBrokenPackage", "", "--frames 6 --scenario {root}/steps.scenario", "2 message 779\n", "", 1,
+        HostCase{"MessageForBrokenPackage", "", "--frames 6 --verbose --scenario {root}/steps.scenario", "2 message 779\n", "", 1,
                  {"showWallpaperWithID: package 779 is missing; package 4524 plays on",
                   "springboard: message for 779 answered, Status 0",
                   "springboard: package 779 does not play as meant: its configuration "

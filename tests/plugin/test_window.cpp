@@ -22,9 +22,11 @@ TEST(SpringboardWindow, ShowsTheWallpaperInAWindow) {
     const std::string root = hostrun::freshRoot("plugin-window");
     const int kFrames = 8;
     const std::string host = std::string("'") + TALVO_SPRINGBOARD + "'";
+    // --verbose: the package's start is the scene controller's step, said
+    // in the verbose log.
     const hostrun::Run windowed =
         hostrun::run("xvfb-run -a -s '-screen 0 1280x1280x24' " + host + " --device-root '" + root +
-                         "/device' --window --frames " + std::to_string(kFrames) + " --window-shot '" + root +
+                         "/device' --verbose --window --frames " + std::to_string(kFrames) + " --window-shot '" + root +
                          "/window.png'",
                      root + "/window-log.txt");
     ASSERT_TRUE(windowed.exitedWith(0)) << windowed.log;

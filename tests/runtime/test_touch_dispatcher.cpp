@@ -242,6 +242,29 @@ TEST_F(TouchDispatcherTest, SelfRemovalDuringDispatchTakesEffectAfterIt)
     EXPECT_EQ(log.lines, Lines({"S1 Began{1}", "S2 Began{1}", "S2 Moved{2}"}));
 }
 
+// A dispatch that a handler's callback starts (a nested one) leaves the
+// lists locked for the dispatch around it: what the callback removes
+// after it, its own handler included, still waits for the outermost
+// dispatch's end, and the handler being called is not freed under its
+// own call.
+TEST_F(TouchDispatcherTest, ANestedDispatchLeavesTheOuterOneLocked)
+{
+    Receiver* d = make("D");
+    Receiver* x = make("X", false);
+    dispatcher->addTargetedDelegate(d, -100, false);
+    dispatcher->addTargetedDelegate(x, 7, false);
+    d->hook = [&] {
+        phase(0, {touch(2)});
+        dispatcher->removeDelegate(d);
+        dispatcher->removeDelegate(x);
+    };
+    inputtest::drainPool();
+    phase(0, {touch(1)});
+    EXPECT_EQ(log.lines, Lines({"D began 1", "D began 2", "X began 2", "X began 1"}));
+    EXPECT_EQ(dispatcher->findHandler(d), nullptr);
+    EXPECT_EQ(dispatcher->findHandler(x), nullptr);
+}
+
 TEST_F(TouchDispatcherTest, QueuedChangesDuringDispatch)
 {
     struct Case {

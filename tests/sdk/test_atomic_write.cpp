@@ -6,14 +6,19 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <set>
 #include <string>
-#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -109,4 +114,47 @@ TEST(AtomicWrite, PngFramesAreWrittenWhole) {
     EXPECT_FALSE(sdk::writeRGBAPNG(dir + "/short.png", 3, 2, std::vector<uint8_t>(5)));
     EXPECT_FALSE(sdk::writeRGBAPNG(dir + "/none/frame.png", 3, 2, rgba));
     EXPECT_EQ(listing(dir), std::set<std::string>{"frame.png"});
+}
+
+// The whole-file read opens what it is given without waiting, and reads
+// only an ordinary file: a FIFO in a file's place (no writer will come) is
+// refused at once as not a file, as a folder is, and a file reads whole.
+TEST(WholeFileRead, AnythingButAFileIsRefusedWithoutWaiting) {
+    const std::string dir = freshDir("whole-file-read");
+    ASSERT_TRUE(talvotest::writeAll(dir + "/file", "4525\n"));
+    ASSERT_EQ(::mkfifo((dir + "/fifo").c_str(), 0600), 0);
+    ASSERT_EQ(::mkdir((dir + "/folder").c_str(), 0700), 0);
+    struct Case {
+        const char* name;
+        bool read;
+        int error;
+    };
+    const Case cases[] = {
+        {"file", true, 0}, {"fifo", false, EINVAL}, {"folder", false, EISDIR}, {"none", false, ENOENT}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir + "/" + c.name;
+        std::atomic<bool> done{false};
+        bool read = false;
+        int error = 0;
+        std::vector<uint8_t> bytes;
+        std::thread reader([&] {
+            read = sdk::readWholeFile(path, bytes, 1024, &error);
+            done = true;
+        });
+        // A bound far beyond a busy machine against a read that waits;
+        // then a writer's open lets the waiting one go.
+        for (int i = 0; i < 120 * 20 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_TRUE(done) << "the read waited on " << path;
+        if (!done) {
+            const int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0) ::close(writer);
+        }
+        reader.join();
+        EXPECT_EQ(read, c.read);
+        if (c.read)
+            EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "4525\n");
+        else
+            EXPECT_EQ(error, c.error);
+    }
 }

@@ -1,7 +1,11 @@
 #include "EAGL/EAGLContext.h"
+#include "EAGL/GLFrameFence.h"
+#include "EAGL/SDKEGLDisplay.h"
 #include "ImageIO/SDKPNGWriter.h"
 #include "QuartzCore/CAEAGLLayer.h"
 
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
 #include <GLES2/gl2ext.h>
 #include <gtest/gtest.h>
 
@@ -178,4 +182,33 @@ TEST_F(EAGLFixture, SharingSurvivesTheFirstMemberGoing) {
     EAGLContext::setCurrentContext(nullptr);
     second->release();
     group->release();
+}
+
+// A frame's end waits for the frame before it: what that frame queued
+// (up to a fence of the test's own after its drawing) is drawn once the
+// next frame ends, however much it was; the driver is left one frame.
+TEST_F(EAGLFixture, AFramesEndWaitsForTheFrameBefore) {
+    auto create = reinterpret_cast<PFNEGLCREATESYNCKHRPROC>(eglGetProcAddress("eglCreateSyncKHR"));
+    auto destroy = reinterpret_cast<PFNEGLDESTROYSYNCKHRPROC>(eglGetProcAddress("eglDestroySyncKHR"));
+    auto status = reinterpret_cast<PFNEGLGETSYNCATTRIBKHRPROC>(eglGetProcAddress("eglGetSyncAttribKHR"));
+    if (!create || !destroy || !status) GTEST_SKIP() << "the display makes no fences";
+    const EGLDisplay display = sdk::eglDisplayInfo().display;
+    for (int frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE(frame);
+        // A frame of a few hundred full-screen clears, then the test's fence.
+        for (int i = 0; i < 300; ++i) {
+            glClearColor(float(i % 2), 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+        EGLSyncKHR drawn = create(display, EGL_SYNC_FENCE_KHR, nullptr);
+        ASSERT_NE(drawn, EGL_NO_SYNC_KHR);
+        sdk::glFrameEnds();
+        // The next frame: one clear.
+        glClear(GL_COLOR_BUFFER_BIT);
+        sdk::glFrameEnds();
+        EGLint state = EGL_UNSIGNALED_KHR;
+        EXPECT_TRUE(status(display, drawn, EGL_SYNC_STATUS_KHR, &state));
+        EXPECT_EQ(state, EGL_SIGNALED_KHR) << "the frame before is still being drawn";
+        destroy(display, drawn);
+    }
 }

@@ -1,7 +1,8 @@
 // The home-screen host plays the SWF demo package 4527: the scripted tap
 // on the movie's button reaches the movie as its mouse, the movie calls
 // the Lua side ("tap"), the package's handler answers a colour and the
-// movie applies it to its swatch and traces it.
+// movie applies it to its swatch and traces it (the steps are trace
+// lines: the run is verbose).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,7 +15,7 @@ TEST(SwfDemoPackage, TheTapOnTheButtonReachesTheLuaHandlerAndItsAnswerTheMovie)
     const std::string dir = talvotest::freshFolder("swf-demo-package");
     const talvotest::Run run = talvotest::runProgram(
         talvotest::shellQuoted(TALVO_SPRINGBOARD) + " --device-root " + talvotest::shellQuoted(dir + "/device") +
-            " --frames 40 --out " + talvotest::shellQuoted(dir + "/frames") + " --scenario " + talvotest::shellQuoted(talvotest::joined(TALVO_TEST_DIR, "/data/demo.scenario")),
+            " --verbose --frames 40 --out " + talvotest::shellQuoted(dir + "/frames") + " --scenario " + talvotest::shellQuoted(talvotest::joined(TALVO_TEST_DIR, "/data/demo.scenario")),
         dir + "/log.txt");
     if (run.exitedWith(3)) GTEST_SKIP() << "no headless GL";
     ASSERT_TRUE(run.exitedWith(0)) << run.log;

@@ -337,3 +337,15 @@ def with_byte(data, offset, value):
     out = bytearray(data)
     out[offset] = value & 0xFF
     return bytes(out)
+
+
+if __name__ == "__main__":
+    # A module: run by itself it answers --help and writes nothing.
+    import os
+    import sys
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fixtures"))
+    from usage import answer_help
+    answer_help(__file__)
+    print("scenewriter.py is a module, imported by make_fixtures.py; it writes nothing by itself "
+          "(--help says what it holds)", file=sys.stderr)
+    sys.exit(2)

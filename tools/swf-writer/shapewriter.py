@@ -366,3 +366,15 @@ def adpcm_packet_bits(code_bits, channels, samples):
             for ch in range(channels):
                 b.ub(code_bits, codes[ch][i])
     return b.bytes()
+
+
+if __name__ == "__main__":
+    # A module: run by itself it answers --help and writes nothing.
+    import os
+    import sys
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fixtures"))
+    from usage import answer_help
+    answer_help(__file__)
+    print("shapewriter.py is a module, imported by make_shape_fixtures.py; it writes nothing by itself "
+          "(--help says what it holds)", file=sys.stderr)
+    sys.exit(2)

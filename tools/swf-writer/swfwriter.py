@@ -632,3 +632,15 @@ def sample_abc():
     a.body(tick_m, b"\x24\x05\x10\xf6\xff\xff\x48", max_stack=2, locals_=2)
     a.body(entry, b"\xd0\x30\x5d" + vu32(main) + b"\x4a" + vu32(main) + b"\x00\x29\x47", max_stack=2, locals_=1)
     return a
+
+
+if __name__ == "__main__":
+    # A module: run by itself it answers --help and writes nothing.
+    import os
+    import sys
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fixtures"))
+    from usage import answer_help
+    answer_help(__file__)
+    print("swfwriter.py is a module, imported by make_reader_fixtures.py, make_shape_fixtures.py, abcasm.py and the other movie writers; it writes nothing by itself "
+          "(--help says what it holds)", file=sys.stderr)
+    sys.exit(2)

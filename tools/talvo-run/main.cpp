@@ -16,6 +16,7 @@
 #include "CCDirector.h"
 #include "CCDisplayLinkDirector.h"
 #include "CCLuaEngine.h"
+#include "CCLuaStack.h"
 #include "EAGL/EAGLContext.h"
 #include "EngineHost.h"
 #include "Foundation/NSLog.h"
@@ -27,6 +28,8 @@
 #include "platform/ios/CCFileUtilsIOS.h"
 #include "platform/ios/EAGLView.h"
 #include "support/FrameBudget.h"
+
+#include "lua.hpp"
 
 using namespace talvo2d;
 
@@ -66,7 +69,10 @@ void usage(FILE* to)
                  "  --no-gl           no GL surface: run scripts and the scheduler only\n"
                  "  --tap F:X,Y       a tap at view point (X, Y) before frame F (repeatable; needs GL)\n"
                  "  --help            this text\n"
-                 "Exits 0 when the script ran, 1 when it could not be read or loaded, 2 on a bad argument.\n");
+                 "SCRIPT is a whole program: it makes its scene and runs it. A wallpaper package's script, which\n"
+                 "returns its set-up function, is refused (tools/run-wallpaper plays packages).\n"
+                 "Exits 0 when the script ran, 1 when it could not be read or loaded or is a package's script,\n"
+                 "2 on a bad argument.\n");
 }
 
 // A whole number in [lo, hi], or a refusal that names the option and the text.
@@ -248,9 +254,28 @@ int main(int argc, char** argv)
 
     // A script that cannot be loaded (a syntax error) or fails before its
     // first frame has nothing to run; errors in its callbacks later are
-    // logged and the frames go on.
-    if (engine->executeScriptFile(scriptName.c_str()) != 0) {
-        std::fprintf(stderr, "talvo-run: %s did not run (see the error above)\n", o.script.c_str());
+    // logged and the frames go on. What the script answers is left on the
+    // stack by the run and looked at before it is cleaned.
+    CCLuaStack* stack = engine->getLuaStack();
+    lua_State* L = stack->getLuaState();
+    const int before = lua_gettop(L);
+    const bool ran = stack->executeScriptFile(scriptName.c_str()) == 0;
+    // A wallpaper package's script answers the function that sets its
+    // resource up, which only the package's scene controller calls, with
+    // the resource's entry: run here it makes nothing, and every frame
+    // would be black.
+    const bool setUpFunction = ran && lua_gettop(L) > before && lua_isfunction(L, before + 1);
+    stack->clean();
+    if (!ran || setUpFunction) {
+        if (!ran)
+            std::fprintf(stderr, "talvo-run: %s did not run (see the error above)\n", o.script.c_str());
+        else
+            std::fprintf(stderr,
+                         "talvo-run: %s returns a function: it is a wallpaper package's script, whose set-up function "
+                         "the package's scene controller calls with its resource; talvo-run runs a script that makes "
+                         "its scene itself (CCDirector:sharedDirector():runWithScene(scene)). Play a package with "
+                         "tools/run-wallpaper (docs/making-a-wallpaper.md); nothing was run\n",
+                         o.script.c_str());
         if (!o.outDir.empty()) sdk::setPresentHook(previous);
         EngineHost::end();
         EngineHost::releaseGLView(eagl);

@@ -3,6 +3,7 @@
 #include "lua.hpp"
 
 #include "LuaBudget.h"
+#include "LuaDoor.h"
 
 #include "platform/CCCommon.h"
 #include "script_support/CCScriptSupport.h"
@@ -300,7 +301,8 @@ void CCLuaEngine::addLuaLoader(lua_CFunction func)
 }
 
 // A package's start (its scene controller file, then the entry function)
-// runs under one deadline, the set-up limit, rather than two call limits.
+// runs under one deadline, the set-up limit, rather than two call limits:
+// one door spans both calls, each of which opens its own inside it.
 static double setupSeconds(lua_State* L)
 {
     talvo_lua::LuaBudget* budget = talvo_lua::LuaBudget::of(L);
@@ -310,8 +312,8 @@ static double setupSeconds(lua_State* L)
 int CCLuaEngine::executeFileFunction(const char* file, const char* function, CCScriptValue* args)
 {
     lua_State* L = m_pLuaStack->getLuaState();
-    talvo_lua::LuaBudget::CallScope scope(L, setupSeconds(L), false);
-    m_pLuaStack->executeScriptFile(file);
+    talvo_lua::LuaDoor door(L, setupSeconds(L));
+    m_pLuaStack->executeEngineScriptFile(file);
     m_pLuaStack->getGlobal(function);
     int n = 0;
     if (args) {
@@ -333,8 +335,8 @@ int CCLuaEngine::executeFileFunction(const char* file, const char* function, CCS
 int CCLuaEngine::executeFileFunction(const char* file, const char* function, const char* arg)
 {
     lua_State* L = m_pLuaStack->getLuaState();
-    talvo_lua::LuaBudget::CallScope scope(L, setupSeconds(L), false);
-    m_pLuaStack->executeScriptFile(file);
+    talvo_lua::LuaDoor door(L, setupSeconds(L));
+    m_pLuaStack->executeEngineScriptFile(file);
     m_pLuaStack->getGlobal(function);
     int n = 0;
     if (arg) {

@@ -41,6 +41,9 @@ public:
 
     virtual void addSearchPath(const char* path);
     virtual void addLuaLoader(lua_CFunction func);
+    // The host's entry into a package: runs the engine's script file (the
+    // shared scene controller, given the trace line; see
+    // CCLuaStack::executeEngineScriptFile), then its global function.
     virtual int executeFileFunction(const char* file, const char* function, CCScriptValue* args);
     virtual int executeFileFunction(const char* file, const char* function, const char* arg);
 

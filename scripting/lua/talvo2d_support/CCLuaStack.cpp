@@ -9,6 +9,7 @@
 
 #include "LuaBoundedLibrary.h"
 #include "LuaBudget.h"
+#include "LuaDoor.h"
 #include "LuaErrorLog.h"
 #include "LuaNumber.h"
 #include "LuaOpenFiles.h"
@@ -32,12 +33,11 @@ NS_CC_BEGIN
 
 namespace {
 
-// The scripts' print: one engine log line per call, within the script
-// log's rate.
-int lua_print(lua_State* L)
+// The arguments of a print, each as print writes it, tab-separated.
+std::string printedText(lua_State* L)
 {
     const int nargs = lua_gettop(L);
-    std::string line = "[LUA-print] ";
+    std::string line;
     for (int i = 1; i <= nargs; ++i) {
         if (i > 1) line += "\t";
         switch (lua_type(L, i)) {
@@ -57,9 +57,32 @@ int lua_print(lua_State* L)
         }
         }
     }
-    talvo_lua::LuaErrorLog::print(line);
+    return line;
+}
+
+// The scripts' print: one engine log line per call, within the script
+// log's rate.
+int lua_print(lua_State* L)
+{
+    talvo_lua::LuaErrorLog::print("[LUA-print] " + printedText(L));
     return 0;
 }
+
+// The shared scripts' trace line, written as print writes its arguments:
+// what the scene controller and the type scripts do for every package is
+// the engine's own work, said in the verbose log only. It is no global:
+// the engine's own script file (the scene controller) gets it as its
+// chunk's argument (executeEngineScriptFile) and passes it on to the type
+// scripts. A package's script that were given it would only write trace
+// lines of its own, within its share of the log.
+int lua_trace(lua_State* L)
+{
+    talvo_lua::LuaErrorLog::trace(printedText(L));
+    return 0;
+}
+
+// The registry's key of lua_trace.
+const char kTraceFunction = 0;
 
 // The bound log functions, within the same rate as print.
 // A nil argument stands for no text, as it did through the binding.
@@ -99,7 +122,6 @@ const luaL_Reg kGlobalFunctions[] = {{"print", lua_print},
 
 CCLuaStack::CCLuaStack()
     : m_luaState(nullptr)
-    , m_callFromLua(0)
     , m_ownsState(false)
     , m_closing(false)
     , m_firstHandlerId(0)
@@ -182,6 +204,9 @@ bool CCLuaStack::init()
     toluafix_open(m_luaState);
     luaL_register(m_luaState, "_G", kGlobalFunctions);
     lua_pop(m_luaState, 1);
+    lua_pushlightuserdata(m_luaState, const_cast<char*>(&kTraceFunction));
+    lua_pushcfunction(m_luaState, lua_trace);
+    lua_rawset(m_luaState, LUA_REGISTRYINDEX);
     CCLuaObjcBridge::luaopen_luaoc(m_luaState);
     ToluaBase::watchAssignments(m_luaState);
     addLuaLoader(talvo2d_lua_loader);
@@ -249,25 +274,37 @@ int CCLuaStack::executeString(const char* codes)
     return executeFunction(0);
 }
 
-int CCLuaStack::executeScriptFile(const char* filename)
+int CCLuaStack::executeScriptFile(const char* filename) { return runScriptFile(filename, false); }
+
+int CCLuaStack::executeEngineScriptFile(const char* filename) { return runScriptFile(filename, true); }
+
+int CCLuaStack::runScriptFile(const char* filename, bool giveTrace)
 {
     std::string fullPath = CCFileUtils::sharedFileUtils()->fullPathForFilename(filename ? filename : "");
     std::string checked = talvo_lua::LuaSandbox::checkPath(fullPath, false);
-    talvo_lua::LuaBudget::CallScope scope(m_luaState);
-    if (!scope.allowed()) return 1;  // the package was stopped
-    ++m_callFromLua;
+    talvo_lua::LuaDoor door(m_luaState);
+    if (!door.allowed()) return 1;  // the package was stopped
     int error = 0;
     if (checked.empty()) {
         lua_pushfstring(m_luaState, "cannot open %s", fullPath.empty() ? (filename ? filename : "") : fullPath.c_str());
         error = LUA_ERRFILE;
     } else {
         error = talvo_lua::LuaSandbox::loadFile(m_luaState, checked.c_str());
-        talvo_lua::RunningThread running(m_luaState);
-        if (!error) error = lua_pcall(m_luaState, 0, LUA_MULTRET, 0);
+        if (!error) {
+            // Nothing allocates on the way to the trace line: it was made
+            // with the interpreter.
+            int nargs = 0;
+            if (giveTrace) {
+                lua_pushlightuserdata(m_luaState, const_cast<char*>(&kTraceFunction));
+                lua_rawget(m_luaState, LUA_REGISTRYINDEX);
+                if (lua_isfunction(m_luaState, -1))
+                    nargs = 1;
+                else
+                    lua_pop(m_luaState, 1);
+            }
+            error = door.call(nargs, LUA_MULTRET, 0);
+        }
     }
-    --m_callFromLua;
-    CCAssert(m_callFromLua >= 0, "m_callFromLua >= 0");
-    if (m_callFromLua < 0) m_callFromLua = 0;
     if (error) {
         talvo_lua::LuaErrorLog::error(talvo_lua::LuaSandbox::errorText(m_luaState, -1).c_str());
         lua_pop(m_luaState, 1);
@@ -357,8 +394,9 @@ bool CCLuaStack::isStopped() const
 bool CCLuaStack::pushFunctionByHandler(int nHandler)
 {
     // A stopped package's handlers are still registered with engine
-    // objects until the host cleans up; they are quietly not called.
-    if (isStopped()) return false;
+    // objects until the host cleans up; they are quietly not called, and
+    // nothing is called once the interpreter closed.
+    if (!m_luaState || isStopped()) return false;
     // An id of an earlier interpreter names nothing here: its package is
     // gone, and its handlers are not this package's to call.
     if (nHandler > 0 && nHandler < m_firstHandlerId) return false;
@@ -382,8 +420,8 @@ int CCLuaStack::runProtected(int numArgs, int& handlerIndex)
         lua_pop(m_luaState, numArgs + 1);
         return -1;
     }
-    talvo_lua::LuaBudget::CallScope scope(m_luaState);
-    if (!scope.allowed()) {
+    talvo_lua::LuaDoor door(m_luaState);
+    if (!door.allowed()) {
         lua_pop(m_luaState, numArgs + 1);
         return -1;
     }
@@ -392,15 +430,9 @@ int CCLuaStack::runProtected(int numArgs, int& handlerIndex)
         lua_insert(m_luaState, functionIndex - 1);
         handlerIndex = lua_gettop(m_luaState) + functionIndex;  // absolute: stays put during the call
     }
-    ++m_callFromLua;
-    int error = 0;
-    {
-        // The main thread runs the call, whatever coroutine called the
-        // engine that calls it (an observer a coroutine posted).
-        talvo_lua::RunningThread running(m_luaState);
-        error = lua_pcall(m_luaState, numArgs, 1, handlerIndex);
-    }
-    --m_callFromLua;
+    // The main thread runs the call, whatever coroutine called the engine
+    // that calls it (an observer a coroutine posted).
+    const int error = door.call(numArgs, 1, handlerIndex);
     if (error) {
         if (handlerIndex == 0) {
             talvo_lua::LuaErrorLog::error(talvo_lua::LuaSandbox::errorText(m_luaState, -1).c_str());
@@ -614,19 +646,14 @@ bool CCLuaStack::roomForTableLevel(int depth, const char* direction)
 
 bool CCLuaStack::handleAssert(const char* msg)
 {
-    if (m_callFromLua == 0) return false;
-    // On the thread that made the bound call: a coroutine's own refusal
-    // is its resume's answer, and a pcall inside it catches it.
-    lua_State* running = talvo_lua::RunningThread::current();
-    talvo_lua::raiseRefusal(running ? running : m_luaState, msg);
+    // Inside any door into a package (a handler, an override, a finalizer,
+    // the package's start or close), on the Lua thread that runs: a
+    // coroutine's own refusal is its resume's answer, and a pcall inside it
+    // catches it. Outside every door an assertion is the engine's own.
+    return talvo_lua::LuaDoor::refuse(msg);
 }
 
-std::string CCLuaStack::scriptPosition()
-{
-    if (m_callFromLua == 0) return "";
-    lua_State* running = talvo_lua::RunningThread::current();
-    return talvo_lua::scriptPosition(running ? running : m_luaState);
-}
+std::string CCLuaStack::scriptPosition() { return talvo_lua::LuaDoor::scriptPosition(); }
 
 void CCLuaStack::getGlobal(const char* name)
 {

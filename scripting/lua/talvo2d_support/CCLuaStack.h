@@ -42,6 +42,11 @@ public:
     virtual int reallocateScriptHandler(int nHandler);
     virtual int executeString(const char* codes);
     virtual int executeScriptFile(const char* filename);
+    // Runs one of the engine's own scripts (the shared scene controller)
+    // as executeScriptFile does, its chunk given the engine's trace line
+    // function as its argument: the steps it takes for every package are
+    // trace lines, which only a verbose log (or a log sink) shows.
+    int executeEngineScriptFile(const char* filename);
     virtual int executeGlobalFunction(const char* functionName);
     virtual void clean();
     virtual void pushInt(int intValue);
@@ -91,7 +96,6 @@ protected:
     bool initWithLuaState(lua_State* L);
 
     lua_State* m_luaState;
-    int m_callFromLua;
     bool m_ownsState;
     bool m_closing;
     // Handler ids below this one were given out by earlier interpreters
@@ -105,6 +109,7 @@ private:
     void pushCCScriptValueAtDepth(CCScriptValue* value, int depth);
     bool roomForTableLevel(int depth, const char* direction);
     int runProtected(int numArgs, int& handlerIndex);
+    int runScriptFile(const char* filename, bool giveTrace);
 };
 
 NS_CC_END

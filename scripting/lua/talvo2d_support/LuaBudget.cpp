@@ -24,8 +24,10 @@
 
 #include "CCFrameCount.h"
 #include "ExitCodes/ExitCodes.h"
+#include "LuaDoor.h"
 #include "LuaErrorLog.h"
 #include "LuaRefusal.h"
+#include "LuaWatchdog.h"
 #include "platform/CCCommon.h"
 #include "platform/PlatformServices.h"
 #include "support/PackageMemory.h"
@@ -33,8 +35,6 @@
 namespace talvo_lua {
 
 namespace {
-
-unsigned long long s_callsEntered = 0;
 
 LuaBudget::StopHandler& stopHandler()
 {
@@ -59,292 +59,6 @@ double monotonicSeconds()
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
-
-// The instruction hook only runs between Lua instructions. The watchdog
-// looks at the running call from a thread of its own: once the calling
-// thread has spent twice the call's limit of CPU time, it flags the
-// budget and asks for the hook at the very next instruction, so a call
-// that has spent its time inside one C function (an engine call, a
-// library function) is stopped the moment it comes back to Lua, and says
-// so in the log. CPU time, not wall-clock time: a busy machine does not
-// trip it.
-double watchdogSeconds(double cpuSeconds) { return cpuSeconds * 2; }
-
-// The time one thread spent ready to run but given no CPU: on a loaded
-// machine a thread may get a small share of a CPU for a long time, and
-// that time is neither its work nor a wait of its own. The kernel counts
-// it per thread (the second field of /proc/self/task/TID/schedstat, in
-// nanoseconds); where it does not, the thread's state is sampled at each
-// look instead (runnable: the time since the last look that it was not on
-// a CPU counts as waited), and where neither can be read nothing counts
-// as waited.
-class RunQueueWait {
-public:
-    ~RunQueueWait() { closeFiles(); }
-    // Watches thread tid from now on (said once in the log when the
-    // kernel gives no count).
-    void watch(pid_t tid)
-    {
-        closeFiles();
-        m_sampled = 0;
-        m_lastLook = -1;
-        const std::string task = "/proc/self/task/" + std::to_string(tid);
-        m_schedstat = open((task + "/schedstat").c_str(), O_RDONLY | O_CLOEXEC);
-        if (m_schedstat >= 0 && readSchedstat() >= 0) return;
-        if (m_schedstat >= 0) close(m_schedstat);
-        m_schedstat = -1;
-        m_stat = open((task + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
-        if (m_stat >= 0 && readState() != 0) {
-            talvo2d::CCLog("[FRAME WATCH] the kernel does not count the main thread's wait to run (%s/schedstat); "
-                           "the watch samples whether it is runnable instead", task.c_str());
-            return;
-        }
-        if (m_stat >= 0) close(m_stat);
-        m_stat = -1;
-        talvo2d::CCLog("[FRAME WATCH] the main thread's wait to run cannot be read (%s); a main thread that a loaded "
-                       "machine keeps waiting counts as blocked", task.c_str());
-    }
-    // A look from the watching thread, at monotonic time now, the watched
-    // thread having spent cpu seconds: the sample, where the state is
-    // sampled.
-    void look(double now, double cpu)
-    {
-        if (m_stat < 0) return;
-        if (m_lastLook >= 0 && readState() == 'R')
-            m_sampled += std::max(0.0, (now - m_lastLook) - (cpu - m_lastCpu));
-        m_lastLook = now;
-        m_lastCpu = cpu;
-    }
-    // Seconds waited so far: a running count, compared between two reads.
-    double waited()
-    {
-        if (m_schedstat >= 0) {
-            const double seconds = readSchedstat();
-            if (seconds >= 0) return m_lastSchedstat = seconds;
-            return m_lastSchedstat;
-        }
-        return m_sampled;
-    }
-
-private:
-    void closeFiles()
-    {
-        if (m_schedstat >= 0) close(m_schedstat);
-        if (m_stat >= 0) close(m_stat);
-        m_schedstat = m_stat = -1;
-    }
-    // The file's text from its start into text (at most size - 1 bytes,
-    // then a NUL); false when it cannot be read. Read at every frame: no
-    // allocation.
-    static bool readFrom(int fd, char* text, size_t size)
-    {
-        const ssize_t n = pread(fd, text, size - 1, 0);
-        if (n <= 0) return false;
-        text[n] = '\0';
-        return true;
-    }
-    // "RUN WAIT SLICES": WAIT in seconds, or -1.
-    double readSchedstat()
-    {
-        char text[128];
-        unsigned long long run = 0, wait = 0;
-        if (!readFrom(m_schedstat, text, sizeof text) || std::sscanf(text, "%llu %llu", &run, &wait) != 2) return -1;
-        return double(wait) * 1e-9;
-    }
-    // The state letter after the name in parentheses (which may hold
-    // spaces and parentheses itself), or 0.
-    char readState()
-    {
-        char text[1024];
-        if (!readFrom(m_stat, text, sizeof text)) return 0;
-        const char* close = std::strrchr(text, ')');
-        return close && close[1] == ' ' ? close[2] : 0;
-    }
-
-    int m_schedstat = -1;
-    int m_stat = -1;
-    double m_lastSchedstat = 0;
-    double m_sampled = 0;    // sampled seconds waited so far
-    double m_lastLook = -1;  // monotonic seconds at the last sample
-    double m_lastCpu = 0;    // the thread's CPU seconds then
-};
-
-class Watchdog {
-public:
-    static Watchdog& shared()
-    {
-        // Never destroyed: the thread may still be looking when the
-        // process exits.
-        static Watchdog* watchdog = new Watchdog();
-        return *watchdog;
-    }
-    void arm(LuaBudget* budget, lua_State* L, double cpuDeadline)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_meter = s_meter.load(std::memory_order_acquire);
-        if (!m_meter && pthread_getcpuclockid(pthread_self(), &m_clock) != 0) return;
-        m_budget = budget;
-        m_state = L;
-        m_thread = nullptr;
-        m_deadline = cpuDeadline;
-        m_endAt = cpuDeadline + budget->limits().stuckCallSeconds;
-        m_fired = false;
-        start();
-    }
-    void disarm()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_budget = nullptr;
-        m_state = nullptr;
-        m_thread = nullptr;
-        m_meter = nullptr;
-    }
-    // The coroutine the running call has entered (a finalizer's), whose
-    // hook is the one that must stop it; returns the one before. Set and
-    // read under the lock, so that the thread is never hooked once it was
-    // left (it may be collected then).
-    lua_State* enterThread(lua_State* thread)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        lua_State* before = m_thread;
-        m_thread = thread;
-        return before;
-    }
-
-    // The frame loop's watch (LuaBudget::watchFrameLoop): off at 0. The
-    // calling thread is the one watched, from now on.
-    void watchFrames(double seconds)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_frameLimit = seconds;
-        m_frameArmed = false;
-        if (seconds <= 0 || pthread_getcpuclockid(pthread_self(), &m_frameClock) != 0) return;
-        m_frameWait.watch(pid_t(syscall(SYS_gettid)));
-        start();
-        beat();
-    }
-    void frameReturned()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_frameLimit > 0) beat();
-    }
-
-private:
-    void beat()
-    {
-        m_frameArmed = clockSeconds(m_frameClock, &m_frameCpu);
-        m_frameWall = wallSeconds();
-        m_frameWaited = m_frameWait.waited();
-    }
-    void start()
-    {
-        if (m_started) return;
-        m_started = true;
-        std::thread([this] { run(); }).detach();
-    }
-    static bool clockSeconds(clockid_t clock, double* seconds)
-    {
-        timespec ts;
-        if (clock_gettime(clock, &ts) != 0) return false;
-        *seconds = double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-        return true;
-    }
-    // Monotonic: a machine that sleeps does not count as a thread blocked.
-    static double wallSeconds()
-    {
-        double seconds = 0;
-        clockSeconds(CLOCK_MONOTONIC, &seconds);
-        return seconds;
-    }
-    // The main thread has been away from its frame loop since its last
-    // frame: LuaBudget::frameLoopState says whether that is too long.
-    void lookAtFrameLoop(double now)
-    {
-        double cpu = 0;
-        if (!clockSeconds(m_frameClock, &cpu)) return;
-        m_frameWait.look(now, cpu);
-        const double busy = cpu - m_frameCpu, away = now - m_frameWall;
-        const double waited = m_frameWait.waited() - m_frameWaited;
-        if (LuaBudget::frameLoopState(m_frameLimit, away, busy, waited) != LuaBudget::FrameLoopState::Coming)
-            LuaBudget::frameLoopEnds(m_frameLimit, away, busy, waited);
-    }
-    void run()
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        for (;;) {
-            m_wake.wait_for(lock, std::chrono::milliseconds(kPollMs));
-            // A look that comes a second or more late means the whole
-            // process was stopped (SIGSTOP, a debugger): that time is no
-            // frame loop's that stayed away.
-            const double now = wallSeconds();
-            if (m_lastLook > 0 && now - m_lastLook >= 1.0) m_frameWall += now - m_lastLook;
-            m_lastLook = now;
-            if (m_frameArmed) lookAtFrameLoop(now);
-            if (!m_budget) continue;
-            double spent = 0;
-            if (m_meter) {
-                spent = m_meter->peek();
-            } else {
-                timespec ts;
-                if (clock_gettime(m_clock, &ts) != 0) continue;
-                spent = double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-            }
-            if (!m_fired) {
-                if (spent < m_deadline) continue;
-                m_fired = true;
-                LuaBudget::watchdogFired(m_budget, m_state, m_thread);
-            }
-            // Still inside that C function, past the bound: the host has
-            // stopped answering, and ends itself as the phone's watchdog
-            // would end it, leaving its crash marker behind.
-            if (spent >= m_endAt) LuaBudget::watchdogEnds(m_budget);
-        }
-    }
-    static constexpr int kPollMs = 20;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    LuaBudget* m_budget = nullptr;
-    lua_State* m_state = nullptr;
-    lua_State* m_thread = nullptr;
-    LuaBudget::CpuMeter* m_meter = nullptr;  // null: m_clock
-    clockid_t m_clock = CLOCK_THREAD_CPUTIME_ID;
-    double m_deadline = 0;
-    double m_endAt = 0;
-    bool m_fired = false;
-    bool m_started = false;
-    double m_frameLimit = 0;   // seconds; 0: the frame loop is not watched
-    bool m_frameArmed = false; // the main thread's clocks were read
-    clockid_t m_frameClock = CLOCK_THREAD_CPUTIME_ID;  // its CPU clock
-    double m_frameCpu = 0;     // its CPU seconds at its last frame
-    double m_frameWall = 0;    // and the monotonic clock's
-    RunQueueWait m_frameWait;  // the time it waited to run
-    double m_frameWaited = 0;  // of which so much at its last frame
-    double m_lastLook = 0;     // the monotonic clock at this thread's last look
-};
-
-// Why a package was stopped over its frame budget.
-std::string frameOverReason(const LuaBudget* budget)
-{
-    return "the package's script calls ran over the frame budget of " +
-           std::to_string(int(budget->limits().frameSeconds * 1000 + 0.5)) + " ms";
-}
-
-std::string callOverReason(const LuaBudget* budget)
-{
-    return "a script call ran over its time budget of " + std::to_string(int(budget->callSeconds() * 1000 + 0.5)) +
-           " ms";
-}
-
-// What the package held when its time ran out, so that a loop that kept
-// allocating until then is told from one that only spun: an author who
-// expected the memory bound sees how far from it the time ended.
-std::string memoryHeld(const LuaBudget* budget)
-{
-    char held[96];
-    std::snprintf(held, sizeof held, ", with %.1f MiB of its %.0f MiB of Lua memory in use",
-                  double(budget->memoryUsed()) / double(1 << 20), double(budget->limits().memoryBytes) / double(1 << 20));
-    return held;
 }
 
 // Where newproxy's metatables are recorded (weak keys: a metatable goes
@@ -597,16 +311,12 @@ void LuaBudget::finalize(lua_State* L, int fn, int value)
     if (budget) ++budget->m_finalizing;
     // The finalizer runs in a thread of its own, with a hook of its own:
     // the watchdog stops that one.
-    lua_State* outer = Watchdog::shared().enterThread(co);
+    lua_State* outer = LuaWatchdog::enterThread(co);
     lua_State* outerThread = budget ? budget->m_thread : nullptr;
     if (budget) budget->m_thread = co;
-    int status = 0;
-    {
-        RunningThread running(co);
-        status = lua_resume(co, 1);
-    }
+    const int status = LuaDoor::resume(co, 1);
     if (budget) budget->m_thread = outerThread;
-    Watchdog::shared().enterThread(outer);
+    LuaWatchdog::enterThread(outer);
     if (budget) --budget->m_finalizing;
     if (budget && budget->overBudget()) {
         // Cut short, even if it caught the budget's error itself (a pcall
@@ -718,18 +428,6 @@ void LuaBudget::collectStep(lua_State* L)
     collected(L, ended);
 }
 
-// Runs the finalizers queued between calls, inside the outermost call's
-// budget (or the close's). Protected: the memory cap may refuse what the
-// runs need.
-void LuaBudget::drainFinalizers()
-{
-    ++m_depth;
-    ++m_runDepth;
-    lua_cpcall(m_state, runQueuedFinalizers, this);
-    --m_runDepth;
-    --m_depth;
-}
-
 int LuaBudget::runQueuedFinalizers(lua_State* L)
 {
     LuaBudget* budget = static_cast<LuaBudget*>(lua_touserdata(L, 1));
@@ -770,6 +468,12 @@ void LuaBudget::setCpuMeter(CpuMeter* meter)
     s_meter.store(meter, std::memory_order_release);
 }
 
+LuaBudget::CpuMeter* LuaBudget::cpuMeter() { return s_meter.load(std::memory_order_acquire); }
+
+double LuaBudget::cpuSeconds() { return threadSeconds(); }
+
+const std::string LuaBudget::s_nowhere;
+
 LuaBudget::LuaBudget(const LuaBudgetLimits& limits)
     : m_limits(limits)
     , m_state(nullptr)
@@ -792,8 +496,9 @@ LuaBudget::LuaBudget(const LuaBudgetLimits& limits)
     , m_timeExceeded(false)
     , m_frameLimited(false)
     , m_engineOver(false)
-    , m_engineOverCall{}
     , m_thread(nullptr)
+    , m_engineOverCall{}
+    , m_engineOverPlace{}
     , m_closing(false)
     , m_closeStarted(false)
     , m_closeDeadline(0)
@@ -871,6 +576,13 @@ void* LuaBudget::allocate(void* ud, void* ptr, size_t osize, size_t nsize)
     // is pushing values, where a refusal could not be caught and would end
     // the host.
     if (nsize > osize && budget->m_runDepth > 0 && budget->m_used - osize + nsize > budget->m_limits.memoryBytes) {
+        // Lua's message for the refusal names no place: the script's line
+        // is noted for the error's log line (nothing here allocates Lua's
+        // memory).
+        if (!budget->m_memoryRefused) {
+            lua_State* running = LuaDoor::running();
+            budget->m_memoryPlace = scriptPosition(running ? running : budget->m_state);
+        }
         budget->m_memoryRefused = true;
         return nullptr;
     }
@@ -903,10 +615,9 @@ void* LuaBudget::allocate(void* ud, void* ptr, size_t osize, size_t nsize)
     const bool owed = budget->m_used >= budget->m_stepAt || budget->m_used > budget->m_collectAbove;
     if (owed && !budget->m_stepAsked && budget->m_state) {
         // The collector's next step is owed: the hook takes it at the
-        // next instruction (a coroutine running now takes it at its next
-        // look, or when it gives back).
+        // next instruction, in whichever thread of the interpreter runs.
         budget->m_stepAsked = true;
-        lua_sethook(budget->m_state, hook, LUA_MASKCOUNT, 1);
+        budget->askHookNow();
     }
     return block;
 }
@@ -946,21 +657,31 @@ lua_State* LuaBudget::newState(const LuaBudgetLimits& limits)
                 return;
             }
             budget->m_engineOver = true;
-            lua_sethook(budget->m_state, hook, LUA_MASKCOUNT, 1);
-            // A finalizer's coroutine has a hook of its own.
-            if (budget->m_thread) lua_sethook(budget->m_thread, hook, LUA_MASKCOUNT, 1);
+            budget->askHookNow();
         },
         [budget] {
             // Inside the allocation, in the engine call that made it: the
             // call is named (nothing here allocates), and the hook looks at
             // the next instruction, right after the call returns.
+            // The call is the running thread's: a coroutine's, when a script
+            // resumed one, and its own hook stops it at its next instruction,
+            // not the main thread's thousands of instructions on.
             if (budget->m_depth == 0) return;
-            lua_State* running = budget->m_thread ? budget->m_thread : budget->m_state;
+            lua_State* running = budget->runningThread();
             lua_Debug ar;
             budget->m_engineOverCall[0] = '\0';
+            budget->m_engineOverPlace[0] = '\0';
             if (lua_getstack(running, 0, &ar) && lua_getinfo(running, "n", &ar) && ar.name)
                 std::snprintf(budget->m_engineOverCall, sizeof budget->m_engineOverCall, "%s", ar.name);
-            lua_sethook(running, hook, LUA_MASKCOUNT, 1);
+            // The script line that made it: the nearest Lua function below.
+            for (int level = 0; level < 8 && lua_getstack(running, level, &ar); ++level) {
+                if (lua_getinfo(running, "Sl", &ar) && ar.currentline > 0) {
+                    std::snprintf(budget->m_engineOverPlace, sizeof budget->m_engineOverPlace, "%s:%d", ar.short_src,
+                                  ar.currentline);
+                    break;
+                }
+            }
+            budget->askHookNow();
         });
     lua_atpanic(L, [](lua_State* S) -> int {
         talvo2d::CCLog("[LUA ERROR] unprotected error: %s", lua_tostring(S, -1) ? lua_tostring(S, -1) : "?");
@@ -980,36 +701,12 @@ void LuaBudget::closeState(lua_State* L)
     }
     budgetFinalizers(L);
     budget->m_stepAt = SIZE_MAX;
-    // The close is one more call: one call's time (begun when the last
-    // events were delivered, if they were), the memory caps and the
-    // watchdog for all the finalizers together; what they make through
-    // the engine is the package's.
+    // The close is one more call, the package's last: one call's time
+    // (begun when the last events were delivered, if they were), the memory
+    // caps and the watchdog for all the finalizers together; what they make
+    // through the engine is the package's.
     beginClose(L);
-    budget->m_closing = true;
-    ++budget->m_depth;
-    ++budget->m_runDepth;
-    budget->m_memoryRefused = false;
-    budget->m_timeExceeded = false;
-    budget->m_engineOver = false;
-    budget->m_watchdogFired.store(false, std::memory_order_relaxed);
-    budget->m_callSeconds = budget->m_limits.callSeconds;
-    budget->m_deadline = budget->m_closeDeadline;
-    budget->m_wallLookAt = 0;
-    Watchdog::shared().arm(budget, L, budget->m_deadline + budget->m_callSeconds);
-    const int previousAccount = talvo2d::PackageMemory::setActive(budget->m_engineAccount);
-    lua_sethook(L, hook, LUA_MASKCOUNT, kHookInterval);
-    {
-        // Engine work the finalizers start is held to the close's time.
-        talvo2d::platform::CallDeadlineScope engineDeadline([L] { return engineWorkOverdue(L); });
-        if (budget->m_finalizersQueued > 0) budget->drainFinalizers();
-        // The close frees everything; the budget goes with the interpreter.
-        ++budget->m_collecting;
-        budget->m_collectLevel = budget->m_finalizing;
-        lua_close(L);
-    }
-    // The sentinel disarmed it already, before the state's memory went.
-    Watchdog::shared().disarm();
-    talvo2d::PackageMemory::setActive(previousAccount);
+    LuaDoor::closeInterpreter(L, budget);
     if (budget->m_finalizersCut > 0) {
         talvo2d::CCLog("[LUA BUDGET] finalizers of a closing package went over its %s budget; %d of them not run or cut short",
                        budget->overWhat(), budget->m_finalizersCut);
@@ -1023,7 +720,7 @@ void LuaBudget::beginClose(lua_State* L)
     LuaBudget* budget = of(L);
     if (!budget || budget->m_closeStarted) return;
     budget->m_closeStarted = true;
-    budget->m_closeDeadline = threadSeconds() + budget->m_limits.callSeconds;
+    budget->m_closeDeadline = cpuSeconds() + budget->m_limits.callSeconds;
 }
 
 void LuaBudget::atClose(lua_State* L, std::function<void(lua_State*)> closer)
@@ -1038,7 +735,7 @@ int LuaBudget::closeSentinel(lua_State* L)
     // No script runs from here on: the watchdog lets go of the threads
     // before their memory is freed, and the closers' few pushes are not
     // refused by the cap (an error here would skip the closers).
-    Watchdog::shared().disarm();
+    LuaWatchdog::disarm();
     const int runDepth = budget->m_runDepth;
     budget->m_runDepth = 0;
     std::vector<std::function<void(lua_State*)>> closers;
@@ -1086,11 +783,48 @@ bool LuaBudget::isStopped(lua_State* L)
     return budget && budget->m_stopped;
 }
 
-unsigned long long LuaBudget::callsEntered() { return s_callsEntered; }
-
 void LuaBudget::setStopHandler(StopHandler handler) { stopHandler() = std::move(handler); }
 
 bool LuaBudget::pastDeadline() const { return threadSeconds() > m_deadline; }
+
+lua_State* LuaBudget::runningThread() const
+{
+    lua_State* running = LuaDoor::running();
+    return running && running != m_state && of(running) == this ? running : m_state;
+}
+
+void LuaBudget::askHookNow()
+{
+    if (!m_state) return;
+    lua_sethook(m_state, hook, LUA_MASKCOUNT, 1);
+    // A finalizer's coroutine, and one a script resumed, each have a hook
+    // of their own.
+    if (m_thread) lua_sethook(m_thread, hook, LUA_MASKCOUNT, 1);
+    lua_State* running = runningThread();
+    if (running != m_state && running != m_thread) lua_sethook(running, hook, LUA_MASKCOUNT, 1);
+}
+
+std::string LuaBudget::frameOverReason() const
+{
+    return "the package's script calls ran over the frame budget of " +
+           std::to_string(int(m_limits.frameSeconds * 1000 + 0.5)) + " ms";
+}
+
+std::string LuaBudget::callOverReason() const
+{
+    return "a script call ran over its time budget of " + std::to_string(int(m_callSeconds * 1000 + 0.5)) + " ms";
+}
+
+// What the package held when its time ran out, so that a loop that kept
+// allocating until then is told from one that only spun: an author who
+// expected the memory bound sees how far from it the time ended.
+std::string LuaBudget::memoryHeld() const
+{
+    char held[96];
+    std::snprintf(held, sizeof held, ", with %.1f MiB of its %.0f MiB of Lua memory in use",
+                  double(m_used) / double(1 << 20), double(m_limits.memoryBytes) / double(1 << 20));
+    return held;
+}
 
 void LuaBudget::lookAtDeadline()
 {
@@ -1112,8 +846,7 @@ void LuaBudget::lookAtDeadline()
     }
     // Past it: the hook raises at the next instruction, in whichever thread
     // of the interpreter runs it.
-    lua_sethook(m_state, hook, LUA_MASKCOUNT, 1);
-    if (m_thread) lua_sethook(m_thread, hook, LUA_MASKCOUNT, 1);
+    askHookNow();
 }
 
 namespace {
@@ -1145,7 +878,7 @@ void LuaBudget::raiseTimeError(lua_State* L, LuaBudget* budget)
     lua_sethook(L, hook, LUA_MASKCOUNT, 1);
     // Named as a script error is, by the file and line where it stopped.
     const std::string reason =
-        (budget->m_frameLimited ? frameOverReason(budget) : callOverReason(budget)) + memoryHeld(budget);
+        (budget->m_frameLimited ? budget->frameOverReason() : budget->callOverReason()) + budget->memoryHeld();
     if (budget->m_timePlace.empty())
         lua_pushstring(L, reason.c_str());
     else
@@ -1179,11 +912,21 @@ void LuaBudget::enforce(lua_State* L)
     }
     if (budget->m_engineOver) {
         lua_sethook(L, hook, LUA_MASKCOUNT, 1);
+        // Named as a script error is, by the file and line of the script
+        // that made the call: the hook runs in that script's function (a
+        // coroutine's, when one made it), right after the call returned.
+        // The place is found once: the raises that follow come from wherever
+        // a pcall took the error.
+        if (!budget->m_engineOverPlace[0])
+            std::snprintf(budget->m_engineOverPlace, sizeof budget->m_engineOverPlace, "%s", scriptPlace(L).c_str());
+        const char* place = budget->m_engineOverPlace;
+        const int limit = int(std::min<size_t>(budget->m_limits.engineMemoryBytes, INT_MAX));
         if (budget->m_engineOverCall[0])
-            luaL_error(L, "engine memory over %d bytes in a call of %s",
-                       int(std::min<size_t>(budget->m_limits.engineMemoryBytes, INT_MAX)), budget->m_engineOverCall);
-        luaL_error(L, "engine memory over %d bytes",
-                   int(std::min<size_t>(budget->m_limits.engineMemoryBytes, INT_MAX)));
+            lua_pushfstring(L, "%s%sengine memory over %d bytes in a call of %s", place, place[0] ? ": " : "", limit,
+                            budget->m_engineOverCall);
+        else
+            lua_pushfstring(L, "%s%sengine memory over %d bytes", place, place[0] ? ": " : "", limit);
+        lua_error(L);
     }
     if (budget->m_timeExceeded || budget->m_watchdogFired.load(std::memory_order_relaxed) || budget->pastDeadline())
         raiseTimeError(L, budget);
@@ -1205,6 +948,7 @@ void LuaBudget::enforce(lua_State* L)
         budget->collected(L, true);
         const size_t limit = budget->m_limits.memoryBytes;
         if (budget->m_used > limit / 8 * 7) {
+            budget->m_memoryPlace = scriptPosition(L);
             budget->m_memoryRefused = true;
             lua_sethook(L, hook, LUA_MASKCOUNT, 1);
             luaL_error(L, "not enough memory");
@@ -1216,7 +960,7 @@ void LuaBudget::enforce(lua_State* L)
 void LuaBudget::watchdogFired(LuaBudget* budget, lua_State* L, lua_State* thread)
 {
     talvo2d::CCLog("[LUA BUDGET] a script call has run %d ms of CPU inside one C function; stopping it when it returns to Lua",
-                   int(watchdogSeconds(budget->m_callSeconds) * 1000 + 0.5));
+                   int(LuaWatchdog::watchdogSeconds(budget->m_callSeconds) * 1000 + 0.5));
     // Lua allows setting the hook from outside the running code (it is
     // what a signal handler would do); it takes effect at the next
     // instruction.
@@ -1239,51 +983,6 @@ void LuaBudget::watchdogEnds(LuaBudget* budget)
     std::_Exit(exitcode::kStuckCall);
 }
 
-void LuaBudget::watchFrameLoop(double seconds)
-{
-    Watchdog::shared().watchFrames(seconds);
-}
-
-void LuaBudget::frameLoopReturned()
-{
-    Watchdog::shared().frameReturned();
-}
-
-LuaBudget::FrameLoopState LuaBudget::frameLoopState(double limit, double away, double busy, double waited)
-{
-    if (busy >= limit) return FrameLoopState::Busy;
-    // A thread that waits (a system call, a lock), or wakes now and then
-    // to wait again, gets little CPU; one that a loaded machine keeps
-    // waiting to run is not waiting for anything of its own, and that
-    // time is not counted.
-    const double counted = std::max(0.0, away - waited);
-    if (counted >= limit && busy < counted / 10) return FrameLoopState::Blocked;
-    return FrameLoopState::Coming;
-}
-
-void LuaBudget::frameLoopEnds(double limit, double away, double busy, double waited)
-{
-    // The main thread may be the one stuck writing the log (a pipe nobody
-    // reads): the line is written by a thread of its own, and the process
-    // ends after a short wait whether it was written or not.
-    auto said = std::make_shared<std::atomic<bool>>(false);
-    std::thread([said, limit, away, busy, waited] {
-        talvo2d::CCLog("[FRAME WATCH] the main thread has not come back to its frame loop for %d ms "
-                       "(%d ms of CPU, %d ms waiting to run; the bound is %d ms, busy or blocked); the process ends "
-                       "itself (exit code %d)",
-                       int(away * 1000 + 0.5), int(busy * 1000 + 0.5), int(waited * 1000 + 0.5),
-                       int(limit * 1000 + 0.5), exitcode::kStuckCall);
-        talvo2d::CCFlushLogLines();
-        std::fflush(stdout);
-        std::fflush(stderr);
-        said->store(true);
-    }).detach();
-    for (int i = 0; i < 100 && !said->load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    // At once, without the exit handlers, as watchdogEnds: the crash
-    // marker stays for the next start.
-    std::_Exit(exitcode::kStuckCall);
-}
-
 void LuaBudget::checkDeadline(lua_State* L)
 {
     LuaBudget* budget = of(L);
@@ -1302,8 +1001,7 @@ bool LuaBudget::engineWorkOverdue(lua_State* L)
 {
     if (!callOverdue(L)) return false;
     lua_sethook(L, hook, LUA_MASKCOUNT, 1);
-    LuaBudget* budget = of(L);
-    if (budget->m_thread) lua_sethook(budget->m_thread, hook, LUA_MASKCOUNT, 1);
+    of(L)->askHookNow();
     return true;
 }
 
@@ -1324,112 +1022,6 @@ void LuaBudget::stop(const std::string& reason)
     }
     // A closing package is being taken down already.
     if (stopHandler() && !m_closeStarted) stopHandler()(m_state, reason);
-}
-
-LuaBudget::CallScope::CallScope(lua_State* L, double seconds, bool runsLua)
-    : m_budget(of(L))
-    , m_allowed(true)
-    , m_outermost(false)
-    , m_runsLua(runsLua)
-    , m_countsForFrame(seconds <= 0 && talvo2d::drawingFrame())
-    , m_previousAccount(0)
-{
-    if (!m_budget) return;
-    ++s_callsEntered;
-    if (m_budget->m_stopped || m_budget->m_closing) {
-        m_allowed = false;
-        return;
-    }
-    if (m_budget->m_depth == 0) {
-        // A new frame gives the package its whole allowance again.
-        const unsigned long long frame = talvo2d::framesDrawn();
-        if (frame != m_budget->m_frame) {
-            m_budget->m_frame = frame;
-            m_budget->m_frameSpent = 0;
-        }
-        double limit = seconds > 0 ? seconds : m_budget->m_limits.callSeconds;
-        m_budget->m_frameLimited = false;
-        // The close's calls share its deadline, outside any frame's.
-        if (m_budget->m_closeStarted) m_countsForFrame = false;
-        if (m_countsForFrame) {
-            const double left = m_budget->m_limits.frameSeconds - m_budget->m_frameSpent;
-            if (left <= 0) {
-                // The calls before took the frame's time in slices too short
-                // for the hook to see.
-                m_allowed = false;
-                m_budget->stop(frameOverReason(m_budget));
-                return;
-            }
-            if (left < limit) {
-                limit = left;
-                m_budget->m_frameLimited = true;
-            }
-        }
-        m_outermost = true;
-        // Nothing but the budget's steps collects during a call (an
-        // engine's lua_gc may have restarted Lua's own collector), and a
-        // step an error cut short leaves no mark.
-        lua_gc(L, LUA_GCSTOP, 0);
-        m_budget->m_stepping = false;
-        m_budget->m_memoryRefused = false;
-        m_budget->m_timeExceeded = false;
-        m_budget->m_engineOver = false;
-        m_budget->m_engineOverCall[0] = '\0';
-        m_budget->m_callSeconds = limit;
-        m_budget->m_callStart = threadSeconds();
-        m_budget->m_deadline = m_budget->m_callStart + limit;
-        if (m_budget->m_closeStarted) {
-            if (m_budget->m_callStart >= m_budget->m_closeDeadline) {
-                // The close's time is spent: the rest of its events are
-                // not delivered.
-                m_allowed = false;
-                m_outermost = false;
-                return;
-            }
-            m_budget->m_deadline = m_budget->m_closeDeadline;
-        }
-        m_budget->m_wallLookAt = 0;
-        m_budget->m_watchdogFired.store(false, std::memory_order_relaxed);
-        Watchdog::shared().arm(m_budget, L, m_budget->m_deadline + limit);
-        m_previousAccount = talvo2d::PackageMemory::setActive(m_budget->m_engineAccount);
-        m_engineDeadline.emplace([L] { return engineWorkOverdue(L); });
-    }
-    if (m_runsLua) ++m_budget->m_runDepth;
-    ++m_budget->m_depth;
-}
-
-LuaBudget::CallScope::~CallScope()
-{
-    if (!m_budget || !m_allowed) return;
-    --m_budget->m_depth;
-    if (m_runsLua) --m_budget->m_runDepth;
-    if (!m_outermost) return;
-    // What the collector left for a call runs in this one's budget, unless
-    // the call already went over (the close runs it then).
-    if (m_budget->m_finalizersQueued > 0 && !m_budget->m_stopped && !m_budget->overBudget())
-        m_budget->drainFinalizers();
-    m_engineDeadline.reset();
-    Watchdog::shared().disarm();
-    talvo2d::PackageMemory::setActive(m_previousAccount);
-    if (m_countsForFrame) m_budget->m_frameSpent += threadSeconds() - m_budget->m_callStart;
-    // A step still owed is taken at the next instruction run.
-    m_budget->m_stepAsked = m_budget->m_used >= m_budget->m_stepAt;
-    lua_sethook(m_budget->m_state, hook, LUA_MASKCOUNT, m_budget->m_stepAsked ? 1 : kHookInterval);
-    if (m_budget->m_finalizersCut > 0) {
-        talvo2d::CCLog("[LUA BUDGET] finalizers of a running package went over its %s budget; %d of them not run or cut short",
-                       m_budget->overWhat(), m_budget->m_finalizersCut);
-        m_budget->m_finalizersCut = 0;
-    }
-    talvo2d::PackageMemory::lookAtLimit();
-    if (m_budget->m_memoryRefused) {
-        m_budget->stop("Lua memory over " + std::to_string(m_budget->m_limits.memoryBytes) + " bytes");
-    } else if (m_budget->m_engineOver) {
-        m_budget->stop("engine memory over " + std::to_string(m_budget->m_limits.engineMemoryBytes) + " bytes");
-    } else if (m_budget->m_timeExceeded) {
-        const std::string place = m_budget->m_timePlace.empty() ? "" : " at " + m_budget->m_timePlace;
-        m_budget->stop((m_budget->m_frameLimited ? frameOverReason(m_budget) : callOverReason(m_budget)) + place +
-                       memoryHeld(m_budget));
-    }
 }
 
 }  // namespace talvo_lua

@@ -3,11 +3,13 @@
 
 // What one package's scripts may cost the host. Every interpreter the
 // engine builds counts its memory through its allocator and refuses to
-// grow past a cap; every call from the engine into Lua carries a
-// deadline that an instruction-count hook (and the bounded library
-// functions, for time spent inside one C call) enforce. A package that
-// goes over either is stopped: from then on the engine calls none of its
-// functions, and the host is told so that it can clean up.
+// grow past a cap; every call from the engine into Lua goes through the
+// door (LuaDoor.h), which gives it a deadline that an instruction-count
+// hook (and the bounded library functions, for time spent inside one C
+// call) enforce. A package that goes over either is stopped: from then
+// on the engine calls none of its functions, and the host is told so that
+// it can clean up. The watchdog that looks at a call from outside lives in
+// LuaWatchdog.h.
 //
 // Settings (the settings file, read when an interpreter is built):
 //   lua.memory_limit          bytes of Lua memory per package (64 MiB);
@@ -67,7 +69,6 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,11 @@ public:
     // Null: each thread's own CPU clock again. Set it between calls, and
     // keep the meter alive until it is unset.
     static void setCpuMeter(CpuMeter* meter);
+    // The meter set, or null.
+    static CpuMeter* cpuMeter();
+    // The CPU seconds a script on this thread has spent so far: the
+    // meter's count, or the thread's own clock.
+    static double cpuSeconds();
 
     // A new interpreter over the counting allocator, with the hook set.
     static lua_State* newState(const LuaBudgetLimits& limits);
@@ -162,50 +168,23 @@ public:
     // the hook is asked for at the very next instruction.
     static bool engineWorkOverdue(lua_State* L);
 
-    // One call from the engine into Lua. The outermost scope of an
-    // interpreter sets the deadline (seconds <= 0: the call limit, or,
-    // for a call made while a frame is drawn, what is left of the frame's
-    // budget when that is less; a limit given, as for a package's start,
-    // is a budget of its own outside the frame's);
-    // scopes nested in it share that deadline. While it lasts, what the
-    // engine makes is charged to the package, and a long engine loop the
-    // call started (an image's coding, a serialisation) that asks whether
-    // its caller is out of time (callDeadlinePassed) is answered by
-    // this deadline: it gives up, and the script stops at its next
-    // instruction rather than starting another. When the outermost scope
-    // ends after the call went over a budget, the package is stopped.
-    // The memory cap holds inside scopes that run Lua (a protected call
-    // follows); a scope that only spans several calls (runsLua false)
-    // leaves the engine's own pushes between them uncapped, since a
+    // The calls from the engine into Lua go through LuaDoor (LuaDoor.h),
+    // which sets each call's deadline, its share of the frame's budget and
+    // the package's engine memory account, and stops the package when a
+    // call went over a budget. The memory cap holds while Lua runs through
+    // a door; the engine's own pushes outside one are not refused, since a
     // refusal there could not be caught.
-    class CallScope {
-    public:
-        explicit CallScope(lua_State* L, double seconds = 0, bool runsLua = true);
-        ~CallScope();
-        // False when the package is already stopped: make no call.
-        bool allowed() const { return m_allowed; }
-
-    private:
-        LuaBudget* m_budget;
-        bool m_allowed;
-        bool m_outermost;
-        bool m_runsLua;
-        bool m_countsForFrame;
-        int m_previousAccount;
-        // Set by the outermost scope only; held in place, since every
-        // timer, touch and action callback makes one.
-        std::optional<talvo2d::platform::CallDeadlineScope> m_engineDeadline;
-    };
 
     void stop(const std::string& reason);
     bool stopped() const { return m_stopped; }
     const std::string& stopReason() const { return m_stopReason; }
     size_t memoryUsed() const { return m_used; }
+    // Where the running call was refused Lua memory ("7301/star.qjm:3"),
+    // "" when it was not: Lua's own message for it names no place.
+    const std::string& memoryRefusedAt() const { return m_memoryRefused ? m_memoryPlace : s_nowhere; }
     size_t memoryPeak() const { return m_peak; }
-    // Allocations and resizes made so far, and calls from the engine (all
-    // scopes) in this process: for benches and diagnostics.
+    // Allocations and resizes made so far: for benches and diagnostics.
     unsigned long long allocations() const { return m_allocations; }
-    static unsigned long long callsEntered();
     const LuaBudgetLimits& limits() const { return m_limits; }
     // The running call's time limit, in seconds.
     double callSeconds() const { return m_callSeconds; }
@@ -246,6 +225,9 @@ public:
     static constexpr size_t kStepBytes = size_t(64) << 10;
 
 private:
+    // A call's start and end, its deadline and its close (LuaDoor.cpp).
+    friend class LuaDoor;
+
     explicit LuaBudget(const LuaBudgetLimits& limits);
     ~LuaBudget();
     static void* allocate(void* ud, void* ptr, size_t osize, size_t nsize);
@@ -253,6 +235,19 @@ private:
     // The hook's look at the running call: raises once it is over a budget.
     void enforce(lua_State* L);
     bool pastDeadline() const;
+    // Asks the hook for the next instruction of every Lua thread of the
+    // interpreter that may run now: the main one, a finalizer's, and the
+    // one a door runs (a coroutine a script resumed).
+    void askHookNow();
+    // The Lua thread of this interpreter that runs now: the one a door
+    // runs when it is this interpreter's (a coroutine a script resumed),
+    // else the main one.
+    lua_State* runningThread() const;
+    // Why a call went over its time: the frame's budget or its own.
+    std::string frameOverReason() const;
+    std::string callOverReason() const;
+    // What the package held when its time ran out.
+    std::string memoryHeld() const;
     // Whether the running call is past its deadline, looked at from the
     // allocator: once it is, the hook is asked for at the next instruction.
     void lookAtDeadline();
@@ -271,7 +266,6 @@ private:
     // Runs the finalizer at index fn on the value at index value, or
     // queues it when no budgeted call is running.
     static void finalize(lua_State* L, int fn, int value);
-    void drainFinalizers();
     static int runQueuedFinalizers(lua_State* L);
     bool overBudget() const { return m_timeExceeded || m_memoryRefused || m_engineOver; }
     // Which budget the running call went over, for the log.
@@ -313,6 +307,8 @@ private:
     double m_wallLookAt;  // monotonic seconds before which the deadline cannot pass (0: look)
     double m_callSeconds; // the running call's limit
     bool m_memoryRefused; // an allocation was refused in the running call
+    std::string m_memoryPlace;  // where, when a script line was running
+    static const std::string s_nowhere;
     bool m_timeExceeded;  // the running call passed its deadline
     bool m_frameLimited;  // the running call's deadline is the frame's
     bool m_engineOver;    // the package's engine memory went over its cap
@@ -320,6 +316,9 @@ private:
     // The engine call whose allocation took the package past its engine
     // memory limit ("" when not known), noted as the allocation was made.
     char m_engineOverCall[64];
+    // Where the script that made that call was ("7301/star.qjm:24"): its
+    // error names it however many frames the error then unwinds.
+    char m_engineOverPlace[128];
     bool m_closing;       // lua_close is running the finalizers
     bool m_closeStarted;  // beginClose: the close's deadline holds
     double m_closeDeadline;  // thread CPU seconds; valid once m_closeStarted

@@ -1,11 +1,11 @@
 #include "LuaErrorLog.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
+#include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -13,27 +13,37 @@
 
 #include "LuaRefusal.h"
 
+#include "platform/CCCommon.h"
 #include "platform/CCTime.h"
 #include "platform/PlatformServices.h"
-#include "platform/CCCommon.h"
+#include "support/PackageMemory.h"
 
 namespace talvo_lua {
 
 namespace {
 
-// Main thread only, like every script call.
-struct RateState {
+// ---- The share -----------------------------------------------------------
+
+// The playing package's share of the log: bytes that refill at a sustained
+// rate up to a burst, on the engine's clock. Lines of the package may be
+// written on any thread its account is active on: the share is locked.
+struct Share {
     bool known = false;
-    int perSecond = 0;  // read from the settings at the first line
-    double second = -1;  // start of the second being counted
-    int written = 0;
-    unsigned long dropped = 0;  // error lines, in the seconds since the last written line
-    unsigned long droppedPrints = 0;  // print lines, likewise
-    unsigned long droppedEngine = 0;  // engine lines of script calls, likewise
+    double burst = 0;  // bytes, from the settings at the first line
+    double rate = 0;   // bytes a second, likewise
+    double bytes = 0;  // what may be written now; below 0 while the share owes
+    double filledAt = -1;  // when bytes was last refilled (engine clock)
+    // Dropped since the last sum was said.
+    unsigned long droppedErrors = 0;
+    unsigned long droppedPrints = 0;
+    unsigned long droppedEngine = 0;
+    unsigned long droppedTraces = 0;
+    double droppedBytes = 0;
+    double droppingSince = -1;  // the first drop not yet said
     unsigned long droppedTotal = 0;
 };
 
-// An error (or an engine line a script call caused) written in full, and
+// An error (or an engine line the package caused) written in full, and
 // its repeats since its last line.
 struct Repeated {
     std::string text;
@@ -52,22 +62,47 @@ struct RepeatState {
     unsigned long seen = 0;
 };
 
-RepeatState& repeats()
-{
+std::recursive_mutex& shareLock() {
+    static std::recursive_mutex* m = new std::recursive_mutex();
+    return *m;
+}
+
+Share& share() {
+    static Share* s = new Share();
+    return *s;
+}
+
+RepeatState& repeats() {
     static RepeatState* r = new RepeatState();
     return *r;
 }
 
-double engineSeconds()
-{
+double engineSeconds() {
     talvo2d::cc_timeval tv;
     talvo2d::CCTime::gettimeofdayTalvo2d(&tv, nullptr);
     return double(tv.tv_sec) + double(tv.tv_usec) / 1e6;
 }
 
+// What a line of text bytes costs the share: its bytes and the log's.
+double lineCost(size_t textBytes) { return double(textBytes + LuaErrorLog::kLineOverheadBytes); }
+
+// Tops the share up for the time since it was last filled; a clock set
+// back (a stepped clock started again) starts the count from now.
+void refill(Share& s, double now) {
+    if (!s.known) {
+        s.burst = double(talvo2d::platform::wholeNumberSetting("lua.log_burst_bytes"));
+        s.rate = double(talvo2d::platform::wholeNumberSetting("lua.log_bytes_per_second"));
+        s.bytes = s.burst;
+        s.filledAt = now;
+        s.known = true;
+        return;
+    }
+    if (now > s.filledAt) s.bytes = std::min(s.burst, s.bytes + (now - s.filledAt) * s.rate);
+    s.filledAt = now;
+}
+
 // The error as its repeat line names it: enough to know it again.
-std::string repeatExcerpt(const std::string& text)
-{
+std::string repeatExcerpt(const std::string& text) {
     const size_t kShown = 200;
     if (text.size() <= kShown) return text;
     size_t cut = kShown;
@@ -75,97 +110,105 @@ std::string repeatExcerpt(const std::string& text)
     return text.substr(0, cut) + "...";
 }
 
-// While one lives, the lines written are this log's own, which the gate
-// on the platform log lets through as they are.
-bool s_writingOwn = false;
+// While one lives on a thread, the lines it writes are this log's own,
+// which the gate on the platform log lets through as they are.
+thread_local bool t_writingOwn = false;
 struct OwnLines {
-    bool outer = s_writingOwn;
-    OwnLines() { s_writingOwn = true; }
-    ~OwnLines() { s_writingOwn = outer; }
+    bool outer = t_writingOwn;
+    OwnLines() { t_writingOwn = true; }
+    ~OwnLines() { t_writingOwn = outer; }
 };
 
-void sayRepeated(Repeated& e, double now)
-{
+// Writes one of this log's own lines about the package (a repeat, a sum
+// of what was dropped) and charges it to the share, which may owe it.
+void sayOwn(const std::string& line) {
+    Share& s = share();
+    refill(s, engineSeconds());
+    s.bytes -= lineCost(line.size());
+    OwnLines own;
+    talvo2d::CCLog("%s", line.c_str());
+    talvo2d::CCFlushLogLines();
+}
+
+void sayRepeated(Repeated& e, double now) {
     if (e.count == 0) return;
     const long seconds = std::lround(now - e.since);
-    OwnLines own;
-    talvo2d::CCLog("[LUA ERROR] the same %s %lu more time(s) in the last %ld s: %s", e.engineLine ? "line" : "error",
-                   e.count, seconds < 1 ? 1L : seconds, repeatExcerpt(e.text).c_str());
-    talvo2d::CCFlushLogLines();
+    char head[160];
+    std::snprintf(head, sizeof head, "%s the same %s %lu more time(s) in the last %ld s: ",
+                  e.engineLine ? "[PACKAGE LOG]" : "[LUA ERROR]", e.engineLine ? "line" : "error", e.count,
+                  seconds < 1 ? 1L : seconds);
+    sayOwn(head + repeatExcerpt(e.text));
     e.count = 0;
     e.since = now;
 }
 
-RateState& state()
-{
-    static RateState s;
-    return s;
-}
-
-int linesPerSecondFromSettings()
-{
-    return int(talvo2d::platform::wholeNumberSetting("lua.error_lines_per_second"));
+// "[PACKAGE LOG] 3 script error line(s), 20 print line(s) and 2814 engine
+// line(s) of package 7301 (301 KiB) dropped in the last 10 s: ..."
+void sayDropped(double now) {
+    Share& s = share();
+    if (s.droppedErrors + s.droppedPrints + s.droppedEngine + s.droppedTraces == 0) return;
+    std::vector<std::string> parts;
+    const auto add = [&parts](unsigned long n, const char* kind) {
+        if (n) parts.push_back(std::to_string(n) + " " + kind + " line(s)");
+    };
+    add(s.droppedErrors, "script error");
+    add(s.droppedPrints, "print");
+    add(s.droppedEngine, "engine");
+    add(s.droppedTraces, "trace");
+    std::string what = parts[0];
+    for (size_t i = 1; i < parts.size(); ++i) what += (i + 1 == parts.size() ? " and " : ", ") + parts[i];
+    const std::string id = talvo2d::platform::playingPackage();
+    const long seconds = std::lround(now - s.droppingSince);
+    char tail[256];
+    std::snprintf(tail, sizeof tail,
+                  " (%.0f KiB) dropped in the last %ld s: a package's share of the log is %.0f bytes at once and "
+                  "%.0f bytes a second after",
+                  std::ceil(s.droppedBytes / 1024), seconds < 1 ? 1L : seconds, s.burst, s.rate);
+    sayOwn("[PACKAGE LOG] " + what + (id.empty() ? std::string() : " of package " + id) + tail);
+    s.droppedErrors = s.droppedPrints = s.droppedEngine = s.droppedTraces = 0;
+    s.droppedBytes = 0;
+    s.droppingSince = -1;
 }
 
 }  // namespace
 
-// Whether one more line fits in the current second; the first line
-// written after dropped ones says how many went.
-bool LuaErrorLog::admit(LineKind kind) {
-    RateState& s = state();
-    if (!s.known) {
-        s.perSecond = linesPerSecondFromSettings();
-        s.known = true;
-    }
-    // The engine's clock: stepped where the host steps it.
-    talvo2d::cc_timeval tv;
-    talvo2d::CCTime::gettimeofdayTalvo2d(&tv, nullptr);
-    const double now = double(tv.tv_sec);
-    if (now != s.second) {
-        s.second = now;
-        s.written = 0;
-    }
-    if (s.written >= s.perSecond) {
-        ++(kind == LineKind::Print ? s.droppedPrints : kind == LineKind::Engine ? s.droppedEngine : s.dropped);
+// Whether one more line of textBytes fits in the package's share now;
+// counted as dropped when not. What was dropped is said now and then.
+bool LuaErrorLog::admit(LineKind kind, size_t textBytes) {
+    std::lock_guard<std::recursive_mutex> lock(shareLock());
+    Share& s = share();
+    const double now = engineSeconds();
+    refill(s, now);
+    const double cost = lineCost(textBytes);
+    // Trace lines (a verbose log's, a test's sink's) never take the last
+    // half of the share: the package's errors and the engine's refusals
+    // still find room after a flood of them.
+    const double kept = kind == LineKind::Trace ? s.burst / 2 : 0;
+    const bool fits = s.bytes - cost >= kept;
+    if (fits) {
+        s.bytes -= cost;
+    } else {
+        ++(kind == LineKind::Print    ? s.droppedPrints
+           : kind == LineKind::Engine ? s.droppedEngine
+           : kind == LineKind::Trace  ? s.droppedTraces
+                                      : s.droppedErrors);
         ++s.droppedTotal;
-        return false;
+        s.droppedBytes += cost;
+        if (s.droppingSince < 0) s.droppingSince = now;
     }
-    ++s.written;
-    if (s.dropped || s.droppedPrints || s.droppedEngine) {
-        std::string what;
-        const auto add = [&what](unsigned long n, const char* kindText) {
-            if (n == 0) return;
-            if (!what.empty()) what += " and ";
-            what += std::to_string(n) + " " + kindText + " line(s)";
-        };
-        add(s.dropped, "script error");
-        add(s.droppedPrints, s.dropped ? "print" : "script print");
-        add(s.droppedEngine, "engine");
-        OwnLines own;
-        talvo2d::CCLog("[LUA ERROR] %s dropped (more than %d a second)", what.c_str(), s.perSecond);
-    }
-    s.dropped = 0;
-    s.droppedPrints = 0;
-    s.droppedEngine = 0;
-    return true;
+    if (s.droppingSince >= 0 && now - s.droppingSince >= kRepeatSeconds) sayDropped(now);
+    return fits;
 }
 
 namespace {
 
 // A line of megabytes is a flood on its own: the start is enough to tell
 // what the script was doing.
-std::string cutLine(const std::string& line)
-{
+std::string cutLine(const std::string& line) {
     if (line.size() <= LuaErrorLog::kMaxLineBytes) return line;
     return line.substr(0, LuaErrorLog::kMaxLineBytes) + " [" +
            std::to_string(line.size() - LuaErrorLog::kMaxLineBytes) + " more bytes cut]";
 }
-
-}  // namespace
-
-void LuaErrorLog::error(const char* text) { write(text, true); }
-
-namespace {
 
 // Whether line (an error, or an engine line) was written in full lately:
 // then it is counted, and said with its count once every kRepeatSeconds.
@@ -197,16 +240,27 @@ void remember(const std::string& line, bool engineLine) {
     r.errors.push_back(Repeated{line, engineLine, now, 0, r.seen});
 }
 
+// A host's verdict on the package, written whatever the package's share.
+bool isHostVerdict(const std::string& line) {
+    static const char* const kVerdicts[] = {"[LUA BUDGET]", "[MEMORY BOUND]"};
+    for (const char* verdict : kVerdicts)
+        if (line.compare(0, std::strlen(verdict), verdict) == 0) return true;
+    return false;
+}
+
 }  // namespace
+
+void LuaErrorLog::error(const char* text) { write(text, true); }
 
 void LuaErrorLog::write(const char* text, bool counted) {
     // A script error during the start or a frame of the package that plays
     // leaves it not playing as meant, whether or not its line fits in the
-    // second's allowance: the host's summary names it.
+    // package's share: the host's summary names it.
     const std::string line = cutLine(text ? text : "(no message)");
     talvo2d::platform::reportPlayingProblem(line);
+    std::lock_guard<std::recursive_mutex> lock(shareLock());
     if (counted && countedRepeat(line, false)) return;
-    if (!admit(LineKind::Error)) return;
+    if (!admit(LineKind::Error, line.size() + 12)) return;
     if (counted) remember(line, false);
     OwnLines own;
     talvo2d::CCLog("[LUA ERROR] %s", line.c_str());
@@ -216,28 +270,36 @@ void LuaErrorLog::write(const char* text, bool counted) {
     talvo2d::CCFlushLogLines();
 }
 
-bool LuaErrorLog::admitEngineLine(const std::string& text) {
-    // Other threads' lines (no script runs on them), this log's own, and
-    // lines written outside the package's calls go as they are.
-    if (!RunningThread::current() || s_writingOwn) return true;
+bool LuaErrorLog::lineIsThePackages() {
+    return RunningThread::current() != nullptr || talvo2d::PackageMemory::active() != 0;
+}
+
+bool LuaErrorLog::admitEngineLine(const std::string& text, bool trace) {
+    // This log's own lines, and lines written for no package (other
+    // threads', the host's own), go as they are.
+    if (t_writingOwn || !lineIsThePackages()) return true;
     // Remembered without the engine's prefix, which its repeat line has.
     const std::string kPrefix = "Talvo2d: ";
-    const std::string line =
-        cutLine(text.compare(0, kPrefix.size(), kPrefix) == 0 ? text.substr(kPrefix.size()) : text);
+    const bool prefixed = text.compare(0, kPrefix.size(), kPrefix) == 0;
+    const std::string line = cutLine(prefixed ? text.substr(kPrefix.size()) : text);
+    if (isHostVerdict(line)) return true;
+    std::lock_guard<std::recursive_mutex> lock(shareLock());
+    if (trace) return admit(LineKind::Trace, line.size());
     if (countedRepeat(line, true)) return false;
-    if (!admit(LineKind::Engine)) return false;
+    if (!admit(LineKind::Engine, line.size())) return false;
     remember(line, true);
     return true;
 }
 
-void LuaErrorLog::print(const std::string& line)
-{
-    if (!admit(LineKind::Print)) return;
-    talvo2d::CCLuaLog(cutLine(line).c_str());
+void LuaErrorLog::print(const std::string& line) {
+    const std::string cut = cutLine(line);
+    if (!admit(LineKind::Print, cut.size() + 12)) return;
+    talvo2d::CCLuaLog(cut.c_str());
 }
 
-void LuaErrorLog::errorf(const char* format, ...)
-{
+void LuaErrorLog::trace(const std::string& line) { talvo2d::CCLogTrace("%s", cutLine(line).c_str()); }
+
+void LuaErrorLog::errorf(const char* format, ...) {
     char buf[1024];
     va_list ap;
     va_start(ap, format);
@@ -270,7 +332,11 @@ int guardedTraceback(lua_State* L) {
 
 bool pushTracebackHandler(lua_State* L) {
     if (!lua_checkstack(L, 3)) return false;
-    lua_getglobal(L, "__G__TRACKBACK__");
+    // Read raw: a door looks for it before the call it makes, where a
+    // script's __index on the globals (one that never returns, or raises)
+    // would run with nothing to catch it.
+    lua_pushliteral(L, "__G__TRACKBACK__");
+    lua_rawget(L, LUA_GLOBALSINDEX);
     if (!lua_isfunction(L, -1)) {
         lua_pop(L, 1);
         return false;
@@ -293,24 +359,28 @@ bool pushTracebackHandler(lua_State* L) {
     return true;
 }
 
-unsigned long LuaErrorLog::droppedTotal() { return state().droppedTotal; }
+unsigned long LuaErrorLog::droppedTotal() {
+    std::lock_guard<std::recursive_mutex> lock(shareLock());
+    return share().droppedTotal;
+}
 
-void LuaErrorLog::sayRepeats()
-{
+void LuaErrorLog::sayRepeats() {
+    std::lock_guard<std::recursive_mutex> lock(shareLock());
     RepeatState& r = repeats();
     const double now = engineSeconds();
     for (Repeated& e : r.errors) sayRepeated(e, now);
     r.errors.clear();
+    sayDropped(now);
 }
 
-void LuaErrorLog::reset()
-{
+void LuaErrorLog::reset() {
     sayRepeats();
     talvo2d::platform::setLineGate(&LuaErrorLog::admitEngineLine);
-    RateState& s = state();
-    s.known = false;
-    s.second = -1;
-    s.written = 0;
+    std::lock_guard<std::recursive_mutex> lock(shareLock());
+    Share& s = share();
+    const unsigned long total = s.droppedTotal;
+    s = Share();
+    s.droppedTotal = total;
 }
 
 }  // namespace talvo_lua

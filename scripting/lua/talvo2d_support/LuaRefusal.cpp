@@ -5,6 +5,8 @@
 
 #include "lua.hpp"
 
+#include "support/InputCheck.h"
+
 namespace talvo_lua {
 
 namespace {
@@ -22,77 +24,7 @@ std::string positionAt(lua_State* L, int level)
     return std::string(ar.short_src) + ":" + std::to_string(ar.currentline);
 }
 
-// A coroutine.wrap function: resumes its coroutine (upvalue 1) with the
-// original resume (upvalue 2), and answers as Lua's own does: the values,
-// or the coroutine's error raised again with the caller's place in front.
-int resumeWrapped(lua_State* L) {
-    lua_State* co = lua_tothread(L, lua_upvalueindex(1));
-    const lua_CFunction resume = lua_tocfunction(L, lua_upvalueindex(2));
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_insert(L, 1);
-    int answers = 0;
-    {
-        RunningThread running(co);
-        answers = resume(L);
-    }
-    // resume's answers are the top ones: true and the values, or false and
-    // the message.
-    if (lua_toboolean(L, -answers)) return answers - 1;
-    if (lua_isstring(L, -1)) {
-        luaL_where(L, 1);
-        lua_insert(L, -2);
-        lua_concat(L, 2);
-    }
-    return lua_error(L);
-}
-
-// coroutine.resume, entering the coroutine resumed (the original is
-// upvalue 1; it takes no upvalues of its own).
-int trackedResume(lua_State* L) {
-    const lua_CFunction resume = lua_tocfunction(L, lua_upvalueindex(1));
-    lua_State* co = lua_tothread(L, 1);
-    RunningThread running(co ? co : L);
-    return resume(L);
-}
-
-// coroutine.wrap: the original create (upvalue 1) makes the coroutine,
-// and the function given out resumes it through resumeWrapped.
-int trackedWrap(lua_State* L) {
-    const lua_CFunction create = lua_tocfunction(L, lua_upvalueindex(1));
-    create(L);
-    lua_pushvalue(L, lua_upvalueindex(2));
-    lua_pushcclosure(L, resumeWrapped, 2);
-    return 1;
-}
-
 }  // namespace
-
-thread_local lua_State* RunningThread::s_running = nullptr;
-
-bool scriptRunsOn(lua_State* L) {
-    lua_Debug ar;
-    if (!L || !lua_getstack(L, 0, &ar)) return false;
-    lua_State* running = RunningThread::current();
-    return !running || running == L;
-}
-
-void trackCoroutines(lua_State* L) {
-    lua_getglobal(L, "coroutine");
-    if (lua_istable(L, -1)) {
-        lua_getfield(L, -1, "create");
-        lua_getfield(L, -2, "resume");
-        if (lua_tocfunction(L, -2) && lua_tocfunction(L, -1)) {
-            lua_pushvalue(L, -1);
-            lua_pushcclosure(L, trackedResume, 1);
-            lua_setfield(L, -4, "resume");
-            lua_pushcclosure(L, trackedWrap, 2);
-            lua_setfield(L, -2, "wrap");
-        } else {
-            lua_pop(L, 2);
-        }
-    }
-    lua_pop(L, 1);
-}
 
 std::string scriptPosition(lua_State* L)
 {
@@ -115,10 +47,12 @@ void raiseRefusal(lua_State* L, const char* message)
         // The caller of the bound function, as Lua's own errors name it: a
         // bound function a pcall calls directly has no line of its own.
         const std::string where = L ? positionAt(L, 1) : "";
+        // A refusal for want of memory is no failed check: its message alone.
+        const char* kind = talvo2d::refusingInPlainWords() ? "" : "ASSERT FAILED ON LUA EXECUTE: ";
         if (where.empty()) {
-            lua_pushfstring(L, "ASSERT FAILED ON LUA EXECUTE: %s", message ? message : "unknown");
+            lua_pushfstring(L, "%s%s", kind, message ? message : "unknown");
         } else {
-            lua_pushfstring(L, "%s: ASSERT FAILED ON LUA EXECUTE: %s", where.c_str(), message ? message : "unknown");
+            lua_pushfstring(L, "%s: %s%s", where.c_str(), kind, message ? message : "unknown");
         }
     }
     lua_error(L);

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "LuaErrorLog.h"
+#include "LuaErrorWords.h"
 #include "LuaOpenFiles.h"
 #include "lua.hpp"
 #include "platform/CCCommon.h"
@@ -435,21 +436,36 @@ const char* const kChunkNames = "talvo_chunk_names";
 // text: the value cannot carry one, so the place of the last such raise
 // is kept beside it for the log line. A raise at level 0 (a handler that
 // passes a caught error on) keeps the place of the first.
-const char* const kOddErrorValue = "talvo_odd_error_value";
-const char* const kOddErrorPlace = "talvo_odd_error_place";
+// Their registry keys are light user data: the log's line reads them
+// outside the script's protected call, where a read that needed Lua's
+// memory (a key's text) could be refused at the package's cap.
+const char kOddErrorValue = 0;
+const char kOddErrorPlace = 0;
 
+// A text raised with no place of its own (level 0, or a level that names
+// a C function) is given, for its log line only, the place of the error
+// call (LuaErrorWords).
 int sandbox_error(lua_State* L) {
     const int level = luaL_optint(L, 2, 1);
     lua_settop(L, 1);
-    if (lua_isstring(L, 1) && level > 0) {
-        luaL_where(L, level);
+    if (lua_isstring(L, 1)) {
+        if (level > 0) luaL_where(L, level);
+        if (level <= 0 || lua_objlen(L, -1) == 0) {
+            luaL_where(L, 1);
+            LuaErrorWords::noteRaisedWithoutPlace(L, 1, lua_tostring(L, -1));
+            lua_pop(L, 1);
+        }
+        if (level > 0) {
+            lua_pushvalue(L, 1);
+            lua_concat(L, 2);
+        }
+    } else if (level > 0) {
+        lua_pushlightuserdata(L, const_cast<char*>(&kOddErrorValue));
         lua_pushvalue(L, 1);
-        lua_concat(L, 2);
-    } else if (!lua_isstring(L, 1) && level > 0) {
-        lua_pushvalue(L, 1);
-        lua_setfield(L, LUA_REGISTRYINDEX, kOddErrorValue);
+        lua_rawset(L, LUA_REGISTRYINDEX);
+        lua_pushlightuserdata(L, const_cast<char*>(&kOddErrorPlace));
         luaL_where(L, level);
-        lua_setfield(L, LUA_REGISTRYINDEX, kOddErrorPlace);
+        lua_rawset(L, LUA_REGISTRYINDEX);
     }
     return lua_error(L);
 }
@@ -585,6 +601,28 @@ void setNil(lua_State* L, const char* table, const char* field)
     lua_pop(L, 1);
 }
 
+// coroutine.yield, which says where it cannot yield, and why, at the
+// line that called it: Lua's own refusal names no place. On the main
+// thread (every call the engine makes into the package runs there) and
+// below a C function of the coroutine (a pcall, a bound call that called
+// back) there is nothing to yield to. A metamethod or a for loop's
+// iterator in between is left to Lua's own refusal.
+int sandbox_yield(lua_State* L)
+{
+    if (lua_pushthread(L))
+        return luaL_error(L, "coroutine.yield outside a coroutine: the set-up, scheduled functions and handlers run "
+                             "on the main thread, and only a function that coroutine.create or coroutine.wrap runs "
+                             "can yield");
+    lua_pop(L, 1);
+    lua_Debug ar;
+    for (int level = 1; lua_getstack(L, level, &ar); ++level) {
+        if (lua_getinfo(L, "S", &ar) && std::strcmp(ar.what, "C") == 0)
+            return luaL_error(L, "coroutine.yield inside a pcall or an engine call that the coroutine made: a "
+                                 "coroutine yields only from its own Lua functions, not through a C function");
+    }
+    return lua_yield(L, lua_gettop(L));
+}
+
 // Replaces table.field by fn with the old value as its one upvalue.
 void wrap(lua_State* L, const char* table, const char* field, lua_CFunction fn)
 {
@@ -710,19 +748,56 @@ void LuaSandbox::nameChunk(lua_State* L, int index, const std::string& file)
     lua_pop(L, 1);
 }
 
+std::string LuaSandbox::chunkLine(lua_State* L, const std::string& file, long n)
+{
+    if (n <= 0) return "";
+    std::string line;
+    bool found = false;
+    lua_getfield(L, LUA_REGISTRYINDEX, kChunkNames);
+    if (lua_istable(L, -1)) {
+        const std::string name = "@" + file;
+        lua_pushnil(L);
+        while (!found && lua_next(L, -2) != 0) {
+            if (lua_type(L, -2) == LUA_TSTRING && lua_type(L, -1) == LUA_TSTRING && name == lua_tostring(L, -1)) {
+                found = true;
+                size_t length = 0;
+                const char* text = lua_tolstring(L, -2, &length);
+                size_t from = 0;
+                for (long at = 1; at < n && from <= length; ++at) {
+                    const void* end = std::memchr(text + from, '\n', length - from);
+                    from = end ? size_t(static_cast<const char*>(end) - text) + 1 : length + 1;
+                }
+                if (from <= length) {
+                    const void* end = std::memchr(text + from, '\n', length - from);
+                    line.assign(text + from, end ? size_t(static_cast<const char*>(end) - text) - from : length - from);
+                }
+            }
+            lua_pop(L, 1);
+        }
+        if (found) lua_pop(L, 1);  // the key the walk stopped at
+    }
+    lua_pop(L, 1);
+    return line;
+}
+
 std::string LuaSandbox::errorText(lua_State* L, int index) {
     index = index < 0 ? lua_gettop(L) + index + 1 : index;
-    if (lua_isstring(L, index)) return lua_tostring(L, index);
+    if (lua_isstring(L, index)) return LuaErrorWords::forAuthor(L, lua_tostring(L, index));
     std::string place;
-    lua_getfield(L, LUA_REGISTRYINDEX, kOddErrorValue);
+    lua_pushlightuserdata(L, const_cast<char*>(&kOddErrorValue));
+    lua_rawget(L, LUA_REGISTRYINDEX);
     if (lua_rawequal(L, -1, index)) {
-        lua_getfield(L, LUA_REGISTRYINDEX, kOddErrorPlace);
+        lua_pushlightuserdata(L, const_cast<char*>(&kOddErrorPlace));
+        lua_rawget(L, LUA_REGISTRYINDEX);
         if (lua_isstring(L, -1)) place = lua_tostring(L, -1);
         lua_pop(L, 1);
     }
     lua_pop(L, 1);
-    const std::string kind = lua_typename(L, lua_type(L, index));
     // The place is luaL_where's "file:line: ".
+    if (lua_isnil(L, index))
+        return place + "an error was raised with no message (error() or error(nil)): error takes a text, "
+                       "error(\"...\")";
+    const std::string kind = lua_typename(L, lua_type(L, index));
     return place + "the error raised is a " + kind + " value, not a message (error takes a text: error(\"...\"))";
 }
 
@@ -774,6 +849,12 @@ void LuaSandbox::openLibraries(lua_State* L)
     }
     lua_pop(L, 1);
 
+    lua_getfield(L, LUA_GLOBALSINDEX, "coroutine");
+    if (lua_istable(L, -1)) {
+        lua_pushcfunction(L, sandbox_yield);
+        lua_setfield(L, -2, "yield");
+    }
+    lua_pop(L, 1);
     lua_register(L, "error", sandbox_error);
     lua_register(L, "dofile", sandbox_dofile);
     lua_register(L, "loadfile", sandbox_loadfile);

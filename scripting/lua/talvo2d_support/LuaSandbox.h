@@ -58,9 +58,14 @@ public:
     // ("7301/star.qjm:24: ..."). The table that hands the text to a script
     // carries nothing more.
     static void nameChunk(lua_State* L, int index, const std::string& file);
-    // The error value at index as a log line: a text as it stands; any
-    // other value (error{code = 42}) named with the file and line of the
-    // error call that raised it.
+    // Line n (from 1) of the text named after file ("7301/star.qjm") by
+    // nameChunk, or "" (no such text or line). It reads the registry,
+    // which may need Lua's memory: call it where an error is caught.
+    static std::string chunkLine(lua_State* L, const std::string& file, long n);
+    // The error value at index as a log line: a text in its author's words
+    // (LuaErrorWords: with its place where its own text has none); any
+    // other value (error{code = 42}, error()) named with the file and line
+    // of the error call that raised it.
     static std::string errorText(lua_State* L, int index);
 
 private:

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "UIKit/UIApplication.h"
+#include "cocoa/CCWalkHold.h"
 
 NS_CC_BEGIN
 
@@ -100,6 +101,9 @@ void AccelerometerDispatcher::accelerometerDidAccelerate(UIAccelerometer* accele
     default:
         break;
     }
+    // The delegate may let go of itself or of what it holds: freed when
+    // the outermost walk ends.
+    CCWalkHold dispatching;
     m_pDelegate->didAccelerate(m_pAcceleration);
 }
 

@@ -21,9 +21,9 @@ kept:retain()
 kept:startWithTarget(CCSprite:create())
 
 local cases = {
-    {"error in function 'create'.", function() CCMoveBy:create('fast', ccp(1, 1)) end},
-    {"error in function 'create'.", function() CCRotateTo:create() end},
-    {"error in function 'create'.", function() CCCallFunc:create('not a function') end},
+    {"error in function 'create': argument #", function() CCMoveBy:create('fast', ccp(1, 1)) end},
+    {"error in function 'create': argument #", function() CCRotateTo:create() end},
+    {"error in function 'create': argument #", function() CCCallFunc:create('not a function') end},
     {"invalid 'self' in function 'startWithTarget'", function() CCMoveBy.startWithTarget(nil, node) end},
     {"a repeat count of 0 is below 1", function() CCRepeat:create(CCDelayTime:create(1), 0) end},
     {"item 2 of the array is not an action",
@@ -38,8 +38,8 @@ local cases = {
     end},
     {"Invalid configuration. It must at least have one control point",
      function() CCCatmullRomTo:create(1, CCPointArray:create(0)) end},
-    {"error in function 'addChild'.", function() CCMenu:create():addChild(CCSprite:create()) end},
-    {"error in function 'registerScriptTapHandler'.",
+    {"error in function 'addChild': argument #", function() CCMenu:create():addChild(CCSprite:create()) end},
+    {"error in function 'registerScriptTapHandler': argument #",
      function() CCMenuItemImage:create():registerScriptTapHandler(nil) end},
     {"CCOrbitCamera: sphericalRadius needs a target",
      function() CCOrbitCamera:create(1, 1, 0, 0, 90, 0, 0):sphericalRadius(0, 0, 0) end},

@@ -54,24 +54,4 @@ void apply_base_settings(const std::function<std::string(const char* key)>& look
     set_base_limits(limits);
 }
 
-namespace {
-
-std::atomic<memory_charge_function> s_charge{nullptr};
-std::atomic<memory_release_function> s_release{nullptr};
-
-}  // namespace
-
-void set_memory_hooks(memory_charge_function charge, memory_release_function release) {
-    s_charge.store(charge);
-    s_release.store(release);
-}
-
-void charge_memory(const void* block, size_t bytes) {
-    if (memory_charge_function charge = s_charge.load(std::memory_order_relaxed)) charge(block, bytes);
-}
-
-void release_memory(const void* block) {
-    if (memory_release_function release = s_release.load(std::memory_order_relaxed)) release(block);
-}
-
 }  // namespace swfplayer

@@ -12,7 +12,6 @@
 //       return sdk::Settings::shared().stringForKey(key);
 //   });
 
-#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -34,17 +33,6 @@ void set_base_limits(const base_limits& limits);
 // A value that is not a positive byte count keeps the default and is
 // logged; values are byte counts, never secrets, so they are logged.
 void apply_base_settings(const std::function<std::string(const char* key)>& lookup);
-
-// What a movie holds in large blocks (decoded bitmaps, tesselated meshes,
-// its tags) is counted by the host against whoever made the movie: charge
-// as a block is made, keyed by its address, and release as it goes. Both
-// do nothing until the host sets them; the host sets them once and never
-// takes them back, so that every release finds them.
-typedef void (*memory_charge_function)(const void* block, size_t bytes);
-typedef void (*memory_release_function)(const void* block);
-void set_memory_hooks(memory_charge_function charge, memory_release_function release);
-void charge_memory(const void* block, size_t bytes);
-void release_memory(const void* block);
 
 }  // namespace swfplayer
 

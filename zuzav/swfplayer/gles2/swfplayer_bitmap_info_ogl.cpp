@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "base/base_limits.h"
 #include "base/image.h"
 #include "base/swfplayer_log.h"
 #include "base/utility.h"
@@ -43,27 +42,6 @@ void set_texture_parameters() {
 
 int bytes_per_pixel(int format) { return format == GL_RGBA ? 4 : format == GL_RGB ? 3 : 1; }
 
-// The most a bitmap holds of its image: its rows while it waits to be
-// drawn, then the texture, whose sides are powers of two.
-size_t held_bytes(const image::image_base* im) {
-    if (im == nullptr) return 0;
-    const size_t rows = size_t(im->m_height) * size_t(im->m_pitch);
-    switch (im->m_type) {
-        case image::image_base::RGB:
-        case image::image_base::RGBA: {
-            const size_t texture = size_t(p2(im->m_width)) * size_t(p2(im->m_height)) *
-                                   size_t(im->m_type == image::image_base::RGB ? 3 : 4);
-            return texture > rows ? texture : rows;
-        }
-        case image::image_base::ETC: {
-            const image::etc* e = static_cast<const image::etc*>(im);
-            return size_t(e->m_data_size) + held_bytes(e->m_alpha);
-        }
-        default:
-            return rows;
-    }
-}
-
 }  // namespace
 
 bitmap_info_ogl::bitmap_info_ogl(bool listed)
@@ -89,7 +67,6 @@ bitmap_info_ogl::bitmap_info_ogl(image::rgba* im) : bitmap_info_ogl() {
     m_suspended_image = copy_rows<image::rgba>(im, image::create_rgba);
     m_width = im->m_width;
     m_height = im->m_height;
-    charge_memory(this, held_bytes(m_suspended_image));
 }
 
 bitmap_info_ogl::bitmap_info_ogl(image::rgb* im) : bitmap_info_ogl() {
@@ -97,7 +74,6 @@ bitmap_info_ogl::bitmap_info_ogl(image::rgb* im) : bitmap_info_ogl() {
     m_suspended_image = copy_rows<image::rgb>(im, image::create_rgb);
     m_width = im->m_width;
     m_height = im->m_height;
-    charge_memory(this, held_bytes(m_suspended_image));
 }
 
 bitmap_info_ogl::bitmap_info_ogl(int width, int height, const unsigned char* alpha_bytes) : bitmap_info_ogl() {
@@ -113,7 +89,6 @@ bitmap_info_ogl::bitmap_info_ogl(int width, int height, const unsigned char* alp
     m_suspended_image = im;
     m_width = width;
     m_height = height;
-    charge_memory(this, held_bytes(im));
 }
 
 bitmap_info_ogl::bitmap_info_ogl(image::etc* im) : bitmap_info_ogl(false) {
@@ -130,11 +105,9 @@ bitmap_info_ogl::bitmap_info_ogl(image::etc* im) : bitmap_info_ogl(false) {
     m_suspended_image = own;
     m_width = im->m_width;
     m_height = im->m_height;
-    charge_memory(this, held_bytes(own));
 }
 
 bitmap_info_ogl::~bitmap_info_ogl() {
-    release_memory(this);
     clear();
     delete m_suspended_image;
     m_suspended_image = nullptr;

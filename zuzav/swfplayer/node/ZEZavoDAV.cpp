@@ -64,7 +64,7 @@ void ZEZavoDAV_fscommand_handler(swfplayer::character*, const char*, const char*
 void ZEZavoDAV_update_fps(float fps)
 {
     CCDirector::sharedDirector()->updateFPS(fps);
-    CCLog("[DYNAMIC FPS] Flash update talvo2d fps: %f", fps);
+    CCLogTrace("[DYNAMIC FPS] Flash update talvo2d fps: %f", fps);
 }
 
 const char* getFileFullPath_handler(const char* name)
@@ -76,23 +76,27 @@ const char* getFileFullPath_handler(const char* name)
 }
 
 // A movie's reading and its shapes' tesselation stop where the engine's
-// own walks stop: at the frame's budget, or at the deadline of the script
-// call that asked for the movie.
-bool ZEZavoDAV_work_out_of_time() { return frameBudgetSpent(); }
+// own walks stop: at the frame's budget, at the deadline of the script
+// call that asked for the movie, or as the package goes past its memory
+// limit. A piece of the player's work is an ask of the walks'.
+bool ZEZavoDAV_work_out_of_time(int pieces) { return frameBudgetSpent(pieces); }
 
+// The player's errors are a person's to see; its information (what it
+// reads and does, and the movie's own trace lines) is a trace, for the
+// verbose log.
 void ZEZavoDAV_log_handler(bool error, const char* text)
 {
     if (error)
         CCLogError("[Flash] %s", text ? text : "");
     else
-        CCLog("[Flash] %s", text ? text : "");
+        CCLogTrace("[Flash] %s", text ? text : "");
 }
 
 ZEZavoDAV::ZEZavoDAV() : m_pSWFNodes(nullptr), m_pCache(nullptr) {}
 
 ZEZavoDAV::~ZEZavoDAV()
 {
-    CCLog("ZEZavoDAV::~ZEZavoDAV()");
+    CCLogTrace("ZEZavoDAV::~ZEZavoDAV()");
     // Nodes freed by this still find the manager and the live list.
     CC_SAFE_RELEASE_NULL(m_pSWFNodes);
     if (m_pCache) {
@@ -130,7 +134,7 @@ ZEZavoDAV* ZEZavoDAV::sharedInstance()
 
 bool ZEZavoDAV::init()
 {
-    CCLog("ZEZavoDAV::init(begin)");
+    CCLogTrace("ZEZavoDAV::init(begin)");
     m_pSWFNodes = new CCArray();
     m_pSWFNodes->init();
     m_pCache = new CCArray();
@@ -154,7 +158,7 @@ bool ZEZavoDAV::init()
     swfplayer::set_render_handler(s_renderHandlerFactory ? s_renderHandlerFactory() : nullptr);
     s_glyphProvider = swfplayer::create_glyph_provider_freetype();
     swfplayer::set_glyph_provider(s_glyphProvider.get());
-    CCLog("ZEZavoDAV::init(end)");
+    CCLogTrace("ZEZavoDAV::init(end)");
     return true;
 }
 
@@ -166,7 +170,7 @@ void ZEZavoDAV::end()
 
 void ZEZavoDAV::purgeSwfPlayer()
 {
-    CCLog("ZEZavoDAV::purgeSwfPlayer");
+    CCLogTrace("ZEZavoDAV::purgeSwfPlayer");
     swfplayer::register_file_opener_callback(nullptr);
     swfplayer::register_fscommand_callback(nullptr);
     swfplayer::register_update_fps_callback(nullptr);
@@ -185,21 +189,21 @@ void ZEZavoDAV::purgeSwfPlayer()
 bool ZEZavoDAV::reloadShader()
 {
     if (swfplayer::render_handler* handler = swfplayer::get_render_handler()) handler->reload_shader();
-    CCLog("[reload swfplayer count = %d]", static_cast<int>(m_pCache->count()));
+    CCLogTrace("[reload swfplayer count = %d]", static_cast<int>(m_pCache->count()));
     for (unsigned int i = m_pCache->count(); i > 0; --i) {
         static_cast<ZUZAVNode*>(m_pCache->objectAtIndex(i - 1))->reloadShader();
     }
-    CCLog("[reload swfplayer][end]");
+    CCLogTrace("[reload swfplayer][end]");
     return true;
 }
 
 void ZEZavoDAV::clearShader()
 {
-    CCLog("ZEZavoDAV::clearShader");
+    CCLogTrace("ZEZavoDAV::clearShader");
     if (swfplayer::render_handler* handler = swfplayer::get_render_handler()) handler->clear_shader();
-    CCLog("ZEZavoDAV::clearShader[glyphs]");
+    CCLogTrace("ZEZavoDAV::clearShader[glyphs]");
     if (swfplayer::glyph_provider* glyphs = swfplayer::get_glyph_provider()) glyphs->clear_provider();
-    CCLog("ZEZavoDAV::clearShader[end]");
+    CCLogTrace("ZEZavoDAV::clearShader[end]");
 }
 
 void ZEZavoDAV::addCache(ZUZAVNode* node)
@@ -225,7 +229,7 @@ void ZEZavoDAV::addSWFNode(ZUZAVNode* node)
 
 void ZEZavoDAV::removeSWFNode(ZUZAVNode* node)
 {
-    CCLog("[PROGRAMMER MESSAGE] SWFNode removed");
+    CCLogTrace("[PROGRAMMER MESSAGE] SWFNode removed");
     if (!node || !m_pSWFNodes) return;
     const unsigned int index = m_pSWFNodes->indexOfObject(node);
     if (index != CC_INVALID_INDEX) m_pSWFNodes->removeObjectAtIndex(index, true);

@@ -8,6 +8,7 @@
 #include "CCDirector.h"
 #include "CCLuaEngine.h"
 #include "CCLuaStack.h"
+#include "LuaBudget.h"
 #include "cocoa/CCSet.h"
 #include "cocoa/CCString.h"
 #include "kmath/GL/kmGL.h"
@@ -94,12 +95,12 @@ ZUZAVNode::ZUZAVNode()
       m_swfAnchorPoint(0, 0), m_pEndTarget(nullptr), m_pfnEndSelector(nullptr), m_bRepeat(false), m_nFrameCount(0),
       m_fFlashX(0), m_fFlashOriginX(0), m_fFlashOriginY(0), m_fFlashY(0), m_fFlashScale(0), m_fFlashRotation(0)
 {
-    CCLog("ZUZAVNode::ZUZAVNode[%p]", static_cast<void*>(this));
+    CCLogTrace("ZUZAVNode::ZUZAVNode[%p]", static_cast<void*>(this));
 }
 
 ZUZAVNode::~ZUZAVNode()
 {
-    CCLog("ZUZAVNode::~ZUZAVNode[%p]", static_cast<void*>(this));
+    CCLogTrace("ZUZAVNode::~ZUZAVNode[%p]", static_cast<void*>(this));
     // A node that outlives the manager's end only looks for it: bringing a
     // new one up now would install a renderer without a context.
     if (ZEZavoDAV* manager = ZEZavoDAV::existingInstance()) manager->removeCache(this);
@@ -120,7 +121,7 @@ ZUZAVNode::~ZUZAVNode()
 
 ZUZAVNode* ZUZAVNode::create(const char* file)
 {
-    CCLog("ZUZAVNode::create %s", file ? file : "");
+    CCLogTrace("ZUZAVNode::create %s", file ? file : "");
     ZUZAVNode* node = new ZUZAVNode();
     if (!node->initWithSWFFile(file)) {
         node->release();
@@ -134,7 +135,7 @@ ZUZAVNode* ZUZAVNode::create(const char* file)
 bool ZUZAVNode::initWithSWFFile(const char* file)
 {
     const char* name = file ? file : "";
-    CCLog("ZUZAVNode::initWithSWFFile[begin][%s]", name);
+    CCLogTrace("ZUZAVNode::initWithSWFFile[begin][%s]", name);
     if (m_pImp) {
         // A second load replaces the first movie.
         ZUZAVNode_imp* old = m_pImp;
@@ -167,7 +168,7 @@ bool ZUZAVNode::initWithSWFFile(const char* file)
     m_pEndTarget = nullptr;
     m_nFrameCount = root->get_frame_count();
     if (m_pImp->m_player.get()) m_pImp->m_player->register_lua_callback(&ZUZAVNode::asCallLua, this);
-    CCLog("ZUZAVNode::initWithSWFFile[sus][%s]", name);
+    CCLogTrace("ZUZAVNode::initWithSWFFile[sus][%s]", name);
     return true;
 }
 
@@ -209,11 +210,11 @@ double ZUZAVNode::getFPS()
     return root ? root->get_frame_rate() : 0.0;
 }
 
-void ZUZAVNode::setFPS(double fps) { CCLog("ZUZAVNode::SetFPS %f", fps); }
+void ZUZAVNode::setFPS(double fps) { CCLogTrace("ZUZAVNode::SetFPS %f", fps); }
 
 void ZUZAVNode::setNodeStatus()
 {
-    CCLog("ZUZAVNode::setNodeStatus");
+    CCLogTrace("ZUZAVNode::setNodeStatus");
     setStatus(kCCNodeStatusDestroy);
 }
 
@@ -238,7 +239,7 @@ void ZUZAVNode::runAction()
 
 void ZUZAVNode::stopAction()
 {
-    CCLog("stopAction");
+    CCLogTrace("stopAction");
     if (!m_bRunning) return;
     unscheduleUpdate();
     m_bRunning = false;
@@ -313,7 +314,7 @@ void ZUZAVNode::update(float dt)
         root->advance(dt);
     }
     if (last) {
-        CCLog("This ZUZAVNode is at the last frame and no repeat, so stop flash now");
+        CCLogTrace("This ZUZAVNode is at the last frame and no repeat, so stop flash now");
         stopAction();
         if (m_pEndTarget) (m_pEndTarget->*m_pfnEndSelector)(this);
     }
@@ -351,7 +352,7 @@ void ZUZAVNode::draw()
 
 void ZUZAVNode::onEnter()
 {
-    CCLog("onEnter");
+    CCLogTrace("onEnter");
     CCSprite::onEnter();
     // A node that left its parent in its own "enter" event (its exit ran,
     // it runs no more) is not on the stage: listed, it would be kept while
@@ -364,7 +365,7 @@ void ZUZAVNode::onExit()
     // A stopped node leaves the stage list and runs the engine's exit all
     // the same: otherwise the list would keep it alive forever and its
     // children would never hear of the exit.
-    CCLog("onExit");
+    CCLogTrace("onExit");
     CCObjectKeptAlive keep(this);
     if (ZEZavoDAV* manager = ZEZavoDAV::existingInstance()) manager->removeSWFNode(this);
     if (m_bRunning) {
@@ -406,7 +407,7 @@ void ZUZAVNode::calOffsetCoords(float& x, float& y, float c)
 
 void ZUZAVNode::setScale(float s)
 {
-    CCLog("ZUZAVNode:setScale:%f", s);
+    CCLogTrace("ZUZAVNode:setScale:%f", s);
     m_fScale = m_scaleX = m_scaleY = s;
     float bx = 0, by = 0;
     calOffsetCoords(bx, by, m_fAnchorScale);
@@ -415,7 +416,7 @@ void ZUZAVNode::setScale(float s)
     m_fAnchorScale = s;
     float ax = 0, ay = 0;
     calOffsetCoords(ax, ay, s);
-    CCLog("OFFSET:x:%.2f,y:%.2f \n", bx - ax, by - ay);
+    CCLogTrace("OFFSET:x:%.2f,y:%.2f", bx - ax, by - ay);
     const CCPoint& p = CCSprite::getPosition();
     CCSprite::setPosition(CCPoint(p.x + (bx - ax), p.y + (by - ay)));
     if (swfplayer::render_handler* handler = swfplayer::get_render_handler()) handler->set_ccScale(s);
@@ -431,14 +432,14 @@ float ZUZAVNode::scale()
 
 void ZUZAVNode::setScaleX(float v)
 {
-    CCLog("ZUZAVNode:setScaleX:%f", v);
+    CCLogTrace("ZUZAVNode:setScaleX:%f", v);
     m_scaleX = v;
     CCSprite::setScaleX(v);
 }
 
 void ZUZAVNode::setScaleY(float v)
 {
-    CCLog("ZUZAVNode:setScaleY:%f", v);
+    CCLogTrace("ZUZAVNode:setScaleY:%f", v);
     m_scaleY = v;
     CCSprite::setScaleY(v);
 }
@@ -453,13 +454,13 @@ void ZUZAVNode::setPosition(const CCPoint& p)
 
 float ZUZAVNode::getPositionX()
 {
-    CCLog("ZUZAVNode::getPositionX:%f", m_fFlashX);
+    CCLogTrace("ZUZAVNode::getPositionX:%f", m_fFlashX);
     return m_fFlashX + (1 - m_fScale) * contentWidth() / 2;
 }
 
 float ZUZAVNode::getPositionY()
 {
-    CCLog("ZUZAVNode::getPositionY:%f", m_fFlashY);
+    CCLogTrace("ZUZAVNode::getPositionY:%f", m_fFlashY);
     return m_fFlashY + (1 - m_fScale) * contentHeight() / 2;
 }
 
@@ -472,19 +473,19 @@ void ZUZAVNode::setRotation(float r)
     calOffsetCoords(ax, ay, m_fAnchorScale);
     const CCPoint& p = CCSprite::getPosition();
     CCSprite::setPosition(CCPoint(p.x + (bx - ax), p.y + (by - ay)));
-    CCLog("ZUZAVNode:setRotation:%f", m_fFlashRotation);
+    CCLogTrace("ZUZAVNode:setRotation:%f", m_fFlashRotation);
 }
 
 float ZUZAVNode::getRotation()
 {
-    CCLog("ZUZAVNode:getRotation:%f", m_fFlashRotation);
+    CCLogTrace("ZUZAVNode:getRotation:%f", m_fFlashRotation);
     return m_fFlashRotation + CCSprite::getRotation();
 }
 
 void ZUZAVNode::setAnchorPoint(const CCPoint& p)
 {
     m_swfAnchorPoint = p;
-    CCLog("ZUZAVNode anchorPoint:%f %f", p.x, p.y);
+    CCLogTrace("ZUZAVNode anchorPoint:%f %f", p.x, p.y);
 }
 
 const CCPoint& ZUZAVNode::getAnchorPoint() { return m_swfAnchorPoint; }
@@ -507,20 +508,20 @@ void ZUZAVNode::setFlashPosition(float x, float y)
 
 void ZUZAVNode::setFlashScale(float s)
 {
-    CCLog("ZUZAVNode:setFlashScale:%f", s);
+    CCLogTrace("ZUZAVNode:setFlashScale:%f", s);
     m_fFlashScale = s;
 }
 
 void ZUZAVNode::setFlashRotation(float r)
 {
     m_fFlashRotation = r;
-    CCLog("ZUZAVNode:setFlashRotation:%f", r);
+    CCLogTrace("ZUZAVNode:setFlashRotation:%f", r);
 }
 
 CCRect ZUZAVNode::getTouchableRect()
 {
     const float cw = contentWidth(), ch = contentHeight();
-    CCLog("ZUZAVNode::getNodeContentSize %f %f", cw, ch);
+    CCLogTrace("ZUZAVNode::getNodeContentSize %f %f", cw, ch);
     const CCSize n = getContentSize();
     const CCSize w = CCDirector::sharedDirector()->getWinSize();
     const float x = (w.width - n.width) / 2 + m_fFlashX;
@@ -528,7 +529,7 @@ CCRect ZUZAVNode::getTouchableRect()
     const CCPoint anchor(n.width > 0 ? (m_fFlashOriginX + cw / 2) / n.width : 0,
                          n.height > 0 ? (m_fFlashOriginY + ch / 2) / n.height : 0);
     setAnchorPoint(anchor);
-    CCLog("ZUZAVNode:setAnchorPoint:%f,%f -- %f,%f", anchor.x, anchor.y, x, y);
+    CCLogTrace("ZUZAVNode:setAnchorPoint:%f,%f -- %f,%f", anchor.x, anchor.y, x, y);
     return CCRect(x, y, cw, ch);
 }
 
@@ -545,13 +546,13 @@ void ZUZAVNode::resetPosition()
 CCPoint ZUZAVNode::getSwfCoord(CCPoint p)
 {
     const CCPoint& pos = CCSprite::getPosition();
-    CCLog("position (%0.2f, %0.2f)", pos.x, pos.y);
+    CCLogTrace("position (%0.2f, %0.2f)", pos.x, pos.y);
     const float dx = p.x - pos.x;
     const float dy = pos.y - p.y;
     const float t = getRotation() / kDegreesPerRadian;
     const float x = dx * std::cos(t) + dy * std::sin(t);
     const float y = -dx * std::sin(t) + dy * std::cos(t);
-    CCLog("ZUZAVNode point (%0.2f, %0.2f)", x, y);
+    CCLogTrace("ZUZAVNode point (%0.2f, %0.2f)", x, y);
     // A scale of 0 maps nothing: the movie gets the unscaled offset.
     const float sx = m_scaleX != 0 ? x * m_fPixelPerTwipX / m_scaleX : x;
     const float sy = m_scaleY != 0 ? y * m_fPixelPerTwipY / m_scaleY : y;
@@ -598,7 +599,7 @@ void ZUZAVNode::ccTouchEnded(CCTouch* touch, CCEvent*) { touchAt(touch->getLocat
 
 bool ZUZAVNode::nodeTouchBegan(CCTouch* touch)
 {
-    CCLog("swf nodeTouchBegan");
+    CCLogTrace("swf nodeTouchBegan");
     return touchAt(touch->getLocation(), kTouchDown);
 }
 
@@ -622,7 +623,7 @@ bool ZUZAVNode::nodeTouchesBegan(CCSet* touches)
     if (!touch) return false;
     CCPoint p;
     const bool handled = touchAt(touch->getLocation(), kTouchDown, &p);
-    CCLog("CCEditNode ZUZAVNode %s::luaTouchBegan (%0.2f, %0.2f) isClicked:%d", description(), p.x, p.y, handled ? 1 : 0);
+    CCLogTrace("CCEditNode ZUZAVNode %s::luaTouchBegan (%0.2f, %0.2f) isClicked:%d", description(), p.x, p.y, handled ? 1 : 0);
     return handled;
 }
 
@@ -639,14 +640,14 @@ bool ZUZAVNode::nodeTouchesEnded(CCSet* touches)
     if (!touch) return false;
     CCPoint p;
     const bool handled = touchAt(touch->getLocation(), kTouchUp, &p);
-    CCLog("CCEditNode ZUZAVNode %s::luaTouchEnded (%0.2f, %0.2f) isClicked:%d", description(), p.x, p.y, handled ? 1 : 0);
+    CCLogTrace("CCEditNode ZUZAVNode %s::luaTouchEnded (%0.2f, %0.2f) isClicked:%d", description(), p.x, p.y, handled ? 1 : 0);
     return handled;
 }
 
 bool ZUZAVNode::luaTouchBegan(float x, float y)
 {
     const bool handled = touchAt(CCPoint(x, y), kTouchDown);
-    CCLog("ZUZAVNode %s::luaTouchBegan (%0.2f, %0.2f) isClicked:%d", description(), x, y, handled ? 1 : 0);
+    CCLogTrace("ZUZAVNode %s::luaTouchBegan (%0.2f, %0.2f) isClicked:%d", description(), x, y, handled ? 1 : 0);
     return handled;
 }
 
@@ -655,13 +656,13 @@ bool ZUZAVNode::luaTouchMoved(float x, float y) { return touchAt(CCPoint(x, y), 
 bool ZUZAVNode::luaTouchEnded(float x, float y)
 {
     const bool handled = touchAt(CCPoint(x, y), kTouchUp);
-    CCLog("ZUZAVNode %s::luaTouchEnded (%0.2f, %0.2f) isClicked:%d", description(), x, y, handled ? 1 : 0);
+    CCLogTrace("ZUZAVNode %s::luaTouchEnded (%0.2f, %0.2f) isClicked:%d", description(), x, y, handled ? 1 : 0);
     return handled;
 }
 
 bool ZUZAVNode::luaTouchCancelled(float x, float y)
 {
-    CCLog("ZUZAVNode %s::luaTouchCancelled (%0.2f, %0.2f)", description(), x, y);
+    CCLogTrace("ZUZAVNode %s::luaTouchCancelled (%0.2f, %0.2f)", description(), x, y);
     return luaTouchEnded(x, y);
 }
 
@@ -676,7 +677,7 @@ as_object* ZUZAVNode::newEventObject(const char* event)
 
 bool ZUZAVNode::luaSlideScreen(float offset_x, float offset_y)
 {
-    CCLog("luaSlideScreen[%f,%f]", offset_x, offset_y);
+    CCLogTrace("luaSlideScreen[%f,%f]", offset_x, offset_y);
     if (as_object* obj = newEventObject("slide_screen")) {
         swfplayer::gc_ptr<as_object> hold(obj);
         obj->set_member("offset_x", as_value(static_cast<double>(offset_x)));
@@ -716,7 +717,7 @@ static void sendGesture(ZUZAVNode* node, const char* action, const CCPoint* poin
 
 bool ZUZAVNode::luaOnDown(float x, float y)
 {
-    CCLog("ZUZAVNode::luaOnDown %f, %f", x, y);
+    CCLogTrace("ZUZAVNode::luaOnDown %f, %f", x, y);
     const CCPoint pts[1] = {getSwfCoord(CCPoint(x, y))};
     sendGesture(this, "down", pts, 1, nullptr, 0);
     return true;
@@ -724,7 +725,7 @@ bool ZUZAVNode::luaOnDown(float x, float y)
 
 bool ZUZAVNode::luaOnFling(float x1, float y1, float x2, float y2, float velocityX, float velocityY)
 {
-    CCLog("ZUZAVNode::luaOnFling %f, %f, %f, %f,%f, %f", x1, y1, x2, y2, velocityX, velocityY);
+    CCLogTrace("ZUZAVNode::luaOnFling %f, %f, %f, %f,%f, %f", x1, y1, x2, y2, velocityX, velocityY);
     const CCPoint pts[2] = {getSwfCoord(CCPoint(x1, y1)), getSwfCoord(CCPoint(x2, y2))};
     const GestureMember extra[2] = {{"velocityX", velocityX}, {"velocityY", velocityY}};
     sendGesture(this, "fling", pts, 2, extra, 2);
@@ -733,14 +734,14 @@ bool ZUZAVNode::luaOnFling(float x1, float y1, float x2, float y2, float velocit
 
 void ZUZAVNode::luaOnLongPress(float x, float y)
 {
-    CCLog("ZUZAVNode::luaOnLongPress %f, %f", x, y);
+    CCLogTrace("ZUZAVNode::luaOnLongPress %f, %f", x, y);
     const CCPoint pts[1] = {getSwfCoord(CCPoint(x, y))};
     sendGesture(this, "longPress", pts, 1, nullptr, 0);
 }
 
 bool ZUZAVNode::luaOnScroll(float x1, float y1, float x2, float y2, float distanceX, float distanceY)
 {
-    CCLog("ZUZAVNode::luaOnScroll %f, %f, %f, %f,%f, %f", x1, y1, x2, y2, distanceX, distanceY);
+    CCLogTrace("ZUZAVNode::luaOnScroll %f, %f, %f, %f,%f, %f", x1, y1, x2, y2, distanceX, distanceY);
     const CCPoint pts[2] = {getSwfCoord(CCPoint(x1, y1)), getSwfCoord(CCPoint(x2, y2))};
     const GestureMember extra[2] = {{"distanceX", distanceX}, {"distanceY", distanceY}};
     sendGesture(this, "scroll", pts, 2, extra, 2);
@@ -749,14 +750,14 @@ bool ZUZAVNode::luaOnScroll(float x1, float y1, float x2, float y2, float distan
 
 void ZUZAVNode::luaOnShowPress(float x, float y)
 {
-    CCLog("ZUZAVNode::luaOnShowPress %f, %f", x, y);
+    CCLogTrace("ZUZAVNode::luaOnShowPress %f, %f", x, y);
     const CCPoint pts[1] = {getSwfCoord(CCPoint(x, y))};
     sendGesture(this, "showPress", pts, 1, nullptr, 0);
 }
 
 bool ZUZAVNode::luaOnSingleTapUp(float x, float y)
 {
-    CCLog("ZUZAVNode::luaOnSingleTapUp %f, %f", x, y);
+    CCLogTrace("ZUZAVNode::luaOnSingleTapUp %f, %f", x, y);
     const CCPoint pts[1] = {getSwfCoord(CCPoint(x, y))};
     sendGesture(this, "singleTapUp", pts, 1, nullptr, 0);
     return true;
@@ -768,7 +769,7 @@ void ZUZAVNode::registerASCallLuaScriptHandler(int handler)
 {
     unregisterASCallLuaScriptHandler();
     m_nASCallLuaHandler = handler;
-    CCLog("[LUA] Add AS call Lua handler: %d", handler);
+    CCLogTrace("[LUA] Add AS call Lua handler: %d", handler);
 }
 
 void ZUZAVNode::unregisterASCallLuaScriptHandler()
@@ -778,14 +779,14 @@ void ZUZAVNode::unregisterASCallLuaScriptHandler()
     // the default one would start a new one when it has closed.
     CCScriptEngineProtocol* running = CCScriptEngineManager::sharedManager()->getScriptEngine();
     if (CCLuaEngine* engine = dynamic_cast<CCLuaEngine*>(running)) engine->removeScriptHandler(m_nASCallLuaHandler);
-    CCLog("[LUA] Remove AS call Lua handler: %d", m_nASCallLuaHandler);
+    CCLogTrace("[LUA] Remove AS call Lua handler: %d", m_nASCallLuaHandler);
     m_nASCallLuaHandler = 0;
 }
 
 as_value ZUZAVNode::asCallLua(void* data, const char* key, as_value value)
 {
     ZUZAVNode* node = static_cast<ZUZAVNode*>(data);
-    CCLog("AS Call Lua begin key: %s", key ? key : "(null)");
+    CCLogTrace("AS Call Lua begin key: %s", key ? key : "(null)");
     if (!value.is_object() || value.is_null() || value.to_object() == nullptr) {
         CCLogError("asCallLua[arg is not object]");
         return as_value();
@@ -799,8 +800,20 @@ as_value ZUZAVNode::asCallLua(void* data, const char* key, as_value value)
         return as_value();
     }
     if (m_nASCallLuaHandler == 0) return as_value();
-    CCLuaEngine* engine = CCLuaEngine::defaultEngine();
-    if (!engine) return as_value();
+    // The interpreter of the package that plays now, and only when the
+    // movie is that package's: a movie a stopped package left behind (its
+    // exit inside the stop, after the interpreter closed) finds none and
+    // is refused. Asking for the default engine here would start a new
+    // interpreter, and account, inside the stop, and the next package
+    // would play in it.
+    CCLuaEngine* engine = dynamic_cast<CCLuaEngine*>(CCScriptEngineManager::sharedManager()->getScriptEngine());
+    lua_State* running = engine ? engine->getLuaStack()->getLuaState() : nullptr;
+    talvo_lua::LuaBudget* budget = talvo_lua::LuaBudget::of(running);
+    const int owner = PackageMemory::accountOf(node);
+    if (!running || (budget && owner != 0 && owner != budget->engineAccount())) {
+        CCLog("callLua(\"%s\"): the movie's package is no longer running; refused", key ? key : "");
+        return as_value();
+    }
     // The handler may take the node off the stage. The node (and with it
     // the player whose advance is running) lives until the advance is over.
     node->retain();
@@ -836,19 +849,19 @@ void asToLua(lua_State* L, const as_value& v, int depth, std::set<as_object*>& p
 {
     switch (kindOf(v)) {
     case as_value::UNDEFINED:
-        CCLog("ASObject2LuaValue nil");
+        CCLogTrace("ASObject2LuaValue nil");
         lua_pushnil(L);
         return;
     case as_value::BOOLEAN:
-        CCLog("ASObject2LuaValue bool: %s", v.to_bool() ? "true" : "false");
+        CCLogTrace("ASObject2LuaValue bool: %s", v.to_bool() ? "true" : "false");
         lua_pushboolean(L, v.to_bool());
         return;
     case as_value::NUMBER:
-        CCLog("ASObject2LuaValue number: %f", v.to_number());
+        CCLogTrace("ASObject2LuaValue number: %f", v.to_number());
         lua_pushnumber(L, v.to_number());
         return;
     case as_value::STRING:
-        CCLog("ASObject2LuaValue string: %s", v.to_string());
+        CCLogTrace("ASObject2LuaValue string: %s", v.to_string());
         lua_pushstring(L, v.to_string());
         return;
     case as_value::OBJECT: {
@@ -861,23 +874,23 @@ void asToLua(lua_State* L, const as_value& v, int depth, std::set<as_object*>& p
         if (depth >= kConvertDepthLimit || path.count(obj) || !lua_checkstack(L, 4)) return;
         path.insert(obj);
         if (swfplayer::as_array* array = swfplayer::cast_to<swfplayer::as_array>(obj)) {
-            CCLog("ASObject2LuaValue array");
+            CCLogTrace("ASObject2LuaValue array");
             const int size = array->size();
             for (int i = 0; i < size; ++i) {
                 as_value element;
                 char index[16];
                 std::snprintf(index, sizeof index, "%d", i);
                 if (!obj->get_member(index, &element)) {
-                    CCLog("ASObject2LuaValue array index %d has no value", i);
+                    CCLogTrace("ASObject2LuaValue array index %d has no value", i);
                     continue;
                 }
                 asToLua(L, element, depth + 1, path);
                 lua_rawseti(L, -2, i + 1);
             }
         } else {
-            CCLog("ASObject2LuaValue object");
+            CCLogTrace("ASObject2LuaValue object");
             for (auto it = obj->members().begin(); it != obj->members().end(); ++it) {
-                CCLog("ASObject2LuaValue object key: %s", it->first.c_str());
+                CCLogTrace("ASObject2LuaValue object key: %s", it->first.c_str());
                 lua_pushstring(L, it->first.c_str());
                 asToLua(L, it->second, depth + 1, path);
                 lua_rawset(L, -3);
@@ -916,7 +929,7 @@ bool ZUZAVNode::callback(const char* name, lua_State* L, int index)
 
 void ZUZAVNode::transParam(lua_State* L, int index)
 {
-    CCLog("ZUZAVNode transParam");
+    CCLogTrace("ZUZAVNode transParam");
     swfplayer::player* p = getPlayer();
     const as_value v = LuaValue2ASObject(L, index);
     if (p) p->set_param(v);
@@ -930,22 +943,22 @@ as_value ZUZAVNode::luaToAS(lua_State* L, int index, int depth)
     // which names no value.
     switch (index == 0 ? LUA_TNONE : lua_type(L, index)) {
     case LUA_TNONE:
-        CCLog("LuaValue2ASObject[LUA_TNONE]");
+        CCLogTrace("LuaValue2ASObject[LUA_TNONE]");
         return as_value();
     case LUA_TNIL:
-        CCLog("LuaValue2ASObject[LUA_TNIL]");
+        CCLogTrace("LuaValue2ASObject[LUA_TNIL]");
         return as_value();
     case LUA_TBOOLEAN:
-        CCLog("LuaValue2ASObject[VALUE_BOOLEAN]");
+        CCLogTrace("LuaValue2ASObject[VALUE_BOOLEAN]");
         return as_value(lua_toboolean(L, index) != 0);
     case LUA_TNUMBER:
-        CCLog("LuaValue2ASObject[VALUE_DOUBLE][%f]", lua_tonumber(L, index));
+        CCLogTrace("LuaValue2ASObject[VALUE_DOUBLE][%f]", lua_tonumber(L, index));
         return as_value(static_cast<double>(lua_tonumber(L, index)));
     case LUA_TSTRING:
-        CCLog("LuaValue2ASObject[LUA_TSTRING][%s]", lua_tostring(L, index));
+        CCLogTrace("LuaValue2ASObject[LUA_TSTRING][%s]", lua_tostring(L, index));
         return as_value(lua_tostring(L, index));
     case LUA_TTABLE: {
-        CCLog("LuaValue2ASObject[VALUE_OBJECT]");
+        CCLogTrace("LuaValue2ASObject[VALUE_OBJECT]");
         swfplayer::player* p = getPlayer();
         if (!p) return as_value();
         if (index < 0 && index > LUA_REGISTRYINDEX) index = lua_gettop(L) + index + 1;
@@ -955,7 +968,7 @@ as_value ZUZAVNode::luaToAS(lua_State* L, int index, int depth)
         int length = 0;
         if (followed && isLuaList(L, index, &length)) {
             // A list arrives as an Array, as an Array leaves for Lua.
-            CCLog("LuaValue2ASObject[array] length %d", length);
+            CCLogTrace("LuaValue2ASObject[array] length %d", length);
             swfplayer::gc_ptr<swfplayer::as_array> list = TU_GC_NEW(swfplayer::as_array, (p));
             for (int i = 1; i <= length; ++i) {
                 lua_rawgeti(L, index, i);
@@ -973,7 +986,7 @@ as_value ZUZAVNode::luaToAS(lua_State* L, int index, int depth)
             if (keyType == LUA_TSTRING || keyType == LUA_TNUMBER) {
                 lua_pushvalue(L, -2);
                 const char* name = lua_tostring(L, -1);
-                CCLog("-------- LUA_TTABLE key -- %s", name);
+                CCLogTrace("-------- LUA_TTABLE key -- %s", name);
                 const tu_string key(name);
                 lua_pop(L, 1);
                 obj->set_member(key, luaToAS(L, lua_gettop(L), depth + 1));
@@ -986,10 +999,10 @@ as_value ZUZAVNode::luaToAS(lua_State* L, int index, int depth)
     case LUA_TFUNCTION:
     case LUA_TUSERDATA:
     case LUA_TTHREAD:
-        CCLog("LuaValue2ASObject[LUA_TTHREAD]");
+        CCLogTrace("LuaValue2ASObject[LUA_TTHREAD]");
         return as_value();
     default:
-        CCLog("LuaValue2ASObject[default]");
+        CCLogTrace("LuaValue2ASObject[default]");
         return as_value();
     }
 }

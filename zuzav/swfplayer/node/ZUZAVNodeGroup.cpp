@@ -9,7 +9,7 @@ ZUZAVNodeGroup::ZUZAVNodeGroup() : m_bSingleton(true) {}
 
 ZUZAVNodeGroup::~ZUZAVNodeGroup()
 {
-    CCLog("delete group");
+    CCLogTrace("delete group");
     stopAction();
     removeAllChildrenWithCleanup(true);
     removeFromParentAndCleanup(true);

@@ -9,6 +9,7 @@
 #include "base/image.h"
 #include "base/swfplayer_log.h"
 #include "base/tu_file.h"
+#include "base/work_deadline.h"
 #include "reader/swfplayer_movie_def.h"
 #include "reader/swfplayer_render.h"
 #include "script/swfplayer_object.h"
@@ -66,11 +67,24 @@ bool refuse_bitmap_in_sprite(movie_definition_sub* m, int tag_type) {
     return true;
 }
 
+// A bitmap that was not read: its data was damaged, or its decoding gave
+// up as the caller ran out of time or memory (the question stays yes once
+// it said so, so asking again tells which).
 void bitmap_failed(movie_definition_sub* m, int tag_type, int id) {
     char why[96];
+    if (work_out_of_time()) {
+        std::snprintf(why, sizeof why, "in bitmap %d (tag %d)", id, tag_type);
+        m->set_out_of_time(why);
+        return;
+    }
     std::snprintf(why, sizeof why, "bitmap %d (tag %d) could not be read", id, tag_type);
     m->set_damaged(why);
 }
+
+// Output of one inflate call between two asks of the caller's budgets: a
+// few dozen kilobytes of compressed data inflate to this, a fraction of a
+// millisecond of work.
+const int k_inflate_slice = 256 * 1024;
 
 }  // namespace
 
@@ -121,10 +135,13 @@ bool inflate_wrapper(tu_file* in, int end, void* buffer, int buffer_bytes) {
     }
     const int start = in->get_position();
     z.next_out = static_cast<Bytef*>(buffer);
-    z.avail_out = static_cast<uInt>(buffer_bytes);
     unsigned char chunk[4096];
     bool done = false;
     bool ok = false;
+    // A few kilobytes of data inflate to megabytes: the output is made a
+    // slice at a time, each charged to the caller's budgets by its bytes.
+    uLong asked_at = 0;
+    auto out_left = [&] { return static_cast<uLong>(buffer_bytes) - z.total_out; };
     while (!done) {
         const int left = end - in->get_position();
         if (left <= 0) {
@@ -140,14 +157,26 @@ bool inflate_wrapper(tu_file* in, int end, void* buffer, int buffer_bytes) {
         z.next_in = chunk;
         z.avail_in = static_cast<uInt>(got);
         while (z.avail_in > 0) {
+            if (z.total_out - asked_at >= static_cast<uLong>(k_inflate_slice)) {
+                if (work_out_of_time_after(static_cast<long long>(z.total_out - asked_at))) {
+                    done = true;
+                    break;
+                }
+                asked_at = z.total_out;
+            }
+            // The slice, or what is left of the buffer (none once it is
+            // full: inflate then takes only the stream's end, or says the
+            // data holds more).
+            const uLong room = out_left();
+            z.avail_out = static_cast<uInt>(room < static_cast<uLong>(k_inflate_slice) ? room : k_inflate_slice);
             err = inflate(&z, Z_SYNC_FLUSH);
             if (err == Z_STREAM_END) {
-                ok = z.avail_out == 0;
+                ok = out_left() == 0;
                 if (!ok) log_error("error: inflate_wrapper() inflated %lu of %d bytes\n", z.total_out, buffer_bytes);
                 done = true;
                 break;
             }
-            if (err == Z_BUF_ERROR && z.avail_out == 0) {
+            if (err == Z_BUF_ERROR && out_left() == 0) {
                 log_error("error: inflate_wrapper() the data holds more than %d bytes\n", buffer_bytes);
                 done = true;
                 break;
@@ -441,6 +470,22 @@ void jpeg_tables_loader(stream* in, int tag_type, movie_definition_sub* m) {
 
 namespace {
 
+// The decoded image's bitmap is the movie's, unless its decoding and
+// copying (charged to the caller's budgets by the image's bytes: a JPEG's
+// decoding is not charged as it goes) took the caller past one of them.
+void keep_bitmap(stream* in, int tag_type, movie_definition_sub* m, int id, int pos, image::image_base* im,
+                 bitmap_info* bi) {
+    const long long bytes = static_cast<long long>(im->m_height) * im->m_pitch;
+    delete im;
+    if (work_out_of_time_after(bytes)) {
+        // Nothing holds it yet: a counted pointer made and dropped frees it.
+        gc_ptr<bitmap_info> dropped(bi);
+        bitmap_failed(m, tag_type, id);
+        return;
+    }
+    file_bitmap(in, tag_type, m, id, pos, bi);
+}
+
 template <class Image, class Make>
 void load_bitmap(stream* in, int tag_type, movie_definition_sub* m, Image* (*read)(stream*, int), Make make,
                  const char* verbose_format = nullptr) {
@@ -453,9 +498,7 @@ void load_bitmap(stream* in, int tag_type, movie_definition_sub* m, Image* (*rea
         bitmap_failed(m, tag_type, id);
         return;
     }
-    bitmap_info* bi = make(im);
-    delete im;
-    file_bitmap(in, tag_type, m, id, pos, bi);
+    keep_bitmap(in, tag_type, m, id, pos, im, make(im));
 }
 
 image::rgb* read_bits_of(stream* in, int end, movie_definition_sub* m) { return read_bits(in, end, m); }
@@ -472,9 +515,7 @@ void define_bits_jpeg_loader(stream* in, int tag_type, movie_definition_sub* m) 
         bitmap_failed(m, tag_type, id);
         return;
     }
-    bitmap_info* bi = render::create_bitmap_info_rgb(im);
-    delete im;
-    file_bitmap(in, tag_type, m, id, pos, bi);
+    keep_bitmap(in, tag_type, m, id, pos, im, render::create_bitmap_info_rgb(im));
 }
 
 void define_bits_jpeg2_loader(stream* in, int tag_type, movie_definition_sub* m) {

@@ -52,17 +52,18 @@ void delete_frame_lists(array<array<execute_tag*> >* lists) {
 // nothing. The buffer grows with the data that is really there, never
 // with what the header declares. `failed` tells whether the zlib stream
 // failed or stopped before its end.
-// The whole movie inflated into memory, looking at the caller's time
-// between chunks: a few hundred kilobytes inflate to the limit's hundred
-// megabytes. The buffer grows by doubling, so that what is inflated is
-// copied a few times, not once per chunk. Null when the time ran out
-// (out_of_time set); failed says the data ended early or is damaged.
+// The whole movie inflated into memory, looking at the caller's budgets
+// between chunks, each charged by what it inflated: a few hundred
+// kilobytes inflate to the limit's hundred megabytes. The buffer grows by
+// doubling, so that what is inflated is copied a few times, not once per
+// chunk. Null when the caller's time or memory ran out (out_of_time set);
+// failed says the data ended early or is damaged.
 tu_file* inflate_movie(tu_file* in, int bytes, bool* failed, bool* out_of_time) {
     tu_file* inflater = zlib_adapter::make_inflater(in);
     std::vector<unsigned char> data;
     const int chunk = 64 * 1024;
     while (static_cast<int>(data.size()) < bytes) {
-        if (work_out_of_time()) {
+        if (work_out_of_time_after(data.empty() ? 0 : chunk)) {
             *out_of_time = true;
             delete inflater;
             return nullptr;
@@ -141,7 +142,7 @@ void movie_definition_sub::set_damaged(const char* why) {
 
 void movie_definition_sub::set_out_of_time(const char* where) {
     if (!m_damaged && where)
-        log_error("swfplayer: reading the movie ran out of its caller's time %s; it is refused\n", where);
+        log_error("swfplayer: reading the movie ran out of its caller's time or memory %s; it is refused\n", where);
     m_out_of_time = true;
     m_damaged = true;
     m_break_loading = true;
@@ -187,7 +188,6 @@ movie_def_impl::movie_def_impl(player* p)
 
 movie_def_impl::~movie_def_impl() {
     m_break_loading = true;
-    release_memory(this);
     delete_frame_lists(&m_playlist);
     delete_frame_lists(&m_init_actions);
     if (player* p = get_player()) p->remove_chardef(this);
@@ -293,14 +293,14 @@ void movie_def_impl::read_tags() {
     int index = 0;
     stream* in = m_stream;
     int tags = 0;
-    // The tags' memory is charged a megabyte at a time, not tag by tag.
-    const size_t charge_step = 1 << 20;
-    size_t uncharged = 0;
+    // The bytes of the tag read last: a tag is charged by its length, so
+    // that one of megabytes counts for as much as many small ones.
+    int last_tag_bytes = 0;
     while (static_cast<unsigned int>(in->get_position()) < static_cast<unsigned int>(m_file_bytes) &&
            !m_break_loading) {
         // A few hundred kilobytes inflate to millions of tags: each is a
-        // piece of the caller's time.
-        if (work_out_of_time()) {
+        // piece of the caller's time and memory.
+        if (work_out_of_time_after(last_tag_bytes)) {
             char where[128];
             std::snprintf(where, sizeof where, "at tag %d (byte %d of %d)", tags, in->get_position(), m_file_bytes);
             set_out_of_time(where);
@@ -311,6 +311,7 @@ void movie_def_impl::read_tags() {
         const int raw = in->open_tag();
         const int header_end = in->get_position();
         const int tag_end = in->get_tag_end_position();
+        last_tag_bytes = tag_end - tag_start;
         if (header_end - tag_start < 2) {
             in->close_tag();
             set_damaged("the file ends inside a tag header");
@@ -333,11 +334,6 @@ void movie_def_impl::read_tags() {
             loader_function lf = nullptr;
             if (get_tag_loader(tag_type, &lf)) {
                 lf(in, tag_type, this);
-                uncharged += k_tag_held_bytes + size_t(tag_end - header_end);
-                if (uncharged >= charge_step) {
-                    charge_memory(this, uncharged);
-                    uncharged = 0;
-                }
                 if (tag_type == 69 && m_is_encrypted) {
                     log_msg("Flash is encrypted");
                     if (scramble.empty()) {
@@ -374,7 +370,6 @@ void movie_def_impl::read_tags() {
         // that errs or stops there is damaged even though every tag read.
         set_damaged("the compressed data is damaged or cut off");
     }
-    charge_memory(this, uncharged);
     release_reader();
 }
 

@@ -43,12 +43,6 @@ void dump_tag_bytes(stream* in);
 
 // Why a reading stopped; the tag loop turns anything but OK into a
 // refusal of the whole movie.
-// What one tag a loader took is taken to hold in memory beyond its bytes
-// (its object and its place in a frame's list or the dictionary): the
-// figure a movie's tags are charged at, with their bytes, to whoever made
-// the movie (see charge_memory).
-const size_t k_tag_held_bytes = 64;
-
 enum read_status { READ_OK = 0, READ_DAMAGED = 1 };
 
 class movie_definition : public character_def {
@@ -92,7 +86,7 @@ public:
     // tag loop stops and the movie is refused.
     void set_damaged(const char* why);
     bool is_damaged() const { return m_damaged; }
-    // Reading ran out of its caller's time (base/work_deadline.h): the tag
+    // Reading ran out of its caller's time or memory (base/work_deadline.h): the tag
     // loop stops and the movie is refused, as a damaged one is. where says
     // how far it got, for the log line; null says nothing (a sprite's
     // tags: the movie that holds the sprite says it).

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "base/base_limits.h"
 #include "base/swfplayer_log.h"
 #include "base/work_deadline.h"
 #include "reader/shapes/swfplayer_font.h"
@@ -30,7 +29,6 @@ sprite_definition::sprite_definition(player* p, movie_definition_sub* m)
 
 sprite_definition::~sprite_definition() {
     m_break_loading = true;
-    release_memory(this);
     for (int f = 0; f < m_playlist.size(); f++)
         for (int i = 0; i < m_playlist[f].size(); i++) delete m_playlist[f][i];
 }
@@ -39,16 +37,17 @@ void sprite_definition::read(stream* in) {
     const int end = in->get_tag_end_position();
     set_frame_count(in->read_u16());
     if (get_verbose_parse()) log_msg("  frames = %d\n", m_frame_count);
-    // Its tags' bytes are charged with the movie's; their objects here.
-    size_t tags = 0;
+    // Each tag is charged by its length, as the movie's are.
+    int last_tag_bytes = 0;
     while (static_cast<unsigned int>(in->get_position()) < static_cast<unsigned int>(end) && !m_break_loading) {
-        if (work_out_of_time()) {
+        if (work_out_of_time_after(last_tag_bytes)) {
             set_out_of_time(nullptr);
             break;
         }
         const int tag_start = in->get_position();
         const int tag_type = in->open_tag();
         const int tag_end = in->get_tag_end_position();
+        last_tag_bytes = tag_end - tag_start;
         if (in->get_position() - tag_start < 2 || tag_end > end) {
             in->close_tag();
             char why[128];
@@ -64,7 +63,6 @@ void sprite_definition::read(stream* in) {
             loader_function lf = nullptr;
             if (get_tag_loader(tag_type, &lf)) {
                 lf(in, tag_type, this);
-                ++tags;
             } else
                 log_msg("*** sprite no tag loader for type %d\n", tag_type);
         }
@@ -75,7 +73,6 @@ void sprite_definition::read(stream* in) {
             break;
         }
     }
-    charge_memory(this, tags * k_tag_held_bytes);
     if (get_verbose_parse()) log_msg("  -- sprite END --\n");
 }
 

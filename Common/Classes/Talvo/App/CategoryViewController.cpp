@@ -87,7 +87,7 @@ void CategoryViewController::viewDidLoad() {
 }
 
 void CategoryViewController::viewDidAppear(bool) {
-    NSLog("CategoryViewController viewDidAppear");
+    sdk::traceLog("CategoryViewController viewDidAppear");
     // The grid's stand-in category of installed packages, while the store
     // has none, and the store's list once it has one.
     const ThumbnailViewController* grid = ThumbnailViewController::sharedInstance();
@@ -122,7 +122,7 @@ void CategoryViewController::collectionViewDidSelectItemAtIndexPath(UICollection
     SDKSlidingViewController* sliding = SDKSlidingViewController::slidingViewControllerOf(this);
     if (sliding && sliding->topViewController())
         sliding->topViewController()->view()->layer()->setTransform(CATransform3DMakeScale(1, 1, 1));
-    NSLog("didSelectItemAtIndexPath");
+    sdk::traceLog("didSelectItemAtIndexPath");
     if (auto* cell = dynamic_cast<CategoryViewCell*>(cv->cellForItemAtIndexPath(ip))) runClickActionWithCell(cell);
     if (sliding) sliding->resetTopViewAnimated(true);
     ThumbnailViewController::sharedInstance()->selectSomeTypeWithIndex(ip.item);
@@ -166,7 +166,7 @@ void CategoryViewController::animationDidStopFinished(CAAnimation*, bool) {
 }
 
 void CategoryViewController::settingBtnClicked() {
-    NSLog("---------settingBtnClicked");
+    sdk::traceLog("---------settingBtnClicked");
     SettingTableViewController* settings = new SettingTableViewController();
     settings->initWithStyle(UITableViewStyleGrouped);
     if (SDKSlidingViewController* sliding = SDKSlidingViewController::slidingViewControllerOf(this))

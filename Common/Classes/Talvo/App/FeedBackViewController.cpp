@@ -91,7 +91,7 @@ CGFloat FeedBackViewController::heightForCellTopLabelAtIndex(int row) { return r
 
 void FeedBackViewController::didPressSendButtonWithMessageTextSenderIdSenderDisplayNameDate(
     const std::string& text, const std::string& senderId, const std::string& displayName, double) {
-    NSLog("didPressSendButton");
+    sdk::traceLog("didPressSendButton");
     if (m_bSending) {
         NSLog("feedback: the last suggestion is still on its way; this one waits in the field");
         return;

@@ -84,7 +84,7 @@ bool TalvoAppDelegate::applicationDidFinishLaunchingWithOptions(UIApplication*, 
     m_pSliding->setAnchorRightPeekAmount(100);
     m_pSliding->setTopViewAnchoredGesture(SDKSlidingAnchoredGesturePanning | SDKSlidingAnchoredGestureTapping);
     grid->view()->addGestureRecognizer(m_pSliding->panGesture());
-    NSLog("slideVC %s", m_pSliding->description().c_str());
+    sdk::traceLog("slideVC %s", m_pSliding->description().c_str());
     nav->release();
     drawer->release();
 
@@ -114,7 +114,7 @@ bool TalvoAppDelegate::applicationOpenURLSourceApplicationAnnotation(UIApplicati
 }
 
 bool TalvoAppDelegate::applicationHandleOpenURL(UIApplication*, NSURL* url) {
-    NSLog("==================== handleOpenURL");
+    sdk::traceLog("==================== handleOpenURL");
     return handleURL(url);
 }
 

@@ -1,7 +1,9 @@
 #include "ThumbnailViewController.h"
 
+#include "CatalogueSettings.h"
 #include "TalvoAppDelegate.h"
 #include "TalvoConstants.h"
+#include "TalvoImageCache.h"
 
 #include "Foundation/NSBundle.h"
 #include "Foundation/PackageContract.h"
@@ -70,6 +72,27 @@ ThumbnailViewCell* ThumbnailViewCell::initWithFrame(const CGRect& frame) {
 ThumbnailViewCell::~ThumbnailViewCell() {
     imageTarget.reset();
     sdkRelease(m_pImageView);
+    sdkRelease(m_pCaption);
+}
+
+void ThumbnailViewCell::setCaption(const std::string& text) {
+    if (text.empty()) {
+        if (m_pCaption) m_pCaption->setHidden(true);
+        return;
+    }
+    if (!m_pCaption) {
+        m_pCaption = new UILabel();
+        const CGRect b = bounds();
+        m_pCaption->initWithFrame(CGRectMake(0, b.size.height - 36, b.size.width, 36));
+        m_pCaption->setBackgroundColor(UIColor::colorWithWhiteAlpha(0, 0.55));
+        m_pCaption->setTextColor(UIColor::whiteColor());
+        m_pCaption->setFont(UIFont::systemFontOfSize(UIFont::smallSystemFontSize()));
+        m_pCaption->setTextAlignment(NSTextAlignmentCenter);
+        m_pCaption->setNumberOfLines(2);
+        contentView()->addSubview(m_pCaption);
+    }
+    m_pCaption->setText(text);
+    m_pCaption->setHidden(false);
 }
 
 CellImageView* ThumbnailViewCell::imageView() {
@@ -125,7 +148,7 @@ void ThumbnailViewController::resetSharedInstance() {
 ThumbnailViewController::~ThumbnailViewController() { sdkRelease(m_pRefreshControl); }
 
 void ThumbnailViewController::viewDidLoad() {
-    NSLog("ThumbnailViewController viewDidLoad");
+    sdk::traceLog("ThumbnailViewController viewDidLoad");
     UIBarButtonItem* more = new UIBarButtonItem();
     more->initWithImageStyleTargetAction(UIImage::imageNamed("more"), UIBarButtonItemStylePlain, this,
                                          [this](UIBarButtonItem*) { openSidebar(); });
@@ -155,7 +178,7 @@ void ThumbnailViewController::viewDidLoad() {
 void ThumbnailViewController::viewWillAppear(bool) {}
 
 void ThumbnailViewController::viewDidAppear(bool) {
-    NSLog("viewDidAppear");
+    sdk::traceLog("viewDidAppear");
     if (isFirstLaunch) {
         isFirstLaunch = false;
         showHUD();
@@ -200,7 +223,7 @@ void ThumbnailViewController::openSidebar() {
 }
 
 void ThumbnailViewController::typesDownloadFinish() {
-    NSLog("typesDownloadFinish");
+    sdk::traceLog("typesDownloadFinish");
     fetchedRCTypes = TalvoCoreData::searchWallpaperTypeArray();
     if (fetchedRCTypes.empty()) {
         // Nothing listed: the chain ends here, so the overlay goes and the
@@ -220,7 +243,7 @@ void ThumbnailViewController::typesDownloadFinish() {
 
 void ThumbnailViewController::refreshCollectionView() {
     if (fetchedRCTypes.empty()) return;
-    NSLog("refreshCollectionView has type data");
+    sdk::traceLog("refreshCollectionView has type data");
     const WallpaperType& t = fetchedRCTypes[static_cast<size_t>(selectedIndex)];
     // The installed packages stand in for a catalogue not reached yet: a
     // refresh asks for the catalogue's categories again.
@@ -233,7 +256,7 @@ void ThumbnailViewController::refreshCollectionView() {
 }
 
 void ThumbnailViewController::itemsDownloadFinish() {
-    NSLog("itemsDownloadFinish");
+    sdk::traceLog("itemsDownloadFinish");
     removeHUD();
     if (m_pRefreshControl) m_pRefreshControl->endRefreshing();
     if (fetchedRCTypes.empty()) return;
@@ -243,12 +266,12 @@ void ThumbnailViewController::itemsDownloadFinish() {
 
 void ThumbnailViewController::refreshData() {
     if (fetchedRCTypes.empty() || fetchedRCTypes[0].tag == kInstalledTag) {
-        NSLog("get Types");
+        sdk::traceLog("get Types");
         showHUD();
         TalvoPostUtils::sharedInstance()->postForWallpaperTypes();
         return;
     }
-    NSLog("beginRefreshing");
+    sdk::traceLog("beginRefreshing");
     if (m_pRefreshControl && !m_pRefreshControl->isRefreshing()) {
         collectionView()->setContentOffset(CGPointMake(0, -150));
         m_pRefreshControl->beginRefreshing();
@@ -278,7 +301,7 @@ void ThumbnailViewController::reloadData() {
 }
 
 void ThumbnailViewController::networkNotReachable() {
-    NSLog("------------ 断网");
+    sdk::traceLog("------------ 断网");
     removeHUD();
     // What is shown is settled first, so that the message can say whether
     // anything is.
@@ -315,12 +338,23 @@ std::vector<WallpaperItem> ThumbnailViewController::installedPackages() {
         item.typeTag = kInstalledTag;
         item.name = id;
         item.thumbLocalpath = StringNil;
+        // A package the catalogue listed once: its name and thumbnail as
+        // the store keeps them.
+        if (std::optional<WallpaperItem> stored = TalvoCoreData::searchWallpaperItemByIDInAnyCategory(id)) {
+            if (!stored->name.empty() && stored->name != StringNil) item.name = stored->name;
+            item.thumbLocalpath = stored->thumbLocalpath.empty() ? StringNil : stored->thumbLocalpath;
+        }
         item.hThumbLocalpath = StringNil;
         item.zipLocalpath = StringNil;
         item.zipDownloaded = true;
         items.push_back(item);
     }
     return items;
+}
+
+std::string ThumbnailViewController::installedCaption(const WallpaperItem& item) {
+    return item.name.empty() || item.name == StringNil || item.name == item.itemID ? item.itemID
+                                                                                   : item.name + "\n" + item.itemID;
 }
 
 bool ThumbnailViewController::showInstalledPackages() {
@@ -362,16 +396,16 @@ void ThumbnailViewController::refreshCurrentDataForNetworkError() {
     if (selectedIndex >= static_cast<int>(fetchedRCTypes.size()))
         selectedIndex = static_cast<int>(fetchedRCTypes.size()) - 1;
     updateNaviBar();
-    NSLog("----------have types data");
+    sdk::traceLog("----------have types data");
     fetchedRCItems = TalvoCoreData::searchWallpaperItemsArrayByTypeTag(fetchedRCTypes[static_cast<size_t>(selectedIndex)].tag);
     if (!fetchedRCItems.empty()) {
-        NSLog("----------have list data");
+        sdk::traceLog("----------have list data");
         collectionView()->reloadData();
     }
 }
 
 int ThumbnailViewController::collectionViewNumberOfItemsInSection(UICollectionView*, int) {
-    NSLog("numberOfItemsInSection");
+    sdk::traceLog("numberOfItemsInSection");
     return static_cast<int>(fetchedRCItems.size());
 }
 
@@ -384,8 +418,17 @@ void ThumbnailViewController::loadThumbnail(ThumbnailViewCell* cell, const Wallp
     cell->imageView()->setUrlIndex(0);
     auto target = std::make_shared<CellImageTarget>(cell->imageView());
     cell->imageTarget = target;
-    // An installed package has no thumbnail on the device: the placeholder.
-    if (item.typeTag == kInstalledTag) target->setImageData(kPlaceholderImage);
+    // An installed package shows the thumbnail the device keeps of it (in
+    // the picture cache, from a browse of the catalogue), else the
+    // placeholder; it is not asked of the catalogue, which is not there.
+    if (item.typeTag == kInstalledTag) {
+        target->setImageData(kPlaceholderImage);
+        if (item.thumbLocalpath == StringNil || !catalogue_urls::isAcceptableRelativePath(item.thumbLocalpath)) return;
+        TalvoImageCache& cache = TalvoPostUtils::sharedInstance()->imageManager();
+        const std::string bytes = cache.imageForKey(TalvoImageCache::cacheKeyForURL(item.thumbLocalpath));
+        if (!bytes.empty()) target->setImageData(bytes);
+        return;
+    }
     if (item.thumbLocalpath == StringNil) return;
     TalvoPostUtils::sharedInstance()->downloadImageForImageView(target, item.thumbLocalpath, kPlaceholderImage);
 }
@@ -401,8 +444,9 @@ UICollectionViewCell* ThumbnailViewController::collectionViewCellForItemAtIndexP
     if (ip.item >= 0 && ip.item < static_cast<int>(fetchedRCItems.size())) {
         const WallpaperItem& item = fetchedRCItems[static_cast<size_t>(ip.item)];
         loadThumbnail(cell, item);
+        cell->setCaption(item.typeTag == kInstalledTag ? installedCaption(item) : "");
         if (item.zipDownloaded) {
-            NSLog("----------------- show downloaded");
+            sdk::traceLog("----------------- show downloaded");
             cell->zipDownloaded();
         } else {
             cell->imageView()->downloadView()->setHidden(true);

@@ -38,6 +38,11 @@ public:
     ThumbnailViewCell* initWithFrame(const CGRect& frame) override;
     ~ThumbnailViewCell() override;
     CellImageView* imageView();
+    // The caption over the foot of the tile of a package installed on the
+    // device: its name (where the store knows it) and its id. An empty
+    // text hides it; it is made for the first tile that shows one.
+    void setCaption(const std::string& text);
+    UILabel* captionLabel() const { return m_pCaption; }
     void resetDownloadView();
     void zipDownloaded();
     void zipDownloading();
@@ -48,6 +53,7 @@ public:
 
 private:
     CellImageView* m_pImageView = nullptr;
+    UILabel* m_pCaption = nullptr;
 };
 
 // The top page: the items of the selected category as a grid of portrait
@@ -103,7 +109,11 @@ public:
     bool showInstalledPackages();
     // The stand-in category's tag; no catalogue category has it.
     static constexpr const char* kInstalledTag = "installed";
+    // Each with what the store knows of it (its name, its thumbnail), if
+    // anything: the configuration format carries neither.
     static std::vector<WallpaperItem> installedPackages();
+    // An installed package's caption: "name\nid", or the id alone.
+    static std::string installedCaption(const WallpaperItem& item);
     bool isLiveCategorySelected() const;
 
     int collectionViewNumberOfItemsInSection(UICollectionView* cv, int section) override;

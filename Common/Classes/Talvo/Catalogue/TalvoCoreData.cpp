@@ -304,17 +304,17 @@ bool TalvoCoreData::insertWallpaperTypes(const NSArray& types) {
             .bind(6, t.color).bind(7, t.localpath).bind(8, t.time);
         ok = write.step() == SQLITE_DONE;
         write.reset();
-        if (s_rowLogging) {
-            NSLog("%s WallpaperType: %s success", exists ? "update" : "insert", t.name.c_str());
-            NSLog("id: %s", t.typeID.c_str());
-            NSLog("name: %s", t.name.c_str());
-            NSLog("tag: %s", t.tag.c_str());
-            NSLog("show: %s", t.show.c_str());
-            NSLog("sequence: %s", t.sequence.c_str());
-            NSLog("color: %s", t.color.c_str());
-            NSLog("localpath: %s", t.localpath.c_str());
-            NSLog("timestamp: %s", t.time.c_str());
-            NSLog("===============================");
+        if (s_rowLogging && sdk::traceLinesShown()) {
+            sdk::traceLog("%s WallpaperType: %s success", exists ? "update" : "insert", t.name.c_str());
+            sdk::traceLog("id: %s", t.typeID.c_str());
+            sdk::traceLog("name: %s", t.name.c_str());
+            sdk::traceLog("tag: %s", t.tag.c_str());
+            sdk::traceLog("show: %s", t.show.c_str());
+            sdk::traceLog("sequence: %s", t.sequence.c_str());
+            sdk::traceLog("color: %s", t.color.c_str());
+            sdk::traceLog("localpath: %s", t.localpath.c_str());
+            sdk::traceLog("timestamp: %s", t.time.c_str());
+            sdk::traceLog("===============================");
         }
     }
     if (!ok || !exec(db, "COMMIT")) {
@@ -372,22 +372,22 @@ bool TalvoCoreData::insertWallpaperItemsWithListArray(const NSArray& items, cons
             .bind(13, i.zipLocalpath);
         ok = write.step() == SQLITE_DONE;
         write.reset();
-        if (s_rowLogging) {
-            NSLog("%s WallpaperItem: %s success", exists ? "update" : "insert", i.itemID.c_str());
-            NSLog("author: %s", i.author.c_str());
-            NSLog("createTime: %s", i.createTime.c_str());
-            NSLog("donwload: %s", i.download.c_str());
-            NSLog("id: %s", i.itemID.c_str());
-            NSLog("length: %s", i.length.c_str());
-            NSLog("localpath: %s", i.localpath.c_str());
-            NSLog("name: %s", i.name.c_str());
-            NSLog("sequence: %s", i.sequence.c_str());
-            NSLog("thumblocalpath: %s", i.thumbLocalpath.c_str());
-            NSLog("hThumblocalpath: %s", i.hThumbLocalpath.c_str());
-            NSLog("typeTag: %s", i.typeTag.c_str());
-            NSLog("description: %s", i.itemDescription.c_str());
-            NSLog("zipPath: %s", i.zipLocalpath.c_str());
-            NSLog("=================================");
+        if (s_rowLogging && sdk::traceLinesShown()) {
+            sdk::traceLog("%s WallpaperItem: %s success", exists ? "update" : "insert", i.itemID.c_str());
+            sdk::traceLog("author: %s", i.author.c_str());
+            sdk::traceLog("createTime: %s", i.createTime.c_str());
+            sdk::traceLog("donwload: %s", i.download.c_str());
+            sdk::traceLog("id: %s", i.itemID.c_str());
+            sdk::traceLog("length: %s", i.length.c_str());
+            sdk::traceLog("localpath: %s", i.localpath.c_str());
+            sdk::traceLog("name: %s", i.name.c_str());
+            sdk::traceLog("sequence: %s", i.sequence.c_str());
+            sdk::traceLog("thumblocalpath: %s", i.thumbLocalpath.c_str());
+            sdk::traceLog("hThumblocalpath: %s", i.hThumbLocalpath.c_str());
+            sdk::traceLog("typeTag: %s", i.typeTag.c_str());
+            sdk::traceLog("description: %s", i.itemDescription.c_str());
+            sdk::traceLog("zipPath: %s", i.zipLocalpath.c_str());
+            sdk::traceLog("=================================");
         }
     }
     if (!ok || !exec(db, "COMMIT")) {
@@ -424,7 +424,7 @@ std::vector<WallpaperType> TalvoCoreData::searchWallpaperTypeArray() {
     Statement s(database(), (std::string("SELECT ") + kTypeColumns + " FROM WallpaperType WHERE show = '1'" +
                              kBySequence).c_str());
     while (s.step() == SQLITE_ROW) out.push_back(readType(s));
-    NSLog("search Types Count: %lu", static_cast<unsigned long>(out.size()));
+    sdk::traceLog("search Types Count: %lu", static_cast<unsigned long>(out.size()));
     return out;
 }
 
@@ -462,6 +462,13 @@ std::optional<WallpaperItem> TalvoCoreData::searchWallpaperItemByID(const std::s
                                                                     const std::string& typeTag) {
     std::lock_guard<std::recursive_mutex> lock(s_mutex);
     auto items = queryItems("itemID = ?1 AND typeTag = ?2", "", {itemID, typeTag});
+    if (items.empty()) return std::nullopt;
+    return items.front();
+}
+
+std::optional<WallpaperItem> TalvoCoreData::searchWallpaperItemByIDInAnyCategory(const std::string& itemID) {
+    std::lock_guard<std::recursive_mutex> lock(s_mutex);
+    auto items = queryItems("itemID = ?1", " ORDER BY rowid", {itemID});
     if (items.empty()) return std::nullopt;
     return items.front();
 }

@@ -63,10 +63,15 @@ public:
     static std::vector<WallpaperItem> searchWallpaperVThumbItemsByTypeTag(const std::string& typeTag);
     static std::optional<WallpaperType> searchWallpaperTypeByID(const std::string& typeID);
     static std::optional<WallpaperItem> searchWallpaperItemByID(const std::string& itemID, const std::string& typeTag);
+    // The item of that id in whichever category the store has it (the
+    // first one stored), for what the device holds of a package: its
+    // name and thumbnail.
+    static std::optional<WallpaperItem> searchWallpaperItemByIDInAnyCategory(const std::string& itemID);
     static std::optional<std::string> searchWallpaperTypeTimestampByTypeTag(const std::string& typeTag);
     static bool wallpaperZipHasDownloaded(const std::string& itemID, const std::string& typeTag);
 
-    // Quiet mode leaves out the per-row log lines (benchmarks).
+    // The per-row lines are trace lines (a verbose log, a test's sink);
+    // quiet mode leaves them out even there (benchmarks).
     static void setRowLogging(bool on);
 };
 

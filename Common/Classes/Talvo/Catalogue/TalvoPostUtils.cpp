@@ -122,7 +122,7 @@ void TalvoPostUtils::startNetworkMonitor() {
 }
 
 void TalvoPostUtils::netWorkStatusChange(sdk::Reachability::Status status) {
-    NSLog("network status: %s", sdk::Reachability::nameOf(status));
+    sdk::traceLog("network status: %s", sdk::Reachability::nameOf(status));
     TalvoXMLWriter::sharedInstance()->setReachableViaWiFi(status == sdk::Reachability::ReachableViaWiFi);
     if (status == sdk::Reachability::NotReachable) {
         m_bNetworkNotReachable = true;
@@ -173,12 +173,12 @@ void TalvoPostUtils::send(const char* what, const sdk::HTTPRequest& request, Suc
     httpManager().enqueue(
         request,
         [what, success](const sdk::HTTPResponse& r) {
-            NSLog("%s reply: %" PRIu64 " bytes", what, static_cast<uint64_t>(r.body.size()));
-            NSLog("----------------------------------------------");
+            sdk::traceLog("%s reply: %" PRIu64 " bytes", what, static_cast<uint64_t>(r.body.size()));
+            sdk::traceLog("----------------------------------------------");
             success(r);
         },
         [this, what, bad](const sdk::HTTPError& e) {
-            NSLog("---------------------------------------------- post failure");
+            sdk::traceLog("---------------------------------------------- post failure");
             NSLog("Error: %s %s", what, errorText(e).c_str());
             NSLog("Error code : %ld", static_cast<long>(e.code));
             if (e.code == sdk::URLErrorCancelled) {
@@ -224,7 +224,7 @@ std::optional<sdk::HTTPRequest> TalvoPostUtils::postURLRequestWithHttpBody(const
             "&language=" + percentEncode(TalvoSystemInfo::language());
     // The address carries the token, the session and the device: only the
     // server's place in the list is logged.
-    NSLog("httpURL catalogue server %" PRId64, m_serverURLIndex);
+    sdk::traceLog("httpURL catalogue server %" PRId64, m_serverURLIndex);
     r.method = "POST";
     r.headers = {{"User-Agent", httpUserAgent}, {"Content-Type", "text/html"}, {"platform", "ios"}};
     r.body = body;
@@ -268,8 +268,8 @@ void TalvoPostUtils::discover(bool servers) {
     }
     r.timeoutSeconds = seconds(kRequestTimeout);
     r.maxBytes = number(kReplyMaxBytes);
-    NSLog("httpURL %s host %d", what, index);
-    NSLog("timeout %f", r.timeoutSeconds);
+    sdk::traceLog("httpURL %s host %d", what, index);
+    sdk::traceLog("timeout %f", r.timeoutSeconds);
     send(
         what, r,
         [this, servers](const sdk::HTTPResponse& reply) {
@@ -437,7 +437,7 @@ void TalvoPostUtils::startItems() {
     sendBody(
         "items", TalvoXMLWriter::sharedInstance()->httpBodyForWallpaperItemWithTypeTag(tag, m_postTimestamp),
         [this, tag](const sdk::HTTPResponse& reply) {
-            NSLog("postForWallpaperItemsByTypeTag %s", tag.c_str());
+            sdk::traceLog("postForWallpaperItemsByTypeTag %s", tag.c_str());
             if (TalvoXMLReader::isBadRequestIdReply(reply.body)) {
                 restartSession();
                 return;
@@ -467,7 +467,7 @@ void TalvoPostUtils::startSuggestion() {
     sendBody(
         "feedback", TalvoXMLWriter::sharedInstance()->httpBodyForFeedBackWithSuggestion(m_postSuggestion),
         [this](const sdk::HTTPResponse& reply) {
-            NSLog("postForSuggestion %" PRIu64 " bytes", static_cast<uint64_t>(reply.body.size()));
+            sdk::traceLog("postForSuggestion %" PRIu64 " bytes", static_cast<uint64_t>(reply.body.size()));
             if (TalvoXMLReader::isBadRequestIdReply(reply.body)) {
                 restartSession();
                 return;
@@ -489,7 +489,7 @@ std::string TalvoPostUtils::baseURLStage() { return value(kStagingURL); }
 
 void TalvoPostUtils::downloadImageForImageView(const std::shared_ptr<ImageTarget>& view,
                                                const std::string& localpath, const std::string& placeholder) {
-    NSLog("----------- downloadImageForImageView begin");
+    sdk::traceLog("----------- downloadImageForImageView begin");
     if (!isImagePath(localpath)) return;
     int index = view ? view->urlIndex() : 0;
     if (m_downloadURLs && !m_downloadURLs->empty() && index >= static_cast<int>(m_downloadURLs->size())) {
@@ -501,7 +501,7 @@ void TalvoPostUtils::downloadImageForImageView(const std::shared_ptr<ImageTarget
         NSLog("catalogue: setting %s is missing", kStagingURL);
         return;
     }
-    NSLog("imageURLString %s", localpath.c_str());
+    sdk::traceLog("imageURLString %s", localpath.c_str());
     if (view) view->setImageData(placeholder);
     std::weak_ptr<ImageTarget> weak = view;
     m_images->downloadImageWithURL(base + localpath, [this, weak](const std::string& bytes, int error) {
@@ -509,19 +509,19 @@ void TalvoPostUtils::downloadImageForImageView(const std::shared_ptr<ImageTarget
         if (bytes.empty()) return;
         if (auto target = weak.lock()) target->setImageData(bytes);
     });
-    NSLog("----------- downloadImageForImageView end");
+    sdk::traceLog("----------- downloadImageForImageView end");
 }
 
 void TalvoPostUtils::downloadImageForLocalpath(const std::string& localpath) {
-    NSLog("----------- downloadImageForLocalpath begin");
+    sdk::traceLog("----------- downloadImageForLocalpath begin");
     if (!isImagePath(localpath)) return;
     std::string base = imageBase(0);
     if (base.empty()) return;
-    NSLog("imageURLString %s", localpath.c_str());
+    sdk::traceLog("imageURLString %s", localpath.c_str());
     m_images->downloadImageWithURL(base + localpath, [this](const std::string&, int error) {
         if (error == sdk::URLErrorTimedOut) imageTimedOut();
     });
-    NSLog("----------- downloadImageForLocalPath end");
+    sdk::traceLog("----------- downloadImageForLocalPath end");
 }
 
 void TalvoPostUtils::downloadZipFileWithLocalPath(const std::string& localpath, const std::string& itemID,
@@ -538,7 +538,7 @@ void TalvoPostUtils::downloadZipFileWithLocalPath(const std::string& localpath, 
         NSLog("download zip refused: the archive is not named by a wallpaper id");
         return;
     }
-    NSLog("--- downzipURL %s", localpath.c_str());
+    sdk::traceLog("--- downzipURL %s", localpath.c_str());
     std::string target = TalvoUtils::pathForZipFiles() + "/" + id;
     // Written beside the target and renamed over it once whole, so an
     // interrupted download never leaves a part of an archive under its name.
@@ -552,7 +552,7 @@ void TalvoPostUtils::downloadZipFileWithLocalPath(const std::string& localpath, 
     m_downloads->enqueue(
         r,
         [this, target, partial, id, itemID, typeTag](const sdk::HTTPResponse&) {
-            NSLog("download zip success");
+            sdk::traceLog("download zip success");
             if (std::rename(partial.c_str(), target.c_str()) != 0) {
                 std::remove(partial.c_str());
                 NSLog("download zip: the archive could not be put in place");
@@ -573,8 +573,8 @@ void TalvoPostUtils::downloadZipFileWithLocalPath(const std::string& localpath, 
             NSLog("download zip failed: %s", errorText(e).c_str());
         },
         [](size_t chunk, uint64_t soFar, int64_t expected) {
-            NSLog("--- bytesRead %lu, %lld, %lld", static_cast<unsigned long>(chunk), static_cast<long long>(soFar),
-                  static_cast<long long>(expected));
+            sdk::traceLog("--- bytesRead %lu, %lld, %lld", static_cast<unsigned long>(chunk),
+                          static_cast<long long>(soFar), static_cast<long long>(expected));
         });
 }
 

@@ -21,7 +21,7 @@ double TalvoWallpaperNotification::replyTimeout() {
 }
 
 bool TalvoWallpaperNotification::changeWallpaperWithID(const std::string& wallpaperID) {
-    NSLog("changeWallpaper-AppTest[wallpaperId=%s]", wallpaperID.c_str());
+    sdk::traceLog("changeWallpaper-AppTest[wallpaperId=%s]", wallpaperID.c_str());
     int status = 0;
     return requestChangeWallpaper(wallpaperID, &status) && status == 1;
 }
@@ -32,7 +32,7 @@ bool TalvoWallpaperNotification::requestChangeWallpaper(const std::string& wallp
         NSLog("requestChangeWallpaper: refused a wallpaper id that is not a number");
         return false;
     }
-    NSLog("requestChangeWallpaper-AppTest[wallpaperId=%s]", wallpaperID.c_str());
+    sdk::traceLog("requestChangeWallpaper-AppTest[wallpaperId=%s]", wallpaperID.c_str());
     NSDictionary info;
     info[dMessageKeyWallpaperID] = NSValue(wallpaperID);
     CPDistributedMessagingCenter* center = CPDistributedMessagingCenter::centerNamed(dMessageCenterName);
@@ -45,7 +45,14 @@ bool TalvoWallpaperNotification::requestChangeWallpaper(const std::string& wallp
         return false;
     }
     auto it = reply.find("Status");
-    if (status && it != reply.end()) *status = static_cast<int>(it->second.integerValue());
+    const int answer = it != reply.end() ? static_cast<int>(it->second.integerValue()) : 0;
+    if (status) *status = answer;
+    // What a person wants to hear of a set: whether the home screen took it.
+    if (answer == 1)
+        NSLog("requestChangeWallpaper: wallpaper %s set; the home screen plays it", wallpaperID.c_str());
+    else
+        NSLog("requestChangeWallpaper: wallpaper %s was not taken: the home screen answered status %d",
+              wallpaperID.c_str(), answer);
     return true;
 }
 

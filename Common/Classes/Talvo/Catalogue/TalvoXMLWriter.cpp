@@ -150,8 +150,8 @@ std::string TalvoXMLWriter::build(const char* kind, const std::string& stanzaTem
     std::string text = XMLDocument::serialize(body);
     // The body holds the account and the session: only its kind and
     // counters are logged.
-    NSLog("-- Post Body: %s rid=%d id=%s", kind, m_rid, stanzaID.empty() ? "-" : stanzaID.c_str());
-    NSLog("-------------------------------------");
+    sdk::traceLog("-- Post Body: %s rid=%d id=%s", kind, m_rid, stanzaID.empty() ? "-" : stanzaID.c_str());
+    sdk::traceLog("-------------------------------------");
     return text;
 }
 

@@ -449,7 +449,7 @@ bool TalvoZipUtils::unzipFileToPath(const std::string& archive, const std::strin
     std::string why;
     bool ok = unpack(archive, destination, limits, &why);
     if (ok) {
-        NSLog("--------unzip success");
+        sdk::traceLog("--------unzip success");
     } else {
         NSLog("--------unzip %s failed", archive.c_str());
         NSLog("unzip: refused: %s", why.c_str());

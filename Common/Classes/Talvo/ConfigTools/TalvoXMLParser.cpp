@@ -15,10 +15,12 @@
 #include "platform/CCFileUtils.h"
 #include "script_support/CCScriptValue.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <set>
 #include <sys/stat.h>
 #include <tinyxml2.h>
 
@@ -389,6 +391,7 @@ CCScriptValue* TalvoXMLParser::parseResourceBeanToParam(const XMLElement* bean) 
         const char* name = p->Attribute(dXMLAttrName);
         if (!name) continue;
         const std::string value = attr(p, dXMLAttrValue);
+        warnIfNotANumber(p, name, value);
         if (std::strcmp(name, dXMLNameParamMap) == 0) continue;
         if (std::strcmp(name, dXMLNameScriptFile) == 0) {
             scriptPath = parsePathOfFileBean(p->FirstChildElement(dXMLNodeBean));
@@ -449,6 +452,37 @@ CCScriptValue* TalvoXMLParser::parseResourceBeanToParam(const XMLElement* bean) 
     pair->addArrayValue(record);
     CCLogTrace("-------- parseResourceBeanToParam end");
     return pair;
+}
+
+void TalvoXMLParser::warnIfNotANumber(const XMLElement* property, const char* name, const std::string& value) {
+    // The numbers the reader turns into the entry's (a text that is none
+    // becomes 0: a scale of 0 hides the resource), and those the scripts
+    // get as text to read with tonumber.
+    const char* const kRead[] = {dXMLNameIScale, dXMLNameLayer, dXMLNameScriptIndex, dXMLNameID};
+    const char* const kScripts[] = {dXMLNameIRotation, dXMLNamePosX, dXMLNamePosY};
+    bool read = false, scripts = false;
+    for (const char* key : kRead) read = read || std::strcmp(name, key) == 0;
+    for (const char* key : kScripts) scripts = scripts || std::strcmp(name, key) == 0;
+    if ((!read && !scripts) || value.empty() || isNumber(value)) return;
+    const std::string taken = read ? "it is read as " + numberToString(stringToNumber(value))
+                                   : "its script gets the text as it is, which tonumber reads as nil";
+    char line[32];
+    std::snprintf(line, sizeof line, ", line %d", property->GetLineNum());
+    const std::string text = "package " + packageId + ": its configuration " + configPath + line + " gives " + name +
+                             " the value \"" + sdk::logExcerpt(value) + "\", which is not a number: " + taken;
+    // Once, however often the package is read (each start, each preview).
+    static std::set<std::string>* said = new std::set<std::string>();
+    if (said->size() >= 1024) said->clear();
+    if (said->insert(text).second) CCLog("%s", text.c_str());
+}
+
+bool TalvoXMLParser::isNumber(const std::string& text) {
+    const char* s = text.c_str();
+    char* end = nullptr;
+    const double d = std::strtod(s, &end);
+    if (end == s || !std::isfinite(d)) return false;
+    while (*end == ' ' || *end == '\t') ++end;
+    return *end == '\0';
 }
 
 void TalvoXMLParser::reportIfMissing(const char* what, const std::string& path, const std::string& stored) {

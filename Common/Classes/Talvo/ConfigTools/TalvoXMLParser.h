@@ -50,6 +50,8 @@ public:
     talvo2d::CCScriptValue* parseFileProperty(const tinyxml2::XMLElement* property);
     static bool isEmptyString(talvo2d::CCScriptValue* value);
     static double stringToNumber(const std::string& text);
+    // Whether text is a number as a whole (spaces around it aside).
+    static bool isNumber(const std::string& text);
     static std::string numberToString(double number);
 
     // The stored form of a file reference turned into the package's
@@ -73,6 +75,9 @@ public:
 private:
     // Logged, and kept for the host's summary under the package's id.
     void reportProblem(const std::string& text);
+    // A number of a resource (its iscale, layer, position, ...) given as
+    // a text that is none: said once, with the configuration's line.
+    void warnIfNotANumber(const tinyxml2::XMLElement* property, const char* name, const std::string& value);
     // A picture or script the configuration names that is not there.
     void reportIfMissing(const char* what, const std::string& path, const std::string& stored);
 

@@ -46,18 +46,29 @@ bool usableStateFolder(const std::string& dir) {
 
 // The ids a file names, one a line, in their order, without repeats
 // (lines that name no id are left out and counted in *bad); none for a
-// missing file. present says whether the file is there.
+// missing file. present says whether the file is there. Something else in
+// its place (a FIFO, a folder, a device) is never opened to wait on: it is
+// said and taken as absent, and the next write of the file replaces it.
 std::vector<std::string> idsIn(const std::string& path, bool* present, size_t* bad) {
     std::vector<std::string> ids;
     std::vector<uint8_t> bytes;
-    *present = access(path.c_str(), F_OK) == 0;
+    *present = false;
     *bad = 0;
-    if (!*present) return ids;
+    int error = 0;
     // A list of the most ids, with room for their line ends.
-    if (!sdk::readWholeFile(path, bytes, PackageCrashGuard::kMostSetAside * 24)) {
-        *bad = 1;
+    if (!sdk::readWholeFile(path, bytes, PackageCrashGuard::kMostSetAside * 24, &error)) {
+        if (error == ENOENT) return ids;
+        if (error == EFBIG) {
+            *present = true;
+            *bad = 1;
+        } else if (error == EINVAL || error == EISDIR) {
+            CCLog("PackageCrashGuard: %s is not a regular file; taken as absent", path.c_str());
+        } else {
+            CCLog("PackageCrashGuard: %s cannot be read (%s); taken as absent", path.c_str(), std::strerror(error));
+        }
         return ids;
     }
+    *present = true;
     std::string line;
     bytes.push_back('\n');
     for (uint8_t c : bytes) {

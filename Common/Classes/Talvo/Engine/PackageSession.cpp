@@ -400,8 +400,10 @@ void PackageSession::stop(AfterStop after) {
     PackageCrashGuard::ended();
     figures.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
     m_lastClose = figures;
+    // How long the stop waited for the package's drawing is the engine's
+    // own work: the verbose log's.
     if (figures.drawingMs >= kLongDrawingWaitMs)
-        CCLog("PackageSession: package %s's queued drawing took %.0f ms of its stop to finish", m_id.c_str(),
+        CCLogTrace("PackageSession: package %s's queued drawing took %.0f ms of its stop to finish", m_id.c_str(),
               figures.drawingMs);
     CCLogTrace("PackageSession: package %s stopped in %.1f ms; it held %zu KiB at most; %u object(s) it left were "
           "released, %u target(s) unscheduled%s",

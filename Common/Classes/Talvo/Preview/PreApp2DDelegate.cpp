@@ -5,9 +5,9 @@
 
 using namespace talvo2d;
 
-PreApp2DDelegate::PreApp2DDelegate() { CCLog("---------- PreApp2DDelegate()"); }
+PreApp2DDelegate::PreApp2DDelegate() { CCLogTrace("---------- PreApp2DDelegate()"); }
 
-PreApp2DDelegate::~PreApp2DDelegate() { CCLog("---------- ~PreApp2DDelegate()"); }
+PreApp2DDelegate::~PreApp2DDelegate() { CCLogTrace("---------- ~PreApp2DDelegate()"); }
 
 bool PreApp2DDelegate::applicationDidFinishLaunching() {
     App2DDelegate::applicationDidFinishLaunching();

@@ -7,6 +7,7 @@
 #include "TalvoUtils.h"
 
 #include "EAGL/EAGLContext.h"
+#include "Foundation/PackageProblems.h"
 #include "QuartzCore/CALayer.h"
 #include "QuartzCore/CGImage.h"
 #include "UIKit/UIColor.h"
@@ -36,7 +37,7 @@ PreTalvoWallpaper::PreTalvoWallpaper() : EngineView("PreTalvoWallpaper") {}
 bool PreTalvoWallpaper::engineRunning() { return EngineHost::running(); }
 
 UIView* PreTalvoWallpaper::initWithFrame(const CGRect& frame) {
-    CCLog("PreTalvoWallpaper::initWithFrame[begin]");
+    CCLogTrace("PreTalvoWallpaper::initWithFrame[begin]");
     previewApplication();
     // One hook for the process, passing other contexts' frames on.
     static std::once_flag hookOnce;
@@ -49,7 +50,7 @@ UIView* PreTalvoWallpaper::initWithFrame(const CGRect& frame) {
         addGLView();
     }
     previewApplication().run();
-    CCLog("PreTalvoWallpaper::initWithFrame[end]");
+    CCLogTrace("PreTalvoWallpaper::initWithFrame[end]");
     return this;
 }
 
@@ -61,18 +62,23 @@ PreTalvoWallpaper::~PreTalvoWallpaper() {
 void PreTalvoWallpaper::layoutSubviews() { UIView::layoutSubviews(); }
 
 bool PreTalvoWallpaper::showWallpaperWithID(const std::string& wallpaperID) {
-    CCLog("PreTalvoWallpaper::showWallpaperWithID %s", wallpaperID.c_str());
+    CCLogTrace("PreTalvoWallpaper::showWallpaperWithID %s", wallpaperID.c_str());
     PreApp2DDelegate* app = static_cast<PreApp2DDelegate*>(CCApplication::sharedApplication());
     const std::string root = talvopapers::TalvoUtils::pathForUnzipTo();
     // The id check, the package's folders and its budgets are the engine
-    // application's.
-    return app->runWallpaperWithID(wallpaperID.c_str(), root.c_str());
+    // application's. What the start reports is heard here, even when the
+    // same text was reported at an earlier preview of the package.
+    sdk::package::ProblemWatch watch(wallpaperID);
+    const bool started = app->runWallpaperWithID(wallpaperID.c_str(), root.c_str());
+    const std::vector<std::string> heard = watch.texts();
+    m_sSetUpProblem = heard.empty() ? "" : heard.front();
+    return started;
 }
 
 void PreTalvoWallpaper::setAnimating(bool animating) { changeAnimating(animating); }
 
 void PreTalvoWallpaper::destroyContext() {
-    CCLog("PreTalvoWallpaper::destroyContext");
+    CCLogTrace("PreTalvoWallpaper::destroyContext");
     EngineView::destroyContext();
 }
 

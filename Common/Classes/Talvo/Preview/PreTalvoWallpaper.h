@@ -27,6 +27,11 @@ public:
     // configuration could not be read, the id is not a number, or the
     // package was stopped while it started.
     bool showWallpaperWithID(const std::string& wallpaperID);
+    // What kept the last package shown from being set up as its author
+    // meant (its first problem reported during the start: a script error
+    // at its file and line, a file it names that is missing), or "" when
+    // its start reported none. The package may be playing all the same.
+    const std::string& setUpProblem() const { return m_sSetUpProblem; }
     void setAnimating(bool animating);
     void destroyContext() override;
 
@@ -39,6 +44,7 @@ private:
     static void framePresented(const sdk::PresentedFrame& frame);
 
     unsigned long long m_ullFramesShown = 0;
+    std::string m_sSetUpProblem;
 };
 
 #endif

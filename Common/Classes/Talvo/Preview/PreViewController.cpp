@@ -22,6 +22,8 @@
 #include "UIKit/UINavigationController.h"
 
 #include <dlfcn.h>
+#include <string>
+#include <vector>
 
 namespace talvopapers {
 
@@ -44,6 +46,28 @@ private:
 NSOperationQueue* settingQueue() {
     static NSOperationQueue* queue = new NSOperationQueue();
     return queue;
+}
+
+// A problem as one line for the screen, as the home screen's last line
+// says it: its first line, with a short rest (a binding's argument list)
+// joined on; a long rest (a traceback) is the log's.
+std::string problemLine(const std::string& text) {
+    std::vector<std::string> parts;
+    size_t from = 0;
+    while (from <= text.size()) {
+        size_t end = text.find('\n', from);
+        if (end == std::string::npos) end = text.size();
+        const std::string part = text.substr(from, end - from);
+        const size_t first = part.find_first_not_of(" \t\r");
+        const size_t last = part.find_last_not_of(" \t\r");
+        if (first != std::string::npos) parts.push_back(part.substr(first, last - first + 1));
+        from = end + 1;
+    }
+    if (parts.empty()) return "";
+    std::string rest;
+    for (size_t i = 1; i < parts.size(); ++i) rest += (rest.empty() ? "" : " ") + parts[i];
+    const size_t kShortRest = 160;
+    return rest.empty() || rest.size() > kShortRest ? parts.front() : parts.front() + " " + rest;
 }
 
 // The buttons stand over the playing wallpaper, dark or bright: light
@@ -119,8 +143,13 @@ void PreViewController::initPreviewWallpaper() {
     v->insertSubviewAtIndex(preview, 0);
     preview->setTag(kPreviewTag);
     preview->release();
-    m_bRunnable = preview->showWallpaperWithID(m_sWallpaperID);
-    if (!m_bRunnable) showNotRunnable();
+    NSLog("PreViewController: previewing wallpaper %s", m_sWallpaperID.c_str());
+    const bool started = preview->showWallpaperWithID(m_sWallpaperID);
+    // A start whose set-up failed may still show a part (its background):
+    // it is not what the home screen would play, and is not set.
+    m_sSetUpProblem = started ? preview->setUpProblem() : "";
+    m_bRunnable = started && m_sSetUpProblem.empty();
+    if (!m_bRunnable) showNotRunnable(m_sSetUpProblem);
     m_pConfirm->setEnabled(m_bRunnable);
     m_pConfirm->setTitleColorForState(m_bRunnable ? UIColor::whiteColor() : UIColor::grayColor(),
                                       UIControlStateNormal);
@@ -128,14 +157,28 @@ void PreViewController::initPreviewWallpaper() {
 }
 
 // A package that cannot run would otherwise leave a blank page whose
-// confirm button sets a wallpaper the home screen cannot show either.
-void PreViewController::showNotRunnable() {
-    NSLog("PreViewController: wallpaper %s cannot run; it cannot be set", m_sWallpaperID.c_str());
+// confirm button sets a wallpaper the home screen cannot show either; one
+// whose set-up failed would show a part of itself as if it were whole.
+// The latter's note says the failure's line (file, line and cause) over
+// whatever it still draws.
+void PreViewController::showNotRunnable(const std::string& problem) {
+    const std::string line = problemLine(problem);
+    if (line.empty())
+        NSLog("PreViewController: wallpaper %s cannot run; it cannot be set", m_sWallpaperID.c_str());
+    else
+        NSLog("PreViewController: wallpaper %s does not play as meant: %s; it cannot be set", m_sWallpaperID.c_str(),
+              line.c_str());
     UIView* v = view();
     if (v->viewWithTag(kNotRunnableTag)) return;
     UILabel* note = new UILabel();
-    note->initWithFrame(CGRectMake(20, v->bounds().size.height / 2 - 40, v->bounds().size.width - 40, 80));
-    note->setText(NSLocalizedString("dMessagePreviewCannotRun"));
+    const CGFloat height = line.empty() ? 80 : 200;
+    note->initWithFrame(CGRectMake(20, v->bounds().size.height / 2 - height / 2, v->bounds().size.width - 40, height));
+    if (line.empty()) {
+        note->setText(NSLocalizedString("dMessagePreviewCannotRun"));
+    } else {
+        note->setText(NSLocalizedString("dMessagePreviewSetUpFailed") + "\n\n" + line);
+        note->setBackgroundColor(UIColor::colorWithWhiteAlpha(0, 0.6));
+    }
     note->setTextColor(UIColor::whiteColor());
     note->setTextAlignment(NSTextAlignmentCenter);
     note->setNumberOfLines(0);
@@ -156,7 +199,10 @@ void PreViewController::cancelBtnClicked(UIControl*) {
 
 void PreViewController::okBtnClicked(UIControl*) {
     if (!m_bRunnable) {
-        NSLog("PreViewController: wallpaper %s cannot run; not set", m_sWallpaperID.c_str());
+        if (m_sSetUpProblem.empty())
+            NSLog("PreViewController: wallpaper %s cannot run; not set", m_sWallpaperID.c_str());
+        else
+            NSLog("PreViewController: wallpaper %s does not play as meant; not set", m_sWallpaperID.c_str());
         return;
     }
     if (TalvoUtils::sharedPreferences()->boolForKey(dSettingsKeyIsWallpaperRunning))

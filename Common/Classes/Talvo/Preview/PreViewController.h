@@ -19,7 +19,9 @@ namespace talvopapers {
 // sets it as the wallpaper through the shared preferences and the
 // change-wallpaper message when the plug-in's wallpaper is on screen;
 // otherwise an alert leads to the guide or to the Settings application.
-// A package that cannot run says so, and its confirm button is off.
+// A package that cannot run says so, and its confirm button is off; so
+// does one whose set-up failed (a script error during its start), with
+// the failure's line, as the home screen would not play it as meant.
 class PreViewController : public UIViewController, public UIAlertViewDelegate {
 public:
     static constexpr int kPreviewTag = 301;
@@ -31,8 +33,12 @@ public:
 
     const std::string& wallpaperID() const { return m_sWallpaperID; }
     void setWallpaperID(const std::string& id) { m_sWallpaperID = id; }
-    // Whether the package previewed last started (false before).
+    // Whether the package previewed last started and its set-up reported
+    // no failure (false before): whether it can be set.
     bool isRunnable() const { return m_bRunnable; }
+    // The failure its set-up reported ("" when none, or when it did not
+    // start at all).
+    const std::string& setUpProblem() const { return m_sSetUpProblem; }
     UIButton* cancelButton() const { return m_pCancel; }
     UIButton* confirmButton() const { return m_pConfirm; }
 
@@ -61,10 +67,11 @@ public:
     const char* className() const override { return "PreViewController"; }
 
 private:
-    void showNotRunnable();
+    void showNotRunnable(const std::string& problem);
     void settingFinished(UIView* hud, bool started);
 
     std::string m_sWallpaperID;
+    std::string m_sSetUpProblem;
     bool m_bRunnable = false;
     UIButton* m_pCancel = nullptr;
     UIButton* m_pConfirm = nullptr;

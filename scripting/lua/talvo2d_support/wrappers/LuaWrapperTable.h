@@ -43,7 +43,7 @@
 #define TALVO_WRAP_FORWARD_DEF(W, X, R, NAME, PARAMS, ARGS)                                            \
     R W::NAME PARAMS                                                                                   \
     {                                                                                                  \
-        return this->template talvoForward<R>(#NAME, [&]() -> R { return X::NAME ARGS; }, std::forward_as_tuple ARGS); \
+        return this->template talvoForward<R>(#NAME, [&]() -> R { return X::NAME ARGS; }, std::forward_as_tuple ARGS, this); \
     }
 #define TALVO_WRAP_FORWARD_DEF_H(W, X, R, NAME, PARAMS, ARGS, BPARAMS) TALVO_WRAP_FORWARD_DEF(W, X, R, NAME, PARAMS, ARGS)
 #define TALVO_DEFINE_CLASS(W, X, CTORS) TALVO_FORWARDS_##W(TALVO_WRAP_FORWARD_DEF)

@@ -282,11 +282,11 @@ void ToluaBase::tolua__set_instance(lua_State* L, int lo)
     boundWrappers().insert(this);
 }
 
-bool ToluaBase::push_method(const char* name, lua_CFunction binding) const
+bool ToluaBase::push_method(talvo_lua::LuaDoor& door, const char* name, lua_CFunction binding) const
 {
-    // A stopped package's overrides are not called: the engine's own
-    // operation runs.
-    if (!m_pLuaState || talvo_lua::LuaBudget::isStopped(m_pLuaState)) return false;
+    // A stopped or closing package's overrides are not called (its door
+    // does not open): the engine's own operation runs.
+    if (!m_pLuaState || !door.allowed()) return false;
     lua_State* L = m_pLuaState;
     const std::uint64_t epoch = s_assignmentEpoch;
     lua_rawgeti(L, LUA_REGISTRYINDEX, m_nLuaRef);
@@ -301,14 +301,12 @@ bool ToluaBase::push_method(const char* name, lua_CFunction binding) const
     } else {
         // From the frame loop a script's __index that raises would reach
         // no handler and end the process; from a coroutine's bound call it
-        // would reach the coroutine's. Look the method up protected.
+        // would reach the coroutine's. Look the method up protected, as a
+        // call of the package's: one that does not end is stopped at the
+        // call's deadline.
         pushLookup(L);
         lua_insert(L, -3);
-        int status = 0;
-        {
-            talvo_lua::RunningThread running(L);
-            status = lua_pcall(L, 2, 1, 0);
-        }
+        const int status = door.call(2, 1, 0);
         if (status != 0) {
             const char* msg = lua_tostring(L, -1);
             talvo2d::CCLog("[LUA ERROR] %s", msg ? msg : "error looking up an override");
@@ -332,35 +330,23 @@ bool ToluaBase::push_method(const char* name, lua_CFunction binding) const
     return true;
 }
 
-void ToluaBase::dbcall(lua_State* L, int nargs, int nresults) const
-{
-    lua_call(L, nargs, nresults);
-}
-
-bool ToluaBase::callOverride(lua_State* L, int nargs, int nresults, const char* name) const
+bool ToluaBase::callOverride(talvo_lua::LuaDoor& door, lua_State* L, int nargs, int nresults, const char* name) const
 {
     if (talvo_lua::scriptRunsOn(L)) {
         // A script function is running: its protected call handles errors.
-        dbcall(L, nargs, nresults);
+        door.callWithin(nargs, nresults);
         return true;
     }
     // Called from engine code (the frame loop, or a coroutine's bound
     // call, whose errors are the coroutine's): nothing of L's would catch
     // an error, so catch it here with the scripts' traceback handler.
-    // This is a call into the package like any other, under its budgets.
-    talvo_lua::LuaBudget::CallScope scope(L);
-    if (!scope.allowed()) return false;
     const int funcIndex = lua_gettop(L) - nargs;
     int handler = 0;
     if (talvo_lua::pushTracebackHandler(L)) {
         lua_insert(L, funcIndex);
         handler = funcIndex;
     }
-    int status = 0;
-    {
-        talvo_lua::RunningThread running(L);
-        status = lua_pcall(L, nargs, nresults, handler);
-    }
+    const int status = door.call(nargs, nresults, handler);
     if (status != 0) {
         const char* msg = lua_tostring(L, -1);
         talvo_lua::LuaErrorLog::error(msg ? msg : (std::string("error in override '") + name + "'").c_str());

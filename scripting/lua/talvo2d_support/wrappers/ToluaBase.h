@@ -10,6 +10,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "LuaDoor.h"
+#include "cocoa/CCObject.h"
 #include "tolua++.h"
 #include "wrappers/LuaWrapperConvert.h"
 
@@ -25,10 +27,11 @@ public:
     // script does not pin the earlier value for the wrapper's lifetime.
     void tolua__set_instance(lua_State* L, int lo);
 
-    // Looks the operation up on the bound value. True leaves the method
-    // and the bound value on top of the stack (method below); false
-    // leaves the stack as it was.
-    bool push_method(const char* name, lua_CFunction binding) const;
+    // Looks the operation up on the bound value, through door (opened on
+    // the bound interpreter): a script's __index runs under the call's
+    // budget. True leaves the method and the bound value on top of the
+    // stack (method below); false leaves the stack as it was.
+    bool push_method(talvo_lua::LuaDoor& door, const char* name, lua_CFunction binding) const;
 
     // Whether a lookup of the name since the last assignment a script
     // could have made found nothing overriding it: the engine's operation
@@ -49,11 +52,6 @@ public:
     // Whether f is the __newindex watchAssignments puts on class metatables.
     static bool isWatchedNewindex(lua_CFunction f);
 
-    // Calls the method pushed by push_method with nargs values (self
-    // included) and nresults results. See callOverride for what happens
-    // to an error.
-    void dbcall(lua_State* L, int nargs, int nresults) const;
-
     lua_State* boundState() const { return m_pLuaState; }
     bool isBound() const { return m_pLuaState != nullptr; }
 
@@ -67,11 +65,24 @@ protected:
     // fall back to the engine's implementation when nothing script-side
     // overrides it, otherwise push the arguments, call and convert the
     // result. fallback runs the engine class's own operation directly.
+    // The lookup and the call are one call into the package, through one
+    // door; the engine's own operation runs once the door is closed, still
+    // under the door's walk hold (what the lookup or the override let go
+    // of, this object too, lives until the forward is done with it).
+    // self is the wrapper's engine object: one finished inside a walk (its
+    // last reference went, see cocoa/CCWalkHold.h) calls no script, and
+    // after an override that failed nothing more runs on it.
     template <class R, class Fallback, class Tuple>
-    R talvoForward(const char* name, Fallback&& fallback, Tuple&& args) const
+    R talvoForward(const char* name, Fallback&& fallback, Tuple&& args,
+                   const talvo2d::CCObject* self = nullptr) const
     {
-        if (knownNotOverridden(name) || !push_method(name, &ToluaBase::forwardedBinding)) {
+        if (knownNotOverridden(name) || (self && self->isFinished())) {
             return fallback();
+        }
+        talvo_lua::LuaDoor door(m_pLuaState);
+        if (!push_method(door, name, &ToluaBase::forwardedBinding)) {
+            door.close();
+            return unlessFinished<R>(self, fallback);
         }
         lua_State* L = m_pLuaState;
         const int base = lua_gettop(L) - 2;  // below the method and self
@@ -79,12 +90,16 @@ protected:
                    std::forward<Tuple>(args));
         const int nargs = 1 + static_cast<int>(std::tuple_size<std::decay_t<Tuple>>::value);
         constexpr bool hasResult = !std::is_void<R>::value;
-        if (!callOverride(L, nargs, hasResult ? 1 : 0, name)) {
+        if (!callOverride(door, L, nargs, hasResult ? 1 : 0, name)) {
             lua_settop(L, base);
-            return fallback();
+            door.close();
+            return unlessFinished<R>(self, fallback);
         }
         if constexpr (hasResult) {
-            R result = talvo_lua_wrap::Take<R>::take(L, lua_gettop(L), refStore(), fallback);
+            R result = talvo_lua_wrap::Take<R>::take(L, lua_gettop(L), refStore(), [&]() -> R {
+                door.close();
+                return unlessFinished<R>(self, fallback);
+            });
             lua_settop(L, base);
             return result;
         } else {
@@ -93,6 +108,23 @@ protected:
     }
 
     talvo_lua_wrap::RefStore& refStore() const;
+
+    // The engine's operation, unless the object was finished meanwhile:
+    // then nothing runs, and a value result is the type's empty value (a
+    // reference result still reads the object, which lives until the
+    // outermost walk ends).
+    template <class R, class Fallback>
+    static R unlessFinished(const talvo2d::CCObject* self, Fallback& fallback)
+    {
+        if (self && self->isFinished()) {
+            if constexpr (std::is_void<R>::value) {
+                return;
+            } else if constexpr (!std::is_reference<R>::value && std::is_default_constructible<R>::value) {
+                return R{};
+            }
+        }
+        return fallback();
+    }
 
     // Tells the collector that this object is gone, when a script handed
     // it to the collector (new_local, class call) and it died through its
@@ -108,11 +140,11 @@ public:
     static void detachState(lua_State* L);
 
 private:
-    // Runs the call; inside a script call an error propagates to the
-    // script's protected call; from engine code (no script function
-    // running) it is caught here, logged, and false is returned so that
-    // the engine's own operation runs instead.
-    bool callOverride(lua_State* L, int nargs, int nresults, const char* name) const;
+    // Runs the call through door; inside a script call an error
+    // propagates to the script's protected call; from engine code (no
+    // script function running) it is caught here, logged, and false is
+    // returned so that the engine's own operation runs instead.
+    bool callOverride(talvo_lua::LuaDoor& door, lua_State* L, int nargs, int nresults, const char* name) const;
 
     // The names a lookup found no override for, with the assignment epoch
     // of that lookup. Keyed by the name's address: the forwarding code

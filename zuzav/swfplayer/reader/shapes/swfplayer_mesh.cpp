@@ -3,7 +3,6 @@
 // polylines kept as line strips, all in 16-bit twips.
 #include <map>
 
-#include "base/base_limits.h"
 #include "base/swfplayer_log.h"
 #include "base/tu_file.h"
 #include "reader/shapes/swfplayer_shape.h"
@@ -244,28 +243,9 @@ mesh_set::mesh_set(const tesselate::tesselating_shape* sh, float error_tolerance
     tesselate::start_work();
     sh->tesselate(error_tolerance, &collector);
     m_complete = !tesselate::work_cut();
-    charge_memory(this, held_bytes());
 }
 
-mesh_set::~mesh_set() { release_memory(this); }
-
-size_t mesh_set::held_bytes() const {
-    size_t bytes = sizeof(*this) + size_t(m_layers.size()) * sizeof(layer);
-    for (int l = 0; l < m_layers.size(); l++) {
-        const layer& lay = m_layers[l];
-        for (int r = 0; r < lay.m_shapes.size(); r++) {
-            const shapeRecord* rec = lay.m_shapes[r];
-            bytes += sizeof(*rec) + size_t(rec->m_meshes.size() + rec->m_line_strips.size()) * sizeof(void*);
-            for (int k = 0; k < rec->m_meshes.size(); k++) {
-                if (const mesh* m = rec->m_meshes[k])
-                    bytes += sizeof(*m) + size_t(m->m_triangle_strip.size() + m->m_triangle_list.size()) * sizeof(short);
-            }
-            for (int k = 0; k < rec->m_line_strips.size(); k++)
-                bytes += sizeof(line_strip) + size_t(rec->m_line_strips[k]->m_coords.size()) * sizeof(short);
-        }
-    }
-    return bytes;
-}
+mesh_set::~mesh_set() = default;
 
 void mesh_set::new_layer() { m_layers.resize(m_layers.size() + 1); }
 

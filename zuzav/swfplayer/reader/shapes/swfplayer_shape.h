@@ -139,9 +139,6 @@ public:
 
     int get_layer_count() const { return m_layers.size(); }
     const layer& get_layer(int i) const { return m_layers[i]; }
-    // What the tesselated arrays hold, in bytes (charged to whoever made
-    // the movie).
-    size_t held_bytes() const;
 
 private:
     float m_error_tolerance;

@@ -1,0 +1,25 @@
+#ifndef SDK_EAGL_GLFRAMEFENCE_H
+#define SDK_EAGL_GLFRAMEFENCE_H
+
+// At most one frame in flight. The GL driver draws what a frame queued on
+// threads of its own, after the frame's code has moved on to the next
+// frame. Left alone, frames that queue more drawing than the driver keeps
+// up with pile up inside it (their vertices and the tiles they were sorted
+// into: hundreds of megabytes a frame for a heavy one), and whatever asks
+// the driver for a result next (a stop, a frame read back) waits for all
+// of them. A fence set as each frame ends, and waited on as the next one
+// ends, lets the driver draw one frame while the next is prepared, never
+// more: the platform's own present holds a frame back the same way.
+
+namespace sdk {
+
+// The calling thread's frame ends in its current context: waits until the
+// driver has drawn the frame before it (up to the fence set when that one
+// ended), then sets a fence after what this frame queued. Nothing without
+// a current context. Where the display has no fences, the frame is drawn
+// before this returns (glFinish).
+void glFrameEnds();
+
+}  // namespace sdk
+
+#endif

@@ -1,0 +1,69 @@
+// The application's preview holds the package it plays to the home
+// screen's share of the log: every line written for it (its movie's traces
+// in the movie's own frames, the engine's refusals of its calls) counts as
+// its own, and a minute of its flood leaves under 1 MB in the log, on the
+// stepped clock.
+#include "PreTalvoWallpaper.h"
+#include "PreviewDevice.h"
+#include "../plugin/LogShareRows.h"
+#include "../plugin/ScriptPackage.h"
+
+#include "Foundation/NSRunLoop.h"
+#include "Foundation/SDKSettings.h"
+#include "LogCapture.h"
+#include "UIKit/UIScreen.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+class PreviewLogShareTest : public PreviewDeviceTest {
+protected:
+    PreviewLogShareTest() : PreviewDeviceTest("app-preview-log-share") {}
+};
+
+TEST_F(PreviewLogShareTest, AMinuteOfAPackagesFloodLeavesUnderAMegabyte) {
+    if (!laidOut()) return;
+    for (const auto& budget : logshare::budgets()) sdk::Settings::shared().setStringForKey(budget.second, budget.first);
+    talvotest::LogCapture log;
+    for (const logshare::Row& row : logshare::rows()) {
+        const std::string id = row.id;
+        SCOPED_TRACE(id + ": " + row.what);
+        // A movie lies beside the package's own picture, where its script
+        // finds it.
+        ASSERT_TRUE(scriptpackage::write(packages, id, row.setup, row.movie ? id + "/bg.png.png" : "4524/bg.png.png"));
+        if (row.movie) {
+            std::filesystem::copy_file(std::string(SWFNODE_MOVIE_DIR) + "/" + row.movie, packages + id + "/movie.qjf");
+            std::filesystem::copy_file(packages + "4524/bg.qjb", packages + id + "/bg.qjb");
+        }
+        PreTalvoWallpaper* view = new PreTalvoWallpaper();
+        view->initWithFrame(UIScreen::mainScreen()->bounds());
+        log.clear();
+        testing::internal::CaptureStdout();
+        ASSERT_TRUE(view->showWallpaperWithID(id)) << log.all();
+        // A minute of the engine's clock, one frame a second.
+        advance(60);
+        const std::vector<std::string> minute = log.take();
+        const std::string printed = testing::internal::GetCapturedStdout();
+        // Back: the stop says what the share dropped.
+        view->release();
+        const std::vector<std::string> after = log.take();
+        const size_t bytes = logshare::bytesWritten(minute, printed);
+        const unsigned long written = logshare::linesHolding(minute, printed, row.line);
+        const unsigned long dropped = logshare::engineLinesDropped(minute) + logshare::engineLinesDropped(after);
+        std::printf("[log share] preview, %s: %zu bytes of log in a minute, %lu of its lines written, %lu dropped\n",
+                    row.what, bytes, written, dropped);
+        EXPECT_LT(bytes, size_t(1000000));
+        EXPECT_GE(written + dropped, row.tried) << "the package flooded the log for the whole minute";
+        EXPECT_GT(written, 0ul);
+        for (const std::string& line : minute)
+            EXPECT_EQ(line.find("[LUA BUDGET] package stopped"), std::string::npos) << line;
+    }
+}
+
+}  // namespace

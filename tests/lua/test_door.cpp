@@ -1,0 +1,150 @@
+// The door into a package's Lua: every call the engine makes into a
+// script (here an override the engine calls, a finalizer at the close, a
+// coroutine a handler resumed) is a counted call of the package, whose
+// refusals are the script's errors at its line and whose memory watch
+// stops the Lua thread that runs; no door opens on a stopped package or
+// on no interpreter at all.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "CCLuaEngine.h"
+#include "Foundation/SDKSettings.h"
+#include "LogCapture.h"
+#include "LuaBudget.h"
+#include "LuaDoor.h"
+#include "LuaHarness.h"
+#include "ScriptCpuMeter.h"
+#include "base_nodes/CCNode.h"
+#include "lua.hpp"
+#include "script_support/CCScriptSupport.h"
+#include "support/PackageMemory.h"
+#include "wrappers/Lua__CCNode.h"
+
+using talvo_lua::LuaBudget;
+using talvo_lua::LuaDoor;
+
+namespace {
+
+// The engine memory limit of the interpreters these tests make.
+const size_t kEngineLimit = size_t(8) << 20;
+
+// The plug-in's flavour (the engine's assertions on), an interpreter with
+// a small engine memory limit, and the log.
+class DoorTest : public talvotest::LuaTest {
+protected:
+    DoorTest() : LuaTest(true) {}
+    void SetUp() override {
+        sdk::Settings::shared().setStringForKey(std::to_string(kEngineLimit), "lua.engine_memory_limit");
+        LuaTest::SetUp();
+    }
+    void TearDown() override {
+        LuaTest::TearDown();
+        sdk::Settings::shared().removeKey("lua.engine_memory_limit");
+    }
+    // Runs code as the chunk door.lua through a door, as the engine runs a
+    // handler: "" when it ran, else the error.
+    std::string runChunk(const std::string& code) {
+        if (luaL_loadbuffer(L, code.data(), code.size(), "=door.lua") != 0) return lua_tostring(L, -1);
+        LuaDoor door(L);
+        const int status = door.call(0, 0, 0);
+        std::string error = status == 0 ? "" : lua_isstring(L, -1) ? lua_tostring(L, -1) : "error without a message";
+        lua_settop(L, 0);
+        return error;
+    }
+    talvotest::LogCapture log;
+};
+
+// An engine assertion and a refusal reached in an override the engine
+// calls itself (as its frame loop calls draw and visit), with no script
+// call under it: each is the script's error at its line. The assertion
+// ended the process before; the refusal, under the script's pcall,
+// answered true.
+TEST_F(DoorTest, AnOverrideTheEngineCallsRefusesAtTheScriptsLine) {
+    ASSERT_EQ(runChunk("parent = CCNode:create() parent:retain()\n"
+                       "child = CCNode:create() parent:addChild(child)\n"
+                       "w = Lua__CCNode:new() w:tolua__set_instance(w)\n"
+                       "function w:draw()\n"
+                       "  parent:addChild(child)\n"
+                       "end\n"
+                       "function w:visit()\n"
+                       "  pcalled, refusal = pcall(function() parent:addChild(parent) end)\n"
+                       "end\n"),
+              "");
+    auto* w = global<talvo2d::Lua__CCNode>("w");
+    ASSERT_NE(w, nullptr);
+    w->draw();
+    EXPECT_TRUE(log.contains("[LUA ERROR] door.lua:5: ASSERT FAILED ON LUA EXECUTE: child already added")) << log.all();
+    w->visit();
+    EXPECT_EQ(eval("pcalled"), "false");
+    EXPECT_EQ(eval("refusal"),
+              "door.lua:8: ASSERT FAILED ON LUA EXECUTE: addChild: the child is this node or one of its parents; "
+              "refused");
+    run("parent:release() w:release()");
+}
+
+// A finalizer the close runs (the package's last call, after its engine
+// left the manager) reaches an assertion: it is the finalizer's error at
+// its line, and the close goes on.
+TEST_F(DoorTest, AFinalizerAtTheCloseRefusesAtItsLine) {
+    ASSERT_EQ(runChunk("local parent = CCNode:create() parent:retain()\n"
+                       "local child = CCNode:create() parent:addChild(child)\n"
+                       "keep = newproxy(true)\n"
+                       "getmetatable(keep).__gc = function()\n"
+                       "  parent:addChild(child)\n"
+                       "end\n"),
+              "");
+    stop();
+    EXPECT_TRUE(log.contains("[LUA ERROR] in a finalizer: door.lua:5: ASSERT FAILED ON LUA EXECUTE: child already added"))
+        << log.all();
+}
+
+// An array doubled inside a coroutine a handler resumed: the engine
+// memory watch stops the coroutine at the call that passed the limit, by
+// the coroutine's line and the call's name, not thousands of instructions
+// (and a thousand times the limit) later on the main thread.
+TEST_F(DoorTest, TheMemoryWatchStopsTheCoroutineThatRuns) {
+    const std::string error = runChunk("local co = coroutine.create(function()\n"
+                                       "  local a = CCArray:create() a:addObject(CCNode:create())\n"
+                                       "  for i = 1, 40 do\n"
+                                       "    a:addObjectsFromArray(a)\n"
+                                       "    doubled = a:count()\n"
+                                       "  end\n"
+                                       "end)\n"
+                                       "coroutine.resume(co)\n"
+                                       "resumed = true\n");
+    // The call that resumed it stops at its next instruction too, with the
+    // same error.
+    EXPECT_EQ(error, "door.lua:4: engine memory over " + std::to_string(kEngineLimit) +
+                         " bytes in a call of addObjectsFromArray");
+    EXPECT_EQ(eval("resumed"), "nil");
+    // The array the coroutine made held less than the limit before the
+    // call that passed it: 8 bytes a node.
+    EXPECT_LE(number("doubled"), double(kEngineLimit / 8)) << eval("doubled");
+    EXPECT_TRUE(LuaBudget::isStopped(L)) << log.all();
+}
+
+// No door opens on no interpreter, nor on a stopped package: a call
+// through it is refused, its function and arguments taken off the stack
+// and a nil message left, and no script runs.
+TEST_F(DoorTest, NoDoorOpensOnNoInterpreterOrAStoppedPackage) {
+    LuaDoor none(nullptr);
+    EXPECT_FALSE(none.allowed());
+    run("ran = false");
+    LuaBudget::of(L)->stop("the test stopped it");
+    LuaDoor stopped(L);
+    EXPECT_FALSE(stopped.allowed());
+    const int top = lua_gettop(L);
+    lua_getglobal(L, "print");
+    lua_pushstring(L, "never said");
+    EXPECT_NE(stopped.call(1, 0, 0), 0);
+    EXPECT_EQ(lua_gettop(L), top + 1);
+    EXPECT_TRUE(lua_isnil(L, -1));
+    lua_settop(L, top);
+    EXPECT_FALSE(log.contains("never said"));
+    // Outside every door an assertion is the engine's own.
+    EXPECT_EQ(LuaDoor::running(), nullptr);
+    EXPECT_FALSE(engine->handleAssert("outside"));
+}
+
+}  // namespace

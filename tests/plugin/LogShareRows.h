@@ -1,0 +1,94 @@
+#ifndef TESTS_PLUGIN_LOGSHAREROWS_H
+#define TESTS_PLUGIN_LOGSHAREROWS_H
+
+// The packages that flood the log, played a minute of the stepped clock in
+// the home screen and in the application's preview: whatever they write,
+// and wherever it is written (their calls, their frames, their movie), the
+// log holds under 1 MB of it.
+
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace logshare {
+
+struct Row {
+    const char* id;
+    const char* what;
+    std::string setup;
+    const char* movie;  // copied into the package as movie.qjf, or null
+    const char* line;   // what each of its lines holds
+    unsigned long tried;  // lines it writes in the minute, at least
+};
+
+// Both packages ask for one frame a second: a minute is 60 frames.
+inline std::vector<Row> rows() {
+    const std::string oneFrameASecond = "sceneControllerLayer():setFPS(1)\n";
+    return {
+        {"9561", "a movie whose two frames trace 3,000 lines each",
+         oneFrameASecond + "local node = ZUZAVNode:create(sceneControllerPackageFile(entry, 'movie.qjf'))\n"
+                           "sceneControllerLayer():addChild(node)\n"
+                           "node:setRepeat(true)\n"
+                           "node:runAction()\n",
+         "trace_flood.swf", "frame traces line ", 150000},
+        {"9562", "2,000 refused reads a frame, each of its own name",
+         oneFrameASecond + "local files = CCFileUtils:sharedFileUtils()\n"
+                           "local frame = 0\n"
+                           "CCDirector:sharedDirector():getScheduler():scheduleScriptFunc(function()\n"
+                           "  frame = frame + 1\n"
+                           "  for i = 1, 2000 do pcall(files.getFileDataForLua, files, 'f' .. frame .. '_' .. i, 'w') end\n"
+                           "end, 0, false)\n",
+         nullptr, "refused the mode", 100000},
+    };
+}
+
+// Budgets no machine reaches: the rows are about the log, and a package
+// stopped over its time would write nothing more.
+inline std::vector<std::pair<const char*, const char*>> budgets() {
+    return {{"lua.call_time_limit_ms", "20000"},          {"lua.setup_time_limit_ms", "200000"},
+            {"lua.frame_time_limit_ms", "40000"},         {"swfplayer.frame_time_limit_ms", "40000"},
+            {"talvo.frame_cpu_limit_ms", "3600000"}};
+}
+
+// The bytes the lines would take on standard error, each with the time and
+// process before it (43 bytes) and its line end, and the standard output's
+// text as it is.
+inline size_t bytesWritten(const std::vector<std::string>& logLines, const std::string& printed) {
+    size_t bytes = printed.size();
+    for (const std::string& line : logLines) bytes += line.size() + 44;
+    return bytes;
+}
+
+// How many lines holding text were written, on both streams.
+inline unsigned long linesHolding(const std::vector<std::string>& logLines, const std::string& printed,
+                                  const std::string& text) {
+    unsigned long n = 0;
+    for (const std::string& line : logLines)
+        if (line.find(text) != std::string::npos) ++n;
+    for (size_t at = printed.find(text); at != std::string::npos; at = printed.find(text, at + 1)) ++n;
+    return n;
+}
+
+// The engine and trace lines the share dropped, from its "[PACKAGE LOG]
+// ... N engine line(s) and M trace line(s) ... dropped" sums.
+inline unsigned long engineLinesDropped(const std::vector<std::string>& logLines) {
+    unsigned long n = 0;
+    for (const std::string& line : logLines) {
+        if (line.find("[PACKAGE LOG] ") == std::string::npos || line.find(" dropped in the last ") == std::string::npos)
+            continue;
+        for (const char* kind : {" engine line(s)", " trace line(s)"}) {
+            const size_t at = line.find(kind);
+            if (at == std::string::npos) continue;
+            size_t start = at;
+            while (start > 0 && line[start - 1] >= '0' && line[start - 1] <= '9') --start;
+            n += std::strtoul(line.c_str() + start, nullptr, 10);
+        }
+    }
+    return n;
+}
+
+}  // namespace logshare
+
+#endif
