@@ -170,9 +170,13 @@ TEST_F(DoorTablePreview, DISABLED_PlayCells) {
             }
             if (!atStop) {
                 const unsigned long long before = view->framesShown();
-                for (int f = 0; f < 30 && view->framesShown() == before; ++f) watch.step(index, [&] { advance(frame); });
+                // A package stopped meanwhile has its verdict: no frame of
+                // it comes any more.
+                auto playing = [&] { return scenePackage() == id && !talvo_lua::LuaBudget::isStopped(packageState()); };
+                for (int f = 0; f < 30 && view->framesShown() == before && playing(); ++f)
+                    watch.step(index, [&] { advance(frame); });
                 o.framesAfter = int(view->framesShown() - before);
-                o.stopped = scenePackage() != id || talvo_lua::LuaBudget::isStopped(packageState());
+                o.stopped = !playing();
             }
         }
         // Back, and the next page plays the default package.

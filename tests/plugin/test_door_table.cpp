@@ -125,9 +125,10 @@ TEST_F(DoorTableHome, DISABLED_PlayCells) {
             o.stopped = true;
         } else {
             // Half a second of the clock at most: a change may leave a
-            // scene that asks for few frames a second.
+            // scene that asks for few frames a second. A package stopped
+            // meanwhile has its verdict: no frame of it comes any more.
             const int before = presented;
-            for (int f = 0; f < 30 && presented == before; ++f) watch.step(index, [&] { step(1); });
+            for (int f = 0; f < 30 && presented == before && playsNow(id); ++f) watch.step(index, [&] { step(1); });
             o.framesAfter = presented - before;
             o.stopped = !playsNow(id);
         }
