@@ -37,6 +37,7 @@
 #include "AppSupport/CPDistributedMessagingCenter.h"
 #include "Foundation/NSBundle.h"
 #include "Foundation/NSLocale.h"
+#include "Foundation/EndSignals.h"
 #include "Foundation/NSOperationQueue.h"
 #include "Foundation/NSLog.h"
 #include "Foundation/NSRunLoop.h"
@@ -60,7 +61,6 @@
 #include "UIKit/UIWindow.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -75,10 +75,6 @@
 #include <thread>
 #include <vector>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
-
 using namespace talvopapers;
 
 namespace {
@@ -86,62 +82,13 @@ namespace {
 // SIGINT and SIGTERM are a person's own end of the application (Ctrl-C,
 // `kill`), not a crash: the run stops as after its last step, the preview
 // stops cleanly and its marker goes, so the next start sets nothing aside.
-// The handler only notes the signal and wakes the run loop through a pipe.
-volatile sig_atomic_t g_endSignal = 0;
-int g_endPipe[2] = {-1, -1};
-
-void onEndSignal(int sig) {
-    const int saved = errno;
-    g_endSignal = sig;
-    const char byte = 1;
-    if (g_endPipe[1] >= 0 && write(g_endPipe[1], &byte, 1) < 0) {
-    }
-    errno = saved;
-}
-
-// While it lives, the first SIGINT or SIGTERM asks the run to end (the
-// handlers reset themselves: a second one ends the process at once).
 // Installed before a window opens, whose library then leaves them alone.
-class EndSignals {
+class EndSignals : public sdk::EndSignals {
 public:
-    EndSignals() {
-        if (pipe2(g_endPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-        m_token = NSRunLoop::mainRunLoop()->addFileDescriptor(g_endPipe[0], POLLIN, [](int fd, short) {
-            char bytes[16];
-            while (read(fd, bytes, sizeof bytes) > 0) {
-            }
-        });
-        struct sigaction sa = {};
-        sa.sa_handler = onEndSignal;
-        sa.sa_flags = SA_RESETHAND | SA_RESTART;
-        sigemptyset(&sa.sa_mask);
-        sigaction(SIGTERM, &sa, &m_oldTerm);
-        sigaction(SIGINT, &sa, &m_oldInt);
-        m_installed = true;
-    }
-    ~EndSignals() {
-        if (!m_installed) return;
-        sigaction(SIGTERM, &m_oldTerm, nullptr);
-        sigaction(SIGINT, &m_oldInt, nullptr);
-        NSRunLoop::mainRunLoop()->removeFileDescriptor(m_token);
-        for (int& fd : g_endPipe) {
-            close(fd);
-            fd = -1;
-        }
-    }
-    EndSignals(const EndSignals&) = delete;
-    EndSignals& operator=(const EndSignals&) = delete;
-
-    static bool requested() { return g_endSignal != 0; }
-    static int signal() { return g_endSignal; }
-    static const char* name() {
-        return g_endSignal == SIGTERM ? "SIGTERM" : g_endSignal == SIGINT ? "SIGINT" : "a signal";
-    }
-
-private:
-    int m_token = -1;
-    bool m_installed = false;
-    struct sigaction m_oldTerm = {}, m_oldInt = {};
+    EndSignals() : sdk::EndSignals(NSRunLoop::mainRunLoop()) {}
+    static bool requested() { return received() != 0; }
+    static int signal() { return received(); }
+    static const char* name() { return nameOf(received()); }
 };
 
 // One scenario line, split into words, with its number in the file.

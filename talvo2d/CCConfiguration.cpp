@@ -55,7 +55,7 @@ CCConfiguration* CCConfiguration::sharedConfiguration()
 {
     if (!s_gSharedConfiguration) {
         // The host's, whichever package's call asked first.
-        PackageMemory::Unaccounted host;
+        PackageMemory::HostWork host;
         s_gSharedConfiguration = new CCConfiguration();
         s_gSharedConfiguration->init();
     }

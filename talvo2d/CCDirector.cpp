@@ -95,7 +95,7 @@ CCDirector* CCDirector::sharedDirector(void)
 {
     if (!s_SharedDirector) {
         // The host's, whichever package's call asked first.
-        PackageMemory::Unaccounted host;
+        PackageMemory::HostWork host;
         s_SharedDirector = new CCDisplayLinkDirector();
         s_SharedDirector->init();
     }
@@ -297,6 +297,9 @@ void CCDirector::drawScene(void)
     // What the last frame's engine work allocated for the running package
     // outside its calls (a movie it made, drawing) is looked at here.
     PackageMemory::lookAtLimit();
+    // The frame is the playing package's work: what its update, its
+    // drawing and the driver's work for it allocate is its memory.
+    PackageMemory::PackageWork packageWork;
 
     {
         // The frame's walks (touches, the scheduler's pass, the scene's

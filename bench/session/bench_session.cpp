@@ -8,7 +8,7 @@
 // of 20 switches a round, rounds interleaved between two close policies,
 // each in a child process of its own with the hosts' allocator setting:
 // every close gives the allocator's free pages back (the policy before),
-// and only the close of a package that held more than the trim threshold
+// and only the close after which the allocator keeps more free than the trim margin
 // does (the session's).
 // Then the stop of a package over its budget in a frame (no next package
 // replaces its scene, so the screen keeps its last frame), four times a
@@ -109,7 +109,7 @@ bool round(TalvoWallpaperView* view, Figures& f) {
         f.stop.push_back(close.ms);
         f.start.push_back(answer - close.ms);
         f.faults.push_back(double(minorFaults() - faults0));
-        f.held.push_back(double(close.heldBytes) / (1 << 20));
+        f.held.push_back(double(close.engineBytes + close.luaBytes) / (1 << 20));
         f.trimmed += close.trimmed ? 1 : 0;
         // A few frames of the package, as a switch on the device is.
         for (int k = 0; k < 10; ++k) loop->advanceBy(1.0 / 60);
@@ -119,7 +119,7 @@ bool round(TalvoWallpaperView* view, Figures& f) {
 
 // A child process plays rounds under one policy and prints its medians.
 int runPolicy(bool trimEveryClose, int rounds) {
-    if (trimEveryClose) PackageSession::setTrimThreshold(0);
+    if (trimEveryClose) PackageSession::setTrimMargin(0);
     std::string root;
     TalvoWallpaperView* view = nullptr;
     if (int code = openView("session", &root, &view)) return code;
@@ -208,8 +208,8 @@ int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     // Alternating children, so that a busy machine slows both alike.
     std::printf("package switches 4524 <-> 4527 in the wallpaper view, %d x 20 a policy, medians "
-                "(trim threshold %zu MiB)\n",
-                rounds * 2, PackageSession::trimThreshold() >> 20);
+                "(trim margin %zu MiB)\n",
+                rounds * 2, PackageSession::trimMargin() >> 20);
     int result = 0;
     for (int pass = 0; pass < 2; ++pass) {
         for (bool trimEvery : {true, false})

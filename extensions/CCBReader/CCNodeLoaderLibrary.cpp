@@ -43,7 +43,7 @@ CCNodeLoaderLibrary* CCNodeLoaderLibrary::sharedCCNodeLoaderLibrary()
 {
     if (!sSharedCCNodeLoaderLibrary) {
         // The host's, whichever package's call asked first.
-        talvo2d::PackageMemory::Unaccounted host;
+        talvo2d::PackageMemory::HostWork host;
         sSharedCCNodeLoaderLibrary = new CCNodeLoaderLibrary();
         sSharedCCNodeLoaderLibrary->registerDefaultCCNodeLoaders();
     }

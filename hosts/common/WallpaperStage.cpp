@@ -1,6 +1,7 @@
 #include "WallpaperStage.h"
 
 #include "AVFoundation/AVCaptureSession.h"
+#include "Foundation/EndSignals.h"
 #include "FrameSink.h"
 #include "Foundation/NSRunLoop.h"
 #include "Foundation/SDKClock.h"
@@ -16,77 +17,14 @@
 #include "UIKit/UIView.h"
 #include "WallpaperBundle.h"
 
-#include <cerrno>
 #include <cmath>
 #include <csignal>
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
 
 namespace host {
 
-// A signal is told to the run loop through a pipe: the handler may only
-// write a byte.
-namespace {
-
-volatile sig_atomic_t g_endSignal = 0;
-int g_signalPipe[2] = {-1, -1};
-
-}  // namespace
-
-static void onEndSignal(int sig) {
-    const int saved = errno;
-    g_endSignal = sig;
-    const char byte = 1;
-    if (g_signalPipe[1] >= 0 && write(g_signalPipe[1], &byte, 1) < 0) {
-    }
-    errno = saved;
-}
-
-// While it lives, SIGTERM and SIGINT stop the stage's run (once: the
-// handlers reset themselves, so a second signal ends the process).
-class EndSignals {
-public:
-    EndSignals(NSRunLoop* loop, WallpaperStage* stage) : m_pLoop(loop) {
-        if (pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-        g_endSignal = 0;
-        m_nToken = loop->addFileDescriptor(g_signalPipe[0], POLLIN, [stage](int fd, short) {
-            char bytes[16];
-            while (read(fd, bytes, sizeof bytes) > 0) {
-            }
-            stage->requestStop();
-        });
-        struct sigaction sa = {};
-        sa.sa_handler = onEndSignal;
-        sa.sa_flags = SA_RESETHAND | SA_RESTART;
-        sigemptyset(&sa.sa_mask);
-        sigaction(SIGTERM, &sa, &m_oldTerm);
-        sigaction(SIGINT, &sa, &m_oldInt);
-        m_bInstalled = true;
-    }
-    ~EndSignals() {
-        if (!m_bInstalled) return;
-        sigaction(SIGTERM, &m_oldTerm, nullptr);
-        sigaction(SIGINT, &m_oldInt, nullptr);
-        m_pLoop->removeFileDescriptor(m_nToken);
-        for (int& fd : g_signalPipe) {
-            close(fd);
-            fd = -1;
-        }
-    }
-    EndSignals(const EndSignals&) = delete;
-    EndSignals& operator=(const EndSignals&) = delete;
-
-private:
-    NSRunLoop* m_pLoop;
-    int m_nToken = -1;
-    bool m_bInstalled = false;
-    struct sigaction m_oldTerm = {}, m_oldInt = {};
-};
-
 // From here on, SIGTERM and SIGINT end the run the way its last frame does.
 WallpaperStage::WallpaperStage(const WallpaperBundle& bundle)
-    : m_bundle(bundle), m_signals(new EndSignals(NSRunLoop::mainRunLoop(), this)) {}
+    : m_bundle(bundle), m_signals(new sdk::EndSignals(NSRunLoop::mainRunLoop(), [this] { requestStop(); })) {}
 
 WallpaperStage::~WallpaperStage() { freeAll(); }
 
@@ -185,8 +123,8 @@ void WallpaperStage::requestStop() {
 
 void WallpaperStage::run(const Options& opt, FrameSink& sink, ScreenWindow* window, const Scenario& steps) {
     runUntilDone(opt, sink, window, steps);
-    if (g_endSignal) {
-        m_nEndSignal = g_endSignal;
+    if (sdk::EndSignals::received()) {
+        m_nEndSignal = sdk::EndSignals::received();
         // Said now, in case the close takes long; the run's last line says
         // it again ("ended by SIGTERM (exit code 143)", from endSignalName()).
         hostLog("%s received: the run ends as after its last frame", endSignalName());
@@ -194,7 +132,7 @@ void WallpaperStage::run(const Options& opt, FrameSink& sink, ScreenWindow* wind
 }
 
 const char* WallpaperStage::endSignalName() const {
-    return m_nEndSignal == SIGTERM ? "SIGTERM" : m_nEndSignal == SIGINT ? "SIGINT" : "a signal";
+    return sdk::EndSignals::nameOf(m_nEndSignal);
 }
 
 void WallpaperStage::runUntilDone(const Options& opt, FrameSink& sink, ScreenWindow* window, const Scenario& steps) {

@@ -11,6 +11,7 @@ class SBFProceduralWallpaper;
 class ScreenWindow;
 
 namespace sdk {
+class EndSignals;
 class TouchInjector;
 }
 
@@ -19,7 +20,6 @@ namespace host {
 class FrameSink;
 struct Options;
 class WallpaperBundle;
-class EndSignals;
 
 // The home screen's own classes, when a hook library is loaded: the stage
 // hands them the wallpapers and the steps that it otherwise performs by
@@ -92,7 +92,7 @@ private:
     HomeScreenDriver* m_pHomeScreen = nullptr;
     bool m_bStopRequested = false;
     int m_nEndSignal = 0;
-    std::unique_ptr<EndSignals> m_signals;
+    std::unique_ptr<sdk::EndSignals> m_signals;
 };
 
 }  // namespace host

@@ -4,6 +4,7 @@
 #include "EAGL/SDKEGLDisplay.h"
 #include "ImageIO/SDKPNGWriter.h"
 #include "Foundation/NSLog.h"
+#include "ProcessAllocator/HeapCount.h"
 
 #include <EGL/eglext.h>
 #include <GLES2/gl2ext.h>
@@ -213,6 +214,16 @@ bool EAGLContext::presentRenderbuffer(GLenum target) {
         std::lock_guard<std::mutex> lock(g_hookMutex);
         hook = g_hook;
     }
-    if (hook) hook(sdk::PresentedFrame(this, static_cast<GLuint>(rb), w, h));
+    if (hook) {
+        // What the host does with the frame (the application's picture of
+        // it for its page, a file, a window) is its own work, not the
+        // package's whose frame it is.
+        struct HostsOwn {
+            HostsOwn() : before(sdk::countHeapOnThisThread(false)) {}
+            ~HostsOwn() { sdk::countHeapOnThisThread(before); }
+            bool before;
+        } hostsOwn;
+        hook(sdk::PresentedFrame(this, static_cast<GLuint>(rb), w, h));
+    }
     return true;
 }

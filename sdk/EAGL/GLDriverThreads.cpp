@@ -1,5 +1,7 @@
 #include "EAGL/GLDriverThreads.h"
 
+#include "ProcessAllocator/HeapCount.h"
+
 #include <dirent.h>
 #include <sys/types.h>
 #include <algorithm>
@@ -68,6 +70,8 @@ GLDriverThreadWatch::~GLDriverThreadWatch() {
     std::set_difference(after.begin(), after.end(), m_before->threads.begin(), m_before->threads.end(),
                         std::back_inserter(started));
     delete m_before;
+    // What they allocate for the drawing a package queued is the package's.
+    if (!started.empty()) addHeapWorkerThreads(started.data(), started.size());
     std::lock_guard<std::mutex> lock(s_mutex);
     for (pid_t id : started)
         if (std::find(s_threads.begin(), s_threads.end(), id) == s_threads.end()) s_threads.push_back(id);

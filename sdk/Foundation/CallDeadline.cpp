@@ -1,6 +1,6 @@
 #include "Foundation/CallDeadline.h"
 
-#include "Foundation/HeapCount.h"
+#include "ProcessAllocator/HeapCount.h"
 
 #include <utility>
 

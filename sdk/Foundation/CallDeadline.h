@@ -11,7 +11,7 @@
 //
 // One ask answers for all of the calling package's budgets: inside a
 // scope the answer is yes as well once the heap's watch passed (the
-// package's memory limit, Foundation/HeapCount.h), so that such work
+// package's memory limit, ProcessAllocator/HeapCount.h), so that such work
 // gives up as the package goes past its limit, long before it could take
 // the process to its memory bound.
 

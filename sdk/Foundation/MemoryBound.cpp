@@ -6,7 +6,7 @@
 #include "Foundation/PackageContract.h"
 #include "Foundation/PackageProblems.h"
 #include "Foundation/SDKSettings.h"
-#include "Foundation/SanitizerAllocator.h"
+#include "ProcessAllocator/SanitizerAllocator.h"
 
 #include <algorithm>
 #include <atomic>

@@ -11,7 +11,7 @@ static CCPoolManager* s_pPoolManager = nullptr;
 CCPoolManager* CCPoolManager::sharedPoolManager() {
     if (!s_pPoolManager) {
         // The host's, whichever package's call asked first.
-        PackageMemory::Unaccounted host;
+        PackageMemory::HostWork host;
         s_pPoolManager = new CCPoolManager();
     }
     return s_pPoolManager;
@@ -54,7 +54,7 @@ void CCPoolManager::finalize() {
 void CCPoolManager::push() {
     // A pool is the host's: the bottom one outlives every package, whichever
     // package's call made it.
-    PackageMemory::Unaccounted host;
+    PackageMemory::HostWork host;
     CCAutoreleasePool* pool = new CCAutoreleasePool();
     m_pCurReleasePool = pool;
     m_pReleasePoolStack->addObject(pool);

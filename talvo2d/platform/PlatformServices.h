@@ -9,7 +9,6 @@
 #include "EAGL/GLDriverThreads.h"
 #include "EAGL/GLFrameFence.h"
 #include "FileIO/AtomicWrite.h"
-#include "Foundation/HeapCount.h"
 #include "Foundation/CallDeadline.h"
 #include "Foundation/DataQuota.h"
 #include "Foundation/NSLog.h"
@@ -19,6 +18,7 @@
 #include "Foundation/PolicyReads.h"
 #include "Foundation/SDKPaths.h"
 #include "Foundation/SDKSettings.h"
+#include "ProcessAllocator/HeapCount.h"
 
 #include <string>
 #include <vector>
@@ -62,15 +62,22 @@ using sdk::glDriverCPUSeconds;
 // one (EAGL/GLFrameFence.h), so that one frame at most is left queued.
 using sdk::glFrameEnds;
 
-// The heap's bytes counted at the allocator (Foundation/HeapCount.h): a
-// package's memory is what the count grew by since its start; the Lua
-// interpreter's own blocks, under a budget of their own, are left out.
-using sdk::countMappedBytes;
+// The heap's bytes counted at the allocator (ProcessAllocator/HeapCount.h):
+// the live blocks made by threads that work for the package that plays;
+// the Lua interpreter's own blocks, under a budget of their own, are left
+// out.
+using sdk::countHeapOnThisThread;
+using sdk::countHeapOnWorkerThreads;
+using sdk::countMappedBlock;
+using sdk::endHeapCount;
 using sdk::heapCountedBytes;
+using sdk::heapCountedOnThisThread;
 using sdk::heapPeakBytes;
 using sdk::heapWatchPassed;
+using sdk::OwnBudgetBlocks;
 using sdk::setHeapWatchHandler;
-using sdk::UncountedHeap;
+using sdk::startHeapCount;
+using sdk::uncountMappedBlock;
 using sdk::watchHeap;
 
 // The value of a key of the host's settings file; "" when it has none.

@@ -40,7 +40,7 @@ CCShaderCache* CCShaderCache::sharedShaderCache()
 {
     if (!_sharedShaderCache) {
         // The host's, whichever package's call asked first.
-        PackageMemory::Unaccounted host;
+        PackageMemory::HostWork host;
         _sharedShaderCache = new CCShaderCache();
         if (!_sharedShaderCache->init()) {
             CC_SAFE_DELETE(_sharedShaderCache);

@@ -28,7 +28,7 @@ CCAnimationCache* CCAnimationCache::sharedAnimationCache()
 {
     if (!s_pSharedAnimationCache) {
         // The host's, whichever package's call asked first.
-        PackageMemory::Unaccounted host;
+        PackageMemory::HostWork host;
         s_pSharedAnimationCache = new CCAnimationCache();
         s_pSharedAnimationCache->init();
     }

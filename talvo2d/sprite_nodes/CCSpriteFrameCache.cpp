@@ -33,7 +33,7 @@ CCSpriteFrameCache* CCSpriteFrameCache::sharedSpriteFrameCache()
 {
     if (!s_pSharedSpriteFrameCache) {
         // The host's, whichever package's call asked first.
-        PackageMemory::Unaccounted host;
+        PackageMemory::HostWork host;
         s_pSharedSpriteFrameCache = new CCSpriteFrameCache();
         s_pSharedSpriteFrameCache->init();
     }

@@ -33,7 +33,7 @@ CCNotificationCenter::~CCNotificationCenter() {
 CCNotificationCenter* CCNotificationCenter::sharedNotificationCenter() {
     if (!s_sharedNotifCenter) {
         // The host's, whichever package's call asked first.
-        PackageMemory::Unaccounted host;
+        PackageMemory::HostWork host;
         s_sharedNotifCenter = new CCNotificationCenter();
     }
     return s_sharedNotifCenter;

@@ -19,7 +19,6 @@ namespace {
 
 struct Account {
     size_t limit = 0;
-    int64_t baseline = 0;  // the heap's count as the account opened
     size_t peak = 0;       // kept as it closes
     size_t outside = 0;    // charged outside the heap
     bool open = true;
@@ -65,12 +64,13 @@ Books& books()
 }
 
 thread_local int t_active = 0;
+// The thread does the engine's work for the package that plays outside
+// its calls (PackageWork).
+thread_local bool t_packageWork = false;
 std::atomic<bool> s_driverCopiesInHeap{false};
 // The newest open account, for the allocator's notice (no lock there).
 std::atomic<int> s_watchedId{0};
 std::atomic<Account*> s_watchedAccount{nullptr};
-// Its baseline (INT64_MIN: none), read without the lock at every look.
-std::atomic<int64_t> s_watchedBaseline{INT64_MIN};
 
 void watchPassed() {
     const int id = t_active;
@@ -79,20 +79,31 @@ void watchPassed() {
     if (a && a->passedInCall) a->passedInCall();
 }
 
+// Whether the thread's heap is counted: for the account active on it
+// while that is the playing package's, else while it does the playing
+// package's work.
+void countThisThread() {
+    const int id = t_active;
+    platform::countHeapOnThisThread(id != 0 ? id == s_watchedId.load(std::memory_order_relaxed) : t_packageWork);
+}
+
 Account* find(Books& b, int id) {
     return id > 0 && size_t(id) < b.accounts.size() ? b.accounts[size_t(id)].get() : nullptr;
 }
 
-size_t heapGrowth(const Account& a) { return size_t(std::max<int64_t>(0, platform::heapCountedBytes() - a.baseline)); }
+// The heap's count is the watched account's alone (it started afresh as
+// the account opened); a few threads' steps may take it below 0.
+size_t heapGrowth() { return size_t(std::max<int64_t>(0, platform::heapCountedBytes())); }
+size_t heapPeak() { return size_t(std::max<int64_t>(0, platform::heapPeakBytes())); }
 
 size_t usedBy(const Books& b, int id, const Account& a) {
-    return (a.open && b.watched == id ? heapGrowth(a) : 0) + a.outside;
+    return (a.open && b.watched == id ? heapGrowth() : 0) + a.outside;
 }
 
 // The heap may grow to what is left of the limit beside the outside charges.
 void watch(const Account& a) {
     const int64_t room = int64_t(a.limit) - int64_t(std::min(a.outside, a.limit));
-    platform::watchHeap(a.baseline > INT64_MAX - room ? INT64_MAX : a.baseline + room);
+    platform::watchHeap(room);
 }
 
 }  // namespace
@@ -107,15 +118,19 @@ int PackageMemory::openAccount(size_t limit, std::function<void()> overBudget, s
     (void)handled;
     std::lock_guard<SpinLock> lock(b.lock);
     b.accounts.reserve(b.accounts.size() + 1);
-    account->baseline = platform::heapCountedBytes();
+    // The heap's count starts afresh for it: what the packages before it
+    // left is not its, whenever it goes.
+    platform::startHeapCount();
     Account* opened = account.get();
     b.accounts.push_back(std::move(account));
     const int id = int(b.accounts.size() - 1);
     b.watched = id;
     s_watchedAccount.store(opened);
     s_watchedId.store(id);
-    s_watchedBaseline.store(opened->baseline);
     watch(*opened);
+    // The GL driver's threads draw what the package queues from now on.
+    platform::countHeapOnWorkerThreads(true);
+    countThisThread();
     return id;
 }
 
@@ -128,17 +143,18 @@ void PackageMemory::closeAccount(int account)
         Account* a = find(b, account);
         if (!a || !a->open) return;
         if (b.watched == account) {
-            a->peak = size_t(std::max<int64_t>(0, platform::heapPeakBytes() - a->baseline)) + a->outside;
+            a->peak = heapPeak() + a->outside;
             b.watched = 0;
             s_watchedId.store(0);
             s_watchedAccount.store(nullptr);
-            s_watchedBaseline.store(INT64_MIN);
-            platform::watchHeap(INT64_MAX);
+            platform::endHeapCount();
+            platform::countHeapOnWorkerThreads(false);
         }
         a->open = false;
         handler.swap(a->overBudget);
     }
     // The handler goes outside the lock: what it captured may free objects.
+    countThisThread();
 }
 
 size_t PackageMemory::used(int account)
@@ -156,7 +172,7 @@ size_t PackageMemory::peak(int account)
     const Account* a = find(b, account);
     if (!a) return 0;
     if (a->open && b.watched == account)
-        return size_t(std::max<int64_t>(0, platform::heapPeakBytes() - a->baseline)) + a->outside;
+        return heapPeak() + a->outside;
     return a->peak;
 }
 
@@ -173,6 +189,7 @@ int PackageMemory::setActive(int account)
 {
     const int before = t_active;
     t_active = account;
+    countThisThread();
     return before;
 }
 
@@ -181,34 +198,42 @@ int PackageMemory::active()
     return t_active;
 }
 
+int PackageMemory::playing() { return s_watchedId.load(std::memory_order_relaxed); }
+
+PackageMemory::PackageWork::PackageWork() : m_before(t_packageWork) {
+    t_packageWork = playing() != 0;
+    countThisThread();
+}
+
+PackageMemory::PackageWork::~PackageWork() {
+    t_packageWork = m_before;
+    countThisThread();
+}
+
+PackageMemory::HostWork::HostWork() : m_before(t_active), m_beforeWork(t_packageWork) {
+    t_active = 0;
+    t_packageWork = false;
+    countThisThread();
+}
+
+PackageMemory::HostWork::~HostWork() {
+    t_active = m_before;
+    t_packageWork = m_beforeWork;
+    countThisThread();
+}
+
 void PackageMemory::lookAtLimit() {
-    const bool below = platform::heapCountedBytes() < s_watchedBaseline.load(std::memory_order_relaxed);
-    const bool passed = platform::heapWatchPassed();
-    if (!below && !passed) return;
+    // A watch that passed stays passed: the engine's loops that asked it
+    // gave up their work for it (a movie's reading, a walk), and what that
+    // work held is freed by now, but the package went past its limit all
+    // the same.
+    if (!platform::heapWatchPassed()) return;
     Books& b = books();
     std::function<void()> overBudget;
     {
         std::lock_guard<SpinLock> lock(b.lock);
         Account* a = find(b, b.watched);
         if (!a) return;
-        const int64_t now = platform::heapCountedBytes();
-        if (now < a->baseline) {
-            // What the host or the package before held when this one started
-            // went since (a stopped package's pictures, freed late): the
-            // package's growth counts from the lower figure.
-            a->baseline = now;
-            s_watchedBaseline.store(now, std::memory_order_relaxed);
-            watch(*a);
-        }
-        // A watch that passed stays passed: the engine's loops that asked it
-        // gave up their work for it (a movie's reading, a walk), and what
-        // that work held is freed by now, but the package went past its
-        // limit all the same.
-        if (!passed && usedBy(b, b.watched, *a) <= a->limit) {
-            // The outside charges went down: watched again.
-            watch(*a);
-            return;
-        }
         if (!a->open || a->reported) return;
         a->reported = true;
         overBudget = a->overBudget;
@@ -332,10 +357,13 @@ namespace {
 // them and its hooks count them.
 constexpr size_t kMappedBlockBytes = 128 * 1024;
 
-// Before every block: its size and how it was taken.
+// Before every block: its size, how it was taken and, for a mapped one,
+// the round of the heap's count it was counted in (0: not made for the
+// package; the allocator keeps that for the others).
 struct alignas(16) BlockHead {
     size_t bytes;
     bool mapped;
+    uint32_t counted;
 };
 
 void* takeBlock(size_t bytes) {
@@ -343,13 +371,14 @@ void* takeBlock(size_t bytes) {
     const size_t total = bytes + sizeof(BlockHead);
     BlockHead* head = nullptr;
     bool mapped = false;
+    uint32_t counted = 0;
 #ifndef TALVO_BLOCKS_FROM_HEAP
     if (bytes >= kMappedBlockBytes) {
         void* pages = mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (pages != MAP_FAILED) {
             head = static_cast<BlockHead*>(pages);
             mapped = true;
-            platform::countMappedBytes(int64_t(total));
+            counted = platform::countMappedBlock(int64_t(total));
         }
     }
 #endif
@@ -357,6 +386,7 @@ void* takeBlock(size_t bytes) {
     if (!head) return nullptr;
     head->bytes = bytes;
     head->mapped = mapped;
+    head->counted = counted;
     return head + 1;
 }
 
@@ -383,8 +413,9 @@ void PackageMemory::freeBlock(void* block) {
     BlockHead* head = static_cast<BlockHead*>(block) - 1;
     if (head->mapped) {
         const size_t total = head->bytes + sizeof(BlockHead);
+        const uint32_t counted = head->counted;
         munmap(head, total);
-        platform::countMappedBytes(-int64_t(total));
+        platform::uncountMappedBlock(int64_t(total), counted);
     } else {
         std::free(head);
     }

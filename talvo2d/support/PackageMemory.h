@@ -3,17 +3,21 @@
 
 // What a package holds in memory, counted against a budget of its own.
 // The script layer opens an account per package as it starts. The account
-// counts what the process's heap grew by since then, measured at the
-// allocator (sdk/Foundation/HeapCount.h): every block anything allocates
-// while the package runs (its calls, its frames, the engine's work for
-// it, the text engine, the movie player), whatever class asks for it, and
-// less what is freed. The package's Lua interpreter, which has a budget
-// of its own, is left out. Memory outside the heap (a hardware driver's
-// copies of textures, buffers and sounds) is charged by its holder.
+// counts the live blocks of the process's heap made for the package,
+// measured at the allocator (sdk/ProcessAllocator/HeapCount.h): every block
+// a thread makes while it works for the package (its script calls, its
+// frames' update and drawing, the engine's and the movie player's work for
+// it, the GL driver's threads while it plays), whatever class asks for
+// it, less each such block freed, wherever that happens. The host's and
+// the application's own work (their windows, compositors, menus, caches
+// made on first use) is not counted. The package's Lua interpreter, which
+// has a budget of its own, is left out. Memory outside the heap (a
+// hardware driver's copies of textures, buffers and sounds) is charged by
+// its holder.
 //
 // Going over the limit does not refuse the allocation: the account's
 // overBudget runs at the next safe point on the main thread (lookAtLimit:
-// a script call's end, the interpreter's hook, a frame's end), and the
+// a script call's end, the interpreter's hook, a frame's start), and the
 // package is stopped there. Meanwhile the engine's long loops see the
 // heap's watch passed (with their deadline: support/FrameBudget.h, the
 // sdk's callDeadlinePassed) and give up their work; the package is stopped
@@ -46,8 +50,9 @@ public:
         int m_listAccount = 0;
     };
 
-    // A new account of at most limit bytes. overBudget runs once, on the
-    // main thread at a safe point after the account went past its limit.
+    // A new account of at most limit bytes, the package that plays from now
+    // on (the heap's count starts afresh for it). overBudget runs once, on
+    // the main thread at a safe point after the account went past its limit.
     // passedInCall, if given, runs as the allocation that passes the limit
     // is made, on a thread the account is active on: it may only note
     // (set a flag, ask for an interpreter's hook), not allocate or lock.
@@ -55,7 +60,7 @@ public:
                            std::function<void()> passedInCall = nullptr);
     // No more calls of overBudget; the heap is no longer counted for it.
     static void closeAccount(int account);
-    // Bytes the account holds: the heap's growth since it opened while it
+    // Bytes the account holds: the live heap blocks counted for it while it
     // is open, plus what is charged outside the heap (only that once it is
     // closed).
     static size_t used(int account);
@@ -65,10 +70,13 @@ public:
     static size_t usedByAll();
 
     // The account this thread's engine objects are listed under (0: none);
-    // returns the one before, to be put back.
+    // returns the one before, to be put back. The thread's heap is counted
+    // for it while it is the open account of the package that plays.
     static int setActive(int account);
     // The account active on this thread now (0: none).
     static int active();
+    // The open account of the package that plays (0: none).
+    static int playing();
 
     // Runs the overBudget of the newest open account if it went past its
     // limit since (once), whether or not it holds that much still. On the
@@ -118,19 +126,35 @@ public:
     // be alive.
     static int accountOf(const void* object);
 
-    // What the host makes for itself while a package's code runs (a shared
-    // cache or pool made on first use, which outlives every package) is no
-    // package's: while one of these lives, this thread lists no object
-    // under an account.
-    class Unaccounted {
+    // The engine's work for the package that plays outside its script
+    // calls (its frames' update and drawing): the thread's heap is counted
+    // for it while one of these lives, as in its calls. Objects made meanwhile
+    // are listed as before (a call inside lists its own).
+    class PackageWork {
     public:
-        Unaccounted() : m_before(setActive(0)) {}
-        ~Unaccounted() { setActive(m_before); }
-        Unaccounted(const Unaccounted&) = delete;
-        Unaccounted& operator=(const Unaccounted&) = delete;
+        PackageWork();
+        ~PackageWork();
+        PackageWork(const PackageWork&) = delete;
+        PackageWork& operator=(const PackageWork&) = delete;
+
+    private:
+        bool m_before;
+    };
+
+    // The host's own work inside a package's call or frame (a shared cache
+    // or pool made on first use, which outlives every package; a frame the
+    // application reads back for its page): while one of these lives, this
+    // thread lists no object under an account and its heap is not counted.
+    class HostWork {
+    public:
+        HostWork();
+        ~HostWork();
+        HostWork(const HostWork&) = delete;
+        HostWork& operator=(const HostWork&) = delete;
 
     private:
         int m_before;
+        bool m_beforeWork;
     };
 
 private:

@@ -206,7 +206,7 @@ CCImage* ccDecodeResampledImage(const std::string& fullPath, int width, int heig
 CCTextureCache* CCTextureCache::sharedTextureCache() {
     if (!g_sharedTextureCache) {
         // The host's, whichever package's call asked first.
-        PackageMemory::Unaccounted host;
+        PackageMemory::HostWork host;
         g_sharedTextureCache = new CCTextureCache();
     }
     return g_sharedTextureCache;

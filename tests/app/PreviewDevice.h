@@ -5,6 +5,7 @@
 // folder; TearDown gives the clock, the settings and the roots back.
 #pragma once
 
+#include "PreTalvoWallpaper.h"
 #include "ProgramRun.h"
 
 #include "EAGL/EAGLContext.h"
@@ -12,6 +13,7 @@
 #include "Foundation/SDKClock.h"
 #include "Foundation/SDKPaths.h"
 #include "Foundation/SDKSettings.h"
+#include "UIKit/UIScreen.h"
 #include "platform/CCPlatformMacros.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +59,20 @@ protected:
     // Whether SetUp laid the device out (a test's own set-up goes on only then).
     bool laidOut() const { return !IsSkipped() && !HasFatalFailure(); }
     void advance(double seconds) { NSRunLoop::mainRunLoop()->advanceBy(seconds); }
+    // What a person does after a package that misbehaved: back from its
+    // preview (the engine goes with it), and the default package previewed
+    // next plays. logText is the log so far, for the failures' messages.
+    void backAndTheNextPackagePlays(PreTalvoWallpaper* view, const std::string& logText) {
+        view->release();
+        EXPECT_FALSE(PreTalvoWallpaper::engineRunning());
+        PreTalvoWallpaper* next = new PreTalvoWallpaper();
+        next->initWithFrame(UIScreen::mainScreen()->bounds());
+        ASSERT_TRUE(next->showWallpaperWithID("4524")) << logText;
+        const unsigned long long nextShown = next->framesShown();
+        advance(0.2);
+        EXPECT_GT(next->framesShown(), nextShown) << "the next package plays";
+        next->release();
+    }
 
     std::string device, bundle, packages;
 

@@ -42,16 +42,7 @@ TEST_P(PreviewWalks, WhatAWalkHoldsOutlivesItAndTheNextPackagePlays) {
     }
     EXPECT_FALSE(log.contains("PackageSession: package " + std::string(row.id) + " stopped")) << log.all();
     EXPECT_GT(view->framesShown(), shown) << "the package plays on";
-    // Back, and the next package.
-    view->release();
-    EXPECT_FALSE(PreTalvoWallpaper::engineRunning());
-    PreTalvoWallpaper* next = new PreTalvoWallpaper();
-    next->initWithFrame(UIScreen::mainScreen()->bounds());
-    ASSERT_TRUE(next->showWallpaperWithID("4524")) << log.all();
-    const unsigned long long nextShown = next->framesShown();
-    advance(0.2);
-    EXPECT_GT(next->framesShown(), nextShown) << "the next package plays";
-    next->release();
+    backAndTheNextPackagePlays(view, log.all());
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, PreviewWalks, ::testing::ValuesIn(walkrows::kWalkRows),

@@ -9,7 +9,7 @@
 
 #include "CCDirector.h"
 #include "Foundation/CallDeadline.h"
-#include "Foundation/HeapCount.h"
+#include "ProcessAllocator/HeapCount.h"
 #include "kmath/GL/kmGL.h"
 #include "layers_scenes_transitions_nodes/CCLayer.h"
 #include "layers_scenes_transitions_nodes/CCScene.h"
@@ -207,12 +207,14 @@ TEST_F(FrameBudgetWalks, ACallsDeadlineEndsOnlyTheWalksOfThatCall)
 // on. With the watch set again, the next frame's walks go on.
 TEST_F(FrameBudgetWalks, ThePackagesMemoryEndsTheWalksOfItsFramesAndCalls)
 {
-    if (!sdk::heapCounted()) GTEST_SKIP() << "the heap is not counted in this process";
+    // A package's count, and a block made as its work (its thread counts
+    // for it while it makes it).
+    sdk::startHeapCount();
     setFrameBudget(1000.0);
     sdk::watchHeap(sdk::heapCountedBytes() + (int64_t(4) << 20));
-    // Past the watch: a thread adds what it allocates to the count in steps
-    // far smaller than this.
+    const bool counting = sdk::countHeapOnThisThread(true);
     std::vector<char> held(size_t(16) << 20, 'x');
+    sdk::countHeapOnThisThread(counting);
     ASSERT_TRUE(sdk::heapWatchPassed());
     for (int i = 0; i < 1000; ++i) ASSERT_FALSE(frameBudgetSpent()) << "outside any frame or call";
     EXPECT_FALSE(sdk::callDeadlinePassed());
@@ -231,4 +233,5 @@ TEST_F(FrameBudgetWalks, ThePackagesMemoryEndsTheWalksOfItsFramesAndCalls)
     frameWorkBegins();
     for (int i = 0; i < 1000; ++i) ASSERT_FALSE(frameBudgetSpent());
     EXPECT_FALSE(frameWorkEnds());
+    sdk::endHeapCount();
 }

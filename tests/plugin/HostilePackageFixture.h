@@ -16,6 +16,8 @@
 #include "platform/CCFileUtils.h"
 #include "platform/ios/CCFileUtilsIOS.h"
 
+#include <GLES2/gl2.h>
+
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -53,6 +55,16 @@ protected:
         settingsSet.clear();
         sdk::setDeviceRoot("");
         PluginTestBase::TearDown();
+    }
+    // From now on each frame is drawn before the next one is made, as a
+    // screen takes each frame it is shown: what the GL driver holds for the
+    // package's drawing is then one frame's, however fast the stepped clock
+    // makes them. For rows whose figures count what a package holds.
+    void takeEachFrameAsAScreenDoes() {
+        sdk::setPresentHook([this](const sdk::PresentedFrame&) {
+            ++presented;
+            glFinish();
+        });
     }
     void useSetting(const std::string& key, const std::string& value) {
         sdk::Settings::shared().setStringForKey(value, key);

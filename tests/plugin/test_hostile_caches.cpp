@@ -177,9 +177,12 @@ TEST_F(HostileCachesTest, NamesALeavingPackageFillsGoWithItAndATrialTouchesNothi
 
 // The text engine's caches: a package draws text pictures in 190
 // spellings of the installed families' names and 120 sizes, each made
-// and freed. After its stop the host, playing the default package, is
-// within 50 MB of what it held after the default package alone: the fonts
-// the package's texts asked for went with it.
+// and freed, at the default engine memory limit; a package that holds 224
+// MiB plays after it. After their stops the host, playing the default
+// package, is within 50 MB of what it held after the default package
+// alone: the fonts the first package's texts asked for went with it, and
+// what the allocator kept free after each stop was given back once it was
+// far more than the process used.
 TEST_F(HostileCachesTest, TextsDrawnInManyFontsLeaveNothingOfThemAfterTheStop) {
     const char* const families[] = {"DejaVu Sans", "DejaVu Serif", "DejaVu Sans Mono", "WenQuanYi Micro Hei"};
     std::string names = "names = {";
@@ -205,9 +208,6 @@ TEST_F(HostileCachesTest, TextsDrawnInManyFontsLeaveNothingOfThemAfterTheStop) {
     useSetting("lua.call_time_limit_ms", "60000");
     useSetting("lua.frame_time_limit_ms", "60000");
     useSetting("talvo.frame_cpu_limit_ms", "60000");
-    // The text engine's caches are the package's memory while it draws:
-    // room for all of them, so that its stop has the most to give back.
-    useSetting("lua.engine_memory_limit", std::to_string(1024ull << 20));
     ASSERT_TRUE(scriptpackage::write(talvoRoot, "9551",
                                      names +
                                          "local first = 1\n"
@@ -222,6 +222,15 @@ TEST_F(HostileCachesTest, TextsDrawnInManyFontsLeaveNothingOfThemAfterTheStop) {
                                          "  first = first + 5\n"
                                          "  done = first > #names\n"
                                          "end, 0, false)\n"));
+    // 224 MiB of engine memory, in 28 strings of 8 MiB, made in its start.
+    ASSERT_TRUE(scriptpackage::write(talvoRoot, "9552",
+                                     "held = {}\n"
+                                     "for i = 1, 28 do\n"
+                                     "  local s = CCString:create(string.rep(string.char(64 + i), 8 * 1048576))\n"
+                                     "  s:retain() held[i] = s\n"
+                                     "  collectgarbage()\n"
+                                     "end\n"
+                                     "done = true\n"));
     TalvoWallpaperView* view = makeView();
     auto play = [&](const std::string& id) {
         EXPECT_EQ(show(view, id), 1) << all();
@@ -244,9 +253,12 @@ TEST_F(HostileCachesTest, TextsDrawnInManyFontsLeaveNothingOfThemAfterTheStop) {
     play("9551");
     for (int i = 0; i < 3000 && global("done") != "true"; ++i) step(1);
     EXPECT_EQ(global("done"), "true") << "the package drew every picture\n" << all();
+    play("9552");
+    EXPECT_EQ(global("done"), "true") << "the package made its 224 MiB\n" << all();
     play("4524");
+    EXPECT_FALSE(logged("[LUA BUDGET] package stopped")) << all();
     const long after = held();
-    std::printf("[text caches] 190 font names in 120 sizes, then 4524: %ld MiB held (control %ld MiB)\n",
+    std::printf("[text caches] 190 font names in 120 sizes, then 224 MiB, then 4524: %ld MiB held (control %ld MiB)\n",
                 after >> 10, control >> 10);
     EXPECT_LE(after, control + 50 * 1024) << "KiB held after the switch";
     view->release();

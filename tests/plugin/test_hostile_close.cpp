@@ -84,6 +84,13 @@ protected:
             return 0;
         });
         lua_setglobal(L, "longEngineCall");
+        // The engine memory the package's account holds now.
+        lua_pushcfunction(L, [](lua_State* S) -> int {
+            talvo_lua::LuaBudget* budget = talvo_lua::LuaBudget::of(S);
+            lua_pushnumber(S, budget ? double(talvo2d::PackageMemory::used(budget->engineAccount())) : 0.0);
+            return 1;
+        });
+        lua_setglobal(L, "engineMemory");
     }
     // Descriptors the process holds.
     static int openDescriptors() {
@@ -126,6 +133,49 @@ TEST_F(HostileCloseTest, TheCloseIsBoundedAndTakesEverythingWithIt) {
     const char* const timer = "CCDirector:sharedDirector():getScheduler():scheduleScriptFunc(function()\n";
     // A table to sort: sorting it compares inside C, out of the hook's sight.
     const char* const numbers = "local t = {} for i = 1, 3000 do t[i] = (i * 7919) % 3001 end\n";
+    // The rows that count what a package made before its engine memory
+    // stopped it take their bounds from how the stop comes: the allocation
+    // that takes the account past its limit is seen within a thread's step
+    // of the count (64 KiB), and the call that made it ends at its next
+    // instruction, so no more is made than the limit and a step hold, and
+    // the one that passed it reports nothing. Each frame is drawn before
+    // the next is made, as a screen takes them: the drawing in flight is
+    // one frame's, whatever the machine's speed.
+    takeEachFrameAsAScreenDoes();
+    const size_t limit = 1 << 20, countStep = 64 << 10;
+    const size_t stringBytes = 262144;
+    const int mostStrings = int((limit + countStep) / stringBytes);
+    sdk::Settings& settings = sdk::Settings::shared();
+    TalvoWallpaperView* view = new TalvoWallpaperView();
+    view->initWithFrame(UIScreen::mainScreen()->bounds());
+    // What a sound's preload holds, as 7105 makes them: ten preloads in one
+    // call of a package with room for them.
+    ASSERT_TRUE(scriptpackage::write(talvoRoot, "7100",
+                                     std::string("local audio, done = SimpleAudioEngine:sharedEngine(), false\n") +
+                                         timer +
+                                         "  if done then return end done = true\n"
+                                         "  local before = engineMemory()\n"
+                                         "  for n = 1, 10 do audio:preloadEffect(sceneControllerPackageFile(entry, "
+                                         "'tone' .. n .. '.flac')) end\n"
+                                         "  report((engineMemory() - before) / 10)\n"
+                                         "end, 0, false)",
+                                     "7100/bg.png.png"));
+    ASSERT_TRUE(scriptpackage::writeFile(talvoRoot + "7100/bg.png.png",
+                                         talvotest::readAll(talvotest::joined(TALVO_PACKAGES_DIR, "/4524/bg.qjb"))));
+    for (int i = 1; i <= 10; ++i)
+        ASSERT_TRUE(scriptpackage::writeFile(talvoRoot + "7100/tone" + std::to_string(i) + ".flac",
+                                             talvotest::readAll(talvotest::joined(TALVO_AUDIO_DIR, "/tone1k.flac"))));
+    ASSERT_EQ(show(view, "7100"), 1) << all();
+    giveTestFunctions("7100");
+    // Its first frame (the package's scene may ask for a low frame rate).
+    for (int i = 0; i < 240 && !s_reports.count("7100"); ++i) step(1);
+    ASSERT_GT(s_reports["7100"], 0) << all();
+    const size_t preloadBytes = size_t(s_reports["7100"]);
+    const int mostPreloads = int((limit + countStep) / preloadBytes);
+    std::printf("[close] a preload holds %zu bytes: at most %d of them under the limit and a step, and %d strings of "
+                "%zu bytes\n",
+                preloadBytes, mostPreloads, mostStrings, stringBytes);
+
     const struct {
         const char* id;
         std::string setup;
@@ -142,13 +192,13 @@ TEST_F(HostileCloseTest, TheCloseIsBoundedAndTakesEverythingWithIt) {
          "inside one C function", 0, 0, ""},
         {"7104",
          std::string(finalizer) + "  for i = 1, 64 do CCString:create(('r'):rep(262144)):retain() report(i) end\nend",
-         "finalizers of a closing package went over its engine memory budget", 1, 6, ""},
+         "finalizers of a closing package went over its engine memory budget", 1, mostStrings, ""},
         {"7105",
          std::string("local audio, n = SimpleAudioEngine:sharedEngine(), 0\n") + timer +
              "  for k = 1, 10 do if n < 60 then n = n + 1\n"
              "    audio:preloadEffect(sceneControllerPackageFile(entry, 'tone' .. n .. '.flac')) report(n) end end\n"
              "end, 0, false)",
-         "package stopped: engine memory over", 2, 30, ""},
+         "package stopped: engine memory over", 2, mostPreloads, ""},
         {"7106",
          "sceneControllerLayer():registerScriptHandler(function(event)\n"
          "  if event ~= 'exit' and event ~= 'cleanup' then return end\n"
@@ -175,9 +225,6 @@ TEST_F(HostileCloseTest, TheCloseIsBoundedAndTakesEverythingWithIt) {
                                              talvotest::readAll(talvotest::joined(TALVO_PACKAGES_DIR, "/4524/bg.qjb"))));
         ASSERT_TRUE(scriptpackage::write(talvoRoot, row.id, row.setup, std::string(row.id) + "/bg.png.png")) << row.id;
     }
-    sdk::Settings& settings = sdk::Settings::shared();
-    TalvoWallpaperView* view = new TalvoWallpaperView();
-    view->initWithFrame(UIScreen::mainScreen()->bounds());
     ASSERT_EQ(show(view, "4525"), 1) << all();
     step(5);
     for (const auto& row : rows) {
@@ -185,7 +232,7 @@ TEST_F(HostileCloseTest, TheCloseIsBoundedAndTakesEverythingWithIt) {
         const int descriptors = openDescriptors();
         const size_t before = log.all().size();
         // The small engine budget is the hostile package's alone.
-        useSetting("lua.engine_memory_limit", std::to_string(1 << 20));
+        useSetting("lua.engine_memory_limit", std::to_string(limit));
         ASSERT_EQ(show(view, row.id), 1) << all();
         settings.removeKey("lua.engine_memory_limit");
         ASSERT_EQ(scenePackage(), row.id);
@@ -210,7 +257,7 @@ TEST_F(HostileCloseTest, TheCloseIsBoundedAndTakesEverythingWithIt) {
         ASSERT_GE(closeEnded, 0) << "the package's interpreter was closed in the switch";
         const double closeSpent = closeEnded - spentBefore;
         EXPECT_LE(closeSpent, 2 * kCallLimit + kLongEngineCall) << "the close went on past its budget";
-        EXPECT_EQ(scenePackage(), "4525");
+        EXPECT_EQ(scenePackage(), "4525") << all();
         const int frames = presented;
         step(5);
         EXPECT_GT(presented, frames) << "frames go on after the switch";
@@ -231,7 +278,7 @@ TEST_F(HostileCloseTest, TheCloseIsBoundedAndTakesEverythingWithIt) {
     }
     // The default package plays after them all.
     EXPECT_EQ(show(view, "4524"), 1) << all();
-    EXPECT_EQ(scenePackage(), "4524");
+    EXPECT_EQ(scenePackage(), "4524") << all();
     const int frames = presented;
     step(10);
     EXPECT_GE(presented, frames + 4);

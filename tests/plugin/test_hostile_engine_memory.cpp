@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -78,6 +81,22 @@ protected:
             step(1);
         }
         return logged("PackageSession: package " + id + " stopped");
+    }
+    // The default package plays 300 frames under an engine memory limit of
+    // 16 MiB, each frame taken as the home screen's window takes it as it is
+    // presented; true when it was not stopped. start starts it (a view's
+    // first package, or a change-wallpaper message), true when it plays.
+    bool defaultPackagePlaysUnderSixteenMiB(const std::function<bool()>& start, const char* when) {
+        takeEachFrameAsAScreenDoes();
+        useSetting("lua.engine_memory_limit", std::to_string(16 << 20));
+        const size_t from = all().size();
+        const bool shown = start() && scenePackage() == "4524";
+        step(300);
+        const bool stopped = all().find("[LUA BUDGET] package stopped", from) != std::string::npos;
+        std::printf("[home screen 16 MiB] 4524 %s: it held %zu KiB at most%s\n", when,
+                    shown && !stopped ? talvo2d::PackageMemory::peak(account()) >> 10 : size_t(0),
+                    stopped ? "; stopped" : "");
+        return shown && !stopped;
     }
 };
 
@@ -212,6 +231,8 @@ TEST_F(HostileEngineMemoryTest, ATextureFilledAgainEveryFrameHoldsOnePicture) {
         "CCDirector:sharedDirector():getScheduler():scheduleScriptFunc(function()\n"
         "  texture:initWithData(pixels, kCCTexture2DPixelFormat_RGBA8888, 256, 256, CCSizeMake(256, 256))\n"
         "end, 0, false)\n"));
+    // The account holds the drawing in flight: one frame's.
+    takeEachFrameAsAScreenDoes();
     TalvoWallpaperView* view = makeView();
     // The view's surface is made with its first frame: the host's, before
     // the package starts.
@@ -225,6 +246,50 @@ TEST_F(HostileEngineMemoryTest, ATextureFilledAgainEveryFrameHoldsOnePicture) {
     std::printf("[engine memory] a texture filled 3,600 times: %zu KiB charged\n", charged >> 10);
     EXPECT_EQ(all().find("PackageSession: package 9507 stopped", from), std::string::npos) << all().substr(from);
     EXPECT_EQ(scenePackage(), "9507");
+    view->release();
+}
+
+// The stop's line says what the package held as each of its limits judged
+// it: a package that keeps 24 MiB of Lua data and makes a string of 1 MiB
+// through the engine every frame is stopped by its engine memory limit of
+// 16 MiB, and the line gives its engine memory at most (past the limit by
+// no more than the call that passed it made and a thread's step of the
+// count) apart from its Lua memory.
+TEST_F(HostileEngineMemoryTest, TheStopLineSaysTheFigureItsLimitJudged) {
+    takeEachFrameAsAScreenDoes();
+    const size_t limit = size_t(16) << 20, string = size_t(1) << 20, countStep = size_t(64) << 10;
+    useSetting("lua.engine_memory_limit", std::to_string(limit));
+    ASSERT_TRUE(scriptpackage::write(talvoRoot, "9508",
+                                     "lua = {} for i = 1, 24 do lua[i] = string.rep(string.char(64 + i), 1048576) end\n"
+                                     "local kept, n = CCArray:create(), 0 kept:retain()\n"
+                                     "CCDirector:sharedDirector():getScheduler():scheduleScriptFunc(function()\n"
+                                     "  n = n + 1 local s = CCString:create(lua[1 + n % 24]) kept:addObject(s)\n"
+                                     "end, 0, false)\n"));
+    TalvoWallpaperView* view = makeView();
+    const size_t from = all().size();
+    ASSERT_EQ(show(view, "9508"), 1) << all();
+    // The package asks for a few frames a second.
+    ASSERT_TRUE(stepUntilStopped("9508", 1200)) << all().substr(from);
+    EXPECT_NE(all().find("[LUA BUDGET] package stopped: engine memory over " + std::to_string(limit), from),
+              std::string::npos)
+        << all().substr(from);
+    const std::string head = "PackageSession: package 9508 stopped in ";
+    const size_t line = all().find(head, from);
+    ASSERT_NE(line, std::string::npos) << all().substr(from);
+    double ms = 0;
+    unsigned long engine = 0, lua = 0;
+    ASSERT_EQ(std::sscanf(all().c_str() + line + head.size(),
+                          "%lf ms; it held %lu KiB of engine memory and %lu KiB of Lua memory at most", &ms, &engine,
+                          &lua),
+              3)
+        << all().substr(line, 300);
+    std::printf("[stop line] engine memory %lu KiB at most (limit %zu KiB), Lua memory %lu KiB\n", engine, limit >> 10,
+                lua);
+    EXPECT_GT(engine, limit >> 10) << "the figure the limit passed";
+    // The call that passes it holds the string twice at most (the copy
+    // the binding makes of the script's string, and the object's).
+    EXPECT_LE(engine, (limit + 2 * string + countStep) >> 10) << "no more than the call that passed it made";
+    EXPECT_GE(lua, size_t(24) << 10) << "the Lua memory is said apart";
     view->release();
 }
 
@@ -284,6 +349,58 @@ TEST_F(HostileEngineMemoryTest, AStopWhoseWalkTheBudgetCutLeavesNothingHeld) {
     EXPECT_EQ(all().find("PackageSession: package 9521 leaves held", from), std::string::npos) << all().substr(from);
     EXPECT_EQ(show(view, "4524"), 1);
     step(2);
+    view->release();
+}
+
+// Run by the test below as a program of its own, so that the default
+// package is the first its process plays.
+TEST_F(HostileEngineMemoryTest, DISABLED_TheDefaultPackageFirstUnderSixteenMiB) {
+    TalvoWallpaperView* view = nullptr;
+    // The view plays the device's package, the default, as it is made.
+    EXPECT_TRUE(defaultPackagePlaysUnderSixteenMiB([&] { return (view = makeView()) != nullptr; },
+                                                   "as the process's first package"))
+        << all();
+    view->release();
+}
+
+// The default package under an engine memory limit of 16 MiB, as the
+// first package of the home screen's process and after a package that
+// drew a great deal more: the process's first use of the GL driver and the
+// text engine, and what the package before left in the driver's and the
+// allocator's keeping, are not its memory.
+TEST_F(HostileEngineMemoryTest, TheDefaultPackagePlaysUnderSixteenMiBFirstAndAfterAnother) {
+    char self[4096] = {};
+    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    const talvotest::Run first = talvotest::runProgram(
+        talvotest::shellQuoted(self) + " --gtest_also_run_disabled_tests"
+                                       " --gtest_filter=HostileEngineMemoryTest.DISABLED_TheDefaultPackageFirstUnderSixteenMiB",
+        root + "/first.txt");
+    const size_t said = first.log.find("[home screen 16 MiB]");
+    if (said != std::string::npos) std::printf("%s\n", first.log.substr(said, first.log.find('\n', said) - said).c_str());
+    EXPECT_TRUE(first.exitedWith(0)) << first.log;
+    EXPECT_EQ(first.log.find("[LUA BUDGET] package stopped"), std::string::npos) << first.log;
+
+    ASSERT_TRUE(scriptpackage::write(talvoRoot, "9541",
+                                     "local layer = sceneControllerLayer()\n"
+                                     "for i = 1, 40 do\n"
+                                     "  local image = CCImage:new() image:initWithString('Before ' .. i, 0, 0, 0x33, 'DejaVu Sans', 8 + i)\n"
+                                     "  local texture = CCTexture2D:new() texture:initWithImage(image) image:release()\n"
+                                     "  layer:addChild(CCSprite:createWithTexture(texture)) texture:release()\n"
+                                     "  layer:addChild(CCParticleSun:createWithTotalParticles(2000))\n"
+                                     "end\n"
+                                     "keep = {}\n"
+                                     "for i = 1, 8 do local image = CCImage:new() image:initWithImageFile(entry.config.image) "
+                                     "keep[i] = image end\n"
+                                     "made = true\n"));
+    TalvoWallpaperView* view = makeView();
+    ASSERT_EQ(show(view, "9541"), 1) << all();
+    step(60);
+    lua_getglobal(packageState(), "made");
+    EXPECT_TRUE(lua_toboolean(packageState(), -1)) << "the package before made all it makes\n" << all();
+    lua_pop(packageState(), 1);
+    EXPECT_FALSE(logged("PackageSession: package 9541 stopped")) << all();
+    EXPECT_TRUE(defaultPackagePlaysUnderSixteenMiB([&] { return show(view, "4524") == 1; }, "after another package"))
+        << all();
     view->release();
 }
 

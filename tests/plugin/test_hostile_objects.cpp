@@ -75,7 +75,7 @@ std::string leftHeld(const std::string& text) {
 // is none).
 struct StopFigures {
     double ms = -1;
-    long held = -1, released = -1, unscheduled = -1;
+    long held = -1, released = -1, unscheduled = -1;  // held: KiB of engine memory
 };
 StopFigures lastStop(const std::string& text, const std::string& id) {
     StopFigures f;
@@ -83,10 +83,11 @@ StopFigures lastStop(const std::string& text, const std::string& id) {
     const size_t line = text.rfind(head);
     if (line == std::string::npos) return f;
     double ms;
-    long held, released, unscheduled;
+    long held, lua, released, unscheduled;
     if (std::sscanf(text.c_str() + line + head.size(),
-                    "%lf ms; it held %ld KiB at most; %ld object(s) it left were released, %ld target(s) unscheduled",
-                    &ms, &held, &released, &unscheduled) == 4) {
+                    "%lf ms; it held %ld KiB of engine memory and %ld KiB of Lua memory at most; %ld object(s) it "
+                    "left were released, %ld target(s) unscheduled",
+                    &ms, &held, &lua, &released, &unscheduled) == 5) {
         f.ms = ms;
         f.held = held;
         f.released = released;
@@ -200,7 +201,7 @@ TEST_F(HostileObjectsTest, WhatAPackageMadeGoesWithItsStop) {
         const char* setup;
         long released;     // at least as many objects released at the stop
         long unscheduled;  // at least as many targets unscheduled
-        long held;         // at least as many KiB held
+        long held;         // at least as many KiB of engine memory held
     } rows[] = {
         {"9111", "local a = CCArray:create() a:addObject(a) strings(function(s) a:addObject(s) end)", 15, 0, 0},
         {"9112",

@@ -341,6 +341,11 @@ TEST_F(HostilePackageTest, BudgetsHoldAcrossCallsFramesAndTheClose) {
     useSetting("lua.log_burst_bytes", "16384");
     useSetting("lua.log_bytes_per_second", "4096");
     sdk::writableQuotaLimit().set(256 << 10);
+    // A package's engine memory holds the drawing its frames queued: one
+    // frame's when each is drawn before the next is made, as a screen
+    // takes them, so that the packages whose attack runs at their close
+    // are not stopped before it by the machine's pace.
+    takeEachFrameAsAScreenDoes();
     TalvoWallpaperView* view = makeView();
     view->startService();
     for (const auto& c : cases) {
@@ -368,7 +373,7 @@ TEST_F(HostilePackageTest, BudgetsHoldAcrossCallsFramesAndTheClose) {
         const std::string printed = testing::internal::GetCapturedStdout();
         ASSERT_TRUE(reply.ok) << reply.error;
         EXPECT_EQ(reply.status, 1);
-        EXPECT_EQ(scenePackage(), "4525");
+        EXPECT_EQ(scenePackage(), "4525") << all();
         EXPECT_GT(presented, frames) << "frames go on after the message";
         if (c.atClose) { EXPECT_EQ(countFrom(before, c.expect), 1) << all(); }
         // Two megabytes printed every frame (30 lines, each cut at 4 KiB)

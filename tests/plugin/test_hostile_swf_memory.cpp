@@ -63,6 +63,8 @@ TEST_F(HostileSwfMemoryTest, AMoviesBitmapsAreChargedToThePackageThatMadeIt) {
         // made as the frame draws the movie, outside the package's calls.
         {"9533", "a shape of 32,000 edges drawn", "comb.swf", played, combLimit, combLimit},
     };
+    // The account's figures hold the drawing in flight: one frame's.
+    takeEachFrameAsAScreenDoes();
     TalvoWallpaperView* view = makeView();
     for (const auto& row : rows) {
         const std::string id = row.id;
@@ -92,8 +94,8 @@ TEST_F(HostileSwfMemoryTest, AMoviesBitmapsAreChargedToThePackageThatMadeIt) {
             EXPECT_LE(charged, kBitmapBytes + (size_t(4) << 20));
         } else {
             const std::string said = all().substr(from);
-            // The stop's line gives the most the package held: its Lua
-            // memory and its account together.
+            // The stop's line gives the most the package held of engine
+            // memory, the figure its limit judged.
             const size_t at = said.find("PackageSession: package " + id + " stopped in ");
             const size_t most = at == std::string::npos ? std::string::npos : said.find("it held ", at);
             ASSERT_NE(most, std::string::npos) << said;
@@ -129,7 +131,12 @@ TEST_F(HostileSwfMemoryTest, AMoviesEmptyObjectsAreInThePackagesLimit) {
                                      "9535/bg.png.png"));
     std::filesystem::copy_file(std::string(SWFNODE_MOVIE_DIR) + "/empty_objects.swf", talvoRoot + "9535/movie.qjf");
     std::filesystem::copy_file(std::string(TALVO_PACKAGES_DIR) + "/4524/bg.qjb", talvoRoot + "9535/bg.qjb");
-    const size_t limit = size_t(16) << 20;
+    // The package holds some 6 MiB once its movie plays, and its objects
+    // add some 600 KiB a frame. Each frame of the movie costs more than the
+    // one before (its script's array is walked whole at each push), so a
+    // limit a few frames away keeps the sanitizer build's frames far from
+    // the frame loop's watchdog.
+    const size_t limit = size_t(8) << 20;
     useSetting("lua.engine_memory_limit", std::to_string(limit));
     useSetting("talvo.frame_cpu_limit_ms", "3600000");
     TalvoWallpaperView* view = makeView();

@@ -538,12 +538,12 @@ namespace {
 // the heap's count of the package's engine memory leaves them out. They
 // are made and freed here only.
 void* luaRealloc(void* block, size_t bytes) {
-    talvo2d::platform::UncountedHeap interpreter;
+    talvo2d::platform::OwnBudgetBlocks interpreter;
     return std::realloc(block, bytes);
 }
 
 void luaFree(void* block) {
-    talvo2d::platform::UncountedHeap interpreter;
+    talvo2d::platform::OwnBudgetBlocks interpreter;
     std::free(block);
 }
 

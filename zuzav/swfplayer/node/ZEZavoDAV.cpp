@@ -125,7 +125,7 @@ ZEZavoDAV* ZEZavoDAV::sharedInstance()
     // The player's lists are the host's, whichever package's node first
     // asks for them: made under no account, they are not given back with
     // that package's objects.
-    talvo2d::PackageMemory::Unaccounted host;
+    talvo2d::PackageMemory::HostWork host;
     ZEZavoDAV* manager = new ZEZavoDAV();
     s_zeZavoDAV_sharedInstance = manager;
     manager->init();

@@ -9,7 +9,7 @@
 #include "CCScheduler.h"
 #include "EAGL/EAGLContext.h"
 #include "EngineHost.h"
-#include "Foundation/MemoryBound.h"
+#include "ProcessAllocator/SanitizerAllocator.h"
 #include "Foundation/NSRunLoop.h"
 #include "Foundation/PackageProblems.h"
 #include "Foundation/PathPolicy.h"
@@ -39,6 +39,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <unordered_set>
@@ -68,7 +69,7 @@ int s_sessions = 0;
 // Packages started in this process so far.
 unsigned long long s_starts = 0;
 
-std::atomic<size_t> s_trimThreshold{PackageSession::kDefaultTrimThreshold};
+std::atomic<size_t> s_trimMargin{PackageSession::kDefaultTrimMargin};
 
 void forgetHostState() {
     HostEngineState::forget();
@@ -125,9 +126,9 @@ PackageSession::~PackageSession() {
     if (--s_sessions == 0) talvo_lua::LuaBudget::setStopHandler(nullptr);
 }
 
-void PackageSession::setTrimThreshold(size_t bytes) { s_trimThreshold = bytes; }
+void PackageSession::setTrimMargin(size_t bytes) { s_trimMargin = bytes; }
 
-size_t PackageSession::trimThreshold() { return s_trimThreshold; }
+size_t PackageSession::trimMargin() { return s_trimMargin; }
 
 void PackageSession::engineEnded() {
     forgetHostState();
@@ -164,9 +165,6 @@ CCLuaEngine* PackageSession::start(const std::string& id, const Folders& folders
     director->holdFrameWhileRunning(nullptr);
     m_id = id;
     m_playing = true;
-    // What the process held before the package made anything: what it
-    // holds at the stop beyond this is the package's doing, charged or not.
-    m_memoryAtStart = sdk::boundedMemoryInUse();
     s_playing = this;
     // Its script errors, budget stops and refused pictures are its own from
     // here until its stop begins.
@@ -251,23 +249,26 @@ void PackageSession::collectObjects(int account, CloseFigures& figures) {
     figures.held = PackageObjects::heldSummary(account);
 }
 
-void PackageSession::giveBackStoppedPackagesMemory(uint64_t memoryAtStart, CloseFigures& figures) {
-#ifdef __GLIBC__
-    // The package's memory is free now (its engine memory included: its
-    // account is the heap's growth while it ran, so heldBytes counts it). The allocator keeps freed pages for the process
-    // unless asked; giving them back costs the close a few milliseconds and
-    // the next package the faults that take them again, so only a package
-    // that held a lot has them given back: the next package should not
-    // start beside that one's high-water mark. What no account counts (a
-    // movie's tags, a layout's working memory) shows in the process's own
-    // figure, grown since the package started.
-    const uint64_t now = sdk::boundedMemoryInUse();
-    const bool grew = now > memoryAtStart && now - memoryAtStart >= s_trimThreshold;
-    if (figures.heldBytes >= s_trimThreshold || grew) {
+void PackageSession::giveBackStoppedPackagesMemory(CloseFigures& figures) {
+#if defined(__GLIBC__) && !defined(TALVO_SANITIZER_ALLOCATOR)
+    // The package's memory is free now, its objects and the text engine's
+    // caches for it included. The allocator keeps freed pages for the
+    // process unless asked (up to 256 MiB at the heap's top, and any amount
+    // between live blocks); giving them back costs the stop a few
+    // milliseconds and the next package the faults that take them again,
+    // so only a process that keeps far more free than it uses has them
+    // given back: the next package should not start beside the stopped
+    // one's high-water mark, however little of it counted as that
+    // package's.
+    const struct mallinfo2 heap = mallinfo2();
+    figures.freeBytes = heap.fordblks;
+    if (figures.freeBytes > s_trimMargin) {
         malloc_trim(0);
         figures.trimmed = true;
     }
 #else
+    // The sanitizer's allocator keeps what it keeps: its quarantine is no
+    // heap to trim.
     (void)figures;
 #endif
 }
@@ -306,7 +307,7 @@ void PackageSession::stop(AfterStop after) {
     CCScene* scene = director->getRunningScene();
     CloseFigures figures;
     int account = 0;
-    auto closePeak = std::make_shared<size_t>(0);
+    auto closePeak = std::make_shared<CloseFigures>();
     // The running scene leaves with its package, and its exit and cleanup
     // reach the package's own handlers (where a package saves its state)
     // in its own interpreter, within the budget of the close that follows.
@@ -316,13 +317,16 @@ void PackageSession::stop(AfterStop after) {
         talvo_lua::LuaBudget::beginClose(L);
         if (talvo_lua::LuaBudget* budget = talvo_lua::LuaBudget::of(L)) {
             account = budget->engineAccount();
-            figures.heldBytes = budget->memoryPeak() + PackageMemory::peak(account);
+            figures.engineBytes = PackageMemory::peak(account);
+            figures.luaBytes = budget->memoryPeak();
             // What the close itself makes (its last events, its finalizers)
             // counts as well: the most it held is known after its last
             // finalizer. Shared, since the interpreter could outlive this call.
             talvo_lua::LuaBudget::atClose(L, [closePeak, account](lua_State* S) {
-                if (talvo_lua::LuaBudget* b = talvo_lua::LuaBudget::of(S))
-                    *closePeak = b->memoryPeak() + PackageMemory::peak(account);
+                if (talvo_lua::LuaBudget* b = talvo_lua::LuaBudget::of(S)) {
+                    closePeak->engineBytes = PackageMemory::peak(account);
+                    closePeak->luaBytes = b->memoryPeak();
+                }
             });
         }
         if (const size_t files = talvo_lua::LuaOpenFiles::count(L))
@@ -383,7 +387,8 @@ void PackageSession::stop(AfterStop after) {
     }
     if (scene) scene->release();
     CCPoolManager::sharedPoolManager()->pop();
-    figures.heldBytes = std::max(figures.heldBytes, *closePeak);
+    figures.engineBytes = std::max(figures.engineBytes, closePeak->engineBytes);
+    figures.luaBytes = std::max(figures.luaBytes, closePeak->luaBytes);
     // Nothing of the package runs any more: what its last code left in the
     // caches keyed by name goes now, not before.
     EngineHost::packageClosed();
@@ -395,7 +400,7 @@ void PackageSession::stop(AfterStop after) {
     // Its memory goes back before the next package's marker is set: the
     // process the next package starts in is not held to what this one
     // spent.
-    giveBackStoppedPackagesMemory(m_memoryAtStart, figures);
+    giveBackStoppedPackagesMemory(figures);
     // Nothing of the package is worked on any more.
     PackageCrashGuard::ended();
     figures.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
@@ -405,10 +410,14 @@ void PackageSession::stop(AfterStop after) {
     if (figures.drawingMs >= kLongDrawingWaitMs)
         CCLogTrace("PackageSession: package %s's queued drawing took %.0f ms of its stop to finish", m_id.c_str(),
               figures.drawingMs);
-    CCLogTrace("PackageSession: package %s stopped in %.1f ms; it held %zu KiB at most; %u object(s) it left were "
-          "released, %u target(s) unscheduled%s",
-          m_id.c_str(), figures.ms, figures.heldBytes >> 10, figures.objectsReleased, figures.targetsUnscheduled,
-          figures.trimmed ? "; its pages are given back" : "");
+    char givenBack[96] = "";
+    if (figures.trimmed)
+        std::snprintf(givenBack, sizeof givenBack, "; the allocator's %zu MiB of free pages are given back",
+                      figures.freeBytes >> 20);
+    CCLogTrace("PackageSession: package %s stopped in %.1f ms; it held %zu KiB of engine memory and %zu KiB of Lua "
+               "memory at most; %u object(s) it left were released, %u target(s) unscheduled%s",
+               m_id.c_str(), figures.ms, figures.engineBytes >> 10, figures.luaBytes >> 10, figures.objectsReleased,
+               figures.targetsUnscheduled, givenBack);
     // What the account still holds after all that, on one line: a holder
     // nobody thought of shows itself here.
     if (account != 0) {

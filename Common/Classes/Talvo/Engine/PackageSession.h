@@ -61,7 +61,12 @@ public:
     struct CloseFigures {
         double ms = 0;            // the whole stop, wall time
         double drawingMs = 0;     // of which the wait for the drawing it queued
-        size_t heldBytes = 0;     // the most the package held at once (Lua and engine), its close included
+        // The most the package held at once, its close included, each as its
+        // limit judged it: its engine memory (lua.engine_memory_limit) and
+        // its Lua memory (lua.memory_limit).
+        size_t engineBytes = 0;
+        size_t luaBytes = 0;
+        size_t freeBytes = 0;     // what the allocator kept free once the package's memory went
         bool trimmed = false;     // whether the allocator was asked to give pages back
         unsigned int objectsReleased = 0;     // objects it made that were still held, let go
         unsigned int targetsUnscheduled = 0;  // of its objects, those a scheduler still called
@@ -95,15 +100,18 @@ public:
     const std::string& id() const { return m_id; }
     const CloseFigures& lastClose() const { return m_lastClose; }
 
-    // A package that held at least this much at once (Lua memory and
-    // engine memory together) has the allocator give its freed pages back
-    // at its stop; below it the pages stay for the next package, whose
-    // start reuses them instead of faulting them in again. The allocator
-    // keeps this much free at the heap's top anyway (host::kTrimThreshold).
-    // Process-wide; the benches set it.
-    static void setTrimThreshold(size_t bytes);
-    static size_t trimThreshold();
-    static const size_t kDefaultTrimThreshold = size_t(256) << 20;
+    // When the allocator keeps more than this free once a stopped package's
+    // memory went (the process holds that much more than its live heap),
+    // the stop has it give its free pages back; below it the pages stay for
+    // the next package, whose start reuses them instead of faulting them
+    // in again. The default package's stops leave 5 to 20 MiB free, a
+    // package of 10,000 nodes about 20, one that drew text in 190 fonts 22,
+    // one that held 224 MiB about 260 (bench_switch_nodes prints the
+    // first ones). Process-wide; the benches set it (0: every stop gives
+    // its pages back).
+    static void setTrimMargin(size_t bytes);
+    static size_t trimMargin();
+    static const size_t kDefaultTrimMargin = size_t(64) << 20;
 
     // The engine ends (EngineHost::end): the package that plays stops
     // first, as at a switch.
@@ -120,9 +128,10 @@ private:
     // holds after it.
     static void collectObjects(int account, CloseFigures& figures);
     // The stopped package's memory, freed by its collection, given back to
-    // the system (a package that held a lot), before the next package's
-    // marker is set; says so in the figures.
-    static void giveBackStoppedPackagesMemory(uint64_t memoryAtStart, CloseFigures& figures);
+    // the system when the allocator keeps far more free than the process
+    // uses, before the next package's marker is set; says so in the
+    // figures.
+    static void giveBackStoppedPackagesMemory(CloseFigures& figures);
     // Finishes the stopped package's GL work: waits for the driver to draw
     // what it queued.
     static void finishDrawing(CloseFigures& figures);
@@ -144,9 +153,6 @@ private:
     static void forgetRegistrationsOf(int account);
 
     bool m_playing = false;
-    // The process's bounded memory when the package started (its stop
-    // compares).
-    uint64_t m_memoryAtStart = 0;
     std::string m_id;
     Folders m_folders;
     CloseFigures m_lastClose;

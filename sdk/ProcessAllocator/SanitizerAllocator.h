@@ -1,5 +1,5 @@
-#ifndef SDK_FOUNDATION_SANITIZERALLOCATOR_H
-#define SDK_FOUNDATION_SANITIZERALLOCATOR_H
+#ifndef SDK_PROCESSALLOCATOR_SANITIZERALLOCATOR_H
+#define SDK_PROCESSALLOCATOR_SANITIZERALLOCATOR_H
 
 // Under the address sanitizer its allocator takes the C allocator's entry
 // points: the heap's count and the memory bound read it through its own

@@ -1,0 +1,520 @@
+#include "ProcessAllocator/HeapCount.h"
+
+#include "ProcessAllocator/SanitizerAllocator.h"
+
+#include <malloc.h>
+#include <pthread.h>
+#include <sys/mman.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <climits>
+
+namespace sdk {
+namespace heapcount {
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// The count, its round and its watch
+//
+// Each package's count is a round of its own: a block carries the round it
+// was counted in, and its free counts out of that round only. What a
+// package before left (the GL driver's pools, a picture freed late) is
+// never taken out of the next package's count, whenever it goes.
+std::atomic<int64_t> s_counted{0};
+// The round counted now (0: none), from 1 up; a block's mark keeps it as
+// 1 + round % 3 (kept apart from the two rounds before it).
+std::atomic<uint32_t> s_round{0};
+// The figure past which an addition takes the slow road (the watch's
+// limit, or the next step of the peak).
+std::atomic<int64_t> s_mark{INT64_MAX};
+std::atomic<int64_t> s_limit{INT64_MAX};
+std::atomic<int64_t> s_peak{0};
+std::atomic<bool> s_passed{false};
+std::atomic<void (*)()> s_handler{nullptr};
+
+constexpr int64_t kPeakStep = 64 * 1024;
+
+inline unsigned markOf(uint32_t round) { return round == 0 ? 0 : 1 + round % 3; }
+
+__attribute__((noinline)) void passedMark(int64_t now) {
+    int64_t peak = s_peak.load(std::memory_order_relaxed);
+    while (now > peak && !s_peak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
+    }
+    const int64_t limit = s_limit.load(std::memory_order_relaxed);
+    if (now > limit && !s_passed.exchange(true, std::memory_order_relaxed)) {
+        if (void (*handler)() = s_handler.load(std::memory_order_relaxed)) handler();
+    }
+    s_mark.store(now > limit ? limit : std::min(limit, now + kPeakStep), std::memory_order_relaxed);
+}
+
+// ---------------------------------------------------------------------------
+// Each thread's share not yet folded in
+//
+// Each thread keeps what it counted in and out in a share of its own, and
+// folds it into the count once it passes a step either way: the GL
+// driver's threads allocate by the thousand a frame, and one count they
+// all wrote at every block would bounce between their caches. A reader
+// adds the shares to the count, so the figure is the heap's whatever
+// thread made or freed what (a block one thread made and another freed
+// cancels out at once); only the watch's look waits for a step, and then
+// reads the whole figure. A share belongs to the round it was counted in:
+// a new round drops it. Initial-exec: the allocator's own path takes no
+// call to find a thread's share.
+constexpr int64_t kThreadStep = 64 * 1024;
+
+struct alignas(64) Share {
+    std::atomic<int64_t> pending{0};
+    std::atomic<uint32_t> round{0};
+    std::atomic<bool> taken{false};
+};
+constexpr size_t kShares = 512;
+Share s_shares[kShares];
+// Shares ever taken: readers look at these.
+std::atomic<size_t> s_sharesUsed{0};
+std::atomic_flag s_sharesLock = ATOMIC_FLAG_INIT;
+__attribute__((tls_model("initial-exec"))) thread_local Share* t_share = nullptr;
+
+// The count with every thread's share of the round.
+int64_t total() {
+    const uint32_t round = s_round.load(std::memory_order_relaxed);
+    int64_t sum = s_counted.load(std::memory_order_relaxed);
+    const size_t used = s_sharesUsed.load(std::memory_order_acquire);
+    for (size_t i = 0; i < used; ++i) {
+        const Share& share = s_shares[i];
+        if (share.round.load(std::memory_order_relaxed) == round) sum += share.pending.load(std::memory_order_relaxed);
+    }
+    return sum;
+}
+
+// Folds bytes of round into the count; a growth past the watch's next
+// mark takes the slow road with the whole figure.
+void fold(int64_t bytes, uint32_t round) {
+    if (round != s_round.load(std::memory_order_relaxed)) return;
+    const int64_t now = s_counted.fetch_add(bytes, std::memory_order_relaxed) + bytes;
+    if (bytes > 0 && now > s_mark.load(std::memory_order_relaxed) - (kThreadStep * int64_t(kShares))) {
+        const int64_t whole = total();
+        if (whole > s_mark.load(std::memory_order_relaxed)) passedMark(whole);
+    }
+}
+
+// A thread that counted anything folds its share in and gives it up as it
+// ends: a short thread (a worker that decoded something and quit) would
+// otherwise take up to a step with it, and many of them would move the
+// count by as many steps. The key's destructor runs at the thread's end;
+// the C library runs it again (a few rounds) if the thread counts more
+// after it.
+pthread_key_t s_threadEndKey;
+bool s_threadEndKeyMade = false;
+
+void giveUpShare(void*) {
+    Share* share = t_share;
+    if (!share) return;
+    t_share = nullptr;
+    const int64_t pending = share->pending.exchange(0, std::memory_order_relaxed);
+    fold(pending, share->round.load(std::memory_order_relaxed));
+    share->taken.store(false, std::memory_order_release);
+}
+
+__attribute__((constructor)) void makeThreadEndKey() {
+    s_threadEndKeyMade = pthread_key_create(&s_threadEndKey, giveUpShare) == 0;
+}
+
+// The thread's share, taken at its first count (null when all are taken:
+// it folds each count in then).
+__attribute__((noinline)) Share* takeShare() {
+    while (s_sharesLock.test_and_set(std::memory_order_acquire)) {
+    }
+    Share* found = nullptr;
+    for (size_t i = 0; i < kShares && !found; ++i) {
+        if (s_shares[i].taken.load(std::memory_order_relaxed)) continue;
+        found = &s_shares[i];
+        found->pending.store(0, std::memory_order_relaxed);
+        found->round.store(0, std::memory_order_relaxed);
+        found->taken.store(true, std::memory_order_relaxed);
+        if (i + 1 > s_sharesUsed.load(std::memory_order_relaxed)) s_sharesUsed.store(i + 1, std::memory_order_release);
+    }
+    s_sharesLock.clear(std::memory_order_release);
+    // Set before the key: the key's table may allocate, and come back here.
+    t_share = found;
+    if (found && s_threadEndKeyMade) pthread_setspecific(s_threadEndKey, found);
+    return found;
+}
+
+// Adds bytes (below 0: takes them) to the thread's share of round.
+inline void count(int64_t bytes, uint32_t round) {
+    Share* share = t_share;
+    if (__builtin_expect(!share, 0)) {
+        share = takeShare();
+        if (!share) {
+            fold(bytes, round);
+            return;
+        }
+    }
+    if (__builtin_expect(share->round.load(std::memory_order_relaxed) != round, 0)) {
+        // A share of a round before is no part of this one.
+        share->pending.store(0, std::memory_order_relaxed);
+        share->round.store(round, std::memory_order_relaxed);
+    }
+    const int64_t pending = share->pending.load(std::memory_order_relaxed) + bytes;
+    if (__builtin_expect(pending >= kThreadStep || pending <= -kThreadStep, 0)) {
+        share->pending.store(0, std::memory_order_relaxed);
+        fold(pending, round);
+    } else {
+        share->pending.store(pending, std::memory_order_relaxed);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Which threads count
+
+// The thread works for the package.
+__attribute__((tls_model("initial-exec"))) thread_local bool t_counting = false;
+
+// The driver's threads, by kernel id; a thread finds whether it is one
+// once a generation of the list (a thread cannot set another's flags).
+constexpr size_t kMaxWorkers = 256;
+std::atomic<pid_t> s_workers[kMaxWorkers];
+std::atomic<size_t> s_workerCount{0};
+std::atomic<unsigned> s_workerGeneration{1};
+std::atomic<bool> s_workersCount{false};
+__attribute__((tls_model("initial-exec"))) thread_local unsigned t_workerGeneration = 0;
+__attribute__((tls_model("initial-exec"))) thread_local bool t_worker = false;
+
+__attribute__((noinline)) bool lookUpWorker() {
+    const unsigned generation = s_workerGeneration.load(std::memory_order_acquire);
+    const pid_t me = pid_t(syscall(SYS_gettid));
+    bool found = false;
+    const size_t n = std::min(s_workerCount.load(std::memory_order_acquire), kMaxWorkers);
+    for (size_t i = 0; i < n && !found; ++i) found = s_workers[i].load(std::memory_order_relaxed) == me;
+    t_worker = found;
+    t_workerGeneration = generation;
+    return found;
+}
+
+inline bool counting() {
+    if (t_counting) return true;
+    if (__builtin_expect(!s_workersCount.load(std::memory_order_relaxed), 1)) return false;
+    if (t_workerGeneration == s_workerGeneration.load(std::memory_order_relaxed)) return t_worker;
+    return lookUpWorker();
+}
+
+// ---------------------------------------------------------------------------
+// The marks: which live blocks are counted, and in which round
+//
+// Two bits for every 16 bytes of address: no two live blocks start in the
+// same 16 bytes (the C allocator's blocks are 16-byte aligned, the
+// sanitizer's are at least 16 bytes apart). 0 is a block not counted; a
+// counted one keeps its round's mark (markOf). The bits live in leaves of
+// 4 MiB, each for 256 MiB of addresses, mapped as a counted block first
+// lands in them: the heap's regions are few, so a process maps a few
+// leaves (a sixty-fourth of what its counted blocks span). Bits are set as
+// a counted block is made and cleared as it is freed, by atomic
+// operations, so threads that share a word never lose each other's bits.
+constexpr unsigned kGranuleShift = 4;
+constexpr unsigned kRegionShift = 28;
+constexpr unsigned kAddressBits = 47;
+constexpr size_t kRegions = size_t(1) << (kAddressBits - kRegionShift);
+constexpr size_t kLeafGranules = size_t(1) << (kRegionShift - kGranuleShift);
+constexpr size_t kLeafBytes = kLeafGranules / 4;
+std::atomic<uint64_t*> s_leaves[kRegions];
+
+__attribute__((noinline)) uint64_t* makeLeaf(size_t region) {
+    // Straight from the kernel: this runs inside the allocator.
+    void* pages = mmap(nullptr, kLeafBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (pages == MAP_FAILED) return nullptr;
+    uint64_t* leaf = static_cast<uint64_t*>(pages);
+    uint64_t* expected = nullptr;
+    if (!s_leaves[region].compare_exchange_strong(expected, leaf, std::memory_order_acq_rel)) {
+        munmap(pages, kLeafBytes);
+        return expected;
+    }
+    return leaf;
+}
+
+struct Bits {
+    uint64_t* word;  // null: no leaf there
+    unsigned shift;
+};
+
+// The block's two bits (in a leaf mapped now when make is true).
+inline Bits bitsOf(const void* block, bool make) {
+    const uintptr_t address = uintptr_t(block);
+    if (address >> kAddressBits) return Bits{nullptr, 0};
+    const size_t region = address >> kRegionShift;
+    uint64_t* leaf = s_leaves[region].load(std::memory_order_acquire);
+    if (!leaf && make) leaf = makeLeaf(region);
+    if (!leaf) return Bits{nullptr, 0};
+    const size_t granule = (address >> kGranuleShift) & (kLeafGranules - 1);
+    return Bits{leaf + granule / 32, unsigned(granule % 32) * 2};
+}
+
+inline unsigned read(const Bits& b) { return unsigned(__atomic_load_n(b.word, __ATOMIC_RELAXED) >> b.shift) & 3; }
+
+// Clears the bits; what they held.
+inline unsigned clear(const Bits& b) {
+    return unsigned(__atomic_fetch_and(b.word, ~(uint64_t(3) << b.shift), __ATOMIC_RELAXED) >> b.shift) & 3;
+}
+
+// Marks a block made for the package in round; false when no leaf could
+// be mapped for it (it is not counted then).
+inline bool mark(const void* block, uint32_t round) {
+    const Bits b = bitsOf(block, true);
+    if (!b.word) return false;
+    if (read(b) != 0) clear(b);
+    __atomic_fetch_or(b.word, uint64_t(markOf(round)) << b.shift, __ATOMIC_RELAXED);
+    return true;
+}
+
+// Clears a block's mark; the mark it had (0: not counted).
+inline unsigned unmark(const void* block) {
+    const Bits b = bitsOf(block, false);
+    if (!b.word || read(b) == 0) return 0;
+    return clear(b);
+}
+
+// A block made for the host: whatever mark its address carried is
+// cleared without counting (none should; a mark left by a block freed out
+// of the allocator's sight would otherwise take the new block's bytes out
+// when it goes).
+inline void forget(const void* block) {
+    const Bits b = bitsOf(block, false);
+    if (b.word && read(b) != 0) clear(b);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Counting in and out
+
+// A block the allocator made: counted and marked with the round if the
+// thread works for the package, its address's mark cleared if not. Its
+// size is asked for only when it is counted.
+template <typename Size>
+inline void made(const void* block, Size size) {
+    const uint32_t round = s_round.load(std::memory_order_relaxed);
+    if (round != 0 && counting()) {
+        if (mark(block, round)) count(int64_t(size()), round);
+    } else {
+        forget(block);
+    }
+}
+
+// A block whose mark was had leaves the count by bytes, if it was
+// counted in the round counted now.
+inline void countedOut(unsigned had, size_t bytes) {
+    if (had == 0) return;
+    const uint32_t round = s_round.load(std::memory_order_relaxed);
+    if (had == markOf(round)) {
+        count(-int64_t(bytes), round);
+    }
+}
+
+// A block about to be freed: out of the count, if it was counted in the
+// round counted now. Its size is asked for only when it was counted.
+template <typename Size>
+inline void freed(const void* block, Size size) {
+    const unsigned had = unmark(block);
+    if (had != 0) countedOut(had, size());
+}
+
+// Puts a block's mark back (a refused realloc leaves its block as it was).
+inline void remark(const void* block, unsigned had) {
+    const Bits b = bitsOf(block, false);
+    if (b.word) __atomic_fetch_or(b.word, uint64_t(had) << b.shift, __ATOMIC_RELAXED);
+}
+
+#ifdef TALVO_SANITIZER_ALLOCATOR
+namespace {
+
+// The sanitizer's allocator calls these for every block, realloc's
+// included (the new block made, then the old one freed).
+void countMalloc(const volatile void* block, size_t size) {
+    if (block) made(const_cast<const void*>(block), [size] { return size; });
+}
+
+void countFree(const volatile void* block) {
+    if (block) freed(const_cast<const void*>(block), [block] { return __sanitizer_get_allocated_size(block); });
+}
+
+// Installed as the library loads: the count covers what is allocated from
+// then on.
+__attribute__((constructor)) void installHooks() { __sanitizer_install_malloc_and_free_hooks(countMalloc, countFree); }
+
+}  // namespace
+#endif
+
+}  // namespace heapcount
+
+using namespace heapcount;
+
+int64_t heapCountedBytes() { return total(); }
+
+void startHeapCount() {
+    // The rounds go on across the times with none: a mark tells a package's
+    // blocks from those of the two before it, whatever came between.
+    static std::atomic<uint32_t> s_rounds{0};
+    uint32_t round = s_rounds.fetch_add(1, std::memory_order_relaxed) + 1;
+    if (round == 0) round = s_rounds.fetch_add(1, std::memory_order_relaxed) + 1;
+    // The round first: a thread's share of the round before is dropped,
+    // not added to the new count.
+    s_round.store(round, std::memory_order_relaxed);
+    s_counted.store(0, std::memory_order_relaxed);
+    watchHeap(INT64_MAX);
+}
+
+void endHeapCount() {
+    s_round.store(0, std::memory_order_relaxed);
+    s_counted.store(0, std::memory_order_relaxed);
+    watchHeap(INT64_MAX);
+}
+
+void watchHeap(int64_t limit) {
+    const int64_t now = heapCountedBytes();
+    s_passed.store(false, std::memory_order_relaxed);
+    s_peak.store(now, std::memory_order_relaxed);
+    s_limit.store(limit, std::memory_order_relaxed);
+    s_mark.store(limit == INT64_MAX ? INT64_MAX : std::min(limit, now + kPeakStep), std::memory_order_relaxed);
+    if (now > limit) s_passed.store(true, std::memory_order_relaxed);
+}
+
+bool heapWatchPassed() { return s_passed.load(std::memory_order_relaxed); }
+
+int64_t heapPeakBytes() { return std::max(s_peak.load(std::memory_order_relaxed), heapCountedBytes()); }
+
+void setHeapWatchHandler(void (*handler)()) { s_handler.store(handler); }
+
+bool countHeapOnThisThread(bool counted) {
+    const bool before = t_counting;
+    t_counting = counted;
+    return before;
+}
+
+bool heapCountedOnThisThread() { return s_round.load(std::memory_order_relaxed) != 0 && counting(); }
+
+void addHeapWorkerThreads(const pid_t* ids, size_t count) {
+    // Rare (as EGL sets up): a lock of its own would be no cheaper.
+    static std::atomic_flag s_adding = ATOMIC_FLAG_INIT;
+    while (s_adding.test_and_set(std::memory_order_acquire)) {
+    }
+    size_t n = s_workerCount.load(std::memory_order_relaxed);
+    for (size_t i = 0; i < count; ++i) {
+        bool known = false;
+        for (size_t j = 0; j < n && !known; ++j) known = s_workers[j].load(std::memory_order_relaxed) == ids[i];
+        // Past the table's room a thread is not counted (no driver starts
+        // that many).
+        if (!known && n < kMaxWorkers) s_workers[n++].store(ids[i], std::memory_order_relaxed);
+    }
+    s_workerCount.store(n, std::memory_order_release);
+    s_workerGeneration.fetch_add(1, std::memory_order_release);
+    s_adding.clear(std::memory_order_release);
+}
+
+void countHeapOnWorkerThreads(bool counted) { s_workersCount.store(counted, std::memory_order_relaxed); }
+
+void flushHeapCount() {
+    if (Share* share = t_share) fold(share->pending.exchange(0, std::memory_order_relaxed), share->round.load(std::memory_order_relaxed));
+}
+
+uint32_t countMappedBlock(int64_t bytes) {
+    const uint32_t round = s_round.load(std::memory_order_relaxed);
+    if (round == 0 || !counting()) return 0;
+    count(bytes, round);
+    return round;
+}
+
+void uncountMappedBlock(int64_t bytes, uint32_t round) {
+    if (round != 0 && round == s_round.load(std::memory_order_relaxed)) count(-bytes, round);
+}
+
+}  // namespace sdk
+
+#ifndef TALVO_SANITIZER_ALLOCATOR
+// ---------------------------------------------------------------------------
+// The C allocator's entry points
+//
+// Over the C library's own allocator. The C library calls these too (its
+// documented way of replacing them), as do operator new and every library
+// of the process, in every program that links this library. A block's
+// usable size is asked only for counted blocks: the host's own pay a mark
+// look and nothing more.
+
+extern "C" {
+void* __libc_malloc(size_t);
+void __libc_free(void*);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+void* __libc_memalign(size_t, size_t);
+void* __libc_valloc(size_t);
+void* __libc_pvalloc(size_t);
+
+namespace {
+inline void* placed(void* block) {
+    if (block) sdk::heapcount::made(block, [block] { return malloc_usable_size(block); });
+    return block;
+}
+}  // namespace
+
+__attribute__((visibility("default"))) void* malloc(size_t bytes) { return placed(__libc_malloc(bytes)); }
+
+__attribute__((visibility("default"))) void free(void* block) {
+    if (!block) return;
+    // Before the block goes: another thread may be given its address next.
+    sdk::heapcount::freed(block, [block] { return malloc_usable_size(block); });
+    __libc_free(block);
+}
+
+__attribute__((visibility("default"))) void* calloc(size_t count, size_t size) {
+    return placed(__libc_calloc(count, size));
+}
+
+__attribute__((visibility("default"))) void* realloc(void* block, size_t bytes) {
+    if (!block) return placed(__libc_malloc(bytes));
+    // The old block leaves the count as a free would, the new one enters
+    // it as a block made now would: a package's buffer the host grows is
+    // the host's from then on.
+    const unsigned had = sdk::heapcount::unmark(block);
+    const size_t before = had != 0 ? malloc_usable_size(block) : 0;
+    void* moved = __libc_realloc(block, bytes);
+    if (!moved && bytes != 0) {
+        // Refused: the block stays as it was, and so does its count.
+        if (had != 0) sdk::heapcount::remark(block, had);
+        return nullptr;
+    }
+    sdk::heapcount::countedOut(had, before);
+    return placed(moved);
+}
+
+__attribute__((visibility("default"))) void* reallocarray(void* block, size_t count, size_t size) {
+    size_t bytes = 0;
+    if (__builtin_mul_overflow(count, size, &bytes)) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    return realloc(block, bytes);
+}
+
+__attribute__((visibility("default"))) void* memalign(size_t alignment, size_t bytes) {
+    return placed(__libc_memalign(alignment, bytes));
+}
+
+__attribute__((visibility("default"))) void* aligned_alloc(size_t alignment, size_t bytes) {
+    return placed(__libc_memalign(alignment, bytes));
+}
+
+__attribute__((visibility("default"))) int posix_memalign(void** out, size_t alignment, size_t bytes) {
+    if (alignment < sizeof(void*) || (alignment & (alignment - 1)) != 0) return EINVAL;
+    void* block = placed(__libc_memalign(alignment, bytes));
+    if (!block) return ENOMEM;
+    *out = block;
+    return 0;
+}
+
+__attribute__((visibility("default"))) void* valloc(size_t bytes) { return placed(__libc_valloc(bytes)); }
+
+__attribute__((visibility("default"))) void* pvalloc(size_t bytes) { return placed(__libc_pvalloc(bytes)); }
+}
+#endif
