@@ -604,6 +604,7 @@ void CCDirector::runWithScene(CCScene* pScene)
 
 void CCDirector::replaceScene(CCScene* pScene)
 {
+    noteSceneChangeAsked();
     CCAssert(m_pRunningScene, "Use runWithScene: instead to start the director");
     CCAssert(pScene != nullptr, "the scene should not be null");
     if (!pScene) return;
@@ -625,6 +626,7 @@ void CCDirector::replaceScene(CCScene* pScene)
 
 void CCDirector::pushScene(CCScene* pScene)
 {
+    noteSceneChangeAsked();
     CCAssert(pScene, "the scene should not null");
     if (!pScene) return;
 
@@ -635,6 +637,7 @@ void CCDirector::pushScene(CCScene* pScene)
 
 void CCDirector::popScene(void)
 {
+    noteSceneChangeAsked();
     CCAssert(m_pRunningScene != nullptr, "running scene should not null");
     if (m_pobScenesStack->count() == 0) return;
 
@@ -658,6 +661,7 @@ void CCDirector::popToRootScene(void)
 
 void CCDirector::popToSceneStackLevel(int level)
 {
+    noteSceneChangeAsked();
     CCAssert(m_pRunningScene != nullptr, "A running Scene is needed");
     int c = (int)m_pobScenesStack->count();
 

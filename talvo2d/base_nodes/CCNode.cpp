@@ -749,8 +749,11 @@ void CCNode::addChild(CCNode* child, int zOrder, int tag)
 {
     CCAssert(child != nullptr, "Argument must be non-nil");
     CCAssert(child == nullptr || child->m_pParent == nullptr, "child already added. It can't be added again");
-    if (!child || child->m_pParent) {
-        // Refused: a second parent would corrupt both trees.
+    if (!child) return;
+    if (child->m_pParent) {
+        // Refused: a second parent would corrupt both trees. A script can
+        // ask for it, so it is refused in both flavours, at the script's line.
+        refuseInput("child already added. It can't be added again");
         return;
     }
     // A node inside its own subtree would make every walk of the tree

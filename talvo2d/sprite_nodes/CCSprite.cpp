@@ -498,9 +498,14 @@ void CCSprite::updateTransform()
     }
 
     if (isDirty()) {
+        // The batch the parent is compared with is the one the sprite was
+        // in when the parent was read: isVisible below can be a script's,
+        // which may take the sprite out of its batch meanwhile (its quad is
+        // then no longer in the atlas, which is let go with the batch).
+        const CCNode* batch = m_pobBatchNode;
         CCNode* parent = getParent();
         CCSprite* parentSprite = nullptr;
-        if (parent && parent != static_cast<CCNode*>(m_pobBatchNode)) {
+        if (parent && parent != batch) {
             parentSprite = dynamic_cast<CCSprite*>(parent);
         }
         if (!isVisible() || (parentSprite && parentSprite->m_bShouldBeHidden)) {
@@ -508,7 +513,7 @@ void CCSprite::updateTransform()
             m_bShouldBeHidden = true;
         } else {
             m_bShouldBeHidden = false;
-            if (!parent || parent == static_cast<CCNode*>(m_pobBatchNode)) {
+            if (!parent || parent == batch) {
                 m_transformToBatch = nodeToParentTransform();
             } else {
                 CCAssert(parentSprite, "Logic error in CCSprite. Parent must be a CCSprite");

@@ -63,6 +63,18 @@ std::string authorPlace() {
     return "";
 }
 
+namespace {
+// Main thread only, as every scene change.
+std::string s_sceneChangeAskedAt;
+}  // namespace
+
+void noteSceneChangeAsked() {
+    CCScriptEngineProtocol* engine = CCScriptEngineManager::sharedManager()->getScriptEngine();
+    s_sceneChangeAskedAt = engine ? engine->scriptPosition() : "";
+}
+
+std::string sceneChangeAskedAt() { return s_sceneChangeAskedAt; }
+
 void warnAuthor(const char* message) {
     if (!message) message = "";
     const std::string line = authorPlace() + message;

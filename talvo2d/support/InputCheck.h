@@ -40,6 +40,12 @@ void warnAuthor(const char* message);
 // no package plays and no script calls.
 std::string authorPlace();
 void warnAuthorFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The director takes a scene off at its next frame, when no line of the
+// script that asked for the change runs: each change notes where it was
+// asked ("7301/star.qjm:5", or "" outside a script call), so that what
+// the leaving scene tells its script can name that line.
+void noteSceneChangeAsked();
+std::string sceneChangeAskedAt();
 // The start of a text a script gave, for such a line: its first 24 bytes,
 // cut at a character's start, and "..." when there is more.
 std::string textExcerpt(const char* text);

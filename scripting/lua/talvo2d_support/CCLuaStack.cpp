@@ -28,6 +28,7 @@
 #include "platform/LogVerbosity.h"
 #include "platform/CCFileUtils.h"
 #include "script_support/CCScriptValue.h"
+#include "support/InputCheck.h"
 
 NS_CC_BEGIN
 
@@ -83,6 +84,22 @@ int lua_trace(lua_State* L)
 
 // The registry's key of lua_trace.
 const char kTraceFunction = 0;
+
+// Where a script asked the director for the scene change it makes now, as
+// "7301/star.qjm:5", or nil: the scene controller's second argument, beside
+// the trace line, for the error that says its layer was taken off by it.
+int lua_sceneChangeAskedAt(lua_State* L)
+{
+    const std::string at = talvo2d::sceneChangeAskedAt();
+    if (at.empty())
+        lua_pushnil(L);
+    else
+        lua_pushlstring(L, at.data(), at.size());
+    return 1;
+}
+
+// The registry's key of lua_sceneChangeAskedAt.
+const char kSceneChangeFunction = 0;
 
 // The bound log functions, within the same rate as print.
 // A nil argument stands for no text, as it did through the binding.
@@ -207,6 +224,9 @@ bool CCLuaStack::init()
     lua_pushlightuserdata(m_luaState, const_cast<char*>(&kTraceFunction));
     lua_pushcfunction(m_luaState, lua_trace);
     lua_rawset(m_luaState, LUA_REGISTRYINDEX);
+    lua_pushlightuserdata(m_luaState, const_cast<char*>(&kSceneChangeFunction));
+    lua_pushcfunction(m_luaState, lua_sceneChangeAskedAt);
+    lua_rawset(m_luaState, LUA_REGISTRYINDEX);
     CCLuaObjcBridge::luaopen_luaoc(m_luaState);
     ToluaBase::watchAssignments(m_luaState);
     addLuaLoader(talvo2d_lua_loader);
@@ -291,16 +311,15 @@ int CCLuaStack::runScriptFile(const char* filename, bool giveTrace)
     } else {
         error = talvo_lua::LuaSandbox::loadFile(m_luaState, checked.c_str());
         if (!error) {
-            // Nothing allocates on the way to the trace line: it was made
-            // with the interpreter.
+            // Nothing allocates on the way to the trace line and the scene
+            // change's place: they were made with the interpreter.
             int nargs = 0;
             if (giveTrace) {
-                lua_pushlightuserdata(m_luaState, const_cast<char*>(&kTraceFunction));
-                lua_rawget(m_luaState, LUA_REGISTRYINDEX);
-                if (lua_isfunction(m_luaState, -1))
-                    nargs = 1;
-                else
-                    lua_pop(m_luaState, 1);
+                for (const char* key : {&kTraceFunction, &kSceneChangeFunction}) {
+                    lua_pushlightuserdata(m_luaState, const_cast<char*>(key));
+                    lua_rawget(m_luaState, LUA_REGISTRYINDEX);
+                    ++nargs;
+                }
             }
             error = door.call(nargs, LUA_MULTRET, 0);
         }

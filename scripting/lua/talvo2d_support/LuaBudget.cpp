@@ -711,8 +711,9 @@ void LuaBudget::closeState(lua_State* L)
     beginClose(L);
     LuaDoor::closeInterpreter(L, budget);
     if (budget->m_finalizersCut > 0) {
-        talvo2d::CCLog("[LUA BUDGET] finalizers of a closing package went over its %s budget; %d of them not run or cut short",
-                       budget->overWhat(), budget->m_finalizersCut);
+        talvo2d::CCLog("[LUA BUDGET] %sfinalizers of a closing package went over its %s budget; %d of them not run or "
+                       "cut short",
+                       budget->overWhere().c_str(), budget->overWhat(), budget->m_finalizersCut);
     }
     talvo2d::PackageMemory::closeAccount(budget->m_engineAccount);
     talvo2d::platform::setWatchedMemoryLimit(0);

@@ -270,6 +270,15 @@ private:
     bool overBudget() const { return m_timeExceeded || m_memoryRefused || m_engineOver; }
     // Which budget the running call went over, for the log.
     const char* overWhat() const { return m_memoryRefused ? "memory" : m_engineOver ? "engine memory" : "time"; }
+    // "7301/star.qjm:12: ", the script line the budget ran out in (when
+    // one was running), put before a line that says what was cut short as
+    // a script error's place is.
+    std::string overWhere() const {
+        const std::string place = m_memoryRefused ? m_memoryPlace
+                                  : m_engineOver  ? std::string(m_engineOverPlace)
+                                                  : m_timePlace;
+        return place.empty() ? "" : place + ": ";
+    }
     // The finalizer of the oldest value of the interpreter: the runtime
     // runs it last when the interpreter closes (see atClose).
     static int closeSentinel(lua_State* L);
