@@ -8,11 +8,18 @@
 namespace sdk {
 
 namespace {
-thread_local const std::function<bool()>* t_deadline = nullptr;
+thread_local CallDeadlineScope* t_scope = nullptr;
 std::atomic<long long> s_memoryLimit{0};
 }  // namespace
 
-bool callDeadlinePassed() { return t_deadline && *t_deadline && (heapWatchPassed() || (*t_deadline)()); }
+bool callDeadlinePassed() {
+    CallDeadlineScope* scope = t_scope;
+    if (!scope || !scope->m_passed) return false;
+    if (heapWatchPassed()) return true;
+    if (!scope->m_passed()) return false;
+    scope->m_answeredYes = true;
+    return true;
+}
 
 std::string budgetCutWords() {
     if (heapWatchPassed()) {
@@ -20,18 +27,20 @@ std::string budgetCutWords() {
         return "ran out of its memory (engine memory over " +
                (limit > 0 ? std::to_string(limit) + " bytes)" : std::string("its limit)"));
     }
-    if (t_deadline && *t_deadline && (*t_deadline)()) return "ran out of its call's time";
+    // The question is not asked again (it may count its asks, or answer
+    // otherwise a moment later): what it answered is kept by its scope.
+    if (t_scope && t_scope->m_answeredYes) return "ran out of its call's time";
     return "ran out of its frame's time";
 }
 
 void setWatchedMemoryLimit(long long bytes) { s_memoryLimit.store(bytes, std::memory_order_relaxed); }
 
 CallDeadlineScope::CallDeadlineScope(std::function<bool()> passed)
-    : m_passed(std::move(passed)), m_previous(t_deadline)
+    : m_passed(std::move(passed)), m_previous(t_scope)
 {
-    t_deadline = &m_passed;
+    t_scope = this;
 }
 
-CallDeadlineScope::~CallDeadlineScope() { t_deadline = m_previous; }
+CallDeadlineScope::~CallDeadlineScope() { t_scope = m_previous; }
 
 }  // namespace sdk

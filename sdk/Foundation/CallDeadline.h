@@ -51,8 +51,13 @@ public:
     CallDeadlineScope& operator=(const CallDeadlineScope&) = delete;
 
 private:
+    friend bool callDeadlinePassed();
+    friend std::string budgetCutWords();
     std::function<bool()> m_passed;
-    const std::function<bool()>* m_previous;
+    CallDeadlineScope* m_previous;
+    // The question answered yes once in this scope: the words that say
+    // which budget cut a work read it.
+    bool m_answeredYes = false;
 };
 
 // Pixel work between two looks at the deadline: a few milliseconds of
