@@ -30,7 +30,9 @@ struct Row {
     const char* what;
     // Settings beyond the host's, one "key = value" a line: the time rows
     // get the shipped start budget and room in memory, so that only their
-    // time can stop them.
+    // time can stop them; the memory rows get room in time, so that a slow
+    // or busy machine (the sanitizers' build takes seconds to fill 256 MiB)
+    // never has the start's budget cut them first.
     const char* settings;
     // The script error that names the call (the time's names the line the
     // script stopped at, right after the call); none for a movie stopped in
@@ -50,20 +52,21 @@ const char* const kCutByMemory = "the package ran out of its memory (engine memo
 // The movie's own caps raised past what the process holds, and the
 // movie's and the frame's time past any run (the sanitizers' build takes
 // seconds to fill 256 MiB): only the package's memory is left to stop it.
+const char* const kMemoryRowRoom = "lua.engine_memory_limit = 268435456\nlua.setup_time_limit_ms = 600000\n";
 const char* const kMovieScriptRoom =
     "lua.engine_memory_limit = 268435456\nswfplayer.string_limit = 1073741824\n"
     "swfplayer.array_limit = 1073741824\nswfplayer.frame_time_limit_ms = 3600000\n"
     "talvo.frame_cpu_limit_ms = 3600000\n";
 
 const Row kRows[] = {
-    {"9541", "many_bitmaps.swf", "40 bitmaps of 4096 x 4096", "lua.engine_memory_limit = 268435456\n",
+    {"9541", "many_bitmaps.swf", "40 bitmaps of 4096 x 4096", kMemoryRowRoom,
      "engine memory over 268435456 bytes in a call of create", "engine memory over 268435456 bytes", kReadingGaveUp,
      kCutByMemory},
     {"9542", "one_id_bitmaps.swf", "127 bitmaps of 4096 x 4096 under one id",
      "lua.engine_memory_limit = 1073741824\nlua.setup_time_limit_ms = 5000\n",
      "9542/evil.qjm:3: a script call ran over its time budget of 5000 ms", "a script call ran over its time budget of 5000 ms",
      kReadingGaveUp, "the package ran out of its call's time"},
-    {"9543", "many_actions.swf", "41 million empty actions", "lua.engine_memory_limit = 268435456\n",
+    {"9543", "many_actions.swf", "41 million empty actions", kMemoryRowRoom,
      "engine memory over 268435456 bytes in a call of create", "engine memory over 268435456 bytes", kReadingGaveUp,
      kCutByMemory},
     {"9544", "growing_text.swf", "ActionScript doubling a text without end", kMovieScriptRoom, nullptr,
