@@ -6,6 +6,7 @@
 // registration and collector.
 #include "cocoa/CCObject.h"
 #include "tolua++.h"
+#include "wrappers/LuaWrapperBinds.h"
 #include "wrappers/ToluaBase.h"
 
 namespace talvo_lua_wrap {
@@ -27,10 +28,13 @@ T* checkedSelf(lua_State* L, int lo)
 
 // new_local and the class call hand the wrapper to Lua's collector; the
 // wrapper remembers that, so that dying through its reference count first
-// withdraws it from the collector.
+// withdraws it from the collector. Refused at the interpreter's close
+// (LuaWrapperBinds.h): the reference the creation gave then goes with the
+// package's other objects.
 template <class W>
 void registerCollected(lua_State* L, int lo, W* w)
 {
+    if (!bindingInterpreter(L)) return;
     tolua_register_gc(L, lo);
     ToluaBase::noteCollected(L, static_cast<void*>(w));
 }
