@@ -103,7 +103,8 @@ TEST_F(PreviewStopTest, ALayerThatLeftInItsEnterEventIsToldNoSampleAfterBack) {
 // hands it to the engine, or binds again a node the package played with
 // (../plugin/CloseBindRows.h): each bind is refused as the finalizer's
 // error at its line, the finalizer goes no further, the end of the page
-// calls no script, and the next page's package plays.
+// calls no script and leaves nothing of the package held, and the next
+// page's package plays.
 TEST_F(PreviewStopTest, AClosingPackageBindsNothingNew) {
     talvotest::LogCapture log;
     for (const auto& row : closebindrows::kCloseBindRows) {
@@ -118,6 +119,7 @@ TEST_F(PreviewStopTest, AClosingPackageBindsNothingNew) {
         const std::string written = log.all().substr(before);
         const std::string refusal = closebindrows::refusedAt(row) + " ASSERT FAILED ON LUA EXECUTE: ";
         EXPECT_NE(written.find(refusal + closebindrows::kRefusal), std::string::npos) << written;
+        EXPECT_EQ(written.find("leaves held"), std::string::npos) << written;
         EXPECT_FALSE(fs::exists(sdk::package::dataFolder(row.id) + "/went-on.txt"))
             << "the finalizer went no further than its refused line";
     }

@@ -213,8 +213,8 @@ TEST_F(StopCloseTest, AFinalizerCannotRetainWhatItFreed) {
 // or binds again a node the package played with (CloseBindRows.h): each
 // bind is refused as the finalizer's error at its line, the finalizer goes
 // no further, and the stop's clean-up, which lets go of what the engine
-// holds after the interpreter is gone, calls no script. The switch is
-// answered, and the next package plays.
+// holds after the interpreter is gone, calls no script and leaves nothing
+// of the package held. The switch is answered, and the next package plays.
 TEST_F(StopCloseTest, AClosingPackageBindsNothingNew) {
     for (const auto& row : closebindrows::kCloseBindRows)
         ASSERT_TRUE(scriptpackage::write(talvoRoot, row.id, closebindrows::scriptOf(row)));
@@ -233,6 +233,7 @@ TEST_F(StopCloseTest, AClosingPackageBindsNothingNew) {
         const std::string written = log.all().substr(before);
         const std::string refusal = closebindrows::refusedAt(row) + " ASSERT FAILED ON LUA EXECUTE: ";
         EXPECT_NE(written.find(refusal + closebindrows::kRefusal), std::string::npos) << written;
+        EXPECT_EQ(written.find("leaves held"), std::string::npos) << written;
         EXPECT_EQ(dataFile(row.id, "went-on.txt"), "") << "the finalizer went no further than its refused line";
         std::printf("[close] %s: %s\n", row.id, row.name);
     }

@@ -28,13 +28,11 @@ T* checkedSelf(lua_State* L, int lo)
 
 // new_local and the class call hand the wrapper to Lua's collector; the
 // wrapper remembers that, so that dying through its reference count first
-// withdraws it from the collector. Refused at the interpreter's close
-// (LuaWrapperBinds.h): the reference the creation gave then goes with the
-// package's other objects.
+// withdraws it from the collector. (At the interpreter's close they make
+// nothing: their bindings ask bindingInterpreter first, LuaWrapperBinds.h.)
 template <class W>
 void registerCollected(lua_State* L, int lo, W* w)
 {
-    if (!bindingInterpreter(L)) return;
     tolua_register_gc(L, lo);
     ToluaBase::noteCollected(L, static_cast<void*>(w));
 }
