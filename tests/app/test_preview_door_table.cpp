@@ -12,7 +12,8 @@
 // reaches (the operations the census test of the home screen's table
 // lists for each place, and the walk placements'): an operation no walk
 // calls is reached only from a script's own bound call, inside that
-// script's counted call, and the home screen's table crosses it.
+// script's counted call, and the home screen's table crosses it. The
+// close's rows (../plugin/DoorTableClose.h) are played whole.
 #include "../plugin/DoorTable.h"
 #include "../plugin/DoorTableRun.h"
 #include "../plugin/ScriptPackage.h"
@@ -43,9 +44,9 @@ const std::set<std::string> kPreviewMutations = {"remove itself", "remove its pa
                                                  "endless loop"};
 
 // The preview's batches: the callbacks, the stop's doors, and the
-// override doors of what the walks call.
+// override doors of what the walks call; and the close's rows.
 std::vector<std::string> previewBatches() {
-    return {"callbacks", "stop", "overrides", "lookups", "walks", "walk lookups"};
+    return {"callbacks", "stop", "overrides", "lookups", "walks", "walk lookups", doortable::kCloseBatch};
 }
 
 bool walked(const doortable::Door& d) {
@@ -60,7 +61,7 @@ std::vector<Cell> previewCells(const std::string& batch) {
         const doortable::Door& d = doors[i];
         bool in = false;
         const bool walkPlacement = d.batch.compare(0, 6, "walks ") == 0;
-        if (batch == "callbacks" || batch == "stop")
+        if (batch == "callbacks" || batch == "stop" || batch == doortable::kCloseBatch)
             in = d.batch == batch;
         else if (batch == "walks" || batch == "walk lookups")
             in = walkPlacement && d.lookup == (batch == "walk lookups");
@@ -69,7 +70,8 @@ std::vector<Cell> previewCells(const std::string& batch) {
         if (!in) continue;
         const auto& mutations = doortable::mutations();
         for (size_t j = 0; j < mutations.size(); ++j)
-            if (kPreviewMutations.count(mutations[j].name) && doortable::leftOut(d, mutations[j]).empty())
+            if ((kPreviewMutations.count(mutations[j].name) || doortable::isCloseRow(mutations[j].name)) &&
+                doortable::leftOut(d, mutations[j]).empty())
                 cells.push_back(Cell{int(i), int(j)});
     }
     return cells;

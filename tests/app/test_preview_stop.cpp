@@ -4,10 +4,12 @@
 #include "PreTalvoWallpaper.h"
 #include "PreviewDevice.h"
 #include "ProgramRun.h"
+#include "../plugin/CloseBindRows.h"
 #include "../plugin/ScriptPackage.h"
 
 #include "EAGL/EAGLContext.h"
 #include "Foundation/NSRunLoop.h"
+#include "Foundation/PackageContract.h"
 #include "Foundation/SDKClock.h"
 #include "Foundation/SDKPaths.h"
 #include "Foundation/SDKSettings.h"
@@ -94,6 +96,33 @@ TEST_F(PreviewStopTest, ALayerThatLeftInItsEnterEventIsToldNoSampleAfterBack) {
         advance(0.1);
     }
     view->release();
+}
+
+// A finalizer that the package's close runs when "Back" ends the page
+// makes a script class's object, binds it to the closing interpreter and
+// hands it to the engine, or binds again a node the package played with
+// (../plugin/CloseBindRows.h): each bind is refused as the finalizer's
+// error at its line, the finalizer goes no further, the end of the page
+// calls no script and leaves nothing of the package held, and the next
+// page's package plays.
+TEST_F(PreviewStopTest, AClosingPackageBindsNothingNew) {
+    talvotest::LogCapture log;
+    for (const auto& row : closebindrows::kCloseBindRows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(scriptpackage::write(packages, row.id, closebindrows::scriptOf(row)));
+        PreTalvoWallpaper* view = new PreTalvoWallpaper();
+        view->initWithFrame(UIScreen::mainScreen()->bounds());
+        ASSERT_TRUE(view->showWallpaperWithID(row.id)) << log.all();
+        advance(0.1);
+        const size_t before = log.all().size();
+        backAndTheNextPackagePlays(view, log.all());
+        const std::string written = log.all().substr(before);
+        const std::string refusal = closebindrows::refusedAt(row) + " ASSERT FAILED ON LUA EXECUTE: ";
+        EXPECT_NE(written.find(refusal + closebindrows::kRefusal), std::string::npos) << written;
+        EXPECT_EQ(written.find("leaves held"), std::string::npos) << written;
+        EXPECT_FALSE(fs::exists(sdk::package::dataFolder(row.id) + "/went-on.txt"))
+            << "the finalizer went no further than its refused line";
+    }
 }
 
 // The preview has no frame watch: a package whose frame draws one sprite

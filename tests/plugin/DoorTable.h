@@ -27,6 +27,16 @@
 
 namespace doortable {
 
+// The close's rows and their door (DoorTableClose.h, included at the end).
+struct Mutation;
+struct Door;
+struct Cell;
+inline std::vector<Mutation> withCloseRows(std::vector<Mutation> list);
+inline void addCloseDoors(std::vector<Door>& doors);
+inline std::string closeLeftOut(const Door& door, const Mutation& mutation);
+inline bool closeShares(const Cell& c);
+inline size_t unitKey(const Cell& c);
+
 // ---- mutations ---------------------------------------------------------
 
 struct Mutation {
@@ -61,7 +71,8 @@ inline const std::vector<Mutation>& mutations() {
         {"assertion", "CCNode:create():addChild(parented)", true},
         {"endless loop", "while true do end", true},
     };
-    return list;
+    static const std::vector<Mutation> withClose = withCloseRows(list);
+    return withClose;
 }
 
 inline int mutationIndex(const std::string& name) {
@@ -650,6 +661,7 @@ inline const std::vector<Door>& doors() {
                 all.push_back(walkDoor(w, name, false));
                 all.push_back(walkDoor(w, name, true));
             }
+        addCloseDoors(all);
         return all;
     }();
     return list;
@@ -669,6 +681,7 @@ inline bool changesWhatTheCallerHolds(const std::string& m) {
 // place where the table says which cells make no sense.
 inline std::string leftOut(const Door& door, const Mutation& mutation) {
     const std::string m = mutation.name;
+    if (const std::string why = closeLeftOut(door, mutation); !why.empty()) return why;
     if (m == "re-initialisation of the stepped action" && !door.stepsAction)
         return "no action is being stepped when this door runs";
     if (door.triggered && changesWhatTheCallerHolds(m))
@@ -699,6 +712,7 @@ inline std::string cellName(const Cell& c) {
 // a cell is always its own package's.
 inline bool shares(const Cell& c) {
     const Door& door = doors()[c.door];
+    if (closeShares(c)) return true;
     return !door.wrapper.empty() && !changesWhatTheCallerHolds(mutations()[c.mutation].name);
 }
 const size_t kCellsAPackage = 12;
@@ -716,7 +730,7 @@ inline std::vector<Unit> unitsOf(const std::vector<Cell>& cells) {
             units.push_back({c});
             continue;
         }
-        Unit& u = open[size_t(c.mutation)];
+        Unit& u = open[unitKey(c)];
         u.push_back(c);
         if (u.size() == kCellsAPackage) {
             units.push_back(u);
@@ -792,5 +806,7 @@ inline Script scriptOf(const Unit& unit) {
 inline Script scriptOf(const Cell& c) { return scriptOf(Unit{c}); }
 
 }  // namespace doortable
+
+#include "DoorTableClose.h"
 
 #endif

@@ -1,4 +1,5 @@
 #include "CCDirector.h"
+#include "CloseBindRows.h"
 #include "ExitCodes/ExitCodes.h"
 #include "Foundation/MemoryBound.h"
 #include "Foundation/NSLog.h"
@@ -204,6 +205,77 @@ TEST_F(StopCloseTest, AFinalizerCannotRetainWhatItFreed) {
     }
     EXPECT_EQ(show(view, "4524"), 1) << all();
     EXPECT_EQ(scenePackage(), "4524");
+    view->release();
+}
+
+// A finalizer that the package's close runs makes a script class's
+// object, binds it to the closing interpreter and hands it to the engine,
+// or binds again a node the package played with (CloseBindRows.h): each
+// bind is refused as the finalizer's error at its line, the finalizer goes
+// no further, and the stop's clean-up, which lets go of what the engine
+// holds after the interpreter is gone, calls no script and leaves nothing
+// of the package held. The switch is answered, and the next package plays.
+TEST_F(StopCloseTest, AClosingPackageBindsNothingNew) {
+    for (const auto& row : closebindrows::kCloseBindRows)
+        ASSERT_TRUE(scriptpackage::write(talvoRoot, row.id, closebindrows::scriptOf(row)));
+    TalvoWallpaperView* view = makeView();
+    step(3);
+    for (const auto& row : closebindrows::kCloseBindRows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_EQ(show(view, row.id), 1) << all();
+        step(5);
+        const size_t before = log.all().size();
+        EXPECT_EQ(show(view, "4525"), 1) << all();
+        const int frames = presented;
+        step(5);
+        EXPECT_GT(presented, frames) << "frames go on after the switch";
+        EXPECT_EQ(scenePackage(), "4525");
+        const std::string written = log.all().substr(before);
+        const std::string refusal = closebindrows::refusedAt(row) + " ASSERT FAILED ON LUA EXECUTE: ";
+        EXPECT_NE(written.find(refusal + closebindrows::kRefusal), std::string::npos) << written;
+        EXPECT_EQ(written.find("leaves held"), std::string::npos) << written;
+        EXPECT_EQ(dataFile(row.id, "went-on.txt"), "") << "the finalizer went no further than its refused line";
+        std::printf("[close] %s: %s\n", row.id, row.name);
+    }
+    EXPECT_EQ(show(view, "4524"), 1) << all();
+    const int frames = presented;
+    step(5);
+    EXPECT_GT(presented, frames);
+    view->release();
+}
+
+// A node of a script class bound inside a coroutine that then ends and is
+// collected: the node is bound to the package's interpreter, not to the
+// coroutine's thread, so its override is called in the frames after, and
+// the switch cuts it loose.
+TEST_F(StopCloseTest, ANodeBoundInACoroutineOutlivesTheCoroutine) {
+    ASSERT_TRUE(scriptpackage::write(talvoRoot, "7278",
+                                     "sceneControllerLayer():setFPS(60)\n"
+                                     "local calls = 0\n"
+                                     "local co = coroutine.create(function()\n"
+                                     "  local n = Lua__CCNode:new() n:init()\n"
+                                     "  function n:visit()\n"
+                                     "    calls = calls + 1\n"
+                                     "    if calls == 3 then local f = io.open('visited.txt', 'w') f:write('3 times') f:close() end\n"
+                                     "  end\n"
+                                     "  n:tolua__set_instance(n)\n"
+                                     "  sceneControllerLayer():addChild(n)\n"
+                                     "  n:release()\n"
+                                     "end)\n"
+                                     "assert(coroutine.resume(co))\n"
+                                     "co = nil\n"
+                                     "collectgarbage()\n"));
+    TalvoWallpaperView* view = makeView();
+    step(3);
+    const size_t before = log.all().size();
+    ASSERT_EQ(show(view, "7278"), 1) << all();
+    step(10);
+    EXPECT_EQ(dataFile("7278", "visited.txt"), "3 times") << log.all().substr(before);
+    EXPECT_EQ(log.all().find("[LUA ERROR]", before), std::string::npos) << log.all().substr(before);
+    EXPECT_EQ(show(view, "4524"), 1) << all();
+    const int frames = presented;
+    step(5);
+    EXPECT_GT(presented, frames);
     view->release();
 }
 

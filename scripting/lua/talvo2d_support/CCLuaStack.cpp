@@ -165,8 +165,12 @@ void CCLuaStack::close()
     m_closing = true;
     // Wrapper objects may outlive the interpreter (a package's scene
     // stays on screen after the package stopped); they lose their
-    // script side and behave as plain engine objects.
+    // script side and behave as plain engine objects. The finalizers that
+    // run next bind nothing (LuaWrapperBinds.h); whatever is bound to the
+    // interpreter all the same is cut loose after the last of them, while
+    // its memory is still there.
     ToluaBase::detachState(L);
+    talvo_lua::LuaBudget::atClose(L, [](lua_State* S) { ToluaBase::detachState(S); });
     // What the scripts kept with retain (or made with new) and never
     // gave back goes with the package, once nothing can call it: the
     // references as the last finalizer left them (one may have given

@@ -177,6 +177,11 @@ public:
 
     void stop(const std::string& reason);
     bool stopped() const { return m_stopped; }
+    // Whether the interpreter's close runs its finalizers now (from then
+    // on nothing more is bound to it).
+    bool closing() const { return m_closing; }
+    // The interpreter's main thread, whichever of its threads asks.
+    lua_State* mainThread() const { return m_state; }
     const std::string& stopReason() const { return m_stopReason; }
     size_t memoryUsed() const { return m_used; }
     // Where the running call was refused Lua memory ("7301/star.qjm:3"),

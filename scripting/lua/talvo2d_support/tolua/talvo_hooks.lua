@@ -108,6 +108,10 @@ local function rewrite_wrappers(text, prefix)
                     body = body:gsub('self%->' .. x .. '__([%w_]+)%(', 'self->' .. x .. '::%1(')
                 end
                 if fname:match('^new%d%d_local$') then
+                    -- Nothing is handed to the collector of a closing
+                    -- interpreter: refused before the object is made.
+                    body = body:gsub('(\n%s*)(' .. w .. '%* tolua_ret = %(' .. w .. '%*%)%s*Mtolua_new)',
+                        '%1if (!talvo_lua_wrap::bindingInterpreter(tolua_S)) return 0;%1%2', 1)
                     body = body:gsub('tolua_register_gc%(tolua_S,lua_gettop%(tolua_S%)%);', function()
                         return 'talvo_lua_wrap::registerCollected(tolua_S,lua_gettop(tolua_S),tolua_ret);'
                     end)

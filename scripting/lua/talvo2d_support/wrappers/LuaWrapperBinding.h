@@ -6,6 +6,7 @@
 // registration and collector.
 #include "cocoa/CCObject.h"
 #include "tolua++.h"
+#include "wrappers/LuaWrapperBinds.h"
 #include "wrappers/ToluaBase.h"
 
 namespace talvo_lua_wrap {
@@ -27,7 +28,8 @@ T* checkedSelf(lua_State* L, int lo)
 
 // new_local and the class call hand the wrapper to Lua's collector; the
 // wrapper remembers that, so that dying through its reference count first
-// withdraws it from the collector.
+// withdraws it from the collector. (At the interpreter's close they make
+// nothing: their bindings ask bindingInterpreter first, LuaWrapperBinds.h.)
 template <class W>
 void registerCollected(lua_State* L, int lo, W* w)
 {

@@ -10,6 +10,7 @@
 #include "LuaTypeCache.h"
 #include "platform/CCCommon.h"
 #include "tolua_fix.h"
+#include "wrappers/LuaWrapperBinds.h"
 
 namespace {
 
@@ -272,13 +273,16 @@ bool ToluaBase::lookupIsWatched(lua_State* L, int bound) const
 void ToluaBase::tolua__set_instance(lua_State* L, int lo)
 {
     if (!L) return;
+    // The interpreter's, not the binding thread's; refused at its close.
+    lua_State* interpreter = talvo_lua_wrap::bindingInterpreter(L);
+    if (!interpreter) return;
     assignmentSeen();
     if (m_pLuaState) {
         luaL_unref(m_pLuaState, LUA_REGISTRYINDEX, m_nLuaRef);
     }
     lua_pushvalue(L, lo);
     m_nLuaRef = luaL_ref(L, LUA_REGISTRYINDEX);
-    m_pLuaState = L;
+    m_pLuaState = interpreter;
     boundWrappers().insert(this);
 }
 
@@ -368,7 +372,7 @@ talvo_lua_wrap::RefStore& ToluaBase::refStore() const
 
 void ToluaBase::noteCollected(lua_State* L, void* object)
 {
-    collectedWrappers()[object] = L;
+    collectedWrappers()[object] = talvo_lua_wrap::interpreterOf(L);
 }
 
 void ToluaBase::withdrawFromCollector(void* object)
