@@ -21,7 +21,16 @@ struct Problem {
 
 void reportProblem(const std::string& id, const std::string& text);
 
-// In the order reported; the same text for the same package once.
+// A mistake the package may do without: a file its script asks for that
+// is missing (the call answers nil, which a script may check), an open
+// the sandbox refuses. Alone it fails nothing; a package that has a
+// problem as well has its mishaps among its problems, in the order they
+// came, since the first is often the cause of those after it (a picture
+// that is missing, then the script's error on the sprite it did not get).
+void reportMishap(const std::string& id, const std::string& text);
+
+// In the order reported; the same text for the same package once. The
+// mishaps of a package that has a problem are among them.
 std::vector<Problem> problems();
 
 // True when a problem was reported for the package id.
@@ -56,6 +65,7 @@ std::string playingPackage();
 // picture), found where the package's id is not known; nothing while
 // none plays.
 void reportPlayingProblem(const std::string& text);
+void reportPlayingMishap(const std::string& text);
 
 }  // namespace package
 }  // namespace sdk
