@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <typeinfo>
 #include <unordered_map>
 #include <utility>
@@ -381,10 +382,15 @@ void CCNode::setPosition(const CCPoint& newPosition)
 {
     // A position that is not a number (0/0 somewhere in its sum) hides the
     // node: kept as given, and said.
-    if (std::isnan(newPosition.x) || std::isnan(newPosition.y))
-        warnAuthorFormat("setPosition(%g, %g): a position that is not a number (0/0, or inf - inf, in its sum) "
+    if (std::isnan(newPosition.x) || std::isnan(newPosition.y)) {
+        // "nan" whatever its sign bit, as the script printed it.
+        char x[32], y[32];
+        std::snprintf(x, sizeof x, "%g", std::isnan(newPosition.x) ? 0.0 : double(newPosition.x));
+        std::snprintf(y, sizeof y, "%g", std::isnan(newPosition.y) ? 0.0 : double(newPosition.y));
+        warnAuthorFormat("setPosition(%s, %s): a position that is not a number (0/0, or inf - inf, in its sum) "
                          "hides the node",
-                         newPosition.x, newPosition.y);
+                         std::isnan(newPosition.x) ? "nan" : x, std::isnan(newPosition.y) ? "nan" : y);
+    }
     m_obPosition = newPosition;
     m_bTransformDirty = m_bInverseDirty = true;
 }
