@@ -94,6 +94,14 @@ void reportProblem(const std::string& id, const std::string& text) {
     if (countOf(false) < kMostKept && ofPackage < kMostPerPackage) all().push_back(Entry{Problem{id, text}, false});
 }
 
+std::string inAuthorWords(const std::string& text) {
+    static const char kCheckFailed[] = "ASSERT FAILED ON LUA EXECUTE: ";
+    std::string said = text;
+    for (size_t at = said.find(kCheckFailed); at != std::string::npos; at = said.find(kCheckFailed, at))
+        said.erase(at, sizeof kCheckFailed - 1);
+    return said;
+}
+
 void reportMishap(const std::string& id, const std::string& text) {
     std::lock_guard<std::mutex> hold(g_lock);
     // Kept apart from the problems' count, so that mishaps a package does

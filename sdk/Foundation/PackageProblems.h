@@ -33,6 +33,13 @@ void reportMishap(const std::string& id, const std::string& text);
 // mishaps of a package that has a problem are among them.
 std::vector<Problem> problems();
 
+// A problem as its author reads it, where the outcome is said (the
+// home screen's last line, the preview's note): an engine refusal raised
+// in a script's call is that line's error, and the words that say an
+// engine check failed ("ASSERT FAILED ON LUA EXECUTE: ", which the log's
+// line and a script's pcall keep) tell the author nothing.
+std::string inAuthorWords(const std::string& text);
+
 // True when a problem was reported for the package id.
 bool hasProblem(const std::string& id);
 

@@ -325,19 +325,17 @@ std::string requiredNothingInWords(lua_State* L, const std::string& text) {
            " with return and what it makes (return { draw = draw }): " + text;
 }
 
-// The engine's refusal, as its author reads it: without the words that
-// say an engine check failed, and in words where the engine's say too
-// little.
+// The engine's refusal in its own terse words, said again as its author
+// reads them; other refusals as they are (the outcome a person reads drops
+// the words that say an engine check failed: sdk::package::inAuthorWords).
 std::string refusalInWords(const std::string& text) {
     const size_t at = text.find(kAssertion);
     if (at == std::string::npos) return text;
-    std::string said = text.substr(0, at) + text.substr(at + std::strlen(kAssertion));
+    const size_t from = at + std::strlen(kAssertion);
     for (const EngineWords& w : kEngineWords)
-        if (said.compare(at, std::string::npos, w.engine) == 0) {
-            said = said.substr(0, at) + w.author + " (" + w.engine + ")";
-            break;
-        }
-    return said;
+        if (text.compare(from, std::string::npos, w.engine) == 0)
+            return text.substr(0, at) + w.author + " (" + w.engine + ")";
+    return text;
 }
 
 // Whether text is the one noted last as raised without a place.
