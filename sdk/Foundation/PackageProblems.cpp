@@ -13,6 +13,7 @@ std::mutex g_lock;
 struct Entry {
     Problem problem;
     bool mishap;
+    std::string subject;  // a mishap's
 };
 
 std::vector<Entry>& all() {
@@ -26,6 +27,16 @@ size_t countOf(bool mishaps) {
     for (const Entry& e : all())
         if (e.mishap == mishaps) ++n;
     return n;
+}
+
+// Whether a problem of the mishap's package names what the mishap is
+// about; g_lock held.
+bool saidByAProblem(const Entry& mishap) {
+    if (mishap.subject.empty()) return false;
+    for (const Entry& e : all())
+        if (!e.mishap && e.problem.id == mishap.problem.id && e.problem.text.find(mishap.subject) != std::string::npos)
+            return true;
+    return false;
 }
 
 // Whether the package has a problem (mishaps aside); g_lock held.
@@ -91,7 +102,7 @@ void reportProblem(const std::string& id, const std::string& text) {
             e.mishap = false;
             return;
         }
-    if (countOf(false) < kMostKept && ofPackage < kMostPerPackage) all().push_back(Entry{Problem{id, text}, false});
+    if (countOf(false) < kMostKept && ofPackage < kMostPerPackage) all().push_back(Entry{Problem{id, text}, false, ""});
 }
 
 std::string inAuthorWords(const std::string& text) {
@@ -102,7 +113,7 @@ std::string inAuthorWords(const std::string& text) {
     return said;
 }
 
-void reportMishap(const std::string& id, const std::string& text) {
+void reportMishap(const std::string& id, const std::string& text, const std::string& subject) {
     std::lock_guard<std::mutex> hold(g_lock);
     // Kept apart from the problems' count, so that mishaps a package does
     // without (files it looks for under several names) never take the
@@ -117,14 +128,14 @@ void reportMishap(const std::string& id, const std::string& text) {
         if (e.mishap) ++ofPackage;
     }
     if (countOf(true) < kMostKept && ofPackage < kMostPerPackage)
-        all().push_back(Entry{Problem{id, text}, true});
+        all().push_back(Entry{Problem{id, text}, true, subject});
 }
 
 std::vector<Problem> problems() {
     std::lock_guard<std::mutex> hold(g_lock);
     std::vector<Problem> list;
     for (const Entry& e : all())
-        if (!e.mishap || hasProblemLocked(e.problem.id)) list.push_back(e.problem);
+        if (!e.mishap || (hasProblemLocked(e.problem.id) && !saidByAProblem(e))) list.push_back(e.problem);
     return list;
 }
 
@@ -148,9 +159,9 @@ void reportPlayingProblem(const std::string& text) {
     if (!id.empty()) reportProblem(id, text);
 }
 
-void reportPlayingMishap(const std::string& text) {
+void reportPlayingMishap(const std::string& text, const std::string& subject) {
     const std::string id = playingPackage();
-    if (!id.empty()) reportMishap(id, text);
+    if (!id.empty()) reportMishap(id, text, subject);
 }
 
 }  // namespace package

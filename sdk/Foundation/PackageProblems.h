@@ -27,7 +27,10 @@ void reportProblem(const std::string& id, const std::string& text);
 // problem as well has its mishaps among its problems, in the order they
 // came, since the first is often the cause of those after it (a picture
 // that is missing, then the script's error on the sprite it did not get).
-void reportMishap(const std::string& id, const std::string& text);
+// subject is what it is about (the file's name): a problem whose text
+// names it says it already, and better (a sound it plays that is
+// missing), and the mishap is not said beside it.
+void reportMishap(const std::string& id, const std::string& text, const std::string& subject);
 
 // In the order reported; the same text for the same package once. The
 // mishaps of a package that has a problem are among them.
@@ -72,7 +75,7 @@ std::string playingPackage();
 // picture), found where the package's id is not known; nothing while
 // none plays.
 void reportPlayingProblem(const std::string& text);
-void reportPlayingMishap(const std::string& text);
+void reportPlayingMishap(const std::string& text, const std::string& subject);
 
 }  // namespace package
 }  // namespace sdk

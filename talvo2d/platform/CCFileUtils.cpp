@@ -138,7 +138,8 @@ namespace {
 void sayNoFile(const char* name) {
     CCLog("%stalvo2d: fullPathForFilename: No file found at %s. Possible missing file.", authorPlace().c_str(), name);
     noteAuthorMishap(std::string("the file ") + name + " is missing" +
-                     (name[0] == '/' ? "" : " (it is in none of the package's folders)"));
+                         (name[0] == '/' ? "" : " (it is in none of the package's folders)"),
+                     name);
 }
 
 }  // namespace

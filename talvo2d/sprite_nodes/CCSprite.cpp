@@ -128,7 +128,8 @@ CCSprite* CCSprite::createWithSpriteFrameName(const char* pszSpriteFrameName)
         const char* name = pszSpriteFrameName ? pszSpriteFrameName : "(null)";
         CCLog("%sInvalid spriteFrameName: %s", authorPlace().c_str(), name);
         noteAuthorMishap(std::string("no sprite sheet added has a frame named ") + name +
-                         ": CCSprite:createWithSpriteFrameName answers nil");
+                             ": CCSprite:createWithSpriteFrameName answers nil",
+                         "");
     }
     return createWithSpriteFrame(pFrame);
 }

@@ -29,8 +29,8 @@ void sayUnreadSheet(const char* name, const std::string& fullPath)
     CCLog("%stalvo2d: CCSpriteFrameCache: couldn't read sprite sheet %s: %s; its frames are not added",
           authorPlace().c_str(), name, there ? "it is not a property list" : "it is missing");
     if (there)
-        noteAuthorMishap(std::string("the sprite sheet ") + name +
-                         " is not a property list: its frames are not added");
+        noteAuthorMishap(std::string("the sprite sheet ") + name + " is not a property list: its frames are not added",
+                         name);
 }
 
 }  // namespace

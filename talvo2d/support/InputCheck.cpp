@@ -107,9 +107,9 @@ void warnAuthorFormat(const char* format, ...) {
     warnAuthor(buf);
 }
 
-void noteAuthorMishap(const std::string& message) {
+void noteAuthorMishap(const std::string& message, const std::string& subject) {
     const std::string where = authorScriptPosition();
-    if (!where.empty()) platform::reportPlayingMishap(where + ": " + message);
+    if (!where.empty()) platform::reportPlayingMishap(where + ": " + message, subject);
 }
 
 void reportAuthorProblem(const std::string& message) {

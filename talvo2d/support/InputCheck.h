@@ -50,7 +50,9 @@ std::string authorScriptPosition();
 // (a file it asks for is missing: the call answers nil, which the script
 // may check): said among the package's problems only beside one it has,
 // as the cause that often comes first. Nothing outside a script's call.
-void noteAuthorMishap(const std::string& message);
+// subject is what it is about (the file's name): a problem that names it
+// says it already.
+void noteAuthorMishap(const std::string& message, const std::string& subject);
 // A mistake that keeps the package from playing as meant though the
 // engine goes on (a picture it draws with is missing): warned as
 // warnAuthor does, and a problem of the package, "7301/star.qjm:5:

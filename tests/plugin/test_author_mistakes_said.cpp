@@ -166,6 +166,8 @@ const std::string kRefuse =
     "    local points = CCPointArray:create(1) points:retain()\n"
     "    local function refuse() points:insertControlPoint(ccp(0, 0), 5) end\n";
 const std::string kRefused = "7301/star.qjm:4: ASSERT FAILED ON LUA EXECUTE: CCPointArray: insert at 5";
+// As the last line says it: without the words of a failed engine check.
+const std::string kRefusedSaid = "7301/star.qjm:4: CCPointArray: insert at 5";
 
 // An error every frame (line 6 on) for a traceback handler (line 5 on).
 std::string failingFrames(const std::string& handler) {
@@ -248,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A traceback handler that refuses too is called once per error:
         // one line names both, then the repeats are counted.
         MistakeCase{"TracebackHandlerThatRefuses", "7301", "7301", failingFrames("function(msg) refuse() end"), 150, 1,
-                    kChosenFails + "__G__TRACKBACK__ failed: " + kRefused,
+                    kChosenFails + "__G__TRACKBACK__ failed: " + kRefusedSaid,
                     "[LUA ERROR] __G__TRACKBACK__ failed: " + kRefused,
                     {"(no message)", "C stack overflow", "error in error handling"}, "it was handling"},
         // One that resumes a refusing coroutine gets its answer, and one that
@@ -256,7 +258,7 @@ INSTANTIATE_TEST_SUITE_P(
         MistakeCase{"TracebackHandlerThatResumesARefusal", "7301", "7301",
                     failingFrames("function(msg)\n"
                                   "      local ok, e = coroutine.resume(coroutine.create(refuse)) error(e, 0) end"),
-                    150, 1, kChosenFails + "__G__TRACKBACK__ failed: " + kRefused,
+                    150, 1, kChosenFails + "__G__TRACKBACK__ failed: " + kRefusedSaid,
                     "[LUA ERROR] __G__TRACKBACK__ failed: " + kRefused,
                     {"(no message)", "C stack overflow", "error in error handling"}, "it was handling"},
         // A preset given the package's own picture names no other file.

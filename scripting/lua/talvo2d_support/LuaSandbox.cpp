@@ -87,7 +87,8 @@ void sayRefused(const char* what, const char* name, bool writing)
     if (place.size() >= 2) place = " (" + place.substr(0, place.size() - 2) + ")";
     talvo2d::CCLog("[LUA SANDBOX] refused %s of \"%s\"%s: %s", what, name, place.c_str(), why.c_str());
     talvo2d::noteAuthorMishap((std::strcmp(what, "open") == 0 ? std::string("io.open") : std::string(what)) +
-                              " was refused " + name + ": " + why);
+                                  " was refused " + name + ": " + why,
+                              "");
 }
 
 int refuse(lua_State* L, const char* what, const char* name, bool writing = false)
@@ -436,7 +437,7 @@ int sandbox_dofile(lua_State* L)
     const char* name = luaL_checkstring(L, 1);
     std::string path = LuaSandbox::checkPath(name, false);
     if (path.empty()) {
-        talvo2d::CCLog("[LUA SANDBOX] refused dofile of \"%s\"", name);
+        sayRefused("dofile", name, false);
         return luaL_error(L, "%s: access outside the package refused", name);
     }
     int base = lua_gettop(L);
