@@ -605,11 +605,26 @@ void CCDirector::runWithScene(CCScene* pScene)
 void CCDirector::replaceScene(CCScene* pScene)
 {
     noteSceneChangeAsked();
-    CCAssert(m_pRunningScene, "Use runWithScene: instead to start the director");
+    unsigned int index = m_pobScenesStack->count();
+    CCAssert(m_pRunningScene || index > 0, "Use runWithScene: instead to start the director");
     CCAssert(pScene != nullptr, "the scene should not be null");
     if (!pScene) return;
 
-    unsigned int index = m_pobScenesStack->count();
+    if (!m_pRunningScene && index > 0) {
+        // The scene asked to run at the next frame has not started (a
+        // package's set-up replaces the scene its start made): it is
+        // replaced before it does, and cleaned up now, as a running scene
+        // replaced is at the next frame, so that what it held hears it
+        // while the line that asked for the change runs.
+        CCScene* pending = static_cast<CCScene*>(m_pobScenesStack->objectAtIndex(index - 1));
+        if (pending == pScene) return;
+        pending->retain();
+        m_pobScenesStack->replaceObjectAtIndex(index - 1, pScene);
+        m_pNextScene = pScene;
+        pending->cleanup();
+        pending->release();
+        return;
+    }
     m_bSendCleanupToScene = true;
     if (index == 0) {
         // Nothing to replace: the scene simply becomes the first one.

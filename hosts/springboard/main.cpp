@@ -283,7 +283,8 @@ int restartInPlace(char** argv) {
 // of the last line alone knows it. A problem of several lines (a binding's
 // argument error, a require's list of places looked in) keeps its short
 // rest on that line, its long rest on the lines before it.
-std::vector<std::string> outcomeLines(const std::string& before, const std::string& text, const std::string& after) {
+std::vector<std::string> outcomeLines(const std::string& before, const std::string& problem, const std::string& after) {
+    const std::string text = sdk::package::inAuthorWords(problem);
     std::vector<std::string> parts;
     size_t from = 0;
     while (from <= text.size()) {

@@ -9,9 +9,41 @@ namespace {
 
 std::mutex g_lock;
 
-std::vector<Problem>& all() {
-    static std::vector<Problem>* list = new std::vector<Problem>();
+// A problem, or a mishap (said only beside a problem of its package).
+struct Entry {
+    Problem problem;
+    bool mishap;
+    std::string subject;  // a mishap's
+};
+
+std::vector<Entry>& all() {
+    static std::vector<Entry>* list = new std::vector<Entry>();
     return *list;
+}
+
+// The problems, or the mishaps, kept; g_lock held.
+size_t countOf(bool mishaps) {
+    size_t n = 0;
+    for (const Entry& e : all())
+        if (e.mishap == mishaps) ++n;
+    return n;
+}
+
+// Whether a problem of the mishap's package names what the mishap is
+// about; g_lock held.
+bool saidByAProblem(const Entry& mishap) {
+    if (mishap.subject.empty()) return false;
+    for (const Entry& e : all())
+        if (!e.mishap && e.problem.id == mishap.problem.id && e.problem.text.find(mishap.subject) != std::string::npos)
+            return true;
+    return false;
+}
+
+// Whether the package has a problem (mishaps aside); g_lock held.
+bool hasProblemLocked(const std::string& id) {
+    for (const Entry& e : all())
+        if (!e.mishap && e.problem.id == id) return true;
+    return false;
 }
 
 std::string& playing() {
@@ -59,24 +91,57 @@ void reportProblem(const std::string& id, const std::string& text) {
     const size_t kMostKept = 32;
     const size_t kMostPerPackage = 8;
     size_t ofPackage = 0;
-    for (const Problem& p : all()) {
-        if (p.id != id) continue;
-        if (p.text == text) return;
+    for (Entry& e : all()) {
+        if (e.problem.id != id || e.mishap) continue;
+        if (e.problem.text == text) return;
         ++ofPackage;
     }
-    if (all().size() < kMostKept && ofPackage < kMostPerPackage) all().push_back(Problem{id, text});
+    // Said as a mishap before: it is a problem now, in its place.
+    for (Entry& e : all())
+        if (e.mishap && e.problem.id == id && e.problem.text == text) {
+            e.mishap = false;
+            return;
+        }
+    if (countOf(false) < kMostKept && ofPackage < kMostPerPackage) all().push_back(Entry{Problem{id, text}, false, ""});
+}
+
+std::string inAuthorWords(const std::string& text) {
+    static const char kCheckFailed[] = "ASSERT FAILED ON LUA EXECUTE: ";
+    std::string said = text;
+    for (size_t at = said.find(kCheckFailed); at != std::string::npos; at = said.find(kCheckFailed, at))
+        said.erase(at, sizeof kCheckFailed - 1);
+    return said;
+}
+
+void reportMishap(const std::string& id, const std::string& text, const std::string& subject) {
+    std::lock_guard<std::mutex> hold(g_lock);
+    // Kept apart from the problems' count, so that mishaps a package does
+    // without (files it looks for under several names) never take the
+    // room of the problem they may explain; the first few are the ones
+    // that may.
+    const size_t kMostKept = 32;
+    const size_t kMostPerPackage = 4;
+    size_t ofPackage = 0;
+    for (const Entry& e : all()) {
+        if (e.problem.id != id) continue;
+        if (e.problem.text == text) return;
+        if (e.mishap) ++ofPackage;
+    }
+    if (countOf(true) < kMostKept && ofPackage < kMostPerPackage)
+        all().push_back(Entry{Problem{id, text}, true, subject});
 }
 
 std::vector<Problem> problems() {
     std::lock_guard<std::mutex> hold(g_lock);
-    return all();
+    std::vector<Problem> list;
+    for (const Entry& e : all())
+        if (!e.mishap || (hasProblemLocked(e.problem.id) && !saidByAProblem(e))) list.push_back(e.problem);
+    return list;
 }
 
 bool hasProblem(const std::string& id) {
     std::lock_guard<std::mutex> hold(g_lock);
-    for (const Problem& p : all())
-        if (p.id == id) return true;
-    return false;
+    return hasProblemLocked(id);
 }
 
 void setPlayingPackage(const std::string& id) {
@@ -92,6 +157,11 @@ std::string playingPackage() {
 void reportPlayingProblem(const std::string& text) {
     const std::string id = playingPackage();
     if (!id.empty()) reportProblem(id, text);
+}
+
+void reportPlayingMishap(const std::string& text, const std::string& subject) {
+    const std::string id = playingPackage();
+    if (!id.empty()) reportMishap(id, text, subject);
 }
 
 }  // namespace package

@@ -21,8 +21,27 @@ struct Problem {
 
 void reportProblem(const std::string& id, const std::string& text);
 
-// In the order reported; the same text for the same package once.
+// A mistake the package may do without: a file its script asks for that
+// is missing (the call answers nil, which a script may check), an open
+// the sandbox refuses. Alone it fails nothing; a package that has a
+// problem as well has its mishaps among its problems, in the order they
+// came, since the first is often the cause of those after it (a picture
+// that is missing, then the script's error on the sprite it did not get).
+// subject is what it is about (the file's name): a problem whose text
+// names it says it already, and better (a sound it plays that is
+// missing), and the mishap is not said beside it.
+void reportMishap(const std::string& id, const std::string& text, const std::string& subject);
+
+// In the order reported; the same text for the same package once. The
+// mishaps of a package that has a problem are among them.
 std::vector<Problem> problems();
+
+// A problem as its author reads it, where the outcome is said (the
+// home screen's last line, the preview's note): an engine refusal raised
+// in a script's call is that line's error, and the words that say an
+// engine check failed ("ASSERT FAILED ON LUA EXECUTE: ", which the log's
+// line and a script's pcall keep) tell the author nothing.
+std::string inAuthorWords(const std::string& text);
 
 // True when a problem was reported for the package id.
 bool hasProblem(const std::string& id);
@@ -56,6 +75,7 @@ std::string playingPackage();
 // picture), found where the package's id is not known; nothing while
 // none plays.
 void reportPlayingProblem(const std::string& text);
+void reportPlayingMishap(const std::string& text, const std::string& subject);
 
 }  // namespace package
 }  // namespace sdk

@@ -79,6 +79,14 @@ CCActionInterval* CCActionInterval::create(float d)
 
 bool CCActionInterval::initWithDuration(float d)
 {
+    // A duration below 0 (a delay computed as target - now, come out
+    // negative) would leave the action done before its first step, and a
+    // sequence would drop the actions after it unseen: it plays as one of
+    // no time. Said once for the line, whatever the value each time.
+    if (d < 0) {
+        warnAuthor("an action's duration is below 0: it is taken as 0, an action of no time");
+        d = 0;
+    }
     m_fDuration = d;
     // No interval action lasts 0: the step divides by the duration.
     if (m_fDuration == 0) m_fDuration = FLT_EPSILON;

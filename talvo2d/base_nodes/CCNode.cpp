@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <typeinfo>
 #include <unordered_map>
 #include <utility>
@@ -296,6 +297,13 @@ void CCNode::setFPS(float fps)
         refuseInputFormat("setFPS(%g): a node asks for a number of frames a second above 0; refused", fps);
         return;
     }
+    // A rate below one frame a second is most often the seconds between
+    // frames given for a rate (setFPS(1/30) for 30 frames a second): it is
+    // taken as given, and said.
+    if (fps < 1)
+        warnAuthorFormat("setFPS(%g) asks for a frame every %g s: setFPS takes frames a second (setFPS(%g) for a "
+                         "frame every %g s)",
+                         fps, 1 / fps, 1 / fps, fps);
     m_dFPS = fps;
     TALVO_TRACE("[DYNAMIC FPS] CCNode update talvo2d fps: %f", fps);
     CCDirector::sharedDirector()->updateFPS(fps);
@@ -372,6 +380,17 @@ void CCNode::setScaleY(float newScaleY)
 const CCPoint& CCNode::getPosition() { return m_obPosition; }
 void CCNode::setPosition(const CCPoint& newPosition)
 {
+    // A position that is not a number (0/0 somewhere in its sum) hides the
+    // node: kept as given, and said.
+    if (std::isnan(newPosition.x) || std::isnan(newPosition.y)) {
+        // "nan" whatever its sign bit, as the script printed it.
+        char x[32], y[32];
+        std::snprintf(x, sizeof x, "%g", std::isnan(newPosition.x) ? 0.0 : double(newPosition.x));
+        std::snprintf(y, sizeof y, "%g", std::isnan(newPosition.y) ? 0.0 : double(newPosition.y));
+        warnAuthorFormat("setPosition(%s, %s): a position that is not a number (0/0, or inf - inf, in its sum) "
+                         "hides the node",
+                         std::isnan(newPosition.x) ? "nan" : x, std::isnan(newPosition.y) ? "nan" : y);
+    }
     m_obPosition = newPosition;
     m_bTransformDirty = m_bInverseDirty = true;
 }

@@ -132,9 +132,14 @@ std::string CCFileUtils::fullPathForKey(const char* pszKey) { return resolvedPat
 
 namespace {
 
-// Named with the package and the script line that asked, when a script did.
+// Named with the package and the script line that asked, when a script
+// did; then it may be the cause of the script's error that follows (the
+// sprite it did not get), and is said beside it.
 void sayNoFile(const char* name) {
     CCLog("%stalvo2d: fullPathForFilename: No file found at %s. Possible missing file.", authorPlace().c_str(), name);
+    noteAuthorMishap(std::string("the file ") + name + " is missing" +
+                         (name[0] == '/' ? "" : " (it is in none of the package's folders)"),
+                     name);
 }
 
 }  // namespace

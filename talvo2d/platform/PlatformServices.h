@@ -95,6 +95,9 @@ inline uint64_t wholeNumberSetting(const std::string& key) { return sdk::Setting
 // error, a picture refused), for the host's summary; nothing while no
 // package plays.
 using sdk::package::reportPlayingProblem;
+// A mistake it may do without (a file its script asks for is missing),
+// said beside a problem it has.
+using sdk::package::reportPlayingMishap;
 using sdk::package::playingPackage;
 // Where the packages lie: a script file below it is named by its path
 // from there in the interpreter's messages.

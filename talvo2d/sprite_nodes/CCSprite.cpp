@@ -50,10 +50,31 @@ CCSprite* CCSprite::create(const char* pszFileName)
     return nullptr;
 }
 
+namespace {
+
+// A rect a script gives a sprite is a part of its picture: one that
+// reaches past the picture (its whole size given in pixels of a larger
+// picture, a row of a sheet miscounted) is taken as given, and said.
+void checkRectInPicture(CCTexture2D* texture, const CCRect& rect)
+{
+    if (!texture) return;
+    const CCSize size = texture->getContentSize();
+    const float kSlack = 0.5f;
+    if (rect.origin.x >= -kSlack && rect.origin.y >= -kSlack &&
+        rect.origin.x + rect.size.width <= size.width + kSlack &&
+        rect.origin.y + rect.size.height <= size.height + kSlack)
+        return;
+    warnAuthorFormat("the rect (%g, %g, %g x %g) reaches past its picture of %g x %g points: it is taken as given",
+                     rect.origin.x, rect.origin.y, rect.size.width, rect.size.height, size.width, size.height);
+}
+
+}  // namespace
+
 CCSprite* CCSprite::create(const char* pszFileName, const CCRect& rect)
 {
     CCSprite* pSprite = new CCSprite();
     if (pSprite->initWithFile(pszFileName, rect)) {
+        checkRectInPicture(pSprite->getTexture(), rect);
         pSprite->autorelease();
         return pSprite;
     }
@@ -76,6 +97,7 @@ CCSprite* CCSprite::createWithTexture(CCTexture2D* pTexture, const CCRect& rect)
 {
     CCSprite* pSprite = new CCSprite();
     if (pSprite->initWithTexture(pTexture, rect)) {
+        checkRectInPicture(pTexture, rect);
         pSprite->autorelease();
         return pSprite;
     }
@@ -103,7 +125,11 @@ CCSprite* CCSprite::createWithSpriteFrameName(const char* pszSpriteFrameName)
     if (!pFrame) {
         // Frame names come from scripts and scene files: a missing one is
         // logged and answered with null in both flavours.
-        CCLog("Invalid spriteFrameName: %s", pszSpriteFrameName ? pszSpriteFrameName : "(null)");
+        const char* name = pszSpriteFrameName ? pszSpriteFrameName : "(null)";
+        CCLog("%sInvalid spriteFrameName: %s", authorPlace().c_str(), name);
+        noteAuthorMishap(std::string("no sprite sheet added has a frame named ") + name +
+                             ": CCSprite:createWithSpriteFrameName answers nil",
+                         "");
     }
     return createWithSpriteFrame(pFrame);
 }

@@ -1,10 +1,27 @@
 #include "sprite_nodes/CCSpriteFrame.h"
 
 #include "CCDirector.h"
+#include "platform/CCFileUtils.h"
+#include "support/InputCheck.h"
 #include "textures/CCTexture2D.h"
 #include "textures/CCTextureCache.h"
 
 NS_CC_BEGIN
+
+// A frame made from a file keeps its name and loads the picture when it
+// is drawn: a missing picture would draw nothing, unsaid. Made by a
+// script, the frame is still made (its script plays on as before), and
+// the package does not play as meant: its picture is missing, as a
+// sound it plays that is missing.
+static void checkPictureNamed(const char* filename)
+{
+    if (!filename || authorScriptPosition().empty()) return;
+    CCFileUtils* files = CCFileUtils::sharedFileUtils();
+    const std::string path = files->fullPathForKey(filename);
+    if (!path.empty() && path[0] == '/' && files->isFileExist(path)) return;
+    reportAuthorProblem(std::string("its picture ") + filename +
+                        " is missing (a sprite frame is made from it, and draws nothing)");
+}
 
 // The factor is read at each conversion, so a frame made before a change
 // of content scale keeps the values it was given in the unit it was given.
@@ -55,6 +72,7 @@ CCSpriteFrame::~CCSpriteFrame()
 
 CCSpriteFrame* CCSpriteFrame::create(const char* filename, const CCRect& rect)
 {
+    checkPictureNamed(filename);
     CCSpriteFrame* frame = new CCSpriteFrame();
     frame->initWithTextureFilename(filename, rect);
     frame->autorelease();
@@ -64,6 +82,7 @@ CCSpriteFrame* CCSpriteFrame::create(const char* filename, const CCRect& rect)
 CCSpriteFrame* CCSpriteFrame::create(const char* filename, const CCRect& rect, bool rotated,
                                      const CCPoint& offset, const CCSize& originalSize)
 {
+    checkPictureNamed(filename);
     CCSpriteFrame* frame = new CCSpriteFrame();
     frame->initWithTextureFilename(filename, rect, rotated, offset, originalSize);
     frame->autorelease();

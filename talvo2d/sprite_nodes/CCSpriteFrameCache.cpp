@@ -10,10 +10,30 @@
 #include "platform/CCCommon.h"
 #include "platform/CCFileUtils.h"
 #include "sprite_nodes/CCSpriteFrame.h"
+#include "support/InputCheck.h"
 #include "textures/CCTexture2D.h"
 #include "textures/CCTextureCache.h"
 
 NS_CC_BEGIN
+
+namespace {
+
+// A sheet that could not be read, named with the package and the script
+// line that asked: missing (the file search said so), or not the property
+// list a sheet is written in. Its frames are not added, and a sprite a
+// script then asks for by a frame's name is not made: a cause said beside
+// the error that follows.
+void sayUnreadSheet(const char* name, const std::string& fullPath)
+{
+    const bool there = !fullPath.empty() && fullPath[0] == '/' && CCFileUtils::sharedFileUtils()->isFileExist(fullPath);
+    CCLog("%stalvo2d: CCSpriteFrameCache: couldn't read sprite sheet %s: %s; its frames are not added",
+          authorPlace().c_str(), name, there ? "it is not a property list" : "it is missing");
+    if (there)
+        noteAuthorMishap(std::string("the sprite sheet ") + name + " is not a property list: its frames are not added",
+                         name);
+}
+
+}  // namespace
 
 static CCSpriteFrameCache* s_pSharedSpriteFrameCache = nullptr;
 
@@ -167,7 +187,7 @@ void CCSpriteFrameCache::addSpriteFramesWithFile(const char* pszPlist, CCTexture
     std::string fullPath = CCFileUtils::sharedFileUtils()->fullPathForFilename(pszPlist);
     CCDictionary* dict = CCDictionary::createWithContentsOfFileThreadSafe(fullPath.c_str());
     if (!dict) {
-        CCLog("talvo2d: CCSpriteFrameCache: couldn't read sprite sheet %s", pszPlist);
+        sayUnreadSheet(pszPlist, fullPath);
         return;
     }
     addSpriteFramesWithDictionary(dict, pobTexture);
@@ -200,7 +220,7 @@ void CCSpriteFrameCache::addSpriteFramesWithFile(const char* pszPlist)
     std::string fullPath = CCFileUtils::sharedFileUtils()->fullPathForFilename(pszPlist);
     CCDictionary* dict = CCDictionary::createWithContentsOfFileThreadSafe(fullPath.c_str());
     if (!dict) {
-        CCLog("talvo2d: CCSpriteFrameCache: couldn't read sprite sheet %s", pszPlist);
+        sayUnreadSheet(pszPlist, fullPath);
         return;
     }
 

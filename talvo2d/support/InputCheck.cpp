@@ -50,18 +50,27 @@ void refuseInputOnce(bool& said, const char* message) {
     refuseInput(message);
 }
 
-std::string authorPlace() {
+std::string authorScriptPosition() {
     // The engine being removed answers while its interpreter closes: a
     // warning its finalizers cause is the author's too, at their line.
     CCScriptEngineManager* manager = CCScriptEngineManager::sharedManager();
     CCScriptEngineProtocol* engine = manager->getScriptEngine();
     if (!engine) engine = manager->getLeavingScriptEngine();
-    const std::string where = engine ? engine->scriptPosition() : "";
+    return engine ? engine->scriptPosition() : "";
+}
+
+namespace {
+
+std::string placeOf(const std::string& where) {
     const std::string package = platform::playingPackage();
     if (!package.empty()) return "package " + package + (where.empty() ? ": " : ", " + where + ": ");
     if (!where.empty()) return where + ": ";
     return "";
 }
+
+}  // namespace
+
+std::string authorPlace() { return placeOf(authorScriptPosition()); }
 
 namespace {
 // Main thread only, as every scene change.
@@ -75,9 +84,11 @@ void noteSceneChangeAsked() {
 
 std::string sceneChangeAskedAt() { return s_sceneChangeAskedAt; }
 
-void warnAuthor(const char* message) {
+void warnAuthor(const char* message) { warnAuthorAt(authorScriptPosition(), message); }
+
+void warnAuthorAt(const std::string& where, const char* message) {
     if (!message) message = "";
-    const std::string line = authorPlace() + message;
+    const std::string line = placeOf(where) + message;
     // Main thread only, as every engine call a script makes. A package
     // that makes ever new mistakes (a text built each frame) grows the
     // set: past its bound it starts again, and an old line may come back.
@@ -94,6 +105,17 @@ void warnAuthorFormat(const char* format, ...) {
     std::vsnprintf(buf, sizeof buf, format, ap);
     va_end(ap);
     warnAuthor(buf);
+}
+
+void noteAuthorMishap(const std::string& message, const std::string& subject) {
+    const std::string where = authorScriptPosition();
+    if (!where.empty()) platform::reportPlayingMishap(where + ": " + message, subject);
+}
+
+void reportAuthorProblem(const std::string& message) {
+    const std::string where = authorScriptPosition();
+    warnAuthorAt(where, message.c_str());
+    platform::reportPlayingProblem((where.empty() ? "" : where + ": ") + message);
 }
 
 std::string textExcerpt(const char* text) {

@@ -40,6 +40,24 @@ void warnAuthor(const char* message);
 // no package plays and no script calls.
 std::string authorPlace();
 void warnAuthorFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// As warnAuthor, at a place the caller found ("7301/star.qjm:5", or ""):
+// a shared script's check of what a package's script gave it names the
+// package's line, not its own.
+void warnAuthorAt(const std::string& where, const char* message);
+// "FILE:LINE" of the script that calls the engine now, "" when none does.
+std::string authorScriptPosition();
+// A mistake at the calling script's line that the package may do without
+// (a file it asks for is missing: the call answers nil, which the script
+// may check): said among the package's problems only beside one it has,
+// as the cause that often comes first. Nothing outside a script's call.
+// subject is what it is about (the file's name): a problem that names it
+// says it already.
+void noteAuthorMishap(const std::string& message, const std::string& subject);
+// A mistake that keeps the package from playing as meant though the
+// engine goes on (a picture it draws with is missing): warned as
+// warnAuthor does, and a problem of the package, "7301/star.qjm:5:
+// <message>", which the host's summary says.
+void reportAuthorProblem(const std::string& message);
 // The director takes a scene off at its next frame, when no line of the
 // script that asked for the change runs: each change notes where it was
 // asked ("7301/star.qjm:5", or "" outside a script call), so that what

@@ -232,6 +232,23 @@ TEST_F(ProgramRuns, AGoodBrowsePreviewAndSetSaysOnlyWhatAPersonNeeds) {
         EXPECT_NE(verbose.log.find(trace), std::string::npos) << trace << "\n" << verbose.log;
 }
 
+// Offline, the application says so once a start, in plain words: the
+// failed requests' errors and codes are steps of the verbose log.
+TEST_F(ProgramRuns, OfflineSaysOnePlainLine) {
+    std::string why;
+    if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
+    server->stop();
+    talvotest::writeAll(root + "/idle.txt", "wait-idle 300\n");
+    const talvotest::Run run = talvotest::runProgram(app(root + "/idle.txt"), root + "/offline.log");
+    ASSERT_TRUE(run.exitedWith(0)) << run.log;
+    int plain = 0;
+    for (const std::string& line : applicationLines(run.log)) {
+        EXPECT_EQ(line.rfind("Error", 0), std::string::npos) << line << "\n" << run.log;
+        if (line.find("network not reachable") != std::string::npos) ++plain;
+    }
+    EXPECT_EQ(plain, 1) << run.log;
+}
+
 // The settings the catalogue server reads beside itself hold the
 // application's keys: the build lays them owner-only, and the server
 // starts without a word about them.

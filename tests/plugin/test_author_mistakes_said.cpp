@@ -65,6 +65,7 @@ struct MistakeCase {
     // More files of package 7301 (path in the packages root, text).
     std::vector<std::pair<std::string, std::string>> files = {};
     std::string properties = "";  // more properties of its resource, a line each from line 3
+    std::vector<std::string> alsoOnce = {};  // more lines the log holds exactly once
 };
 
 void PrintTo(const MistakeCase& c, std::ostream* os) { *os << c.name; }
@@ -130,6 +131,7 @@ TEST_P(AuthorMistake, IsSaidOnceWhereItWasMade) {
         const std::string once = withPackages(c.saidOnce);
         EXPECT_EQ(linesHolding(r.log, once), 1) << once << "\n" << r.log;
     }
+    for (const std::string& text : c.alsoOnce) EXPECT_EQ(linesHolding(r.log, withPackages(text)), 1) << text << "\n" << r.log;
     for (const std::string& text : c.lacks) EXPECT_EQ(r.log.find(text), std::string::npos) << text << "\n" << r.log;
     if (!c.atMostFive.empty()) {
         const int lines = linesHolding(r.log, c.atMostFive);
@@ -164,6 +166,8 @@ const std::string kRefuse =
     "    local points = CCPointArray:create(1) points:retain()\n"
     "    local function refuse() points:insertControlPoint(ccp(0, 0), 5) end\n";
 const std::string kRefused = "7301/star.qjm:4: ASSERT FAILED ON LUA EXECUTE: CCPointArray: insert at 5";
+// As the last line says it: without the words of a failed engine check.
+const std::string kRefusedSaid = "7301/star.qjm:4: CCPointArray: insert at 5";
 
 // An error every frame (line 6 on) for a traceback handler (line 5 on).
 std::string failingFrames(const std::string& handler) {
@@ -180,12 +184,12 @@ INSTANTIATE_TEST_SUITE_P(
         // Refusals raised inside a bound call name the calling line.
         MistakeCase{"ActionMadeItsOwnPart", "7301", "7301",
                     kShow + "    local r = CCRepeat:create(CCDelayTime:create(1), 2)\n    r:setInnerAction(r)", 3, 1,
-                    kChosenFails + "7301/star.qjm:4: ASSERT FAILED ON LUA EXECUTE: CCRepeat: the action given "
-                                   "already runs this one; refused: exit code 1",
+                    kChosenFails + "7301/star.qjm:4: CCRepeat: the action given already runs this one; refused: "
+                                   "exit code 1",
                     "", {}, ""},
         MistakeCase{"MillionParticles", "7301", "7301",
                     kShow + "    local p = CCParticleSnow:createWithTotalParticles(1000000)", 3, 1,
-                    kChosenFails + "7301/star.qjm:3: ASSERT FAILED ON LUA EXECUTE: ", "", {}, ""},
+                    kChosenFails + "7301/star.qjm:3: CCParticleSystem", "", {}, ""},
         // Mistakes the package plays on with: said once, naming the
         // package and the line, and the run ends with its summary.
         MistakeCase{"OneActionOnTwoNodes", "7301", "7301", kTwoNodes, 30, 0, kSummary,
@@ -246,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A traceback handler that refuses too is called once per error:
         // one line names both, then the repeats are counted.
         MistakeCase{"TracebackHandlerThatRefuses", "7301", "7301", failingFrames("function(msg) refuse() end"), 150, 1,
-                    kChosenFails + "__G__TRACKBACK__ failed: " + kRefused,
+                    kChosenFails + "__G__TRACKBACK__ failed: " + kRefusedSaid,
                     "[LUA ERROR] __G__TRACKBACK__ failed: " + kRefused,
                     {"(no message)", "C stack overflow", "error in error handling"}, "it was handling"},
         // One that resumes a refusing coroutine gets its answer, and one that
@@ -254,7 +258,7 @@ INSTANTIATE_TEST_SUITE_P(
         MistakeCase{"TracebackHandlerThatResumesARefusal", "7301", "7301",
                     failingFrames("function(msg)\n"
                                   "      local ok, e = coroutine.resume(coroutine.create(refuse)) error(e, 0) end"),
-                    150, 1, kChosenFails + "__G__TRACKBACK__ failed: " + kRefused,
+                    150, 1, kChosenFails + "__G__TRACKBACK__ failed: " + kRefusedSaid,
                     "[LUA ERROR] __G__TRACKBACK__ failed: " + kRefused,
                     {"(no message)", "C stack overflow", "error in error handling"}, "it was handling"},
         // A preset given the package's own picture names no other file.
@@ -293,12 +297,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "", {"scenecontroller.qjm"}, ""},
         // A frame rate of none is refused at the line that asked for it.
         MistakeCase{"NoFramesASecond", "7301", "7301", kShow + "    sceneControllerLayer():setFPS(0)", 3, 1,
-                    kChosenFails + "7301/star.qjm:3: ASSERT FAILED ON LUA EXECUTE: setFPS(0): a node asks for a "
-                                   "number of frames a second above 0; refused: exit code 1",
+                    kChosenFails + "7301/star.qjm:3: setFPS(0): a node asks for a number of frames a second above "
+                                   "0; refused: exit code 1",
                     "", {}, ""},
         MistakeCase{"NegativeFramesASecond", "7301", "7301", kShow + "    sceneControllerLayer():setFPS(-5)", 3, 1,
-                    kChosenFails + "7301/star.qjm:3: ASSERT FAILED ON LUA EXECUTE: setFPS(-5): a node asks for a "
-                                   "number of frames a second above 0; refused: exit code 1",
+                    kChosenFails + "7301/star.qjm:3: setFPS(-5): a node asks for a number of frames a second above "
+                                   "0; refused: exit code 1",
                     "", {}, ""},
         // An error of several lines: the last line holds its whole cause.
         // Its argument counted as the binding counts it, said in words.
@@ -400,8 +404,8 @@ INSTANTIATE_TEST_SUITE_P(
                             "    sceneControllerLayer():runAction(move)\n"
                             "    sceneControllerSchedule(function(dt) sceneControllerLayer():runAction(move) end, 1)",
                     30, 1,
-                    kChosenFails + "7301/star.qjm:5: ASSERT FAILED ON LUA EXECUTE: runAction: the action given is "
-                                   "nil, or one that finished and was freed",
+                    kChosenFails + "7301/star.qjm:5: runAction: the action given is nil, or one that finished and "
+                                   "was freed",
                     "", {}, ""},
         MistakeCase{"MoveGivenNoPoint", "7301", "7301", kShow + "    CCMoveBy:create(2, nil)", 3, 1,
                     kChosenFails + "7301/star.qjm:3: error in function 'create': argument #3 is nil, where a value is "
@@ -410,6 +414,134 @@ INSTANTIATE_TEST_SUITE_P(
         MistakeCase{"ExitOfTheProcess", "7301", "7301", kShow + "    os.exit(1)", 3, 1,
                     kChosenFails + "7301/star.qjm:3: os.exit is left out of a package's sandbox (a wallpaper cannot "
                                    "end the process it plays in): attempt to call field 'exit' (a nil value)",
+                    "", {}, ""},
+        // A negative duration (a delay computed as target - now) plays as
+        // one of no time, said once at its line: the rest of the sequence
+        // runs.
+        MistakeCase{"NegativeDelay", "7301", "7301",
+                    kShow + "    local s = CCSprite:create(entry.config.image) sceneControllerLayer():addChild(s)\n"
+                            "    s:runAction(CCSequence:createWithTwoActions(CCDelayTime:create(-1),\n"
+                            "      CCCallFunc:create(function() print('the rest runs') end)))",
+                    3, 0, kSummary,
+                    "package 7301, 7301/star.qjm:4: an action's duration is below 0: it is taken as 0, an action of "
+                    "no time",
+                    {}, "", "script_file", "", {}, "", {"[LUA-print] the rest runs"}},
+        // A set-up that replaces the scene its start made: the line that
+        // asked for the new scene, with the words a replaced scene gets.
+        MistakeCase{"SetUpReplacesTheScene", "7301", "7301",
+                    kShow + "    CCDirector:sharedDirector():replaceScene(CCTransitionFade:create(0.5, CCScene:create()))",
+                    3, 1,
+                    kChosenFails + "7301/star.qjm:3: sceneControllerLayer() was taken off its scene: nothing the "
+                                   "package draws into it is shown",
+                    "", {"runWithScene"}, ""},
+        // A file a script asks for that is missing: the last line names it,
+        // at the line that asked, before the error on what it did not get.
+        MistakeCase{"PictureMissing", "7301", "7301",
+                    kShow + "    local s = CCSprite:create('nothere.png')\n    s:setPosition(ccp(10, 10))", 3, 1,
+                    kChosenFails + "7301/star.qjm:3: the file nothere.png is missing (it is in none of the "
+                                   "package's folders): exit code 1",
+                    "7301/star.qjm:4: attempt to index local 's' (a nil value): exit code 1", {}, ""},
+        MistakeCase{"SpriteFrameOfAMissingPicture", "7301", "7301",
+                    kShow + "    local f = CCSpriteFrame:create('nothere.png', CCRectMake(0, 0, 10, 10))\n"
+                            "    sceneControllerLayer():addChild(CCSprite:createWithSpriteFrame(f))",
+                    3, 1,
+                    kChosenFails + "7301/star.qjm:3: its picture nothere.png is missing (a sprite frame is made "
+                                   "from it, and draws nothing): exit code 1",
+                    "", {}, ""},
+        MistakeCase{"ParticlePictureMissing", "7301", "7301",
+                    kShow + "    local p = CCParticleSnow:create()\n"
+                            "    p:setTexture(CCTextureCache:sharedTextureCache():addImage("
+                            "sceneControllerPackageFile(entry, 'nothere.png')))",
+                    3, 1, kChosenFails + "7301/star.qjm:4: the file {packages}7301/nothere.png is missing: exit code 1",
+                    "", {}, ""},
+        MistakeCase{"ParticleFileMissing", "7301", "7301",
+                    kShow + "    local p = CCParticleSystemQuad:create(sceneControllerPackageFile(entry, 'nothere.plist'))",
+                    3, 1,
+                    kChosenFails + "7301/star.qjm:3: the file {packages}7301/nothere.plist is missing: exit code 1",
+                    "", {}, ""},
+        MistakeCase{"OpenOutsideTheDataFolder", "7301", "7301",
+                    kShow + "    local f = io.open('/tmp/notes.txt', 'w')\n    f:write('x')", 3, 1,
+                    kChosenFails + "7301/star.qjm:3: io.open was refused /tmp/notes.txt: a package writes only into "
+                                   "its data folder, ",
+                    "[LUA SANDBOX] refused open of \"/tmp/notes.txt\" (package 7301, 7301/star.qjm:3): a package "
+                    "writes only into its data folder, ",
+                    {}, ""},
+        MistakeCase{"SheetThatIsNoPropertyList", "7301", "7301",
+                    kShow + "    CCSpriteFrameCache:sharedSpriteFrameCache():addSpriteFramesWithFile("
+                            "sceneControllerPackageFile(entry, 'kite.plist'))\n"
+                            "    sceneControllerLayer():addChild(CCSprite:createWithSpriteFrameName('kite.png'))",
+                    3, 1,
+                    kChosenFails + "7301/star.qjm:3: the sprite sheet {packages}7301/kite.plist is not a property "
+                                   "list: its frames are not added: exit code 1",
+                    "package 7301, 7301/star.qjm:4: Invalid spriteFrameName: kite.png", {}, "", "script_file", "",
+                    {{"7301/kite.plist", "not a property list\n"}}},
+        MistakeCase{"EndOfTheDirector", "7301", "7301", kShow + "    CCDirector:sharedDirector():endToLua()", 3, 1,
+                    kChosenFails + "7301/star.qjm:3: the package ended the director (CCDirector:endToLua(), or "
+                                   "popScene() of its last scene)",
+                    "", {}, ""},
+        // Mistakes the package plays on with, as it did: one warning each,
+        // at its line.
+        MistakeCase{"ScheduleEveryMinusOneSecond", "7301", "7301",
+                    kShow + "    sceneControllerSchedule(function(dt) end, -1)", 3, 0, kSummary,
+                    "package 7301, 7301/star.qjm:3: sceneControllerSchedule(fn, -1): seconds between calls below 0 "
+                    "are taken as 0: fn is called every frame",
+                    {}, ""},
+        MistakeCase{"ScheduleGivenNoSeconds", "7301", "7301",
+                    kShow + "    sceneControllerSchedule(function(dt) end)", 3, 0, kSummary,
+                    "package 7301, 7301/star.qjm:3: sceneControllerSchedule(fn) is given no seconds between calls: "
+                    "fn is called every frame",
+                    {}, ""},
+        MistakeCase{"FramesASecondGivenAsAPeriod", "7301", "7301", kShow + "    sceneControllerLayer():setFPS(1/30)",
+                    3, 0, kSummary,
+                    "package 7301, 7301/star.qjm:3: setFPS(0.0333333) asks for a frame every 30 s: setFPS takes "
+                    "frames a second (setFPS(30) for",
+                    {}, ""},
+        MistakeCase{"PositionNotANumber", "7301", "7301",
+                    kShow + "    local s = CCSprite:create(entry.config.image) sceneControllerLayer():addChild(s)\n"
+                            "    s:setPosition(ccp(0/0, 100))",
+                    3, 0, kSummary,
+                    "package 7301, 7301/star.qjm:4: setPosition(nan, 100): a position that is not a number", {}, ""},
+        MistakeCase{"RectLargerThanItsPicture", "7301", "7301",
+                    kShow + "    sceneControllerLayer():addChild(CCSprite:create(entry.config.image, "
+                            "CCRectMake(0, 0, 1000, 1000)))",
+                    3, 0, kSummary,
+                    "package 7301, 7301/star.qjm:3: the rect (0, 0, 1000 x 1000) reaches past its picture of 48 x "
+                    "48 points",
+                    {}, ""},
+        // Words that say what is wrong.
+        MistakeCase{"RemovedNodeUsedLater", "7301", "7301",
+                    kShow + "    local s = CCSprite:create(entry.config.image) sceneControllerLayer():addChild(s)\n"
+                            "    s:removeFromParentAndCleanup(true)\n"
+                            "    sceneControllerSchedule(function(dt) s:setPosition(ccp(1, 1)) end, 0)",
+                    3, 1,
+                    kChosenFails + "7301/star.qjm:5: s:setPosition: s names an engine object that was freed: this "
+                                   "node was removed from its parent",
+                    "", {}, ""},
+        MistakeCase{"SpriteOfNil", "7301", "7301", kShow + "    local s = CCSprite:create(entry.config.nothing)", 3, 1,
+                    kChosenFails + "7301/star.qjm:3: CCSprite was given nil where the file name of a picture is "
+                                   "expected",
+                    "", {}, ""},
+        MistakeCase{"LabelTextOfNil", "7301", "7301",
+                    kShow + "    local item = CCMenuItemFont:create('x')\n    item:setString(entry.config.nothing)", 3,
+                    1, kChosenFails + "7301/star.qjm:4: a label was given nil where a text is expected", "", {}, ""},
+        MistakeCase{"RequireOfAFileThatReturnsNothing", "7301", "7301",
+                    kShow + "    local helper = require('helper')\n    helper.draw()", 3, 1,
+                    kChosenFails + "7301/star.qjm:4: 7301/helper.qjm returns nothing, so require('helper') answered "
+                                   "true",
+                    "", {}, "", "script_file", "", {{"7301/helper.qjm", "function draw() end\n"}}},
+        MistakeCase{"RepeatCountMinusOne", "7301", "7301",
+                    kShow + "    local r = CCRepeat:create(CCDelayTime:create(1), -1)", 3, 1,
+                    kChosenFails + "7301/star.qjm:3: CCRepeat: a repeat count of -1 is below 1 (CCRepeatForever "
+                                   "repeats without end)",
+                    "", {}, ""},
+        MistakeCase{"NameOfALaterLua", "7301", "7301", kShow + "    local a, b = table.unpack({1, 2})", 3, 1,
+                    kChosenFails + "7301/star.qjm:3: table.unpack is a name of Lua 5.2 and later, not of this Lua "
+                                   "5.1, where the global unpack(t) does it",
+                    "", {}, ""},
+        MistakeCase{"ClassTheBindingsLack", "7301", "7301",
+                    kShow + "    local label = CCLabelTTF:create('hi', 'Arial', 20)", 3, 1,
+                    kChosenFails + "7301/star.qjm:3: CCLabelTTF is not a class of the engine's Lua package (a "
+                                   "package shows text with CCMenuItemFont",
                     "", {}, ""},
         // A chosen package that is not installed: its configuration's path.
         MistakeCase{"ChosenNotInstalled", "7302", "", "", 3, 1,

@@ -1,4 +1,5 @@
 #include "EAGL/EAGLContext.h"
+#include "Foundation/PackageProblems.h"
 #include "HostRun.h"
 #include "ScriptPackage.h"
 #include "WalkRows.h"
@@ -55,10 +56,11 @@ TEST_P(HostileWalks, WhatAWalkHoldsOutlivesItAndTheNextPackagePlays) {
     const size_t next = r.log.find("message for 4524 answered, Status 1", played == std::string::npos ? 0 : played);
     EXPECT_NE(next, std::string::npos) << "the default package's message is answered after the row's\n" << tail;
     if (row.error) {
-        // The run ends naming the package, its file and its line.
+        // The run ends naming the package, its file and its line, in the
+        // words a person reads.
         EXPECT_TRUE(r.exitedWith(1)) << tail;
         const std::string last = std::string("package ") + row.id + " does not play as meant: " +
-                                 walkrows::errorLineOf(row);
+                                 sdk::package::inAuthorWords(walkrows::errorLineOf(row));
         EXPECT_NE(r.log.find(last), std::string::npos) << last << "\n" << tail;
     } else {
         EXPECT_TRUE(r.exitedWith(0)) << tail;

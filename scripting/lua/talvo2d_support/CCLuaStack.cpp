@@ -101,6 +101,20 @@ int lua_sceneChangeAskedAt(lua_State* L)
 // The registry's key of lua_sceneChangeAskedAt.
 const char kSceneChangeFunction = 0;
 
+// The scene controller's warning about what a package's script gave it
+// (place, text): said once, with the package and the place it found, the
+// package's line ("7301/star.qjm:5") rather than its own. Its third
+// argument, beside the trace line.
+int lua_warnAuthor(lua_State* L)
+{
+    const char* place = lua_isstring(L, 1) ? lua_tostring(L, 1) : "";
+    if (lua_isstring(L, 2)) talvo2d::warnAuthorAt(place, lua_tostring(L, 2));
+    return 0;
+}
+
+// The registry's key of lua_warnAuthor.
+const char kWarnFunction = 0;
+
 // The bound log functions, within the same rate as print.
 // A nil argument stands for no text, as it did through the binding.
 const char* optionalText(lua_State* L, int index)
@@ -231,6 +245,9 @@ bool CCLuaStack::init()
     lua_pushlightuserdata(m_luaState, const_cast<char*>(&kSceneChangeFunction));
     lua_pushcfunction(m_luaState, lua_sceneChangeAskedAt);
     lua_rawset(m_luaState, LUA_REGISTRYINDEX);
+    lua_pushlightuserdata(m_luaState, const_cast<char*>(&kWarnFunction));
+    lua_pushcfunction(m_luaState, lua_warnAuthor);
+    lua_rawset(m_luaState, LUA_REGISTRYINDEX);
     CCLuaObjcBridge::luaopen_luaoc(m_luaState);
     ToluaBase::watchAssignments(m_luaState);
     addLuaLoader(talvo2d_lua_loader);
@@ -319,7 +336,7 @@ int CCLuaStack::runScriptFile(const char* filename, bool giveTrace)
             // change's place: they were made with the interpreter.
             int nargs = 0;
             if (giveTrace) {
-                for (const char* key : {&kTraceFunction, &kSceneChangeFunction}) {
+                for (const char* key : {&kTraceFunction, &kSceneChangeFunction, &kWarnFunction}) {
                     lua_pushlightuserdata(m_luaState, const_cast<char*>(key));
                     lua_rawget(m_luaState, LUA_REGISTRYINDEX);
                     ++nargs;

@@ -11,6 +11,7 @@
 #include "LuaBudget.h"
 #include "LuaSandbox.h"
 
+
 namespace talvo_lua {
 
 namespace {
@@ -55,6 +56,52 @@ const LeftOut kLeftOut[] = {
     {"os", "setlocale", "the engine keeps the C locale"},
     {"package", "loadlib", "a wallpaper loads no native code"},
 };
+
+// Names of later Lua versions a script written for them calls, as a
+// script names them (table "" for a global), and what Lua 5.1 has.
+const LeftOut kLaterLua[] = {
+    {"table", "unpack", "the global unpack(t) does it"},
+    {"table", "pack", "{...} does it, and select('#', ...) counts the values"},
+    {"table", "move", "copy in a loop"},
+    {"math", "type", "type(x) == 'number' tells a number, math.floor(x) == x a whole one"},
+    {"math", "tointeger", "math.floor(x) does it"},
+    {"math", "ult", "compare the numbers as they are"},
+    {"string", "pack", "there is no such function"},
+    {"string", "unpack", "there is no such function"},
+    {"", "rawlen", "#t does it"},
+    {"", "bit32", "there is no bit library: math.floor(x / 2^n) % 2 reads bit n"},
+    {"", "utf8", "there is no utf8 library"},
+    {"", "_ENV", "setfenv(f, t) sets a function's globals"},
+};
+
+// The engine's own words for a refusal, said again where they tell an
+// author too little: the text the engine raised, and what it means.
+struct EngineWords {
+    const char* engine;
+    const char* author;
+};
+const EngineWords kEngineWords[] = {
+    {"Invalid filename for sprite", "CCSprite was given nil where the file name of a picture is expected"},
+    {"Invalid string", "a label was given nil where a text is expected"},
+    {"Value length must be greater than 0",
+     "a font item's text is nil or empty: CCMenuItemFont:create needs a text to show"},
+    {"value length must be greater than 0",
+     "an atlas font item's text is nil or empty: CCMenuItemAtlasFont:create needs a text to show"},
+    {"Argument must be non-nil", "the call was given nil where an engine object is expected"},
+};
+
+// The classes of the engine a script may look for that its Lua package
+// does not bind, and what a package uses instead.
+struct Unbound {
+    const char* prefix;
+    const char* instead;
+};
+const Unbound kUnbound[] = {
+    {"CCLabel", "a package shows text with CCMenuItemFont (docs/making-a-wallpaper.md, Text)"},
+    {"CC", "the classes it binds are those of scripting/lua/talvo2d_support/pkg"},
+};
+
+const char kAssertion[] = "ASSERT FAILED ON LUA EXECUTE: ";
 
 // Runs read on L in a protected call. Reading the registry may need Lua's
 // memory (a key's text not made yet), which a package at its cap is
@@ -141,25 +188,154 @@ bool names(const std::string& code, const char* table, const char* name) {
     return false;
 }
 
-// "attempt to call field 'exit' (a nil value)" at a line that calls
-// os.exit: what the sandbox left out, and why, or "".
-std::string leftOutInWords(lua_State* L, const std::string& place, const std::string& text) {
-    if (text.find("attempt to call ") == std::string::npos || text.find("(a nil value)") == std::string::npos)
-        return "";
-    // The place is "FILE:LINE: ".
+// The file and line of place, "FILE:LINE: ", or false.
+bool placeParts(const std::string& place, std::string* file, long* line) {
     const size_t colon = place.rfind(':', place.size() >= 2 ? place.size() - 3 : 0);
-    if (colon == std::string::npos || colon == 0) return "";
-    const std::string file = place.substr(0, colon);
-    const long line = std::strtol(place.c_str() + colon + 1, nullptr, 10);
-    std::string code;
+    if (colon == std::string::npos || colon == 0) return false;
+    *file = place.substr(0, colon);
+    *line = std::strtol(place.c_str() + colon + 1, nullptr, 10);
+    return *line > 0;
+}
+
+// The text of the script's line at place, "" when it is not known.
+std::string codeAt(lua_State* L, const std::string& place) {
+    std::string file, code;
+    long line = 0;
+    if (!placeParts(place, &file, &line)) return "";
     readProtected(L, [&](lua_State* S) { code = LuaSandbox::chunkLine(S, file, line); });
+    return code;
+}
+
+// The name in "attempt to <verb> <kind> 'NAME' (<value> value)", or "".
+std::string attemptedName(const std::string& text, const char* verb, const char* value) {
+    const std::string head = std::string("attempt to ") + verb + " ";
+    const size_t at = text.find(head);
+    if (at == std::string::npos) return "";
+    const size_t open = text.find('\'', at + head.size());
+    if (open == std::string::npos) return "";
+    const size_t close = text.find(std::string("' (") + value + " value)", open + 1);
+    if (close == std::string::npos) return "";
+    return text.substr(open + 1, close - open - 1);
+}
+
+// "attempt to call field 'exit' (a nil value)" at a line that calls
+// os.exit: what the sandbox left out, and why; table.unpack, a name of a
+// later Lua, likewise; or "".
+std::string leftOutInWords(lua_State* L, const std::string& place, const std::string& text) {
+    if (text.find("attempt to ") == std::string::npos || text.find("(a nil value)") == std::string::npos) return "";
+    const std::string code = codeAt(L, place);
+    const bool calls = text.find("attempt to call ") != std::string::npos;
     for (const LeftOut& left : kLeftOut) {
-        if (text.find(std::string("'") + left.name + "'") == std::string::npos) continue;
+        if (!calls || text.find(std::string("'") + left.name + "'") == std::string::npos) continue;
         if (!names(code, left.table, left.name)) continue;
         return std::string(left.table) + "." + left.name + " is left out of a package's sandbox (" + left.why +
                "): " + text;
     }
+    for (const LeftOut& later : kLaterLua) {
+        if (text.find(std::string("'") + later.name + "'") == std::string::npos) continue;
+        const bool global = !*later.table;
+        if (global ? text.find(" global '") == std::string::npos : !names(code, later.table, later.name)) continue;
+        return (global ? std::string() : std::string(later.table) + ".") + later.name +
+               " is a name of Lua 5.2 and later, not of this Lua 5.1, where " + later.why + ": " + text;
+    }
     return "";
+}
+
+// "attempt to index global 'CCLabelTTF' (a nil value)": a class the
+// engine's Lua package does not bind; or "".
+std::string unboundInWords(const std::string& text) {
+    if (text.find(" global '") == std::string::npos) return "";
+    std::string name = attemptedName(text, "index", "a nil");
+    if (name.empty()) name = attemptedName(text, "call", "a nil");
+    if (name.size() < 3 || name.compare(0, 2, "CC") != 0) return "";
+    for (const Unbound& u : kUnbound)
+        if (name.compare(0, std::strlen(u.prefix), u.prefix) == 0)
+            return name + " is not a class of the engine's Lua package (" + u.instead + "): " + text;
+    return "";
+}
+
+// "invalid 'self' in function 'setPosition'" at a line that calls
+// s:setPosition: the handle s is cut loose from an object that was freed
+// (a nil s never reaches the binding: indexing it fails first); or "".
+std::string freedInWords(lua_State* L, const std::string& place, const std::string& text) {
+    const char* const kSelf = "invalid 'self' in function '";
+    const size_t at = text.find(kSelf);
+    if (at == std::string::npos) return "";
+    const size_t from = at + std::strlen(kSelf);
+    const size_t end = text.find('\'', from);
+    if (end == std::string::npos) return "";
+    const std::string method = text.substr(from, end - from);
+    const std::string code = codeAt(L, place);
+    for (size_t call = code.find(":" + method); call != std::string::npos; call = code.find(":" + method, call + 1)) {
+        size_t after = call + 1 + method.size();
+        while (after < code.size() && code[after] == ' ') ++after;
+        if (after >= code.size() || (code[after] != '(' && code[after] != '"' && code[after] != '\'' &&
+                                     code[after] != '{'))
+            continue;
+        size_t begin = call;
+        while (begin > 0 && (std::isalnum(static_cast<unsigned char>(code[begin - 1])) || code[begin - 1] == '_' ||
+                             code[begin - 1] == '.'))
+            --begin;
+        const std::string receiver = code.substr(begin, call - begin);
+        if (receiver.empty()) continue;
+        return receiver + ":" + method + ": " + receiver +
+               " names an engine object that was freed: this node was removed from its parent (or nothing held "
+               "the object after the call that made it), and the engine frees what nothing holds; a script keeps "
+               "what it uses later with " + receiver + ":retain(): " + text;
+    }
+    return "";
+}
+
+// "attempt to index local 'helper' (a boolean value)" where helper is
+// what require('helper') answered: true, for a file that returns nothing;
+// or "".
+std::string requiredNothingInWords(lua_State* L, const std::string& text) {
+    std::string name = attemptedName(text, "index", "a boolean");
+    if (name.empty()) name = attemptedName(text, "call", "a boolean");
+    if (name.empty()) return "";
+    std::string module;
+    readProtected(L, [&](lua_State* S) {
+        lua_getfield(S, LUA_REGISTRYINDEX, "_LOADED");
+        if (!lua_istable(S, -1)) return;
+        lua_pushnil(S);
+        while (module.empty() && lua_next(S, -2) != 0) {
+            if (lua_type(S, -2) == LUA_TSTRING && lua_type(S, -1) == LUA_TBOOLEAN && lua_toboolean(S, -1)) {
+                const std::string key = lua_tostring(S, -2);
+                if (key == name || (key.size() > name.size() && key.compare(key.size() - name.size(), name.size(),
+                                                                             name) == 0 &&
+                                    key[key.size() - name.size() - 1] == '.'))
+                    module = key;
+            }
+            lua_pop(S, 1);
+        }
+    });
+    if (module.empty()) return "";
+    // The file require ran, as the package's searcher finds it.
+    std::string base = module;
+    for (char& c : base)
+        if (c == '.') c = '/';
+    std::string file = base + ".lua";
+    for (const std::string& name : {base + ".lua", base + ".qjm"}) {
+        const std::string path = LuaSandbox::checkSearchedPath(name);
+        if (path.empty()) continue;
+        file = LuaSandbox::chunkNameOf(path);
+        break;
+    }
+    return file + " returns nothing, so require('" + module + "') answered true: end " + file +
+           " with return and what it makes (return { draw = draw }): " + text;
+}
+
+// The engine's refusal in its own terse words, said again as its author
+// reads them; other refusals as they are (the outcome a person reads drops
+// the words that say an engine check failed: sdk::package::inAuthorWords).
+std::string refusalInWords(const std::string& text) {
+    const size_t at = text.find(kAssertion);
+    if (at == std::string::npos) return text;
+    const size_t from = at + std::strlen(kAssertion);
+    for (const EngineWords& w : kEngineWords)
+        if (text.compare(from, std::string::npos, w.engine) == 0)
+            return text.substr(0, at) + w.author + " (" + w.engine + ")";
+    return text;
 }
 
 // Whether text is the one noted last as raised without a place.
@@ -256,8 +432,11 @@ std::string LuaErrorWords::forAuthor(lua_State* L, const std::string& text) {
     replace(rest, "attempt to yield across metamethod/C-call boundary",
             "coroutine.yield from a metamethod, a for loop's iterator or a call the coroutine made through the "
             "engine or a pcall: a coroutine yields only from its own Lua functions");
-    const std::string leftOut = place.empty() ? "" : leftOutInWords(L, place, rest);
-    if (!leftOut.empty()) return place + leftOut;
+    rest = refusalInWords(rest);
+    for (const std::string& said : {place.empty() ? "" : leftOutInWords(L, place, rest), unboundInWords(rest),
+                                    place.empty() ? "" : freedInWords(L, place, rest),
+                                    requiredNothingInWords(L, rest)})
+        if (!said.empty()) return place + said;
     return place + rest;
 }
 

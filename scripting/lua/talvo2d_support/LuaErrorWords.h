@@ -12,7 +12,14 @@
 // Some messages name a place but not the cause an author would look for:
 // arithmetic on an engine value, a bound function's argument counted
 // from the object before the ':', a call of a function the sandbox
-// leaves out (os.exit, when the line calls it). Their lines say it.
+// leaves out (os.exit, when the line calls it), a name of a later Lua
+// (table.unpack), a class the engine's Lua package does not bind
+// (CCLabelTTF), a method called on an object the engine freed (a node
+// removed), a module whose file returned nothing (require answered
+// true), the engine's refusal in its own terse words ("Invalid filename
+// for sprite" for nil). Their lines say it. (The outcome a person reads,
+// the host's last line, also drops the words that say an engine check
+// failed: sdk::package::inAuthorWords.)
 //
 // Only the log's line changes: what a script's pcall answers stays the
 // message as it was raised.

@@ -21,6 +21,7 @@
 #include "platform/CCCommon.h"
 #include "platform/CCFileUtils.h"
 #include "platform/PlatformServices.h"
+#include "support/InputCheck.h"
 
 namespace talvo_lua {
 
@@ -72,9 +73,27 @@ std::string checkedName(const std::string& name, bool forWriting, bool searched 
     return forWriting ? utils->writablePath(path) : utils->readablePath(path);
 }
 
-int refuse(lua_State* L, const char* what, const char* name)
+// A refused open, said with the package and the script's line that asked,
+// and why in an author's words; a cause said beside the script's error
+// that may follow (on the file it did not get).
+void sayRefused(const char* what, const char* name, bool writing)
 {
-    talvo2d::CCLog("[LUA SANDBOX] refused %s of \"%s\"", what, name);
+    const std::string why =
+        writing ? "a package writes only into its data folder, " +
+                      talvo2d::CCFileUtils::sharedFileUtils()->getWritablePath() +
+                      " (a name without a folder is there: io.open(\"notes.txt\", \"w\"))"
+                : std::string("a package reads only its own files, the shared script folder and its data folder");
+    std::string place = talvo2d::authorPlace();
+    if (place.size() >= 2) place = " (" + place.substr(0, place.size() - 2) + ")";
+    talvo2d::CCLog("[LUA SANDBOX] refused %s of \"%s\"%s: %s", what, name, place.c_str(), why.c_str());
+    talvo2d::noteAuthorMishap((std::strcmp(what, "open") == 0 ? std::string("io.open") : std::string(what)) +
+                                  " was refused " + name + ": " + why,
+                              "");
+}
+
+int refuse(lua_State* L, const char* what, const char* name, bool writing = false)
+{
+    sayRefused(what, name, writing);
     lua_pushnil(L);
     lua_pushfstring(L, "%s: access outside the package refused", name);
     return 2;
@@ -308,7 +327,7 @@ int sandbox_io_open(lua_State* L)
         // A mode the library refuses, as it refuses it, once the name is
         // checked.
         std::string path = LuaSandbox::checkPath(name, isWriteMode(mode));
-        if (path.empty()) return refuse(L, "open", name);
+        if (path.empty()) return refuse(L, "open", name, isWriteMode(mode));
         if (!LuaOpenFiles::admit(L, "io.open", name)) {
             lua_pushnil(L);
             lua_pushfstring(L, "%s: the package holds as many open files as it may", name);
@@ -326,7 +345,7 @@ int sandbox_io_open(lua_State* L)
     switch (openChecked(L, lua_upvalueindex(1), "io.open", name, mode, flags, &path, &error)) {
     case Opened::File: return 1;
     case Opened::NotAFile: talvo2d::CCLog("[LUA SANDBOX] refused \"%s\": not a file", name); return refuse(L, "open", name);
-    case Opened::Refused: return refuse(L, "open", name);
+    case Opened::Refused: return refuse(L, "open", name, isWriteMode(mode));
     case Opened::Limit:
         lua_pushnil(L);
         lua_pushfstring(L, "%s: the package holds as many open files as it may", name);
@@ -362,7 +381,7 @@ int sandbox_io_named(lua_State* L, const char* call, bool forWriting, bool itera
         case Opened::File: break;
         case Opened::NotAFile: talvo2d::CCLog("[LUA SANDBOX] refused \"%s\": not a file", name); /* fall through */
         case Opened::Refused:
-            talvo2d::CCLog("[LUA SANDBOX] refused open of \"%s\"", name);
+            sayRefused("open", name, true);
             return luaL_error(L, "%s: access outside the package refused", name);
         case Opened::Limit: return luaL_error(L, "%s: the package holds as many open files as it may", name);
         case Opened::Quota: return luaL_error(L, "%s: the data folder's quota is reached", name);
@@ -375,7 +394,7 @@ int sandbox_io_named(lua_State* L, const char* call, bool forWriting, bool itera
         const char* name = lua_tostring(L, 1);
         std::string path = LuaSandbox::checkPath(name, forWriting);
         if (path.empty()) {
-            talvo2d::CCLog("[LUA SANDBOX] refused open of \"%s\"", name);
+            sayRefused("open", name, forWriting);
             return luaL_error(L, "%s: access outside the package refused", name);
         }
         if (!LuaOpenFiles::admit(L, call, name))
@@ -418,7 +437,7 @@ int sandbox_dofile(lua_State* L)
     const char* name = luaL_checkstring(L, 1);
     std::string path = LuaSandbox::checkPath(name, false);
     if (path.empty()) {
-        talvo2d::CCLog("[LUA SANDBOX] refused dofile of \"%s\"", name);
+        sayRefused("dofile", name, false);
         return luaL_error(L, "%s: access outside the package refused", name);
     }
     int base = lua_gettop(L);

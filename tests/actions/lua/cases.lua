@@ -149,7 +149,7 @@ local cases = {
     {'repeat 0 times', function() return CCRepeat:create(move(1), 0) end,
      'error:ASSERT FAILED ON LUA EXECUTE: CCRepeat: a repeat count of 0 is below 1'},
     {'repeat -1 times', function() return CCRepeat:create(move(1), -1) end,
-     'error:ASSERT FAILED ON LUA EXECUTE: CCRepeat: a repeat count of 0 is below 1'},
+     'error:ASSERT FAILED ON LUA EXECUTE: CCRepeat: a repeat count of -1 is below 1 (CCRepeatForever repeats without end)'},
     {'repeat of nil', function() return CCRepeat:create(nil, 2) end,
      'error:ASSERT FAILED ON LUA EXECUTE: CCRepeat: the repeated action is null'},
     {'repeat of an instant action', function() return tolua.type(CCRepeat:create(CCCallFunc:create(function() end), 2)) end,

@@ -179,8 +179,11 @@ void TalvoPostUtils::send(const char* what, const sdk::HTTPRequest& request, Suc
         },
         [this, what, bad](const sdk::HTTPError& e) {
             sdk::traceLog("---------------------------------------------- post failure");
-            NSLog("Error: %s %s", what, errorText(e).c_str());
-            NSLog("Error code : %ld", static_cast<long>(e.code));
+            // The request's failure is a step: what a person reads is what
+            // follows from it (the network that cannot be reached, the
+            // chain that ended), said once.
+            sdk::traceLog("Error: %s %s", what, errorText(e).c_str());
+            sdk::traceLog("Error code : %ld", static_cast<long>(e.code));
             if (e.code == sdk::URLErrorCancelled) {
                 // Nothing more comes for a suggestion whose request went.
                 finishSuggestion(false);

@@ -33,6 +33,7 @@
 #include "platform/ios/AccelerometerDispatcher.h"
 #include "script_support/CCScriptEngineManager.h"
 #include "support/CCNotificationCenter.h"
+#include "support/InputCheck.h"
 #include "support/PackageMemory.h"
 #include "support/PackageObjects.h"
 
@@ -86,6 +87,12 @@ CCLuaEngine* runningEngine() {
 // director goes on.
 void packageEndRequest() {
     CCLog("PackageSession: a package asked to end the director; the package is stopped, the director goes on");
+    // Said at the script's line that asked, first among what the stop
+    // says: a wallpaper has no end of its own.
+    if (!talvo2d::authorScriptPosition().empty())
+        talvo2d::reportAuthorProblem("the package ended the director (CCDirector:endToLua(), or popScene() of its "
+                                     "last scene): a wallpaper plays until the home screen stops it, so it was "
+                                     "stopped");
     CCLuaEngine* engine = runningEngine();
     lua_State* L = engine ? engine->getLuaStack()->getLuaState() : nullptr;
     if (talvo_lua::LuaBudget* budget = L ? talvo_lua::LuaBudget::of(L) : nullptr)

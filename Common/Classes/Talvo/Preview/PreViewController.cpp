@@ -14,6 +14,7 @@
 #include "Foundation/NSOperationQueue.h"
 #include "Foundation/NSRunLoop.h"
 #include "Foundation/NSUserDefaults.h"
+#include "Foundation/PackageProblems.h"
 #include "SpringBoardServices/SpringBoardServices.h"
 #include "UIKit/SDKProgressHUD.h"
 #include "UIKit/UIColor.h"
@@ -162,7 +163,7 @@ void PreViewController::initPreviewWallpaper() {
 // The latter's note says the failure's line (file, line and cause) over
 // whatever it still draws.
 void PreViewController::showNotRunnable(const std::string& problem) {
-    const std::string line = problemLine(problem);
+    const std::string line = problemLine(sdk::package::inAuthorWords(problem));
     if (line.empty())
         NSLog("PreViewController: wallpaper %s cannot run; it cannot be set", m_sWallpaperID.c_str());
     else

@@ -106,7 +106,11 @@ inline CCRepeat* repeatCreate(CCFiniteTimeAction* action, unsigned int times, lu
 {
     require(L, action, "CCRepeat: the repeated action is null");
     if (times < 1) {
-        talvo_lua::raiseRefusalFormat(L, "CCRepeat: a repeat count of %d is below 1", static_cast<int>(times));
+        // The count as the script wrote it (argument 3, after the class
+        // and the action): a count below 0 reached this as 0.
+        const double written = lua_isnumber(L, 3) ? lua_tonumber(L, 3) : double(times);
+        talvo_lua::raiseRefusalFormat(L, "CCRepeat: a repeat count of %g is below 1%s", written,
+                                      written < 0 ? " (CCRepeatForever repeats without end)" : "");
     }
     return CCRepeat::create(action, times);
 }
