@@ -35,8 +35,9 @@ protected:
 
 }  // namespace
 
-// Raised from a scheduled function, an override of draw and an action's
-// callback, each from the preview's frames.
+// Raised from the package script's chunk as its scene enters, a scheduled
+// function, an override of draw and an action's callback, each from the
+// preview's frames.
 TEST_F(PreviewPanicTest, AnUnprotectedErrorStopsThePackageAndTheApplicationGoesOn) {
     const struct {
         const char* id;
@@ -44,6 +45,10 @@ TEST_F(PreviewPanicTest, AnUnprotectedErrorStopsThePackageAndTheApplicationGoesO
         const char* script;
         const char* place;  // the seam's line
     } rows[] = {
+        // Its script's own chunk, which the scene controller runs as the
+        // package's scene enters (the other rows are its set-up function's).
+        {"7850", "its script's chunk", "talvo_test_unprotected_error('read outside the door')\nreturn function() end\n",
+         "7850/evil.qjm:1: "},
         {"7851", "a scheduled function",
          "local frames = 0\n"
          "CCDirector:sharedDirector():getScheduler():scheduleScriptFunc(function()\n"
@@ -67,6 +72,8 @@ TEST_F(PreviewPanicTest, AnUnprotectedErrorStopsThePackageAndTheApplicationGoesO
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.id) + ": " + row.what);
         ASSERT_TRUE(scriptpackage::write(packages, row.id, row.script));
+        if (std::string(row.what) == "its script's chunk")
+            ASSERT_TRUE(scriptpackage::writeFile(packages + row.id + "/evil.qjm", row.script));
         const size_t from = log.all().size();
         PreTalvoWallpaper* view = new PreTalvoWallpaper();
         view->initWithFrame(UIScreen::mainScreen()->bounds());
@@ -81,10 +88,10 @@ TEST_F(PreviewPanicTest, AnUnprotectedErrorStopsThePackageAndTheApplicationGoesO
         EXPECT_NE(said.find("[LUA BUDGET] package stopped: " + error + " (an unprotected error"), std::string::npos)
             << said;
         // The page plays on until "Back".
-        const unsigned long long shown = view->framesShown();
+        const unsigned long long frames = view->framesShown();
         // (A stopped package's page draws a few frames a second.)
         advance(1.0);
-        EXPECT_GT(view->framesShown(), shown) << said;
+        EXPECT_GT(view->framesShown(), frames) << said;
         backAndTheNextPackagePlays(view, said);
     }
 }

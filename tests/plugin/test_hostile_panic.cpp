@@ -57,10 +57,10 @@ std::string lastLine(const std::string& log) {
 
 #ifdef TALVO_SPRINGBOARD
 
-// The unprotected error raised from the three kinds of call a frame makes
-// into a package: a scheduled function (the scheduler's pass), an override
-// of draw (the scene's visit) and an action's callback (the action
-// manager's pass). Each run ends as a run ends (exit 1: the package did not
+// The unprotected error raised from the package script's chunk as its
+// scene enters, and from the three kinds of call a frame makes into a
+// package: a scheduled function (the scheduler's pass), an override of draw
+// (the scene's visit) and an action's callback (the action manager's pass). Each run ends as a run ends (exit 1: the package did not
 // play as meant), the package's last line names its file, its line and
 // "unprotected", and the default package's message is answered after it.
 TEST(HostilePanic, AnUnprotectedErrorStopsThePackageAndTheHomeScreenGoesOn) {
@@ -72,6 +72,10 @@ TEST(HostilePanic, AnUnprotectedErrorStopsThePackageAndTheHomeScreenGoesOn) {
         const char* script;
         const char* place;  // the seam's line
     } rows[] = {
+        // Its script's own chunk, which the scene controller runs as the
+        // package's scene enters (the other rows are its set-up function's).
+        {"9850", "its script's chunk", "talvo_test_unprotected_error('read outside the door')\nreturn function() end\n",
+         "9850/evil.qjm:1: "},
         {"9851", "a scheduled function",
          "local frames = 0\n"
          "CCDirector:sharedDirector():getScheduler():scheduleScriptFunc(function()\n"
@@ -94,6 +98,8 @@ TEST(HostilePanic, AnUnprotectedErrorStopsThePackageAndTheHomeScreenGoesOn) {
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.id) + ": " + row.what);
         ASSERT_TRUE(scriptpackage::write(home.packages, row.id, row.script));
+        if (std::string(row.what) == "its script's chunk")
+            ASSERT_TRUE(scriptpackage::writeFile(home.packages + row.id + "/evil.qjm", row.script));
         const talvotest::Run run = home.play(row.id);
         const std::string tail = run.log.substr(run.log.size() > 6000 ? run.log.size() - 6000 : 0);
         EXPECT_TRUE(run.exitedWith(1)) << tail;
