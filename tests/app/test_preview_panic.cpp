@@ -11,6 +11,7 @@
 #include "../plugin/ScriptPackage.h"
 
 #include "LogCapture.h"
+#include "UIKit/UIAccelerometer.h"
 #include "UIKit/UIScreen.h"
 
 #include <gtest/gtest.h>
@@ -94,4 +95,29 @@ TEST_F(PreviewPanicTest, AnUnprotectedErrorStopsThePackageAndTheApplicationGoesO
         EXPECT_GT(view->framesShown(), frames) << said;
         backAndTheNextPackagePlays(view, said);
     }
+}
+
+// A sample of the accelerometer reaches the package outside any frame: the
+// package's handler raises the unprotected error, the sample's delivery
+// ends there, the package is stopped with its line, and the application
+// goes on.
+TEST_F(PreviewPanicTest, AnUnprotectedErrorInAnAccelerometerHandlerStopsThePackage) {
+    if (!laidOut()) return;
+    ASSERT_TRUE(scriptpackage::write(packages, "7855",
+                                     "local layer = sceneControllerLayer()\n"
+                                     "layer:registerScriptAccelerateHandler(function(x, y, z, t)\n"
+                                     "  talvo_test_unprotected_error('read outside the door')\n"
+                                     "end)\n"
+                                     "layer:setAccelerometerEnabled(true)\n"));
+    talvotest::LogCapture log;
+    PreTalvoWallpaper* view = new PreTalvoWallpaper();
+    view->initWithFrame(UIScreen::mainScreen()->bounds());
+    ASSERT_TRUE(view->showWallpaperWithID("7855")) << log.all();
+    advance(0.5);
+    sdk::injectAcceleration(0.1, 0.2, 0.3, 1);
+    for (int i = 0; i < 50 && !log.contains("PackageSession: package 7855 stopped"); ++i) advance(0.1);
+    const std::string error = "7855/evil.qjm:4: read outside the door";
+    EXPECT_TRUE(log.contains("[LUA ERROR] unprotected error: " + error)) << log.all();
+    EXPECT_TRUE(log.contains("[LUA BUDGET] package stopped: " + error + " (an unprotected error")) << log.all();
+    backAndTheNextPackagePlays(view, log.all());
 }
