@@ -121,3 +121,24 @@ TEST_F(PreviewPanicTest, AnUnprotectedErrorInAnAccelerometerHandlerStopsThePacka
     EXPECT_TRUE(log.contains("[LUA BUDGET] package stopped: " + error + " (an unprotected error")) << log.all();
     backAndTheNextPackagePlays(view, log.all());
 }
+
+// The package's last events, which the preview's end ("Back") delivers: an
+// override of cleanup raises the unprotected error. It is said with its
+// line, the rest of the last events end there, the close goes on, and the
+// next preview plays.
+TEST_F(PreviewPanicTest, AnUnprotectedErrorInTheLastEventsEndsThemAndTheCloseGoesOn) {
+    if (!laidOut()) return;
+    ASSERT_TRUE(scriptpackage::write(packages, "7856",
+                                     "local w = Lua__CCNode:new() w:tolua__set_instance(w)\n"
+                                     "function w:cleanup() talvo_test_unprotected_error('read outside the door') end\n"
+                                     "sceneControllerLayer():addChild(w)\n"));
+    talvotest::LogCapture log;
+    PreTalvoWallpaper* view = new PreTalvoWallpaper();
+    view->initWithFrame(UIScreen::mainScreen()->bounds());
+    ASSERT_TRUE(view->showWallpaperWithID("7856")) << log.all();
+    advance(0.5);
+    backAndTheNextPackagePlays(view, log.all());
+    const std::string error = "7856/evil.qjm:3: read outside the door";
+    EXPECT_TRUE(log.contains("[LUA ERROR] unprotected error: " + error)) << log.all();
+    EXPECT_TRUE(log.contains("[LUA BUDGET] package stopped: " + error + " (an unprotected error")) << log.all();
+}

@@ -115,3 +115,28 @@ TEST(HostilePanic, AnUnprotectedErrorStopsThePackageAndTheHomeScreenGoesOn) {
 }
 
 #endif
+
+#ifdef TALVO_SPRINGBOARD
+
+// The package's last events, which its stop delivers when the next
+// package's message comes: an override of cleanup raises the unprotected
+// error. It is said with its line, the rest of the last events end there,
+// the close goes on, and the next package plays.
+TEST(HostilePanic, AnUnprotectedErrorInTheLastEventsEndsThemAndTheCloseGoesOn) {
+    std::string why;
+    if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
+    PanicHome home("plugin-hostile-panic-stop");
+    ASSERT_TRUE(scriptpackage::write(home.packages, "9854",
+                                     "local w = Lua__CCNode:new() w:tolua__set_instance(w)\n"
+                                     "function w:cleanup() talvo_test_unprotected_error('read outside the door') end\n"
+                                     "sceneControllerLayer():addChild(w)\n"));
+    const talvotest::Run run = home.play("9854");
+    const std::string tail = run.log.substr(run.log.size() > 6000 ? run.log.size() - 6000 : 0);
+    EXPECT_TRUE(run.exitedWith(0) || run.exitedWith(1)) << tail;
+    const std::string said = "9854/evil.qjm:3: read outside the door";
+    EXPECT_NE(run.log.find("[LUA ERROR] unprotected error: " + said), std::string::npos) << tail;
+    EXPECT_NE(run.log.find("[LUA BUDGET] package stopped: " + said + " (an unprotected error"), std::string::npos) << tail;
+    EXPECT_NE(run.log.find("message for 4524 answered, Status 1"), std::string::npos) << tail;
+}
+
+#endif
