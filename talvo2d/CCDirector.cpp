@@ -20,6 +20,7 @@
 #include "layers_scenes_transitions_nodes/CCTransition.h"
 #include "platform/CCCommon.h"
 #include "platform/DebugTrace.h"
+#include "platform/ScriptPanic.h"
 #include "shaders/CCShaderCache.h"
 #include "shaders/ccGLStateCache.h"
 #include "support/InputCheck.h"
@@ -308,39 +309,45 @@ void CCDirector::drawScene(void)
         // work; the package's stop, if the frame went over its budget,
         // comes after.
         CCWalkHold walking;
-        if (m_pobOpenGLView) {
-            m_pobOpenGLView->handleTouches();
-        }
+        // The frame's entry is the landing of a package's unprotected script
+        // error (platform/ScriptPanic.h): the rest of the frame's walks are
+        // not done, the package is stopped after the frame, and the matrix
+        // stacks it left go back with the host's state at that stop.
+        platform::landScriptPanic([&] {
+            if (m_pobOpenGLView) {
+                m_pobOpenGLView->handleTouches();
+            }
 
-        if (!m_bPaused) {
-            m_pScheduler->update(m_fDeltaTime);
-        }
+            if (!m_bPaused) {
+                m_pScheduler->update(m_fDeltaTime);
+            }
 
-        const bool held = m_uFrameHeldBy && !m_pNextScene && m_pRunningScene &&
-                          m_pRunningScene->m_uID == m_uFrameHeldBy && m_pobOpenGLView &&
-                          m_pobOpenGLView->getFrameSize().equals(m_obFrameHeldAtSize);
-        if (!held) {
-            m_uFrameHeldBy = 0;
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        }
+            const bool held = m_uFrameHeldBy && !m_pNextScene && m_pRunningScene &&
+                              m_pRunningScene->m_uID == m_uFrameHeldBy && m_pobOpenGLView &&
+                              m_pobOpenGLView->getFrameSize().equals(m_obFrameHeldAtSize);
+            if (!held) {
+                m_uFrameHeldBy = 0;
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            }
 
-        if (m_pNextScene) {
-            setNextScene();
-        }
+            if (m_pNextScene) {
+                setNextScene();
+            }
 
-        kmGLPushMatrix();
+            kmGLPushMatrix();
 
-        if (m_pRunningScene && !held) {
-            m_pRunningScene->visit();
-        }
-        if (m_pNotificationNode && !held) {
-            m_pNotificationNode->visit();
-        }
-        if (m_bDisplayStats && !held) {
-            showStats();
-        }
+            if (m_pRunningScene && !held) {
+                m_pRunningScene->visit();
+            }
+            if (m_pNotificationNode && !held) {
+                m_pNotificationNode->visit();
+            }
+            if (m_bDisplayStats && !held) {
+                showStats();
+            }
 
-        kmGLPopMatrix();
+            kmGLPopMatrix();
+        });
     }
 
     const bool overBudget = frameWorkEnds();

@@ -775,6 +775,10 @@ void CCScheduler::update(float dt)
             removeHashElement(m_pCurrentTarget);
         }
     }
+    // The last record may be freed above, and what runs below (the script
+    // functions) may unschedule the timers of any: none is current now, so
+    // each removal takes its record at once.
+    m_pCurrentTarget = nullptr;
 
     // Script functions, newest first. A function may unschedule any of
     // them: an entry unscheduled during the pass is marked, not called,

@@ -341,6 +341,23 @@ void CCActionManager::update(float dt)
         explicit Registered(CCActionManager* manager) : entry{manager, s_updating} { s_updating = &entry; }
         ~Registered() { s_updating = entry.outer; }
     } registered(this);
+    // Every exit leaves no target current, an error unwinding through a
+    // step included (a script's error is a C++ exception here): a removal
+    // after it then frees the target's entry, its actions and the target at
+    // once, where one left current would keep them for good.
+    struct PassEnds {
+        CCActionManager* manager;
+        ~PassEnds()
+        {
+            tHashElement* element = manager->m_pCurrentTarget;
+            if (!element) return;
+            if (element->currentActionSalvaged && element->currentAction) element->currentAction->release();
+            element->currentAction = nullptr;
+            element->currentActionSalvaged = false;
+            manager->endTargetPass();
+            manager->m_pCurrentTarget = nullptr;
+        }
+    } passEnds{this};
     // Once the frame's budget is spent no further action steps this frame
     // (the package is stopped when the frame ends).
     FrameBudgetLoop budget;

@@ -237,6 +237,14 @@ void CCTouchDispatcher::touches(CCSet* pTouches, CCEvent* pEvent, unsigned int u
     CCWalkHold dispatching;
     const bool wasLocked = m_queue.m_bLocked;
     m_queue.m_bLocked = true;
+    // Given back on every exit, an error unwinding through a handler
+    // included (a script's error is a C++ exception here): lists left
+    // locked would queue every later change for good.
+    struct LockGivenBack {
+        bool& locked;
+        bool was;
+        ~LockGivenBack() { locked = was; }
+    } lockGivenBack{m_queue.m_bLocked, wasLocked};
 
     unsigned int uTargetedHandlersCount = m_pTargetedHandlers->count();
     unsigned int uStandardHandlersCount = m_pStandardHandlers->count();
@@ -365,6 +373,14 @@ void CCTouchDispatcher::sliedScreenByTouches(CCSet* pTouches, CCEvent* pEvent)
     CCWalkHold dispatching;
     const bool wasLocked = m_queue.m_bLocked;
     m_queue.m_bLocked = true;
+    // Given back on every exit, an error unwinding through a handler
+    // included (a script's error is a C++ exception here): lists left
+    // locked would queue every later change for good.
+    struct LockGivenBack {
+        bool& locked;
+        bool was;
+        ~LockGivenBack() { locked = was; }
+    } lockGivenBack{m_queue.m_bLocked, wasLocked};
 
     unsigned int uTargetedHandlersCount = m_pTargetedHandlers->count();
     unsigned int uStandardHandlersCount = m_pStandardHandlers->count();

@@ -6,6 +6,7 @@
 #include "actions/CCActionManager.h"
 #include "base_nodes/CCNode.h"
 #include "cocoa/CCArray.h"
+#include "cocoa/CCPoolManager.h"
 #include "cocoa/CCSet.h"
 #include "sprite_nodes/CCAnimation.h"
 #include "sprite_nodes/CCAnimationFrame.h"
@@ -478,6 +479,52 @@ TEST_F(ManagerTest, LookupsAndTheirLogLines)
     loose->startWithTarget(other);
     manager->removeAction(loose);
     EXPECT_TRUE(log.contains("talvo2d: removeAction: Target not found"));
+}
+
+// An error raised in a step unwinds through the pass (a script's error is a
+// C++ exception here): the pass ends with no target current, so the
+// target's entry, its action and the target are let go of at once, by the
+// pass itself when the step had removed its own action first, else by the
+// removal that follows. Both were kept for good (the entry stayed current,
+// the action salvaged), and the pass goes on stepping the node's actions.
+TEST_F(ManagerTest, AnErrorInAStepLeavesNothingKeptForGood)
+{
+    struct Raised {};
+    const struct {
+        const char* what;
+        bool removesItselfFirst;
+    } rows[] = {
+        {"the step raises", false},
+        {"the step removes its own action, then raises", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        CCNode* node = CCNode::create();
+        node->retain();
+        Probe* a = probe("a");
+        a->retain();
+        a->onUpdate = [&](float) {
+            if (row.removesItselfFirst) manager->removeAction(a);
+            throw Raised{};
+        };
+        manager->addAction(a, node, false);
+        EXPECT_THROW(manager->update(0.1f), Raised);
+        manager->removeAllActionsFromTarget(node);
+        CCPoolManager::sharedPoolManager()->pop();
+        // Only the test's own references are left.
+        EXPECT_EQ(1u, node->retainCount());
+        EXPECT_EQ(1u, a->retainCount());
+        EXPECT_EQ(0u, manager->numberOfRunningActionsInTarget(node));
+        a->onUpdate = nullptr;
+        manager->addAction(probe("b"), node, false);
+        out.take();
+        manager->update(0.1f);
+        EXPECT_EQ("b 0", out.take());
+        manager->removeAllActionsFromTarget(node);
+        EXPECT_EQ(1u, node->retainCount());
+        a->release();
+        node->release();
+    }
 }
 
 TEST_F(ManagerTest, DestroyingTheManagerStopsNothing)

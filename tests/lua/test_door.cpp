@@ -6,6 +6,7 @@
 // on no interpreter at all.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "CCLuaEngine.h"
@@ -17,6 +18,7 @@
 #include "ScriptCpuMeter.h"
 #include "base_nodes/CCNode.h"
 #include "lua.hpp"
+#include "platform/ScriptPanic.h"
 #include "script_support/CCScriptSupport.h"
 #include "support/PackageMemory.h"
 #include "wrappers/Lua__CCNode.h"
@@ -145,6 +147,62 @@ TEST_F(DoorTest, NoDoorOpensOnNoInterpreterOrAStoppedPackage) {
     // Outside every door an assertion is the engine's own.
     EXPECT_EQ(LuaDoor::running(), nullptr);
     EXPECT_FALSE(engine->handleAssert("outside"));
+}
+
+// Counts its runs in the int its light userdata points to.
+int countRun(lua_State* L) {
+    ++*static_cast<int*>(lua_touserdata(L, 1));
+    return 0;
+}
+
+// The resume and the protected call that the finalizers run in open no
+// door: they run inside the one open now, and with none open they run
+// nothing (their names said door, and they ran with no deadline, account
+// or share).
+TEST_F(DoorTest, TheCallsWithinADoorRunOnlyInsideAnOpenOne) {
+    int runs = 0;
+    EXPECT_EQ(LuaDoor::protectedCallWithin(L, countRun, &runs), LUA_ERRRUN);
+    EXPECT_EQ(runs, 0);
+    EXPECT_TRUE(log.contains("a protected call of the package's script with no door open; refused"));
+    lua_State* co = lua_newthread(L);
+    lua_pushcfunction(co, countRun);
+    lua_pushlightuserdata(co, &runs);
+    EXPECT_EQ(LuaDoor::resumeWithin(co, 1), LUA_ERRRUN);
+    EXPECT_EQ(runs, 0);
+    {
+        LuaDoor door(L);
+        ASSERT_TRUE(door.allowed());
+        EXPECT_EQ(LuaDoor::protectedCallWithin(L, countRun, &runs), 0);
+        EXPECT_EQ(LuaDoor::resumeWithin(co, 1), 0);
+    }
+    EXPECT_EQ(runs, 2);
+    lua_settop(L, 0);
+}
+
+// An error raised where no protected call of the interpreter catches it
+// (the test seam raises one once the door's outermost call returned): it
+// is said as unprotected, the package is stopped with it at its line, and
+// the engine's work that called in ends at the landing below, as the
+// frame's entry is one. Lua's panic ended the process there.
+TEST_F(DoorTest, AnUnprotectedErrorStopsThePackageAndLandsBelow) {
+    setenv("TALVO_TEST_UNPROTECTED_ERROR", "1", 1);
+    lua_State* S = LuaBudget::newState(LuaBudget::limitsFromSettings());
+    unsetenv("TALVO_TEST_UNPROTECTED_ERROR");
+    const std::string code = "talvo_test_unprotected_error('read outside the door')";
+    ASSERT_EQ(luaL_loadbuffer(S, code.data(), code.size(), "=door.lua"), 0);
+    bool wentOn = false;
+    const bool finished = talvo2d::platform::landScriptPanic([&] {
+        LuaDoor door(S);
+        door.call(0, 0, 0);
+        wentOn = true;
+    });
+    EXPECT_FALSE(finished);
+    EXPECT_FALSE(wentOn);
+    EXPECT_TRUE(log.contains("[LUA ERROR] unprotected error: door.lua:1: read outside the door")) << log.all();
+    EXPECT_TRUE(log.contains("[LUA BUDGET] package stopped: door.lua:1: read outside the door (an unprotected error"))
+        << log.all();
+    EXPECT_TRUE(LuaBudget::of(S)->stopped());
+    LuaBudget::closeState(S);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include "cocoa/CCAutoreleasePool.h"
 #include "cocoa/CCPoolManager.h"
 #include "cocoa/CCSet.h"
+#include "RecordingScriptEngine.h"
+#include "script_support/CCScriptEngineManager.h"
 
 using namespace talvo2d;
 
@@ -190,6 +192,44 @@ TEST_F(SchedulerTest, PauseAndResumeTargets)
     EXPECT_FALSE(scheduler->isTargetPaused(b));
     CCPoolManager::sharedPoolManager()->pop();
     scheduler->unscheduleAll();
+}
+
+// A script engine whose scheduled functions run a test's function.
+class ScheduledFunctionEngine : public inputtest::RecordingScriptEngine
+{
+public:
+    explicit ScheduledFunctionEngine(std::vector<std::string>* log) : RecordingScriptEngine(log) {}
+    int executeSchedule(int, float, CCNode*) override
+    {
+        if (onSchedule) onSchedule();
+        return 0;
+    }
+    std::function<void()> onSchedule;
+};
+
+// The script functions run after the timers: a timer they unschedule has
+// its record taken at once, its target let go of, whichever record the
+// timers loop passed last. The last one stayed the current target after
+// the loop (it may have been freed there), and its record was kept for
+// good, holding its target.
+TEST_F(SchedulerTest, AScriptFunctionUnschedulingTheLastTimerLetsItsTargetGo)
+{
+    std::vector<std::string> events;
+    ScheduledFunctionEngine* engine = new ScheduledFunctionEngine(&events);
+    CCScriptEngineManager::sharedManager()->setScriptEngine(engine);
+    scheduler->scheduleSelector(schedule_selector(Recorder::tick), a, 0.0f, false);
+    engine->onSchedule = [this] { scheduler->unscheduleSelector(schedule_selector(Recorder::tick), a); };
+    const unsigned int handler = scheduler->scheduleScriptFunc(1, 0.0f, false);
+    // The first frame starts the timers; the second fires them.
+    scheduler->update(0.1f);
+    scheduler->update(0.1f);
+    EXPECT_EQ((std::vector<std::string>{"a.tick"}), log);
+    EXPECT_EQ(1u, a->retainCount());
+    log.clear();
+    scheduler->update(0.1f);
+    EXPECT_TRUE(log.empty());
+    scheduler->unscheduleScriptEntry(handler);
+    CCScriptEngineManager::sharedManager()->removeScriptEngine();
 }
 
 TEST_F(SchedulerTest, UnscheduleAllWithMinPriorityKeepsLowerUpdates)

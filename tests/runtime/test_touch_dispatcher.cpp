@@ -265,6 +265,43 @@ TEST_F(TouchDispatcherTest, ANestedDispatchLeavesTheOuterOneLocked)
     EXPECT_EQ(dispatcher->findHandler(x), nullptr);
 }
 
+// An error unwinding through a handler (a script's error is a C++
+// exception here) leaves the lists unlocked, after a touch and after a
+// slide: a handler added after it is called at the next touch. The lists
+// stayed locked, and every later change was queued for good.
+TEST_F(TouchDispatcherTest, AnErrorThroughAHandlerLeavesTheListsUnlocked)
+{
+    struct Raised {};
+    const struct {
+        const char* what;
+        bool slide;
+        const char* heard;
+    } rows[] = {
+        {"a touch", false, "D Began{1}"},
+        {"a slide", true, "D Slide{1}"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        dispatcher->removeAllDelegates();
+        log.lines.clear();
+        Receiver* d = make("D");
+        dispatcher->addStandardDelegate(d, 0);
+        d->hook = [] { throw Raised{}; };
+        CCSet* set = new CCSet();
+        set->addObject(touch(1));
+        if (row.slide) {
+            EXPECT_THROW(dispatcher->sliedScreenByTouches(set, nullptr), Raised);
+        } else {
+            EXPECT_THROW(dispatcher->touchesBegan(set, nullptr), Raised);
+        }
+        set->release();
+        Receiver* later = make("L");
+        dispatcher->addStandardDelegate(later, 1);
+        phase(0, {touch(2)});
+        EXPECT_EQ(log.lines, Lines({row.heard, "D Began{2}", "L Began{2}"}));
+    }
+}
+
 TEST_F(TouchDispatcherTest, QueuedChangesDuringDispatch)
 {
     struct Case {

@@ -30,6 +30,7 @@
 #include "LuaWatchdog.h"
 #include "platform/CCCommon.h"
 #include "platform/PlatformServices.h"
+#include "platform/ScriptPanic.h"
 #include "support/PackageMemory.h"
 
 namespace talvo_lua {
@@ -314,7 +315,7 @@ void LuaBudget::finalize(lua_State* L, int fn, int value)
     lua_State* outer = LuaWatchdog::enterThread(co);
     lua_State* outerThread = budget ? budget->m_thread : nullptr;
     if (budget) budget->m_thread = co;
-    const int status = LuaDoor::resume(co, 1);
+    const int status = LuaDoor::resumeWithin(co, 1);
     if (budget) budget->m_thread = outerThread;
     LuaWatchdog::enterThread(outer);
     if (budget) --budget->m_finalizing;
@@ -686,10 +687,12 @@ lua_State* LuaBudget::newState(const LuaBudgetLimits& limits)
             }
             budget->askHookNow();
         });
-    lua_atpanic(L, [](lua_State* S) -> int {
-        talvo2d::CCLog("[LUA ERROR] unprotected error: %s", lua_tostring(S, -1) ? lua_tostring(S, -1) : "?");
-        return 0;
-    });
+    lua_atpanic(L, panic);
+    if (std::getenv("TALVO_TEST_UNPROTECTED_ERROR")) {
+        lua_pushliteral(L, "talvo_test_unprotected_error");
+        lua_pushcfunction(L, askUnprotectedError);
+        lua_rawset(L, LUA_GLOBALSINDEX);
+    }
     lua_sethook(L, hook, LUA_MASKCOUNT, kHookInterval);
     return L;
 }
@@ -1008,6 +1011,34 @@ bool LuaBudget::engineWorkOverdue(lua_State* L)
     lua_sethook(L, hook, LUA_MASKCOUNT, 1);
     of(L)->askHookNow();
     return true;
+}
+
+int LuaBudget::panic(lua_State* L)
+{
+    // The stack is Lua's reset one: the message is all that is left of the
+    // error, and a script's own error names its place in it.
+    const char* text = lua_tostring(L, -1);
+    const std::string message = text ? text : "?";
+    // Every such line is a road the door does not yet own: said apart from
+    // a script's error, so that it is found and mended.
+    talvo2d::CCLog("[LUA ERROR] unprotected error: %s", message.c_str());
+    if (LuaBudget* budget = of(L)) {
+        if (!budget->m_closing) budget->stop(message + " (an unprotected error: raised where no protected call caught it)");
+    }
+    // The package's call ends at the landing below; the stop comes after
+    // it, from the run loop, as a budget's stop does.
+    if (talvo2d::platform::scriptPanicLands()) throw talvo2d::platform::UnprotectedScriptError{};
+    return 0;
+}
+
+int LuaBudget::askUnprotectedError(lua_State* L)
+{
+    LuaBudget* budget = of(L);
+    if (!budget) return 0;
+    const char* message = luaL_optstring(L, 1, "unprotected test error");
+    luaL_where(L, 1);
+    budget->m_unprotectedAsked = std::string(lua_tostring(L, -1)) + message;
+    return 0;
 }
 
 void LuaBudget::stop(const std::string& reason)

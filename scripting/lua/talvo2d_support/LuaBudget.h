@@ -287,6 +287,16 @@ private:
     // The finalizer of the oldest value of the interpreter: the runtime
     // runs it last when the interpreter closes (see atClose).
     static int closeSentinel(lua_State* L);
+    // The interpreter's panic: an error raised where no protected call of
+    // it catches it. Said as unprotected, the package stopped with it, and
+    // thrown to the landing below (platform/ScriptPanic.h); with none, the
+    // process ends as Lua's own panic ends it.
+    static int panic(lua_State* L);
+    // The test seam talvo_test_unprotected_error(message), in interpreters
+    // made while TALVO_TEST_UNPROTECTED_ERROR is set: the door whose call
+    // runs the script raises message, after the script's place, once that
+    // outermost call returned (LuaDoor::call), where nothing protects it.
+    static int askUnprotectedError(lua_State* L);
 
 public:
     // The watchdog's thread: the running call of budget (interpreter L)
@@ -323,6 +333,7 @@ private:
     bool m_memoryRefused; // an allocation was refused in the running call
     std::string m_memoryPlace;  // where, when a script line was running
     static const std::string s_nowhere;
+    std::string m_unprotectedAsked;  // the test seam's error, until its door raises it
     bool m_timeExceeded;  // the running call passed its deadline
     bool m_frameLimited;  // the running call's deadline is the frame's
     bool m_engineOver;    // the package's engine memory went over its cap

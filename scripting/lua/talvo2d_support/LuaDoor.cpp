@@ -132,7 +132,7 @@ void LuaDoor::close()
     // the call already went over (the close runs it then).
     if (b->m_finalizersQueued > 0 && !b->m_stopped && !b->overBudget()) {
         ++b->m_depth;
-        protectedCall(b->m_state, LuaBudget::runQueuedFinalizers, b);
+        protectedCallWithin(b->m_state, LuaBudget::runQueuedFinalizers, b);
         --b->m_depth;
     }
     m_engineDeadline.reset();
@@ -168,9 +168,22 @@ int LuaDoor::call(int nargs, int nresults, int handler)
         lua_pushnil(m_state);
         return LUA_ERRRUN;
     }
-    LuaRun run(runsOf(m_budget));
-    RunningThread running(m_state);
-    return lua_pcall(m_state, nargs, nresults, handler);
+    int status = 0;
+    {
+        LuaRun run(runsOf(m_budget));
+        RunningThread running(m_state);
+        status = lua_pcall(m_state, nargs, nresults, handler);
+    }
+    if (m_outermost && !m_budget->m_unprotectedAsked.empty()) {
+        // The test seam's error, raised where an engine read of a value the
+        // script handed back would raise one outside the door's protection:
+        // after the outermost call returned, with nothing to catch it.
+        std::string message;
+        message.swap(m_budget->m_unprotectedAsked);
+        lua_pushlstring(m_state, message.data(), message.size());
+        lua_error(m_state);
+    }
+    return status;
 }
 
 void LuaDoor::callWithin(int nargs, int nresults)
@@ -180,19 +193,29 @@ void LuaDoor::callWithin(int nargs, int nresults)
     lua_call(m_state, nargs, nresults);
 }
 
-int LuaDoor::resume(lua_State* co, int nargs)
+int LuaDoor::resumeWithin(lua_State* co, int nargs)
 {
     LuaBudget* budget = LuaBudget::of(co);
+    if (!insideOpenDoor(budget, "resume")) return LUA_ERRRUN;
     LuaRun run(runsOf(budget));
     RunningThread running(co);
     return lua_resume(co, nargs);
 }
 
-int LuaDoor::protectedCall(lua_State* L, lua_CFunction f, void* ud)
+int LuaDoor::protectedCallWithin(lua_State* L, lua_CFunction f, void* ud)
 {
     LuaBudget* budget = LuaBudget::of(L);
+    if (!insideOpenDoor(budget, "protected call")) return LUA_ERRRUN;
     LuaRun run(runsOf(budget));
     return lua_cpcall(L, f, ud);
+}
+
+bool LuaDoor::insideOpenDoor(LuaBudget* budget, const char* what)
+{
+    // An interpreter with no budget is no package's: it has no door.
+    if (!budget || budget->m_depth > 0) return true;
+    talvo2d::CCLog("[LUA BUDGET] a %s of the package's script with no door open; refused", what);
+    return false;
 }
 
 void LuaDoor::closeInterpreter(lua_State* L, LuaBudget* budget)
@@ -213,7 +236,7 @@ void LuaDoor::closeInterpreter(lua_State* L, LuaBudget* budget)
     {
         // Engine work the finalizers start is held to the close's time.
         talvo2d::platform::CallDeadlineScope engineDeadline([L] { return LuaBudget::engineWorkOverdue(L); });
-        if (b->m_finalizersQueued > 0) protectedCall(L, LuaBudget::runQueuedFinalizers, b);
+        if (b->m_finalizersQueued > 0) protectedCallWithin(L, LuaBudget::runQueuedFinalizers, b);
         // The close frees everything; the budget goes with the interpreter.
         // Its finalizers run inside it: Lua runs through the door until the
         // last one (the sentinel, which lets go of the run: see closeSentinel).

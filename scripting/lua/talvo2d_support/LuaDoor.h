@@ -110,12 +110,17 @@ public:
     // protected call, as an error of any function it calls does.
     void callWithin(int nargs, int nresults);
 
-    // Resumes co, a coroutine the engine made to run a finalizer, inside
-    // the door open now: lua_resume's status.
-    static int resume(lua_State* co, int nargs);
-    // Runs f(L) with ud as lua_cpcall does, inside the door open now (the
-    // finalizers the collector queued between calls).
-    static int protectedCall(lua_State* L, lua_CFunction f, void* ud);
+    // These two open no door of their own: they run inside the one open
+    // now on the interpreter (its call, or its close), under its deadline,
+    // account and share, and count their Lua run for it. With no door
+    // open on a package's interpreter they run nothing: LUA_ERRRUN, and an
+    // engine line.
+    // Resumes co, a coroutine the engine made to run a finalizer:
+    // lua_resume's status.
+    static int resumeWithin(lua_State* co, int nargs);
+    // Runs f(L) with ud as lua_cpcall does (the finalizers the collector
+    // queued between calls).
+    static int protectedCallWithin(lua_State* L, lua_CFunction f, void* ud);
     // Closes the interpreter of a package as its last call (LuaBudget::
     // closeState): its finalizers run under the close's deadline, the
     // watchdog and the package's account.
@@ -141,6 +146,9 @@ private:
     // The count of Lua runs through doors of budget's interpreter (null
     // when it has no budget).
     static int* runsOf(LuaBudget* budget);
+    // Whether a door of budget's interpreter is open (or it has none);
+    // says the refusal of what when not.
+    static bool insideOpenDoor(LuaBudget* budget, const char* what);
 
     // The walk hold, as the door's first member: taken before anything
     // else the door does and let go after it all, by every door, nested

@@ -5,6 +5,7 @@
 
 #include "UIKit/UIApplication.h"
 #include "cocoa/CCWalkHold.h"
+#include "platform/ScriptPanic.h"
 
 NS_CC_BEGIN
 
@@ -104,7 +105,10 @@ void AccelerometerDispatcher::accelerometerDidAccelerate(UIAccelerometer* accele
     // The delegate may let go of itself or of what it holds: freed when
     // the outermost walk ends.
     CCWalkHold dispatching;
-    m_pDelegate->didAccelerate(m_pAcceleration);
+    // A sample is a call of the package's as a frame is, from outside any
+    // frame: an error no protected call catches ends it here
+    // (platform/ScriptPanic.h), and the package is stopped with it.
+    platform::landScriptPanic([&] { m_pDelegate->didAccelerate(m_pAcceleration); });
 }
 
 NS_CC_END

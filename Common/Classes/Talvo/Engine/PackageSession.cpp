@@ -30,6 +30,7 @@
 #include "node/ZEZavoDAV.h"
 #include "platform/CCCommon.h"
 #include "platform/MessageBoxes.h"
+#include "platform/ScriptPanic.h"
 #include "platform/ios/AccelerometerDispatcher.h"
 #include "script_support/CCScriptEngineManager.h"
 #include "support/CCNotificationCenter.h"
@@ -342,8 +343,13 @@ void PackageSession::stop(AfterStop after) {
     }
     if (scene) {
         scene->retain();
-        if (scene->isRunning()) scene->onExit();
-        scene->cleanup();
+        // The last events are calls of the package's: an error no protected
+        // call catches ends them here (platform/ScriptPanic.h), and the
+        // close goes on.
+        talvo2d::platform::landScriptPanic([&] {
+            if (scene->isRunning()) scene->onExit();
+            scene->cleanup();
+        });
     }
     // The interpreter goes next (its files, the objects its scripts held,
     // its last finalizers): nothing below can call into the package.

@@ -1,0 +1,19 @@
+#include "platform/ScriptPanic.h"
+
+namespace talvo2d {
+namespace platform {
+
+namespace {
+
+thread_local int t_landings = 0;
+
+}  // namespace
+
+bool scriptPanicLands() { return t_landings > 0; }
+
+ScriptPanicLanding::ScriptPanicLanding() { ++t_landings; }
+
+ScriptPanicLanding::~ScriptPanicLanding() { --t_landings; }
+
+}  // namespace platform
+}  // namespace talvo2d

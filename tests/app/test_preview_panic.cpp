@@ -1,0 +1,144 @@
+// An error raised where no protected call of the previewed package's
+// interpreter catches it is the package's failure, never the application's
+// end: the preview's frame ends at its entry, the package is stopped with
+// its file and line and the word "unprotected", the page plays on until
+// "Back", and the next preview plays. Raised on purpose through the test
+// seam talvo_test_unprotected_error (the interpreter has it while
+// TALVO_TEST_UNPROTECTED_ERROR is set). Lua's panic ended the application
+// there (exit 1): this program itself.
+#include "PreTalvoWallpaper.h"
+#include "PreviewDevice.h"
+#include "../plugin/ScriptPackage.h"
+
+#include "LogCapture.h"
+#include "UIKit/UIAccelerometer.h"
+#include "UIKit/UIScreen.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+class PreviewPanicTest : public PreviewDeviceTest {
+protected:
+    PreviewPanicTest() : PreviewDeviceTest("app-preview-panic") {}
+    void SetUp() override {
+        PreviewDeviceTest::SetUp();
+        setenv("TALVO_TEST_UNPROTECTED_ERROR", "1", 1);
+    }
+    void TearDown() override {
+        unsetenv("TALVO_TEST_UNPROTECTED_ERROR");
+        PreviewDeviceTest::TearDown();
+    }
+};
+
+}  // namespace
+
+// Raised from the package script's chunk as its scene enters, a scheduled
+// function, an override of draw and an action's callback, each from the
+// preview's frames.
+TEST_F(PreviewPanicTest, AnUnprotectedErrorStopsThePackageAndTheApplicationGoesOn) {
+    const struct {
+        const char* id;
+        const char* what;
+        const char* script;
+        const char* place;  // the seam's line
+    } rows[] = {
+        // Its script's own chunk, which the scene controller runs as the
+        // package's scene enters (the other rows are its set-up function's).
+        {"7850", "its script's chunk", "talvo_test_unprotected_error('read outside the door')\nreturn function() end\n",
+         "7850/evil.qjm:1: "},
+        {"7851", "a scheduled function",
+         "local frames = 0\n"
+         "CCDirector:sharedDirector():getScheduler():scheduleScriptFunc(function()\n"
+         "  frames = frames + 1\n"
+         "  if frames == 3 then talvo_test_unprotected_error('read outside the door') end\n"
+         "end, 0, false)\n",
+         "7851/evil.qjm:5: "},
+        {"7852", "an override of draw",
+         "local w = Lua__CCNode:new() w:tolua__set_instance(w)\n"
+         "function w:draw() talvo_test_unprotected_error('read outside the door') end\n"
+         "sceneControllerLayer():addChild(w)\n",
+         "7852/evil.qjm:3: "},
+        {"7853", "an action's callback",
+         "local n = CCNode:create() sceneControllerLayer():addChild(n)\n"
+         "n:runAction(CCSequence:createWithTwoActions(CCDelayTime:create(0.05),\n"
+         "  CCCallFunc:create(function() talvo_test_unprotected_error('read outside the door') end)))\n",
+         "7853/evil.qjm:4: "},
+    };
+    if (!laidOut()) return;
+    talvotest::LogCapture log;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.id) + ": " + row.what);
+        ASSERT_TRUE(scriptpackage::write(packages, row.id, row.script));
+        if (std::string(row.what) == "its script's chunk")
+            ASSERT_TRUE(scriptpackage::writeFile(packages + row.id + "/evil.qjm", row.script));
+        const size_t from = log.all().size();
+        PreTalvoWallpaper* view = new PreTalvoWallpaper();
+        view->initWithFrame(UIScreen::mainScreen()->bounds());
+        ASSERT_TRUE(view->showWallpaperWithID(row.id)) << log.all();
+        for (int i = 0; i < 50 && log.all().find("PackageSession: package " + std::string(row.id) + " stopped", from) ==
+                                      std::string::npos;
+             ++i)
+            advance(0.1);
+        const std::string said = log.all().substr(from);
+        const std::string error = std::string(row.place) + "read outside the door";
+        EXPECT_NE(said.find("[LUA ERROR] unprotected error: " + error), std::string::npos) << said;
+        EXPECT_NE(said.find("[LUA BUDGET] package stopped: " + error + " (an unprotected error"), std::string::npos)
+            << said;
+        // The page plays on until "Back".
+        const unsigned long long frames = view->framesShown();
+        // (A stopped package's page draws a few frames a second.)
+        advance(1.0);
+        EXPECT_GT(view->framesShown(), frames) << said;
+        backAndTheNextPackagePlays(view, said);
+    }
+}
+
+// A sample of the accelerometer reaches the package outside any frame: the
+// package's handler raises the unprotected error, the sample's delivery
+// ends there, the package is stopped with its line, and the application
+// goes on.
+TEST_F(PreviewPanicTest, AnUnprotectedErrorInAnAccelerometerHandlerStopsThePackage) {
+    if (!laidOut()) return;
+    ASSERT_TRUE(scriptpackage::write(packages, "7855",
+                                     "local layer = sceneControllerLayer()\n"
+                                     "layer:registerScriptAccelerateHandler(function(x, y, z, t)\n"
+                                     "  talvo_test_unprotected_error('read outside the door')\n"
+                                     "end)\n"
+                                     "layer:setAccelerometerEnabled(true)\n"));
+    talvotest::LogCapture log;
+    PreTalvoWallpaper* view = new PreTalvoWallpaper();
+    view->initWithFrame(UIScreen::mainScreen()->bounds());
+    ASSERT_TRUE(view->showWallpaperWithID("7855")) << log.all();
+    advance(0.5);
+    sdk::injectAcceleration(0.1, 0.2, 0.3, 1);
+    for (int i = 0; i < 50 && !log.contains("PackageSession: package 7855 stopped"); ++i) advance(0.1);
+    const std::string error = "7855/evil.qjm:4: read outside the door";
+    EXPECT_TRUE(log.contains("[LUA ERROR] unprotected error: " + error)) << log.all();
+    EXPECT_TRUE(log.contains("[LUA BUDGET] package stopped: " + error + " (an unprotected error")) << log.all();
+    backAndTheNextPackagePlays(view, log.all());
+}
+
+// The package's last events, which the preview's end ("Back") delivers: an
+// override of cleanup raises the unprotected error. It is said with its
+// line, the rest of the last events end there, the close goes on, and the
+// next preview plays.
+TEST_F(PreviewPanicTest, AnUnprotectedErrorInTheLastEventsEndsThemAndTheCloseGoesOn) {
+    if (!laidOut()) return;
+    ASSERT_TRUE(scriptpackage::write(packages, "7856",
+                                     "local w = Lua__CCNode:new() w:tolua__set_instance(w)\n"
+                                     "function w:cleanup() talvo_test_unprotected_error('read outside the door') end\n"
+                                     "sceneControllerLayer():addChild(w)\n"));
+    talvotest::LogCapture log;
+    PreTalvoWallpaper* view = new PreTalvoWallpaper();
+    view->initWithFrame(UIScreen::mainScreen()->bounds());
+    ASSERT_TRUE(view->showWallpaperWithID("7856")) << log.all();
+    advance(0.5);
+    backAndTheNextPackagePlays(view, log.all());
+    const std::string error = "7856/evil.qjm:3: read outside the door";
+    EXPECT_TRUE(log.contains("[LUA ERROR] unprotected error: " + error)) << log.all();
+    EXPECT_TRUE(log.contains("[LUA BUDGET] package stopped: " + error + " (an unprotected error")) << log.all();
+}

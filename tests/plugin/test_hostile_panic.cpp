@@ -1,0 +1,142 @@
+#include "EAGL/EAGLContext.h"
+#include "HostRun.h"
+#include "ScriptPackage.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+// An error raised where no protected call of the package's interpreter
+// catches it (an engine read of a value the script handed back, outside
+// the door) is the package's failure, never the home screen's end: the
+// package's call ends at the frame's entry, the package is stopped with
+// its file and line and the word "unprotected", and the host goes on to
+// the next package. The error is raised on purpose through the test seam
+// talvo_test_unprotected_error, which the interpreter has while
+// TALVO_TEST_UNPROTECTED_ERROR is set. Lua's panic ended the home screen
+// there (exit 1, before the next package's message was answered), and the
+// next start's restart set the package aside.
+
+namespace {
+
+// A device root of its own with the project's packages; the home screen
+// host plays id from its first refresh and 4524 from refresh 200 (a
+// package's first frames come a few a second), with the seam on.
+struct PanicHome {
+    std::string root;
+    std::string packages;
+
+    explicit PanicHome(const std::string& name) : root(hostrun::freshRoot(name)), packages(root + "/device/Documents/Talvo/") {
+        const std::string copy = "mkdir -p '" + packages + "' && cp -r '" + TALVO_PACKAGES_DIR + "/.' '" + packages + "'";
+        EXPECT_EQ(std::system(copy.c_str()), 0);
+    }
+    talvotest::Run play(const std::string& id) {
+        EXPECT_TRUE(talvotest::writeAll(root + "/steps.scenario", "1 message " + id + "\n200 message 4524\n"));
+        const std::string command = "env TALVO_TEST_UNPROTECTED_ERROR=1 " + talvotest::shellQuoted(TALVO_SPRINGBOARD) +
+                                    " --device-root " + talvotest::shellQuoted(root + "/device") +
+                                    " --frames 40 --scenario " + talvotest::shellQuoted(root + "/steps.scenario");
+        const talvotest::Run run = talvotest::runProgram(command, root + "/log-" + id + ".txt");
+        std::printf("[panic] package %s: %s %d\n", id.c_str(), WIFSIGNALED(run.status) ? "signal" : "exit",
+                    WIFSIGNALED(run.status) ? WTERMSIG(run.status) : WEXITSTATUS(run.status));
+        return run;
+    }
+};
+
+std::string lastLine(const std::string& log) {
+    std::string text = log;
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    return text.substr(text.rfind('\n') + 1);
+}
+
+}  // namespace
+
+#ifdef TALVO_SPRINGBOARD
+
+// The unprotected error raised from the package script's chunk as its
+// scene enters, and from the three kinds of call a frame makes into a
+// package: a scheduled function (the scheduler's pass), an override of draw
+// (the scene's visit) and an action's callback (the action manager's pass). Each run ends as a run ends (exit 1: the package did not
+// play as meant), the package's last line names its file, its line and
+// "unprotected", and the default package's message is answered after it.
+TEST(HostilePanic, AnUnprotectedErrorStopsThePackageAndTheHomeScreenGoesOn) {
+    std::string why;
+    if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
+    const struct {
+        const char* id;
+        const char* what;
+        const char* script;
+        const char* place;  // the seam's line
+    } rows[] = {
+        // Its script's own chunk, which the scene controller runs as the
+        // package's scene enters (the other rows are its set-up function's).
+        {"9850", "its script's chunk", "talvo_test_unprotected_error('read outside the door')\nreturn function() end\n",
+         "9850/evil.qjm:1: "},
+        {"9851", "a scheduled function",
+         "local frames = 0\n"
+         "CCDirector:sharedDirector():getScheduler():scheduleScriptFunc(function()\n"
+         "  frames = frames + 1\n"
+         "  if frames == 1 then talvo_test_unprotected_error('read outside the door') end\n"
+         "end, 0, false)\n",
+         "9851/evil.qjm:5: "},
+        {"9852", "an override of draw",
+         "local w = Lua__CCNode:new() w:tolua__set_instance(w)\n"
+         "function w:draw() talvo_test_unprotected_error('read outside the door') end\n"
+         "sceneControllerLayer():addChild(w)\n",
+         "9852/evil.qjm:3: "},
+        {"9853", "an action's callback",
+         "local n = CCNode:create() sceneControllerLayer():addChild(n)\n"
+         "n:runAction(CCSequence:createWithTwoActions(CCDelayTime:create(0.01),\n"
+         "  CCCallFunc:create(function() talvo_test_unprotected_error('read outside the door') end)))\n",
+         "9853/evil.qjm:4: "},
+    };
+    PanicHome home("plugin-hostile-panic");
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.id) + ": " + row.what);
+        ASSERT_TRUE(scriptpackage::write(home.packages, row.id, row.script));
+        if (std::string(row.what) == "its script's chunk")
+            ASSERT_TRUE(scriptpackage::writeFile(home.packages + row.id + "/evil.qjm", row.script));
+        const talvotest::Run run = home.play(row.id);
+        const std::string tail = run.log.substr(run.log.size() > 6000 ? run.log.size() - 6000 : 0);
+        EXPECT_TRUE(run.exitedWith(1)) << tail;
+        const std::string said = std::string(row.place) + "read outside the door";
+        EXPECT_NE(run.log.find("[LUA ERROR] unprotected error: " + said), std::string::npos) << tail;
+        EXPECT_NE(run.log.find("message for 4524 answered, Status 1"), std::string::npos) << tail;
+        const std::string last = lastLine(run.log);
+        EXPECT_NE(last.find("springboard: package " + std::string(row.id) + " does not play as meant: "), std::string::npos)
+            << tail;
+        EXPECT_NE(last.find(said), std::string::npos) << tail;
+        EXPECT_NE(last.find("unprotected"), std::string::npos) << tail;
+    }
+}
+
+#endif
+
+#ifdef TALVO_SPRINGBOARD
+
+// The package's last events, which its stop delivers when the next
+// package's message comes: an override of cleanup raises the unprotected
+// error. It is said with its line, the rest of the last events end there,
+// the close goes on, and the next package plays.
+TEST(HostilePanic, AnUnprotectedErrorInTheLastEventsEndsThemAndTheCloseGoesOn) {
+    std::string why;
+    if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
+    PanicHome home("plugin-hostile-panic-stop");
+    ASSERT_TRUE(scriptpackage::write(home.packages, "9854",
+                                     "local w = Lua__CCNode:new() w:tolua__set_instance(w)\n"
+                                     "function w:cleanup() talvo_test_unprotected_error('read outside the door') end\n"
+                                     "sceneControllerLayer():addChild(w)\n"));
+    const talvotest::Run run = home.play("9854");
+    const std::string tail = run.log.substr(run.log.size() > 6000 ? run.log.size() - 6000 : 0);
+    EXPECT_TRUE(run.exitedWith(0) || run.exitedWith(1)) << tail;
+    const std::string said = "9854/evil.qjm:3: read outside the door";
+    EXPECT_NE(run.log.find("[LUA ERROR] unprotected error: " + said), std::string::npos) << tail;
+    EXPECT_NE(run.log.find("[LUA BUDGET] package stopped: " + said + " (an unprotected error"), std::string::npos) << tail;
+    EXPECT_NE(run.log.find("message for 4524 answered, Status 1"), std::string::npos) << tail;
+}
+
+#endif
