@@ -161,7 +161,8 @@ uint64_t shaderEntryBytes(const std::string& folder) {
 // The GL driver's compiled shaders go in the home screen's own folder
 // under the device's caches, within talvo.shader_cache_limit (the small
 // row's is under what 4524's first frames compile), and none in
-// the user's cache folder (HOME is the row's own here); at 0 there is no
+// the user's cache folder (the row's own here: the driver takes
+// XDG_CACHE_HOME, else the account's home, not HOME); at 0 there is no
 // cache anywhere; a cache folder the user names in the environment wins.
 TEST_F(ProgramRuns, TheDriversShaderCacheIsTheHostsOwnAndCapped) {
     std::string why;
@@ -181,14 +182,14 @@ TEST_F(ProgramRuns, TheDriversShaderCacheIsTheHostsOwnAndCapped) {
         const auto& row = rows[i];
         SCOPED_TRACE(row.name);
         const std::string dir = root + "/cache-" + std::to_string(i);
-        const std::string home = dir + "/home", userCache = dir + "/user-cache", rowDevice = dir + "/device";
+        const std::string home = dir + "/home", xdgCache = dir + "/xdg-cache", userCache = dir + "/user-cache", rowDevice = dir + "/device";
         fs::create_directories(home);
         sdk::Settings rowSettings;
         if (row.limit) rowSettings.setStringForKey(row.limit, "talvo.shader_cache_limit");
         ASSERT_TRUE(rowSettings.saveFile(dir + "/settings.conf"));
-        std::string command = "env -u XDG_CACHE_HOME -u MESA_SHADER_CACHE_DIR -u MESA_GLSL_CACHE_DIR "
+        std::string command = "env -u MESA_SHADER_CACHE_DIR -u MESA_GLSL_CACHE_DIR "
                               "-u MESA_SHADER_CACHE_DISABLE -u MESA_GLSL_CACHE_DISABLE -u MESA_SHADER_CACHE_MAX_SIZE "
-                              "HOME=" + shq(home) + " TALVO_SETTINGS=" + shq(dir + "/settings.conf") + " ";
+                              "HOME=" + shq(home) + " XDG_CACHE_HOME=" + shq(xdgCache) + " TALVO_SETTINGS=" + shq(dir + "/settings.conf") + " ";
         if (row.userFolder) command += "MESA_SHADER_CACHE_DIR=" + shq(userCache) + " ";
         command += shq(TALVO_SPRINGBOARD) + " --device-root " + shq(rowDevice) + " --frames 3";
         const int status = runBounded(command, dir + "/run.log");
@@ -197,7 +198,7 @@ TEST_F(ProgramRuns, TheDriversShaderCacheIsTheHostsOwnAndCapped) {
         const uint64_t userBytes = shaderEntryBytes(userCache);
         std::printf("[shader cache] %s: %llu bytes in the host's folder, %llu in the user's named folder\n", row.name,
                     (unsigned long long)hostBytes, (unsigned long long)userBytes);
-        EXPECT_FALSE(fs::exists(home + "/.cache/mesa_shader_cache")) << "nothing in the user's cache folder";
+        EXPECT_FALSE(fs::exists(xdgCache + "/mesa_shader_cache")) << "nothing in the user's cache folder";
         EXPECT_LE(hostBytes, row.cap);
         if (row.cap > 0) EXPECT_GT(hostBytes, 0u) << "the driver keeps its shaders in the host's folder";
         if (row.userFolder) EXPECT_GT(userBytes, 0u) << "the environment's folder wins";
