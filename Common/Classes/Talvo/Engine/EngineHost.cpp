@@ -48,10 +48,6 @@ void frameOverBudget() {
         CCLog("[FRAME BUDGET] a frame ran over its CPU budget of %d ms with no package playing", ms);
 }
 
-}  // namespace
-
-namespace {
-
 // A preview frame that ran past the frame watch (a wait for the driver, a
 // system call that blocks: nothing a budget sees) stops the package that
 // plays, as a frame over its budget does.
