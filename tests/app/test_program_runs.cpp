@@ -285,6 +285,8 @@ TEST_F(ProgramRuns, AGoodBrowsePreviewAndSetSaysOnlyWhatAPersonNeeds) {
     EXPECT_NE(live.log.find("PreViewController: previewing wallpaper 4525"), std::string::npos) << live.log;
     EXPECT_NE(live.log.find("toast: Wallpaper set"), std::string::npos) << live.log;
     expectQuiet(live, "the browse");
+    // The preview's compiled shaders are in the application's own folder.
+    EXPECT_GT(shaderEntryBytes(device + "/Library/Caches/TalvoPapers/ShaderCache"), 0u);
     EXPECT_TRUE(home.waitForOutput("scenecontroller: package 4525", 300)) << home.output();
 
     // The trace lines are there in a verbose log.
