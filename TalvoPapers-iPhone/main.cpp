@@ -46,6 +46,7 @@
 #include "Foundation/SDKClock.h"
 #include "Foundation/SDKPaths.h"
 #include "Foundation/MemoryBound.h"
+#include "EAGL/GLShaderCache.h"
 #include "Foundation/SDKLogVerbosity.h"
 #include "Foundation/SDKSettings.h"
 #include "QuartzCore/SDKAnimator.h"
@@ -680,6 +681,9 @@ int main(int argc, char** argv) {
     std::string bound;
     if (sdk::boundApplicationMemory(&bound) != sdk::MemoryBoundKind::DataSize)
         std::fprintf(stderr, "TalvoPapers-iPhone: %s\n", bound.c_str());
+    // Before EGL comes up: the preview's compiled shaders go in the
+    // application's own folder, capped.
+    sdk::placeShaderCache("TalvoPapers");
     int status = 0;
     {
         Program program(o);

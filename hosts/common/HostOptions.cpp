@@ -4,6 +4,7 @@
 #include "AppSupport/CPDistributedMessagingCenter.h"
 #include "AVFoundation/SDKCameraSource.h"
 #include "EAGL/EAGLContext.h"
+#include "EAGL/GLShaderCache.h"
 #include "Foundation/SDKLogVerbosity.h"
 #include "Foundation/SDKClock.h"
 #include "Foundation/SDKPaths.h"
@@ -271,13 +272,17 @@ int prepareRun(const Options& opt) {
             return exitcode::kFailed;
         }
     }
+    // The settings before EGL comes up: the driver's compiled shaders go
+    // in the host's own folder, capped, and the driver reads where as its
+    // display comes up.
+    sdk::Settings::reloadShared();
+    sdk::placeShaderCache(hostName());
     std::string reason;
     if (!sdk::glAvailable(&reason)) {
         hostLog("no headless OpenGL ES 2 (%s)", reason.c_str());
         return exitcode::kNoGL;
     }
     if (!opt.realTime) sdk::Clock::useSteppedClock();
-    sdk::Settings::reloadShared();
     if (!installPackages(opt.packages)) return exitcode::kDeviceRoot;
     return 0;
 }

@@ -91,6 +91,9 @@ const KnownKey kKnownKeys[] = {
     {"talvo.config_resource_limit", ValueKind::Whole, 1, 1000000, 1000},
     {"talvo.message_client_timeout_ms", ValueKind::Whole, 1, kMostMilliseconds, 1000},
     {"talvo.package_data_quota", ValueKind::Whole, 1, kMostBytes, 64 * MiB},
+    // The GL driver's compiled shaders, in the host's own folder: what a
+    // package's blend and filter states add there is bounded (0: no cache).
+    {"talvo.shader_cache_limit", ValueKind::Whole, 0, kMostBytes, 8 * MiB},
     {"lua.memory_limit", ValueKind::Whole, 1, kMostBytes, 64 * MiB},
     {"lua.call_time_limit_ms", ValueKind::Whole, 1, kMostMilliseconds, 500},
     {"lua.setup_time_limit_ms", ValueKind::Whole, 1, kMostMilliseconds, 5000},

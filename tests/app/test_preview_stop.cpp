@@ -19,12 +19,18 @@
 #include "platform/ios/AccelerometerDispatcher.h"
 #include "support/CheckedAllocation.h"
 #include "support/FrameBudget.h"
+#include "CCDirector.h"
+#include "LuaBudget.h"
+#include "base_nodes/CCNode.h"
+#include "layers_scenes_transitions_nodes/CCScene.h"
 #include "LogCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -189,6 +195,67 @@ TEST_F(PreviewStopTest, AFrameOverItsBudgetEndsThePackageAndThePageGoesBack) {
     EXPECT_EQ(talvo2d::framesOverBudget(), over);
     view->release();
     talvo2d::setFrameBudgetClock(nullptr);
+}
+
+// A preview frame held where no budget looks (a node's drawing that
+// waits, or spins, as a frame waits on the driver's threads), until the
+// frame watch has seen it past its bound (lowered here to its least, 2
+// s): the frame ends, the package is stopped as the frame ends, named with
+// the watch's line, the application is not ended, and the next preview
+// plays. The frame's CPU budget is raised out of the way, so that only the
+// watch can stop the busy row. Each drawing gives up after 20 s, so that a
+// preview the watch does not stop fails instead of holding the test.
+TEST_F(PreviewStopTest, AFrameThatRunsPastTheFrameWatchStopsThePackageAndTheApplicationGoesOn) {
+    struct HeldDrawing : talvo2d::CCNode {
+        explicit HeldDrawing(bool busy) : m_busy(busy) {}
+        void draw() override {
+            if (m_held) return;
+            m_held = true;
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            volatile unsigned long spin = 0;
+            while (!talvo_lua::LuaBudget::frameRanPastWatch() && std::chrono::steady_clock::now() < giveUp) {
+                if (m_busy)
+                    for (int i = 0; i < 100000; ++i) spin = spin + 1;
+                else
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        }
+        bool m_busy;
+        bool m_held = false;
+    };
+    const struct {
+        const char* id;
+        bool busy;
+    } rows[] = {{"7246", false}, {"7247", true}};
+    sdk::Settings::shared().setStringForKey("2000", "talvo.frame_loop_limit_ms");
+    sdk::Settings::shared().setStringForKey("60000", "talvo.frame_cpu_limit_ms");
+    talvotest::LogCapture log;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.id);
+        ASSERT_TRUE(scriptpackage::write(packages, row.id,
+                                         "sceneControllerLayer():addChild(CCLayerColor:create(ccc4(20, 90, 160, 255)))"));
+        PreTalvoWallpaper* view = new PreTalvoWallpaper();
+        view->initWithFrame(UIScreen::mainScreen()->bounds());
+        ASSERT_TRUE(view->showWallpaperWithID(row.id)) << log.all();
+        advance(0.1);
+        HeldDrawing* node = new HeldDrawing(row.busy);
+        talvo2d::CCDirector::sharedDirector()->getRunningScene()->addChild(node);
+        node->release();
+        const size_t before = log.all().size();
+        advance(0.2);
+        const std::string written = log.all().substr(before);
+        EXPECT_NE(written.find("[LUA BUDGET] package stopped: its frame ran past the frame watch: "),
+                  std::string::npos)
+            << written;
+        EXPECT_NE(written.find("ms away from its frame loop"), std::string::npos) << written;
+        EXPECT_NE(written.find(std::string("the bound is 2000 ms) (package ") + row.id + ")"), std::string::npos)
+            << written;
+        EXPECT_NE(written.find(std::string("PackageSession: package ") + row.id + " stopped"), std::string::npos)
+            << written;
+        EXPECT_FALSE(talvo_lua::LuaBudget::frameRanPastWatch()) << "the next frame starts unflagged";
+        backAndTheNextPackagePlays(view, log.all());
+        EXPECT_EQ(log.all().find("(package 4524)", before), std::string::npos) << log.all().substr(before);
+    }
 }
 
 }  // namespace

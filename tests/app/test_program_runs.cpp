@@ -142,6 +142,69 @@ TEST_F(ProgramRuns, TheHomeScreenStartsOverAStateFileThatIsNoFile) {
     }
 }
 
+// What the shader entries under folder take on the disk (their blocks, as
+// the driver counts them against its cap), every depth; 0 when it is not
+// there. The driver's index of entries beside them is a sparse file of a
+// fixed size, never grown by what is cached, and not counted.
+uint64_t shaderEntryBytes(const std::string& folder) {
+    std::error_code ec;
+    uint64_t bytes = 0;
+    if (!fs::is_directory(folder, ec)) return 0;
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        struct stat st;
+        if (!it->is_regular_file(ec) || it->path().filename() == "index") continue;
+        if (::stat(it->path().c_str(), &st) == 0) bytes += uint64_t(st.st_blocks) * 512;
+    }
+    return bytes;
+}
+
+// The GL driver's compiled shaders go in the home screen's own folder
+// under the device's caches, within talvo.shader_cache_limit (the small
+// row's is under what 4524's first frames compile), and none in
+// the user's cache folder (the row's own here: the driver takes
+// XDG_CACHE_HOME, else the account's home, not HOME); at 0 there is no
+// cache anywhere; a cache folder the user names in the environment wins.
+TEST_F(ProgramRuns, TheDriversShaderCacheIsTheHostsOwnAndCapped) {
+    std::string why;
+    if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
+    const struct {
+        const char* name;
+        const char* limit;  // the setting, or null for its default
+        bool userFolder;    // MESA_SHADER_CACHE_DIR set in the environment
+        uint64_t cap;       // the host folder's bytes at most (0: none)
+    } rows[] = {
+        {"default", nullptr, false, uint64_t(8) << 20},
+        {"small", "16384", false, 16384},
+        {"off", "0", false, 0},
+        {"the user's", nullptr, true, 0},
+    };
+    for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+        const auto& row = rows[i];
+        SCOPED_TRACE(row.name);
+        const std::string dir = root + "/cache-" + std::to_string(i);
+        const std::string home = dir + "/home", xdgCache = dir + "/xdg-cache", userCache = dir + "/user-cache", rowDevice = dir + "/device";
+        fs::create_directories(home);
+        sdk::Settings rowSettings;
+        if (row.limit) rowSettings.setStringForKey(row.limit, "talvo.shader_cache_limit");
+        ASSERT_TRUE(rowSettings.saveFile(dir + "/settings.conf"));
+        std::string command = "env -u MESA_SHADER_CACHE_DIR -u MESA_GLSL_CACHE_DIR "
+                              "-u MESA_SHADER_CACHE_DISABLE -u MESA_GLSL_CACHE_DISABLE -u MESA_SHADER_CACHE_MAX_SIZE "
+                              "HOME=" + shq(home) + " XDG_CACHE_HOME=" + shq(xdgCache) + " TALVO_SETTINGS=" + shq(dir + "/settings.conf") + " ";
+        if (row.userFolder) command += "MESA_SHADER_CACHE_DIR=" + shq(userCache) + " ";
+        command += shq(TALVO_SPRINGBOARD) + " --device-root " + shq(rowDevice) + " --frames 3";
+        const int status = runBounded(command, dir + "/run.log");
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << talvotest::readAll(dir + "/run.log");
+        const uint64_t hostBytes = shaderEntryBytes(rowDevice + "/Library/Caches/springboard/ShaderCache");
+        const uint64_t userBytes = shaderEntryBytes(userCache);
+        std::printf("[shader cache] %s: %llu bytes in the host's folder, %llu in the user's named folder\n", row.name,
+                    (unsigned long long)hostBytes, (unsigned long long)userBytes);
+        EXPECT_FALSE(fs::exists(xdgCache + "/mesa_shader_cache")) << "nothing in the user's cache folder";
+        EXPECT_LE(hostBytes, row.cap);
+        if (row.cap > 0) EXPECT_GT(hostBytes, 0u) << "the driver keeps its shaders in the host's folder";
+        if (row.userFolder) EXPECT_GT(userBytes, 0u) << "the environment's folder wins";
+    }
+}
+
 // The lines of a program's log that are the application's own (its time
 // stamp and name; not the engine's "Talvo2d:" lines nor what a package's
 // script prints), each without its stamp.
@@ -222,6 +285,8 @@ TEST_F(ProgramRuns, AGoodBrowsePreviewAndSetSaysOnlyWhatAPersonNeeds) {
     EXPECT_NE(live.log.find("PreViewController: previewing wallpaper 4525"), std::string::npos) << live.log;
     EXPECT_NE(live.log.find("toast: Wallpaper set"), std::string::npos) << live.log;
     expectQuiet(live, "the browse");
+    // The preview's compiled shaders are in the application's own folder.
+    EXPECT_GT(shaderEntryBytes(device + "/Library/Caches/TalvoPapers/ShaderCache"), 0u);
     EXPECT_TRUE(home.waitForOutput("scenecontroller: package 4525", 300)) << home.output();
 
     // The trace lines are there in a verbose log.

@@ -59,6 +59,9 @@
 // machine is not counted), ends the process the same way,
 // with the same exit code and the crash marker in place. The bound is
 // above what a start (a watched call of its own) and a stop may take.
+// The application's preview is watched by the same thread with the same
+// bound, frame by frame: a frame past it stops the previewed package, not
+// the process (FrameWatchExpiry).
 //
 // The CPU time counted is the running thread's own, unless a meter was
 // set (setCpuMeter): the tests set one that they move themselves, so that
@@ -199,11 +202,34 @@ public:
     double frameSpent() const { return m_frameSpent; }
     bool watchdogHasFired() const { return m_watchdogFired.load(std::memory_order_acquire); }
 
+    // What the frame loop's watch does once the main thread stayed away
+    // past its bound.
+    enum class FrameWatchExpiry {
+        // The home screen's: the process ends itself (frameLoopEnds), its
+        // crash marker in place. The whole loop is watched, between frames
+        // too.
+        EndProcess,
+        // The application's preview: only a frame is watched (from
+        // frameLoopReturned to frameLoopLeft), and one past the bound is
+        // flagged; the host stops the package that plays as that frame
+        // ends (frameLoopLeft says so), and the application goes on. A
+        // frame still away at twice the bound cannot be ended from outside:
+        // the process ends as the home screen's does.
+        StopPackage,
+    };
     // Watches the calling (main) thread's frame loop with a bound of
-    // seconds, from now on (the home screen's); 0 stops watching it.
-    static void watchFrameLoop(double seconds);
+    // seconds, from now on; 0 stops watching it.
+    static void watchFrameLoop(double seconds, FrameWatchExpiry expiry = FrameWatchExpiry::EndProcess);
     // The main thread is back in its frame loop: a frame starts.
     static void frameLoopReturned();
+    // The frame ended (StopPackage): the watch rests until the next
+    // frameLoopReturned. True, with what the watch saw in overrun ("2004
+    // ms away from its frame loop (3 ms of CPU, 0 ms waiting to run; the
+    // bound is 2000 ms)"), when that frame ran past the bound.
+    static bool frameLoopLeft(std::string* overrun);
+    // Whether the frame that runs now has run past the watch
+    // (StopPackage), read from any thread.
+    static bool frameRanPastWatch();
     // Whether a main thread away from its frame loop for away seconds (of
     // wall time), busy of them on a CPU and waited of them ready to run
     // but given none (a loaded machine), is stuck there: busy for the

@@ -168,24 +168,43 @@ public:
     }
 
     // The frame loop's watch (LuaBudget::watchFrameLoop): off at 0. The
-    // calling thread is the one watched, from now on.
-    void watchFrames(double seconds)
+    // calling thread is the one watched, from now on: the whole loop, or
+    // (StopPackage) each frame from its start.
+    void watchFrames(double seconds, LuaBudget::FrameWatchExpiry expiry)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_frameLimit = seconds;
+        m_frameExpiry = expiry;
         m_frameArmed = false;
+        clearOverrun();
         if (seconds <= 0 || pthread_getcpuclockid(pthread_self(), &m_frameClock) != 0) return;
         m_frameWait.watch(pid_t(syscall(SYS_gettid)));
         start();
-        beat();
+        if (expiry == LuaBudget::FrameWatchExpiry::EndProcess) beat();
     }
     void frameReturned()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_frameLimit > 0) beat();
     }
+    bool frameLeft(std::string* overrun)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_frameExpiry != LuaBudget::FrameWatchExpiry::StopPackage) return false;
+        m_frameArmed = false;
+        if (!m_overran.load(std::memory_order_relaxed)) return false;
+        if (overrun) *overrun = m_overrunText;
+        clearOverrun();
+        return true;
+    }
+    bool frameRanPast() const { return m_overran.load(std::memory_order_acquire); }
 
 private:
+    void clearOverrun()
+    {
+        m_overran.store(false, std::memory_order_release);
+        m_overrunText[0] = '\0';
+    }
     void beat()
     {
         m_frameArmed = clockSeconds(m_frameClock, &m_frameCpu);
@@ -221,8 +240,24 @@ private:
         m_frameWait.look(now, cpu);
         const double busy = cpu - m_frameCpu, away = now - m_frameWall;
         const double waited = m_frameWait.waited() - m_frameWaited;
-        if (LuaBudget::frameLoopState(m_frameLimit, away, busy, waited) != LuaBudget::FrameLoopState::Coming)
+        if (LuaBudget::frameLoopState(m_frameLimit, away, busy, waited) == LuaBudget::FrameLoopState::Coming) return;
+        if (m_frameExpiry == LuaBudget::FrameWatchExpiry::EndProcess)
             LuaBudget::frameLoopEnds(m_frameLimit, away, busy, waited);
+        // The preview's frame: flagged once, for its host to stop the
+        // package as the frame ends. Nothing is written from here: the main
+        // thread may be the one holding the log.
+        if (!m_overran.load(std::memory_order_relaxed)) {
+            std::snprintf(m_overrunText, sizeof m_overrunText,
+                          "%d ms away from its frame loop (%d ms of CPU, %d ms waiting to run; the bound is %d ms)",
+                          int(away * 1000 + 0.5), int(busy * 1000 + 0.5), int(waited * 1000 + 0.5),
+                          int(m_frameLimit * 1000 + 0.5));
+            m_overran.store(true, std::memory_order_release);
+            return;
+        }
+        // A frame that does not end cannot be ended from outside: at twice
+        // the bound the application ends itself as the home screen does.
+        if (LuaBudget::frameLoopState(m_frameLimit * 2, away, busy, waited) != LuaBudget::FrameLoopState::Coming)
+            LuaBudget::frameLoopEnds(m_frameLimit * 2, away, busy, waited);
     }
     void run()
     {
@@ -269,6 +304,9 @@ private:
     bool m_fired = false;
     bool m_started = false;
     double m_frameLimit = 0;   // seconds; 0: the frame loop is not watched
+    LuaBudget::FrameWatchExpiry m_frameExpiry = LuaBudget::FrameWatchExpiry::EndProcess;
+    std::atomic<bool> m_overran{false};  // the preview's frame ran past the bound
+    char m_overrunText[160] = "";        // what the watch saw then
     bool m_frameArmed = false; // the main thread's clocks were read
     clockid_t m_frameClock = CLOCK_THREAD_CPUTIME_ID;  // its CPU clock
     double m_frameCpu = 0;     // its CPU seconds at its last frame
@@ -291,10 +329,14 @@ lua_State* LuaWatchdog::enterThread(lua_State* thread) { return Watchdog::shared
 
 // ---------------------------------------------------------------- the frame loop's watch
 
-void LuaBudget::watchFrameLoop(double seconds)
+void LuaBudget::watchFrameLoop(double seconds, FrameWatchExpiry expiry)
 {
-    Watchdog::shared().watchFrames(seconds);
+    Watchdog::shared().watchFrames(seconds, expiry);
 }
+
+bool LuaBudget::frameLoopLeft(std::string* overrun) { return Watchdog::shared().frameLeft(overrun); }
+
+bool LuaBudget::frameRanPastWatch() { return Watchdog::shared().frameRanPast(); }
 
 void LuaBudget::frameLoopReturned()
 {

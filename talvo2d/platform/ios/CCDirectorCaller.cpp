@@ -11,10 +11,16 @@ namespace talvo2d {
 
 static CCDirectorCaller* s_sharedDirectorCaller = nullptr;
 static void (*s_passHook)() = nullptr;
+static void (*s_passEndHook)() = nullptr;
 
 void CCDirectorCaller::setPassHook(void (*hook)())
 {
     s_passHook = hook;
+}
+
+void CCDirectorCaller::setPassEndHook(void (*hook)())
+{
+    s_passEndHook = hook;
 }
 
 CCDirectorCaller* CCDirectorCaller::sharedDirectorCaller()
@@ -97,6 +103,7 @@ void CCDirectorCaller::doCaller(CADisplayLink* sender)
     CC_UNUSED_PARAM(sender);
     if (s_passHook) s_passHook();
     CCDisplayLinkDirector::mainLoopOfSharedDirector();
+    if (s_passEndHook) s_passEndHook();
 }
 
 }  // namespace talvo2d

@@ -28,6 +28,9 @@ public:
     // Called as each pass starts (the home screen's watch of its frame
     // loop); null: none.
     static void setPassHook(void (*hook)());
+    // Called as each pass ends (the application's preview, whose watch
+    // looks at each frame alone); null: none.
+    static void setPassEndHook(void (*hook)());
 
     // Frame interval for a wanted animation interval in seconds: whole
     // display refreshes, kept between 1 and 60.

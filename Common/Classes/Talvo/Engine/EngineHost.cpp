@@ -20,6 +20,7 @@
 #include "sprite_nodes/CCAnimationCache.h"
 #include "sprite_nodes/CCSpriteFrameCache.h"
 #include "textures/CCTextureCache.h"
+#include "platform/ios/CCDirectorCaller.h"
 #include "platform/ios/CCEGLView.h"
 #include "platform/ios/EAGLView.h"
 #include "script_support/CCScriptEngineManager.h"
@@ -42,17 +43,39 @@ bool s_running = false;
 // playing, is only said.
 void frameOverBudget() {
     const int ms = int(frameBudget() * 1000 + 0.5);
-    auto* engine = dynamic_cast<CCLuaEngine*>(CCScriptEngineManager::sharedManager()->getScriptEngine());
-    lua_State* L = engine ? engine->getLuaStack()->getLuaState() : nullptr;
-    talvo_lua::LuaBudget* budget = L ? talvo_lua::LuaBudget::of(L) : nullptr;
-    if (!budget) {
+    if (!EngineHost::stopPlayingPackage("the frame's work ran over the frame's CPU budget of " + std::to_string(ms) +
+                                        " ms"))
         CCLog("[FRAME BUDGET] a frame ran over its CPU budget of %d ms with no package playing", ms);
-        return;
-    }
-    budget->stop("the frame's work ran over the frame's CPU budget of " + std::to_string(ms) + " ms");
+}
+
+// A preview frame that ran past the frame watch (a wait for the driver, a
+// system call that blocks: nothing a budget sees) stops the package that
+// plays, as a frame over its budget does.
+void previewFrameEnded() {
+    std::string overrun;
+    if (!talvo_lua::LuaBudget::frameLoopLeft(&overrun)) return;
+    if (!EngineHost::stopPlayingPackage("its frame ran past the frame watch: " + overrun))
+        CCLog("[FRAME WATCH] a preview frame ran past the frame watch with no package playing: %s", overrun.c_str());
 }
 
 }  // namespace
+
+void EngineHost::watchPreviewFrames() {
+    talvo_lua::LuaBudget::watchFrameLoop(
+        double(sdk::Settings::shared().wholeNumberForKey("talvo.frame_loop_limit_ms")) / 1000.0,
+        talvo_lua::LuaBudget::FrameWatchExpiry::StopPackage);
+    CCDirectorCaller::setPassHook(&talvo_lua::LuaBudget::frameLoopReturned);
+    CCDirectorCaller::setPassEndHook(&previewFrameEnded);
+}
+
+bool EngineHost::stopPlayingPackage(const std::string& reason) {
+    auto* engine = dynamic_cast<CCLuaEngine*>(CCScriptEngineManager::sharedManager()->getScriptEngine());
+    lua_State* L = engine ? engine->getLuaStack()->getLuaState() : nullptr;
+    talvo_lua::LuaBudget* budget = L ? talvo_lua::LuaBudget::of(L) : nullptr;
+    if (!budget) return false;
+    budget->stop(reason);
+    return true;
+}
 
 EAGLView* EngineHost::makeGLView(unsigned depthFormat) {
     EAGLView* view = EAGLView::viewWithFramePixelFormatDepthFormatPreserveBackbufferSharegroupMultiSamplingNumberOfSamples(

@@ -49,6 +49,18 @@ public:
     // building a director when none runs.
     static bool ownedBy(uintptr_t owner);
 
+    // The application's preview: each frame watched with the home
+    // screen's bound (talvo.frame_loop_limit_ms), from its start to its
+    // end; a frame past it stops the package that plays as the frame
+    // ends, and the application goes on (LuaBudget::FrameWatchExpiry).
+    // The engine's end stops the watch.
+    static void watchPreviewFrames();
+    // Stops the package that plays over a budget, as a script over its
+    // budget is stopped: "[LUA BUDGET] package stopped: REASON (package
+    // ID)", its problem reported, its session's stop after the frame.
+    // False when no package plays.
+    static bool stopPlayingPackage(const std::string& reason);
+
     // Ends the engine, in this order: the director at once (its scenes
     // and caches), then the SWF manager, then the script engine manager
     // with the interpreter.

@@ -23,6 +23,7 @@ void EngineView::destroyContext() {
     // Whatever the engine's passes were watched for ends with it.
     talvo_lua::LuaBudget::watchFrameLoop(0);
     CCDirectorCaller::setPassHook(nullptr);
+    CCDirectorCaller::setPassEndHook(nullptr);
     EngineHost::end();
 }
 

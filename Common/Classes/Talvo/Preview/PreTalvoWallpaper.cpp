@@ -44,6 +44,9 @@ UIView* PreTalvoWallpaper::initWithFrame(const CGRect& frame) {
     std::call_once(hookOnce, [] { s_previousHook = sdk::setPresentHook(&PreTalvoWallpaper::framePresented); });
     takeEngine();
     s_current = this;
+    // What a frame past the watch costs is the package's, not the
+    // application's.
+    EngineHost::watchPreviewFrames();
     if (UIView::initWithFrame(frame)) {
         setBackgroundColor(UIColor::blueColor());
         layer()->setOpaque(true);
