@@ -72,7 +72,8 @@ CCRenderTexture::CCRenderTexture()
     , m_nClearStencil(0)
     , m_bAutoDraw(false)
     , m_pSprite(nullptr)
-    , m_bBegun(false) {
+    , m_bBegun(false)
+    , m_dScreensBefore(1) {
     m_sClearColor = ccc4f(0, 0, 0, 0);
     m_aOldViewport[0] = m_aOldViewport[1] = m_aOldViewport[2] = m_aOldViewport[3] = 0;
 }
@@ -292,6 +293,12 @@ void CCRenderTexture::begin() {
     }
     m_bBegun = true;
     begunTextures().push_back(this);
+    // What is drawn into it covers its own pixels: a target four times the
+    // screen's size costs the driver four screens for each full quad.
+    m_dScreensBefore = setDrawingTargetScreens(winSize.width > 0 && winSize.height > 0
+                                                   ? double(texSize.width) * texSize.height /
+                                                         (double(winSize.width) * winSize.height)
+                                                   : 1);
 }
 
 void CCRenderTexture::end() {
@@ -305,6 +312,7 @@ void CCRenderTexture::end() {
     }
     stack.pop_back();
     m_bBegun = false;
+    setDrawingTargetScreens(m_dScreensBefore);
     glBindFramebuffer(GL_FRAMEBUFFER, m_nOldFBO);
     // The viewport in force at begin comes back (the director's, or the
     // enclosing render texture's when they nest).
@@ -332,7 +340,9 @@ void CCRenderTexture::clearWithSavedState(GLbitfield flags, const ccColor4F& col
         glGetIntegerv(GL_STENCIL_CLEAR_VALUE, &stencilClearValue);
         glClearStencil(stencil);
     }
-    glClear(flags);
+    // The whole target, counted before it is queued; nothing once the
+    // budget is spent.
+    if (drawingMayQueue(1)) glClear(flags);
     if (flags & GL_COLOR_BUFFER_BIT) glClearColor(clearColor[0], clearColor[1], clearColor[2], clearColor[3]);
     if (flags & GL_DEPTH_BUFFER_BIT) glClearDepthf(depthClearValue);
     if (flags & GL_STENCIL_BUFFER_BIT) glClearStencil(stencilClearValue);

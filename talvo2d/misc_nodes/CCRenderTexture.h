@@ -107,6 +107,8 @@ protected:
     // Set between begin and end; the viewport to put back at end.
     bool m_bBegun;
     GLint m_aOldViewport[4];
+    // The size in screens of the target drawn into before begin.
+    double m_dScreensBefore;
 };
 
 NS_CC_END

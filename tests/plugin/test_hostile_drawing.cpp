@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 // What a package's frame costs includes the drawing it queues for the GL
 // driver, whose threads draw it later: a frame ends with its drawing
@@ -112,6 +114,158 @@ TEST_P(HostileDrawingRoad, IsStoppedOverTheFramesBudgetAndTheNextPackageIsNotBla
 
 INSTANTIATE_TEST_SUITE_P(Rows, HostileDrawingRoad, ::testing::ValuesIn(kDrawingRows),
                          [](const ::testing::TestParamInfo<DrawingRow>& info) { return std::string(info.param.id); });
+
+// Drawing is counted before it is queued, wherever the package's work
+// queues it: its start, a handler in its close, a finalizer at its close,
+// or one draw call of a frame that covers thousands of screens. Each
+// package queues minutes of the driver's time (each quad covers a whole
+// screen or a 2048 x 2048 target); each is stopped by its own budget, the
+// drawing it queued is cut at that budget, and the host goes on: no frame
+// watch, no exit 6. The CPU the host spent (its driver's threads
+// included), beyond what it spends playing a package that draws nothing,
+// is under three times the budget that stopped the package.
+namespace {
+
+// A 2048 x 2048 render texture and a sprite that covers it, kept out of
+// the frames' drawing; draw(n) draws the sprite n times into the texture.
+// The sprite's visit is line 11 of the script.
+std::string renderTextureDrawing(const std::string& then) {
+    return "local layer = sceneControllerLayer()\n"                                            // 2
+           "local rt = CCRenderTexture:create(2048, 2048)\n"                                  // 3
+           "rt:setVisible(false) layer:addChild(rt)\n"                                        // 4
+           "local holder = CCNode:create() holder:setVisible(false) layer:addChild(holder)\n" // 5
+           "local s = CCSprite:create(entry.config.image)\n"                                  // 6
+           "local c = s:getContentSize()\n"                                                   // 7
+           "s:setScaleX(2048 / c.width) s:setScaleY(2048 / c.height) s:setPosition(ccp(1024, 1024)) holder:addChild(s)\n"
+           "local function draw(n)\n"                                                         // 9
+           "  rt:begin()\n"                                                                   // 10
+           "  for i = 1, n do s:visit() end\n"                                                // 11
+           "  rt:endToLua()\n"                                                                // 12
+           "end\n" +                                                                          // 13
+           then;
+}
+
+struct CountedRow {
+    const char* id;
+    const char* what;
+    std::string script;
+    // What stops it, the words of the line that says so, and the budget
+    // (ms) it spends at most.
+    const char* stopWords;
+    int budgetMs;
+    // Its line, where a script runs when the budget is spent ("" for a
+    // frame's drawing, where none does).
+    const char* line;
+};
+
+void PrintTo(const CountedRow& row, std::ostream* os) { *os << row.id; }
+
+const CountedRow kCountedRows[] = {
+    {"9441", "4,000 sprites of 2048 x 2048 drawn into a render texture in its start",
+     renderTextureDrawing("draw(4000)\n"), "a script call ran over its time budget of 1000 ms", 1000, "9441/evil.qjm:11"},
+    {"9442", "1,500 such sprites in its layer's exit handler",
+     renderTextureDrawing("local l = CCLayer:create() layer:addChild(l)\n"
+                          "l:registerScriptHandler(function(e) if e == 'exit' then draw(1500) end end)\n"),
+     "a script call ran over its time budget of 1000 ms", 1000, "9442/evil.qjm:11"},
+    {"9443", "1,500 such sprites in a finalizer at its close",
+     renderTextureDrawing("keep = newproxy(true)\n"
+                          "getmetatable(keep).__gc = function() draw(1500) end\n"),
+     "finalizers of a closing package went over its time budget", 1000, "9443/evil.qjm:11"},
+    {"9444", "one particle system of 16,384 full-screen particles emitted at once",
+     "local size = CCDirector:sharedDirector():getWinSize()\n"
+     "local p = CCParticleSun:createWithTotalParticles(16384)\n"
+     "p:setStartSize(4 * size.height) p:setStartSizeVar(0) p:setEndSize(4 * size.height) p:setEndSizeVar(0)\n"
+     "p:setLife(1000) p:setLifeVar(0) p:setEmissionRate(100000000) p:setDuration(-1)\n"
+     "p:setPosition(ccp(size.width / 2, size.height / 2)) sceneControllerLayer():addChild(p)\n",
+     "the frame's work ran over the frame's CPU budget of 1000 ms (package 9444)", 1000, ""},
+    {"9445", "one sprite batch node of 10,000 full-screen sprites",
+     "local size = CCDirector:sharedDirector():getWinSize()\n"
+     "local b = CCSpriteBatchNode:create(entry.config.image, 10000)\n"
+     "sceneControllerLayer():addChild(b)\n"
+     "for i = 1, 10000 do\n"
+     "  local s = CCSprite:createWithTexture(b:getTexture())\n"
+     "  local c = s:getContentSize()\n"
+     "  s:setScaleX(size.width / c.width) s:setScaleY(size.height / c.height)\n"
+     "  s:setPosition(ccp(size.width / 2, size.height / 2)) b:addChild(s)\n"
+     "end\n",
+     "the frame's work ran over the frame's CPU budget of 1000 ms (package 9445)", 1000, ""},
+};
+
+// The CPU time the children waited for so far spent, all their threads.
+double childrenCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Plays the package chosen by message, then the default one, on a copy of
+// the project's packages, with budgets of a second for the start, a call
+// or close, and a frame; the run and the CPU seconds it spent.
+hostrun::Run playThenDefault(const std::string& id, const std::string& script, double* cpuSeconds) {
+    const std::string root = hostrun::freshRoot("plugin-hostile-drawing-counted-" + id);
+    const std::string device = root + "/device";
+    const std::string packages = device + "/Documents/Talvo/";
+    EXPECT_EQ(std::system(("mkdir -p '" + packages + "' && cp -r '" + TALVO_PACKAGES_DIR + "/.' '" + packages + "'").c_str()),
+              0);
+    EXPECT_TRUE(scriptpackage::write(packages, id, script));
+    const std::string settings = root + "/budgets.conf";
+    EXPECT_TRUE(talvotest::writeAll(settings, "lua.call_time_limit_ms = 1000\n"
+                                              "lua.setup_time_limit_ms = 1000\n"
+                                              "talvo.frame_cpu_limit_ms = 1000\n"
+                                              "lua.frame_time_limit_ms = 40000\n"
+                                              "swfplayer.frame_time_limit_ms = 40000\n"));
+    chmod(settings.c_str(), 0600);
+    EXPECT_TRUE(talvotest::writeAll(root + "/steps.scenario", "1 message " + id + "\n12 message 4524\n"));
+    const double before = childrenCpuSeconds();
+    const hostrun::Run r = talvotest::runProgram(
+        "env TALVO_SETTINGS=" + talvotest::shellQuoted(settings) + " " + talvotest::shellQuoted(TALVO_SPRINGBOARD) +
+            " --device-root " + talvotest::shellQuoted(device) + " --frames 16 --scenario " +
+            talvotest::shellQuoted(root + "/steps.scenario"),
+        root + "/log.txt");
+    *cpuSeconds = childrenCpuSeconds() - before;
+    return r;
+}
+
+// The line of the log that holds both pieces; "" if none.
+std::string lineWith(const std::string& log, const std::string& a, const std::string& b) {
+    for (size_t at = log.find(a); at != std::string::npos; at = log.find(a, at + 1)) {
+        const size_t start = log.rfind('\n', at) == std::string::npos ? 0 : log.rfind('\n', at) + 1;
+        const size_t end = log.find('\n', at);
+        const std::string line = log.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (line.find(b) != std::string::npos) return line;
+    }
+    return "";
+}
+
+class HostileDrawingCounted : public ::testing::TestWithParam<CountedRow> {};
+
+}  // namespace
+
+TEST_P(HostileDrawingCounted, IsStoppedByItsBudgetAtItsLineAndTheHostGoesOn) {
+    const CountedRow& row = GetParam();
+    std::string why;
+    if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
+    // What the same road costs with a package that draws nothing.
+    static double control = -1;
+    if (control < 0) playThenDefault("9440", "sceneControllerLayer()\n", &control);
+    double cpu = 0;
+    const hostrun::Run r = playThenDefault(row.id, row.script, &cpu);
+    const std::string tail = r.log.substr(r.log.size() > 6000 ? r.log.size() - 6000 : 0);
+    std::printf("[drawing counted] %s (%s): exit %d, %.1f s of CPU, %.1f s for the control\n", row.id, row.what,
+                WIFEXITED(r.status) ? WEXITSTATUS(r.status) : -1, cpu, control);
+    EXPECT_EQ(r.log.find("[FRAME WATCH]"), std::string::npos) << tail;
+    // Ended by itself at its last frame, never by the watch (exit 6).
+    EXPECT_TRUE(WIFEXITED(r.status) && !r.exitedWith(exitcode::kStuckCall)) << tail;
+    const std::string stop = lineWith(r.log, "[LUA BUDGET] ", row.stopWords);
+    EXPECT_NE(stop, "") << tail;
+    if (*row.line) EXPECT_NE(stop.find(row.line), std::string::npos) << stop << "\n" << tail;
+    EXPECT_NE(r.log.find("message for 4524 answered"), std::string::npos) << tail;
+    EXPECT_LT(cpu - control, 3.0 * row.budgetMs / 1000) << "CPU seconds beyond the control's";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, HostileDrawingCounted, ::testing::ValuesIn(kCountedRows),
+                         [](const ::testing::TestParamInfo<CountedRow>& info) { return std::string(info.param.id); });
 
 #endif
 
