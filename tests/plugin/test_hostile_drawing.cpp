@@ -5,6 +5,7 @@
 #include "HostilePackageFixture.h"
 #include "ResidentMemory.h"
 #include "ScriptPackage.h"
+#include "DrawingCountedRows.h"
 
 #include <gtest/gtest.h>
 
@@ -126,70 +127,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, HostileDrawingRoad, ::testing::ValuesIn(kDrawingR
 // is under three times the budget that stopped the package.
 namespace {
 
-// A 2048 x 2048 render texture and a sprite that covers it, kept out of
-// the frames' drawing; draw(n) draws the sprite n times into the texture.
-// The sprite's visit is line 11 of the script.
-std::string renderTextureDrawing(const std::string& then) {
-    return "local layer = sceneControllerLayer()\n"                                            // 2
-           "local rt = CCRenderTexture:create(2048, 2048)\n"                                  // 3
-           "rt:setVisible(false) layer:addChild(rt)\n"                                        // 4
-           "local holder = CCNode:create() holder:setVisible(false) layer:addChild(holder)\n" // 5
-           "local s = CCSprite:create(entry.config.image)\n"                                  // 6
-           "local c = s:getContentSize()\n"                                                   // 7
-           "s:setScaleX(2048 / c.width) s:setScaleY(2048 / c.height) s:setPosition(ccp(1024, 1024)) holder:addChild(s)\n"
-           "local function draw(n)\n"                                                         // 9
-           "  rt:begin()\n"                                                                   // 10
-           "  for i = 1, n do s:visit() end\n"                                                // 11
-           "  rt:endToLua()\n"                                                                // 12
-           "end\n" +                                                                          // 13
-           then;
-}
-
-struct CountedRow {
-    const char* id;
-    const char* what;
-    std::string script;
-    // What stops it, the words of the line that says so, and the budget
-    // (ms) it spends at most.
-    const char* stopWords;
-    int budgetMs;
-    // Its line, where a script runs when the budget is spent ("" for a
-    // frame's drawing, where none does).
-    const char* line;
-};
-
-void PrintTo(const CountedRow& row, std::ostream* os) { *os << row.id; }
-
-const CountedRow kCountedRows[] = {
-    {"9441", "4,000 sprites of 2048 x 2048 drawn into a render texture in its start",
-     renderTextureDrawing("draw(4000)\n"), "a script call ran over its time budget of 1000 ms", 1000, "9441/evil.qjm:11"},
-    {"9442", "1,500 such sprites in its layer's exit handler",
-     renderTextureDrawing("local l = CCLayer:create() layer:addChild(l)\n"
-                          "l:registerScriptHandler(function(e) if e == 'exit' then draw(1500) end end)\n"),
-     "a script call ran over its time budget of 1000 ms", 1000, "9442/evil.qjm:11"},
-    {"9443", "1,500 such sprites in a finalizer at its close",
-     renderTextureDrawing("keep = newproxy(true)\n"
-                          "getmetatable(keep).__gc = function() draw(1500) end\n"),
-     "finalizers of a closing package went over its time budget", 1000, "9443/evil.qjm:11"},
-    {"9444", "one particle system of 16,384 full-screen particles emitted at once",
-     "local size = CCDirector:sharedDirector():getWinSize()\n"
-     "local p = CCParticleSun:createWithTotalParticles(16384)\n"
-     "p:setStartSize(4 * size.height) p:setStartSizeVar(0) p:setEndSize(4 * size.height) p:setEndSizeVar(0)\n"
-     "p:setLife(1000) p:setLifeVar(0) p:setEmissionRate(100000000) p:setDuration(-1)\n"
-     "p:setPosition(ccp(size.width / 2, size.height / 2)) sceneControllerLayer():addChild(p)\n",
-     "the frame's work ran over the frame's CPU budget of 1000 ms (package 9444)", 1000, ""},
-    {"9445", "one sprite batch node of 10,000 full-screen sprites",
-     "local size = CCDirector:sharedDirector():getWinSize()\n"
-     "local b = CCSpriteBatchNode:create(entry.config.image, 10000)\n"
-     "sceneControllerLayer():addChild(b)\n"
-     "for i = 1, 10000 do\n"
-     "  local s = CCSprite:createWithTexture(b:getTexture())\n"
-     "  local c = s:getContentSize()\n"
-     "  s:setScaleX(size.width / c.width) s:setScaleY(size.height / c.height)\n"
-     "  s:setPosition(ccp(size.width / 2, size.height / 2)) b:addChild(s)\n"
-     "end\n",
-     "the frame's work ran over the frame's CPU budget of 1000 ms (package 9445)", 1000, ""},
-};
+using drawingrows::CountedRow;
+using drawingrows::kCountedRows;
 
 // The CPU time the children waited for so far spent, all their threads.
 double childrenCpuSeconds() {
@@ -240,6 +179,9 @@ std::string lineWith(const std::string& log, const std::string& a, const std::st
 
 class HostileDrawingCounted : public ::testing::TestWithParam<CountedRow> {};
 
+// The home screen's rows are packages 9441 to 9445.
+std::string homeId(const CountedRow& row) { return std::to_string(9440 + row.number); }
+
 }  // namespace
 
 TEST_P(HostileDrawingCounted, IsStoppedByItsBudgetAtItsLineAndTheHostGoesOn) {
@@ -249,23 +191,24 @@ TEST_P(HostileDrawingCounted, IsStoppedByItsBudgetAtItsLineAndTheHostGoesOn) {
     // What the same road costs with a package that draws nothing.
     static double control = -1;
     if (control < 0) playThenDefault("9440", "sceneControllerLayer()\n", &control);
+    const std::string id = homeId(row);
     double cpu = 0;
-    const hostrun::Run r = playThenDefault(row.id, row.script, &cpu);
+    const hostrun::Run r = playThenDefault(id, row.script, &cpu);
     const std::string tail = r.log.substr(r.log.size() > 6000 ? r.log.size() - 6000 : 0);
-    std::printf("[drawing counted] %s (%s): exit %d, %.1f s of CPU, %.1f s for the control\n", row.id, row.what,
+    std::printf("[drawing counted] %s (%s): exit %d, %.1f s of CPU, %.1f s for the control\n", id.c_str(), row.what,
                 WIFEXITED(r.status) ? WEXITSTATUS(r.status) : -1, cpu, control);
     EXPECT_EQ(r.log.find("[FRAME WATCH]"), std::string::npos) << tail;
     // Ended by itself at its last frame, never by the watch (exit 6).
     EXPECT_TRUE(WIFEXITED(r.status) && !r.exitedWith(exitcode::kStuckCall)) << tail;
     const std::string stop = lineWith(r.log, "[LUA BUDGET] ", row.stopWords);
     EXPECT_NE(stop, "") << tail;
-    if (*row.line) EXPECT_NE(stop.find(row.line), std::string::npos) << stop << "\n" << tail;
+    EXPECT_NE(stop.find(drawingrows::namedAs(row, id)), std::string::npos) << stop << "\n" << tail;
     EXPECT_NE(r.log.find("message for 4524 answered"), std::string::npos) << tail;
     EXPECT_LT(cpu - control, 3.0 * row.budgetMs / 1000) << "CPU seconds beyond the control's";
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, HostileDrawingCounted, ::testing::ValuesIn(kCountedRows),
-                         [](const ::testing::TestParamInfo<CountedRow>& info) { return std::string(info.param.id); });
+                         [](const ::testing::TestParamInfo<CountedRow>& info) { return homeId(info.param); });
 
 #endif
 
