@@ -155,11 +155,11 @@ hostrun::Run playThenDefault(const std::string& id, const std::string& script, d
                                               "lua.frame_time_limit_ms = 40000\n"
                                               "swfplayer.frame_time_limit_ms = 40000\n"));
     chmod(settings.c_str(), 0600);
-    EXPECT_TRUE(talvotest::writeAll(root + "/steps.scenario", "1 message " + id + "\n12 message 4524\n"));
+    EXPECT_TRUE(talvotest::writeAll(root + "/steps.scenario", "1 message " + id + "\n30 message 4524\n"));
     const double before = childrenCpuSeconds();
     const hostrun::Run r = talvotest::runProgram(
         "env TALVO_SETTINGS=" + talvotest::shellQuoted(settings) + " " + talvotest::shellQuoted(TALVO_SPRINGBOARD) +
-            " --device-root " + talvotest::shellQuoted(device) + " --frames 16 --scenario " +
+            " --device-root " + talvotest::shellQuoted(device) + " --frames 40 --scenario " +
             talvotest::shellQuoted(root + "/steps.scenario"),
         root + "/log.txt");
     *cpuSeconds = childrenCpuSeconds() - before;

@@ -200,18 +200,19 @@ TEST_F(RefusedChildren, ASpritePastTheBatchsQuadCapIsRefusedInItsWords)
         const char* call;
         bool bySprite;
     } rows[] = {{"CCSpriteBatchNode:addChild", false}, {"CCSprite:addChild", true}};
+    const unsigned int cap = CCTextureAtlas::kMaxQuads;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.call);
-        CCSpriteBatchNode* batch = CCSpriteBatchNode::createWithTexture(tex, CCTextureAtlas::kMaxQuads);
+        CCSpriteBatchNode* batch = CCSpriteBatchNode::createWithTexture(tex, cap);
         batch->retain();
-        for (unsigned int i = 0; i < CCTextureAtlas::kMaxQuads; ++i) batch->addChild(sprite());
-        ASSERT_EQ(batch->getDescendants()->count(), CCTextureAtlas::kMaxQuads);
+        for (unsigned int i = 0; i < cap; ++i) batch->addChild(sprite());
+        ASSERT_EQ(batch->getDescendants()->count(), cap);
         CCNode* adder = row.bySprite ? static_cast<CCNode*>(batch->getChildren()->objectAtIndex(0)) : batch;
         CCSprite* past = sprite();
         LogCapture log;
         adder->addChild(past);
         EXPECT_EQ(past->getParent(), nullptr);
-        EXPECT_EQ(batch->getDescendants()->count(), CCTextureAtlas::kMaxQuads);
+        EXPECT_EQ(batch->getDescendants()->count(), cap);
         EXPECT_EQ(log.count(std::string(row.call) + " was refused: a batch node holds at most 16384 sprites; nothing it "
                                                     "would have changed was changed"),
                   1)
