@@ -72,8 +72,7 @@ CCRenderTexture::CCRenderTexture()
     , m_nClearStencil(0)
     , m_bAutoDraw(false)
     , m_pSprite(nullptr)
-    , m_bBegun(false)
-    , m_dScreensBefore(1) {
+    , m_bBegun(false) {
     m_sClearColor = ccc4f(0, 0, 0, 0);
     m_aOldViewport[0] = m_aOldViewport[1] = m_aOldViewport[2] = m_aOldViewport[3] = 0;
 }
@@ -87,6 +86,7 @@ CCRenderTexture::~CCRenderTexture() {
             end();
         } else {
             stack.erase(std::remove(stack.begin(), stack.end(), this), stack.end());
+            drawIntoInnermostTarget();
         }
     }
     dropLevel(m_pSprite);
@@ -295,10 +295,22 @@ void CCRenderTexture::begin() {
     begunTextures().push_back(this);
     // What is drawn into it covers its own pixels: a target four times the
     // screen's size costs the driver four screens for each full quad.
-    m_dScreensBefore = setDrawingTargetScreens(winSize.width > 0 && winSize.height > 0
-                                                   ? double(texSize.width) * texSize.height /
-                                                         (double(winSize.width) * winSize.height)
-                                                   : 1);
+    setDrawingTargetScreens(targetScreens());
+}
+
+double CCRenderTexture::targetScreens() const {
+    const CCSize winSize = CCDirector::sharedDirector()->getWinSizeInPixels();
+    if (!m_pTexture || !(winSize.width > 0 && winSize.height > 0)) return 1;
+    const CCSize& texSize = m_pTexture->getContentSizeInPixels();
+    return double(texSize.width) * texSize.height / (double(winSize.width) * winSize.height);
+}
+
+void CCRenderTexture::drawIntoInnermostTarget() {
+    // Counted by the size of the target drawn into now: the innermost
+    // texture still begun, or the screen (never a size kept from a texture
+    // that went meanwhile).
+    const std::vector<CCRenderTexture*>& stack = begunTextures();
+    setDrawingTargetScreens(stack.empty() ? 1 : stack.back()->targetScreens());
 }
 
 void CCRenderTexture::end() {
@@ -312,7 +324,7 @@ void CCRenderTexture::end() {
     }
     stack.pop_back();
     m_bBegun = false;
-    setDrawingTargetScreens(m_dScreensBefore);
+    drawIntoInnermostTarget();
     glBindFramebuffer(GL_FRAMEBUFFER, m_nOldFBO);
     // The viewport in force at begin comes back (the director's, or the
     // enclosing render texture's when they nest).
