@@ -125,7 +125,7 @@ bool frameWorkEnds();
 // of many quads in one call queues them in pieces of a step at most, with
 // a look between (support/DrawingQueued.h). Once the budget is spent
 // nothing more is queued, so no wait for the driver outlasts the frame
-// watch. Outside a frame and a script call nothing is counted: drawing
+// watch. Outside a frame and a script call nothing is waited for: drawing
 // that is not a package's work costs no wait.
 namespace framebudget_detail {
 // Screens that may be queued before the next look, and the size of the
@@ -156,8 +156,8 @@ inline bool drawingMayQueue(double screens)
     return drawingStepLeft(screens) || drawingLook();
 }
 // The target drawn into from now on covers this many screens' worth of
-// pixels (a render texture's, by its own size); answers the one before, to
-// be given back when the target ends.
+// pixels (a render texture's, by its own size; 1 for the screen); answers
+// the one before.
 double setDrawingTargetScreens(double screens);
 
 // Called (by the director, on its thread, after the frame) for a frame
