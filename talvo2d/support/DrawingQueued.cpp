@@ -55,15 +55,23 @@ unsigned int quadsFitting(const ccV3F_C4B_T2F_Quad* quads, unsigned int count)
     if (count == 0 || quads == nullptr || !drawingCounted()) return count;
     if (framebudget_detail::t_screensLeft <= 0 && !drawingLook()) return 0;
     const double perUnit = screensPerUnit();
+    const double target = framebudget_detail::t_targetScreens;
+    // Counted here and stored once (the same count drawingStepLeft keeps).
+    double left = framebudget_detail::t_screensLeft;
     for (unsigned int i = 0; i < count; ++i) {
         const ccV3F_C4B_T2F_Quad& q = quads[i];
         const double dx1 = double(q.br.vertices.x) - q.tl.vertices.x, dy1 = double(q.br.vertices.y) - q.tl.vertices.y;
         const double dx2 = double(q.tr.vertices.x) - q.bl.vertices.x, dy2 = double(q.tr.vertices.y) - q.bl.vertices.y;
         const double area = std::fabs(dx1 * dy2 - dy1 * dx2) / 2;
+        left -= screensOf(area, perUnit) * target;
         // The piece ends with the quad that fills the step: the next one
         // is queued after a look.
-        if (!drawingStepLeft(screensOf(area, perUnit))) return i + 1;
+        if (!(left > 0)) {
+            framebudget_detail::t_screensLeft = left;
+            return i + 1;
+        }
     }
+    framebudget_detail::t_screensLeft = left;
     return count;
 }
 
