@@ -70,4 +70,19 @@ void glFrameEnds() {
     if (t_lastFrame == EGL_NO_SYNC_KHR) glFinish();
 }
 
+bool glDrawnWithin(double seconds) {
+    if (eglGetCurrentContext() == EGL_NO_CONTEXT) return true;
+    const FenceCalls& calls = fenceCalls();
+    const EGLDisplay display = eglDisplayInfo().display;
+    const EGLSyncKHR fence = calls.create ? calls.create(display, EGL_SYNC_FENCE_KHR, nullptr) : EGL_NO_SYNC_KHR;
+    if (fence == EGL_NO_SYNC_KHR) {
+        glFinish();
+        return true;
+    }
+    const EGLTimeKHR timeout = seconds > 0 ? EGLTimeKHR(seconds * 1e9) : 0;
+    const EGLint waited = calls.wait(display, fence, EGL_SYNC_FLUSH_COMMANDS_BIT_KHR, timeout);
+    calls.destroy(display, fence);
+    return waited == EGL_CONDITION_SATISFIED_KHR;
+}
+
 }  // namespace sdk

@@ -20,6 +20,13 @@ namespace sdk {
 // before this returns (glFinish).
 void glFrameEnds();
 
+// Waits until the driver has drawn everything queued so far in the current
+// context, for at most the seconds given: true once it is drawn, false when
+// the time ran out first (the drawing goes on in the driver). True at once
+// without a current context. Where the display has no fences, it waits for
+// all of it (glFinish).
+bool glDrawnWithin(double seconds);
+
 }  // namespace sdk
 
 #endif

@@ -35,8 +35,17 @@ std::string budgetCutWords() {
 
 void setWatchedMemoryLimit(long long bytes) { s_memoryLimit.store(bytes, std::memory_order_relaxed); }
 
-CallDeadlineScope::CallDeadlineScope(std::function<bool()> passed)
-    : m_passed(std::move(passed)), m_previous(t_scope)
+bool callScopeRunning() { return t_scope != nullptr; }
+
+bool chargeCallWork(double seconds) {
+    CallDeadlineScope* scope = t_scope;
+    if (!scope || !scope->m_charge) return false;
+    if (seconds > 0) scope->m_charge(seconds);
+    return true;
+}
+
+CallDeadlineScope::CallDeadlineScope(std::function<bool()> passed, std::function<void(double)> charge)
+    : m_passed(std::move(passed)), m_charge(std::move(charge)), m_previous(t_scope)
 {
     t_scope = this;
 }

@@ -40,12 +40,21 @@ std::string budgetCutWords();
 // sets the heap's watch for a package.
 void setWatchedMemoryLimit(long long bytes);
 
+// Whether a scope is set on this thread: a call's engine work runs.
+bool callScopeRunning();
+// Charges the running call for work done for it on other threads (the GL
+// driver's drawing, waited for), as if its own thread had spent the
+// seconds: its deadline comes that much nearer. False when no scope takes
+// charges.
+bool chargeCallWork(double seconds);
+
 // Sets the question callDeadlinePassed asks, for the running thread, for
 // the life of the scope (scopes nest; the innermost answers). The
-// question is any callable returning bool.
+// question is any callable returning bool; the charge, if given, takes
+// what chargeCallWork is asked to add.
 class CallDeadlineScope {
 public:
-    explicit CallDeadlineScope(std::function<bool()> passed);
+    explicit CallDeadlineScope(std::function<bool()> passed, std::function<void(double)> charge = nullptr);
     ~CallDeadlineScope();
     CallDeadlineScope(const CallDeadlineScope&) = delete;
     CallDeadlineScope& operator=(const CallDeadlineScope&) = delete;
@@ -53,7 +62,9 @@ public:
 private:
     friend bool callDeadlinePassed();
     friend std::string budgetCutWords();
+    friend bool chargeCallWork(double seconds);
     std::function<bool()> m_passed;
+    std::function<void(double)> m_charge;
     CallDeadlineScope* m_previous;
     // The question answered yes once in this scope: the words that say
     // which budget cut a work read it.

@@ -11,6 +11,7 @@
 #include "shaders/CCGLProgram.h"
 #include "shaders/CCShaderCache.h"
 #include "shaders/ccGLStateCache.h"
+#include "support/DrawingQueued.h"
 
 NS_CC_BEGIN
 
@@ -74,6 +75,8 @@ static void drawVertices(const void* vertices, GLenum mode, GLsizei count, const
     }
     ccGLEnableVertexAttribs(kCCVertexAttribFlag_Position);
     glVertexAttribPointer(kCCVertexAttrib_Position, 2, GL_FLOAT, GL_FALSE, 0, vertices);
+    // Counted before it is queued; nothing once the budget is spent.
+    if (!verticesMayQueue(vertices, unsigned(count), 2 * sizeof(GLfloat))) return;
     glDrawArrays(mode, 0, count);
     CC_INCREMENT_GL_DRAWS(1);
 }

@@ -15,6 +15,7 @@
 #include "support/InputCheck.h"
 #include "support/ccUtils.h"
 #include "textures/CCTexture2D.h"
+#include "support/DrawingQueued.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -350,6 +351,9 @@ void CCGrid3D::blit(void) {
     m_pShaderProgram->setUniformsForBuiltins();
     glVertexAttribPointer(kCCVertexAttrib_Position, 3, GL_FLOAT, GL_FALSE, 0, m_pVertices);
     glVertexAttribPointer(kCCVertexAttrib_TexCoords, 2, GL_FLOAT, GL_FALSE, 0, m_pTexCoordinates);
+    // Counted before it is queued (the box of its corners); nothing once
+    // the budget is spent.
+    if (!verticesMayQueue(m_pVertices, (columns() + 1) * (rows() + 1), 3 * sizeof(GLfloat))) return;
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(n * 6), GL_UNSIGNED_SHORT, m_pIndices);
     CC_INCREMENT_GL_DRAWS(1);
 }
@@ -462,6 +466,9 @@ void CCTiledGrid3D::blit(void) {
     ccGLEnableVertexAttribs(kCCVertexAttribFlag_Position | kCCVertexAttribFlag_TexCoords);
     glVertexAttribPointer(kCCVertexAttrib_Position, 3, GL_FLOAT, GL_FALSE, 0, m_pVertices);
     glVertexAttribPointer(kCCVertexAttrib_TexCoords, 2, GL_FLOAT, GL_FALSE, 0, m_pTexCoordinates);
+    // Counted before it is queued (the box of its tiles' corners); nothing
+    // once the budget is spent.
+    if (!verticesMayQueue(m_pVertices, n * 4, 3 * sizeof(GLfloat))) return;
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(n * 6), GL_UNSIGNED_SHORT, m_pIndices);
     CC_INCREMENT_GL_DRAWS(1);
 }

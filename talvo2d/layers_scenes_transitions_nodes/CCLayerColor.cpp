@@ -8,6 +8,7 @@
 #include "shaders/CCShaderCache.h"
 #include "shaders/ccGLStateCache.h"
 #include "support/InputCheck.h"
+#include "support/DrawingQueued.h"
 
 NS_CC_BEGIN
 
@@ -143,6 +144,8 @@ void CCLayerColor::draw()
     glVertexAttribPointer(kCCVertexAttrib_Color, 4, GL_FLOAT, GL_FALSE, 0, m_pSquareColors);
 
     ccGLBlendFunc(m_tBlendFunc.src, m_tBlendFunc.dst);
+    // Counted before it is queued; nothing once the budget is spent.
+    if (!verticesMayQueue(m_pSquareVertices, 4, sizeof(m_pSquareVertices[0]))) return;
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
 
     CC_INCREMENT_GL_DRAWS(1);

@@ -11,6 +11,7 @@
 #include "support/Saturate.h"
 #include "textures/CCTexture2D.h"
 #include "textures/CCTextureCache.h"
+#include "support/DrawingQueued.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -275,6 +276,8 @@ void CCMotionStreak::draw() {
     glVertexAttribPointer(kCCVertexAttrib_Position, 2, GL_FLOAT, GL_FALSE, 0, m_pVertices);
     glVertexAttribPointer(kCCVertexAttrib_TexCoords, 2, GL_FLOAT, GL_FALSE, 0, m_pTexCoords);
     glVertexAttribPointer(kCCVertexAttrib_Color, 4, GL_UNSIGNED_BYTE, GL_TRUE, 0, m_pColorPointer);
+    // Counted before it is queued; nothing once the budget is spent.
+    if (!verticesMayQueue(m_pVertices, m_uNuPoints * 2, sizeof(m_pVertices[0]))) return;
     glDrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(m_uNuPoints * 2));
     CC_INCREMENT_GL_DRAWS(1);
 }

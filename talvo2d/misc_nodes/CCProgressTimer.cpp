@@ -9,6 +9,7 @@
 #include "support/CCPointExtension.h"
 #include "support/InputCheck.h"
 #include "textures/CCTexture2D.h"
+#include "support/DrawingQueued.h"
 
 #include <cfloat>
 #include <cstddef>
@@ -336,6 +337,8 @@ void CCProgressTimer::draw(void) {
     glVertexAttribPointer(kCCVertexAttrib_Color, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
                           base + offsetof(ccV2F_C4B_T2F, colors));
 
+    // Counted before it is queued; nothing once the budget is spent.
+    if (!verticesMayQueue(base + offsetof(ccV2F_C4B_T2F, vertices), unsigned(m_nVertexDataCount), stride)) return;
     if (m_eType == kCCProgressTimerTypeRadial) {
         glDrawArrays(GL_TRIANGLE_FAN, 0, m_nVertexDataCount);
     } else if (m_eType == kCCProgressTimerTypeBar) {

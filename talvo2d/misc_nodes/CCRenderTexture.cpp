@@ -86,6 +86,7 @@ CCRenderTexture::~CCRenderTexture() {
             end();
         } else {
             stack.erase(std::remove(stack.begin(), stack.end(), this), stack.end());
+            drawIntoInnermostTarget();
         }
     }
     dropLevel(m_pSprite);
@@ -292,6 +293,24 @@ void CCRenderTexture::begin() {
     }
     m_bBegun = true;
     begunTextures().push_back(this);
+    // What is drawn into it covers its own pixels: a target four times the
+    // screen's size costs the driver four screens for each full quad.
+    setDrawingTargetScreens(targetScreens());
+}
+
+double CCRenderTexture::targetScreens() const {
+    const CCSize winSize = CCDirector::sharedDirector()->getWinSizeInPixels();
+    if (!m_pTexture || !(winSize.width > 0 && winSize.height > 0)) return 1;
+    const CCSize& texSize = m_pTexture->getContentSizeInPixels();
+    return double(texSize.width) * texSize.height / (double(winSize.width) * winSize.height);
+}
+
+void CCRenderTexture::drawIntoInnermostTarget() {
+    // Counted by the size of the target drawn into now: the innermost
+    // texture still begun, or the screen (never a size kept from a texture
+    // that went meanwhile).
+    const std::vector<CCRenderTexture*>& stack = begunTextures();
+    setDrawingTargetScreens(stack.empty() ? 1 : stack.back()->targetScreens());
 }
 
 void CCRenderTexture::end() {
@@ -305,6 +324,7 @@ void CCRenderTexture::end() {
     }
     stack.pop_back();
     m_bBegun = false;
+    drawIntoInnermostTarget();
     glBindFramebuffer(GL_FRAMEBUFFER, m_nOldFBO);
     // The viewport in force at begin comes back (the director's, or the
     // enclosing render texture's when they nest).
@@ -332,7 +352,9 @@ void CCRenderTexture::clearWithSavedState(GLbitfield flags, const ccColor4F& col
         glGetIntegerv(GL_STENCIL_CLEAR_VALUE, &stencilClearValue);
         glClearStencil(stencil);
     }
-    glClear(flags);
+    // The whole target, counted before it is queued; nothing once the
+    // budget is spent.
+    if (drawingMayQueue(1)) glClear(flags);
     if (flags & GL_COLOR_BUFFER_BIT) glClearColor(clearColor[0], clearColor[1], clearColor[2], clearColor[3]);
     if (flags & GL_DEPTH_BUFFER_BIT) glClearDepthf(depthClearValue);
     if (flags & GL_STENCIL_BUFFER_BIT) glClearStencil(stencilClearValue);

@@ -107,6 +107,11 @@ protected:
     // Set between begin and end; the viewport to put back at end.
     bool m_bBegun;
     GLint m_aOldViewport[4];
+    // The texture's size in screens' worth of pixels, and the drawing
+    // counted by the size of the innermost target begun (the screen when
+    // none is).
+    double targetScreens() const;
+    static void drawIntoInnermostTarget();
 };
 
 NS_CC_END

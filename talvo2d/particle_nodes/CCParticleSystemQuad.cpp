@@ -380,7 +380,17 @@ void CCParticleSystemQuad::draw()
         pointXYParticleAttributes();
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, bufferNames[1]);
     }
-    glDrawElements(GL_TRIANGLES, GLsizei(m_uParticleIdx * 6), GL_UNSIGNED_SHORT, nullptr);
+    // What the driver's threads will fill for these quads counts against
+    // the budget that runs before it is queued, as a sprite's does: many
+    // screens of particles are queued in pieces with a look between, and
+    // none once the budget is spent.
+    for (unsigned int done = 0; done < m_uParticleIdx;) {
+        const unsigned int piece = quadsFitting(m_pQuads + done, m_uParticleIdx - done);
+        if (piece == 0) break;
+        glDrawElements(GL_TRIANGLES, GLsizei(piece * 6), GL_UNSIGNED_SHORT,
+                       reinterpret_cast<const GLvoid*>(size_t(done) * 6 * sizeof(GLushort)));
+        done += piece;
+    }
     if (vertexArrayName) {
         ccGLBindVAO(0);
     } else {
@@ -389,11 +399,6 @@ void CCParticleSystemQuad::draw()
     }
     CC_INCREMENT_GL_DRAWS(1);
     logGLError("draw", __LINE__);
-    // What the driver's threads will fill for these quads counts against
-    // the frame's budget, as a sprite's does: a frame that queues many
-    // screens of particles waits for them and looks at its budget as it
-    // goes, rather than leave them all to the next frame's wait.
-    quadsQueued(m_pQuads, m_uParticleIdx);
 }
 
 void CCParticleSystemQuad::setTotalParticles(unsigned int tp)

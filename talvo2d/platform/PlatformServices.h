@@ -54,6 +54,10 @@ using sdk::openEngineFile;
 // pixels and gives up.
 using sdk::callDeadlinePassed;
 using sdk::CallDeadlineScope;
+// Whether a call's engine work runs, and its charge for the driver's
+// drawing done for it outside a frame.
+using sdk::callScopeRunning;
+using sdk::chargeCallWork;
 using sdk::kPixelsPerLook;
 // Which budget cut the work short, in words ("ran out of its call's time",
 // "ran out of its memory (engine memory over N bytes)"), for every line

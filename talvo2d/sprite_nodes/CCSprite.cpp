@@ -23,6 +23,7 @@
 #include "textures/CCTexture2D.h"
 #include "textures/CCTextureAtlas.h"
 #include "textures/CCTextureCache.h"
+#include "support/DrawingQueued.h"
 
 NS_CC_BEGIN
 
@@ -709,7 +710,7 @@ void CCSprite::addChild(CCNode* pChild, int zOrder, int tag)
         const char* const call = "CCSprite:addChild";
         if (!roomForChildren(1, call)) return;
         if (!m_pobBatchNode->roomForSprites(pChildSprite)) {
-            refuseOutOfMemory(call);
+            m_pobBatchNode->refuseNoRoom(call);
             return;
         }
         CCNode::addChild(pChild, zOrder, tag);
@@ -723,9 +724,9 @@ void CCSprite::addChild(CCNode* pChild, int zOrder, int tag)
             m_bHasChildren = true;
             return;
         }
-        if (!m_pobBatchNode->roomForSprites(pChildSprite)) {
+        if (CCSpriteBatchNode* batch = m_pobBatchNode; !batch->roomForSprites(pChildSprite)) {
             CCNode::removeChild(pChild, false);
-            refuseOutOfMemory(call);
+            batch->refuseNoRoom(call);
             return;
         }
         m_pobBatchNode->appendChild(pChildSprite);
@@ -888,6 +889,8 @@ void CCSprite::draw()
     }
     glVertexAttribPointer(kCCVertexAttrib_Color, 4, GL_UNSIGNED_BYTE, GL_TRUE, kQuadStride,
                           offset + offsetof(ccV3F_C4B_T2F, colors));
+    // Counted before it is queued; nothing once the budget is spent.
+    if (quadsFitting(&m_sQuad, 1) == 0) return;
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     CHECK_GL_ERROR_DEBUG();
     CC_INCREMENT_GL_DRAWS(1);

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdint>
 
 NS_CC_BEGIN
@@ -250,7 +251,7 @@ void CCSpriteBatchNode::addChild(CCNode* child, int zOrder, int tag)
     const char* const call = "CCSpriteBatchNode:addChild";
     if (!roomForChildren(1, call)) return;
     if (!roomForSprites(pSprite)) {
-        refuseOutOfMemory(call);
+        refuseNoRoom(call);
         return;
     }
     CCNode::addChild(child, zOrder, tag);
@@ -260,7 +261,7 @@ void CCSpriteBatchNode::addChild(CCNode* child, int zOrder, int tag)
     // last: inside a script call it does not return).
     if (!roomForSprites(pSprite)) {
         CCNode::removeChild(child, false);
-        refuseOutOfMemory(call);
+        refuseNoRoom(call);
         return;
     }
     appendChild(pSprite);
@@ -271,6 +272,8 @@ bool CCSpriteBatchNode::roomForSprites(CCSprite* sprite)
     const unsigned int joining = spritesJoining(sprite);
     const uint64_t quads = uint64_t(m_pobTextureAtlas->getTotalQuads()) + joining;
     bool room = m_pobDescendants->roomFor(joining);
+    m_bQuadCapReached = room && quads > CCTextureAtlas::kMaxQuads;
+    if (m_bQuadCapReached) return false;
     if (room && quads > m_pobTextureAtlas->getCapacity()) {
         // Grown as appendChild grows it, by a third, and at least to what
         // is needed; the atlas says why it cannot (its quads' bound).
@@ -280,6 +283,21 @@ bool CCSpriteBatchNode::roomForSprites(CCSprite* sprite)
         room = grown <= UINT_MAX && m_pobTextureAtlas->resizeCapacity(static_cast<unsigned int>(grown));
     }
     return room;
+}
+
+void CCSpriteBatchNode::refuseNoRoom(const char* call)
+{
+    if (!m_bQuadCapReached) {
+        refuseOutOfMemory(call);
+        return;
+    }
+    // The quads' indices are sixteen bits wide: the cap is the atlas's,
+    // not the machine's memory.
+    char message[256];
+    std::snprintf(message, sizeof message,
+                  "%s was refused: a batch node holds at most %u sprites; nothing it would have changed was changed",
+                  call ? call : "?", CCTextureAtlas::kMaxQuads);
+    refuseInPlainWords(message);
 }
 
 void CCSpriteBatchNode::reorderChild(CCNode* child, int zOrder)

@@ -41,9 +41,13 @@ public:
     // Room in the descendants' list and the atlas for sprite and the
     // sprites below it that join the batch with it, made before an add
     // changes anything: false, with the batch as it was and nothing said,
-    // when the allocator refuses it; the caller refuses its call
-    // (refuseOutOfMemory) once it has undone what it did.
+    // when the allocator refuses it or the atlas would pass its quad cap;
+    // the caller refuses its call (refuseNoRoom) once it has undone what
+    // it did.
     bool roomForSprites(CCSprite* sprite);
+    // Refuses call for the cause the last roomForSprites met: the atlas's
+    // quad cap, in an author's words, or the memory it could not have.
+    void refuseNoRoom(const char* call);
     void removeChildAtIndex(unsigned int index, bool doCleanup);
     void insertChild(CCSprite* child, unsigned int index);
     void appendChild(CCSprite* sprite);
@@ -82,6 +86,8 @@ protected:
     CCTextureAtlas* m_pobTextureAtlas;
     ccBlendFunc m_blendFunc;
     CCArray* m_pobDescendants;
+    // The last roomForSprites found the atlas's quad cap in the way.
+    bool m_bQuadCapReached = false;
 };
 
 NS_CC_END

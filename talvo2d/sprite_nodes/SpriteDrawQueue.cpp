@@ -94,6 +94,26 @@ double screensCovered(const ClipVertex* corners)
 bool take(const ccV3F_C4B_T2F_Quad& quad, GLuint texture, CCGLProgram* program, const ccBlendFunc& blend)
 {
     if (s_visitDepth == 0 || program == nullptr || program != s_spriteProgram) return false;
+    kmMat4 projection, modelView, mvp;
+    kmGLGetMatrix(KM_GL_PROJECTION, &projection);
+    kmGLGetMatrix(KM_GL_MODELVIEW, &modelView);
+    kmMat4Multiply(&mvp, &projection, &modelView);
+
+    ClipVertex made[4];
+    const ccV3F_C4B_T2F* corners[4] = {&quad.tl, &quad.bl, &quad.tr, &quad.br};
+    for (int k = 0; k < 4; ++k) {
+        toClip(mvp, corners[k]->vertices, made[k].position);
+        made[k].colors = corners[k]->colors;
+        made[k].texCoords = corners[k]->texCoords;
+    }
+    // What the driver's threads will fill counts against the budget that
+    // runs before it is queued: once many screens of it are, what waits is
+    // drawn and waited for, and once the budget is spent the quad is
+    // dropped (taken, so that the sprite does not draw it by itself).
+    if (!drawingStepLeft(screensCovered(made))) {
+        drainIfWaiting();
+        if (!drawingLook()) return true;
+    }
     if (g_uSpriteQuadsWaiting != 0 &&
         (texture != s_texture || blend.src != s_blend.src || blend.dst != s_blend.dst ||
          g_uSpriteQuadsWaiting == kMaxQuadsPerDraw)) {
@@ -104,27 +124,9 @@ bool take(const ccV3F_C4B_T2F_Quad& quad, GLuint texture, CCGLProgram* program, 
         s_blend = blend;
         s_vertices.clear();
     }
-    kmMat4 projection, modelView, mvp;
-    kmGLGetMatrix(KM_GL_PROJECTION, &projection);
-    kmGLGetMatrix(KM_GL_MODELVIEW, &modelView);
-    kmMat4Multiply(&mvp, &projection, &modelView);
-
-    const ccV3F_C4B_T2F* corners[4] = {&quad.tl, &quad.bl, &quad.tr, &quad.br};
-    for (const ccV3F_C4B_T2F* corner : corners) {
-        ClipVertex v;
-        toClip(mvp, corner->vertices, v.position);
-        v.colors = corner->colors;
-        v.texCoords = corner->texCoords;
-        s_vertices.push_back(v);
-    }
+    s_vertices.insert(s_vertices.end(), made, made + 4);
     ++g_uSpriteQuadsWaiting;
     ++s_counts.quads;
-    // What the driver's threads will fill counts against the frame's
-    // budget: many screens of it are drawn and waited for now.
-    if (frameDrawingQueued(screensCovered(&s_vertices[s_vertices.size() - 4]))) {
-        drain();
-        frameDrawingLook();
-    }
     return true;
 }
 

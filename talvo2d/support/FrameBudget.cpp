@@ -31,6 +31,8 @@ FrameOverHandler s_overHandler = nullptr;
 std::atomic<unsigned long long> s_framesOver{0};
 
 struct FrameWork {
+    // A frame's work runs (with a budget or not).
+    bool inFrame = false;
     bool running = false;
     // The frame's budget is spent: yes until the frame ends.
     bool spent = false;
@@ -43,8 +45,6 @@ struct FrameWork {
     // they spent over the frame as of the last look at them.
     double driverStart = 0;
     double drawing = 0;
-    // Screens' worth of pixels queued since the last wait for the driver.
-    double screensQueued = 0;
     // The wall time before which the CPU clock need not be read again: the
     // thread's CPU time grows no faster than wall time.
     double wallCheckAt = 0;
@@ -97,9 +97,11 @@ void countDrawing(FrameWork& f)
 void finishDrawing(FrameWork& f)
 {
     glFinish();
-    f.screensQueued = 0;
     countDrawing(f);
 }
+
+// Screens that are never used up: nothing is counted.
+const double kUncounted = 1e300;
 
 }  // namespace
 
@@ -108,6 +110,10 @@ namespace framebudget_detail {
 // One whenever every ask must look: the answer is yes until something
 // ends.
 __thread int t_asksLeft = kAsksPerLook;
+// Outside a frame, drawing is counted from the first draw (a script
+// call's, or nobody's and not waited for).
+__thread double t_screensLeft = kScreensPerDrawingLook;
+__thread double t_targetScreens = 1;
 
 // Every ask whose count ran out: out of line, as few asks get here.
 bool look()
@@ -158,8 +164,10 @@ void setFrameBudgetClock(FrameBudgetClock clock) { s_clock = clock; }
 void frameWorkBegins()
 {
     FrameWork& f = t_frame;
+    f.inFrame = true;
     f.running = s_budget > 0;
     f.spent = false;
+    framebudget_detail::t_screensLeft = f.running ? kScreensPerDrawingLook : kUncounted;
     // A package past its memory limit is stopped after this frame: its
     // walks do nothing from the first ask (no more of its drawing is queued
     // for its stop to wait for).
@@ -167,7 +175,6 @@ void frameWorkBegins()
     if (!f.running) return;
     f.budget = s_budget;
     f.drawing = 0;
-    f.screensQueued = 0;
     f.cpuStart = cpuNow();
     f.driverStart = driverNow();
     f.wallCheckAt = wallNow() + f.budget;
@@ -184,29 +191,68 @@ bool frameWorkEnds()
     platform::glFrameEnds();
     if (f.running) countDrawing(f);
     const bool spent = f.spent || (f.running && frameOver(f));
+    f.inFrame = false;
     f.running = false;
     f.spent = false;
     framebudget_detail::t_asksLeft = f.callSpent ? 1 : kAsksPerLook;
+    framebudget_detail::t_screensLeft = kScreensPerDrawingLook;
     return spent;
 }
 
 bool frameWorkRunning() { return t_frame.running; }
 
-bool frameDrawingQueued(double screens)
+bool drawingCounted()
 {
-    FrameWork& f = t_frame;
-    if (!f.running) return false;
-    f.screensQueued += screens;
-    return f.screensQueued >= kScreensPerDrawingLook;
+    const FrameWork& f = t_frame;
+    return !f.inFrame || f.running;
 }
 
-void frameDrawingLook()
+bool drawingLook()
 {
     FrameWork& f = t_frame;
-    if (!f.running) return;
-    finishDrawing(f);
-    if (!f.spent && frameOver(f)) f.spent = true;
-    if (f.spent || platform::heapWatchPassed()) framebudget_detail::t_asksLeft = 1;
+    double& left = framebudget_detail::t_screensLeft;
+    if (f.inFrame) {
+        if (!f.running) {
+            left = kUncounted;
+            return true;
+        }
+        if (!f.spent) {
+            finishDrawing(f);
+            if (frameOver(f)) f.spent = true;
+        }
+        // A script call inside the frame that drew past its own deadline
+        // queues no more either.
+        if (f.spent || platform::heapWatchPassed() || platform::callDeadlinePassed()) {
+            framebudget_detail::t_asksLeft = 1;
+            left = 0;
+            return false;
+        }
+        left = kScreensPerDrawingLook;
+        return true;
+    }
+    // Outside a frame the drawing is the running call's (a package's
+    // start, a handler, its close, a finalizer), charged to the call; no
+    // call, no package's work: nothing is waited for.
+    left = kScreensPerDrawingLook;
+    if (!platform::callScopeRunning()) return true;
+    if (!platform::callDeadlinePassed()) {
+        const double before = driverNow();
+        glFinish();
+        platform::chargeCallWork(driverNow() - before);
+        if (!platform::callDeadlinePassed()) return true;
+    }
+    framebudget_detail::t_asksLeft = 1;
+    left = 0;
+    return false;
+}
+
+double setDrawingTargetScreens(double screens)
+{
+    double& target = framebudget_detail::t_targetScreens;
+    const double before = target;
+    // A target that cannot be measured counts as a screen.
+    target = screens > 0 && screens < 1e9 ? screens : 1;
+    return before;
 }
 
 void setFrameOverHandler(FrameOverHandler handler) { s_overHandler = handler; }

@@ -43,7 +43,8 @@ NS_CC_BEGIN
 // driver's work for the package, is in the frame's cost; a frame that
 // queues many screens waits for them and looks every few dozen screens,
 // so that one frame cannot queue far more drawing than its budget pays
-// for. False outside a frame and a call, and when no budget is set.
+// for (see drawingMayQueue below). False outside a frame and a call, and
+// when no budget is set.
 namespace framebudget_detail {
 // Asks left before the next look: the thread's own, and a plain integer,
 // so that an ask is a decrement and a branch where it is made. (Not the
@@ -111,14 +112,54 @@ void frameWorkBegins();
 // It ends: true when the budget was spent, whether an ask saw it or the
 // frame's CPU time is past it now.
 bool frameWorkEnds();
-// A drawer queues this many screens' worth of pixels for the GL driver
-// (a full-screen quad is one): true once the frame has queued enough
-// since the last wait that the caller should send what it holds to GL
-// and call frameDrawingLook(). False when no frame is measured.
-bool frameDrawingQueued(double screens);
-// Waits for the driver to draw what was sent, counts it, and makes the
-// next ask say yes if the frame's budget is spent.
-void frameDrawingLook();
+// Drawing is counted before it is queued: a drawer asks, before each GL
+// draw call, whether this many screens' worth of pixels (a full-screen quad
+// is one; measured in the target's own coordinates, -1..1 both ways) may
+// be queued. Most asks are a multiplication, a subtraction and a branch:
+// once the screens queued since the last wait for the driver fill a step
+// (a few dozen screens), the drawer calls drawingLook(), which waits for
+// the driver to draw what was sent, counts what the driver spent against
+// the budget that runs (the frame's inside a frame, the running script
+// call's outside one: a package's start, a handler, its close, a
+// finalizer), and answers whether anything more may be queued. A drawer
+// of many quads in one call queues them in pieces of a step at most, with
+// a look between (support/DrawingQueued.h). Once the budget is spent
+// nothing more is queued, so no wait for the driver outlasts the frame
+// watch. Outside a frame and a script call nothing is waited for: drawing
+// that is not a package's work costs no wait.
+namespace framebudget_detail {
+// Screens that may be queued before the next look, and the size of the
+// target drawn into in screens (a render texture's pixels over the
+// screen's).
+extern __thread double t_screensLeft;
+extern __thread double t_targetScreens;
+}  // namespace framebudget_detail
+
+// Counts screens about to be queued: false once they fill the step, when
+// the caller sends what it holds to GL and asks drawingLook().
+inline bool drawingStepLeft(double screens)
+{
+    return __builtin_expect((framebudget_detail::t_screensLeft -= screens * framebudget_detail::t_targetScreens) > 0,
+                            1);
+}
+// Whether drawing is counted now (a frame under a budget, or anything
+// outside a frame): a drawer that measures many quads measures nothing
+// otherwise.
+bool drawingCounted();
+// Waits for the driver to draw what was sent, counts it, and answers
+// whether more may be queued: false once the frame's budget or the running
+// call's is spent (every later ask then looks and says so at once).
+bool drawingLook();
+// The ask of one draw call: whether it may be queued.
+inline bool drawingMayQueue(double screens)
+{
+    return drawingStepLeft(screens) || drawingLook();
+}
+// The target drawn into from now on covers this many screens' worth of
+// pixels (a render texture's, by its own size; 1 for the screen); answers
+// the one before.
+double setDrawingTargetScreens(double screens);
+
 // Called (by the director, on its thread, after the frame) for a frame
 // that went over its budget: the host stops the package that plays.
 using FrameOverHandler = void (*)();

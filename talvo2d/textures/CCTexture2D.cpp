@@ -12,6 +12,7 @@
 #include "support/PackageMemory.h"
 #include "support/ccUtils.h"
 #include "textures/CCTexturePVR.h"
+#include "support/DrawingQueued.h"
 
 #include <GLES2/gl2ext.h>
 #include <cstdlib>
@@ -380,6 +381,8 @@ void CCTexture2D::drawAtPoint(const CCPoint& point) {
     ccGLBindTexture2D(m_uName);
     glVertexAttribPointer(kCCVertexAttrib_Position, 2, GL_FLOAT, GL_FALSE, 0, vertices);
     glVertexAttribPointer(kCCVertexAttrib_TexCoords, 2, GL_FLOAT, GL_FALSE, 0, coordinates);
+    // Counted before it is queued; nothing once the budget is spent.
+    if (!verticesMayQueue(vertices, 4, 2 * sizeof(GLfloat))) return;
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
 }
 
@@ -396,6 +399,8 @@ void CCTexture2D::drawInRect(const CCRect& rect) {
     ccGLBindTexture2D(m_uName);
     glVertexAttribPointer(kCCVertexAttrib_Position, 2, GL_FLOAT, GL_FALSE, 0, vertices);
     glVertexAttribPointer(kCCVertexAttrib_TexCoords, 2, GL_FLOAT, GL_FALSE, 0, coordinates);
+    // Counted before it is queued; nothing once the budget is spent.
+    if (!verticesMayQueue(vertices, 4, 2 * sizeof(GLfloat))) return;
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
 }
 

@@ -432,17 +432,23 @@ void CCTextureAtlas::drawNumberOfQuads(unsigned int n, unsigned int start) {
         pointXYZQuadAttributes();
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_pBuffersVBO[1]);
     }
-    glDrawElements(GL_TRIANGLES, GLsizei(n * 6), GL_UNSIGNED_SHORT,
-                   reinterpret_cast<GLvoid*>(start * 6 * sizeof(m_pIndices[0])));
+    // The quads drawn in one call (a batch node's, a particle batch's)
+    // count against the budget that runs before they are queued, as a
+    // sprite's pixels do: many screens of them are queued in pieces with a
+    // look between, and none once the budget is spent.
+    for (unsigned int done = 0; done < n;) {
+        const unsigned int piece = quadsFitting(m_pQuads + start + done, n - done);
+        if (piece == 0) break;
+        glDrawElements(GL_TRIANGLES, GLsizei(piece * 6), GL_UNSIGNED_SHORT,
+                       reinterpret_cast<GLvoid*>(size_t(start + done) * 6 * sizeof(m_pIndices[0])));
+        done += piece;
+    }
     if (!m_uVAOname) {
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     }
     CC_INCREMENT_GL_DRAWS(1);
     CHECK_GL_ERROR_DEBUG();
-    // The quads drawn in one call (a batch node's, a particle batch's)
-    // count against the frame's budget as a sprite's pixels do.
-    quadsQueued(m_pQuads + start, n);
 }
 
 void CCTextureAtlas::heldObjects(CCHeldObjects& held)

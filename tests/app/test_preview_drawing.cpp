@@ -13,6 +13,7 @@
 #include "../plugin/FramesInFlight.h"
 #include "../plugin/ResidentMemory.h"
 #include "../plugin/ScriptPackage.h"
+#include "../plugin/DrawingCountedRows.h"
 
 #include "CCDirector.h"
 #include "CCScheduler.h"
@@ -256,5 +257,81 @@ TEST_F(PreviewDrawingTest, TheApplicationsOtherThreadsAreNotThePackagesCost) {
     EXPECT_TRUE(PreTalvoWallpaper::engineRunning());
     view->release();
 }
+
+// The preview plays the packages of the home screen's table of drawing
+// counted before it is queued (tests/plugin/DrawingCountedRows.h), as 7281
+// to 7285: each queues minutes of the driver's time from its start, its
+// close's exit handler, a finalizer at its close, or one draw call of a
+// frame; each is stopped by its budget of a second, naming its line where
+// a script draws; "Back" ends the page and the default package previews
+// after it. The CPU the process spent over the preview (the driver's
+// threads included), beyond a preview of a package that draws nothing, is
+// under three times that budget.
+class PreviewDrawingCounted : public PreviewDeviceTest,
+                              public ::testing::WithParamInterface<drawingrows::CountedRow> {
+protected:
+    PreviewDrawingCounted() : PreviewDeviceTest("app-preview-drawing-counted") {}
+    void SetUp() override {
+        PreviewDeviceTest::SetUp();
+        if (!laidOut()) return;
+        sdk::Settings& settings = sdk::Settings::shared();
+        settings.setStringForKey("1000", "lua.call_time_limit_ms");
+        settings.setStringForKey("1000", "lua.setup_time_limit_ms");
+        settings.setStringForKey("1000", "talvo.frame_cpu_limit_ms");
+    }
+    static double processSeconds() {
+        timespec ts;
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+        return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+    }
+    // Previews the package for three tenths of a second and goes back; the
+    // process's CPU seconds over it.
+    double previewAndBack(const std::string& id) {
+        const double before = processSeconds();
+        PreTalvoWallpaper* view = new PreTalvoWallpaper();
+        view->initWithFrame(UIScreen::mainScreen()->bounds());
+        view->showWallpaperWithID(id);
+        for (int i = 0; i < 3; ++i) advance(0.1);
+        view->release();
+        return processSeconds() - before;
+    }
+};
+
+TEST_P(PreviewDrawingCounted, IsStoppedByItsBudgetAtItsLineAndTheApplicationGoesOn) {
+    if (!laidOut()) return;
+    const drawingrows::CountedRow& row = GetParam();
+    const std::string id = std::to_string(7280 + row.number);
+    ASSERT_TRUE(scriptpackage::write(packages, "7280", "sceneControllerLayer()\n"));
+    ASSERT_TRUE(scriptpackage::write(packages, id, row.script));
+    talvotest::LogCapture log;
+    const double control = previewAndBack("7280");
+    const double cpu = previewAndBack(id);
+    std::printf("[drawing counted] preview %s (%s): %.1f s of CPU, %.1f s for the control\n", id.c_str(), row.what, cpu,
+                control);
+    EXPECT_FALSE(PreTalvoWallpaper::engineRunning());
+    EXPECT_FALSE(log.contains("[FRAME WATCH]")) << log.all();
+    int stop = -1;
+    for (size_t i = 0; i < log.lines.size() && stop < 0; ++i) {
+        const std::string& line = log.lines[i];
+        if (line.find("[LUA BUDGET] ") != std::string::npos && line.find(row.stopWords) != std::string::npos)
+            stop = int(i);
+    }
+    ASSERT_GE(stop, 0) << log.all();
+    EXPECT_NE(log.lines[size_t(stop)].find(drawingrows::namedAs(row, id)), std::string::npos) << log.lines[size_t(stop)];
+    EXPECT_LT(cpu - control, 3.0 * row.budgetMs / 1000) << "CPU seconds beyond the control's";
+    // The application goes on: the default package previews after it.
+    PreTalvoWallpaper* next = new PreTalvoWallpaper();
+    next->initWithFrame(UIScreen::mainScreen()->bounds());
+    ASSERT_TRUE(next->showWallpaperWithID("4524")) << log.all();
+    const unsigned long long shown = next->framesShown();
+    advance(0.2);
+    EXPECT_GT(next->framesShown(), shown) << "the next package plays";
+    next->release();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, PreviewDrawingCounted, ::testing::ValuesIn(drawingrows::kCountedRows),
+                         [](const ::testing::TestParamInfo<drawingrows::CountedRow>& info) {
+                             return std::to_string(7280 + info.param.number);
+                         });
 
 }  // namespace

@@ -5,13 +5,16 @@
 #include "HostilePackageFixture.h"
 #include "ResidentMemory.h"
 #include "ScriptPackage.h"
+#include "DrawingCountedRows.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 // What a package's frame costs includes the drawing it queues for the GL
 // driver, whose threads draw it later: a frame ends with its drawing
@@ -112,6 +115,100 @@ TEST_P(HostileDrawingRoad, IsStoppedOverTheFramesBudgetAndTheNextPackageIsNotBla
 
 INSTANTIATE_TEST_SUITE_P(Rows, HostileDrawingRoad, ::testing::ValuesIn(kDrawingRows),
                          [](const ::testing::TestParamInfo<DrawingRow>& info) { return std::string(info.param.id); });
+
+// Drawing is counted before it is queued, wherever the package's work
+// queues it: its start, a handler in its close, a finalizer at its close,
+// or one draw call of a frame that covers thousands of screens. Each
+// package queues minutes of the driver's time (each quad covers a whole
+// screen or a 2048 x 2048 target); each is stopped by its own budget, the
+// drawing it queued is cut at that budget, and the host goes on: no frame
+// watch, no exit 6. The CPU the host spent (its driver's threads
+// included), beyond what it spends playing a package that draws nothing,
+// is under three times the budget that stopped the package.
+namespace {
+
+using drawingrows::CountedRow;
+using drawingrows::kCountedRows;
+
+// The CPU time the children waited for so far spent, all their threads.
+double childrenCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Plays the package chosen by message, then the default one, on a copy of
+// the project's packages, with budgets of a second for the start, a call
+// or close, and a frame; the run and the CPU seconds it spent.
+hostrun::Run playThenDefault(const std::string& id, const std::string& script, double* cpuSeconds) {
+    const std::string root = hostrun::freshRoot("plugin-hostile-drawing-counted-" + id);
+    const std::string device = root + "/device";
+    const std::string packages = device + "/Documents/Talvo/";
+    EXPECT_EQ(std::system(("mkdir -p '" + packages + "' && cp -r '" + TALVO_PACKAGES_DIR + "/.' '" + packages + "'").c_str()),
+              0);
+    EXPECT_TRUE(scriptpackage::write(packages, id, script));
+    const std::string settings = root + "/budgets.conf";
+    EXPECT_TRUE(talvotest::writeAll(settings, "lua.call_time_limit_ms = 1000\n"
+                                              "lua.setup_time_limit_ms = 1000\n"
+                                              "talvo.frame_cpu_limit_ms = 1000\n"
+                                              "lua.frame_time_limit_ms = 40000\n"
+                                              "swfplayer.frame_time_limit_ms = 40000\n"));
+    chmod(settings.c_str(), 0600);
+    EXPECT_TRUE(talvotest::writeAll(root + "/steps.scenario", "1 message " + id + "\n30 message 4524\n"));
+    const double before = childrenCpuSeconds();
+    const hostrun::Run r = talvotest::runProgram(
+        "env TALVO_SETTINGS=" + talvotest::shellQuoted(settings) + " " + talvotest::shellQuoted(TALVO_SPRINGBOARD) +
+            " --device-root " + talvotest::shellQuoted(device) + " --frames 40 --scenario " +
+            talvotest::shellQuoted(root + "/steps.scenario"),
+        root + "/log.txt");
+    *cpuSeconds = childrenCpuSeconds() - before;
+    return r;
+}
+
+// The line of the log that holds both pieces; "" if none.
+std::string lineWith(const std::string& log, const std::string& a, const std::string& b) {
+    for (size_t at = log.find(a); at != std::string::npos; at = log.find(a, at + 1)) {
+        const size_t start = log.rfind('\n', at) == std::string::npos ? 0 : log.rfind('\n', at) + 1;
+        const size_t end = log.find('\n', at);
+        const std::string line = log.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (line.find(b) != std::string::npos) return line;
+    }
+    return "";
+}
+
+class HostileDrawingCounted : public ::testing::TestWithParam<CountedRow> {};
+
+// The home screen's rows are packages 9441 to 9445.
+std::string homeId(const CountedRow& row) { return std::to_string(9440 + row.number); }
+
+}  // namespace
+
+TEST_P(HostileDrawingCounted, IsStoppedByItsBudgetAtItsLineAndTheHostGoesOn) {
+    const CountedRow& row = GetParam();
+    std::string why;
+    if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
+    // What the same road costs with a package that draws nothing.
+    static double control = -1;
+    if (control < 0) playThenDefault("9440", "sceneControllerLayer()\n", &control);
+    const std::string id = homeId(row);
+    double cpu = 0;
+    const hostrun::Run r = playThenDefault(id, row.script, &cpu);
+    const std::string tail = r.log.substr(r.log.size() > 6000 ? r.log.size() - 6000 : 0);
+    std::printf("[drawing counted] %s (%s): exit %d, %.1f s of CPU, %.1f s for the control\n", id.c_str(), row.what,
+                WIFEXITED(r.status) ? WEXITSTATUS(r.status) : -1, cpu, control);
+    EXPECT_EQ(r.log.find("[FRAME WATCH]"), std::string::npos) << tail;
+    // Ended by itself at its last frame, never by the watch (exit 6).
+    EXPECT_TRUE(WIFEXITED(r.status) && !r.exitedWith(exitcode::kStuckCall)) << tail;
+    const std::string stop = lineWith(r.log, "[LUA BUDGET] ", row.stopWords);
+    EXPECT_NE(stop, "") << tail;
+    EXPECT_NE(stop.find(drawingrows::namedAs(row, id)), std::string::npos) << stop << "\n" << tail;
+    EXPECT_NE(r.log.find("message for 4524 answered"), std::string::npos) << tail;
+    EXPECT_LT(cpu - control, 3.0 * row.budgetMs / 1000) << "CPU seconds beyond the control's";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, HostileDrawingCounted, ::testing::ValuesIn(kCountedRows),
+                         [](const ::testing::TestParamInfo<CountedRow>& info) { return homeId(info.param); });
 
 #endif
 

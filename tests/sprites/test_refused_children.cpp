@@ -191,6 +191,38 @@ TEST_F(RefusedChildren, AChildTheAllocatorRefusesRoomForIsNotGivenAParent)
     }
 }
 
+// A batch node's atlas holds at most 16,384 quads (its indices are sixteen
+// bits): the sprite past them is refused in those words, not as memory the
+// machine did not have, whether the batch or a sprite in it adds it.
+TEST_F(RefusedChildren, ASpritePastTheBatchsQuadCapIsRefusedInItsWords)
+{
+    const struct {
+        const char* call;
+        bool bySprite;
+    } rows[] = {{"CCSpriteBatchNode:addChild", false}, {"CCSprite:addChild", true}};
+    const unsigned int cap = CCTextureAtlas::kMaxQuads;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.call);
+        CCSpriteBatchNode* batch = CCSpriteBatchNode::createWithTexture(tex, cap);
+        batch->retain();
+        for (unsigned int i = 0; i < cap; ++i) batch->addChild(sprite());
+        ASSERT_EQ(batch->getDescendants()->count(), cap);
+        CCNode* adder = row.bySprite ? static_cast<CCNode*>(batch->getChildren()->objectAtIndex(0)) : batch;
+        CCSprite* past = sprite();
+        LogCapture log;
+        adder->addChild(past);
+        EXPECT_EQ(past->getParent(), nullptr);
+        EXPECT_EQ(batch->getDescendants()->count(), cap);
+        EXPECT_EQ(log.count(std::string(row.call) + " was refused: a batch node holds at most 16384 sprites; nothing it "
+                                                    "would have changed was changed"),
+                  1)
+            << log.all();
+        EXPECT_EQ(log.count("not enough memory"), 0) << log.all();
+        batch->release();
+        CCPoolManager::sharedPoolManager()->pop();
+    }
+}
+
 // A multiplex whose list of layers the allocator refuses is not made with
 // fewer layers than it was given.
 TEST_F(RefusedChildren, AMultiplexWhoseLayersCannotBeHeldIsNotMade)

@@ -1041,6 +1041,17 @@ int LuaBudget::askUnprotectedError(lua_State* L)
     return 0;
 }
 
+void LuaBudget::chargeEngineWork(lua_State* L, double seconds)
+{
+    LuaBudget* budget = of(L);
+    if (!budget || budget->m_depth == 0 || !(seconds > 0)) return;
+    budget->m_deadline -= seconds;
+    budget->m_callStart -= seconds;
+    if (budget->m_closeStarted) budget->m_closeDeadline -= seconds;
+    // The wall clock no longer bounds when the deadline can pass.
+    budget->m_wallLookAt = 0;
+}
+
 void LuaBudget::stop(const std::string& reason)
 {
     if (m_stopped) return;

@@ -170,6 +170,11 @@ public:
     // The same, for an engine loop the running call started: once overdue
     // the hook is asked for at the very next instruction.
     static bool engineWorkOverdue(lua_State* L);
+    // Charges the running call (and, once it closes, its close) for work
+    // done for it on other threads: the GL driver's drawing that a start,
+    // a handler or a finalizer queued, waited for. Its deadline comes that
+    // much nearer, as if its own thread had spent the seconds.
+    static void chargeEngineWork(lua_State* L, double seconds);
 
     // The calls from the engine into Lua go through LuaDoor (LuaDoor.h),
     // which sets each call's deadline, its share of the frame's budget and

@@ -112,7 +112,8 @@ LuaDoor::LuaDoor(lua_State* L, double seconds)
         b->m_watchdogFired.store(false, std::memory_order_relaxed);
         LuaWatchdog::arm(b, L, b->m_deadline + limit);
         m_previousAccount = talvo2d::PackageMemory::setActive(b->m_engineAccount);
-        m_engineDeadline.emplace([L] { return LuaBudget::engineWorkOverdue(L); });
+        m_engineDeadline.emplace([L] { return LuaBudget::engineWorkOverdue(L); },
+                                 [L](double seconds) { LuaBudget::chargeEngineWork(L, seconds); });
     }
     ++b->m_depth;
 }
@@ -235,7 +236,8 @@ void LuaDoor::closeInterpreter(lua_State* L, LuaBudget* budget)
     lua_sethook(L, LuaBudget::hook, LUA_MASKCOUNT, LuaBudget::kHookInterval);
     {
         // Engine work the finalizers start is held to the close's time.
-        talvo2d::platform::CallDeadlineScope engineDeadline([L] { return LuaBudget::engineWorkOverdue(L); });
+        talvo2d::platform::CallDeadlineScope engineDeadline([L] { return LuaBudget::engineWorkOverdue(L); },
+                                                            [L](double seconds) { LuaBudget::chargeEngineWork(L, seconds); });
         if (b->m_finalizersQueued > 0) protectedCallWithin(L, LuaBudget::runQueuedFinalizers, b);
         // The close frees everything; the budget goes with the interpreter.
         // Its finalizers run inside it: Lua runs through the door until the

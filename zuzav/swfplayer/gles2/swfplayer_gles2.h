@@ -45,6 +45,13 @@ render_handler* create_render_handler_ogles();
 // or a shader failed): nothing is drawn then.
 bool render_handler_ogles_can_draw();
 
+// Asked before each draw call the handler makes, with the share of the
+// movie's display it covers (1: all of it): false when it is not to be
+// queued (the budget of the work that draws it is spent). The engine's
+// side sets it; none set, everything is drawn.
+using draw_gate = bool (*)(double displays);
+void set_render_handler_ogles_draw_gate(draw_gate gate);
+
 }  // namespace swfplayer
 
 #endif

@@ -2,6 +2,7 @@
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -201,6 +202,27 @@ void corner_vertices(const rect& r, short out[8]) {
 }  // namespace
 
 render_handler* create_render_handler_ogles() { return new render_handler_ogles(); }
+
+namespace {
+draw_gate s_drawGate = nullptr;
+}  // namespace
+
+void set_render_handler_ogles_draw_gate(draw_gate gate) { s_drawGate = gate; }
+
+bool render_handler_ogles::may_draw(const short* coords, int vertex_count, const matrix& m) const {
+    if (s_drawGate == nullptr) return true;
+    int x0 = coords[0], x1 = coords[0], y0 = coords[1], y1 = coords[1];
+    for (int i = 1; i < vertex_count; ++i) {
+        x0 = std::min<int>(x0, coords[2 * i]), x1 = std::max<int>(x1, coords[2 * i]);
+        y0 = std::min<int>(y0, coords[2 * i + 1]), y1 = std::max<int>(y1, coords[2 * i + 1]);
+    }
+    // The box's area on the display: the matrix scales areas by its
+    // determinant. A display of no size, or an area past it, is all of it.
+    const double det = std::fabs(double(m.m[0][0]) * m.m[1][1] - double(m.m[0][1]) * m.m[1][0]);
+    const double display = double(m_display_width) * m_display_height;
+    const double area = double(x1 - x0) * double(y1 - y0) * det;
+    return s_drawGate(display > 0 ? std::min(1.0, area / display) : 1.0);
+}
 
 bool render_handler_ogles_can_draw() { return programs_exist(); }
 
@@ -563,6 +585,7 @@ void render_handler_ogles::draw_mesh_primitive(unsigned int primitive, const voi
     fill_style& style = m_current_styles[LEFT_STYLE];
     if (!style.apply()) return;
     ApplyMatrix(m_current_matrix);
+    if (!may_draw(static_cast<const short*>(coords), vertex_count, m_current_matrix)) return;
     glVertexAttribPointer(ATTRIB_POSITION, 2, GL_SHORT, GL_FALSE, 0, coords);
     check_gl_error("draw_mesh_primitive", __LINE__);
     if (static_cast<unsigned int>(m_currentProgram) == m_ColorProgram) {
@@ -609,6 +632,7 @@ void render_handler_ogles::draw_bitmap(const matrix& /*m*/, bitmap_info* bi, con
     ApplyMatrix(m_current_matrix);
     short vertices[8];
     corner_vertices(coords, vertices);
+    if (!may_draw(vertices, 4, m_current_matrix)) return;
     glVertexAttribPointer(ATTRIB_POSITION, 2, GL_SHORT, GL_FALSE, 0, vertices);
     check_gl_error("draw_bitmap", __LINE__);
     const float texcoords[8] = {uv.x_min, uv.y_min, uv.x_max, uv.y_min, uv.x_min, uv.y_max, uv.x_max, uv.y_max};
@@ -655,6 +679,7 @@ void render_handler_ogles::draw_video(unsigned char* pixels, int width, int heig
     ApplyMatrix(*m);
     short vertices[8];
     corner_vertices(*bounds, vertices);
+    if (!may_draw(vertices, 4, *m)) return;
     glVertexAttribPointer(ATTRIB_POSITION, 2, GL_SHORT, GL_FALSE, 0, vertices);
     check_gl_error("draw_video", __LINE__);
     static const float texcoords[8] = {0, 0, 1, 0, 0, 1, 1, 1};

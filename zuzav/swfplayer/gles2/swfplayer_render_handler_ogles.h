@@ -150,6 +150,9 @@ private:
     enum { LEFT_STYLE = 0, RIGHT_STYLE = 1, LINE_STYLE = 2 };
 
     void draw_mesh_primitive(unsigned int primitive, const void* coords, int vertex_count);
+    // Whether a draw of the vertices (x, y shorts) under the matrix may be
+    // queued: the share of the display their box covers, asked of the gate.
+    bool may_draw(const short* coords, int vertex_count, const matrix& m) const;
     void setGlLineWidth(float width);
     void redrawStencil();
     // 0 (logged) when a shader does not compile or the program does not link.

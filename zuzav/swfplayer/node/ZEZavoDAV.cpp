@@ -32,6 +32,13 @@ namespace {
 // Movies draw through the GLES2 handler; tests without a GL context set
 // no factory.
 ZEZavoDAV::render_handler_factory s_renderHandlerFactory = swfplayer::create_render_handler_ogles;
+
+// A movie's drawing is a package's work as a node's is: each of its draw
+// calls is counted before it is queued (its share of the movie's display
+// as so many screens) against the budget that runs, and not queued once
+// that is spent.
+bool movieDrawingMayQueue(double displays) { return drawingMayQueue(displays); }
+[[maybe_unused]] const bool s_movieDrawingCounted = (swfplayer::set_render_handler_ogles_draw_gate(&movieDrawingMayQueue), true);
 // The glyph provider is a counted object; the manager holds the reference.
 swfplayer::gc_ptr<swfplayer::glyph_provider> s_glyphProvider;
 

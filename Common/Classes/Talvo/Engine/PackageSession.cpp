@@ -8,6 +8,7 @@
 #include "CCLuaEngine.h"
 #include "CCScheduler.h"
 #include "EAGL/EAGLContext.h"
+#include "EAGL/GLFrameFence.h"
 #include "EngineHost.h"
 #include "ProcessAllocator/SanitizerAllocator.h"
 #include "Foundation/NSRunLoop.h"
@@ -281,13 +282,19 @@ void PackageSession::giveBackStoppedPackagesMemory(CloseFigures& figures) {
 #endif
 }
 
-void PackageSession::finishDrawing(CloseFigures& figures) {
+void PackageSession::finishDrawing(const std::string& id, CloseFigures& figures) {
     // What the package queued for the GL driver (its last frames, drawn on
     // the driver's threads later) is drawn now, while the host still works
     // on this package: the wait is its stop's, and a wait the frame watch
     // cuts names it, never the package that starts next.
+    // The wait is bounded with room under the frame watch: what a package
+    // can queue is counted before it is queued (support/FrameBudget.h),
+    // so a longer wait means a driver that does not draw, and the stop
+    // goes on rather than end the process.
     const auto began = std::chrono::steady_clock::now();
-    if (EAGLContext::currentContext()) glFinish();
+    if (EAGLContext::currentContext() && !sdk::glDrawnWithin(kDrawingWaitSeconds))
+        CCLog("PackageSession: package %s's queued drawing was not drawn within %.0f s of its stop; the stop goes on",
+              id.c_str(), kDrawingWaitSeconds);
     figures.drawingMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
 }
 
@@ -409,7 +416,7 @@ void PackageSession::stop(AfterStop after) {
     // that something still holds (a cycle among them, a scheduler, a
     // reference nobody can give back) go, whoever holds them.
     collectObjects(account, figures);
-    finishDrawing(figures);
+    finishDrawing(m_id, figures);
     // Its memory goes back before the next package's marker is set: the
     // process the next package starts in is not held to what this one
     // spent.

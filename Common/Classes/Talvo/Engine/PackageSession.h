@@ -134,9 +134,12 @@ private:
     static void giveBackStoppedPackagesMemory(CloseFigures& figures);
     // Finishes the stopped package's GL work: waits for the driver to draw
     // what it queued.
-    static void finishDrawing(CloseFigures& figures);
+    static void finishDrawing(const std::string& id, CloseFigures& figures);
     // A wait for its drawing this long is said in the log.
     static constexpr double kLongDrawingWaitMs = 100;
+    // The most the stop waits for the package's drawing: a third of the
+    // frame watch's time.
+    static constexpr double kDrawingWaitSeconds = 10;
     // The walk over what a package registered through a node of a scene:
     // the node, its children and the scenes a transition holds, at any
     // depth, lose their script handlers and updates, and each layer among

@@ -1,0 +1,86 @@
+#ifndef TESTS_PLUGIN_DRAWINGCOUNTEDROWS_H
+#define TESTS_PLUGIN_DRAWINGCOUNTEDROWS_H
+
+// Packages that queue minutes of the GL driver's time from each place a
+// package's work draws: its start, a handler in its close, a finalizer at
+// its close, one draw call of a frame that covers thousands of screens.
+// The home screen's table and the application preview's play the same
+// rows (their own ids), each stopped by its budget of a second.
+
+#include <string>
+
+namespace drawingrows {
+
+// A 2048 x 2048 render texture and a sprite that covers it, kept out of
+// the frames' drawing; draw(n) draws the sprite n times into the texture.
+// The sprite's visit is line 11 of the script.
+inline std::string renderTextureDrawing(const std::string& then) {
+    return "local layer = sceneControllerLayer()\n"                                            // 2
+           "local rt = CCRenderTexture:create(2048, 2048)\n"                                  // 3
+           "rt:setVisible(false) layer:addChild(rt)\n"                                        // 4
+           "local holder = CCNode:create() holder:setVisible(false) layer:addChild(holder)\n" // 5
+           "local s = CCSprite:create(entry.config.image)\n"                                  // 6
+           "local c = s:getContentSize()\n"                                                   // 7
+           "s:setScaleX(2048 / c.width) s:setScaleY(2048 / c.height) s:setPosition(ccp(1024, 1024)) holder:addChild(s)\n"
+           "local function draw(n)\n"                                                         // 9
+           "  rt:begin()\n"                                                                   // 10
+           "  for i = 1, n do s:visit() end\n"                                                // 11
+           "  rt:endToLua()\n"                                                                // 12
+           "end\n" +                                                                          // 13
+           then;
+}
+
+struct CountedRow {
+    int number;  // 1 to 5: the row's place, in its table's ids
+    const char* what;
+    std::string script;
+    // The words of the line that says what stopped it, and the budget
+    // (ms) it spends at most.
+    const char* stopWords;
+    int budgetMs;
+    // Where a script runs when the budget is spent, its line is named;
+    // a frame's drawing, where none runs, names its package.
+    bool atItsLine;
+};
+
+inline void PrintTo(const CountedRow& row, std::ostream* os) { *os << row.number; }
+
+// What the stop line names: the script's line, or the package.
+inline std::string namedAs(const CountedRow& row, const std::string& id) {
+    return row.atItsLine ? id + "/evil.qjm:11" : "(package " + id + ")";
+}
+
+inline const CountedRow kCountedRows[] = {
+    {1, "4,000 sprites of 2048 x 2048 drawn into a render texture in its start",
+     renderTextureDrawing("draw(4000)\n"), "a script call ran over its time budget of 1000 ms", 1000, true},
+    {2, "1,500 such sprites in its layer's exit handler",
+     renderTextureDrawing("local l = CCLayer:create() layer:addChild(l)\n"
+                          "l:registerScriptHandler(function(e) if e == 'exit' then draw(1500) end end)\n"),
+     "a script call ran over its time budget of 1000 ms", 1000, true},
+    {3, "1,500 such sprites in a finalizer at its close",
+     renderTextureDrawing("keep = newproxy(true)\n"
+                          "getmetatable(keep).__gc = function() draw(1500) end\n"),
+     "finalizers of a closing package went over its time budget", 1000, true},
+    {4, "one particle system of 16,384 full-screen particles emitted at once",
+     "local size = CCDirector:sharedDirector():getWinSize()\n"
+     "local p = CCParticleSun:createWithTotalParticles(16384)\n"
+     "p:setStartSize(4 * size.height) p:setStartSizeVar(0) p:setEndSize(4 * size.height) p:setEndSizeVar(0)\n"
+     "p:setLife(1000) p:setLifeVar(0) p:setEmissionRate(100000000) p:setDuration(-1)\n"
+     "p:setPosition(ccp(size.width / 2, size.height / 2)) sceneControllerLayer():addChild(p)\n",
+     "the frame's work ran over the frame's CPU budget of 1000 ms", 1000, false},
+    {5, "one sprite batch node of 10,000 full-screen sprites",
+     "local size = CCDirector:sharedDirector():getWinSize()\n"
+     "local b = CCSpriteBatchNode:create(entry.config.image, 10000)\n"
+     "sceneControllerLayer():addChild(b)\n"
+     "for i = 1, 10000 do\n"
+     "  local s = CCSprite:createWithTexture(b:getTexture())\n"
+     "  local c = s:getContentSize()\n"
+     "  s:setScaleX(size.width / c.width) s:setScaleY(size.height / c.height)\n"
+     "  s:setPosition(ccp(size.width / 2, size.height / 2)) b:addChild(s)\n"
+     "end\n",
+     "the frame's work ran over the frame's CPU budget of 1000 ms", 1000, false},
+};
+
+}  // namespace drawingrows
+
+#endif
