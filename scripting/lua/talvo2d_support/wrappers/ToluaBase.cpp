@@ -426,8 +426,12 @@ namespace talvo_lua_wrap {
 void refuseResult(lua_State* L, int idx, int fn, const char* operation, const char* expected)
 {
     lua_Debug ar;
-    lua_pushvalue(L, fn);
-    const bool known = lua_getinfo(L, ">S", &ar) != 0;
+    // The override may be a table with __call: only a function has a line.
+    bool known = false;
+    if (lua_isfunction(L, fn)) {
+        lua_pushvalue(L, fn);
+        known = lua_getinfo(L, ">S", &ar) != 0;
+    }
     // The returned value's class, read raw from the registry's name table.
     const char* given = "another class's object";
     if (lua_getmetatable(L, idx)) {
