@@ -736,6 +736,8 @@ inline std::string leftOut(const Door& door, const Mutation& mutation) {
     if (mutation.returned && (door.wrapper.empty() || door.lookup || door.result == "void"))
         return "the door takes no value back from the script (a value the lookup finds is the method, called as "
                "any override)";
+    if (mutation.returned && mutation.refused && !takesObject(door) && mutation.lua != std::string("do return %OTHER% end"))
+        return "the engine reads the door's number or truth value without a field of what it is handed";
     if (m == "re-initialisation of the stepped action" && !door.stepsAction)
         return "no action is being stepped when this door runs";
     if (door.triggered && changesWhatTheCallerHolds(m))
