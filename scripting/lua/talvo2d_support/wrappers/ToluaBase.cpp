@@ -278,9 +278,11 @@ void ToluaBase::watchClassOf(lua_State* L, int bound)
 {
     const int top = lua_gettop(L);
     if (lua_getmetatable(L, bound)) {
+        // One class on the stack at a time: the chain may be long.
         for (int depth = 0; depth < kMaxClassDepth; ++depth) {
             watchNewindex(L);
             if (!lua_getmetatable(L, -1)) break;
+            lua_remove(L, -2);
         }
     }
     watchPeers(L);
