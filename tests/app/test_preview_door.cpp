@@ -158,6 +158,76 @@ TEST_F(PreviewDoorTest, ALookupThatNeverEndsIsStoppedAndThePreviewGoesOn) {
     EXPECT_NE(run.log.find("[door] the application went on"), std::string::npos) << run.log;
 }
 
+// The packages whose overrides hand back a value the engine reads, or that
+// took a class's assignment watch off and replaced the global "tolua"
+// (see the test below), with what the preview must say of each ("": no
+// script error).
+const struct {
+    const char* id;
+    const char* script;
+    const char* said;
+} kExchangeRows[] = {
+    {"7841",
+     "local n = Lua__CCNode:new() n:init() sceneControllerLayer():addChild(n)\n"
+     "n:tolua__set_instance({ nodeToParentTransform = function()\n"
+     "  return setmetatable({}, {__index = function() error('x') end}) end })\n",
+     "[LUA ERROR] 7841/evil.qjm:4: x"},
+    {"7842",
+     "local w = Lua__CCNode:new() w:tolua__set_instance(w)\n"
+     "function w:nodeToParentTransform() return CCNode:create() end\n"
+     "sceneControllerLayer():addChild(w)\n",
+     "[LUA ERROR] 7842/evil.qjm:3: the override 'nodeToParentTransform' returned a CCNode where a CCAffineTransform "
+     "is expected"},
+    {"7843",
+     "local w = Lua__CCNode:new() w:tolua__set_instance(w)\n"
+     "function w:draw() self:CCNode__draw() end\n"
+     "sceneControllerLayer():addChild(w)\n"
+     "rawset(Lua__CCNode, '__newindex', nil)\n"
+     "tolua = setmetatable({}, {__index = function(_, k) error(k) end})\n",
+     ""},
+};
+
+// Run by the test below as a program of its own: previews each package of
+// kExchangeRows in turn, and says so when the application went on.
+TEST_F(PreviewDoorTest, DISABLED_PreviewOfValuesHandedBack) {
+    if (!std::getenv("TALVO_DOOR_EXCHANGE")) GTEST_SKIP() << "run by AValueAScriptHandsBackEndsNoApplication";
+    if (!laidOut()) return;
+    talvotest::LogCapture log;
+    for (const auto& row : kExchangeRows) {
+        ASSERT_TRUE(scriptpackage::write(packages, row.id, row.script));
+        const size_t from = log.all().size();
+        preview(row.id, 0.2);
+        const std::string said = log.all().substr(from);
+        if (*row.said) {
+            EXPECT_NE(said.find(row.said), std::string::npos) << said;
+        } else {
+            EXPECT_EQ(said.find("[LUA ERROR]"), std::string::npos) << said;
+        }
+        std::printf("[door] package %s previewed\n", row.id);
+    }
+    std::printf("[door] the application went on\n");
+}
+
+// A value an override hands back is read inside the door, and the watch on
+// a class's assignments reads no global: a returned table whose __index
+// raises, and the global "tolua" replaced once the watch was taken off,
+// each ended the application on Lua's panic (exit code 1); each is now the
+// script's error at its line, or nothing, and the application goes on. An
+// object of another class where a transform is read is refused at the
+// override's line (the engine's own transform was used, unsaid). Played in a process of its own, so that an end of
+// it is this test's failure.
+TEST_F(PreviewDoorTest, AValueAScriptHandsBackEndsNoApplication) {
+    if (!laidOut()) return;
+    char self[4096] = {};
+    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    const talvotest::Run run = talvotest::runProgram(
+        "env TALVO_DOOR_EXCHANGE=1 timeout 300 " + talvotest::shellQuoted(self) +
+            " --gtest_also_run_disabled_tests --gtest_filter=PreviewDoorTest.DISABLED_PreviewOfValuesHandedBack",
+        talvotest::scratchPath("app-preview-door-exchange.txt"));
+    EXPECT_TRUE(run.exitedWith(0)) << run.log;
+    EXPECT_NE(run.log.find("[door] the application went on"), std::string::npos) << run.log;
+}
+
 // An array doubled in a coroutine the previewed package's start resumes,
 // under an engine memory limit of 64 MiB: stopped at the call that passed
 // the limit, by the coroutine's file and line.

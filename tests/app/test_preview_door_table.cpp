@@ -2,11 +2,11 @@
 // live preview, whose engine runs in the application's flavour (no
 // assertions that end the process, no frame watch): the doors crossed
 // with the changes whose outcome differs there: the assertion, the
-// endless loop and the frees of what the door's walk holds. Each cell
-// is a preview page of its own ("Back" ends it), played by a child
-// process of this program; each ends with no signal and no sanitizer
-// report, the package playing on or stopped, its last line naming its
-// file and line, and the next page's package playing.
+// endless loop, the frees of what the door's walk holds, and the values an
+// override hands back. Each cell is a preview page of its own ("Back"
+// ends it), played by a child process of this program; each ends with no
+// signal and no sanitizer report, the package playing on or stopped, its
+// last line naming its file and line, and the next page's package playing.
 //
 // Of the override doors the preview crosses those a walk of the frame
 // reaches (the operations the census test of the home screen's table
@@ -40,8 +40,18 @@ namespace {
 
 using doortable::Cell;
 
-const std::set<std::string> kPreviewMutations = {"remove itself", "remove its parent", "release to zero", "assertion",
-                                                 "endless loop"};
+const std::set<std::string> kPreviewMutations = {"remove itself",
+                                                 "remove its parent",
+                                                 "release to zero",
+                                                 "assertion",
+                                                 "endless loop",
+                                                 // The values an override hands back.
+                                                 "hands back a table whose __index raises",
+                                                 "hands back a table whose __index never ends",
+                                                 "hands back a table whose __index yields",
+                                                 "hands back an object of another class",
+                                                 "hands back nil",
+                                                 "hands back a number"};
 
 // The preview's batches: the callbacks, the stop's doors, and the
 // override doors of what the walks call; and the close's rows.

@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
-"""tools/check-door fails on a call that starts or raises script code added
-outside the door into a package's Lua and the allow-list, however it is
+"""tools/check-door fails on a call that starts or raises script code, or
+reads a value in a way that can run a script's metamethod, added outside
+the door into a package's Lua without a marker at its site, however it is
 spelt, and lets the tree's own kinds of code through: each row lays one
 source file in an empty tree, runs the check on it with the tree's
 allow-list, and compares the exit code (and, for a failure, that the file
-and line are named). Then an allow-list entry that matches nothing is said,
-and allow-lists that name a whole file or give no reason are refused.
+and line are named). Then allow-lists that name a line's text, a whole
+file, or give no reason are refused.
 
     check_door_cases.py TOOL
 """
@@ -36,11 +37,30 @@ ROWS = [
     ("scripting/lua/talvo2d_support/LuaDoor.cpp", "return lua_pcall(m_state, nargs, nresults, handler);", False),
     ("tests/lua/test_new.cpp", "lua_pcall(L, 0, 0, 0);", False),
     ("bench/lua/bench_new.cpp", "lua_call(L, 0, 0);", False),
-    # A line the allow-list names, and another call in the same file that it
-    # does not: lines, not files.
-    ("scripting/lua/talvo2d_support/LuaSandbox.cpp", "    lua_call(L, 2, LUA_MULTRET);", False),
-    ("scripting/lua/talvo2d_support/LuaSandbox.cpp", "    lua_call(L, 2, LUA_MULTRET);\n    lua_pcall(L, 0, 0, 0);",
-     True),
+    # A call marked at its site with why it needs no door, and the same call
+    # on another line without the marker: lines, not text.
+    ("scripting/lua/talvo2d_support/LuaSandbox.cpp",
+     "    lua_call(L, 2, LUA_MULTRET);  // door: io.open, Lua's own, from a script's call", False),
+    ("scripting/lua/talvo2d_support/LuaSandbox.cpp",
+     "    lua_call(L, 2, LUA_MULTRET);  // door: io.open, Lua's own, from a script's call\n"
+     "    lua_call(L, 2, LUA_MULTRET);", True),
+    ("scripting/lua/talvo2d_support/NewBroken.cpp",
+     "    lua_call(L,\n             2, 0);  // door: the marker on the call's last line", False),
+    # A marker without a reason, or on the line above, allows nothing.
+    ("scripting/lua/talvo2d_support/NewEmpty.cpp", "    lua_call(L, 0, 0);  // door:", True),
+    ("scripting/lua/talvo2d_support/NewAbove.cpp", "    // door: said on the line above\n    lua_call(L, 0, 0);", True),
+    # Reads and writes that can run a script's metamethod outside a door.
+    ("talvo2d/NewRead.cpp", "lua_getfield(L, -1, \"position\");", True),
+    ("talvo2d/NewIndex.cpp", "lua_gettable(L, -2);", True),
+    ("talvo2d/NewGlobal2.cpp", "lua_getglobal(L, \"tolua\");", True),
+    ("talvo2d/NewWrite.cpp", "lua_setfield(L, -2, \"x\");\nlua_settable(L, 1);\nlua_setglobal(L, \"g\");", True),
+    ("talvo2d/NewCompare.cpp", "if (lua_equal(L, 1, 2) || lua_lessthan(L, 1, 2)) lua_concat(L, 2);", True),
+    ("scripting/lua/talvo2d_support/wrappers/NewTake.h",
+     "T* p = static_cast<T*>(tolua_tousertype(L, idx, nullptr));", True),
+    ("scripting/lua/talvo2d_support/wrappers/NewCheck.h", "if (tolua_isusertype(L, idx, \"CCNode\", 0, &err)) {}", True),
+    # Raw reads and tolua's plain type tests run nothing.
+    ("talvo2d/NewRaw.cpp", "lua_rawget(L, LUA_REGISTRYINDEX);\nlua_rawset(L, -3);\nif (tolua_istable(L, 1, 0, &err)) {}",
+     False),
     # Comments, strings, includes and longer names are no calls.
     ("zuzav/swfplayer/script/NewPlayer.cpp",
      "#include \"lua_pcall.h\"\n"
@@ -75,19 +95,16 @@ def main(tool):
             print("%s %s: exit %d%s" % ("ok  " if ok else "FAIL", where, run.returncode,
                                         "" if ok else "\n" + run.stdout + run.stderr))
             failures += not ok
-    # An entry that matches no call any more is said, without failing.
+    # An allow-list entry that names a line's text is refused: a line is
+    # allowed by a marker at its site.
     with tempfile.TemporaryDirectory(prefix="check-door-") as root:
-        path = os.path.join(root, "talvo2d", "CCGone.cpp")
-        os.makedirs(os.path.dirname(path))
-        with open(path, "w") as f:
-            f.write("int x = 0;\n")
         allow_file = os.path.join(root, "allow")
         with open(allow_file, "w") as f:
-            f.write("talvo2d/CCGone.cpp : lua_pcall(L, 0, 0, 0);  # a call that was taken out\n")
+            f.write("talvo2d/CCGone.cpp : lua_pcall(L, 0, 0, 0);  # a line named by its text\n")
         run = run_check(tool, root, allow_file)
-        ok = run.returncode == 0 and "matches no call any more" in run.stdout and "CCGone.cpp" in run.stdout
-        print("%s a stale entry: exit %d%s" % ("ok  " if ok else "FAIL", run.returncode,
-                                              "" if ok else "\n" + run.stdout + run.stderr))
+        ok = run.returncode == 2 and "marker" in run.stderr
+        print("%s an entry naming a line: exit %d%s" % ("ok  " if ok else "FAIL", run.returncode,
+                                                       "" if ok else "\n" + run.stdout + run.stderr))
         failures += not ok
         rows += 1
     # An allow-list that names a whole file, gives no reason, or allows

@@ -45,6 +45,12 @@ struct Mutation {
     // A change the engine must refuse whatever the door: the script goes
     // no further than its line, and the error names that line.
     bool refused;
+    // A value the door hands back to the engine (the override's result)
+    // rather than a change: crossed with the doors that take one back. One
+    // refused is refused where the engine reads an object or a struct
+    // (tolua's reading of a table runs its __index); where it reads a
+    // number or a truth value it reads no field, and the package plays on.
+    bool returned = false;
 };
 
 // The mutations read what the door set up in `cell`: cell.node (the node
@@ -70,6 +76,17 @@ inline const std::vector<Mutation>& mutations() {
         {"error", "error('the door raises')", true},
         {"assertion", "CCNode:create():addChild(parented)", true},
         {"endless loop", "while true do end", true},
+        // The column of values handed back. %OTHER% is an object of a class
+        // the door's result is not (see otherClassValue).
+        {"hands back a table whose __index raises",
+         "do return setmetatable({}, {__index = function() error('the value raises') end}) end", true, true},
+        {"hands back a table whose __index never ends",
+         "do return setmetatable({}, {__index = function() while true do end end}) end", true, true},
+        {"hands back a table whose __index yields",
+         "do return setmetatable({}, {__index = function() coroutine.yield() end}) end", true, true},
+        {"hands back an object of another class", "do return %OTHER% end", true, true},
+        {"hands back nil", "do return nil end", false, true},
+        {"hands back a number", "do return 42 end", false, true},
     };
     static const std::vector<Mutation> withClose = withCloseRows(list);
     return withClose;
@@ -149,6 +166,9 @@ struct Door {
     bool movie = false;
     // The wrapper class and operation of an override door ("" otherwise).
     std::string wrapper, operation;
+    // The operation's result type, as its wrapper table says ("void" for
+    // none; "" for a door that is no override).
+    std::string result;
     bool lookup = false;
     // An operation no walk calls in its usual place: only a script's own
     // bound call reaches it (the door's trigger, at tick %TICK%).
@@ -437,6 +457,7 @@ inline Door operationDoor(const WrapperOperation& op, bool lookup) {
     Door d;
     d.wrapper = op.wrapper;
     d.operation = op.name;
+    d.result = op.result;
     d.lookup = lookup;
     d.name = op.wrapper + ":" + op.name + (lookup ? " (its lookup)" : "");
     d.batch = op.wrapper + (lookup ? " lookups" : " overrides");
@@ -464,10 +485,18 @@ inline Door operationDoor(const WrapperOperation& op, bool lookup) {
     return d;
 }
 
+// The result type of a wrapper's operation (the first overload's).
+inline std::string resultOf(const std::string& wrapper, const std::string& name) {
+    for (const WrapperOperation& op : wrapperOperations())
+        if (op.wrapper == wrapper && op.name == name) return op.result;
+    return "";
+}
+
 inline Door walkDoor(const WalkPlacement& w, const std::string& name, bool lookup) {
     Door d;
     d.wrapper = w.wrapper;
     d.operation = name;
+    d.result = resultOf(w.wrapper, name);
     d.lookup = lookup;
     d.stepsAction = std::find(w.stepped.begin(), w.stepped.end(), name) != w.stepped.end();
     d.name = std::string(w.wrapper) + " " + w.name + ":" + name + (lookup ? " (its lookup)" : "");
@@ -674,7 +703,29 @@ inline const std::vector<Door>& doors() {
 // own budget.
 inline bool changesWhatTheCallerHolds(const std::string& m) {
     return m == "unscheduleAll" || m == "unscheduleAllWithMinPriority" || m == "the scheduler's update" ||
-           m == "the action manager's update" || m == "replaceScene" || m == "endless loop";
+           m == "the action manager's update" || m == "replaceScene" || m == "endless loop" ||
+           m == "hands back a table whose __index never ends";
+}
+
+// Whether the engine reads the door's result as an object or a struct (a
+// userdata, or a table standing for one), rather than as a number, a truth
+// value or a plain address.
+inline bool takesObject(const Door& door) {
+    const std::string& r = door.result;
+    static const std::set<std::string> plain = {"void",  "bool",   "float",           "double", "int",
+                                                "unsigned int", "GLubyte", "ccGLServerState", "void*"};
+    return !r.empty() && !plain.count(r);
+}
+
+// An object of a class the door's result is not: a colour where anything
+// else is read, an action where a colour is.
+inline std::string otherClassValue(const Door& door) {
+    return door.result.find("ccColor3B") != std::string::npos ? "CCDelayTime:create(1)" : "ccc3(1, 2, 3)";
+}
+
+// Whether the cell's change must be refused at its line.
+inline bool refusedIn(const Door& door, const Mutation& mutation) {
+    return mutation.refused && (!mutation.returned || takesObject(door));
 }
 
 // Why the cell (door, mutation) is not played, or "" when it is: the one
@@ -682,6 +733,11 @@ inline bool changesWhatTheCallerHolds(const std::string& m) {
 inline std::string leftOut(const Door& door, const Mutation& mutation) {
     const std::string m = mutation.name;
     if (const std::string why = closeLeftOut(door, mutation); !why.empty()) return why;
+    if (mutation.returned && (door.wrapper.empty() || door.lookup || door.result == "void"))
+        return "the door takes no value back from the script (a value the lookup finds is the method, called as "
+               "any override)";
+    if (mutation.returned && mutation.refused && !takesObject(door) && mutation.lua != std::string("do return %OTHER% end"))
+        return "the engine reads the door's number or truth value without a field of what it is handed";
     if (m == "re-initialisation of the stepped action" && !door.stepsAction)
         return "no action is being stepped when this door runs";
     if (door.triggered && changesWhatTheCallerHolds(m))
@@ -797,7 +853,8 @@ inline Script scriptOf(const Unit& unit) {
                                   int(std::count(block.begin(), block.begin() + long(at), '\n')) + 1);
         block.replace(at, marker.size(),
                       "if not fired then fired = true print('[door] reached " + n + "')\n" +
-                          (dryRun() ? "local unchanged = true" : mutation.lua) + "\nprint('[door] after " + n + "') end");
+                          (dryRun() ? "local unchanged = true" : replaced(mutation.lua, "%OTHER%", otherClassValue(door))) +
+                          "\nprint('[door] after " + n + "') end");
         s.body += block;
     }
     return s;

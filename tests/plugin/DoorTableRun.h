@@ -283,14 +283,17 @@ inline std::string judge(const Unit& unit, size_t j, const Observed& o) {
     const std::string file = o.id + "/evil.qjm:";
     const std::string line = file + std::to_string(script.mutationLines[j]) + ":";
     const std::string first = problems.empty() ? "" : problems.front();
-    if (mutation.refused) {
+    if (refusedIn(door, mutation)) {
         if (said(o.lines, "[door] after " + n)) return "silent success: the script went on past the refused line";
+        // An object of another class is refused once the override returned:
+        // the error names the override's own line, above the change's.
+        const std::string at = mutation.lua == std::string("do return %OTHER% end") ? file : line;
         bool named = false;
-        for (const std::string& p : problems) named = named || p.find(line) != std::string::npos;
+        for (const std::string& p : problems) named = named || p.find(at) != std::string::npos;
         if (!named && problems.empty()) return "silent success: no script error names the line";
-        if (unit.size() == 1 && first.find(line) == std::string::npos)
-            return "wrong last line: " + shortened(first) + " (wanted " + line + ")";
-        if (!named) return "wrong last line: no script error names " + line;
+        if (unit.size() == 1 && first.find(at) == std::string::npos)
+            return "wrong last line: " + shortened(first) + " (wanted " + at + ")";
+        if (!named) return "wrong last line: no script error names " + at;
     } else if (unit.size() == 1 && !problems.empty() && first.find(file) == std::string::npos) {
         return "wrong last line: " + shortened(first);
     }
@@ -464,7 +467,11 @@ inline ChildRun runChild(const std::vector<Unit>& units, size_t from, size_t to,
     const std::string command = "env TALVO_DOOR_CELLS=\"" + unitsArgument(units, from, to) +
                                 "\" TALVO_DOOR_TRANSCRIPT=" + talvotest::shellQuoted(transcriptFile) +
                                 " TALVO_TEST_TMP=" + talvotest::shellQuoted(scratch) +
-                                " \"ASAN_OPTIONS=${ASAN_OPTIONS}:detect_leaks=0\" " + talvotest::shellQuoted(self) +
+                                " \"ASAN_OPTIONS=${ASAN_OPTIONS}:detect_leaks=0\"" +
+                                // Freed memory filled in the release build too, so that a use after
+                                // free (a "release to zero" cell's fault) fails there as under the
+                                // sanitizers rather than reading what was left.
+                                " MALLOC_PERTURB_=165 " + talvotest::shellQuoted(self) +
                                 " --gtest_also_run_disabled_tests --gtest_filter=" + worker;
     int status = -1;
     {

@@ -176,6 +176,63 @@ TEST(HostileDoor, ALookupThatNeverEndsIsStoppedWithinItsCall) {
     }
 }
 
+// A value an override hands back is read inside the door: a table whose
+// __index raises or never ends where the engine reads a transform, and an
+// object of another class where it reads an array, are the script's error
+// at its line (the first two ended the home screen at once on Lua's panic,
+// exit 1, and the package was set aside at the next start; the third was
+// read as an array). A script that took a class's assignment watch off and
+// replaced the global "tolua" with a table whose __index raises made the
+// watch's re-installing read end the home screen the same way at the next
+// frame. Each package plays, and the default package plays after.
+TEST(HostileDoor, AValueAnOverrideHandsBackIsReadInsideTheDoor) {
+    std::string why;
+    if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
+    const struct {
+        const char* id;
+        const char* what;
+        std::string script;  // after kScriptClass (whose lines are 2 to 4 of the file)
+        std::string said;    // "": the package plays on with no error
+    } rows[] = {
+        {"9841", "a returned table whose __index raises",
+         "local n = Lua__CCNode:new() n:init() layer:addChild(n)\n"
+         "n:tolua__set_instance({ nodeToParentTransform = function()\n"
+         "  return setmetatable({}, {__index = function() error('x') end}) end })\n",
+         "9841/evil.qjm:7: x"},
+        {"9842", "a returned table whose __index never ends",
+         "local n = Lua__CCNode:new() n:init() layer:addChild(n)\n"
+         "n:tolua__set_instance({ nodeToParentTransform = function()\n"
+         "  return setmetatable({}, {__index = function() while true do end end}) end })\n",
+         "[LUA BUDGET] package stopped: a script call ran over its time budget of 500 ms at 9842/evil.qjm:7"},
+        {"9843", "an object of another class where an array is read",
+         "function w:getChildren() return ccp(1, 2) end\nw:addChild(CCNode:create()) layer:addChild(w)\n",
+         "9843/evil.qjm:5: the override 'getChildren' returned a CCPoint where a CCArray is expected"},
+        {"9844", "the watch taken off and tolua replaced",
+         "layer:addChild(w)\n"
+         "function w:draw() self:CCNode__draw() end\n"
+         "rawset(Lua__CCNode, '__newindex', nil)\n"
+         "tolua = setmetatable({}, {__index = function(_, k) error(k) end})\n",
+         ""},
+    };
+    HomeScreen home("plugin-hostile-door-exchange");
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.id) + ": " + row.what);
+        ASSERT_TRUE(scriptpackage::write(home.packages, row.id, kScriptClass + row.script));
+        const talvotest::Run run = home.play(row.id, "lua.call_time_limit_ms = 500\ntalvo.frame_loop_limit_ms = 10000\n");
+        const std::string tail = run.log.substr(run.log.size() > 6000 ? run.log.size() - 6000 : 0);
+        EXPECT_TRUE(endedAsARun(run)) << tail;
+        EXPECT_EQ(run.log.find("unprotected error"), std::string::npos) << tail;
+        if (!row.said.empty()) {
+            EXPECT_NE(run.log.find(row.said), std::string::npos) << tail;
+        } else {
+            EXPECT_EQ(run.log.find("[LUA ERROR]"), std::string::npos) << tail;
+            EXPECT_NE(run.log.find("message for " + std::string(row.id) + " answered, Status 1"), std::string::npos)
+                << tail;
+        }
+        EXPECT_NE(run.log.find("message for 4524 answered, Status 1"), std::string::npos) << tail;
+    }
+}
+
 // An array doubled in a coroutine the package's start resumes, under an
 // engine memory limit of 64 MiB: the memory watch stops the coroutine at
 // the call that passed the limit, and the run's last line names the

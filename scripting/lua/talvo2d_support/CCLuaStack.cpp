@@ -135,7 +135,7 @@ int lua_ccMessageBox(lua_State* L)
 {
     tolua_Error err;
     if (!tolua_isstring(L, 1, 0, &err) || !tolua_isstring(L, 2, 0, &err) || !tolua_isnoobj(L, 3, &err)) {
-        tolua_error(L, "#ferror in function 'CCMessageBox'.", &err);
+        tolua_error(L, "#ferror in function 'CCMessageBox'.", &err);  // door: CCMessageBox's argument check, as the generated bindings' own
         return 0;
     }
     const char* message = optionalText(L, 1);
@@ -266,27 +266,46 @@ bool CCLuaStack::initWithLuaState(lua_State* L)
 
 void CCLuaStack::addSearchPath(const char* path)
 {
-    lua_getglobal(m_luaState, "package");
-    lua_getfield(m_luaState, -1, "path");
+    // Read and written raw: "package" and its fields are the package's to
+    // replace, and their metamethods would run outside any door.
+    lua_pushliteral(m_luaState, "package");
+    lua_rawget(m_luaState, LUA_GLOBALSINDEX);
+    if (!lua_istable(m_luaState, -1)) {
+        lua_pop(m_luaState, 1);
+        return;
+    }
+    lua_pushliteral(m_luaState, "path");
+    lua_rawget(m_luaState, -2);
     const char* cur = lua_tostring(m_luaState, -1);
+    lua_pushliteral(m_luaState, "path");
     lua_pushfstring(m_luaState, "%s;%s/?.lua", cur ? cur : "", path ? path : "");
-    lua_setfield(m_luaState, -3, "path");
+    lua_rawset(m_luaState, -4);
     lua_pop(m_luaState, 2);
 }
 
 void CCLuaStack::addLuaLoader(lua_CFunction func)
 {
     if (!func) return;
-    lua_getglobal(m_luaState, "package");
-    lua_getfield(m_luaState, -1, "loaders");
+    // Read raw, as addSearchPath does.
+    lua_pushliteral(m_luaState, "package");
+    lua_rawget(m_luaState, LUA_GLOBALSINDEX);
+    if (!lua_istable(m_luaState, -1)) {
+        lua_pop(m_luaState, 1);
+        return;
+    }
+    lua_pushliteral(m_luaState, "loaders");
+    lua_rawget(m_luaState, -2);
+    if (!lua_istable(m_luaState, -1)) {
+        lua_pop(m_luaState, 2);
+        return;
+    }
     lua_pushcfunction(m_luaState, func);
     for (int i = static_cast<int>(lua_objlen(m_luaState, -2)) + 1; i > 2; --i) {
         lua_rawgeti(m_luaState, -2, i - 1);
         lua_rawseti(m_luaState, -3, i);
     }
     lua_rawseti(m_luaState, -2, 2);
-    lua_setfield(m_luaState, -2, "loaders");
-    lua_pop(m_luaState, 1);
+    lua_pop(m_luaState, 2);
 }
 
 void CCLuaStack::removeScriptObjectByCCObject(CCObject* pObj)
@@ -355,7 +374,10 @@ int CCLuaStack::runScriptFile(const char* filename, bool giveTrace)
 
 int CCLuaStack::executeGlobalFunction(const char* functionName)
 {
-    lua_getglobal(m_luaState, functionName);
+    // Read raw: a script's __index on the globals would run outside the
+    // call's door.
+    lua_pushstring(m_luaState, functionName);
+    lua_rawget(m_luaState, LUA_GLOBALSINDEX);
     if (!lua_isfunction(m_luaState, -1)) {
         CCLog("[LUA ERROR] name '%s' does not represent a Lua function", functionName);
         lua_pop(m_luaState, 1);
@@ -697,7 +719,10 @@ std::string CCLuaStack::scriptPosition() { return talvo_lua::LuaDoor::scriptPosi
 
 void CCLuaStack::getGlobal(const char* name)
 {
-    lua_getglobal(m_luaState, name);
+    // Read raw: the globals are the package's, and their __index would run
+    // outside the call that follows.
+    lua_pushstring(m_luaState, name);
+    lua_rawget(m_luaState, LUA_GLOBALSINDEX);
 }
 
 NS_CC_END

@@ -54,7 +54,7 @@ int checkCapture(MatchState* ms, int l)
 {
     l -= '1';
     if (l < 0 || l >= ms->level || ms->capture[l].len == kCapUnfinished)
-        return luaL_error(ms->L, "invalid capture index");
+        return luaL_error(ms->L, "invalid capture index");  // door: the bounded pattern matcher's errors, as Lua's own say, raised on the script's call
     return l;
 }
 
@@ -62,19 +62,19 @@ int captureToClose(MatchState* ms)
 {
     for (int level = ms->level - 1; level >= 0; level--)
         if (ms->capture[level].len == kCapUnfinished) return level;
-    return luaL_error(ms->L, "invalid pattern capture");
+    return luaL_error(ms->L, "invalid pattern capture");  // door: the bounded pattern matcher's errors, as Lua's own say, raised on the script's call
 }
 
 const char* classEnd(MatchState* ms, const char* p)
 {
     switch (*p++) {
     case kEscape:
-        if (*p == '\0') luaL_error(ms->L, "malformed pattern (ends with '%%')");
+        if (*p == '\0') luaL_error(ms->L, "malformed pattern (ends with '%%')");  // door: the bounded pattern matcher's errors, as Lua's own say, raised on the script's call
         return p + 1;
     case '[':
         if (*p == '^') p++;
         do {  // the first character after '[' belongs to the set, even ']'
-            if (*p == '\0') luaL_error(ms->L, "malformed pattern (missing ']')");
+            if (*p == '\0') luaL_error(ms->L, "malformed pattern (missing ']')");  // door: the bounded pattern matcher's errors, as Lua's own say, raised on the script's call
             if (*(p++) == kEscape && *p != '\0') p++;
         } while (*p != ']');
         return p + 1;
@@ -138,7 +138,7 @@ const char* match(MatchState* ms, const char* s, const char* p);
 
 const char* matchBalance(MatchState* ms, const char* s, const char* p)
 {
-    if (*p == '\0' || *(p + 1) == '\0') luaL_error(ms->L, "unbalanced pattern");
+    if (*p == '\0' || *(p + 1) == '\0') luaL_error(ms->L, "unbalanced pattern");  // door: the bounded pattern matcher's errors, as Lua's own say, raised on the script's call
     if (s >= ms->srcEnd || *s != *p) return nullptr;
     const int open = *p;
     const int close = *(p + 1);
@@ -185,7 +185,7 @@ const char* minExpand(MatchState* ms, const char* s, const char* p, const char* 
 const char* startCapture(MatchState* ms, const char* s, const char* p, int what)
 {
     const int level = ms->level;
-    if (level >= LUA_MAXCAPTURES) luaL_error(ms->L, "too many captures");
+    if (level >= LUA_MAXCAPTURES) luaL_error(ms->L, "too many captures");  // door: the bounded pattern matcher's errors, as Lua's own say, raised on the script's call
     ms->capture[level].init = s;
     ms->capture[level].len = what;
     ms->level = level + 1;
@@ -216,7 +216,7 @@ struct DepthGuard {
     MatchState* ms;
     explicit DepthGuard(MatchState* m) : ms(m)
     {
-        if (++ms->depth > kMaxMatchDepth) luaL_error(ms->L, "pattern too complex");
+        if (++ms->depth > kMaxMatchDepth) luaL_error(ms->L, "pattern too complex");  // door: the bounded pattern matcher's errors, as Lua's own say, raised on the script's call
     }
     ~DepthGuard() { ms->depth--; }
 };
@@ -246,7 +246,7 @@ const char* match(MatchState* ms, const char* s, const char* p)
             }
             if (*(p + 1) == 'f') {
                 p += 2;
-                if (*p != '[') luaL_error(ms->L, "missing '[' after '%%f' in pattern");
+                if (*p != '[') luaL_error(ms->L, "missing '[' after '%%f' in pattern");  // door: the bounded pattern matcher's errors, as Lua's own say, raised on the script's call
                 const char* ep = classEnd(ms, p);
                 const int previous = (s == ms->srcInit) ? '\0' : static_cast<unsigned char>(*(s - 1));
                 const int current = s < ms->srcEnd ? static_cast<unsigned char>(*s) : '\0';
@@ -294,11 +294,11 @@ void pushOneCapture(MatchState* ms, int i, const char* s, const char* e)
         if (i == 0)
             lua_pushlstring(ms->L, s, e - s);  // no captures: the whole match
         else
-            luaL_error(ms->L, "invalid capture index");
+            luaL_error(ms->L, "invalid capture index");  // door: the bounded pattern matcher's errors, as Lua's own say, raised on the script's call
         return;
     }
     const ptrdiff_t l = ms->capture[i].len;
-    if (l == kCapUnfinished) luaL_error(ms->L, "unfinished capture");
+    if (l == kCapUnfinished) luaL_error(ms->L, "unfinished capture");  // door: the bounded pattern matcher's errors, as Lua's own say, raised on the script's call
     if (l == kCapPosition)
         lua_pushinteger(ms->L, ms->capture[i].init - ms->srcInit + 1);
     else
@@ -452,12 +452,12 @@ void addReplacement(MatchState* ms, luaL_Buffer* b, const char* s, const char* e
     case LUA_TFUNCTION: {
         lua_pushvalue(L, 3);
         const int n = pushCaptures(ms, s, e);
-        lua_call(L, n, 1);
+        lua_call(L, n, 1);  // door: string.gsub's replacement function, the script's own, inside its call
         break;
     }
     case LUA_TTABLE:
         pushOneCapture(ms, 0, s, e);
-        lua_gettable(L, 3);
+        lua_gettable(L, 3);  // door: string.gsub's table replacement, as Lua's own, inside the script's call
         break;
     default:
         break;
@@ -466,7 +466,7 @@ void addReplacement(MatchState* ms, luaL_Buffer* b, const char* s, const char* e
         lua_pop(L, 1);
         lua_pushlstring(L, s, e - s);
     } else if (!lua_isstring(L, -1)) {
-        luaL_error(L, "invalid replacement value (a %s)", luaL_typename(L, -1));
+        luaL_error(L, "invalid replacement value (a %s)", luaL_typename(L, -1));  // door: string.gsub, as Lua's own says
     }
     luaL_addvalue(b);
 }
@@ -524,7 +524,7 @@ int boundedRep(lua_State* L)
     // The result must fit the package's memory before any of it is built.
     LuaBudget* budget = LuaBudget::of(L);
     const double limit = budget ? double(budget->limits().memoryBytes) : double(INT_MAX);
-    if (std::floor(count) * double(l) > limit) return luaL_error(L, "resulting string too large");
+    if (std::floor(count) * double(l) > limit) return luaL_error(L, "resulting string too large");  // door: string.rep, as Lua's own says
     // Built by doubling, outside Lua, then handed over in one piece (the
     // one allocation the memory cap sees).
     const size_t total = static_cast<size_t>(count) * l;
@@ -543,7 +543,7 @@ int boundedRep(lua_State* L)
 lua_Integer checkIndex(lua_State* L, int arg)
 {
     const lua_Number v = luaL_checknumber(L, arg);
-    if (!(v >= double(INT_MIN) && v <= double(INT_MAX))) luaL_argerror(L, arg, "position out of range");
+    if (!(v >= double(INT_MIN) && v <= double(INT_MAX))) luaL_argerror(L, arg, "position out of range");  // door: table.insert, as Lua's own says
     return static_cast<lua_Integer>(v);
 }
 
@@ -573,7 +573,7 @@ int boundedInsert(lua_State* L)
         break;
     }
     default:
-        return luaL_error(L, "wrong number of arguments to 'insert'");
+        return luaL_error(L, "wrong number of arguments to 'insert'");  // door: table.insert, as Lua's own says
     }
     lua_rawseti(L, 1, static_cast<int>(pos));
     return 0;
@@ -592,7 +592,7 @@ int boundedConcat(lua_State* L)
         if ((i - first + 1) % kStepsPerCheck == 0) LuaBudget::checkDeadline(L);
         lua_rawgeti(L, 1, static_cast<int>(i));
         if (!lua_isstring(L, -1))
-            return luaL_error(L, "invalid value (at index %d) in table for 'concat'", static_cast<int>(i));
+            return luaL_error(L, "invalid value (at index %d) in table for 'concat'", static_cast<int>(i));  // door: table.concat, as Lua's own says
         luaL_addvalue(&b);
         if (i != last) luaL_addlstring(&b, sep, lsep);
     }
@@ -608,7 +608,7 @@ int boundedUnpack(lua_State* L)
     if (first > last) return 0;
     // In 64 bits the count cannot wrap round to a small number.
     const long long n = static_cast<long long>(last) - static_cast<long long>(first) + 1;
-    if (n >= INT_MAX || !lua_checkstack(L, static_cast<int>(n))) return luaL_error(L, "too many results to unpack");
+    if (n >= INT_MAX || !lua_checkstack(L, static_cast<int>(n))) return luaL_error(L, "too many results to unpack");  // door: unpack, as Lua's own says
     for (lua_Integer i = first; i <= last; i++) lua_rawgeti(L, 1, static_cast<int>(i));
     return static_cast<int>(n);
 }
@@ -639,12 +639,12 @@ bool sortLess(SortState* st, int a, int b)
         lua_pushvalue(L, 2);
         lua_pushvalue(L, a - 1);
         lua_pushvalue(L, b - 2);
-        lua_call(L, 2, 1);
+        lua_call(L, 2, 1);  // door: table.sort's order function, the script's own, inside its call
         const bool less = lua_toboolean(L, -1) != 0;
         lua_pop(L, 1);
         return less;
     }
-    return lua_lessthan(L, a, b) != 0;
+    return lua_lessthan(L, a, b) != 0;  // door: table.sort's comparison, as Lua's own, inside the script's call
 }
 
 void sortRange(SortState* st, int l, int u)
@@ -682,11 +682,11 @@ void sortRange(SortState* st, int l, int u)
         int j = u - 1;
         for (;;) {
             while (lua_rawgeti(L, 1, ++i), sortLess(st, -1, -2)) {
-                if (i > u) luaL_error(L, "invalid order function for sorting");
+                if (i > u) luaL_error(L, "invalid order function for sorting");  // door: table.sort, as Lua's own says
                 lua_pop(L, 1);
             }
             while (lua_rawgeti(L, 1, --j), sortLess(st, -3, -1)) {
-                if (j < l) luaL_error(L, "invalid order function for sorting");
+                if (j < l) luaL_error(L, "invalid order function for sorting");  // door: table.sort, as Lua's own says
                 lua_pop(L, 1);
             }
             if (j < i) {
@@ -726,10 +726,10 @@ int boundedSort(lua_State* L)
 
 void replace(lua_State* L, const char* table, const char* field, lua_CFunction fn)
 {
-    lua_getfield(L, LUA_GLOBALSINDEX, table);
+    lua_getfield(L, LUA_GLOBALSINDEX, table);  // door: the interpreter's set-up, before any script runs
     if (lua_istable(L, -1)) {
         lua_pushcfunction(L, fn);
-        lua_setfield(L, -2, field);
+        lua_setfield(L, -2, field);  // door: the interpreter's set-up, before any script runs
     }
     lua_pop(L, 1);
 }

@@ -108,19 +108,19 @@ void guardProxyMetatable(lua_State* L, int mt, lua_CFunction finalizer)
     const int standIn = lua_gettop(L);
     lua_createtable(L, 0, 3);
     lua_pushvalue(L, copy);
-    lua_setfield(L, -2, "__index");
+    lua_setfield(L, -2, "__index");  // door: newproxy's new metatable, made by the engine before the script sees it
     lua_pushvalue(L, copy);
     lua_pushvalue(L, mt);
     lua_pushcclosure(L, setProxyField, 2);
-    lua_setfield(L, -2, "__newindex");
+    lua_setfield(L, -2, "__newindex");  // door: newproxy's new metatable, made by the engine before the script sees it
     lua_pushboolean(L, 0);
-    lua_setfield(L, -2, "__metatable");
+    lua_setfield(L, -2, "__metatable");  // door: newproxy's new metatable, made by the engine before the script sees it
     lua_setmetatable(L, standIn);
     lua_pushvalue(L, copy);
     lua_pushcclosure(L, finalizer, 1);
-    lua_setfield(L, mt, "__gc");
+    lua_setfield(L, mt, "__gc");  // door: newproxy's new metatable, made by the engine before the script sees it
     lua_pushvalue(L, standIn);
-    lua_setfield(L, mt, "__metatable");
+    lua_setfield(L, mt, "__metatable");  // door: newproxy's new metatable, made by the engine before the script sees it
     lua_pop(L, 2);
 }
 
@@ -132,10 +132,10 @@ int watchedNewproxy(lua_State* L)
     const int args = lua_gettop(L);
     lua_pushvalue(L, lua_upvalueindex(1));
     lua_insert(L, 1);
-    lua_call(L, args, 1);
+    lua_call(L, args, 1);  // door: newproxy, a script's call: Lua's own newproxy
     if (lua_getmetatable(L, -1)) {
         if (fresh) guardProxyMetatable(L, lua_gettop(L), lua_tocfunction(L, lua_upvalueindex(2)));
-        lua_getfield(L, LUA_REGISTRYINDEX, kProxyMetatables);
+        lua_getfield(L, LUA_REGISTRYINDEX, kProxyMetatables);  // door: the registry, which no script reaches
         lua_insert(L, -2);
         lua_pushboolean(L, 1);
         lua_rawset(L, -3);
@@ -196,21 +196,21 @@ void LuaBudget::watchFinalizers(lua_State* L)
     lua_newtable(L);
     lua_newtable(L);
     lua_pushstring(L, "k");
-    lua_setfield(L, -2, "__mode");
+    lua_setfield(L, -2, "__mode");  // door: a table the engine just made, with no metatable
     lua_setmetatable(L, -2);
-    lua_setfield(L, LUA_REGISTRYINDEX, kProxyMetatables);
-    lua_getglobal(L, "newproxy");
+    lua_setfield(L, LUA_REGISTRYINDEX, kProxyMetatables);  // door: the registry, which no script reaches
+    lua_getglobal(L, "newproxy");  // door: the interpreter's set-up, before any script runs
     if (lua_isfunction(L, -1)) {
         lua_pushcfunction(L, proxyFinalizer);
         lua_pushcclosure(L, watchedNewproxy, 2);
-        lua_setglobal(L, "newproxy");
+        lua_setglobal(L, "newproxy");  // door: the interpreter's set-up, before any script runs
     } else {
         lua_pop(L, 1);
     }
-    lua_getglobal(L, "collectgarbage");
+    lua_getglobal(L, "collectgarbage");  // door: the interpreter's set-up, before any script runs
     if (lua_isfunction(L, -1)) {
         lua_pushcclosure(L, budgetedCollectgarbage, 1);
-        lua_setglobal(L, "collectgarbage");
+        lua_setglobal(L, "collectgarbage");  // door: the interpreter's set-up, before any script runs
     } else {
         lua_pop(L, 1);
     }
@@ -230,7 +230,7 @@ void LuaBudget::wrapScriptFinalizers(lua_State* L)
     lua_pushstring(L, kFinalizerFields[0]);
     const int names = lua_gettop(L);
     lua_pushstring(L, kFinalizerFields[1]);
-    lua_getfield(L, LUA_REGISTRYINDEX, kProxyMetatables);
+    lua_getfield(L, LUA_REGISTRYINDEX, kProxyMetatables);  // door: the registry, which no script reaches
     if (lua_istable(L, -1)) {
         lua_pushnil(L);
         while (lua_next(L, -2) != 0) {
@@ -285,12 +285,12 @@ void LuaBudget::finalize(lua_State* L, int fn, int value)
     if (budget && budget->m_runDepth == 0) {
         // Between calls there is no deadline to hold a loop, nor a cap on
         // memory: the finalizer waits for the next call.
-        lua_getfield(L, LUA_REGISTRYINDEX, kQueuedFinalizers);
+        lua_getfield(L, LUA_REGISTRYINDEX, kQueuedFinalizers);  // door: the registry, which no script reaches
         if (!lua_istable(L, -1)) {
             lua_pop(L, 1);
             lua_newtable(L);
             lua_pushvalue(L, -1);
-            lua_setfield(L, LUA_REGISTRYINDEX, kQueuedFinalizers);
+            lua_setfield(L, LUA_REGISTRYINDEX, kQueuedFinalizers);  // door: the registry, which no script reaches
         }
         const int n = int(lua_objlen(L, -1));
         lua_pushvalue(L, fn);
@@ -373,7 +373,7 @@ int LuaBudget::budgetedCollectgarbage(lua_State* L)
     lua_insert(L, 1);
     {
         Collecting scope(collect || step ? budget : nullptr);
-        lua_call(L, args, LUA_MULTRET);
+        lua_call(L, args, LUA_MULTRET);  // door: collectgarbage, a script's call: Lua's own collectgarbage
     }
     // A collection ends by setting when Lua's own collector is to go on.
     if (budget && (collect || step)) budget->collected(L, collect || lua_toboolean(L, 1));
@@ -434,9 +434,9 @@ int LuaBudget::runQueuedFinalizers(lua_State* L)
     LuaBudget* budget = static_cast<LuaBudget*>(lua_touserdata(L, 1));
     while (budget->m_finalizersQueued > 0) {
         budget->m_finalizersQueued = 0;
-        lua_getfield(L, LUA_REGISTRYINDEX, kQueuedFinalizers);
+        lua_getfield(L, LUA_REGISTRYINDEX, kQueuedFinalizers);  // door: the registry, which no script reaches
         lua_pushnil(L);
-        lua_setfield(L, LUA_REGISTRYINDEX, kQueuedFinalizers);
+        lua_setfield(L, LUA_REGISTRYINDEX, kQueuedFinalizers);  // door: the registry, which no script reaches
         if (lua_istable(L, -1)) {
             const int n = int(lua_objlen(L, -1));
             for (int i = 1; i + 1 <= n; i += 2) {
@@ -642,9 +642,9 @@ lua_State* LuaBudget::newState(const LuaBudgetLimits& limits)
     lua_newuserdata(L, 1);
     lua_createtable(L, 0, 1);
     lua_pushcfunction(L, closeSentinel);
-    lua_setfield(L, -2, "__gc");
+    lua_setfield(L, -2, "__gc");  // door: a table the engine just made, with no metatable
     lua_setmetatable(L, -2);
-    lua_setfield(L, LUA_REGISTRYINDEX, "talvo_close_sentinel");
+    lua_setfield(L, LUA_REGISTRYINDEX, "talvo_close_sentinel");  // door: the registry, which no script reaches
     // Charged on the main thread inside a call of this package; the hook
     // raises at its next look, and the call's end stops the package.
     // The words that say a long work of the engine's gave up for memory
@@ -702,7 +702,7 @@ void LuaBudget::closeState(lua_State* L)
     if (!L) return;
     LuaBudget* budget = of(L);
     if (!budget) {
-        lua_close(L);
+        lua_close(L);  // door: an interpreter without a budget (the engine's own, a test's): no package's
         return;
     }
     budgetFinalizers(L);
@@ -891,7 +891,7 @@ void LuaBudget::raiseTimeError(lua_State* L, LuaBudget* budget)
         lua_pushstring(L, reason.c_str());
     else
         lua_pushfstring(L, "%s: %s", budget->m_timePlace.c_str(), reason.c_str());
-    lua_error(L);
+    lua_error(L);  // door: the hook's time and engine memory errors, raised on the thread it runs in, inside a door
     std::abort();  // lua_error does not return
 }
 
@@ -916,7 +916,7 @@ void LuaBudget::enforce(lua_State* L)
     LuaBudget* budget = this;
     if (budget->m_memoryRefused) {
         lua_sethook(L, hook, LUA_MASKCOUNT, 1);
-        luaL_error(L, "not enough memory");
+        luaL_error(L, "not enough memory");  // door: the hook's Lua memory error, raised on the thread it runs in, inside a door
     }
     if (budget->m_engineOver) {
         lua_sethook(L, hook, LUA_MASKCOUNT, 1);
@@ -934,7 +934,7 @@ void LuaBudget::enforce(lua_State* L)
                             budget->m_engineOverCall);
         else
             lua_pushfstring(L, "%s%sengine memory over %d bytes", place, place[0] ? ": " : "", limit);
-        lua_error(L);
+        lua_error(L);  // door: the hook's time and engine memory errors, raised on the thread it runs in, inside a door
     }
     if (budget->m_timeExceeded || budget->m_watchdogFired.load(std::memory_order_relaxed) || budget->pastDeadline())
         raiseTimeError(L, budget);
@@ -959,7 +959,7 @@ void LuaBudget::enforce(lua_State* L)
             budget->m_memoryPlace = scriptPosition(L);
             budget->m_memoryRefused = true;
             lua_sethook(L, hook, LUA_MASKCOUNT, 1);
-            luaL_error(L, "not enough memory");
+            luaL_error(L, "not enough memory");  // door: the hook's Lua memory error, raised on the thread it runs in, inside a door
         }
         budget->m_collectAbove = budget->m_used + (limit - budget->m_used) / 2;
     }

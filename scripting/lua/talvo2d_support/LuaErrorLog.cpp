@@ -319,7 +319,7 @@ int guardedTraceback(lua_State* L) {
     lua_settop(L, 1);
     lua_pushvalue(L, lua_upvalueindex(1));
     lua_pushvalue(L, 1);
-    if (lua_pcall(L, 1, 1, 0) == 0) return 1;
+    if (lua_pcall(L, 1, 1, 0) == 0) return 1;  // door: the package's traceback handler, run by a door's call on its error
     const char* failure = lua_tostring(L, -1);
     const char* handled = lua_tostring(L, 1);
     LuaErrorLog::error((std::string("__G__TRACKBACK__ failed: ") + (failure ? failure : "(no message)") +

@@ -113,7 +113,7 @@ bool readProtected(lua_State* L, const std::function<void(lua_State*)>& read) {
         (*static_cast<const std::function<void(lua_State*)>*>(lua_touserdata(S, 1)))(S);
         return 0;
     };
-    if (lua_cpcall(L, run, const_cast<std::function<void(lua_State*)>*>(&read)) == 0) return true;
+    if (lua_cpcall(L, run, const_cast<std::function<void(lua_State*)>*>(&read)) == 0) return true;  // door: the registry read raw, protected, for a script error's log line (no script runs)
     lua_pop(L, 1);
     return false;
 }
@@ -295,7 +295,7 @@ std::string requiredNothingInWords(lua_State* L, const std::string& text) {
     if (name.empty()) return "";
     std::string module;
     readProtected(L, [&](lua_State* S) {
-        lua_getfield(S, LUA_REGISTRYINDEX, "_LOADED");
+        lua_getfield(S, LUA_REGISTRYINDEX, "_LOADED");  // door: the registry, which no script reaches
         if (!lua_istable(S, -1)) return;
         lua_pushnil(S);
         while (module.empty() && lua_next(S, -2) != 0) {

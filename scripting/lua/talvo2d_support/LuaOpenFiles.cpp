@@ -87,14 +87,14 @@ void LuaOpenFiles::watch(lua_State* L) {
     if (recordOf(L)) return;
     // The library finds its close function in the environment of the
     // functions that open files (and so of the files they make).
-    lua_getglobal(L, "io");
-    lua_getfield(L, -1, "open");
+    lua_getglobal(L, "io");  // door: the interpreter's set-up, before any script runs
+    lua_getfield(L, -1, "open");  // door: the interpreter's set-up, before any script runs
     if (!lua_iscfunction(L, -1)) {
         lua_pop(L, 2);
         return;
     }
     lua_getfenv(L, -1);
-    lua_getfield(L, -1, "__close");
+    lua_getfield(L, -1, "__close");  // door: the interpreter's set-up, before any script runs
     const lua_CFunction close = lua_tocfunction(L, -1);
     lua_pop(L, 1);
     if (!close) {
@@ -104,7 +104,7 @@ void LuaOpenFiles::watch(lua_State* L) {
     if (close != closeCounted) {
         s_libraryClose = close;
         lua_pushcfunction(L, closeCounted);
-        lua_setfield(L, -2, "__close");
+        lua_setfield(L, -2, "__close");  // door: the interpreter's set-up, before any script runs
     }
     lua_pop(L, 3);
 

@@ -43,12 +43,12 @@ const char* const kValueClasses = "talvo_value_classes";
 
 const ValueClass* valueClass(lua_State* L, const char* name)
 {
-    lua_getfield(L, LUA_REGISTRYINDEX, kValueClasses);
+    lua_getfield(L, LUA_REGISTRYINDEX, kValueClasses);  // door: the registry, which no script reaches
     if (!lua_istable(L, -1)) {
         lua_pop(L, 1);
         return nullptr;
     }
-    lua_getfield(L, -1, name);
+    lua_getfield(L, -1, name);  // door: a registry table the engine made
     const ValueClass* row = static_cast<const ValueClass*>(lua_touserdata(L, -1));
     lua_pop(L, 2);
     return row;
@@ -58,7 +58,7 @@ const ValueClass* valueClass(lua_State* L, const char* name)
 // on the heap with no collector owning them.
 void freeScriptMade(lua_State* L)
 {
-    lua_getfield(L, LUA_REGISTRYINDEX, kScriptMade);
+    lua_getfield(L, LUA_REGISTRYINDEX, kScriptMade);  // door: the registry, which no script reaches
     if (lua_istable(L, -1)) {
         const int made = lua_gettop(L);
         lua_pushnil(L);
@@ -72,17 +72,17 @@ void freeScriptMade(lua_State* L)
     lua_pop(L, 1);
     // Nothing may find them any more.
     lua_pushnil(L);
-    lua_setfield(L, LUA_REGISTRYINDEX, kScriptMade);
+    lua_setfield(L, LUA_REGISTRYINDEX, kScriptMade);  // door: the registry, which no script reaches
 }
 
 void pushTable(lua_State* L, const char* key)
 {
-    lua_getfield(L, LUA_REGISTRYINDEX, key);
+    lua_getfield(L, LUA_REGISTRYINDEX, key);  // door: the registry, which no script reaches
     if (lua_istable(L, -1)) return;
     lua_pop(L, 1);
     lua_newtable(L);
     lua_pushvalue(L, -1);
-    lua_setfield(L, LUA_REGISTRYINDEX, key);
+    lua_setfield(L, LUA_REGISTRYINDEX, key);  // door: the registry, which no script reaches
 }
 
 void setHeld(lua_State* L, CCObject* object, int count)
@@ -112,7 +112,7 @@ const EngineClass* engineClass(lua_State* L, const char* name)
 {
     if (!name) return nullptr;
     pushTable(L, kClasses);
-    lua_getfield(L, -1, name);
+    lua_getfield(L, -1, name);  // door: a registry table the engine made
     const EngineClass* row = static_cast<const EngineClass*>(lua_touserdata(L, -1));
     lua_pop(L, 2);
     return row;
@@ -152,9 +152,9 @@ int checkedCast(lua_State* L)
     }
     const char* target = luaL_checkstring(L, 2);
     if (!talvo_lua_own::isHandle(L, 1)) {
-        return luaL_error(L, "tolua.cast: a %s cannot become a %s", luaL_typename(L, 1), target);
+        return luaL_error(L, "tolua.cast: a %s cannot become a %s", luaL_typename(L, 1), target);  // door: tolua's functions (cast, takeownership, setpeer, getpeer, inherit) refusing, on the script's call
     }
-    void* pointer = tolua_tousertype(L, 1, nullptr);
+    void* pointer = tolua_tousertype(L, 1, nullptr);  // door: tolua.cast, inside the script's call
     if (!pointer) {  // a handle whose object is gone
         lua_pushnil(L);
         return 1;
@@ -165,20 +165,20 @@ int checkedCast(lua_State* L)
         const EngineClass* wanted = engineClass(L, target);
         CCObject* object = source->toObject(pointer);
         if (!object) {
-            return luaL_error(L, "tolua.cast: a %s cannot become a %s", from.c_str(), target);
+            return luaL_error(L, "tolua.cast: a %s cannot become a %s", from.c_str(), target);  // door: tolua's functions (cast, takeownership, setpeer, getpeer, inherit) refusing, on the script's call
         }
         if (!wanted) {
             return luaL_error(L, "tolua.cast: %s is no class of engine objects; a %s cannot become one", target,
-                              realClass(object).c_str());
+                              realClass(object).c_str());  // door: tolua's functions (cast, takeownership, setpeer, getpeer, inherit) refusing, on the script's call
         }
         void* cast = wanted->fromObject(object);
         if (!cast) {
-            return luaL_error(L, "tolua.cast: the object is a %s, not a %s", realClass(object).c_str(), target);
+            return luaL_error(L, "tolua.cast: the object is a %s, not a %s", realClass(object).c_str(), target);  // door: tolua's functions (cast, takeownership, setpeer, getpeer, inherit) refusing, on the script's call
         }
         // One object has one handle address; a class that would move the
         // pointer would give the object a second, unregistered handle.
         if (cast != pointer) {
-            return luaL_error(L, "tolua.cast: a %s cannot be handled as a %s", realClass(object).c_str(), target);
+            return luaL_error(L, "tolua.cast: a %s cannot be handled as a %s", realClass(object).c_str(), target);  // door: tolua's functions (cast, takeownership, setpeer, getpeer, inherit) refusing, on the script's call
         }
         // Through the registry, so that this handle too is cut loose when
         // the object dies.
@@ -191,9 +191,9 @@ int checkedCast(lua_State* L)
     const bool known = lua_istable(L, -1);
     lua_pop(L, 1);
     tolua_Error err;
-    if (!known || engineClass(L, target) || !tolua_isusertype(L, 1, target, 0, &err)) {
+    if (!known || engineClass(L, target) || !tolua_isusertype(L, 1, target, 0, &err)) {  // door: tolua.cast, inside the script's call
         return luaL_error(L, "tolua.cast: a %s cannot be read as a %s", from.empty() ? "value" : from.c_str(),
-                          target);
+                          target);  // door: tolua's functions (cast, takeownership, setpeer, getpeer, inherit) refusing, on the script's call
     }
     // A value kept inside its handle is found by the runtime's box table
     // like any other handle: the cast gives that handle, never a second
@@ -201,7 +201,7 @@ int checkedCast(lua_State* L)
     if (talvo_lua_fast::isValueBox(L, 1)) {
         luaL_getmetatable(L, target);
         if (!talvo_lua_fast::pushHandleTable(L)) {
-            return luaL_error(L, "tolua.cast: a %s cannot be read as a %s", from.c_str(), target);
+            return luaL_error(L, "tolua.cast: a %s cannot be read as a %s", from.c_str(), target);  // door: tolua's functions (cast, takeownership, setpeer, getpeer, inherit) refusing, on the script's call
         }
         lua_pushlightuserdata(L, pointer);
         lua_pushvalue(L, 1);
@@ -239,11 +239,11 @@ bool collectorEntry(lua_State* L, void* value)
 int checkedTakeOwnership(lua_State* L)
 {
     tolua_Error err;
-    if (lua_type(L, 1) == LUA_TUSERDATA && tolua_isusertype(L, 1, "CCObject", 0, &err)) {
+    if (lua_type(L, 1) == LUA_TUSERDATA && tolua_isusertype(L, 1, "CCObject", 0, &err)) {  // door: a userdata (no table's __index runs), inside the script's call
         return luaL_error(L, "tolua.takeownership: engine objects are counted, not collected; "
-                             "use retain and release");
+                             "use retain and release");  // door: tolua's functions (cast, takeownership, setpeer, getpeer, inherit) refusing, on the script's call
     }
-    if (!talvo_lua_own::isHandle(L, 1)) return luaL_error(L, "tolua.takeownership: a %s is not a handle", luaL_typename(L, 1));
+    if (!talvo_lua_own::isHandle(L, 1)) return luaL_error(L, "tolua.takeownership: a %s is not a handle", luaL_typename(L, 1));  // door: tolua's functions (cast, takeownership, setpeer, getpeer, inherit) refusing, on the script's call
     // A value kept inside its handle is Lua's already, as a value the
     // runtime collects is: the runtime answers false for those.
     if (talvo_lua_fast::isValueBox(L, 1)) {
@@ -262,7 +262,7 @@ int checkedTakeOwnership(lua_State* L)
     }
     if (!collected) {
         return luaL_error(L, "tolua.takeownership: a %s has no collector of its own; refused",
-                          luaL_typename(L, 1));
+                          luaL_typename(L, 1));  // door: tolua's functions (cast, takeownership, setpeer, getpeer, inherit) refusing, on the script's call
     }
     // As the runtime's own, without its full collection (which would run
     // outside the budget's, and refuse its collectors): a value the
@@ -276,7 +276,7 @@ int checkedTakeOwnership(lua_State* L)
     }
     if (!talvo_lua_own::forgetScriptMade(L, 1)) {
         return luaL_error(L, "tolua.takeownership: only a value the script made with new (or took back) can be "
-                             "handed to the collector; refused");
+                             "handed to the collector; refused");  // door: tolua's functions (cast, takeownership, setpeer, getpeer, inherit) refusing, on the script's call
     }
     lua_pushboolean(L, tolua_register_gc(L, 1));
     return 1;
@@ -311,7 +311,7 @@ int rekeyMovedValue(lua_State* L)
 int checkedReleaseOwnership(lua_State* L)
 {
     if (!lua_isnoneornil(L, 1) && !talvo_lua_own::isHandle(L, 1)) {
-        return luaL_error(L, "tolua.releaseownership: a %s is not a handle", luaL_typename(L, 1));
+        return luaL_error(L, "tolua.releaseownership: a %s is not a handle", luaL_typename(L, 1));  // door: tolua's functions (cast, takeownership, setpeer, getpeer, inherit) refusing, on the script's call
     }
     if (!talvo_lua_fast::isValueBox(L, 1)) {
         // As the runtime's own, without its full collection: the collector
@@ -353,9 +353,9 @@ int checkedReleaseOwnership(lua_State* L)
     lua_pushvalue(L, 1);
     move.to = ::operator new(size);
     std::memcpy(move.to, move.from, size);
-    if (lua_pcall(L, 3, 0, 0) != 0) {
+    if (lua_pcall(L, 3, 0, 0) != 0) {  // door: a handle's value moved, protected inside the bound call that moves it (no script runs)
         ::operator delete(move.to);
-        return lua_error(L);
+        return lua_error(L);  // door: that move refused, raised on the script's call
     }
     lua_pushvalue(L, 3);
     lua_setmetatable(L, 1);
@@ -372,14 +372,14 @@ int checkedReleaseOwnership(lua_State* L)
 int checkedSetPeer(lua_State* L)
 {
     if (lua_type(L, 1) != LUA_TUSERDATA || !(lua_istable(L, 2) || lua_isnil(L, 2))) {
-        return luaL_error(L, "tolua.setpeer: a handle and a table (or nil) expected");
+        return luaL_error(L, "tolua.setpeer: a handle and a table (or nil) expected");  // door: tolua's functions (cast, takeownership, setpeer, getpeer, inherit) refusing, on the script's call
     }
     return toluafix_call_wrapped(L, 2, 0);
 }
 
 int checkedGetPeer(lua_State* L)
 {
-    if (lua_type(L, 1) != LUA_TUSERDATA) return luaL_error(L, "tolua.getpeer: a handle expected");
+    if (lua_type(L, 1) != LUA_TUSERDATA) return luaL_error(L, "tolua.getpeer: a handle expected");  // door: tolua's functions (cast, takeownership, setpeer, getpeer, inherit) refusing, on the script's call
     return toluafix_call_wrapped(L, 1, 1);
 }
 
@@ -389,21 +389,21 @@ int checkedGetPeer(lua_State* L)
 int checkedInherit(lua_State* L)
 {
     if (!lua_istable(L, 1) || lua_type(L, 2) != LUA_TUSERDATA) {
-        return luaL_error(L, "tolua.inherit: a table and a handle expected");
+        return luaL_error(L, "tolua.inherit: a table and a handle expected");  // door: tolua's functions (cast, takeownership, setpeer, getpeer, inherit) refusing, on the script's call
     }
     return toluafix_call_wrapped(L, 2, 0);
 }
 
 void replaceModuleFunction(lua_State* L, const char* name, lua_CFunction function)
 {
-    lua_getglobal(L, "tolua");
+    lua_getglobal(L, "tolua");  // door: the interpreter's set-up, before any script runs
     if (!lua_istable(L, -1)) {
         lua_pop(L, 1);
         return;
     }
-    lua_getfield(L, -1, name);
+    lua_getfield(L, -1, name);  // door: the interpreter's set-up, before any script runs
     lua_pushcclosure(L, function, 1);
-    lua_setfield(L, -2, name);
+    lua_setfield(L, -2, name);  // door: the interpreter's set-up, before any script runs
     lua_pop(L, 1);
 }
 
@@ -424,7 +424,7 @@ void open(lua_State* L, const EngineClass* classes)
     pushTable(L, kClasses);
     for (const EngineClass* row = classes; row && row->name; ++row) {
         lua_pushlightuserdata(L, const_cast<EngineClass*>(row));
-        lua_setfield(L, -2, row->name);
+        lua_setfield(L, -2, row->name);  // door: the interpreter's set-up, before any script runs
     }
     lua_pop(L, 1);
     pushTable(L, kHeld);
@@ -442,16 +442,16 @@ void openValues(lua_State* L, const ValueClass* values)
     pushTable(L, kValueClasses);
     for (const ValueClass* row = values; row && row->name; ++row) {
         lua_pushlightuserdata(L, const_cast<ValueClass*>(row));
-        lua_setfield(L, -2, row->name);
+        lua_setfield(L, -2, row->name);  // door: the interpreter's set-up, before any script runs
     }
     lua_pop(L, 1);
     // Once per interpreter, whichever packages of bindings it opens.
-    lua_getfield(L, LUA_REGISTRYINDEX, kScriptMadeCloser);
+    lua_getfield(L, LUA_REGISTRYINDEX, kScriptMadeCloser);  // door: the registry, which no script reaches
     const bool open = lua_toboolean(L, -1);
     lua_pop(L, 1);
     if (open) return;
     lua_pushboolean(L, 1);
-    lua_setfield(L, LUA_REGISTRYINDEX, kScriptMadeCloser);
+    lua_setfield(L, LUA_REGISTRYINDEX, kScriptMadeCloser);  // door: the registry, which no script reaches
     talvo_lua::LuaBudget::atClose(L, freeScriptMade);
 }
 
@@ -478,7 +478,7 @@ void retain(lua_State* L, CCObject* object)
     // At zero the object is being destroyed (its handle is cut once its
     // destructor runs): no reference can be taken on it any more.
     if (object->retainCount() == 0) {
-        luaL_error(L, "retain: this %s is being freed; it cannot be retained", realClass(object).c_str());
+        luaL_error(L, "retain: this %s is being freed; it cannot be retained", realClass(object).c_str());  // door: retain refused, on the script's call
         return;
     }
     object->retain();
@@ -490,7 +490,7 @@ void release(lua_State* L, CCObject* object)
     const int held = heldCount(L, object->m_uID);
     if (held <= 0) {
         luaL_error(L, "release: the script holds no reference to this %s (only its own new, copy and retain "
-                      "can be given back)", realClass(object).c_str());
+                      "can be given back)", realClass(object).c_str());  // door: release refused, on the script's call
         return;
     }
     setHeld(L, object, held - 1);
@@ -502,7 +502,7 @@ CCObject* autorelease(lua_State* L, CCObject* object)
     const int held = heldCount(L, object->m_uID);
     if (held <= 0) {
         luaL_error(L, "autorelease: the script holds no reference to this %s (only its own new, copy and retain "
-                      "can be given back)", realClass(object).c_str());
+                      "can be given back)", realClass(object).c_str());  // door: autorelease refused, on the script's call
         return object;
     }
     setHeld(L, object, held - 1);
@@ -517,7 +517,7 @@ int heldReferences(lua_State* L, unsigned int id)
 void forget(lua_State* L, unsigned int id)
 {
     for (const char* key : {kHeld, kHeldObjects}) {
-        lua_getfield(L, LUA_REGISTRYINDEX, key);
+        lua_getfield(L, LUA_REGISTRYINDEX, key);  // door: the registry, which no script reaches
         if (lua_istable(L, -1)) {
             lua_pushnumber(L, id);
             lua_pushnil(L);
@@ -530,8 +530,8 @@ void forget(lua_State* L, unsigned int id)
 std::vector<std::pair<CCObject*, int>> heldObjects(lua_State* L)
 {
     std::vector<std::pair<CCObject*, int>> out;
-    lua_getfield(L, LUA_REGISTRYINDEX, kHeld);
-    lua_getfield(L, LUA_REGISTRYINDEX, kHeldObjects);
+    lua_getfield(L, LUA_REGISTRYINDEX, kHeld);  // door: the registry, which no script reaches
+    lua_getfield(L, LUA_REGISTRYINDEX, kHeldObjects);  // door: the registry, which no script reaches
     if (lua_istable(L, -2) && lua_istable(L, -1)) {
         lua_pushnil(L);
         while (lua_next(L, -3) != 0) {
@@ -582,7 +582,7 @@ void invalidateHandles(lua_State* L, const char* type)
     while (lua_next(L, box) != 0) {
         const int value = lua_gettop(L);
         tolua_Error err;
-        if (lua_type(L, value) == LUA_TUSERDATA && tolua_isusertype(L, value, type, 0, &err)) {
+        if (lua_type(L, value) == LUA_TUSERDATA && tolua_isusertype(L, value, type, 0, &err)) {  // door: a userdata: its class is read raw, no table's __index runs
             void** slot = static_cast<void**>(lua_touserdata(L, value));
             cut.push_back(lua_touserdata(L, value - 1));
             *slot = nullptr;
@@ -684,7 +684,7 @@ bool collectorMayFree(lua_State* L, const char* type)
     if (talvo_lua::LuaBudget::collectorCall(L) == talvo_lua::LuaBudget::CollectorCall::Free &&
         lua_type(L, 1) == LUA_TUSERDATA && lua_objlen(L, 1) >= sizeof(void*) &&
         std::snprintf(constType, sizeof constType, "const %s", type) < int(sizeof constType) &&
-        tolua_isusertype(L, 1, constType, 0, &err)) {
+        tolua_isusertype(L, 1, constType, 0, &err)) {  // door: a userdata: its class is read raw, no table's __index runs
         return true;
     }
     talvo_lua::LuaErrorLog::errorf("a %s collector was called by a script on a value it may not free; refused", type);

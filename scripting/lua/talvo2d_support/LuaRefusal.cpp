@@ -38,7 +38,7 @@ std::string scriptPosition(lua_State* L)
     return "";
 }
 
-void raiseRefusal(lua_State* L, const char* message)
+void raiseRefusal(lua_State* L, const char* message)  // door: the definition
 {
     {
         // The interpreter is built as C++ (lua5.1-c++): lua_error throws
@@ -55,18 +55,18 @@ void raiseRefusal(lua_State* L, const char* message)
             lua_pushfstring(L, "%s: %s%s", where.c_str(), kind, message ? message : "unknown");
         }
     }
-    lua_error(L);
+    lua_error(L);  // door: the refusal raised, on the thread the door runs or the bound call's own
     __builtin_unreachable();
 }
 
-void raiseRefusalFormat(lua_State* L, const char* format, ...)
+void raiseRefusalFormat(lua_State* L, const char* format, ...)  // door: the definition
 {
     char buf[1024];
     va_list ap;
     va_start(ap, format);
     std::vsnprintf(buf, sizeof buf, format, ap);
     va_end(ap);
-    raiseRefusal(L, buf);
+    raiseRefusal(L, buf);  // door: the formatted form calling the plain one
 }
 
 }  // namespace talvo_lua

@@ -29,9 +29,9 @@ namespace talvo_lua {
 std::string scriptPosition(lua_State* L);
 
 // Raises "POSITION: ASSERT FAILED ON LUA EXECUTE: message" on L.
-[[noreturn]] void raiseRefusal(lua_State* L, const char* message);
+[[noreturn]] void raiseRefusal(lua_State* L, const char* message);  // door: the declaration
 // printf-style, for refusals that name a value.
-[[noreturn]] void raiseRefusalFormat(lua_State* L, const char* format, ...) __attribute__((format(printf, 2, 3)));
+[[noreturn]] void raiseRefusalFormat(lua_State* L, const char* format, ...) __attribute__((format(printf, 2, 3)));  // door: the declaration
 
 }  // namespace talvo_lua
 

@@ -114,10 +114,10 @@ FILE* streamAt(lua_State* L, int index)
 bool isStandardStream(lua_State* L, int index)
 {
     bool standard = false;
-    lua_getglobal(L, "io");
+    lua_getglobal(L, "io");  // door: io.write's check of its stream, inside the script's call
     if (lua_istable(L, -1)) {
         for (const char* name : {"stdout", "stderr"}) {
-            lua_getfield(L, -1, name);
+            lua_getfield(L, -1, name);  // door: io.write's check of its stream, inside the script's call
             standard = standard || lua_rawequal(L, -1, index);
             lua_pop(L, 1);
         }
@@ -156,9 +156,9 @@ bool roomToWrite(lua_State* L, int file, int first)
     const int top = lua_gettop(L);
     FILE* stream = nullptr;
     if (file == 0) {
-        lua_getglobal(L, "io");
-        lua_getfield(L, -1, "output");
-        lua_call(L, 0, 1);
+        lua_getglobal(L, "io");  // door: io.write's check of its stream, inside the script's call
+        lua_getfield(L, -1, "output");  // door: io.write's check of its stream, inside the script's call
+        lua_call(L, 0, 1);  // door: file:seek and load's reader: Lua's own, from a script's call
         const bool standard = isStandardStream(L, lua_gettop(L));
         stream = streamAt(L, lua_gettop(L));
         lua_pop(L, 2);
@@ -196,7 +196,7 @@ int sandbox_file_write(lua_State* L)
     const int n = lua_gettop(L);
     lua_pushvalue(L, lua_upvalueindex(1));
     lua_insert(L, 1);
-    lua_call(L, n, LUA_MULTRET);
+    lua_call(L, n, LUA_MULTRET);  // door: file:write, io.write, io.lines: Lua's own, from a script's call
     return lua_gettop(L);
 }
 
@@ -206,7 +206,7 @@ int sandbox_io_write(lua_State* L)
     const int n = lua_gettop(L);
     lua_pushvalue(L, lua_upvalueindex(1));
     lua_insert(L, 1);
-    lua_call(L, n, LUA_MULTRET);
+    lua_call(L, n, LUA_MULTRET);  // door: file:write, io.write, io.lines: Lua's own, from a script's call
     return lua_gettop(L);
 }
 
@@ -337,7 +337,7 @@ int sandbox_io_open(lua_State* L)
         lua_pushvalue(L, lua_upvalueindex(1));
         lua_pushstring(L, path.c_str());
         lua_pushstring(L, mode);
-        lua_call(L, 2, LUA_MULTRET);
+        lua_call(L, 2, LUA_MULTRET);  // door: io.open: Lua's own on the checked path, from a script's call
         return lua_gettop(L) - base;
     }
     std::string path;
@@ -382,12 +382,12 @@ int sandbox_io_named(lua_State* L, const char* call, bool forWriting, bool itera
         case Opened::NotAFile: talvo2d::CCLog("[LUA SANDBOX] refused \"%s\": not a file", name); /* fall through */
         case Opened::Refused:
             sayRefused("open", name, true);
-            return luaL_error(L, "%s: access outside the package refused", name);
-        case Opened::Limit: return luaL_error(L, "%s: the package holds as many open files as it may", name);
-        case Opened::Quota: return luaL_error(L, "%s: the data folder's quota is reached", name);
+            return luaL_error(L, "%s: access outside the package refused", name);  // door: a path refused, raised on the script that named it
+        case Opened::Limit: return luaL_error(L, "%s: the package holds as many open files as it may", name);  // door: the open files' limit, raised on the script's call
+        case Opened::Quota: return luaL_error(L, "%s: the data folder's quota is reached", name);  // door: the quota, raised on the script's call
         case Opened::Failed:
             // As the library's own open by name fails.
-            return luaL_error(L, "bad argument #1 to '?' (%s: %s)", path.c_str(), strerror(error));
+            return luaL_error(L, "bad argument #1 to '?' (%s: %s)", path.c_str(), strerror(error));  // door: io.lines on a file that does not open, as Lua's own says
         }
         lua_replace(L, 1);
     } else if (named) {
@@ -395,16 +395,16 @@ int sandbox_io_named(lua_State* L, const char* call, bool forWriting, bool itera
         std::string path = LuaSandbox::checkPath(name, forWriting);
         if (path.empty()) {
             sayRefused("open", name, forWriting);
-            return luaL_error(L, "%s: access outside the package refused", name);
+            return luaL_error(L, "%s: access outside the package refused", name);  // door: a path refused, raised on the script that named it
         }
         if (!LuaOpenFiles::admit(L, call, name))
-            return luaL_error(L, "%s: the package holds as many open files as it may", name);
+            return luaL_error(L, "%s: the package holds as many open files as it may", name);  // door: the open files' limit, raised on the script's call
         lua_pushstring(L, path.c_str());
         lua_replace(L, 1);
     }
     lua_pushvalue(L, lua_upvalueindex(1));
     lua_insert(L, 1);
-    lua_call(L, n, LUA_MULTRET);
+    lua_call(L, n, LUA_MULTRET);  // door: file:write, io.write, io.lines: Lua's own, from a script's call
     if (named && !forWriting && lua_gettop(L) >= 1) {
         if (!iterates) {
             LuaOpenFiles::opened(L, 1);
@@ -438,11 +438,11 @@ int sandbox_dofile(lua_State* L)
     std::string path = LuaSandbox::checkPath(name, false);
     if (path.empty()) {
         sayRefused("dofile", name, false);
-        return luaL_error(L, "%s: access outside the package refused", name);
+        return luaL_error(L, "%s: access outside the package refused", name);  // door: a path refused, raised on the script that named it
     }
     int base = lua_gettop(L);
-    if (LuaSandbox::loadFile(L, path.c_str()) != 0) return lua_error(L);
-    lua_call(L, 0, LUA_MULTRET);
+    if (LuaSandbox::loadFile(L, path.c_str()) != 0) return lua_error(L);  // door: dofile's load error and error(), raised on the script that called them
+    lua_call(L, 0, LUA_MULTRET);  // door: dofile: the checked chunk, run inside the script's call
     return lua_gettop(L) - base;
 }
 
@@ -476,7 +476,7 @@ int sandbox_error(lua_State* L) {
         }
         if (level > 0) {
             lua_pushvalue(L, 1);
-            lua_concat(L, 2);
+            lua_concat(L, 2);  // door: error()'s message, as Lua's own, inside the script's call
         }
     } else if (level > 0) {
         lua_pushlightuserdata(L, const_cast<char*>(&kOddErrorValue));
@@ -486,7 +486,7 @@ int sandbox_error(lua_State* L) {
         luaL_where(L, level);
         lua_rawset(L, LUA_REGISTRYINDEX);
     }
-    return lua_error(L);
+    return lua_error(L);  // door: dofile's load error and error(), raised on the script that called them
 }
 
 int sandbox_loadstring(lua_State* L)
@@ -495,7 +495,7 @@ int sandbox_loadstring(lua_State* L)
     const char* s = luaL_checklstring(L, 1, &len);
     const char* chunk = luaL_optstring(L, 2, s);
     if (lua_isnoneornil(L, 2)) {
-        lua_getfield(L, LUA_REGISTRYINDEX, kChunkNames);
+        lua_getfield(L, LUA_REGISTRYINDEX, kChunkNames);  // door: the registry, which no script reaches
         if (lua_istable(L, -1)) {
             lua_pushvalue(L, 1);
             lua_rawget(L, -2);
@@ -523,12 +523,12 @@ int sandbox_load(lua_State* L)
     luaL_buffinit(L, &b);
     while (true) {
         lua_pushvalue(L, 1);
-        lua_call(L, 0, 1);
+        lua_call(L, 0, 1);  // door: file:seek and load's reader: Lua's own, from a script's call
         if (lua_isnil(L, -1)) {
             lua_pop(L, 1);
             break;
         }
-        if (!lua_isstring(L, -1)) return luaL_error(L, "reader function must return a string");
+        if (!lua_isstring(L, -1)) return luaL_error(L, "reader function must return a string");  // door: load's reader, as Lua's own says
         luaL_addvalue(&b);
     }
     luaL_pushresult(&b);
@@ -546,10 +546,10 @@ int sandbox_load(lua_State* L)
 int sandbox_lua_searcher(lua_State* L)
 {
     const char* name = luaL_checkstring(L, 1);
-    lua_getfield(L, LUA_GLOBALSINDEX, "package");
-    lua_getfield(L, -1, "path");
+    lua_getfield(L, LUA_GLOBALSINDEX, "package");  // door: require's searcher, as Lua's own, inside the script's call
+    lua_getfield(L, -1, "path");  // door: require's searcher, as Lua's own, inside the script's call
     const char* pathTemplates = lua_tostring(L, -1);
-    if (!pathTemplates) return luaL_error(L, "'package.path' must be a string");
+    if (!pathTemplates) return luaL_error(L, "'package.path' must be a string");  // door: require's searcher, as Lua's own says
     std::string module = name;
     for (char& c : module)
         if (c == '.') c = '/';
@@ -573,7 +573,7 @@ int sandbox_lua_searcher(lua_State* L)
         }
         if (LuaSandbox::loadFile(L, path.c_str()) != 0)
             return luaL_error(L, "error loading module '%s' from file '%s':\n\t%s",
-                              lua_tostring(L, 1), file.c_str(), lua_tostring(L, -1));
+                              lua_tostring(L, 1), file.c_str(), lua_tostring(L, -1));  // door: require's searcher, as Lua's own says
         return 1;
     }
     lua_pushstring(L, misses.c_str());
@@ -599,9 +599,9 @@ FILE* emptyInput()
 // io.lines() and io.input() read it), reads the empty stream instead.
 void emptyStandardInput(lua_State* L)
 {
-    lua_getfield(L, LUA_GLOBALSINDEX, "io");
+    lua_getfield(L, LUA_GLOBALSINDEX, "io");  // door: the interpreter's set-up, before any script runs
     if (lua_istable(L, -1)) {
-        lua_getfield(L, -1, "stdin");
+        lua_getfield(L, -1, "stdin");  // door: the interpreter's set-up, before any script runs
         FILE** slot = static_cast<FILE**>(lua_touserdata(L, -1));
         FILE* empty = emptyInput();
         if (slot && *slot == stdin && empty) *slot = empty;
@@ -612,10 +612,10 @@ void emptyStandardInput(lua_State* L)
 
 void setNil(lua_State* L, const char* table, const char* field)
 {
-    lua_getfield(L, LUA_GLOBALSINDEX, table);
+    lua_getfield(L, LUA_GLOBALSINDEX, table);  // door: the interpreter's set-up, before any script runs
     if (lua_istable(L, -1)) {
         lua_pushnil(L);
-        lua_setfield(L, -2, field);
+        lua_setfield(L, -2, field);  // door: the interpreter's set-up, before any script runs
     }
     lua_pop(L, 1);
 }
@@ -631,13 +631,13 @@ int sandbox_yield(lua_State* L)
     if (lua_pushthread(L))
         return luaL_error(L, "coroutine.yield outside a coroutine: the set-up, scheduled functions and handlers run "
                              "on the main thread, and only a function that coroutine.create or coroutine.wrap runs "
-                             "can yield");
+                             "can yield");  // door: coroutine.yield refused, on the script that called it
     lua_pop(L, 1);
     lua_Debug ar;
     for (int level = 1; lua_getstack(L, level, &ar); ++level) {
         if (lua_getinfo(L, "S", &ar) && std::strcmp(ar.what, "C") == 0)
             return luaL_error(L, "coroutine.yield inside a pcall or an engine call that the coroutine made: a "
-                                 "coroutine yields only from its own Lua functions, not through a C function");
+                                 "coroutine yields only from its own Lua functions, not through a C function");  // door: coroutine.yield refused, on the script that called it
     }
     return lua_yield(L, lua_gettop(L));
 }
@@ -645,10 +645,10 @@ int sandbox_yield(lua_State* L)
 // Replaces table.field by fn with the old value as its one upvalue.
 void wrap(lua_State* L, const char* table, const char* field, lua_CFunction fn)
 {
-    lua_getfield(L, LUA_GLOBALSINDEX, table);
-    lua_getfield(L, -1, field);
+    lua_getfield(L, LUA_GLOBALSINDEX, table);  // door: the interpreter's set-up, before any script runs
+    lua_getfield(L, -1, field);  // door: the interpreter's set-up, before any script runs
     lua_pushcclosure(L, fn, 1);
-    lua_setfield(L, -2, field);
+    lua_setfield(L, -2, field);  // door: the interpreter's set-up, before any script runs
     lua_pop(L, 1);
 }
 
@@ -676,9 +676,9 @@ void guardFileMetatable(lua_State* L, int mt)
         }
     }
     lua_pushvalue(L, methods);
-    lua_setfield(L, mt, "__index");
+    lua_setfield(L, mt, "__index");  // door: the interpreter's set-up, before any script runs
     lua_pushvalue(L, methods);
-    lua_setfield(L, mt, "__metatable");
+    lua_setfield(L, mt, "__metatable");  // door: the interpreter's set-up, before any script runs
     lua_pop(L, 1);
 }
 
@@ -754,12 +754,12 @@ int LuaSandbox::loadFile(lua_State* L, const char* path)
 void LuaSandbox::nameChunk(lua_State* L, int index, const std::string& file)
 {
     index = index < 0 ? lua_gettop(L) + index + 1 : index;
-    lua_getfield(L, LUA_REGISTRYINDEX, kChunkNames);
+    lua_getfield(L, LUA_REGISTRYINDEX, kChunkNames);  // door: the registry, which no script reaches
     if (!lua_istable(L, -1)) {
         lua_pop(L, 1);
         lua_newtable(L);
         lua_pushvalue(L, -1);
-        lua_setfield(L, LUA_REGISTRYINDEX, kChunkNames);
+        lua_setfield(L, LUA_REGISTRYINDEX, kChunkNames);  // door: the registry, which no script reaches
     }
     lua_pushvalue(L, index);
     lua_pushstring(L, ("@" + file).c_str());
@@ -772,7 +772,7 @@ std::string LuaSandbox::chunkLine(lua_State* L, const std::string& file, long n)
     if (n <= 0) return "";
     std::string line;
     bool found = false;
-    lua_getfield(L, LUA_REGISTRYINDEX, kChunkNames);
+    lua_getfield(L, LUA_REGISTRYINDEX, kChunkNames);  // door: the registry, which no script reaches
     if (lua_istable(L, -1)) {
         const std::string name = "@" + file;
         lua_pushnil(L);
@@ -861,17 +861,17 @@ void LuaSandbox::openLibraries(lua_State* L)
     // The files' own write method, on every handle io gives out.
     luaL_getmetatable(L, "FILE*");
     if (lua_istable(L, -1)) {
-        lua_getfield(L, -1, "write");
+        lua_getfield(L, -1, "write");  // door: the interpreter's set-up, before any script runs
         lua_pushcclosure(L, sandbox_file_write, 1);
-        lua_setfield(L, -2, "write");
+        lua_setfield(L, -2, "write");  // door: the interpreter's set-up, before any script runs
         guardFileMetatable(L, lua_gettop(L));
     }
     lua_pop(L, 1);
 
-    lua_getfield(L, LUA_GLOBALSINDEX, "coroutine");
+    lua_getfield(L, LUA_GLOBALSINDEX, "coroutine");  // door: the interpreter's set-up, before any script runs
     if (lua_istable(L, -1)) {
         lua_pushcfunction(L, sandbox_yield);
-        lua_setfield(L, -2, "yield");
+        lua_setfield(L, -2, "yield");  // door: the interpreter's set-up, before any script runs
     }
     lua_pop(L, 1);
     lua_register(L, "error", sandbox_error);
@@ -883,15 +883,15 @@ void LuaSandbox::openLibraries(lua_State* L)
     // Native modules: no loadlib, no C searchers; the Lua-file searcher
     // is replaced by one that stays inside the roots.
     setNil(L, "package", "loadlib");
-    lua_getfield(L, LUA_GLOBALSINDEX, "package");
+    lua_getfield(L, LUA_GLOBALSINDEX, "package");  // door: the interpreter's set-up, before any script runs
     lua_pushstring(L, "");
-    lua_setfield(L, -2, "cpath");
+    lua_setfield(L, -2, "cpath");  // door: the interpreter's set-up, before any script runs
     // The default path names system folders; relative templates resolve
     // below the package instead: a plain script first, then the disguised
     // name the package's other scripts lie under.
     lua_pushstring(L, "?.lua;?.qjm");
-    lua_setfield(L, -2, "path");
-    lua_getfield(L, -1, "loaders");
+    lua_setfield(L, -2, "path");  // door: the interpreter's set-up, before any script runs
+    lua_getfield(L, -1, "loaders");  // door: the interpreter's set-up, before any script runs
     lua_pushcfunction(L, sandbox_lua_searcher);
     lua_rawseti(L, -2, 2);
     lua_pushnil(L);
@@ -902,17 +902,17 @@ void LuaSandbox::openLibraries(lua_State* L)
 
     // The debug library can reach the registry and every upvalue; scripts
     // keep only the traceback their error handlers use.
-    lua_getfield(L, LUA_GLOBALSINDEX, "debug");
-    lua_getfield(L, -1, "traceback");
+    lua_getfield(L, LUA_GLOBALSINDEX, "debug");  // door: the interpreter's set-up, before any script runs
+    lua_getfield(L, -1, "traceback");  // door: the interpreter's set-up, before any script runs
     lua_newtable(L);
     lua_insert(L, -2);
-    lua_setfield(L, -2, "traceback");
-    lua_setfield(L, LUA_GLOBALSINDEX, "debug");
+    lua_setfield(L, -2, "traceback");  // door: the interpreter's set-up, before any script runs
+    lua_setfield(L, LUA_GLOBALSINDEX, "debug");  // door: the interpreter's set-up, before any script runs
     lua_pop(L, 1);
-    lua_getfield(L, LUA_GLOBALSINDEX, "package");
-    lua_getfield(L, -1, "loaded");
-    lua_getfield(L, LUA_GLOBALSINDEX, "debug");
-    lua_setfield(L, -2, "debug");
+    lua_getfield(L, LUA_GLOBALSINDEX, "package");  // door: the interpreter's set-up, before any script runs
+    lua_getfield(L, -1, "loaded");  // door: the interpreter's set-up, before any script runs
+    lua_getfield(L, LUA_GLOBALSINDEX, "debug");  // door: the interpreter's set-up, before any script runs
+    lua_setfield(L, -2, "debug");  // door: the interpreter's set-up, before any script runs
     lua_pop(L, 2);
 }
 

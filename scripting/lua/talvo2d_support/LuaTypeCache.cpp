@@ -230,7 +230,7 @@ bool slotsMayKeep(lua_State* L)
     *static_cast<char*>(lua_newuserdata(L, 1)) = 0;
     lua_newtable(L);
     lua_pushcfunction(L, interpreterClosing);
-    lua_setfield(L, -2, "__gc");
+    lua_setfield(L, -2, "__gc");  // door: a table the engine just made, with no metatable
     lua_setmetatable(L, -2);
     lua_rawset(L, LUA_REGISTRYINDEX);
     return true;
@@ -511,7 +511,7 @@ void learnStackLayout(lua_State* L)
     lua_pushnumber(L, 42.5);
     lua_pushliteral(L, "a probe of the stack");
     lua_newuserdata(L, sizeof(void*));
-    lua_call(L, 4, 1);
+    lua_call(L, 4, 1);  // door: the probe of the stack's layout, a C function of the engine's (no script runs)
     const bool agrees = lua_toboolean(L, -1) != 0;
     lua_settop(L, top);
     g_stackLayout.store(agrees ? 1 : -1, std::memory_order_release);
@@ -763,9 +763,9 @@ void talvo_lua_push_owned(lua_State* L, void* object, const char* type, bool col
         return;
     }
     OwnedPush job{object, type, collect};
-    if (lua_cpcall(L, pushOwnedProtected, &job) != 0) {
+    if (lua_cpcall(L, pushOwnedProtected, &job) != 0) {  // door: a handle pushed protected inside a bound call (no script runs)
         destroy(object);
-        lua_error(L);  // the refusal goes on with its own message
+        lua_error(L);  // door: that push refused, raised on the script's call; the refusal goes on with its own message
     }
     // Reading the slot and clearing it allocate nothing.
     lua_pushlightuserdata(L, const_cast<char*>(&kOwnedHandle));
@@ -798,7 +798,7 @@ int isUsertype(lua_State* L, int lo, const char* type, int def, tolua_Error* err
             }
         }
     }
-    return tolua_isusertype(L, lo, type, def, err);
+    return tolua_isusertype(L, lo, type, def, err);  // door: a bound call's argument check, inside the script's call
 }
 
 int isUsertable(lua_State* L, int lo, const char* type, int def, tolua_Error* err, bool literal)

@@ -378,7 +378,7 @@ __attribute__((always_inline)) inline void* talvo_tolua_tousertype(lua_State* L,
         return pointer;
     }
     if (void* u = lua_touserdata(L, narg)) return *static_cast<void**>(u);
-    return tolua_tousertype(L, narg, def);
+    return tolua_tousertype(L, narg, def);  // door: a bound call's argument, inside the script's call
 }
 
 // A value or reference argument's whole test, as the generator writes it

@@ -56,7 +56,7 @@ extern "C" int talvo2d_lua_loader(lua_State* L)
     }
     if (talvo_lua::LuaSandbox::loadFile(L, path.c_str()) != 0) {
         return luaL_error(L, "error loading module %s from file %s :\n\t%s", lua_tostring(L, 1),
-                          fileName.c_str(), lua_tostring(L, -1));
+                          fileName.c_str(), lua_tostring(L, -1));  // door: the engine's loader, in require
     }
     return 1;
 }

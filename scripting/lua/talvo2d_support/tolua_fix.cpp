@@ -92,10 +92,10 @@ static int watchedSetmetatable(lua_State* L)
 
 static void watchGlobal(lua_State* L, const char* name, lua_CFunction watcher)
 {
-    lua_getglobal(L, name);
+    lua_getglobal(L, name);  // door: the interpreter's set-up, before any script runs
     if (lua_tocfunction(L, -1) && lua_tocfunction(L, -1) != watcher) {
         lua_pushcclosure(L, watcher, 1);
-        lua_setglobal(L, name);
+        lua_setglobal(L, name);  // door: the interpreter's set-up, before any script runs
     } else {
         lua_pop(L, 1);
     }
@@ -123,10 +123,10 @@ void toluafix_open(lua_State* L)
         lua_rawset(L, LUA_REGISTRYINDEX);
     }
     // The script module "tolua" exists once the package is open.
-    lua_getglobal(L, "tolua");
+    lua_getglobal(L, "tolua");  // door: the interpreter's set-up, before any script runs
     if (lua_istable(L, -1)) {
         lua_pushcfunction(L, toluafix_isnull);
-        lua_setfield(L, -2, "isnull");
+        lua_setfield(L, -2, "isnull");  // door: the interpreter's set-up, before any script runs
     }
     lua_pop(L, 1);
 }
@@ -260,7 +260,7 @@ void openKnownHandles(lua_State* L)
     }
     lua_createtable(L, 0, 1);
     lua_pushliteral(L, "v");
-    lua_setfield(L, -2, "__mode");
+    lua_setfield(L, -2, "__mode");  // door: a table the engine just made, with no metatable
     lua_setmetatable(L, -2);
     lua_pushinteger(L, luaL_ref(L, LUA_REGISTRYINDEX));
     lua_rawset(L, LUA_REGISTRYINDEX);
@@ -526,7 +526,7 @@ static bool handle_index(lua_State* L)
                 if (lua_iscfunction(L, -1)) {
                     lua_pushvalue(L, 1);
                     lua_pushvalue(L, 2);
-                    lua_call(L, 2, 1);
+                    lua_call(L, 2, 1);  // door: a class's field getter, from the class's __index (a script's index, or the override lookup inside its door)
                     return true;
                 }
                 if (!lua_isnil(L, -1)) {

@@ -58,7 +58,7 @@ inline int toluafix_call_wrapped(lua_State* L, int args, int results)
     lua_settop(L, args);
     lua_pushvalue(L, lua_upvalueindex(1));
     lua_insert(L, 1);
-    lua_call(L, args, results);
+    lua_call(L, args, results);  // door: a stand-in calling the runtime's function it stands in front of
     return results;
 }
 

@@ -171,6 +171,58 @@ TEST_F(MechanismTest, ErrorInsideAScriptCallPropagates)
     child->release();
 }
 
+// What an override hands back is read inside the door's call, as the frame
+// loop calls it: a table whose __index raises where a struct or an object
+// is read, and an object of another class, are the script's error (the
+// first ended the process on Lua's panic; the second was read as the class
+// the engine expects), and the engine's own value is used. Every row
+// leaves the stack as it was.
+TEST_F(MechanismTest, AValueHandedBackIsReadInsideTheDoor)
+{
+    node->CCNode__setPosition(CCPoint(5, 6));
+    const int depth = lua_gettop(L);
+    const struct {
+        const char* script;
+        const char* said;
+    } rows[] = {
+        {"function node:getPosition() return setmetatable({}, {__index = function() error('the value raises') end}) end",
+         "the value raises"},
+        {"function node:getParent() return setmetatable({}, {__index = function() error('the parent raises') end}) end",
+         "the parent raises"},
+        {"function node:getParent() return CCPoint(1, 2) end",
+         "the override 'getParent' returned a CCPoint where a CCNode is expected"},
+        {"function node:getPosition() return CCNode:create() end",
+         "the override 'getPosition' returned a CCNode where a CCPoint is expected"},
+    };
+    for (const auto& row : rows) {
+        log.clear();
+        run(std::string("node.getPosition = nil node.getParent = nil ") + row.script);
+        EXPECT_FLOAT_EQ(5, node->getPosition().x) << row.script;
+        EXPECT_EQ(nullptr, node->getParent()) << row.script;
+        EXPECT_TRUE(logged(row.said)) << row.script;
+        EXPECT_EQ(depth, lua_gettop(L)) << row.script;
+    }
+    run("node.getPosition = nil node.getParent = nil");
+}
+
+// The watch on assignments reads no global: with a class's watch taken off
+// and "tolua" replaced by a table whose __index raises, the engine's calls
+// (which look for the watch on the class again) run as before (they ended
+// the process on Lua's panic).
+TEST_F(MechanismTest, TheWatchReadsNoGlobal)
+{
+    node->CCNode__setTag(3);
+    run("saved = tolua rawset(Lua__CCNode, '__newindex', nil) "
+        "tolua = setmetatable({}, {__index = function(_, k) error('read ' .. k) end})");
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(3, node->getTag());
+    EXPECT_FALSE(logged("[LUA ERROR]"));
+    // No lookup was remembered past what the watch sees: an override put
+    // on the class now is called.
+    run("tolua = saved saved = nil Lua__CCNode.getTag = function() return 77 end");
+    EXPECT_EQ(77, node->getTag());
+    run("Lua__CCNode.getTag = nil");
+}
+
 TEST_F(MechanismTest, StackDepthUnchangedAfterEveryForwardedCall)
 {
     const int depth = lua_gettop(L);

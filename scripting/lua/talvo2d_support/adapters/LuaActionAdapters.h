@@ -29,7 +29,7 @@ using namespace talvo2d;
 // Raised as the engine's refusals are raised inside a script call.
 inline void refuse(lua_State* L, const char* message)
 {
-    talvo_lua::raiseRefusal(L, message);
+    talvo_lua::raiseRefusal(L, message);  // door: an action's parts refused, raised on the script's call
 }
 
 inline void require(lua_State* L, const void* part, const char* message)
@@ -60,12 +60,12 @@ inline CCFollow* followCreate(CCNode* node, const CCRect& rect, lua_State* L)
 inline void checkParts(lua_State* L, CCArray* actions, const char* owner)
 {
     if (!actions) {
-        talvo_lua::raiseRefusalFormat(L, "%s: no array of actions given", owner);
+        talvo_lua::raiseRefusalFormat(L, "%s: no array of actions given", owner);  // door: an action's parts refused, raised on the script's call
     }
     for (unsigned int i = 0; i < actions->count(); ++i) {
         if (!dynamic_cast<CCFiniteTimeAction*>(actions->objectAtIndex(i))) {
             talvo_lua::raiseRefusalFormat(L, "%s: item %d of the array is not an action", owner,
-                                          static_cast<int>(i + 1));
+                                          static_cast<int>(i + 1));  // door: an action's parts refused, raised on the script's call
         }
     }
 }
@@ -110,7 +110,7 @@ inline CCRepeat* repeatCreate(CCFiniteTimeAction* action, unsigned int times, lu
         // and the action): a count below 0 reached this as 0.
         const double written = lua_isnumber(L, 3) ? lua_tonumber(L, 3) : double(times);
         talvo_lua::raiseRefusalFormat(L, "CCRepeat: a repeat count of %g is below 1%s", written,
-                                      written < 0 ? " (CCRepeatForever repeats without end)" : "");
+                                      written < 0 ? " (CCRepeatForever repeats without end)" : "");  // door: an action's parts refused, raised on the script's call
     }
     return CCRepeat::create(action, times);
 }

@@ -24,7 +24,7 @@ inline bool arrayIndexOk(lua_State* L, talvo2d::CCArray* self, unsigned int inde
     if (index >= limit) {
         char text[160];
         std::snprintf(text, sizeof text, "%s: index %u out of range (count %u)", function, index, limit);
-        luaL_error(L, "%s", text);
+        luaL_error(L, "%s", text);  // door: an array's call refused, on the script's call
         return false;
     }
     return true;
@@ -36,7 +36,7 @@ inline bool arrayIndexOk(lua_State* L, talvo2d::CCArray* self, unsigned int inde
 inline talvo2d::CCObject* objectAtIndex(talvo2d::CCArray* self, unsigned int index, lua_State* L)
 {
     if (index >= self->count()) {
-        talvo_lua::raiseRefusal(L, "index out of range in objectAtIndex()");
+        talvo_lua::raiseRefusal(L, "index out of range in objectAtIndex()");  // door: an array's index refused, on the script's call
         return nullptr;
     }
     return self->objectAtIndex(index);

@@ -21,11 +21,11 @@ inline bool drawPointsOk(lua_State* L, const talvo2d::CCPoint* points, unsigned 
     if (count > 1) {
         char text[160];
         std::snprintf(text, sizeof text, "%s: a script passes one point; count %u refused", function, count);
-        luaL_error(L, "%s", text);
+        luaL_error(L, "%s", text);  // door: a drawing call's points refused, on the script's call
         return false;
     }
     if (count == 1 && !points) {
-        luaL_error(L, "%s: no point given", function);
+        luaL_error(L, "%s: no point given", function);  // door: a drawing call's points refused, on the script's call
         return false;
     }
     return true;
@@ -49,7 +49,7 @@ inline void drawSolidPoly(const talvo2d::CCPoint* points, unsigned int count, ta
 inline void drawCardinalSpline(talvo2d::CCPointArray* config, float tension, unsigned int segments, lua_State* L)
 {
     if (!config) {
-        luaL_error(L, "ccDrawCardinalSpline: no point list given");
+        luaL_error(L, "ccDrawCardinalSpline: no point list given");  // door: a drawing call's points refused, on the script's call
         return;
     }
     talvo2d::ccDrawCardinalSpline(config, tension, segments);
@@ -58,7 +58,7 @@ inline void drawCardinalSpline(talvo2d::CCPointArray* config, float tension, uns
 inline void drawCatmullRom(talvo2d::CCPointArray* points, unsigned int segments, lua_State* L)
 {
     if (!points) {
-        luaL_error(L, "ccDrawCatmullRom: no point list given");
+        luaL_error(L, "ccDrawCatmullRom: no point list given");  // door: a drawing call's points refused, on the script's call
         return;
     }
     talvo2d::ccDrawCatmullRom(points, segments);

@@ -21,7 +21,7 @@ inline talvo2d::CCString* getFileDataForLua(talvo2d::CCFileUtils* self, const ch
         talvo2d::CCLogError("getFileDataForLua: refused the mode \"%s\" for %s: a read opens read-only",
                             mode ? mode : "(null)", name ? name : "(null)");
         luaL_error(L, "getFileDataForLua: refused the mode \"%s\": a read opens read-only (\"r\", \"rb\" or \"rt\")",
-                   mode ? mode : "(null)");
+                   mode ? mode : "(null)");  // door: a read's mode refused, on the script's call
         return nullptr;
     }
     return self->getFileDataForLua(name, mode);

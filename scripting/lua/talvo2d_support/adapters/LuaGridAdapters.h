@@ -21,7 +21,7 @@ unsigned int shuffleOne(T* self, unsigned int value, unsigned int length, lua_St
 {
     if (length > 1) {
         talvo_lua::raiseRefusalFormat(L, "shuffle: a length of %d runs past the one number given; refused",
-                                      static_cast<int>(length > 0x7fffffffu ? 0x7fffffffu : length));
+                                      static_cast<int>(length > 0x7fffffffu ? 0x7fffffffu : length));  // door: a grid's size refused, on the script's call
     }
     self->shuffle(&value, length);
     return value;

@@ -21,7 +21,7 @@ using namespace talvo2d;
 inline void refuseText(lua_State* L, const char* value, const char* message)
 {
     if (!value || !*value) {
-        talvo_lua::raiseRefusal(L, message);
+        talvo_lua::raiseRefusal(L, message);  // door: a menu's items refused, on the script's call
     }
 }
 
@@ -45,7 +45,7 @@ inline CCMenuItemSprite* spriteItemCreate(CCNode* normal, CCNode* selected, CCNo
     for (int i = 0; i < 3; ++i) {
         if (!images[i]) continue;
         if (images[i]->getParent()) {
-            talvo_lua::raiseRefusal(L, "CCMenuItemSprite: the image is already a child of a node");
+            talvo_lua::raiseRefusal(L, "CCMenuItemSprite: the image is already a child of a node");  // door: a menu's items refused, on the script's call
         }
     }
     return CCMenuItemSprite::create(normal, selected, disabled);

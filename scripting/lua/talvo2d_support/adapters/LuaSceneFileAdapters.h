@@ -53,7 +53,7 @@ inline void setCallback(CCBProxy* self, CCNode* node, int handler, lua_State* L)
     lua_pop(L, 1);
     if (!known) {
         lua_pushfstring(L, "setCallback: handler id %d names no function of this script", handler);
-        lua_error(L);
+        lua_error(L);  // door: a scene file's handler id refused, on the script's call
         return;
     }
     self->setCallback(node, handler);

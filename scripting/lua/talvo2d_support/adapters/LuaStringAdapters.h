@@ -23,7 +23,7 @@ inline const unsigned char* luaStringBytes(lua_State* L, int index, unsigned lon
         err.index = index;
         err.array = 0;
         err.type = "string";
-        tolua_error(L, "#ferror in function 'createWithData'.", &err);
+        tolua_error(L, "#ferror in function 'createWithData'.", &err);  // door: createWithData's argument check, as the generated bindings' own
         return nullptr;
     }
     return reinterpret_cast<const unsigned char*>(lua_tostring(L, index));

@@ -33,13 +33,13 @@ inline bool initWithData(talvo2d::CCTexture2D* self, const char* data, talvo2d::
 {
     const int index = 2;
     if (!data || lua_type(L, index) != LUA_TSTRING) {
-        luaL_error(L, "initWithData: %s", "the pixel data must be a string of bytes");
+        luaL_error(L, "initWithData: %s", "the pixel data must be a string of bytes");  // door: a texture's data refused, on the script's call
         return false;
     }
     const unsigned int bits =
         format == talvo2d::kCCTexture2DPixelFormat_RGB888 ? 24 : self->bitsPerPixelForFormat(format);
     if (bits == 0) {
-        luaL_error(L, "initWithData: unknown pixel format %d", int(format));
+        luaL_error(L, "initWithData: unknown pixel format %d", int(format));  // door: a texture's data refused, on the script's call
         return false;
     }
     const unsigned long long need = (unsigned long long)wide * high * bits / 8;
@@ -48,7 +48,7 @@ inline bool initWithData(talvo2d::CCTexture2D* self, const char* data, talvo2d::
         char why[160];
         std::snprintf(why, sizeof why, "%u x %u pixels of format %d take %llu bytes, not %llu", wide, high,
                       int(format), need, (unsigned long long)given);
-        luaL_error(L, "initWithData: %s", why);
+        luaL_error(L, "initWithData: %s", why);  // door: a texture's data refused, on the script's call
         return false;
     }
     return self->initWithData(data, format, wide, high, contentSize);
@@ -59,15 +59,15 @@ inline void insertQuads(talvo2d::CCTextureAtlas* self, talvo2d::ccV3F_C4B_T2F_Qu
                              unsigned int index, unsigned int amount, lua_State* L)
 {
     if (!quads) {
-        luaL_error(L, "insertQuads: %s", "no quad given");
+        luaL_error(L, "insertQuads: %s", "no quad given");  // door: an atlas's quads refused, on the script's call
         return;
     }
     if (amount > 1) {
-        luaL_error(L, "insertQuads: %s", "a script passes one quad at a time");
+        luaL_error(L, "insertQuads: %s", "a script passes one quad at a time");  // door: an atlas's quads refused, on the script's call
         return;
     }
     if (index > self->getTotalQuads() || self->getTotalQuads() + amount > self->getCapacity()) {
-        luaL_error(L, "insertQuads: %s", "index or amount out of range");
+        luaL_error(L, "insertQuads: %s", "index or amount out of range");  // door: an atlas's quads refused, on the script's call
         return;
     }
     self->insertQuads(quads, index, amount);

@@ -16,7 +16,7 @@ void CCLuaObjcBridge::luaopen_luaoc(lua_State* L)
     lua_pushstring(L, "callStaticMethod");
     lua_pushcfunction(L, CCLuaObjcBridge::callObjcStaticMethod);
     lua_rawset(L, -3);
-    lua_setglobal(L, "CCLuaObjcBridge");
+    lua_setglobal(L, "CCLuaObjcBridge");  // door: the interpreter's set-up, before any script runs
 }
 
 static int fail(lua_State* L, int code)

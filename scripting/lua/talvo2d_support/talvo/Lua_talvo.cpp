@@ -16,7 +16,7 @@ static int tolua_talvo_lazyLoad(lua_State* tolua_S)
     tolua_err.type = "";
     if (!tolua_isusertable(tolua_S, 1, "Talvo", 0, &tolua_err) ||
         !tolua_isstring(tolua_S, 2, 0, &tolua_err)) {
-        tolua_error(tolua_S, "#ferror in function 'talvo_lazyLoad'.", &tolua_err);
+        tolua_error(tolua_S, "#ferror in function 'talvo_lazyLoad'.", &tolua_err);  // door: talvo.lazyLoad's argument check, as the generated bindings' own
         return 0;
     }
     if (lua_gettop(tolua_S) < 3) {
@@ -24,7 +24,7 @@ static int tolua_talvo_lazyLoad(lua_State* tolua_S)
         tolua_err.index = 3;
         tolua_err.array = 0;
         tolua_err.type = "value";
-        tolua_error(tolua_S, "#ferror in function 'talvo_lazyLoad'.", &tolua_err);
+        tolua_error(tolua_S, "#ferror in function 'talvo_lazyLoad'.", &tolua_err);  // door: talvo.lazyLoad's argument check, as the generated bindings' own
         return 0;
     }
     const char* name = tolua_tostring(tolua_S, 2, 0);

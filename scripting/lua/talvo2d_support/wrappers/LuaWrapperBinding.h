@@ -22,7 +22,7 @@ void forgetCollected(void* object);
 template <class T>
 T* checkedSelf(lua_State* L, int lo)
 {
-    void* p = tolua_tousertype(L, lo, nullptr);
+    void* p = tolua_tousertype(L, lo, nullptr);  // door: a bound call's self, inside the script's call
     return p ? dynamic_cast<T*>(static_cast<talvo2d::CCObject*>(p)) : nullptr;
 }
 

@@ -6,6 +6,7 @@
 // scripts make are bound by the package generator, like every other
 // binding.
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -185,12 +186,54 @@ inline void pushArg(lua_State* L, CCPoint& v) { pushOwnedCopy(L, v, "CCPoint"); 
 inline void pushArg(lua_State* L, ccBlendFunc& v) { pushOwnedCopy(L, v, "ccBlendFunc"); }
 
 // ---- results of a script override -----------------------------------
+// Read inside the door's protected call, with the override's result on top
+// of the stack: tolua's checks of a table (its ".c_instance") run the
+// table's __index, which is the script's code. A result is taken into a
+// Kept the engine reads once the door is closed; a take that answers false
+// leaves the engine's own value to be used instead.
+template <class R>
+struct Kept {
+    R value{};
+    bool has = false;
+    void set(R v) { value = v; has = true; }
+    R get() { return value; }
+};
 template <class T>
-inline const T* structAt(lua_State* L, int idx, const char* type)
+struct Kept<const T&> {
+    const T* value = nullptr;
+    bool has = false;
+    void set(const T& v) { value = &v; has = true; }
+    const T& get() { return *value; }
+};
+
+// Refuses a result of the wrong class as the override's error: the message
+// names the override's own file and line (method at index fn, kept on the
+// stack for this) and what it returned. Does not return.
+[[noreturn]] void refuseResult(lua_State* L, int idx, int fn, const char* operation, const char* expected);
+
+// Whether the userdata at idx is the constant form of type (what a base
+// call hands a script for the engine's own reference).
+inline bool isConstOf(lua_State* L, int idx, const char* type)
 {
+    char constType[80];
+    std::snprintf(constType, sizeof constType, "const %s", type);
     tolua_Error err;
-    if (lua_isnil(L, idx) || !tolua_isusertype(L, idx, type, 0, &err)) return nullptr;
-    return static_cast<const T*>(tolua_tousertype(L, idx, nullptr));
+    return tolua_isusertype(L, idx, constType, 0, &err) != 0;  // door: an override's result, inside the exchange the door's call runs
+}
+
+// Whether the value at idx is a struct of type T that the engine may copy:
+// nullptr for nil, another type or the constant form (the engine's own
+// value is used, as for any value that is not one); a userdata of some
+// other class is refused.
+template <class T>
+inline const T* structAt(lua_State* L, int idx, int fn, const char* operation, const char* type)
+{
+    const int t = lua_type(L, idx);
+    if (t != LUA_TUSERDATA && t != LUA_TTABLE) return nullptr;
+    tolua_Error err;
+    if (tolua_isusertype(L, idx, type, 0, &err)) return static_cast<const T*>(tolua_tousertype(L, idx, nullptr));  // door: an override's result, inside the exchange the door's call runs
+    if (t != LUA_TUSERDATA || isConstOf(L, idx, type)) return nullptr;
+    refuseResult(L, idx, fn, operation, type);
 }
 
 template <class R, class = void>
@@ -198,31 +241,54 @@ struct Take;
 
 template <>
 struct Take<bool> {
-    template <class F> static bool take(lua_State* L, int idx, RefStore&, F&&) { return tolua_toboolean(L, idx, 0) != 0; }
+    static void take(lua_State* L, int idx, int, const char*, RefStore&, Kept<bool>& out)
+    {
+        out.set(tolua_toboolean(L, idx, 0) != 0);
+    }
 };
 template <class R>
 struct Take<R, std::enable_if_t<std::is_floating_point<R>::value>> {
-    template <class F> static R take(lua_State* L, int idx, RefStore&, F&&)
+    static void take(lua_State* L, int idx, int, const char*, RefStore&, Kept<R>& out)
     {
-        return static_cast<R>(tolua_tonumber(L, idx, 0));
+        out.set(static_cast<R>(tolua_tonumber(L, idx, 0)));
     }
 };
 template <class R>
 struct Take<R, std::enable_if_t<std::is_integral<R>::value && !std::is_same<R, bool>::value>> {
-    template <class F> static R take(lua_State* L, int idx, RefStore&, F&&)
+    static void take(lua_State* L, int idx, int, const char*, RefStore&, Kept<R>& out)
     {
-        return talvo_lua::to_integer<R>(tolua_tonumber(L, idx, 0));
+        out.set(talvo_lua::to_integer<R>(tolua_tonumber(L, idx, 0)));
     }
 };
 template <>
 struct Take<void*> {
-    template <class F> static void* take(lua_State* L, int idx, RefStore&, F&&) { return tolua_touserdata(L, idx, nullptr); }
+    static void take(lua_State* L, int idx, int, const char*, RefStore&, Kept<void*>& out)
+    {
+        out.set(tolua_touserdata(L, idx, nullptr));
+    }
 };
+// An object: nil or a value that is no object gives null, as the engine's
+// getters may; an object of another class is refused (the engine would
+// read it as this class).
 template <class T>
 struct Take<T*, std::enable_if_t<std::is_class<T>::value>> {
-    template <class F> static T* take(lua_State* L, int idx, RefStore&, F&&)
+    static void take(lua_State* L, int idx, int fn, const char* operation, RefStore&, Kept<T*>& out)
     {
-        return static_cast<T*>(tolua_tousertype(L, idx, nullptr));
+        out.set(nullptr);
+        const int t = lua_type(L, idx);
+        if (t != LUA_TUSERDATA && t != LUA_TTABLE) return;
+        tolua_Error err;
+        const char* type = TypeText<T>::name();
+        if (tolua_isusertype(L, idx, type, 0, &err)) {  // door: an override's result, inside the exchange the door's call runs
+            out.set(static_cast<T*>(tolua_tousertype(L, idx, nullptr)));  // door: an override's result, inside the exchange the door's call runs
+            return;
+        }
+        if (t != LUA_TUSERDATA) return;
+        if (isConstOf(L, idx, type)) {
+            out.set(static_cast<T*>(tolua_tousertype(L, idx, nullptr)));  // door: an override's result, inside the exchange the door's call runs
+            return;
+        }
+        refuseResult(L, idx, fn, operation, type);
     }
 };
 
@@ -243,24 +309,23 @@ inline ccColor3B& slotFor(RefStore& s, const ccColor3B*) { return s.colors[s.nex
 // another type gives the engine's own value.
 template <class T>
 struct Take<const T&> {
-    template <class F> static const T& take(lua_State* L, int idx, RefStore& store, F&& fallback)
+    static void take(lua_State* L, int idx, int fn, const char* operation, RefStore& store, Kept<const T&>& out)
     {
-        const T* p = structAt<T>(L, idx, structType<T>());
-        if (!p) return fallback();
+        const T* p = structAt<T>(L, idx, fn, operation, structType<T>());
+        if (!p) return;
         T& slot = slotFor(store, static_cast<const T*>(nullptr));
         slot = *p;
-        return slot;
+        out.set(slot);
     }
 };
 // By value: copied out before the pop; nil or a value of another type
 // gives the engine's own value.
 template <class T>
 struct Take<T, std::enable_if_t<std::is_class<T>::value>> {
-    template <class F> static T take(lua_State* L, int idx, RefStore&, F&& fallback)
+    static void take(lua_State* L, int idx, int fn, const char* operation, RefStore&, Kept<T>& out)
     {
-        const T* p = structAt<T>(L, idx, structType<T>());
-        if (!p) return fallback();
-        return *p;
+        const T* p = structAt<T>(L, idx, fn, operation, structType<T>());
+        if (p) out.set(*p);
     }
 };
 

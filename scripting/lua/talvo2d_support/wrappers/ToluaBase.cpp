@@ -1,5 +1,6 @@
 #include "wrappers/ToluaBase.h"
 
+#include <cstdlib>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -30,23 +31,32 @@ std::unordered_set<ToluaBase*>& boundWrappers()
     return set;
 }
 
-// The override lookup, run protected; one closure per interpreter, kept
-// in the registry (a new one per call cost an allocation per call).
-int lookupMethod(lua_State* L)
+// A forwarded call's exchange, run by the door's call with the exchange
+// (on the engine's stack) as its one light argument. One closure per
+// interpreter, kept in the registry: a new one per call would cost an
+// allocation per call.
+int runExchange(lua_State* L)
 {
-    lua_gettable(L, 1);
-    return 1;
+    auto* exchange = static_cast<ToluaBase::Exchange*>(lua_touserdata(L, 1));
+    lua_settop(L, 0);
+    if (!exchange->wrapper->lookupOverride(L, exchange->name)) return 0;
+    // The method's copy at 1 names the override's line should its result
+    // be refused; the call takes the method and the bound value above it.
+    lua_pushvalue(L, 1);
+    lua_insert(L, 2);
+    exchange->callOverride(*exchange, L, 1);
+    return 0;
 }
-const char kLookupKey = 0;
+const char kExchangeKey = 0;
 
-void pushLookup(lua_State* L)
+void pushExchange(lua_State* L)
 {
-    lua_pushlightuserdata(L, const_cast<char*>(&kLookupKey));
+    lua_pushlightuserdata(L, const_cast<char*>(&kExchangeKey));
     lua_rawget(L, LUA_REGISTRYINDEX);
-    if (lua_isfunction(L, -1)) return;
+    if (lua_iscfunction(L, -1)) return;
     lua_pop(L, 1);
-    lua_pushcfunction(L, lookupMethod);
-    lua_pushlightuserdata(L, const_cast<char*>(&kLookupKey));
+    lua_pushcfunction(L, runExchange);
+    lua_pushlightuserdata(L, const_cast<char*>(&kExchangeKey));
     lua_pushvalue(L, -2);
     lua_rawset(L, LUA_REGISTRYINDEX);
 }
@@ -81,7 +91,7 @@ int watchedNewindex(lua_State* L)
                 if (lua_iscfunction(L, -1)) {
                     lua_pushvalue(L, 1);
                     lua_pushvalue(L, 3);
-                    lua_call(L, 2, 0);
+                    lua_call(L, 2, 0);  // door: a class field's setter, from the watched __newindex of a script's assignment
                     return 0;
                 }
             }
@@ -103,7 +113,7 @@ void pushHandedOutPeers(lua_State* L)
     lua_newtable(L);
     lua_newtable(L);
     lua_pushliteral(L, "k");
-    lua_setfield(L, -2, "__mode");
+    lua_setfield(L, -2, "__mode");  // door: a table the engine just made, with no metatable
     lua_setmetatable(L, -2);
     lua_pushlightuserdata(L, const_cast<char*>(&kHandedOutPeers));
     lua_pushvalue(L, -2);
@@ -130,7 +140,7 @@ int watchedSetpeer(lua_State* L)
     noteHandedOut(L, -1);
     lua_pushvalue(L, lua_upvalueindex(1));
     lua_insert(L, 1);
-    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);  // door: tolua.setpeer and getpeer, watched, calling the runtime's own
     return lua_gettop(L);
 }
 
@@ -140,7 +150,7 @@ int watchedGetpeer(lua_State* L)
     ToluaBase::assignmentSeen();
     lua_pushvalue(L, lua_upvalueindex(1));
     lua_insert(L, 1);
-    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);  // door: tolua.setpeer and getpeer, watched, calling the runtime's own
     for (int i = 1; i <= lua_gettop(L); ++i) noteHandedOut(L, i);
     return lua_gettop(L);
 }
@@ -163,9 +173,11 @@ void watchNewindex(lua_State* L)
 }
 
 // Wraps t[field] (t at index) when it is a C function not yet wrapped.
+// Read raw: t is the runtime's own table, kept in the registry.
 void wrapField(lua_State* L, int t, const char* field, lua_CFunction watcher)
 {
-    lua_getfield(L, t, field);
+    lua_pushstring(L, field);
+    lua_rawget(L, t);
     const lua_CFunction f = lua_tocfunction(L, -1);
     if (!f || f == watcher) {
         lua_pop(L, 1);
@@ -176,6 +188,27 @@ void wrapField(lua_State* L, int t, const char* field, lua_CFunction watcher)
     lua_insert(L, -2);
     lua_rawset(L, t);
 }
+
+// The runtime's "tolua" table as the interpreter opened with it, kept in
+// the registry: the watch never reads a global a script can replace.
+const char kToluaTable = 0;
+
+void watchPeers(lua_State* L)
+{
+    lua_pushlightuserdata(L, const_cast<char*>(&kToluaTable));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1)) {
+        const int t = lua_gettop(L);
+        wrapField(L, t, "setpeer", watchedSetpeer);
+        wrapField(L, t, "getpeer", watchedGetpeer);
+    }
+    lua_pop(L, 1);
+}
+
+// The bases a class's metatable chain may have: the deepest class family
+// has a handful; a chain a script looped stops here.
+const int kMaxClassDepth = 32;
+
 
 }  // namespace
 
@@ -226,12 +259,33 @@ void ToluaBase::watchAssignments(lua_State* L)
 {
     const int top = lua_gettop(L);
     forEachClassMetatable(L, watchNewindex);
-    lua_getglobal(L, "tolua");
+    // Called as the interpreter opens, before any script: the global is
+    // still the runtime's own table.
+    lua_pushlightuserdata(L, const_cast<char*>(&kToluaTable));
+    lua_pushliteral(L, "tolua");
+    lua_rawget(L, LUA_GLOBALSINDEX);
     if (lua_istable(L, -1)) {
-        const int t = lua_gettop(L);
-        wrapField(L, t, "setpeer", watchedSetpeer);
-        wrapField(L, t, "getpeer", watchedGetpeer);
+        lua_rawset(L, LUA_REGISTRYINDEX);
+    } else {
+        lua_pop(L, 2);
     }
+    watchPeers(L);
+    lua_settop(L, top);
+    assignmentSeen();
+}
+
+void ToluaBase::watchClassOf(lua_State* L, int bound)
+{
+    const int top = lua_gettop(L);
+    if (lua_getmetatable(L, bound)) {
+        // One class on the stack at a time: the chain may be long.
+        for (int depth = 0; depth < kMaxClassDepth; ++depth) {
+            watchNewindex(L);
+            if (!lua_getmetatable(L, -1)) break;
+            lua_remove(L, -2);
+        }
+    }
+    watchPeers(L);
     lua_settop(L, top);
     assignmentSeen();
 }
@@ -247,8 +301,9 @@ bool ToluaBase::lookupIsWatched(lua_State* L, int bound) const
     lua_pop(L, 2);
     if (!watched) {
         // A class registered after the interpreter opened (a package's own
-        // bindings): watched from now on, remembered from the next lookup.
-        watchAssignments(L);
+        // bindings), or one whose watch a script took off: its class and
+        // bases watched from now on, remembered from the next lookup.
+        watchClassOf(L, bound);
         return false;
     }
     lua_getfenv(L, bound);
@@ -286,12 +341,8 @@ void ToluaBase::tolua__set_instance(lua_State* L, int lo)
     boundWrappers().insert(this);
 }
 
-bool ToluaBase::push_method(talvo_lua::LuaDoor& door, const char* name, lua_CFunction binding) const
+bool ToluaBase::lookupOverride(lua_State* L, const char* name) const
 {
-    // A stopped or closing package's overrides are not called (its door
-    // does not open): the engine's own operation runs.
-    if (!m_pLuaState || !door.allowed()) return false;
-    lua_State* L = m_pLuaState;
     const std::uint64_t epoch = s_assignmentEpoch;
     lua_rawgeti(L, LUA_REGISTRYINDEX, m_nLuaRef);
     const int type = lua_type(L, -1);
@@ -300,30 +351,12 @@ bool ToluaBase::push_method(talvo_lua::LuaDoor& door, const char* name, lua_CFun
         return false;
     }
     lua_pushstring(L, name);
-    if (talvo_lua::scriptRunsOn(L)) {
-        lua_gettable(L, -2);  // inside a script call: its protected call catches an error
-    } else {
-        // From the frame loop a script's __index that raises would reach
-        // no handler and end the process; from a coroutine's bound call it
-        // would reach the coroutine's. Look the method up protected, as a
-        // call of the package's: one that does not end is stopped at the
-        // call's deadline.
-        pushLookup(L);
-        lua_insert(L, -3);
-        const int status = door.call(2, 1, 0);
-        if (status != 0) {
-            const char* msg = lua_tostring(L, -1);
-            talvo2d::CCLog("[LUA ERROR] %s", msg ? msg : "error looking up an override");
-            lua_pop(L, 1);
-            return false;
-        }
-        lua_rawgeti(L, LUA_REGISTRYINDEX, m_nLuaRef);
-        lua_insert(L, -2);
-    }
-    if (lua_isnil(L, -1) || (binding && lua_iscfunction(L, -1))) {
-        // Nothing overrides the name. Remembered when the lookup ran no
-        // script code that assigned (the epoch is still the one read before
-        // it) and no later change can escape the watch.
+    lua_gettable(L, -2);  // door: the lookup, inside the exchange the door's call runs
+    if (lua_isnil(L, -1) || lua_iscfunction(L, -1)) {
+        // Nothing overrides the name (any C function found is the
+        // bindings' own). Remembered when the lookup ran no script code that
+        // assigned (the epoch is still the one read before it) and no later
+        // change can escape the watch.
         if (s_assignmentEpoch == epoch && lookupIsWatched(L, lua_gettop(L) - 1)) {
             m_noOverride[slotOf(name)] = NoOverride{name, epoch};
         }
@@ -334,31 +367,33 @@ bool ToluaBase::push_method(talvo_lua::LuaDoor& door, const char* name, lua_CFun
     return true;
 }
 
-bool ToluaBase::callOverride(talvo_lua::LuaDoor& door, lua_State* L, int nargs, int nresults, const char* name) const
+bool ToluaBase::exchangeThrough(talvo_lua::LuaDoor& door, Exchange& exchange) const
 {
+    lua_State* L = m_pLuaState;
+    const int base = lua_gettop(L);
     if (talvo_lua::scriptRunsOn(L)) {
         // A script function is running: its protected call handles errors.
-        door.callWithin(nargs, nresults);
+        pushExchange(L);
+        lua_pushlightuserdata(L, &exchange);
+        door.callWithin(1, 0);
+        lua_settop(L, base);
         return true;
     }
-    // Called from engine code (the frame loop, or a coroutine's bound
-    // call, whose errors are the coroutine's): nothing of L's would catch
-    // an error, so catch it here with the scripts' traceback handler.
-    const int funcIndex = lua_gettop(L) - nargs;
+    // Called from engine code: nothing of L's would catch an error, so
+    // catch it here with the scripts' traceback handler.
     int handler = 0;
-    if (talvo_lua::pushTracebackHandler(L)) {
-        lua_insert(L, funcIndex);
-        handler = funcIndex;
-    }
-    const int status = door.call(nargs, nresults, handler);
+    if (talvo_lua::pushTracebackHandler(L)) handler = lua_gettop(L);
+    pushExchange(L);
+    lua_pushlightuserdata(L, &exchange);
+    const int status = door.call(1, 0, handler);
     if (status != 0) {
         const char* msg = lua_tostring(L, -1);
-        talvo_lua::LuaErrorLog::error(msg ? msg : (std::string("error in override '") + name + "'").c_str());
-        return false;  // the caller resets the stack below the method
+        talvo_lua::LuaErrorLog::error(
+            msg ? msg : (std::string("error in override '") + exchange.name + "'").c_str());
+        lua_settop(L, base);
+        return false;
     }
-    if (handler) {
-        lua_remove(L, handler);
-    }
+    lua_settop(L, base);
     return true;
 }
 
@@ -389,6 +424,31 @@ void ToluaBase::withdrawFromCollector(void* object)
 }
 
 namespace talvo_lua_wrap {
+
+void refuseResult(lua_State* L, int idx, int fn, const char* operation, const char* expected)
+{
+    lua_Debug ar;
+    // The override may be a table with __call: only a function has a line.
+    bool known = false;
+    if (lua_isfunction(L, fn)) {
+        lua_pushvalue(L, fn);
+        known = lua_getinfo(L, ">S", &ar) != 0;
+    }
+    // The returned value's class, read raw from the registry's name table.
+    const char* given = "another class's object";
+    if (lua_getmetatable(L, idx)) {
+        lua_rawget(L, LUA_REGISTRYINDEX);
+        if (lua_isstring(L, -1)) given = lua_tostring(L, -1);
+    }
+    if (known && ar.linedefined > 0) {
+        lua_pushfstring(L, "%s:%d: the override '%s' returned a %s where a %s is expected", ar.short_src,
+                        ar.linedefined, operation, given, expected);
+    } else {
+        lua_pushfstring(L, "the override '%s' returned a %s where a %s is expected", operation, given, expected);
+    }
+    lua_error(L);  // door: the override's result refused, inside the exchange the door's call runs
+    std::abort();  // not reached: the error unwinds to the door's call
+}
 
 void forgetCollected(void* object)
 {

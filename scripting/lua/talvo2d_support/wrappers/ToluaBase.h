@@ -15,6 +15,18 @@
 #include "tolua++.h"
 #include "wrappers/LuaWrapperConvert.h"
 
+// What an exchange keeps of an override's result (nothing for void).
+template <class R>
+struct KeptOfT {
+    using type = talvo_lua_wrap::Kept<R>;
+};
+template <>
+struct KeptOfT<void> {
+    struct type {};
+};
+template <class R>
+using KeptOf = typename KeptOfT<R>::type;
+
 class ToluaBase {
 public:
     ToluaBase();
@@ -26,12 +38,6 @@ public:
     // the first and gives its registry reference back, so a rebinding
     // script does not pin the earlier value for the wrapper's lifetime.
     void tolua__set_instance(lua_State* L, int lo);
-
-    // Looks the operation up on the bound value, through door (opened on
-    // the bound interpreter): a script's __index runs under the call's
-    // budget. True leaves the method and the bound value on top of the
-    // stack (method below); false leaves the stack as it was.
-    bool push_method(talvo_lua::LuaDoor& door, const char* name, lua_CFunction binding) const;
 
     // Whether a lookup of the name since the last assignment a script
     // could have made found nothing overriding it: the engine's operation
@@ -65,13 +71,16 @@ protected:
     // fall back to the engine's implementation when nothing script-side
     // overrides it, otherwise push the arguments, call and convert the
     // result. fallback runs the engine class's own operation directly.
-    // The lookup and the call are one call into the package, through one
-    // door; the engine's own operation runs once the door is closed, still
-    // under the door's walk hold (what the lookup or the override let go
-    // of, this object too, lives until the forward is done with it).
-    // self is the wrapper's engine object: one finished inside a walk (its
-    // last reference went, see cocoa/CCWalkHold.h) calls no script, and
-    // after an override that failed nothing more runs on it.
+    // The whole exchange (the lookup, the arguments, the call and the
+    // reading of its result, where a table's __index is the script's code)
+    // is one protected call into the package, through one door: whatever a
+    // value the script hands back does is the script's error at its line,
+    // under its budgets. The engine's own operation runs once the door is
+    // closed, still under the door's walk hold (what the lookup or the
+    // override let go of, this object too, lives until the forward is done
+    // with it). self is the wrapper's engine object: one finished inside a
+    // walk (its last reference went, see cocoa/CCWalkHold.h) calls no
+    // script, and after an override that failed nothing more runs on it.
     template <class R, class Fallback, class Tuple>
     R talvoForward(const char* name, Fallback&& fallback, Tuple&& args,
                    const talvo2d::CCObject* self = nullptr) const
@@ -80,32 +89,71 @@ protected:
             return fallback();
         }
         talvo_lua::LuaDoor door(m_pLuaState);
-        if (!push_method(door, name, &ToluaBase::forwardedBinding)) {
+        // A stopped or closing package's overrides are not called (its door
+        // does not open): the engine's own operation runs.
+        if (!m_pLuaState || !door.allowed()) {
             door.close();
             return unlessFinished<R>(self, fallback);
         }
-        lua_State* L = m_pLuaState;
-        const int base = lua_gettop(L) - 2;  // below the method and self
-        std::apply([L](auto&&... a) { (talvo_lua_wrap::pushArg(L, a), ...); },
-                   std::forward<Tuple>(args));
-        const int nargs = 1 + static_cast<int>(std::tuple_size<std::decay_t<Tuple>>::value);
-        constexpr bool hasResult = !std::is_void<R>::value;
-        if (!callOverride(door, L, nargs, hasResult ? 1 : 0, name)) {
-            lua_settop(L, base);
+        ExchangeOf<R, std::remove_reference_t<Tuple>> exchange(this, name, args);
+        if (!exchangeThrough(door, exchange) || !exchange.done) {
             door.close();
             return unlessFinished<R>(self, fallback);
         }
-        if constexpr (hasResult) {
-            R result = talvo_lua_wrap::Take<R>::take(L, lua_gettop(L), refStore(), [&]() -> R {
+        if constexpr (!std::is_void<R>::value) {
+            if (!exchange.kept.has) {
                 door.close();
                 return unlessFinished<R>(self, fallback);
-            });
-            lua_settop(L, base);
-            return result;
-        } else {
-            lua_settop(L, base);
+            }
+            return exchange.kept.get();
         }
     }
+
+public:
+    // One forwarded call's exchange, which the door's protected call runs
+    // (runExchange in ToluaBase.cpp): it lives on the engine's stack, so a
+    // call allocates nothing for it.
+    struct Exchange {
+        // Pushes the arguments onto the method and the bound value on top of
+        // the stack, calls, and takes the result; the method's copy below
+        // them names the override's line in a refusal.
+        void (*callOverride)(Exchange& self, lua_State* L, int method);
+        const ToluaBase* wrapper;
+        const char* name;
+        bool done = false;  // the override ran and its result was read
+    };
+    template <class R, class Tuple>
+    struct ExchangeOf : Exchange {
+        ExchangeOf(const ToluaBase* w, const char* n, Tuple& a)
+            : Exchange{&ExchangeOf::call, w, n}
+            , args(&a)
+        {
+        }
+        static void call(Exchange& base, lua_State* L, int method)
+        {
+            auto& ex = static_cast<ExchangeOf&>(base);
+            std::apply([L](auto&&... a) { (talvo_lua_wrap::pushArg(L, a), ...); }, *ex.args);
+            const int nargs = 1 + static_cast<int>(std::tuple_size<Tuple>::value);
+            if constexpr (std::is_void<R>::value) {
+                lua_call(L, nargs, 0);  // door: the override, inside the exchange the door's call runs
+            } else {
+                lua_call(L, nargs, 1);  // door: the override, inside the exchange the door's call runs
+                talvo_lua_wrap::Take<R>::take(L, lua_gettop(L), method, ex.name, ex.wrapper->refStore(), ex.kept);
+            }
+            ex.done = true;
+        }
+        Tuple* args;
+        KeptOf<R> kept;
+    };
+
+protected:
+    // Runs the exchange through door: inside a script call on the bound
+    // interpreter an error goes on to that script's protected call; from
+    // engine code (the frame loop, or a coroutine's bound call, whose
+    // errors are the coroutine's) it is caught, logged with the scripts'
+    // traceback, and false is returned so that the engine's own operation
+    // runs instead.
+    bool exchangeThrough(talvo_lua::LuaDoor& door, Exchange& exchange) const;
 
     talvo_lua_wrap::RefStore& refStore() const;
 
@@ -139,13 +187,14 @@ public:
     // value and from then on runs the engine's own operations.
     static void detachState(lua_State* L);
 
-private:
-    // Runs the call through door; inside a script call an error
-    // propagates to the script's protected call; from engine code (no
-    // script function running) it is caught here, logged, and false is
-    // returned so that the engine's own operation runs instead.
-    bool callOverride(talvo_lua::LuaDoor& door, lua_State* L, int nargs, int nresults, const char* name) const;
+public:
+    // The exchange's lookup, inside the door's protected call: the bound
+    // value's field of the name. True leaves the method and the bound
+    // value on top of the stack (method below); false leaves the stack as
+    // it was (nothing overrides the name).
+    bool lookupOverride(lua_State* L, const char* name) const;
 
+private:
     // The names a lookup found no override for, with the assignment epoch
     // of that lookup. Keyed by the name's address: the forwarding code
     // passes literals.
@@ -162,6 +211,10 @@ private:
     // Whether the bound value's lookups can only change through assignments
     // the watch sees; leaves the stack as it was.
     bool lookupIsWatched(lua_State* L, int bound) const;
+    // Puts the watch on the bound value's class and its bases (and on
+    // tolua.setpeer and getpeer): a class registered after the interpreter
+    // opened, or one a script took the watch off. Walks no registry.
+    static void watchClassOf(lua_State* L, int bound);
 
 public:
     // Moves on at every watched assignment; starts above 0, so that an
