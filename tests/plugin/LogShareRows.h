@@ -54,6 +54,7 @@ struct WriterRow {
     const char* what;
     std::string setup;
     double seconds;  // of the engine's clock, at the package's own frame rate
+    const char* saidOnce;  // a line the log holds exactly once, or null
 };
 
 inline std::vector<WriterRow> writerRows() {
@@ -67,11 +68,12 @@ inline std::vector<WriterRow> writerRows() {
          "    image:release()\n"
          "  end\n"
          "end, 0, false)\n",
-         10},
+         10, "9563/evil.qjm:6: the text to draw is not UTF-8: each of its bytes that is not is drawn as the "
+             "replacement character (U+FFFD)"},
         {"9564", "the stop of a package of 20,000 nodes",
          "local layer = sceneControllerLayer()\n"
          "for i = 1, 20000 do layer:addChild(CCNode:create()) end\n",
-         1},
+         1, nullptr},
     };
 }
 
@@ -106,6 +108,14 @@ inline size_t bytesWritten(const std::vector<std::string>& logLines, const std::
     size_t bytes = printed.size();
     for (const std::string& line : logLines) bytes += line.size() + 44;
     return bytes;
+}
+
+// How many log lines hold text.
+inline unsigned long logLinesHolding(const std::vector<std::string>& logLines, const std::string& text) {
+    unsigned long n = 0;
+    for (const std::string& line : logLines)
+        if (line.find(text) != std::string::npos) ++n;
+    return n;
 }
 
 // How many lines holding text were written, on both streams.
