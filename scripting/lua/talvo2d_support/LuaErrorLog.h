@@ -10,7 +10,7 @@
 // or while its engine account is active on the thread (its movie's frames
 // and traces, the engine's work for it; talvo2d/support/PackageMemory.h),
 // in its frames' work and in its stop; the text engine's libraries' lines
-// (GLib's log, sdk/TextDrawing) among them.
+// (GLib's log, sdk/Foundation/LibraryLog.cpp) among them.
 // The share is bytes over time: a burst (lua.log_burst_bytes, settings
 // file, default 256 KiB: a start that says much) that refills at a
 // sustained rate (lua.log_bytes_per_second, default 10 KiB a second,
