@@ -5,7 +5,9 @@
 #include <string>
 
 // The platform log: one line per call, "<time> <process>[<pid>] <text>"
-// on stderr. Tests replace the sink to capture lines.
+// on stderr. Tests replace the sink to capture lines. GLib's log (the
+// text engine's libraries') is written through it, gate and all
+// (LibraryLog.cpp).
 void NSLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 namespace sdk {

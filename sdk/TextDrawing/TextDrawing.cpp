@@ -3,6 +3,7 @@
 #include <climits>
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
+#include <glib.h>
 #include <pango/pangocairo.h>
 
 #include <algorithm>
@@ -83,9 +84,63 @@ PangoFontDescription* describe(const Font& font) {
     return d;
 }
 
+// ---- The package's fonts ----------------------------------------------------
+
+// The texts of a package are laid out with a font map of their own, which
+// its stop drops whole: the fonts and fontsets its texts asked for, their
+// shaping data and coverage, and the scaled fonts (with their glyphs) they
+// hold. Made at the first text after a stop.
+struct PackageFonts {
+    PangoFontMap* map = nullptr;
+    PangoContext* context = nullptr;
+};
+PackageFonts& packageFonts() {
+    static PackageFonts* fonts = new PackageFonts();
+    return *fonts;
+}
+
+PangoContext* packageContext(cairo_t* cr) {
+    PackageFonts& fonts = packageFonts();
+    if (fonts.map == nullptr) {
+        fonts.map = pango_cairo_font_map_new();
+        fonts.context = pango_font_map_create_context(fonts.map);
+    }
+    // The target's font options and transformation, as a layout made for
+    // this cairo context would have them.
+    pango_cairo_update_context(cr, fonts.context);
+    return fonts.context;
+}
+
+// Cairo keeps the last 256 scaled fonts that nobody holds any more, each
+// with its glyphs, for a font asked for again soon: after a package's font
+// map went, those are its fonts (hundreds of MB of glyph images for CJK
+// text in many sizes). Freeing cairo's static data would free fonts still
+// in use elsewhere; instead as many scaled fonts of an empty font face of
+// our own (no file, no glyphs: a few hundred bytes each) are made and let
+// go, and each one kept pushes the oldest kept one out, which frees it.
+// Measured, 256 of them do not quite reach the fonts of a map just
+// dropped (264 did): twice as many are made, 0.3 ms of a stop.
+void pushOutUnheldScaledFonts() {
+    const int kCairoKeepsUnheld = 256;
+    cairo_font_face_t* face = cairo_user_font_face_create();
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_matrix_t identity;
+    cairo_matrix_init_identity(&identity);
+    for (int i = 0; i < 2 * kCairoKeepsUnheld; ++i) {
+        // A size of its own each: a font asked for again would be taken
+        // back from the kept ones instead of pushing one out.
+        cairo_matrix_t size;
+        cairo_matrix_init_scale(&size, 1 + i, 1 + i);
+        cairo_scaled_font_destroy(cairo_scaled_font_create(face, &size, &identity, options));
+    }
+    cairo_font_options_destroy(options);
+    // The kept fonts hold the face until the next stop pushes them out.
+    cairo_font_face_destroy(face);
+}
+
 // A layout on a scratch context; measuring needs no pixels.
 PangoLayout* newLayout(cairo_t* cr, const Font& font, const std::string& text, int widthLimit, HAlign align) {
-    PangoLayout* layout = pango_cairo_create_layout(cr);
+    PangoLayout* layout = pango_layout_new(packageContext(cr));
     PangoFontDescription* d = describe(font);
     pango_layout_set_font_description(layout, d);
     pango_font_description_free(d);
@@ -96,7 +151,16 @@ PangoLayout* newLayout(cairo_t* cr, const Font& font, const std::string& text, i
     pango_layout_set_alignment(layout, align == HAlign::Center  ? PANGO_ALIGN_CENTER
                                        : align == HAlign::Right ? PANGO_ALIGN_RIGHT
                                                                 : PANGO_ALIGN_LEFT);
-    pango_layout_set_text(layout, text.c_str(), int(text.size()));
+    // Pango takes UTF-8 only, and warns of anything else on every call:
+    // the engine's callers check the package's text first; what reaches
+    // here unchecked is made valid quietly.
+    if (g_utf8_validate(text.data(), gssize(text.size()), nullptr)) {
+        pango_layout_set_text(layout, text.c_str(), int(text.size()));
+    } else {
+        gchar* valid = g_utf8_make_valid(text.data(), gssize(text.size()));
+        pango_layout_set_text(layout, valid, -1);
+        g_free(valid);
+    }
     return layout;
 }
 
@@ -244,10 +308,29 @@ bool drawText(uint8_t* rgba, int W, int H, float boxX, float boxY, float boxW, f
 }
 
 void releaseTextCaches() {
-    // The thread's font map holds every font and fontset the texts asked
-    // for, each with its glyphs; dropped, a fresh one is made at the next
-    // text (fontconfig's configuration stays loaded, so that costs little).
+    // The package's font map holds every font and fontset its texts asked
+    // for; dropped, a fresh one is made at the next text (fontconfig's
+    // configuration stays loaded, so that costs little). No layout
+    // outlives the call that made it, so nothing else holds its fonts.
+    PackageFonts& fonts = packageFonts();
+    if (fonts.context) g_object_unref(fonts.context);
+    if (fonts.map) g_object_unref(fonts.map);
+    fonts = PackageFonts();
+    // The thread's default font map (the pages' own texts) likewise.
     pango_cairo_font_map_set_default(nullptr);
+    // The scaled fonts those maps held are cairo's to keep now: pushed
+    // out, their glyphs go.
+    pushOutUnheldScaledFonts();
+}
+
+bool isTextEngineText(const std::string& text) { return g_utf8_validate(text.data(), gssize(text.size()), nullptr); }
+
+std::string textEngineText(const std::string& text) {
+    if (isTextEngineText(text)) return text;
+    gchar* valid = g_utf8_make_valid(text.data(), gssize(text.size()));
+    std::string made = valid;
+    g_free(valid);
+    return made;
 }
 
 }  // namespace sdk

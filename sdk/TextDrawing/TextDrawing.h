@@ -55,9 +55,17 @@ bool drawText(uint8_t* rgba, int W, int H, float boxX, float boxY, float boxW, f
               const std::string& text, const TextPaint& paint);
 
 // Gives back what the text engine keeps of the texts drawn so far (the
-// fonts, fontsets and glyphs it caches), at a package's stop: the texts of
-// one package never stay in the memory of the next.
+// fonts, fontsets, shaping data, scaled fonts and glyphs it caches), at a
+// package's stop: the texts of one package never stay in the memory of
+// the next.
 void releaseTextCaches();
+
+// Whether the text engine takes text as it is (UTF-8); and the text with
+// each byte that is not UTF-8 made the replacement character (U+FFFD), as
+// it draws it. The text engine's own warnings (GLib's and Pango's) go to
+// the platform log and its gate, never straight to standard error.
+bool isTextEngineText(const std::string& text);
+std::string textEngineText(const std::string& text);
 
 }  // namespace sdk
 

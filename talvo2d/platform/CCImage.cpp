@@ -196,8 +196,19 @@ size_t characterCount(const char* text) {
     return count;
 }
 
-bool renderText(const char* text, tImageInfo* info, CCImage::ETextAlign align, const char* fontName, int size) {
-    if (text == nullptr || info == nullptr) return false;
+bool renderText(const char* given, tImageInfo* info, CCImage::ETextAlign align, const char* fontName, int size) {
+    if (given == nullptr || info == nullptr) return false;
+    // The text engine takes UTF-8 only (and its library warns of anything
+    // else at every call): a text that is not is drawn with each byte that
+    // is not UTF-8 as the replacement character, and said once a place.
+    std::string checked;
+    const char* text = given;
+    if (!sdk::isTextEngineText(given)) {
+        warnAuthor("the text to draw is not UTF-8: each of its bytes that is not is drawn as the replacement "
+                   "character (U+FFFD); give texts in UTF-8");
+        checked = sdk::textEngineText(given);
+        text = checked.c_str();
+    }
     const size_t characters = characterCount(text);
     if (characters > kTextCharacterLimit) {
         warnAuthorFormat(

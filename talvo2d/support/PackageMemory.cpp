@@ -200,6 +200,8 @@ int PackageMemory::active()
 
 int PackageMemory::playing() { return s_watchedId.load(std::memory_order_relaxed); }
 
+bool PackageMemory::workingForPlaying() { return t_packageWork && playing() != 0; }
+
 PackageMemory::PackageWork::PackageWork() : m_before(t_packageWork) {
     t_packageWork = playing() != 0;
     countThisThread();

@@ -77,6 +77,9 @@ public:
     static int active();
     // The open account of the package that plays (0: none).
     static int playing();
+    // Whether this thread does the engine's work for the package that
+    // plays now (inside a PackageWork, outside the host's work in it).
+    static bool workingForPlaying();
 
     // Runs the overBudget of the newest open account if it went past its
     // limit since (once), whether or not it holds that much still. On the

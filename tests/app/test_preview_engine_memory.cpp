@@ -5,7 +5,9 @@
 #include "PreTalvoWallpaper.h"
 #include "PreviewDevice.h"
 #include "ProgramRun.h"
+#include "../plugin/ResidentMemory.h"
 #include "../plugin/ScriptPackage.h"
+#include "../plugin/TextMemoryRows.h"
 
 #include "EAGL/EAGLContext.h"
 #include "Foundation/MemoryBound.h"
@@ -153,6 +155,46 @@ TEST_F(PreviewEngineMemoryTest, WhatTheEnginesContainersHoldIsInThePackagesLimit
         EXPECT_FALSE(PreTalvoWallpaper::engineRunning());
     }
     sdk::Settings::shared().removeKey("lua.memory_limit");
+}
+
+// What the text engine holds for the previewed package's texts (its
+// fonts, their shaping data, the scaled fonts with their glyph images)
+// goes with the package: after each row's package drew all its pictures,
+// "Back" and the default package's preview, the application holds within
+// 50 MB of what it held in the default package's preview alone (the
+// control, taken once), at the default memory limits, with nothing given
+// back but what the stops gave.
+TEST_F(PreviewEngineMemoryTest, WhatTheTextEngineHeldForAPackageGoesAtItsStop) {
+    if (!laidOut()) return;
+    for (const auto& budget : textmemory::budgets()) sdk::Settings::shared().setStringForKey(budget.second, budget.first);
+    talvotest::LogCapture log;
+    // Previews id, lets it play for the engine's seconds (or until it drew
+    // its pictures), and answers what the application held then.
+    auto preview = [&](const std::string& id, double seconds, bool untilDrawn) {
+        PreTalvoWallpaper* view = new PreTalvoWallpaper();
+        view->initWithFrame(UIScreen::mainScreen()->bounds());
+        EXPECT_TRUE(view->showWallpaperWithID(id)) << log.all();
+        for (int i = 0; i < 600 && untilDrawn && !textmemory::drawn(); ++i) advance(1.0 / 60);
+        if (untilDrawn) EXPECT_TRUE(textmemory::drawn()) << "the package drew every picture\n" << log.all();
+        advance(seconds);
+        const long held = talvotest::heldAsItPlays();
+        view->release();
+        return held;
+    };
+    preview("4524", 0.5, false);
+    const long control = preview("4524", 0.5, false);
+    for (const textmemory::Row& row : textmemory::rows()) {
+        SCOPED_TRACE(std::string(row.id) + ": " + row.what);
+        ASSERT_TRUE(scriptpackage::write(packages, row.id, row.setup));
+        const long drawn = preview(row.id, 0, true);
+        const long after = preview("4524", 0.5, false);
+        std::printf("[text memory] preview, %s: %ld MiB held in the default package's preview, %ld MiB when drawn, "
+                    "%ld MiB after the switch\n",
+                    row.what, control >> 10, drawn >> 10, after >> 10);
+        EXPECT_FALSE(log.contains("[LUA BUDGET] package stopped")) << log.all();
+        EXPECT_LE(after, control + 50 * 1000 * 1000 / 1024) << "KiB held after the switch";
+        log.clear();
+    }
 }
 
 }  // namespace

@@ -66,4 +66,38 @@ TEST_F(PreviewLogShareTest, AMinuteOfAPackagesFloodLeavesUnderAMegabyte) {
     }
 }
 
+// The writers no script call makes, each within the previewed package's
+// share: the text engine's warnings for text that is not UTF-8 (its
+// library's, which went to standard error, 600 a frame), and the trace
+// lines of the stop of a package of 20,000 nodes. Standard output and
+// standard error are counted with the log.
+TEST_F(PreviewLogShareTest, TheTextEnginesWarningsAndTheStopsTraceLinesKeepToTheShare) {
+    if (!laidOut()) return;
+    for (const auto& budget : logshare::budgets()) sdk::Settings::shared().setStringForKey(budget.second, budget.first);
+    talvotest::LogCapture log;
+    for (const logshare::WriterRow& row : logshare::writerRows()) {
+        const std::string id = row.id;
+        SCOPED_TRACE(id + ": " + row.what);
+        ASSERT_TRUE(scriptpackage::write(packages, id, row.setup));
+        PreTalvoWallpaper* view = new PreTalvoWallpaper();
+        view->initWithFrame(UIScreen::mainScreen()->bounds());
+        log.clear();
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(view->showWallpaperWithID(id)) << log.all();
+        advance(row.seconds);
+        // Back: the package's stop.
+        view->release();
+        const std::string errors = testing::internal::GetCapturedStderr();
+        const std::string printed = testing::internal::GetCapturedStdout();
+        const std::vector<std::string> lines = log.take();
+        const size_t bytes =
+            logshare::bytesUpTo(lines, "PackageSession: package " + id + " stopped") + printed.size() + errors.size();
+        std::printf("[log share] preview, %s: %zu bytes of log (%zu on standard error) against a share of %zu\n",
+                    row.what, bytes, errors.size(), logshare::shareFor(row.seconds));
+        EXPECT_LE(bytes, logshare::shareFor(row.seconds)) << errors.substr(0, 2000);
+        if (row.saidOnce) EXPECT_EQ(logshare::logLinesHolding(lines, row.saidOnce), 1ul) << row.saidOnce;
+    }
+}
+
 }  // namespace

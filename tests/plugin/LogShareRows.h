@@ -44,6 +44,55 @@ inline std::vector<Row> rows() {
     };
 }
 
+// Writers that no script call of the package makes: the text engine's own
+// warnings (its library's, for text that is not UTF-8) and the trace lines
+// of the package's stop (one a node leaving the stage). What the package's
+// play and stop write together keeps to its share: the burst and the rate
+// for the seconds it played.
+struct WriterRow {
+    const char* id;
+    const char* what;
+    std::string setup;
+    double seconds;  // of the engine's clock, at the package's own frame rate
+    const char* saidOnce;  // a line the log holds exactly once, or null
+};
+
+inline std::vector<WriterRow> writerRows() {
+    return {
+        {"9563", "600 texts a frame that are not UTF-8, 5 frames a second",
+         "sceneControllerLayer():setFPS(5)\n"
+         "CCDirector:sharedDirector():getScheduler():scheduleScriptFunc(function()\n"
+         "  for i = 1, 600 do\n"
+         "    local image = CCImage:new()\n"
+         "    image:initWithString('\\255\\254' .. i, 0, 0, 0x33, 'Helvetica', 12)\n"
+         "    image:release()\n"
+         "  end\n"
+         "end, 0, false)\n",
+         10, "9563/evil.qjm:6: the text to draw is not UTF-8: each of its bytes that is not is drawn as the "
+             "replacement character (U+FFFD)"},
+        {"9564", "the stop of a package of 20,000 nodes",
+         "local layer = sceneControllerLayer()\n"
+         "for i = 1, 20000 do layer:addChild(CCNode:create()) end\n",
+         1, nullptr},
+    };
+}
+
+// The share the settings give (lua.log_burst_bytes and
+// lua.log_bytes_per_second at their defaults) for seconds of play, and
+// room for the host's own lines about the package's start and stop.
+inline size_t shareFor(double seconds) { return 256 * 1024 + size_t(10 * 1024 * seconds) + 16 * 1024; }
+
+// The bytes of the log lines (as bytesWritten counts them) up to the one
+// that holds marker, that one included; all of them when none does.
+inline size_t bytesUpTo(const std::vector<std::string>& logLines, const std::string& marker) {
+    size_t bytes = 0;
+    for (const std::string& line : logLines) {
+        bytes += line.size() + 44;
+        if (line.find(marker) != std::string::npos) break;
+    }
+    return bytes;
+}
+
 // Budgets no machine reaches: the rows are about the log, and a package
 // stopped over its time would write nothing more.
 inline std::vector<std::pair<const char*, const char*>> budgets() {
@@ -59,6 +108,14 @@ inline size_t bytesWritten(const std::vector<std::string>& logLines, const std::
     size_t bytes = printed.size();
     for (const std::string& line : logLines) bytes += line.size() + 44;
     return bytes;
+}
+
+// How many log lines hold text.
+inline unsigned long logLinesHolding(const std::vector<std::string>& logLines, const std::string& text) {
+    unsigned long n = 0;
+    for (const std::string& line : logLines)
+        if (line.find(text) != std::string::npos) ++n;
+    return n;
 }
 
 // How many lines holding text were written, on both streams.

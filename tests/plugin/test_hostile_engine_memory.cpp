@@ -3,6 +3,7 @@
 #include "ImageIO/ImageCodec.h"
 #include "ResidentMemory.h"
 #include "ScriptPackage.h"
+#include "TextMemoryRows.h"
 #include "support/FrameBudget.h"
 #include "support/PackageMemory.h"
 
@@ -324,6 +325,43 @@ TEST_F(HostileEngineMemoryTest, AStoppedPackageLeavesTheProcessWithinTheAllowanc
                 controlResident >> 10, afterResident >> 10);
     EXPECT_GE(charged, size_t(100) * 16384 * 200) << "the systems' arrays are the package's";
     EXPECT_LE(after, control + (uint64_t(256) << 20));
+    view->release();
+}
+
+// What the text engine holds for a package's texts (its fonts, their
+// shaping data, the scaled fonts with their glyph images) goes with the
+// package: after each row's package drew all its pictures, the default
+// package plays, and the process holds within 50 MB of what it held after
+// the default package alone (the control, taken once for all the rows),
+// at the default memory limits, with nothing given back but what the
+// stops gave.
+TEST_F(HostileEngineMemoryTest, WhatTheTextEngineHeldForAPackageGoesAtItsStop) {
+    for (const auto& budget : textmemory::budgets()) useSetting(budget.first, budget.second);
+    TalvoWallpaperView* view = makeView();
+    auto play = [&](const std::string& id) {
+        EXPECT_EQ(show(view, id), 1) << all();
+        step(3);
+    };
+    play("4524");
+    play("4524");
+    const long control = talvotest::heldAsItPlays();
+    for (const textmemory::Row& row : textmemory::rows()) {
+        SCOPED_TRACE(std::string(row.id) + ": " + row.what);
+        ASSERT_TRUE(scriptpackage::write(talvoRoot, row.id, row.setup));
+        play(row.id);
+        for (int i = 0; i < 600 && !textmemory::drawn(); ++i) step(1);
+        EXPECT_TRUE(textmemory::drawn()) << "the package drew every picture\n" << all();
+        const long drawn = talvotest::heldAsItPlays();
+        play("4524");
+        step(30);
+        EXPECT_FALSE(logged("[LUA BUDGET] package stopped")) << all();
+        const long after = talvotest::heldAsItPlays();
+        std::printf("[text memory] home screen, %s: %ld MiB held after the default package, %ld MiB when drawn, "
+                    "%ld MiB after the switch\n",
+                    row.what, control >> 10, drawn >> 10, after >> 10);
+        EXPECT_LE(after, control + 50 * 1000 * 1000 / 1024) << "KiB held after the switch";
+        log.clear();
+    }
     view->release();
 }
 

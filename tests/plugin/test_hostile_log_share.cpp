@@ -60,3 +60,38 @@ TEST_F(HostileLogShareTest, AMinuteOfAPackagesFloodLeavesUnderAMegabyte) {
     }
     view->release();
 }
+
+// The writers no script call makes, each within the package's share: the
+// text engine's warnings for text that is not UTF-8 (its library's, which
+// went to standard error, 600 a frame), and the trace lines the stop of a
+// package of 20,000 nodes writes, one a node. Standard output and standard
+// error are counted with the log.
+TEST_F(HostileLogShareTest, TheTextEnginesWarningsAndTheStopsTraceLinesKeepToTheShare) {
+    for (const auto& budget : logshare::budgets()) useSetting(budget.first, budget.second);
+    TalvoWallpaperView* view = makeView();
+    ASSERT_EQ(show(view, "4524"), 1) << all();
+    step(2);
+    for (const logshare::WriterRow& row : logshare::writerRows()) {
+        const std::string id = row.id;
+        SCOPED_TRACE(id + ": " + row.what);
+        ASSERT_TRUE(scriptpackage::write(talvoRoot, id, row.setup));
+        log.clear();
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        ASSERT_EQ(show(view, id), 1) << all();
+        NSRunLoop::mainRunLoop()->advanceBy(row.seconds);
+        // The switch: the package's stop, then the default package.
+        EXPECT_EQ(show(view, "4524"), 1);
+        const std::string errors = testing::internal::GetCapturedStderr();
+        const std::string printed = testing::internal::GetCapturedStdout();
+        const std::vector<std::string> lines = log.take();
+        const size_t bytes =
+            logshare::bytesUpTo(lines, "PackageSession: package " + id + " stopped") + printed.size() + errors.size();
+        std::printf("[log share] home screen, %s: %zu bytes of log (%zu on standard error) against a share of %zu\n",
+                    row.what, bytes, errors.size(), logshare::shareFor(row.seconds));
+        EXPECT_LE(bytes, logshare::shareFor(row.seconds)) << errors.substr(0, 2000);
+        if (row.saidOnce) EXPECT_EQ(logshare::logLinesHolding(lines, row.saidOnce), 1ul) << row.saidOnce;
+        step(2);
+    }
+    view->release();
+}

@@ -1,7 +1,12 @@
 #include "TextDrawing/TextDrawing.h"
 
+#include "LogCapture.h"
+
+#include <glib.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 TEST(TextDrawing, FontNamesMapToInstalledFamilies) {
@@ -55,4 +60,48 @@ TEST(TextDrawing, DrawsChineseAndLatinWithFillStrokeShadow) {
     EXPECT_GT(covered, 100);
     EXPECT_GT(red, 10);
     EXPECT_GT(blue, 10);
+}
+
+// The text engine's libraries say their warnings through GLib: every way
+// they write reaches the platform log (and the gate that holds a package
+// to its share), none standard error; a text that is not UTF-8 reaches
+// the text engine made valid, and it says nothing.
+TEST(TextDrawing, TheTextEnginesLibrariesLogThroughThePlatformLog) {
+    const struct {
+        const char* what;
+        std::function<void()> write;
+        const char* line;  // the platform log's line, or null for none
+    } rows[] = {
+        {"GLib's log", [] { g_log("Pango", G_LOG_LEVEL_WARNING, "a warning of %d", 1); }, "Pango-WARNING: a warning of 1"},
+        {"GLib's structured log",
+         [] { g_log_structured("Pango", G_LOG_LEVEL_WARNING, "MESSAGE", "a structured %s", "warning"); },
+         "Pango-WARNING: a structured warning"},
+        {"GLib's standard error", [] { g_printerr("said on standard error\n"); }, "said on standard error"},
+        {"text that is not UTF-8, measured",
+         [] { sdk::measureParagraph(sdk::systemFont(12), "\xff\xfe" "ab", 0); }, nullptr},
+        {"text that is not UTF-8, drawn",
+         [] {
+             std::vector<uint8_t> rgba(64 * 32 * 4);
+             sdk::drawText(rgba.data(), 64, 32, 0, 0, 64, 32, sdk::systemFont(12), "\xff\xfe" "ab", sdk::TextPaint());
+         },
+         nullptr},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        talvotest::LogCapture log;
+        testing::internal::CaptureStderr();
+        row.write();
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(errors, "");
+        const std::vector<std::string> lines = log.take();
+        if (row.line) {
+            EXPECT_EQ(lines.size(), 1u) << log.all();
+            EXPECT_EQ(lines.empty() ? "" : lines[0], row.line);
+        } else {
+            EXPECT_TRUE(lines.empty()) << lines.front();
+        }
+    }
+    EXPECT_TRUE(sdk::isTextEngineText("ab\xe4\xb8\xad"));
+    EXPECT_FALSE(sdk::isTextEngineText("\xff\xfe" "ab"));
+    EXPECT_EQ(sdk::textEngineText("\xff" "ab"), "\xef\xbf\xbd" "ab");
 }

@@ -270,8 +270,24 @@ void LuaErrorLog::write(const char* text, bool counted) {
     talvo2d::CCFlushLogLines();
 }
 
+namespace {
+thread_local bool t_stopping = false;
+}  // namespace
+
+LuaErrorLog::Stopping::Stopping() : m_outer(t_stopping) { t_stopping = true; }
+
+LuaErrorLog::Stopping::~Stopping() {
+    t_stopping = m_outer;
+    if (!m_outer) sayRepeats();
+}
+
+LuaErrorLog::HostLines::HostLines() : m_outer(t_writingOwn) { t_writingOwn = true; }
+
+LuaErrorLog::HostLines::~HostLines() { t_writingOwn = m_outer; }
+
 bool LuaErrorLog::lineIsThePackages() {
-    return RunningThread::current() != nullptr || talvo2d::PackageMemory::active() != 0;
+    return t_stopping || RunningThread::current() != nullptr || talvo2d::PackageMemory::active() != 0 ||
+           talvo2d::PackageMemory::workingForPlaying();
 }
 
 bool LuaErrorLog::admitEngineLine(const std::string& text, bool trace) {

@@ -8,7 +8,9 @@
 // engine's lines (warnings, refusals, and the trace lines a verbose log
 // or a test's log sink shows) written while one of its Lua threads runs
 // or while its engine account is active on the thread (its movie's frames
-// and traces, the engine's work for it; talvo2d/support/PackageMemory.h).
+// and traces, the engine's work for it; talvo2d/support/PackageMemory.h),
+// in its frames' work and in its stop; the text engine's libraries' lines
+// (GLib's log, sdk/Foundation/LibraryLog.cpp) among them.
 // The share is bytes over time: a burst (lua.log_burst_bytes, settings
 // file, default 256 KiB: a start that says much) that refills at a
 // sustained rate (lua.log_bytes_per_second, default 10 KiB a second,
@@ -84,9 +86,39 @@ public:
     // errors and the engine's refusals.
     static bool admitEngineLine(const std::string& text, bool trace);
     // Whether a line written now, on this thread, is the playing
-    // package's: one of its Lua threads runs (RunningThread) or its engine
-    // account is active (PackageMemory::active).
+    // package's: one of its Lua threads runs (RunningThread), its engine
+    // account is active (PackageMemory::active), its frame's work runs
+    // (PackageMemory::workingForPlaying: a scene of 20,000 nodes entering
+    // writes a trace line a node) or its stop runs (Stopping).
     static bool lineIsThePackages();
+
+    // While one lives on a thread, the lines it writes are the host's own
+    // about the package (how its stop went), written whatever its share.
+    class HostLines {
+    public:
+        HostLines();
+        ~HostLines();
+        HostLines(const HostLines&) = delete;
+        HostLines& operator=(const HostLines&) = delete;
+
+    private:
+        bool m_outer;
+    };
+
+    // While one lives on a thread, a package's stop runs there: no code of
+    // the package runs, but what the stop writes for it (its scene's exit
+    // and cleanup, a trace line a node; its collection) is its own, held
+    // to its share as its playing was. Its end says what the share dropped.
+    class Stopping {
+    public:
+        Stopping();
+        ~Stopping();
+        Stopping(const Stopping&) = delete;
+        Stopping& operator=(const Stopping&) = delete;
+
+    private:
+        bool m_outer;
+    };
 
     // Lines dropped since the process started (tests, benches).
     static unsigned long droppedTotal();

@@ -18,6 +18,7 @@
 #include "HostEngineState.h"
 #include "PackageCrashGuard.h"
 #include "LuaBudget.h"
+#include "LuaErrorLog.h"
 #include "LuaOpenFiles.h"
 #include "SimpleAudioEngine.h"
 #include "actions/CCActionManager.h"
@@ -45,6 +46,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_set>
 #include <vector>
 
@@ -301,11 +303,20 @@ void PackageSession::finishDrawing(const std::string& id, CloseFigures& figures)
 void PackageSession::stop(AfterStop after) {
     if (!m_playing) return;
     const auto began = std::chrono::steady_clock::now();
-    CCLogTrace("PackageSession: stopping package %s", m_id.c_str());
+    {
+        // The host's own lines on the stop are written whatever the
+        // package's share left (a stop inside its frame is in its work).
+        talvo_lua::LuaErrorLog::HostLines host;
+        CCLogTrace("PackageSession: stopping package %s", m_id.c_str());
+    }
     // Until its stop is over (its close, its last events, the collection
     // of what it made), the host works on this package: a crash in any of
     // it is its own, whatever was tried meanwhile.
     PackageCrashGuard::working(m_id);
+    // What the stop writes for the package (a trace line for each of its
+    // nodes leaving the stage, in a verbose log) is held to its share, up
+    // to the host's own lines on how the stop went.
+    std::optional<talvo_lua::LuaErrorLog::Stopping> stopping(std::in_place);
     m_playing = false;
     if (s_playing == this) s_playing = nullptr;
     // What its close does is not its playing.
@@ -421,8 +432,10 @@ void PackageSession::stop(AfterStop after) {
     // process the next package starts in is not held to what this one
     // spent.
     giveBackStoppedPackagesMemory(figures);
+    stopping.reset();
     // Nothing of the package is worked on any more.
     PackageCrashGuard::ended();
+    talvo_lua::LuaErrorLog::HostLines host;
     figures.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
     m_lastClose = figures;
     // How long the stop waited for the package's drawing is the engine's

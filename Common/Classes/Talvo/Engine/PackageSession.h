@@ -107,11 +107,13 @@ public:
     // in again. The default package's stops leave 5 to 20 MiB free, a
     // package of 10,000 nodes about 20, one that drew text in 190 fonts 22,
     // one that held 224 MiB about 260 (bench_switch_nodes prints the
-    // first ones). Process-wide; the benches set it (0: every stop gives
-    // its pages back).
+    // first ones); 32 MiB leaves those alone and keeps what a stop leaves
+    // the next package under the 50 MB the host holds to after any
+    // package, whatever its stop frees.
+    // Process-wide; the benches set it (0: every stop gives its pages back).
     static void setTrimMargin(size_t bytes);
     static size_t trimMargin();
-    static const size_t kDefaultTrimMargin = size_t(64) << 20;
+    static const size_t kDefaultTrimMargin = size_t(32) << 20;
 
     // The engine ends (EngineHost::end): the package that plays stops
     // first, as at a switch.
