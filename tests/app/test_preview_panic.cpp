@@ -44,9 +44,9 @@ protected:
 
 }  // namespace
 
-// Raised from the package script's chunk as its scene enters, a scheduled
-// function, an override of draw and an action's callback, each from the
-// preview's frames.
+// Raised from the package script's chunk as it starts, a scheduled
+// function, an override of draw and an action's callback, the last three
+// from the preview's frames.
 TEST_F(PreviewPanicTest, AnUnprotectedErrorStopsThePackageAndTheApplicationGoesOn) {
     const struct {
         const char* id;
@@ -55,7 +55,8 @@ TEST_F(PreviewPanicTest, AnUnprotectedErrorStopsThePackageAndTheApplicationGoesO
         const char* place;  // the seam's line
     } rows[] = {
         // Its script's own chunk, which the scene controller runs as the
-        // package's scene enters (the other rows are its set-up function's).
+        // package starts, outside any frame: the start ends there (the
+        // other rows are its set-up function's).
         {"7850", "its script's chunk", "talvo_test_unprotected_error('read outside the door')\nreturn function() end\n",
          "7850/evil.qjm:1: "},
         {"7851", "a scheduled function",
@@ -86,7 +87,8 @@ TEST_F(PreviewPanicTest, AnUnprotectedErrorStopsThePackageAndTheApplicationGoesO
         const size_t from = log.all().size();
         PreTalvoWallpaper* view = new PreTalvoWallpaper();
         view->initWithFrame(UIScreen::mainScreen()->bounds());
-        ASSERT_TRUE(view->showWallpaperWithID(row.id)) << log.all();
+        const bool started = view->showWallpaperWithID(row.id);
+        if (std::string(row.what) != "its script's chunk") ASSERT_TRUE(started) << log.all();
         for (int i = 0; i < 50 && log.all().find("PackageSession: package " + std::string(row.id) + " stopped", from) ==
                                       std::string::npos;
              ++i)

@@ -62,8 +62,8 @@ std::string lastLine(const std::string& log) {
 
 #ifdef TALVO_SPRINGBOARD
 
-// The unprotected error raised from the package script's chunk as its
-// scene enters, and from the three kinds of call a frame makes into a
+// The unprotected error raised from the package script's chunk as it
+// starts, and from the three kinds of call a frame makes into a
 // package: a scheduled function (the scheduler's pass), an override of draw
 // (the scene's visit) and an action's callback (the action manager's pass). Each run ends as a run ends (exit 1: the package did not
 // play as meant), the package's last line names its file, its line and
@@ -78,7 +78,8 @@ TEST(HostilePanic, AnUnprotectedErrorStopsThePackageAndTheHomeScreenGoesOn) {
         const char* place;  // the seam's line
     } rows[] = {
         // Its script's own chunk, which the scene controller runs as the
-        // package's scene enters (the other rows are its set-up function's).
+        // package starts, outside any frame (the other rows are its set-up
+        // function's).
         {"9850", "its script's chunk", "talvo_test_unprotected_error('read outside the door')\nreturn function() end\n",
          "9850/evil.qjm:1: "},
         {"9851", "a scheduled function",
