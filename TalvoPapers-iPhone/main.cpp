@@ -44,6 +44,7 @@
 #include "Foundation/NSURL.h"
 #include "Foundation/NSUserDefaults.h"
 #include "Foundation/SDKClock.h"
+#include "Foundation/ScriptPanic.h"
 #include "Foundation/SDKPaths.h"
 #include "Foundation/MemoryBound.h"
 #include "EAGL/GLShaderCache.h"
@@ -532,7 +533,10 @@ int Program::run() {
         if (EndSignals::requested()) break;
         sdk::traceLog("TalvoPapers: step %s (line %d)", step.words[0].c_str(), step.number);
         m_stepLine = step.number;
-        perform(step.words, step.text);
+        // A step is a person's input handed to the application outside the
+        // run loop's passes: a previewed package's unprotected script error
+        // it meets lands here, and the next step comes.
+        sdk::landScriptPanic([&] { perform(step.words, step.text); });
         m_stepLine = 0;
         if (m_window.wasOpened() && !m_window.isOpen()) break;
     }

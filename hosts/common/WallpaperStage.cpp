@@ -5,6 +5,7 @@
 #include "FrameSink.h"
 #include "Foundation/NSRunLoop.h"
 #include "Foundation/SDKClock.h"
+#include "Foundation/ScriptPanic.h"
 #include "QuartzCore/CADisplayLink.h"
 #include "HostLog.h"
 #include "HostOptions.h"
@@ -80,6 +81,14 @@ void WallpaperStage::freeAll() {
 }
 
 void WallpaperStage::perform(const Step& step, int presented) {
+    // A step is the host handing the engine something outside any frame
+    // (a message that starts or stops a package, a lock, a touch): a
+    // package's unprotected script error it meets lands here, as on the
+    // run loop's passes, and the run goes on with the next step.
+    sdk::landScriptPanic([&] { performStep(step, presented); });
+}
+
+void WallpaperStage::performStep(const Step& step, int presented) {
     SBFProceduralWallpaper* w = newest();
     hostLog("scenario %s%s%s (%d frame(s) presented)", step.command.c_str(), step.word.empty() ? "" : " ",
             step.word.c_str(), presented);
@@ -141,7 +150,7 @@ void WallpaperStage::runUntilDone(const Options& opt, FrameSink& sink, ScreenWin
         // Window events between run-loop passes; the mouse is one finger.
         bool open = true;
         while (open && !m_bStopRequested && sink.presented() < opt.frames) {
-            open = window->pollEvents(m_pHomeScreen ? m_pHomeScreen->touches() : m_touches.get());
+            sdk::landScriptPanic([&] { open = window->pollEvents(m_pHomeScreen ? m_pHomeScreen->touches() : m_touches.get()); });
             loop->runModeBeforeDate(NSDefaultRunLoopMode, sdk::Clock::now() + 1.0 / 120);
         }
     } else if (opt.realTime) {

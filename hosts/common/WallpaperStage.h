@@ -84,6 +84,7 @@ public:
 private:
     void touchNewest();
     void runUntilDone(const Options& options, FrameSink& sink, ScreenWindow* window, const Scenario& steps);
+    void performStep(const Step& step, int presented);
 
     const WallpaperBundle& m_bundle;
     std::vector<SBFProceduralWallpaper*> m_wallpapers;

@@ -1,6 +1,7 @@
 #include "Foundation/NSRunLoop.h"
 
 #include "Foundation/SDKClock.h"
+#include "Foundation/ScriptPanic.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -113,7 +114,7 @@ bool NSRunLoop::runBlocks() {
             batch.swap(m_blocks);
         }
         if (batch.empty()) break;
-        for (auto& b : batch) b();
+        for (auto& b : batch) sdk::endsAtLanding(b);
         ran = true;
     }
     return ran;
@@ -145,7 +146,7 @@ bool NSRunLoop::runFileDescriptors(const std::string& mode, int timeoutMs) {
         for (const FdEntry& e : m_fds) {
             if (e.token != tokens[i]) continue;
             auto handler = e.handler;
-            handler(pfds[i].fd, pfds[i].revents);
+            sdk::endsAtLanding([&] { handler(pfds[i].fd, pfds[i].revents); });
             ran = true;
             break;
         }
@@ -185,7 +186,7 @@ bool NSRunLoop::runTimedSources(const std::string& mode) {
     for (auto* s : due) s->retain();
     for (auto* s : due) {
         // An earlier firing may have invalidated or rescheduled it.
-        if (s->isValid() && s->nextFireDate() <= now) s->fireAt(now);
+        if (s->isValid() && s->nextFireDate() <= now) sdk::endsAtLanding([&] { s->fireAt(now); });
     }
     for (auto* s : due) s->release();
     sweep();
@@ -195,6 +196,9 @@ bool NSRunLoop::runTimedSources(const std::string& mode) {
 bool NSRunLoop::runModeBeforeDate(const std::string& mode, double limitDate) {
     std::string previousMode = m_sCurrentMode;
     m_sCurrentMode = mode;
+    // The pass is a landing of a package's unprotected script error: what
+    // raised one ends there, and the pass goes on with the next.
+    sdk::ScriptPanicLanding landing;
     bool ran = runBlocks();
     ran |= runFileDescriptors(mode, 0);
     // That look at the descriptors also takes the wake-up of a block

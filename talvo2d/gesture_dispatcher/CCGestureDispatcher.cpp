@@ -61,6 +61,14 @@ void CCGestureDispatcher::dispatchGesture(ccGestureMSGType type, CCPoint point1,
     CCWalkHold dispatching;
     const bool wasLocked = m_queue.m_bLocked;
     m_queue.m_bLocked = true;
+    // Given back on every exit, an unprotected script error unwinding
+    // through a delegate included: lists left locked would queue every
+    // later change for good.
+    struct LockGivenBack {
+        bool& locked;
+        bool was;
+        ~LockGivenBack() { locked = was; }
+    } lockGivenBack{m_queue.m_bLocked, wasLocked};
 
     if (m_pDelegates->count() > 0) {
         for (unsigned int i = 0; i < m_pDelegates->count(); ++i) {

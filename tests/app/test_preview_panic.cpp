@@ -10,13 +10,21 @@
 #include "PreviewDevice.h"
 #include "../plugin/ScriptPackage.h"
 
+#include "CCDirector.h"
+#include "Foundation/NSRunLoop.h"
 #include "LogCapture.h"
 #include "UIKit/UIAccelerometer.h"
 #include "UIKit/UIScreen.h"
+#include "gesture_dispatcher/CCGestureDispatcher.h"
+#include "keypad_dispatcher/CCKeypadDispatcher.h"
+#include "support/CCNotificationCenter.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -36,9 +44,9 @@ protected:
 
 }  // namespace
 
-// Raised from the package script's chunk as its scene enters, a scheduled
-// function, an override of draw and an action's callback, each from the
-// preview's frames.
+// Raised from the package script's chunk as it starts, a scheduled
+// function, an override of draw and an action's callback, the last three
+// from the preview's frames.
 TEST_F(PreviewPanicTest, AnUnprotectedErrorStopsThePackageAndTheApplicationGoesOn) {
     const struct {
         const char* id;
@@ -47,7 +55,8 @@ TEST_F(PreviewPanicTest, AnUnprotectedErrorStopsThePackageAndTheApplicationGoesO
         const char* place;  // the seam's line
     } rows[] = {
         // Its script's own chunk, which the scene controller runs as the
-        // package's scene enters (the other rows are its set-up function's).
+        // package starts, outside any frame: the start ends there (the
+        // other rows are its set-up function's).
         {"7850", "its script's chunk", "talvo_test_unprotected_error('read outside the door')\nreturn function() end\n",
          "7850/evil.qjm:1: "},
         {"7851", "a scheduled function",
@@ -78,7 +87,8 @@ TEST_F(PreviewPanicTest, AnUnprotectedErrorStopsThePackageAndTheApplicationGoesO
         const size_t from = log.all().size();
         PreTalvoWallpaper* view = new PreTalvoWallpaper();
         view->initWithFrame(UIScreen::mainScreen()->bounds());
-        ASSERT_TRUE(view->showWallpaperWithID(row.id)) << log.all();
+        const bool started = view->showWallpaperWithID(row.id);
+        if (std::string(row.what) != "its script's chunk") ASSERT_TRUE(started) << log.all();
         for (int i = 0; i < 50 && log.all().find("PackageSession: package " + std::string(row.id) + " stopped", from) ==
                                       std::string::npos;
              ++i)
@@ -141,4 +151,75 @@ TEST_F(PreviewPanicTest, AnUnprotectedErrorInTheLastEventsEndsThemAndTheCloseGoe
     const std::string error = "7856/evil.qjm:3: read outside the door";
     EXPECT_TRUE(log.contains("[LUA ERROR] unprotected error: " + error)) << log.all();
     EXPECT_TRUE(log.contains("[LUA BUDGET] package stopped: " + error + " (an unprotected error")) << log.all();
+}
+
+// Outside any frame: the package's start (the shared scene controller's
+// call, which the application makes when a preview opens), and what the
+// application's run loop hands the engine between frames (a notification,
+// a back key, a tap). The package's call there raises the unprotected
+// error: it ends where the engine's work began (the start's call, the run
+// loop's block), the package is stopped with its line, and the application
+// goes on. Lua's panic ended the application there (exit 1).
+TEST_F(PreviewPanicTest, AnUnprotectedErrorOutsideAFrameStopsThePackageAndTheApplicationGoesOn) {
+    using namespace talvo2d;
+    const struct {
+        const char* id;
+        const char* what;
+        const char* script;
+        std::function<void()> post;  // on the run loop, between frames; none: the start
+        const char* place;           // the seam's line
+    } rows[] = {
+        {"7857", "the package's start", "", nullptr, "scenecontroller.qjm:201: "},
+        {"7858", "a notification",
+         "CCNotificationCenter:sharedNotificationCenter():registerScriptObserver(sceneControllerLayer(), function()\n"
+         "  talvo_test_unprotected_error('read outside the door')\n"
+         "end, 'host.said')\n",
+         [] { CCNotificationCenter::sharedNotificationCenter()->postNotification("host.said"); }, "7858/evil.qjm:3: "},
+        {"7859", "a back key",
+         "local layer = CCLayer:create()\n"
+         "layer:registerScriptKeypadHandler(function() talvo_test_unprotected_error('read outside the door') end)\n"
+         "layer:setKeypadEnabled(true) sceneControllerLayer():addChild(layer)\n",
+         [] { CCDirector::sharedDirector()->getKeypadDispatcher()->dispatchKeypadMSG(kTypeBackClicked); },
+         "7859/evil.qjm:3: "},
+        {"7860", "a tap",
+         "local layer = CCLayer:create()\n"
+         "layer:registerScriptGestureHandler(function() talvo_test_unprotected_error('read outside the door') return true end)\n"
+         "layer:setGestureEnabled(true) sceneControllerLayer():addChild(layer)\n",
+         [] { CCDirector::sharedDirector()->getGestureDispatcher()->onSingleTapUp(CCPoint(10, 20)); },
+         "7860/evil.qjm:3: "},
+    };
+    if (!laidOut()) return;
+    // The shared scene controller raises it as it starts the first row's
+    // package (its first line inside javaCallLua), and plays the others.
+    const std::string controller = packages + "script/scenecontroller.qjm";
+    std::stringstream text;
+    text << std::ifstream(controller).rdbuf();
+    std::string source = text.str();
+    const std::string entry = "function javaCallLua(resources, header)\n";
+    ASSERT_NE(source.find(entry), std::string::npos);
+    source.insert(source.find(entry) + entry.size(),
+                  "    if header.id == '7857' then talvo_test_unprotected_error('read outside the door') end\n");
+    ASSERT_TRUE(scriptpackage::writeFile(controller, source));
+    talvotest::LogCapture log;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.id) + ": " + row.what);
+        ASSERT_TRUE(scriptpackage::write(packages, row.id, row.script));
+        const size_t from = log.all().size();
+        PreTalvoWallpaper* view = new PreTalvoWallpaper();
+        view->initWithFrame(UIScreen::mainScreen()->bounds());
+        view->showWallpaperWithID(row.id);
+        advance(0.5);
+        if (row.post) NSRunLoop::mainRunLoop()->performBlock(row.post);
+        for (int i = 0; i < 50 && log.all().find("PackageSession: package " + std::string(row.id) + " stopped", from) ==
+                                      std::string::npos;
+             ++i)
+            advance(0.1);
+        const std::string said = log.all().substr(from);
+        const std::string error = std::string(row.place) + "read outside the door";
+        EXPECT_NE(said.find("[LUA ERROR] unprotected error: "), std::string::npos) << said;
+        EXPECT_NE(said.find(error), std::string::npos) << said;
+        EXPECT_NE(said.find("[LUA BUDGET] package stopped: "), std::string::npos) << said;
+        EXPECT_NE(said.find("(an unprotected error"), std::string::npos) << said;
+        backAndTheNextPackagePlays(view, said);
+    }
 }

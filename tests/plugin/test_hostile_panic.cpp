@@ -6,6 +6,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include <sys/stat.h>
@@ -35,11 +37,14 @@ struct PanicHome {
         const std::string copy = "mkdir -p '" + packages + "' && cp -r '" + TALVO_PACKAGES_DIR + "/.' '" + packages + "'";
         EXPECT_EQ(std::system(copy.c_str()), 0);
     }
-    talvotest::Run play(const std::string& id) {
+    // from: the packages folder the host lays on the device as it starts
+    // (none: the project's).
+    talvotest::Run play(const std::string& id, const std::string& from = "") {
         EXPECT_TRUE(talvotest::writeAll(root + "/steps.scenario", "1 message " + id + "\n200 message 4524\n"));
         const std::string command = "env TALVO_TEST_UNPROTECTED_ERROR=1 " + talvotest::shellQuoted(TALVO_SPRINGBOARD) +
                                     " --device-root " + talvotest::shellQuoted(root + "/device") +
-                                    " --frames 40 --scenario " + talvotest::shellQuoted(root + "/steps.scenario");
+                                    " --frames 40 --scenario " + talvotest::shellQuoted(root + "/steps.scenario") +
+                                    (from.empty() ? "" : " --packages " + talvotest::shellQuoted(from));
         const talvotest::Run run = talvotest::runProgram(command, root + "/log-" + id + ".txt");
         std::printf("[panic] package %s: %s %d\n", id.c_str(), WIFSIGNALED(run.status) ? "signal" : "exit",
                     WIFSIGNALED(run.status) ? WTERMSIG(run.status) : WEXITSTATUS(run.status));
@@ -57,8 +62,8 @@ std::string lastLine(const std::string& log) {
 
 #ifdef TALVO_SPRINGBOARD
 
-// The unprotected error raised from the package script's chunk as its
-// scene enters, and from the three kinds of call a frame makes into a
+// The unprotected error raised from the package script's chunk as it
+// starts, and from the three kinds of call a frame makes into a
 // package: a scheduled function (the scheduler's pass), an override of draw
 // (the scene's visit) and an action's callback (the action manager's pass). Each run ends as a run ends (exit 1: the package did not
 // play as meant), the package's last line names its file, its line and
@@ -73,7 +78,8 @@ TEST(HostilePanic, AnUnprotectedErrorStopsThePackageAndTheHomeScreenGoesOn) {
         const char* place;  // the seam's line
     } rows[] = {
         // Its script's own chunk, which the scene controller runs as the
-        // package's scene enters (the other rows are its set-up function's).
+        // package starts, outside any frame (the other rows are its set-up
+        // function's).
         {"9850", "its script's chunk", "talvo_test_unprotected_error('read outside the door')\nreturn function() end\n",
          "9850/evil.qjm:1: "},
         {"9851", "a scheduled function",
@@ -136,6 +142,47 @@ TEST(HostilePanic, AnUnprotectedErrorInTheLastEventsEndsThemAndTheCloseGoesOn) {
     const std::string said = "9854/evil.qjm:3: read outside the door";
     EXPECT_NE(run.log.find("[LUA ERROR] unprotected error: " + said), std::string::npos) << tail;
     EXPECT_NE(run.log.find("[LUA BUDGET] package stopped: " + said + " (an unprotected error"), std::string::npos) << tail;
+    EXPECT_NE(run.log.find("message for 4524 answered, Status 1"), std::string::npos) << tail;
+}
+
+#endif
+
+#ifdef TALVO_SPRINGBOARD
+
+// The package's start, outside any frame: the shared scene controller
+// raises the unprotected error as it starts package 9855 (the first line
+// of its call). The start's call ends there, the package is stopped with
+// the line, and the default package's message is answered after it.
+TEST(HostilePanic, AnUnprotectedErrorAtThePackagesStartStopsItAndTheHomeScreenGoesOn) {
+    std::string why;
+    if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
+    PanicHome home("plugin-hostile-panic-start");
+    // The host lays the shared scripts of its packages folder on the
+    // device as it starts: the changed scene controller is that folder's.
+    const std::string from = home.root + "/packages";
+    const std::string copy = "mkdir -p '" + from + "' && cp -r '" + TALVO_PACKAGES_DIR + "/.' '" + from + "'";
+    ASSERT_EQ(std::system(copy.c_str()), 0);
+    const std::string controller = from + "/script/scenecontroller.qjm";
+    std::stringstream text;
+    text << std::ifstream(controller).rdbuf();
+    std::string source = text.str();
+    const std::string entry = "function javaCallLua(resources, header)\n";
+    ASSERT_NE(source.find(entry), std::string::npos);
+    source.insert(source.find(entry) + entry.size(),
+                  "    if header.id == '9855' then talvo_test_unprotected_error('read outside the door') end\n");
+    ASSERT_TRUE(scriptpackage::writeFile(controller, source));
+    ASSERT_TRUE(scriptpackage::write(home.packages, "9855", "sceneControllerLayer():setFPS(30)"));
+    const talvotest::Run run = home.play("9855", from);
+    const std::string tail = run.log.substr(run.log.size() > 6000 ? run.log.size() - 6000 : 0);
+    EXPECT_TRUE(run.exitedWith(1)) << tail;
+    const std::string said = "scenecontroller.qjm:201: read outside the door";
+    const std::string last = lastLine(run.log);
+    EXPECT_NE(last.find("springboard: package 9855 does not play as meant: "), std::string::npos) << tail;
+    EXPECT_NE(last.find(said), std::string::npos) << tail;
+    EXPECT_NE(last.find("unprotected"), std::string::npos) << tail;
+    EXPECT_NE(run.log.find("[LUA ERROR] unprotected error: "), std::string::npos) << tail;
+    EXPECT_NE(run.log.find(said), std::string::npos) << tail;
+    EXPECT_NE(run.log.find(said + " (an unprotected error"), std::string::npos) << tail;
     EXPECT_NE(run.log.find("message for 4524 answered, Status 1"), std::string::npos) << tail;
 }
 

@@ -175,10 +175,12 @@ int LuaDoor::call(int nargs, int nresults, int handler)
         RunningThread running(m_state);
         status = lua_pcall(m_state, nargs, nresults, handler);
     }
-    if (m_outermost && !m_budget->m_unprotectedAsked.empty()) {
+    if (m_budget->m_runDepth == 0 && !m_budget->m_unprotectedAsked.empty()) {
         // The test seam's error, raised where an engine read of a value the
         // script handed back would raise one outside the door's protection:
-        // after the outermost call returned, with nothing to catch it.
+        // after a call returned with no Lua of the package running below it
+        // (the outermost call, or one of a door that spans several, as the
+        // start's), with nothing to catch it.
         std::string message;
         message.swap(m_budget->m_unprotectedAsked);
         lua_pushlstring(m_state, message.data(), message.size());

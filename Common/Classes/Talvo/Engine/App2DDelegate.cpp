@@ -12,6 +12,7 @@
 #include "TalvoXMLParser.h"
 #include "SimpleAudioEngine.h"
 #include "platform/CCFileUtils.h"
+#include "platform/ScriptPanic.h"
 #include "script_support/CCScriptEngineManager.h"
 #include "script_support/CCScriptValue.h"
 
@@ -166,7 +167,10 @@ bool App2DDelegate::runWallpaperWithID(const char* wallpaperId, const char* root
     // first package; search paths are taken only inside the folders in
     // force: the package's.
     useSharedScripts(base);
-    engine->executeFileFunction("scenecontroller.qjm", "javaCallLua", table);
+    // The start's call into the scene controller is a landing of the
+    // package's unprotected script error: the package is stopped by then,
+    // and its start ends as any start that stopped it.
+    talvo2d::platform::landScriptPanic([&] { engine->executeFileFunction("scenecontroller.qjm", "javaCallLua", table); });
     if (engine->getLuaStack()->isStopped()) {
         CCLog("runWallpaperWithID: package %s was stopped while starting", id.c_str());
         m_session.stop();

@@ -1,7 +1,6 @@
-#include "platform/ScriptPanic.h"
+#include "Foundation/ScriptPanic.h"
 
-namespace talvo2d {
-namespace platform {
+namespace sdk {
 
 namespace {
 
@@ -15,5 +14,4 @@ ScriptPanicLanding::ScriptPanicLanding() { ++t_landings; }
 
 ScriptPanicLanding::~ScriptPanicLanding() { --t_landings; }
 
-}  // namespace platform
-}  // namespace talvo2d
+}  // namespace sdk
