@@ -202,6 +202,15 @@ inline bool counting() {
     return lookUpWorker();
 }
 
+}  // namespace
+
+// The marks below serve the sanitizer's build, whose allocator hands out
+// the blocks: its hooks can add nothing in front of one. The release
+// build keeps a header in front of each counted block instead (the end
+// of this file).
+#ifdef TALVO_SANITIZER_ALLOCATOR
+namespace {
+
 // ---------------------------------------------------------------------------
 // The marks: which live blocks are counted, and in which round
 //
@@ -321,13 +330,6 @@ inline void freed(const void* block, Size size) {
     if (had != 0) countedOut(had, size());
 }
 
-// Puts a block's mark back (a refused realloc leaves its block as it was).
-inline void remark(const void* block, unsigned had) {
-    const Bits b = bitsOf(block, false);
-    if (b.word) __atomic_fetch_or(b.word, uint64_t(had) << b.shift, __ATOMIC_RELAXED);
-}
-
-#ifdef TALVO_SANITIZER_ALLOCATOR
 namespace {
 
 // The sanitizer's allocator calls these for every block, realloc's
@@ -438,9 +440,18 @@ void uncountMappedBlock(int64_t bytes, uint32_t round) {
 //
 // Over the C library's own allocator. The C library calls these too (its
 // documented way of replacing them), as do operator new and every library
-// of the process, in every program that links this library. A block's
-// usable size is asked only for counted blocks: the host's own pay a mark
-// look and nothing more.
+// of the process, in every program that links this library.
+//
+// A block made for the package carries a header of 16 bytes in front of
+// it: its round and its size, so that its free counts it out with two
+// loads and no look anywhere else. The host's blocks carry none and cost
+// a look at one flag more than the C library's own calls. The flag is bit
+// 3 of the word just before the block: in a header of ours it is always
+// set; in front of any block the C library made (whoever asked for it:
+// before this library was loaded, or through its own names) that word is
+// the C library's size of the block, a multiple of 16 on a 64-bit build,
+// so that bit is always clear. A header is 16 bytes so that every block
+// keeps the 16-byte alignment the C library gives.
 
 extern "C" {
 void* __libc_malloc(size_t);
@@ -448,44 +459,176 @@ void __libc_free(void*);
 void* __libc_calloc(size_t, size_t);
 void* __libc_realloc(void*, size_t);
 void* __libc_memalign(size_t, size_t);
-void* __libc_valloc(size_t);
-void* __libc_pvalloc(size_t);
+}
 
+namespace sdk {
+namespace heapcount {
 namespace {
-inline void* placed(void* block) {
-    if (block) sdk::heapcount::made(block, [block] { return malloc_usable_size(block); });
+
+static_assert(sizeof(void*) == 8, "the header's flag needs the C library's 16-byte block sizes");
+
+struct alignas(16) Header {
+    uint32_t offset;  // from the C library's block to the one handed out
+    uint32_t round;   // the round it is counted in
+    uint64_t tagged;  // the bytes asked for << 4 | kTag
+};
+static_assert(sizeof(Header) == 16, "a header keeps the blocks' alignment");
+constexpr uint64_t kTag = 8;
+constexpr size_t kHeader = sizeof(Header);
+// A block's count: what was asked for and its header (and, for an aligned
+// one, the room skipped to reach its alignment).
+inline int64_t countedBytes(const Header* h) { return int64_t((h->tagged >> 4) + h->offset); }
+
+inline uint64_t wordBefore(const void* block) { return static_cast<const uint64_t*>(block)[-1]; }
+inline bool hasHeader(const void* block) { return (wordBefore(block) & kTag) != 0; }
+inline Header* headerOf(void* block) { return static_cast<Header*>(block) - 1; }
+
+// The round to count a block made now in, or 0: the host's.
+inline uint32_t roundForNewBlock() {
+    const uint32_t round = s_round.load(std::memory_order_relaxed);
+    return round != 0 && counting() ? round : 0;
+}
+
+// Writes the header of a block the C library made (raw, with offset bytes
+// before what is handed out), counts it and hands it out.
+inline void* counted(void* raw, size_t offset, size_t bytes, uint32_t round) {
+    if (!raw) return nullptr;
+    void* block = static_cast<char*>(raw) + offset;
+    Header* h = headerOf(block);
+    h->offset = uint32_t(offset);
+    h->round = round;
+    h->tagged = (uint64_t(bytes) << 4) | kTag;
+    count(countedBytes(h), round);
     return block;
 }
-}  // namespace
 
-__attribute__((visibility("default"))) void* malloc(size_t bytes) { return placed(__libc_malloc(bytes)); }
+__attribute__((noinline)) void* countedMalloc(size_t bytes, uint32_t round) {
+    if (bytes > SIZE_MAX / 32) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    return counted(__libc_malloc(bytes + kHeader), kHeader, bytes, round);
+}
+
+__attribute__((noinline)) void* countedCalloc(size_t count, size_t size, uint32_t round) {
+    size_t bytes = 0;
+    if (__builtin_mul_overflow(count, size, &bytes) || bytes > SIZE_MAX / 32) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    // The header is written over the zeroed bytes in front.
+    return counted(__libc_calloc(1, bytes + kHeader), kHeader, bytes, round);
+}
+
+// An alignment past 16: the block starts one alignment into the C
+// library's, its header in the room before it.
+__attribute__((noinline)) void* countedAligned(size_t alignment, size_t bytes, uint32_t round) {
+    if (alignment <= kHeader) return countedMalloc(bytes, round);
+    // As the C library does: an alignment that is no power of two is
+    // taken as the next one.
+    if ((alignment & (alignment - 1)) != 0) alignment = size_t(1) << (64 - __builtin_clzll(alignment));
+    if (alignment > (size_t(1) << 30) || bytes > SIZE_MAX / 32) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    return counted(__libc_memalign(alignment, bytes + alignment), alignment, bytes, round);
+}
+
+// A block with a header leaves the count (if it was counted in the round
+// counted now) and goes back to the C library.
+__attribute__((noinline)) void freeCounted(void* block) {
+    Header* h = headerOf(block);
+    const uint32_t round = h->round;
+    if (round == s_round.load(std::memory_order_relaxed)) count(-countedBytes(h), round);
+    // A stale header in freed memory is never read: the C library writes
+    // its own size in front of every block it hands out again.
+    __libc_free(static_cast<char*>(block) - h->offset);
+}
+
+// What the C library lets its caller use of a block it made: its size
+// word less the word itself (and less the whole block header for a block
+// it mapped on its own: flag 2).
+inline size_t libraryUsableSize(const void* block) {
+    const uint64_t word = wordBefore(block);
+    const uint64_t size = word & ~uint64_t(7);
+    return size_t(size - ((word & 2) ? 16 : 8));
+}
+
+// What a caller may use of a block, whoever made it.
+inline size_t usableSize(void* block) {
+    return hasHeader(block) ? size_t(headerOf(block)->tagged >> 4) : libraryUsableSize(block);
+}
+
+__attribute__((noinline)) void* reallocSlow(void* block, size_t bytes, uint32_t round) {
+    const bool header = hasHeader(block);
+    if (bytes == 0) {
+        // As the C library's: the block is freed and nothing comes back.
+        if (!header) return __libc_realloc(block, 0);
+        freeCounted(block);
+        return nullptr;
+    }
+    if (header && round != 0 && headerOf(block)->offset == kHeader) {
+        // The package's block grown by the package's work: grown in place
+        // where the C library can, the old size out of the count and the
+        // new one in.
+        if (bytes > SIZE_MAX / 32) {
+            errno = ENOMEM;
+            return nullptr;
+        }
+        Header* h = headerOf(block);
+        const uint32_t had = h->round;
+        const int64_t before = countedBytes(h);
+        void* raw = __libc_realloc(h, bytes + kHeader);
+        // Refused: the block stays as it was, and so does its count.
+        if (!raw) return nullptr;
+        if (had == s_round.load(std::memory_order_relaxed)) count(-before, had);
+        return counted(raw, kHeader, bytes, round);
+    }
+    // The block changes hands (the host grows the package's block: the
+    // host's from then on; the package grows the host's: the package's),
+    // or an aligned one moves: a new block of the right kind, the bytes
+    // copied, the old one freed as a free would.
+    void* moved = round != 0 ? countedMalloc(bytes, round) : __libc_malloc(bytes);
+    if (!moved) return nullptr;
+    __builtin_memcpy(moved, block, std::min(bytes, usableSize(block)));
+    if (header) {
+        freeCounted(block);
+    } else {
+        __libc_free(block);
+    }
+    return moved;
+}
+
+}  // namespace
+}  // namespace heapcount
+}  // namespace sdk
+
+extern "C" {
+
+using namespace sdk::heapcount;
+
+__attribute__((visibility("default"))) void* malloc(size_t bytes) {
+    if (const uint32_t round = roundForNewBlock()) return countedMalloc(bytes, round);
+    return __libc_malloc(bytes);
+}
 
 __attribute__((visibility("default"))) void free(void* block) {
     if (!block) return;
-    // Before the block goes: another thread may be given its address next.
-    sdk::heapcount::freed(block, [block] { return malloc_usable_size(block); });
+    if (__builtin_expect(hasHeader(block), 0)) return freeCounted(block);
     __libc_free(block);
 }
 
 __attribute__((visibility("default"))) void* calloc(size_t count, size_t size) {
-    return placed(__libc_calloc(count, size));
+    if (const uint32_t round = roundForNewBlock()) return countedCalloc(count, size, round);
+    return __libc_calloc(count, size);
 }
 
 __attribute__((visibility("default"))) void* realloc(void* block, size_t bytes) {
-    if (!block) return placed(__libc_malloc(bytes));
-    // The old block leaves the count as a free would, the new one enters
-    // it as a block made now would: a package's buffer the host grows is
-    // the host's from then on.
-    const unsigned had = sdk::heapcount::unmark(block);
-    const size_t before = had != 0 ? malloc_usable_size(block) : 0;
-    void* moved = __libc_realloc(block, bytes);
-    if (!moved && bytes != 0) {
-        // Refused: the block stays as it was, and so does its count.
-        if (had != 0) sdk::heapcount::remark(block, had);
-        return nullptr;
-    }
-    sdk::heapcount::countedOut(had, before);
-    return placed(moved);
+    if (!block) return malloc(bytes);
+    const uint32_t round = roundForNewBlock();
+    // The host's block grown by the host: the C library's business only.
+    if (round == 0 && !hasHeader(block)) return __libc_realloc(block, bytes);
+    return reallocSlow(block, bytes, round);
 }
 
 __attribute__((visibility("default"))) void* reallocarray(void* block, size_t count, size_t size) {
@@ -497,24 +640,36 @@ __attribute__((visibility("default"))) void* reallocarray(void* block, size_t co
     return realloc(block, bytes);
 }
 
+__attribute__((visibility("default"))) size_t malloc_usable_size(void* block) {
+    return block ? usableSize(block) : 0;
+}
+
 __attribute__((visibility("default"))) void* memalign(size_t alignment, size_t bytes) {
-    return placed(__libc_memalign(alignment, bytes));
+    if (const uint32_t round = roundForNewBlock()) return countedAligned(alignment, bytes, round);
+    return __libc_memalign(alignment, bytes);
 }
 
 __attribute__((visibility("default"))) void* aligned_alloc(size_t alignment, size_t bytes) {
-    return placed(__libc_memalign(alignment, bytes));
+    return memalign(alignment, bytes);
 }
 
 __attribute__((visibility("default"))) int posix_memalign(void** out, size_t alignment, size_t bytes) {
     if (alignment < sizeof(void*) || (alignment & (alignment - 1)) != 0) return EINVAL;
-    void* block = placed(__libc_memalign(alignment, bytes));
+    void* block = memalign(alignment, bytes);
     if (!block) return ENOMEM;
     *out = block;
     return 0;
 }
 
-__attribute__((visibility("default"))) void* valloc(size_t bytes) { return placed(__libc_valloc(bytes)); }
+__attribute__((visibility("default"))) void* valloc(size_t bytes) { return memalign(size_t(sysconf(_SC_PAGESIZE)), bytes); }
 
-__attribute__((visibility("default"))) void* pvalloc(size_t bytes) { return placed(__libc_pvalloc(bytes)); }
+__attribute__((visibility("default"))) void* pvalloc(size_t bytes) {
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    if (bytes > SIZE_MAX - page) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    return memalign(page, bytes == 0 ? page : (bytes + page - 1) & ~(page - 1));
+}
 }
 #endif
