@@ -4,8 +4,8 @@
 //   - dictionary: each frame fills a dictionary of 300 keys and drops it;
 //   - label: each frame sets a menu item's text anew (the text engine lays
 //     it out and draws it into a picture);
-//   - movie: a movie whose two frames place 3,000 objects and take them
-//     away again.
+//   - movie: a movie each of whose frames makes 3,000 objects and drops
+//     those of the frame before.
 // The program runs itself under callgrind (valgrind --tool=callgrind
 // --instr-atstart=no), each shape's steady frames collected alone, then
 // reads the dumps: every call into the C allocator's entry points (malloc,
@@ -79,81 +79,37 @@ std::vector<Shape> shapes() {
     };
 }
 
-// A movie of two frames at 60 a second: the first places 3,000 empty
-// clips, the second takes them away, and it loops.
-class SwfBytes {
-public:
-    void u8(unsigned v) { m_bytes.push_back(char(v & 0xff)); }
-    void u16(unsigned v) {
-        u8(v);
-        u8(v >> 8);
-    }
-    void u32(uint32_t v) {
-        u16(v & 0xffff);
-        u16(v >> 16);
-    }
-    void tag(unsigned code, const std::string& body) {
-        if (body.size() < 63) {
-            u16((code << 6) | unsigned(body.size()));
-        } else {
-            u16((code << 6) | 0x3f);
-            u32(uint32_t(body.size()));
-        }
-        m_bytes += body;
-    }
-    std::string& bytes() { return m_bytes; }
-
-private:
-    std::string m_bytes;
+// A movie of two frames at 60 a second, each of which makes 3,000 empty
+// objects in a new array and drops the array of the frame before (the
+// movie's collector frees them). Written by tools/swf-writer/timeline.py
+// from this text, each frame's actions being:
+//     push "keep", 0, "Array" / new / set_var / push "i", 0 / set_var
+//   more:
+//     push 0, "Object" / new / push 1, "keep" / get_var / push "push"
+//     call_method / pop / push "i", "i" / get_var / inc / set_var
+//     push "i" / get_var / push 3000 / lt_t / if more
+const unsigned char kMovieOf3000Objects[] = {
+    0x46, 0x57, 0x53, 0x08, 0x06, 0x01, 0x00, 0x00, 0x68, 0x00, 0x1f, 0x40, 0x00, 0x03, 0xe8, 0x00,
+    0x00, 0x3c, 0x02, 0x00, 0x3f, 0x03, 0x70, 0x00, 0x00, 0x00, 0x96, 0x12, 0x00, 0x00, 0x6b, 0x65,
+    0x65, 0x70, 0x00, 0x07, 0x00, 0x00, 0x00, 0x00, 0x00, 0x41, 0x72, 0x72, 0x61, 0x79, 0x00, 0x40,
+    0x1d, 0x96, 0x08, 0x00, 0x00, 0x69, 0x00, 0x07, 0x00, 0x00, 0x00, 0x00, 0x1d, 0x96, 0x0d, 0x00,
+    0x07, 0x00, 0x00, 0x00, 0x00, 0x00, 0x4f, 0x62, 0x6a, 0x65, 0x63, 0x74, 0x00, 0x40, 0x96, 0x0b,
+    0x00, 0x07, 0x01, 0x00, 0x00, 0x00, 0x00, 0x6b, 0x65, 0x65, 0x70, 0x00, 0x1c, 0x96, 0x06, 0x00,
+    0x00, 0x70, 0x75, 0x73, 0x68, 0x00, 0x52, 0x17, 0x96, 0x06, 0x00, 0x00, 0x69, 0x00, 0x00, 0x69,
+    0x00, 0x1c, 0x50, 0x1d, 0x96, 0x03, 0x00, 0x00, 0x69, 0x00, 0x1c, 0x96, 0x05, 0x00, 0x07, 0xb8,
+    0x0b, 0x00, 0x00, 0x48, 0x9d, 0x02, 0x00, 0xb4, 0xff, 0x00, 0x40, 0x00, 0x3f, 0x03, 0x70, 0x00,
+    0x00, 0x00, 0x96, 0x12, 0x00, 0x00, 0x6b, 0x65, 0x65, 0x70, 0x00, 0x07, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x41, 0x72, 0x72, 0x61, 0x79, 0x00, 0x40, 0x1d, 0x96, 0x08, 0x00, 0x00, 0x69, 0x00, 0x07,
+    0x00, 0x00, 0x00, 0x00, 0x1d, 0x96, 0x0d, 0x00, 0x07, 0x00, 0x00, 0x00, 0x00, 0x00, 0x4f, 0x62,
+    0x6a, 0x65, 0x63, 0x74, 0x00, 0x40, 0x96, 0x0b, 0x00, 0x07, 0x01, 0x00, 0x00, 0x00, 0x00, 0x6b,
+    0x65, 0x65, 0x70, 0x00, 0x1c, 0x96, 0x06, 0x00, 0x00, 0x70, 0x75, 0x73, 0x68, 0x00, 0x52, 0x17,
+    0x96, 0x06, 0x00, 0x00, 0x69, 0x00, 0x00, 0x69, 0x00, 0x1c, 0x50, 0x1d, 0x96, 0x03, 0x00, 0x00,
+    0x69, 0x00, 0x1c, 0x96, 0x05, 0x00, 0x07, 0xb8, 0x0b, 0x00, 0x00, 0x48, 0x9d, 0x02, 0x00, 0xb4,
+    0xff, 0x00, 0x40, 0x00, 0x00, 0x00,
 };
 
 std::string movieOf3000Objects() {
-    const int objects = 3000;
-    SwfBytes body;
-    // The stage, 320 x 568 points in twips: a rectangle of 15-bit fields.
-    const unsigned bits = 15, fields[4] = {0, 320 * 20, 0, 568 * 20};
-    uint64_t acc = bits;
-    int used = 5;
-    std::string rect;
-    for (unsigned f : fields) {
-        acc = (acc << bits) | f;
-        used += int(bits);
-    }
-    const int pad = (8 - used % 8) % 8;
-    acc <<= pad;
-    used += pad;
-    for (int shift = used - 8; shift >= 0; shift -= 8) rect.push_back(char((acc >> shift) & 0xff));
-    body.bytes() += rect;
-    body.u16(60 << 8);  // frames a second, 8.8
-    body.u16(2);        // frames
-    {
-        SwfBytes sprite;  // an empty clip of one frame
-        sprite.u16(1);
-        sprite.u16(1);
-        sprite.tag(1, "");
-        sprite.tag(0, "");
-        body.tag(39, sprite.bytes());
-    }
-    for (int depth = 1; depth <= objects; ++depth) {
-        SwfBytes place;
-        place.u8(0x02);  // a character
-        place.u16(unsigned(depth));
-        place.u16(1);
-        body.tag(26, place.bytes());
-    }
-    body.tag(1, "");
-    for (int depth = 1; depth <= objects; ++depth) {
-        SwfBytes remove;
-        remove.u16(unsigned(depth));
-        body.tag(28, remove.bytes());
-    }
-    body.tag(1, "");
-    body.tag(0, "");
-    SwfBytes file;
-    file.bytes() = "FWS";
-    file.u8(8);
-    file.u32(uint32_t(8 + body.bytes().size()));
-    return file.bytes() + body.bytes();
+    return std::string(reinterpret_cast<const char*>(kMovieOf3000Objects), sizeof kMovieOf3000Objects);
 }
 
 // ---------------------------------------------------------------------------

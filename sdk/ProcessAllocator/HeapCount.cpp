@@ -76,7 +76,10 @@ Share s_shares[kShares];
 // Shares ever taken: readers look at these.
 std::atomic<size_t> s_sharesUsed{0};
 std::atomic_flag s_sharesLock = ATOMIC_FLAG_INIT;
-__attribute__((tls_model("initial-exec"))) thread_local Share* t_share = nullptr;
+// A thread with no share of its own points at this one, whose round is
+// never counted: the allocator's road needs no test for a missing share.
+Share s_noShare{{0}, {UINT32_MAX}, {true}};
+__attribute__((tls_model("initial-exec"))) thread_local Share* t_share = &s_noShare;
 
 // The count with every thread's share of the round.
 int64_t total() {
@@ -112,8 +115,8 @@ bool s_threadEndKeyMade = false;
 
 void giveUpShare(void*) {
     Share* share = t_share;
-    if (!share) return;
-    t_share = nullptr;
+    if (share == &s_noShare) return;
+    t_share = &s_noShare;
     const int64_t pending = share->pending.exchange(0, std::memory_order_relaxed);
     fold(pending, share->round.load(std::memory_order_relaxed));
     share->taken.store(false, std::memory_order_release);
@@ -139,33 +142,63 @@ __attribute__((noinline)) Share* takeShare() {
     }
     s_sharesLock.clear(std::memory_order_release);
     // Set before the key: the key's table may allocate, and come back here.
-    t_share = found;
+    t_share = found ? found : &s_noShare;
     if (found && s_threadEndKeyMade) pthread_setspecific(s_threadEndKey, found);
     return found;
 }
 
-// Adds bytes (below 0: takes them) to the thread's share of round.
-inline void count(int64_t bytes, uint32_t round) {
+// Adds bytes (below 0: takes them) to the thread's share of round: the
+// rare roads (the thread's first count, a new round, a step passed).
+__attribute__((noinline)) void countSlowly(int64_t bytes, uint32_t round) {
     Share* share = t_share;
-    if (__builtin_expect(!share, 0)) {
+    if (share == &s_noShare) {
         share = takeShare();
         if (!share) {
             fold(bytes, round);
             return;
         }
     }
-    if (__builtin_expect(share->round.load(std::memory_order_relaxed) != round, 0)) {
+    if (share->round.load(std::memory_order_relaxed) != round) {
         // A share of a round before is no part of this one.
         share->pending.store(0, std::memory_order_relaxed);
         share->round.store(round, std::memory_order_relaxed);
     }
     const int64_t pending = share->pending.load(std::memory_order_relaxed) + bytes;
-    if (__builtin_expect(pending >= kThreadStep || pending <= -kThreadStep, 0)) {
+    if (pending >= kThreadStep || pending <= -kThreadStep) {
         share->pending.store(0, std::memory_order_relaxed);
         fold(pending, round);
     } else {
         share->pending.store(pending, std::memory_order_relaxed);
     }
+}
+
+// Adds bytes (below 0: takes them) to the thread's share of round. The
+// common road, inlined in the allocator's: a share of this round that
+// stays within its step.
+inline void count(int64_t bytes, uint32_t round) {
+    Share* share = t_share;
+    if (__builtin_expect(share->round.load(std::memory_order_relaxed) == round, 1)) {
+        const int64_t pending = share->pending.load(std::memory_order_relaxed) + bytes;
+        if (__builtin_expect(uint64_t(pending + kThreadStep - 1) < uint64_t(2 * kThreadStep - 1), 1)) {
+            share->pending.store(pending, std::memory_order_relaxed);
+            return;
+        }
+    }
+    countSlowly(bytes, round);
+}
+
+// A block out of the thread's share of round: nothing but the subtraction
+// on the common road. A share that goes far below 0 (a thread that frees
+// what others made) stays there until it folds for a growth or its thread
+// ends; a reader adds it in all the same, and only a growth needs the
+// watch's look.
+inline void countOut(int64_t bytes, uint32_t round) {
+    Share* share = t_share;
+    if (__builtin_expect(share->round.load(std::memory_order_relaxed) == round, 1)) {
+        share->pending.store(share->pending.load(std::memory_order_relaxed) - bytes, std::memory_order_relaxed);
+        return;
+    }
+    countSlowly(-bytes, round);
 }
 
 // ---------------------------------------------------------------------------
@@ -418,7 +451,8 @@ void addHeapWorkerThreads(const pid_t* ids, size_t count) {
 void countHeapOnWorkerThreads(bool counted) { s_workersCount.store(counted, std::memory_order_relaxed); }
 
 void flushHeapCount() {
-    if (Share* share = t_share) fold(share->pending.exchange(0, std::memory_order_relaxed), share->round.load(std::memory_order_relaxed));
+    Share* share = t_share;
+    if (share != &s_noShare) fold(share->pending.exchange(0, std::memory_order_relaxed), share->round.load(std::memory_order_relaxed));
 }
 
 uint32_t countMappedBlock(int64_t bytes) {
@@ -498,15 +532,18 @@ inline void* counted(void* raw, size_t offset, size_t bytes, uint32_t round) {
     h->offset = uint32_t(offset);
     h->round = round;
     h->tagged = (uint64_t(bytes) << 4) | kTag;
-    count(countedBytes(h), round);
+    count(int64_t(bytes + offset), round);
     return block;
 }
 
+__attribute__((noinline)) void* refuse() {
+    errno = ENOMEM;
+    return nullptr;
+}
+
 __attribute__((noinline)) void* countedMalloc(size_t bytes, uint32_t round) {
-    if (bytes > SIZE_MAX / 32) {
-        errno = ENOMEM;
-        return nullptr;
-    }
+    // (A size that large is refused by the C library all the same.)
+    if (__builtin_expect(bytes > SIZE_MAX / 32, 0)) return refuse();
     return counted(__libc_malloc(bytes + kHeader), kHeader, bytes, round);
 }
 
@@ -536,13 +573,14 @@ __attribute__((noinline)) void* countedAligned(size_t alignment, size_t bytes, u
 
 // A block with a header leaves the count (if it was counted in the round
 // counted now) and goes back to the C library.
-__attribute__((noinline)) void freeCounted(void* block) {
+inline void freeCounted(void* block) {
     Header* h = headerOf(block);
+    void* raw = static_cast<char*>(block) - h->offset;
     const uint32_t round = h->round;
-    if (round == s_round.load(std::memory_order_relaxed)) count(-countedBytes(h), round);
+    if (round == s_round.load(std::memory_order_relaxed)) countOut(countedBytes(h), round);
     // A stale header in freed memory is never read: the C library writes
     // its own size in front of every block it hands out again.
-    __libc_free(static_cast<char*>(block) - h->offset);
+    __libc_free(raw);
 }
 
 // What the C library lets its caller use of a block it made: its size

@@ -239,7 +239,8 @@ bool holds(const void* block, size_t bytes, unsigned char seed) {
 // for the host: aligned as asked, whole to write, counted (at most their
 // alignment more than asked) or not, and out of the count at their free.
 TEST_F(HeapCountTest, AlignedBlocksAreAlignedWholeAndCountedAsTheirMakerSays) {
-    const size_t bytes = 100000;
+    // A whole number of pages: aligned_alloc takes no less.
+    const size_t bytes = 25 * 4096;
     const size_t page = size_t(sysconf(_SC_PAGESIZE));
     const struct {
         const char* what;
@@ -311,7 +312,7 @@ TEST_F(HeapCountTest, ARellocatedBlockKeepsItsBytesAndIsCountedForWhoeverGrewIt)
         SCOPED_TRACE(row.what);
         const int64_t before = counted();
         sdk::countHeapOnThisThread(row.madeForPackage);
-        void* block = row.aligned ? aligned_alloc(64, row.from) : make(row.from);
+        void* block = row.aligned ? memalign(64, row.from) : make(row.from);
         sdk::countHeapOnThisThread(false);
         ASSERT_NE(block, nullptr);
         fill(block, row.from, 11);
