@@ -179,7 +179,9 @@ inline void count(int64_t bytes, uint32_t round) {
     Share* share = t_share;
     if (__builtin_expect(share->round.load(std::memory_order_relaxed) == round, 1)) {
         const int64_t pending = share->pending.load(std::memory_order_relaxed) + bytes;
-        if (__builtin_expect(uint64_t(pending + kThreadStep - 1) < uint64_t(2 * kThreadStep - 1), 1)) {
+        // (Below the step's negative side is left to the next fold, as
+        // countOut leaves it.)
+        if (__builtin_expect(pending < kThreadStep, 1)) {
             share->pending.store(pending, std::memory_order_relaxed);
             return;
         }
@@ -488,8 +490,10 @@ void uncountMappedBlock(int64_t bytes, uint32_t round) {
 // keeps the 16-byte alignment the C library gives.
 
 extern "C" {
-void* __libc_malloc(size_t);
-void __libc_free(void*);
+// Called through their addresses, not the link table's stubs: one jump
+// less on every allocation and free.
+__attribute__((noplt)) void* __libc_malloc(size_t);
+__attribute__((noplt)) void __libc_free(void*);
 void* __libc_calloc(size_t, size_t);
 void* __libc_realloc(void*, size_t);
 void* __libc_memalign(size_t, size_t);
@@ -542,8 +546,8 @@ __attribute__((noinline)) void* refuse() {
 }
 
 __attribute__((noinline)) void* countedMalloc(size_t bytes, uint32_t round) {
-    // (A size that large is refused by the C library all the same.)
-    if (__builtin_expect(bytes > SIZE_MAX / 32, 0)) return refuse();
+    // (Past SIZE_MAX / 32 the C library refuses the size all the same.)
+    if (__builtin_expect(bytes > SIZE_MAX - kHeader, 0)) return refuse();
     return counted(__libc_malloc(bytes + kHeader), kHeader, bytes, round);
 }
 
@@ -573,7 +577,7 @@ __attribute__((noinline)) void* countedAligned(size_t alignment, size_t bytes, u
 
 // A block with a header leaves the count (if it was counted in the round
 // counted now) and goes back to the C library.
-inline void freeCounted(void* block) {
+__attribute__((noinline)) void freeCountedSlowly(void* block) {
     Header* h = headerOf(block);
     void* raw = static_cast<char*>(block) - h->offset;
     const uint32_t round = h->round;
@@ -581,6 +585,17 @@ inline void freeCounted(void* block) {
     // A stale header in freed memory is never read: the C library writes
     // its own size in front of every block it hands out again.
     __libc_free(raw);
+}
+
+// The common road: the thread's share is of the block's round. (If that
+// round is over, the share is no part of any count read now: a block of a
+// round before leaves no trace, as on the road above.)
+inline void freeCounted(void* block) {
+    Header* h = headerOf(block);
+    Share* share = t_share;
+    if (__builtin_expect(share->round.load(std::memory_order_relaxed) != h->round, 0)) return freeCountedSlowly(block);
+    share->pending.store(share->pending.load(std::memory_order_relaxed) - countedBytes(h), std::memory_order_relaxed);
+    __libc_free(static_cast<char*>(block) - h->offset);
 }
 
 // What the C library lets its caller use of a block it made: its size
