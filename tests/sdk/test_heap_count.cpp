@@ -254,7 +254,8 @@ TEST_F(HeapCountTest, AlignedBlocksAreAlignedWholeAndCountedAsTheirMakerSays) {
         {"posix_memalign 4096", 4096,
          [](size_t a, size_t n) {
              void* b = nullptr;
-             return posix_memalign(&b, a, n) == 0 ? b : nullptr;
+             if (posix_memalign(&b, a, n) != 0) return static_cast<void*>(nullptr);
+             return b;
          },
          [](void* b, size_t) { std::free(b); }},
         {"memalign 16", 16, [](size_t a, size_t n) { return memalign(a, n); }, [](void* b, size_t) { std::free(b); }},
@@ -312,14 +313,26 @@ TEST_F(HeapCountTest, ARellocatedBlockKeepsItsBytesAndIsCountedForWhoeverGrewIt)
         SCOPED_TRACE(row.what);
         const int64_t before = counted();
         sdk::countHeapOnThisThread(row.madeForPackage);
-        void* block = row.aligned ? memalign(64, row.from) : make(row.from);
+        void* block = nullptr;
+        if (row.aligned) {
+            block = memalign(64, row.from);
+        } else {
+            block = make(row.from);
+        }
+        if (!block) {
+            ADD_FAILURE() << "the block was refused";
+            return;
+        }
         sdk::countHeapOnThisThread(false);
-        ASSERT_NE(block, nullptr);
         fill(block, row.from, 11);
         sdk::countHeapOnThisThread(row.grownForPackage);
         void* grown = std::realloc(block, row.to);
+        if (!grown) {
+            std::free(block);
+            ADD_FAILURE() << "realloc refused";
+            return;
+        }
         sdk::countHeapOnThisThread(false);
-        ASSERT_NE(grown, nullptr);
         EXPECT_TRUE(holds(grown, std::min(row.from, row.to), 11)) << "the bytes came along";
         EXPECT_GE(malloc_usable_size(grown), row.to);
         fill(grown, row.to, 5);
@@ -376,8 +389,12 @@ TEST_F(HeapCountTest, BlocksTheCLibraryMadeItselfAreFreedGrownAndSizedAsItsOwn) 
         if (row.grownFirst) {
             sdk::countHeapOnThisThread(row.grownForPackage);
             void* grown = std::realloc(block, 200000);
+            if (!grown) {
+                std::free(block);
+                ADD_FAILURE() << "realloc refused";
+                return;
+            }
             sdk::countHeapOnThisThread(false);
-            ASSERT_NE(grown, nullptr);
             EXPECT_TRUE(holds(grown, row.bytes, 9));
             block = grown;
             bytes = 200000;
