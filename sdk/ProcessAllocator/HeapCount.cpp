@@ -508,14 +508,16 @@ static_assert(sizeof(void*) == 8, "the header's flag needs the C library's 16-by
 struct alignas(16) Header {
     uint32_t offset;  // from the C library's block to the one handed out
     uint32_t round;   // the round it is counted in
-    uint64_t tagged;  // the bytes asked for << 4 | kTag
+    uint64_t tagged;  // the bytes counted << 4 | kTag
 };
 static_assert(sizeof(Header) == 16, "a header keeps the blocks' alignment");
 constexpr uint64_t kTag = 8;
 constexpr size_t kHeader = sizeof(Header);
 // A block's count: what was asked for and its header (and, for an aligned
 // one, the room skipped to reach its alignment).
-inline int64_t countedBytes(const Header* h) { return int64_t((h->tagged >> 4) + h->offset); }
+inline int64_t countedBytes(const Header* h) { return int64_t(h->tagged >> 4); }
+// What the caller asked for.
+inline size_t askedBytes(const Header* h) { return size_t(h->tagged >> 4) - h->offset; }
 
 inline uint64_t wordBefore(const void* block) { return static_cast<const uint64_t*>(block)[-1]; }
 inline bool hasHeader(const void* block) { return (wordBefore(block) & kTag) != 0; }
@@ -527,6 +529,11 @@ inline uint32_t roundForNewBlock() {
     return round != 0 && counting() ? round : 0;
 }
 
+__attribute__((noinline)) void* countSlowlyAndHandOut(void* block, int64_t bytes, uint32_t round) {
+    countSlowly(bytes, round);
+    return block;
+}
+
 // Writes the header of a block the C library made (raw, with offset bytes
 // before what is handed out), counts it and hands it out.
 inline void* counted(void* raw, size_t offset, size_t bytes, uint32_t round) {
@@ -535,9 +542,19 @@ inline void* counted(void* raw, size_t offset, size_t bytes, uint32_t round) {
     Header* h = headerOf(block);
     h->offset = uint32_t(offset);
     h->round = round;
-    h->tagged = (uint64_t(bytes) << 4) | kTag;
-    count(int64_t(bytes + offset), round);
-    return block;
+    h->tagged = (uint64_t(bytes + offset) << 4) | kTag;
+    // count()'s common road, with its rare one a tail call: nothing to
+    // keep across a call.
+    const int64_t counted = int64_t(bytes + offset);
+    Share* share = t_share;
+    if (__builtin_expect(share->round.load(std::memory_order_relaxed) == round, 1)) {
+        const int64_t pending = share->pending.load(std::memory_order_relaxed) + counted;
+        if (__builtin_expect(pending < kThreadStep, 1)) {
+            share->pending.store(pending, std::memory_order_relaxed);
+            return block;
+        }
+    }
+    return countSlowlyAndHandOut(block, counted, round);
 }
 
 __attribute__((noinline)) void* refuse() {
@@ -594,8 +611,9 @@ inline void freeCounted(void* block) {
     Header* h = headerOf(block);
     Share* share = t_share;
     if (__builtin_expect(share->round.load(std::memory_order_relaxed) != h->round, 0)) return freeCountedSlowly(block);
+    void* raw = static_cast<char*>(block) - h->offset;
     share->pending.store(share->pending.load(std::memory_order_relaxed) - countedBytes(h), std::memory_order_relaxed);
-    __libc_free(static_cast<char*>(block) - h->offset);
+    __libc_free(raw);
 }
 
 // What the C library lets its caller use of a block it made: its size
@@ -609,7 +627,7 @@ inline size_t libraryUsableSize(const void* block) {
 
 // What a caller may use of a block, whoever made it.
 inline size_t usableSize(void* block) {
-    return hasHeader(block) ? size_t(headerOf(block)->tagged >> 4) : libraryUsableSize(block);
+    return hasHeader(block) ? askedBytes(headerOf(block)) : libraryUsableSize(block);
 }
 
 __attribute__((noinline)) void* reallocSlow(void* block, size_t bytes, uint32_t round) {
