@@ -76,7 +76,10 @@ Share s_shares[kShares];
 // Shares ever taken: readers look at these.
 std::atomic<size_t> s_sharesUsed{0};
 std::atomic_flag s_sharesLock = ATOMIC_FLAG_INIT;
-__attribute__((tls_model("initial-exec"))) thread_local Share* t_share = nullptr;
+// A thread with no share of its own points at this one, whose round is
+// never counted: the allocator's road needs no test for a missing share.
+Share s_noShare{{0}, {UINT32_MAX}, {true}};
+__attribute__((tls_model("initial-exec"))) thread_local Share* t_share = &s_noShare;
 
 // The count with every thread's share of the round.
 int64_t total() {
@@ -112,8 +115,8 @@ bool s_threadEndKeyMade = false;
 
 void giveUpShare(void*) {
     Share* share = t_share;
-    if (!share) return;
-    t_share = nullptr;
+    if (share == &s_noShare) return;
+    t_share = &s_noShare;
     const int64_t pending = share->pending.exchange(0, std::memory_order_relaxed);
     fold(pending, share->round.load(std::memory_order_relaxed));
     share->taken.store(false, std::memory_order_release);
@@ -139,33 +142,65 @@ __attribute__((noinline)) Share* takeShare() {
     }
     s_sharesLock.clear(std::memory_order_release);
     // Set before the key: the key's table may allocate, and come back here.
-    t_share = found;
+    t_share = found ? found : &s_noShare;
     if (found && s_threadEndKeyMade) pthread_setspecific(s_threadEndKey, found);
     return found;
 }
 
-// Adds bytes (below 0: takes them) to the thread's share of round.
-inline void count(int64_t bytes, uint32_t round) {
+// Adds bytes (below 0: takes them) to the thread's share of round: the
+// rare roads (the thread's first count, a new round, a step passed).
+__attribute__((noinline)) void countSlowly(int64_t bytes, uint32_t round) {
     Share* share = t_share;
-    if (__builtin_expect(!share, 0)) {
+    if (share == &s_noShare) {
         share = takeShare();
         if (!share) {
             fold(bytes, round);
             return;
         }
     }
-    if (__builtin_expect(share->round.load(std::memory_order_relaxed) != round, 0)) {
+    if (share->round.load(std::memory_order_relaxed) != round) {
         // A share of a round before is no part of this one.
         share->pending.store(0, std::memory_order_relaxed);
         share->round.store(round, std::memory_order_relaxed);
     }
     const int64_t pending = share->pending.load(std::memory_order_relaxed) + bytes;
-    if (__builtin_expect(pending >= kThreadStep || pending <= -kThreadStep, 0)) {
+    if (pending >= kThreadStep || pending <= -kThreadStep) {
         share->pending.store(0, std::memory_order_relaxed);
         fold(pending, round);
     } else {
         share->pending.store(pending, std::memory_order_relaxed);
     }
+}
+
+// Adds bytes (below 0: takes them) to the thread's share of round. The
+// common road, inlined in the allocator's: a share of this round that
+// stays within its step.
+inline void count(int64_t bytes, uint32_t round) {
+    Share* share = t_share;
+    if (__builtin_expect(share->round.load(std::memory_order_relaxed) == round, 1)) {
+        const int64_t pending = share->pending.load(std::memory_order_relaxed) + bytes;
+        // (Below the step's negative side is left to the next fold, as
+        // countOut leaves it.)
+        if (__builtin_expect(pending < kThreadStep, 1)) {
+            share->pending.store(pending, std::memory_order_relaxed);
+            return;
+        }
+    }
+    countSlowly(bytes, round);
+}
+
+// A block out of the thread's share of round: nothing but the subtraction
+// on the common road. A share that goes far below 0 (a thread that frees
+// what others made) stays there until it folds for a growth or its thread
+// ends; a reader adds it in all the same, and only a growth needs the
+// watch's look.
+inline void countOut(int64_t bytes, uint32_t round) {
+    Share* share = t_share;
+    if (__builtin_expect(share->round.load(std::memory_order_relaxed) == round, 1)) {
+        share->pending.store(share->pending.load(std::memory_order_relaxed) - bytes, std::memory_order_relaxed);
+        return;
+    }
+    countSlowly(-bytes, round);
 }
 
 // ---------------------------------------------------------------------------
@@ -201,6 +236,15 @@ inline bool counting() {
     if (t_workerGeneration == s_workerGeneration.load(std::memory_order_relaxed)) return t_worker;
     return lookUpWorker();
 }
+
+}  // namespace
+
+// The marks below serve the sanitizer's build, whose allocator hands out
+// the blocks: its hooks can add nothing in front of one. The release
+// build keeps a header in front of each counted block instead (the end
+// of this file).
+#ifdef TALVO_SANITIZER_ALLOCATOR
+namespace {
 
 // ---------------------------------------------------------------------------
 // The marks: which live blocks are counted, and in which round
@@ -321,13 +365,6 @@ inline void freed(const void* block, Size size) {
     if (had != 0) countedOut(had, size());
 }
 
-// Puts a block's mark back (a refused realloc leaves its block as it was).
-inline void remark(const void* block, unsigned had) {
-    const Bits b = bitsOf(block, false);
-    if (b.word) __atomic_fetch_or(b.word, uint64_t(had) << b.shift, __ATOMIC_RELAXED);
-}
-
-#ifdef TALVO_SANITIZER_ALLOCATOR
 namespace {
 
 // The sanitizer's allocator calls these for every block, realloc's
@@ -416,7 +453,8 @@ void addHeapWorkerThreads(const pid_t* ids, size_t count) {
 void countHeapOnWorkerThreads(bool counted) { s_workersCount.store(counted, std::memory_order_relaxed); }
 
 void flushHeapCount() {
-    if (Share* share = t_share) fold(share->pending.exchange(0, std::memory_order_relaxed), share->round.load(std::memory_order_relaxed));
+    Share* share = t_share;
+    if (share != &s_noShare) fold(share->pending.exchange(0, std::memory_order_relaxed), share->round.load(std::memory_order_relaxed));
 }
 
 uint32_t countMappedBlock(int64_t bytes) {
@@ -438,54 +476,230 @@ void uncountMappedBlock(int64_t bytes, uint32_t round) {
 //
 // Over the C library's own allocator. The C library calls these too (its
 // documented way of replacing them), as do operator new and every library
-// of the process, in every program that links this library. A block's
-// usable size is asked only for counted blocks: the host's own pay a mark
-// look and nothing more.
+// of the process, in every program that links this library.
+//
+// A block made for the package carries a header of 16 bytes in front of
+// it: its round and its size, so that its free counts it out with two
+// loads and no look anywhere else. The host's blocks carry none and cost
+// a look at one flag more than the C library's own calls. The flag is bit
+// 3 of the word just before the block: in a header of ours it is always
+// set; in front of any block the C library made (whoever asked for it:
+// before this library was loaded, or through its own names) that word is
+// the C library's size of the block, a multiple of 16 on a 64-bit build,
+// so that bit is always clear. A header is 16 bytes so that every block
+// keeps the 16-byte alignment the C library gives.
 
 extern "C" {
-void* __libc_malloc(size_t);
-void __libc_free(void*);
+// Called through their addresses, not the link table's stubs: one jump
+// less on every allocation and free.
+__attribute__((noplt)) void* __libc_malloc(size_t);
+__attribute__((noplt)) void __libc_free(void*);
 void* __libc_calloc(size_t, size_t);
 void* __libc_realloc(void*, size_t);
 void* __libc_memalign(size_t, size_t);
-void* __libc_valloc(size_t);
-void* __libc_pvalloc(size_t);
+}
 
+namespace sdk {
+namespace heapcount {
 namespace {
-inline void* placed(void* block) {
-    if (block) sdk::heapcount::made(block, [block] { return malloc_usable_size(block); });
+
+static_assert(sizeof(void*) == 8, "the header's flag needs the C library's 16-byte block sizes");
+
+struct alignas(16) Header {
+    uint32_t offset;  // from the C library's block to the one handed out
+    uint32_t round;   // the round it is counted in
+    uint64_t tagged;  // the bytes counted << 4 | kTag
+};
+static_assert(sizeof(Header) == 16, "a header keeps the blocks' alignment");
+constexpr uint64_t kTag = 8;
+constexpr size_t kHeader = sizeof(Header);
+// A block's count: what was asked for and its header (and, for an aligned
+// one, the room skipped to reach its alignment).
+inline int64_t countedBytes(const Header* h) { return int64_t(h->tagged >> 4); }
+// What the caller asked for.
+inline size_t askedBytes(const Header* h) { return size_t(h->tagged >> 4) - h->offset; }
+
+inline uint64_t wordBefore(const void* block) { return static_cast<const uint64_t*>(block)[-1]; }
+inline bool hasHeader(const void* block) { return (wordBefore(block) & kTag) != 0; }
+inline Header* headerOf(void* block) { return static_cast<Header*>(block) - 1; }
+
+// The round to count a block made now in, or 0: the host's.
+inline uint32_t roundForNewBlock() {
+    const uint32_t round = s_round.load(std::memory_order_relaxed);
+    return round != 0 && counting() ? round : 0;
+}
+
+__attribute__((noinline)) void* countSlowlyAndHandOut(void* block, int64_t bytes, uint32_t round) {
+    countSlowly(bytes, round);
     return block;
 }
-}  // namespace
 
-__attribute__((visibility("default"))) void* malloc(size_t bytes) { return placed(__libc_malloc(bytes)); }
+// Writes the header of a block the C library made (raw, with offset bytes
+// before what is handed out), counts it and hands it out.
+inline void* counted(void* raw, size_t offset, size_t bytes, uint32_t round) {
+    if (!raw) return nullptr;
+    void* block = static_cast<char*>(raw) + offset;
+    Header* h = headerOf(block);
+    h->offset = uint32_t(offset);
+    h->round = round;
+    h->tagged = (uint64_t(bytes + offset) << 4) | kTag;
+    // count()'s common road, with its rare one a tail call: nothing to
+    // keep across a call.
+    const int64_t counted = int64_t(bytes + offset);
+    Share* share = t_share;
+    if (__builtin_expect(share->round.load(std::memory_order_relaxed) == round, 1)) {
+        const int64_t pending = share->pending.load(std::memory_order_relaxed) + counted;
+        if (__builtin_expect(pending < kThreadStep, 1)) {
+            share->pending.store(pending, std::memory_order_relaxed);
+            return block;
+        }
+    }
+    return countSlowlyAndHandOut(block, counted, round);
+}
+
+__attribute__((noinline)) void* refuse() {
+    errno = ENOMEM;
+    return nullptr;
+}
+
+__attribute__((noinline)) void* countedMalloc(size_t bytes, uint32_t round) {
+    // (Past SIZE_MAX / 32 the C library refuses the size all the same.)
+    if (__builtin_expect(bytes > SIZE_MAX - kHeader, 0)) return refuse();
+    return counted(__libc_malloc(bytes + kHeader), kHeader, bytes, round);
+}
+
+__attribute__((noinline)) void* countedCalloc(size_t count, size_t size, uint32_t round) {
+    size_t bytes = 0;
+    if (__builtin_mul_overflow(count, size, &bytes) || bytes > SIZE_MAX / 32) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    // The header is written over the zeroed bytes in front.
+    return counted(__libc_calloc(1, bytes + kHeader), kHeader, bytes, round);
+}
+
+// An alignment past 16: the block starts one alignment into the C
+// library's, its header in the room before it.
+__attribute__((noinline)) void* countedAligned(size_t alignment, size_t bytes, uint32_t round) {
+    if (alignment <= kHeader) return countedMalloc(bytes, round);
+    // As the C library does: an alignment that is no power of two is
+    // taken as the next one.
+    if ((alignment & (alignment - 1)) != 0) alignment = size_t(1) << (64 - __builtin_clzll(alignment));
+    if (alignment > (size_t(1) << 30) || bytes > SIZE_MAX / 32) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    return counted(__libc_memalign(alignment, bytes + alignment), alignment, bytes, round);
+}
+
+// A block with a header leaves the count (if it was counted in the round
+// counted now) and goes back to the C library.
+__attribute__((noinline)) void freeCountedSlowly(void* block) {
+    Header* h = headerOf(block);
+    void* raw = static_cast<char*>(block) - h->offset;
+    const uint32_t round = h->round;
+    if (round == s_round.load(std::memory_order_relaxed)) countOut(countedBytes(h), round);
+    // A stale header in freed memory is never read: the C library writes
+    // its own size in front of every block it hands out again.
+    __libc_free(raw);
+}
+
+// The common road: the thread's share is of the block's round. (If that
+// round is over, the share is no part of any count read now: a block of a
+// round before leaves no trace, as on the road above.)
+inline void freeCounted(void* block) {
+    Header* h = headerOf(block);
+    Share* share = t_share;
+    if (__builtin_expect(share->round.load(std::memory_order_relaxed) != h->round, 0)) return freeCountedSlowly(block);
+    void* raw = static_cast<char*>(block) - h->offset;
+    share->pending.store(share->pending.load(std::memory_order_relaxed) - countedBytes(h), std::memory_order_relaxed);
+    __libc_free(raw);
+}
+
+// What the C library lets its caller use of a block it made: its size
+// word less the word itself (and less the whole block header for a block
+// it mapped on its own: flag 2).
+inline size_t libraryUsableSize(const void* block) {
+    const uint64_t word = wordBefore(block);
+    const uint64_t size = word & ~uint64_t(7);
+    return size_t(size - ((word & 2) ? 16 : 8));
+}
+
+// What a caller may use of a block, whoever made it.
+inline size_t usableSize(void* block) {
+    return hasHeader(block) ? askedBytes(headerOf(block)) : libraryUsableSize(block);
+}
+
+__attribute__((noinline)) void* reallocSlow(void* block, size_t bytes, uint32_t round) {
+    const bool header = hasHeader(block);
+    if (bytes == 0) {
+        // As the C library's: the block is freed and nothing comes back.
+        if (!header) return __libc_realloc(block, 0);
+        freeCounted(block);
+        return nullptr;
+    }
+    if (header && round != 0 && headerOf(block)->offset == kHeader) {
+        // The package's block grown by the package's work: grown in place
+        // where the C library can, the old size out of the count and the
+        // new one in.
+        if (bytes > SIZE_MAX / 32) {
+            errno = ENOMEM;
+            return nullptr;
+        }
+        Header* h = headerOf(block);
+        const uint32_t had = h->round;
+        const int64_t before = countedBytes(h);
+        void* raw = __libc_realloc(h, bytes + kHeader);
+        // Refused: the block stays as it was, and so does its count.
+        if (!raw) return nullptr;
+        if (had == s_round.load(std::memory_order_relaxed)) count(-before, had);
+        return counted(raw, kHeader, bytes, round);
+    }
+    // The block changes hands (the host grows the package's block: the
+    // host's from then on; the package grows the host's: the package's),
+    // or an aligned one moves: a new block of the right kind, the bytes
+    // copied, the old one freed as a free would.
+    void* moved = round != 0 ? countedMalloc(bytes, round) : __libc_malloc(bytes);
+    if (!moved) return nullptr;
+    __builtin_memcpy(moved, block, std::min(bytes, usableSize(block)));
+    if (header) {
+        freeCounted(block);
+    } else {
+        __libc_free(block);
+    }
+    return moved;
+}
+
+}  // namespace
+}  // namespace heapcount
+}  // namespace sdk
+
+extern "C" {
+
+using namespace sdk::heapcount;
+
+__attribute__((visibility("default"))) void* malloc(size_t bytes) {
+    if (const uint32_t round = roundForNewBlock()) return countedMalloc(bytes, round);
+    return __libc_malloc(bytes);
+}
 
 __attribute__((visibility("default"))) void free(void* block) {
     if (!block) return;
-    // Before the block goes: another thread may be given its address next.
-    sdk::heapcount::freed(block, [block] { return malloc_usable_size(block); });
+    if (__builtin_expect(hasHeader(block), 0)) return freeCounted(block);
     __libc_free(block);
 }
 
 __attribute__((visibility("default"))) void* calloc(size_t count, size_t size) {
-    return placed(__libc_calloc(count, size));
+    if (const uint32_t round = roundForNewBlock()) return countedCalloc(count, size, round);
+    return __libc_calloc(count, size);
 }
 
 __attribute__((visibility("default"))) void* realloc(void* block, size_t bytes) {
-    if (!block) return placed(__libc_malloc(bytes));
-    // The old block leaves the count as a free would, the new one enters
-    // it as a block made now would: a package's buffer the host grows is
-    // the host's from then on.
-    const unsigned had = sdk::heapcount::unmark(block);
-    const size_t before = had != 0 ? malloc_usable_size(block) : 0;
-    void* moved = __libc_realloc(block, bytes);
-    if (!moved && bytes != 0) {
-        // Refused: the block stays as it was, and so does its count.
-        if (had != 0) sdk::heapcount::remark(block, had);
-        return nullptr;
-    }
-    sdk::heapcount::countedOut(had, before);
-    return placed(moved);
+    if (!block) return malloc(bytes);
+    const uint32_t round = roundForNewBlock();
+    // The host's block grown by the host: the C library's business only.
+    if (round == 0 && !hasHeader(block)) return __libc_realloc(block, bytes);
+    return reallocSlow(block, bytes, round);
 }
 
 __attribute__((visibility("default"))) void* reallocarray(void* block, size_t count, size_t size) {
@@ -497,24 +711,36 @@ __attribute__((visibility("default"))) void* reallocarray(void* block, size_t co
     return realloc(block, bytes);
 }
 
+__attribute__((visibility("default"))) size_t malloc_usable_size(void* block) {
+    return block ? usableSize(block) : 0;
+}
+
 __attribute__((visibility("default"))) void* memalign(size_t alignment, size_t bytes) {
-    return placed(__libc_memalign(alignment, bytes));
+    if (const uint32_t round = roundForNewBlock()) return countedAligned(alignment, bytes, round);
+    return __libc_memalign(alignment, bytes);
 }
 
 __attribute__((visibility("default"))) void* aligned_alloc(size_t alignment, size_t bytes) {
-    return placed(__libc_memalign(alignment, bytes));
+    return memalign(alignment, bytes);
 }
 
 __attribute__((visibility("default"))) int posix_memalign(void** out, size_t alignment, size_t bytes) {
     if (alignment < sizeof(void*) || (alignment & (alignment - 1)) != 0) return EINVAL;
-    void* block = placed(__libc_memalign(alignment, bytes));
+    void* block = memalign(alignment, bytes);
     if (!block) return ENOMEM;
     *out = block;
     return 0;
 }
 
-__attribute__((visibility("default"))) void* valloc(size_t bytes) { return placed(__libc_valloc(bytes)); }
+__attribute__((visibility("default"))) void* valloc(size_t bytes) { return memalign(size_t(sysconf(_SC_PAGESIZE)), bytes); }
 
-__attribute__((visibility("default"))) void* pvalloc(size_t bytes) { return placed(__libc_pvalloc(bytes)); }
+__attribute__((visibility("default"))) void* pvalloc(size_t bytes) {
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    if (bytes > SIZE_MAX - page) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    return memalign(page, bytes == 0 ? page : (bytes + page - 1) & ~(page - 1));
+}
 }
 #endif

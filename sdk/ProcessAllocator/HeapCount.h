@@ -12,8 +12,10 @@
 // package (countHeapOnThisThread: its script calls, its frames, the movie
 // player's work for it; the GL driver's threads while it draws), whatever
 // code makes it: the engine, the text engine, the movie player, a
-// container's growth. The block is marked as counted for that package,
-// and its bytes leave the count when it is freed, on whichever thread and
+// container's growth. The block is marked as counted for that package (in
+// the release build by a header of 16 bytes in front of it, which holds
+// the package's round and the block's size and is counted with it), and
+// its bytes leave the count when it is freed, on whichever thread and
 // in whatever work: a block the package's call made and the host's pool
 // frees later goes out of the count, and a block the host made (or a
 // package before it) that the package's call frees never entered it. The
@@ -42,11 +44,12 @@ namespace sdk {
 // them).
 int64_t heapCountedBytes();
 
-// A package starts: its count starts from 0. A block counted for one of
-// the two packages before it leaves no trace in it, whenever it is freed
-// (marks tell three packages apart: what a package three starts before
-// left and frees now is taken out of this count, a rare case and bounded
-// by what that package left).
+// A package starts: its count starts from 0. A block counted for a
+// package before it leaves no trace in it, whenever it is freed. (In the
+// release build a counted block's header holds its round whole; under the
+// sanitizer, marks of two bits tell three packages apart: what a package
+// three starts before left and frees now is taken out of this count, a
+// rare case and bounded by what that package left.)
 void startHeapCount();
 // No package plays: nothing is counted until the next start.
 void endHeapCount();

@@ -8,12 +8,16 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -213,3 +217,201 @@ TEST_F(HeapCountTest, ThePackagesBeforeLeaveNoTraceInTheCount) {
     std::free(own);
     EXPECT_EQ(counted(), 0);
 }
+
+namespace {
+
+// Fills a block with a pattern and says whether it still holds it.
+void fill(void* block, size_t bytes, unsigned char seed) {
+    auto* b = static_cast<unsigned char*>(block);
+    for (size_t i = 0; i < bytes; ++i) b[i] = static_cast<unsigned char>(seed + i * 7);
+}
+
+bool holds(const void* block, size_t bytes, unsigned char seed) {
+    const auto* b = static_cast<const unsigned char*>(block);
+    for (size_t i = 0; i < bytes; ++i)
+        if (b[i] != static_cast<unsigned char>(seed + i * 7)) return false;
+    return true;
+}
+
+}  // namespace
+
+// Aligned blocks, by each entry point that makes one, for the package and
+// for the host: aligned as asked, whole to write, counted (at most their
+// alignment more than asked) or not, and out of the count at their free.
+TEST_F(HeapCountTest, AlignedBlocksAreAlignedWholeAndCountedAsTheirMakerSays) {
+    // A whole number of pages: aligned_alloc takes no less.
+    const size_t bytes = 25 * 4096;
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    const struct {
+        const char* what;
+        size_t alignment;
+        void* (*make)(size_t alignment, size_t bytes);
+        void (*release)(void* block, size_t alignment);
+    } rows[] = {
+        {"memalign 64", 64, [](size_t a, size_t n) { return memalign(a, n); }, [](void* b, size_t) { std::free(b); }},
+        {"aligned_alloc 256", 256, [](size_t a, size_t n) { return aligned_alloc(a, n); },
+         [](void* b, size_t) { std::free(b); }},
+        {"posix_memalign 4096", 4096,
+         [](size_t a, size_t n) {
+             void* b = nullptr;
+             if (posix_memalign(&b, a, n) != 0) return static_cast<void*>(nullptr);
+             return b;
+         },
+         [](void* b, size_t) { std::free(b); }},
+        {"memalign 16", 16, [](size_t a, size_t n) { return memalign(a, n); }, [](void* b, size_t) { std::free(b); }},
+        {"valloc", page, [](size_t, size_t n) { return valloc(n); }, [](void* b, size_t) { std::free(b); }},
+        {"operator new aligned 128", 128,
+         [](size_t a, size_t n) { return ::operator new(n, std::align_val_t(a)); },
+         [](void* b, size_t a) { ::operator delete(b, std::align_val_t(a)); }},
+    };
+    for (const auto& row : rows) {
+        for (bool forPackage : {true, false}) {
+            SCOPED_TRACE(std::string(row.what) + (forPackage ? ", for the package" : ", for the host"));
+            const int64_t before = counted();
+            sdk::countHeapOnThisThread(forPackage);
+            void* block = row.make(row.alignment, bytes);
+            sdk::countHeapOnThisThread(false);
+            ASSERT_NE(block, nullptr);
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % row.alignment, 0u);
+            EXPECT_GE(malloc_usable_size(block), bytes);
+            fill(block, bytes, 3);
+            const int64_t held = counted() - before;
+            if (forPackage) {
+                EXPECT_GE(held, int64_t(bytes));
+                // (operator new asks for a whole number of alignments.)
+                EXPECT_LE(held, int64_t(bytes + 2 * row.alignment) + kSlack);
+            } else {
+                EXPECT_EQ(held, 0);
+            }
+            EXPECT_TRUE(holds(block, bytes, 3));
+            row.release(block, row.alignment);
+            EXPECT_EQ(counted() - before, 0) << "the count is back where it was";
+        }
+    }
+}
+
+// realloc across the accounts: who made the block, who grows (or shrinks)
+// it; the bytes it held come along, and the count holds the new block if
+// the one who grew it works for the package, nothing of the old one.
+TEST_F(HeapCountTest, ARellocatedBlockKeepsItsBytesAndIsCountedForWhoeverGrewIt) {
+    const struct {
+        const char* what;
+        bool madeForPackage, aligned, grownForPackage;
+        size_t from, to;
+    } rows[] = {
+        {"the package grows its block", true, false, true, 1000, 300000},
+        {"the package shrinks its block", true, false, true, 300000, 1000},
+        {"the host grows the package's block", true, false, false, 1000, 300000},
+        {"the host shrinks the package's block", true, false, false, 300000, 1000},
+        {"the package grows the host's block", false, false, true, 1000, 300000},
+        {"the host grows its block", false, false, false, 1000, 300000},
+        {"the package grows its aligned block", true, true, true, 1000, 300000},
+        {"the host grows the package's aligned block", true, true, false, 1000, 300000},
+        {"the package grows the host's aligned block", false, true, true, 1000, 300000},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const int64_t before = counted();
+        sdk::countHeapOnThisThread(row.madeForPackage);
+        void* block = nullptr;
+        if (row.aligned) {
+            block = memalign(64, row.from);
+        } else {
+            block = make(row.from);
+        }
+        if (!block) {
+            ADD_FAILURE() << "the block was refused";
+            return;
+        }
+        sdk::countHeapOnThisThread(false);
+        fill(block, row.from, 11);
+        sdk::countHeapOnThisThread(row.grownForPackage);
+        void* grown = std::realloc(block, row.to);
+        if (!grown) {
+            std::free(block);
+            ADD_FAILURE() << "realloc refused";
+            return;
+        }
+        sdk::countHeapOnThisThread(false);
+        EXPECT_TRUE(holds(grown, std::min(row.from, row.to), 11)) << "the bytes came along";
+        EXPECT_GE(malloc_usable_size(grown), row.to);
+        fill(grown, row.to, 5);
+        const int64_t held = counted() - before;
+        if (row.grownForPackage) {
+            EXPECT_GE(held, int64_t(row.to));
+            EXPECT_LE(held, int64_t(row.to) + kSlack);
+        } else {
+            EXPECT_EQ(held, 0);
+        }
+        std::free(grown);
+        EXPECT_EQ(counted() - before, 0) << "the count is back where it was";
+    }
+    // realloc to nothing frees the package's block as a free would.
+    const int64_t before = counted();
+    sdk::countHeapOnThisThread(true);
+    void* block = make(5000);
+    EXPECT_GE(counted() - before, 5000);
+    void* none = std::realloc(block, 0);
+    sdk::countHeapOnThisThread(false);
+    if (none) std::free(none);
+    EXPECT_EQ(counted() - before, 0);
+}
+
+#ifndef TALVO_SANITIZER_ALLOCATOR
+extern "C" void* __libc_malloc(size_t);
+
+// Blocks the C library made through its own names (as for a library that
+// goes around the entry points, or before this one was loaded) reach our
+// free, realloc and malloc_usable_size: freed, grown and sized as the C
+// library's, never counted out of the package's count.
+TEST_F(HeapCountTest, BlocksTheCLibraryMadeItselfAreFreedGrownAndSizedAsItsOwn) {
+    const struct {
+        const char* what;
+        size_t bytes;
+        bool freedForPackage, grownFirst, grownForPackage;
+    } rows[] = {
+        {"a small one freed by the host", 24, false, false, false},
+        {"a small one freed in the package's work", 24, true, false, false},
+        {"a large one freed in the package's work", 300000, true, false, false},
+        {"a mapped one freed in the package's work", size_t(40) << 20, true, false, false},
+        {"grown by the host, then freed in the package's work", 1000, true, true, false},
+        {"grown by the package (then the package's), freed by the host", 1000, false, true, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const int64_t before = counted();
+        void* block = __libc_malloc(row.bytes);
+        ASSERT_NE(block, nullptr);
+        EXPECT_GE(malloc_usable_size(block), row.bytes);
+        EXPECT_LE(malloc_usable_size(block), row.bytes + (row.bytes > (1 << 20) ? 8192 : 32));
+        fill(block, row.bytes, 9);
+        size_t bytes = row.bytes;
+        if (row.grownFirst) {
+            sdk::countHeapOnThisThread(row.grownForPackage);
+            void* grown = std::realloc(block, 200000);
+            if (!grown) {
+                std::free(block);
+                ADD_FAILURE() << "realloc refused";
+                return;
+            }
+            sdk::countHeapOnThisThread(false);
+            EXPECT_TRUE(holds(grown, row.bytes, 9));
+            block = grown;
+            bytes = 200000;
+            const int64_t held = counted() - before;
+            if (row.grownForPackage) {
+                EXPECT_GE(held, int64_t(bytes));
+                EXPECT_LE(held, int64_t(bytes) + kSlack);
+            } else {
+                EXPECT_EQ(held, 0);
+            }
+        } else {
+            EXPECT_EQ(counted() - before, 0);
+        }
+        sdk::countHeapOnThisThread(row.freedForPackage);
+        std::free(block);
+        sdk::countHeapOnThisThread(false);
+        EXPECT_EQ(counted() - before, 0) << "the count is back where it was";
+    }
+}
+#endif
