@@ -201,7 +201,12 @@ function(talvo_add_test)
   # stale once a dlopen'ed library (the plug-in, GL drivers) has taken TLS,
   # and the checker itself crashes. Static TLS and every heap block are
   # still scanned, so leaks are still reported.
-  set(environment "TALVO_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp;LSAN_OPTIONS=suppressions='${CMAKE_SOURCE_DIR}/tests/lsan.supp';ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  # One compiled-shader cache for every test's hosts, as a device keeps its
+  # own across runs: each row makes a device folder of its own, and the
+  # driver compiling every shader anew in a row's first frame would count
+  # against that frame's budget as no user's second run does. The rows
+  # about the cache itself take this variable away.
+  set(environment "TALVO_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp;MESA_SHADER_CACHE_DIR=${CMAKE_BINARY_DIR}/test-tmp/shader-cache;LSAN_OPTIONS=suppressions='${CMAKE_SOURCE_DIR}/tests/lsan.supp';ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
   # Without a cost file of an earlier run (a fresh clone) ctest starts the
   # tests in the order they were added; a cost above every plain test's
   # starts these first.

@@ -396,10 +396,12 @@ void CCNode::setPosition(const CCPoint& newPosition)
 {
     // A position that is not a number (0/0 somewhere in its sum) hides the
     // node: kept as given, and said.
-    if (__builtin_expect(std::isnan(newPosition.x) || std::isnan(newPosition.y), 0))
-        warnPositionNotANumber(newPosition);
+    // Kept first, so that the warning is the function's last call and a
+    // position that is a number costs no frame of its own.
     m_obPosition = newPosition;
     m_bTransformDirty = m_bInverseDirty = true;
+    if (__builtin_expect(std::isnan(m_obPosition.x) || std::isnan(m_obPosition.y), 0))
+        warnPositionNotANumber(m_obPosition);
 }
 
 void CCNode::getPosition(float* x, float* y)

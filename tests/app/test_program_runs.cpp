@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <sstream>
@@ -230,6 +231,19 @@ std::vector<std::string> applicationLines(const std::string& log) {
 TEST_F(ProgramRuns, AGoodBrowsePreviewAndSetSaysOnlyWhatAPersonNeeds) {
     std::string why;
     if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
+    // The programs keep their compiled shaders where a user's would: not in
+    // the tests' shared cache.
+    struct UserCache {
+        std::string before;
+        bool had;
+        UserCache() : had(std::getenv("MESA_SHADER_CACHE_DIR") != nullptr) {
+            if (had) before = std::getenv("MESA_SHADER_CACHE_DIR");
+            unsetenv("MESA_SHADER_CACHE_DIR");
+        }
+        ~UserCache() {
+            if (had) setenv("MESA_SHADER_CACHE_DIR", before.c_str(), 1);
+        }
+    } userCache;
     const std::vector<std::regex> needed = {
         std::regex(R"(TalvoPapers: package \d+ of \w+ unpacked)"),
         std::regex(R"(PreViewController: previewing wallpaper \d+)"),
