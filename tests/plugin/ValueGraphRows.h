@@ -63,7 +63,7 @@ inline std::string start(const Row& row) {
            "  if key == 'levels' then return (way == 'give' or " + (control ? "true" : "false") +
            ") and levels or 0 end\n" +
            "  if key == 'take' and (way == 'take' or " + (control ? "true" : "false") + ") then return graph(levels) end\n" +
-           "  if key == 'done' then print('the movie played on') end\n" +
+           "  if key == 'done' then print('" + std::string(row.id) + ": the movie played on') end\n" +
            "end)\n" +
            "sceneControllerLayer():addChild(node) node:runAction()\n" +
            "if way == 'callback' or " + (control ? "true" : "false") + " then node:callback('x', graph(levels)) end\n" +
