@@ -793,7 +793,6 @@ struct CallLuaCrossing {
     const char* key;
     const as_value* value;
     as_value result;
-    bool answered;
 };
 
 // Runs inside the door's protected call (CCLuaStack::
@@ -817,7 +816,6 @@ int crossCallLua(lua_State* L)
     lua_call(L, 2, 1);  // door: the movie's handler, inside the door's protected call that runs this crossing
     talvo_lua::ValueCrossing toMovie(L, what.c_str(), place);
     c->result = c->node->LuaValue2ASObject(L, lua_gettop(L), toMovie);
-    c->answered = true;
     return 0;
 }
 
@@ -868,10 +866,11 @@ as_value ZUZAVNode::asCallLua(void* data, const char* key, as_value value)
     // answer crosses back, all inside the door's protected call: what the
     // crossings make is counted and held to the call's deadline and the
     // package's memory as what the handler itself does.
-    CallLuaCrossing crossing{node, key, &value, as_value(), false};
-    if (!engine->getLuaStack()->executeCrossingWithHandler(m_nASCallLuaHandler, crossCallLua, &crossing))
+    CallLuaCrossing crossing{node, key, &value, as_value()};
+    if (!engine->getLuaStack()->executeCrossingWithHandler(m_nASCallLuaHandler, crossCallLua, &crossing)) {
+        CCLog("asCallLua[the Lua handler gave no answer]");
         return as_value();
-    if (!crossing.answered) CCLog("asCallLua[the Lua handler gave no answer]");
+    }
     return crossing.result;
 }
 
