@@ -8,9 +8,28 @@
 
 namespace talvo_lua {
 
+std::string ValueCrossing::name() const
+{
+    return m_key ? std::string(m_what) + "(\"" + m_key + "\")" : std::string(m_what);
+}
+
+namespace {
+
+// "FILE:LINE" where the Lua function at index of L was defined, "" for a
+// C function.
+std::string functionPlace(lua_State* L, int index)
+{
+    lua_Debug ar;
+    lua_pushvalue(L, index);
+    if (!lua_getinfo(L, ">S", &ar) || ar.linedefined <= 0) return "";
+    return std::string(ar.short_src) + ":" + std::to_string(ar.linedefined);
+}
+
+}  // namespace
+
 void ValueCrossing::tooMany()
 {
-    raise(std::string(m_what) + ": the value makes more than " + std::to_string(kMaxValues) +
+    raise(name() + ": the value makes more than " + std::to_string(kMaxValues) +
           " values (a table reached by two paths crosses twice); not handed over");
 }
 
@@ -20,7 +39,7 @@ void ValueCrossing::lookAtBudgets()
     // The call's time: the budget's own error, which stops the package as
     // its door closes, as the hook's would.
     LuaBudget::checkDeadline(m_state);
-    raise(std::string(m_what) + ": the value was not handed over: the package " + talvo2d::platform::budgetCutWords());
+    raise(name() + ": the value was not handed over: the package " + talvo2d::platform::budgetCutWords());
 }
 
 void ValueCrossing::raise(const std::string& message)
@@ -28,7 +47,7 @@ void ValueCrossing::raise(const std::string& message)
     {
         // Lua's errors are C++ exceptions here: the block ends the
         // strings' lives before the throw.
-        const std::string place = m_place.empty() ? scriptPosition(m_state) : m_place;
+        const std::string place = m_function ? functionPlace(m_state, m_function) : scriptPosition(m_state);
         if (place.empty())
             lua_pushstring(m_state, message.c_str());
         else
@@ -36,14 +55,6 @@ void ValueCrossing::raise(const std::string& message)
     }
     lua_error(m_state);  // door: a crossing's refusal, raised on the thread whose protected call runs the crossing
     __builtin_unreachable();
-}
-
-std::string functionPlace(lua_State* L, int index)
-{
-    lua_Debug ar;
-    lua_pushvalue(L, index);
-    if (!lua_getinfo(L, ">S", &ar) || ar.linedefined <= 0) return "";
-    return std::string(ar.short_src) + ":" + std::to_string(ar.linedefined);
 }
 
 }  // namespace talvo_lua

@@ -32,11 +32,14 @@ public:
     // read; a value costs far more).
     static const int kValuesPerLook = 4096;
 
-    // what: the crossing, in the script's words ("node:callback", "callLua
-    // (\"tap\")"). place: where the refusal is said to be ("" for the
-    // script's line that runs on L).
-    ValueCrossing(lua_State* L, const char* what, std::string place = std::string())
-        : m_state(L), m_what(what), m_place(std::move(place))
+    // what: the crossing, in the script's words ("node:callback",
+    // "callLua"), and the key it carries when there is one (callLua's). A
+    // refusal is said at the script's line that runs on L, or, with
+    // function the index of a Lua function on L, at that function's
+    // definition (callLua's handler: no line of it runs while its values
+    // cross). Nothing is built until a refusal.
+    ValueCrossing(lua_State* L, const char* what, const char* key = nullptr, int function = 0)
+        : m_state(L), m_what(what), m_key(key), m_function(function)
     {
     }
     ValueCrossing(const ValueCrossing&) = delete;
@@ -57,16 +60,15 @@ private:
     [[noreturn]] void tooMany();
     void lookAtBudgets();
     [[noreturn]] void raise(const std::string& message);
+    // "callLua(\"tap\")", "node:callback".
+    std::string name() const;
 
     lua_State* m_state;
     const char* m_what;
-    std::string m_place;
+    const char* m_key;
+    int m_function;
     int m_made = 0;
 };
-
-// "FILE:LINE" where the Lua function at index of L was defined, "" for a
-// C function.
-std::string functionPlace(lua_State* L, int index);
 
 }  // namespace talvo_lua
 

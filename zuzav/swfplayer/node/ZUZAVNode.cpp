@@ -800,12 +800,8 @@ struct CallLuaCrossing {
 int crossCallLua(lua_State* L)
 {
     CallLuaCrossing* c = static_cast<CallLuaCrossing*>(lua_touserdata(L, 1));
-    const std::string what = std::string("callLua(\"") + (c->key ? c->key : "") + "\")";
-    // No line of the script runs while the values cross: a refusal is said
-    // at the handler's definition.
-    const std::string place = talvo_lua::functionPlace(L, 2);
     {
-        talvo_lua::ValueCrossing toLua(L, what.c_str(), place);
+        talvo_lua::ValueCrossing toLua(L, "callLua", c->key ? c->key : "", 2);
         lua_pushvalue(L, 2);
         if (c->key)
             lua_pushstring(L, c->key);
@@ -814,7 +810,7 @@ int crossCallLua(lua_State* L)
         ZUZAVNode::ASObject2LuaValue(L, *c->value, toLua);
     }
     lua_call(L, 2, 1);  // door: the movie's handler, inside the door's protected call that runs this crossing
-    talvo_lua::ValueCrossing toMovie(L, what.c_str(), place);
+    talvo_lua::ValueCrossing toMovie(L, "callLua", c->key ? c->key : "", 2);
     c->result = c->node->LuaValue2ASObject(L, lua_gettop(L), toMovie);
     return 0;
 }
