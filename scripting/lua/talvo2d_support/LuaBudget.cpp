@@ -587,12 +587,14 @@ void* LuaBudget::allocate(void* ud, void* ptr, size_t osize, size_t nsize)
         // the running call's. Outside a run the engine itself is pushing a
         // value (an event's arguments before its call), where a refusal
         // would be raised with nothing to catch it: that one block is
-        // given, the package being over its cap already, and it is stopped
-        // as its door closes (or, between calls, as the next one would
-        // open), before anything of it runs again. The engine's walks that
+        // given, and the package, over its cap, runs nothing more: it is
+        // stopped as the door that is open closes, or now between calls
+        // (as the engine memory account stops it). The engine's walks that
         // could make many (a value crossing to or from a movie) run inside
         // the door's protected call, where the cap refuses.
         if (budget->m_runDepth > 0) return nullptr;
+        if (budget->m_depth == 0 && !budget->m_stopped)
+            budget->stop("Lua memory over " + std::to_string(budget->m_limits.memoryBytes) + " bytes");
     }
     void* block = nullptr;
     if (TALVO_LUA_POOL && nsize <= kPooledBytes) {

@@ -60,13 +60,6 @@ LuaDoor::LuaDoor(lua_State* L, double seconds)
         return;
     }
     if (b->m_depth == 0) {
-        // The engine's push outside every call took the package past its
-        // Lua memory cap (LuaBudget::allocate): it runs nothing more.
-        if (b->m_memoryRefused) {
-            m_allowed = false;
-            b->stop("Lua memory over " + std::to_string(b->m_limits.memoryBytes) + " bytes");
-            return;
-        }
         // A new frame gives the package its whole allowance again.
         const unsigned long long frame = talvo2d::framesDrawn();
         if (frame != b->m_frame) {
