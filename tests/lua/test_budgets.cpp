@@ -605,6 +605,26 @@ TEST_F(BudgetTest, MemoryIsCountedPerPackage)
     EXPECT_FALSE(stack->isStopped());
 }
 
+// The engine's own pushes outside every call are not refused (a refusal
+// there would be raised with nothing to catch it), but the package they
+// take past its Lua memory cap is stopped there and then, naming the cap,
+// and runs nothing more.
+TEST_F(BudgetTest, TheCapHoldsForTheEnginesPushesOutsideACall)
+{
+    const size_t cap = size_t(8) << 20;
+    lua_newtable(L);
+    for (int n = 1; LuaBudget::of(L)->memoryUsed() <= cap && n <= 1000; ++n) {
+        const std::string block = std::string(64 << 10, 'x') + std::to_string(n);
+        lua_pushlstring(L, block.data(), block.size());
+        lua_rawseti(L, -2, n);
+    }
+    lua_pop(L, 1);
+    EXPECT_TRUE(stack->isStopped());
+    EXPECT_EQ(LuaBudget::of(L)->stopReason(), "Lua memory over 8388608 bytes");
+    engine->executeString("ran = true");
+    EXPECT_EQ("nil", global("ran"));
+}
+
 // An instruction can cost far more than the hook's interval assumes (a
 // concatenation whose new string Lua compares with thousands of others
 // of its length takes milliseconds): ten thousand of them would run

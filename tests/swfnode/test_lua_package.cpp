@@ -122,6 +122,33 @@ TEST_F(SwfLuaPackageTest, ScriptsCreateNodesAndCallTheirEntries)
     EXPECT_EQ("true 0", global("h"));
 }
 
+// A value crosses into the movie as a copy: tables that each hold the one
+// before twice arrive as 2^levels values. A crossing counts what it makes
+// and refuses past its bound at the script's line; a value under it crosses
+// whole.
+TEST_F(SwfLuaPackageTest, ACrossingRefusesAGraphPastItsBoundAtTheScriptsLine)
+{
+    ASSERT_EQ("", run("node = ZUZAVNode:create('bridge.swf') "
+                      "function graph(n) local t = {1} for i = 1, n do t = {t, t} end return t end"));
+    const struct {
+        const char* code;
+        const char* error;  // "" when it crosses
+    } cases[] = {
+        {"node:callback('x', graph(11))", ""},
+        {"node:transParam(graph(11))", ""},
+        {"node:callback('x', graph(13))", ":1: node:callback: the value makes more than 10000 values"},
+        {"node:transParam(graph(30))", ":1: node:transParam: the value makes more than 10000 values"},
+    };
+    for (const auto& c : cases) {
+        const std::string error = run(c.code);
+        if (*c.error == '\0') {
+            EXPECT_EQ("", error) << c.code;
+        } else {
+            EXPECT_NE(std::string::npos, error.find(c.error)) << c.code << ": " << error;
+        }
+    }
+}
+
 TEST_F(SwfLuaPackageTest, ArgumentChecksRefuseWhatTheEntriesCannotUse)
 {
     ASSERT_EQ("", run("node = ZUZAVNode:create('bridge.swf')"));

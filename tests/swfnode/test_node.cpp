@@ -7,6 +7,7 @@
 
 #include "LuaHarness.h"
 #include "CCLuaEngine.h"
+#include "CCLuaValueCrossing.h"
 #include "EngineGL.h"
 #include "LogCapture.h"
 #include "SwfNodeStage.h"
@@ -356,12 +357,16 @@ TEST_F(SwfNodeTest, ValuesMakeTheRoundTripWithListsAsArrays)
         lua_settop(L, 0);
         ASSERT_EQ(0, luaL_dostring(L, (std::string("return ") + c.lua).c_str())) << c.lua;
         const std::string original = dump(-1);
-        const swfplayer::as_value v = node->LuaValue2ASObject(L, -1);
+        // Small values: the crossing's count never refuses them, so it may
+        // run outside a protected call here.
+        talvo_lua::ValueCrossing toMovie(L, "test");
+        const swfplayer::as_value v = node->LuaValue2ASObject(L, -1, toMovie);
         EXPECT_EQ(1, lua_gettop(L)) << c.lua << ": the stack is as it was";
         swfplayer::as_object* object = v.is_object() ? v.to_object() : nullptr;
         EXPECT_EQ(c.array, object != nullptr && object->is(swfplayer::AS_ARRAY)) << c.lua;
         EXPECT_EQ(std::string(c.text), std::string(v.to_tu_string().c_str())) << c.lua;
-        ZUZAVNode::ASObject2LuaValue(L, v);
+        talvo_lua::ValueCrossing toLua(L, "test");
+        ZUZAVNode::ASObject2LuaValue(L, v, toLua);
         ASSERT_EQ(2, lua_gettop(L)) << c.lua << ": one value pushed";
         EXPECT_EQ(c.back ? std::string(c.back) : original, dump(-1)) << c.lua;
     }

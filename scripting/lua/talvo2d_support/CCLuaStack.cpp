@@ -570,6 +570,22 @@ bool CCLuaStack::executeFunctionByHandlerLeavingResult(int nHandler, int numArgs
     return true;
 }
 
+bool CCLuaStack::executeCrossingWithHandler(int nHandler, lua_CFunction crossing, void* ud)
+{
+    const int top = lua_gettop(m_luaState);
+    if (!lua_checkstack(m_luaState, 3)) return false;
+    lua_pushcfunction(m_luaState, crossing);
+    lua_pushlightuserdata(m_luaState, ud);
+    if (!pushFunctionByHandler(nHandler)) {
+        lua_settop(m_luaState, top);
+        return false;
+    }
+    int handlerIndex = 0;
+    const bool called = runProtected(2, handlerIndex) == 0;
+    lua_settop(m_luaState, top);
+    return called;
+}
+
 void CCLuaStack::pushCCScriptValue(CCScriptValue* value)
 {
     pushCCScriptValueAtDepth(value, 0);

@@ -71,6 +71,13 @@ public:
     // with the arguments gone and nothing left, when it cannot be called
     // or raises an error. The rest of the stack is left alone.
     virtual bool executeFunctionByHandlerLeavingResult(int nHandler, int numArgs);
+    // Runs crossing(L) inside the door's protected call, as a handler's
+    // call runs, with ud and the handler's function as its two arguments:
+    // what it hands the handler and takes back from it is made under the
+    // call's deadline, memory cap and account, and an error it raises is
+    // the handler's. False when the handler cannot be called or the call
+    // raised; the stack is left as it was.
+    bool executeCrossingWithHandler(int nHandler, lua_CFunction crossing, void* ud);
     virtual bool handleAssert(const char* msg);
     // Where the calling script is ("7301/star.qjm:12"), "" outside a script call.
     std::string scriptPosition();

@@ -573,10 +573,8 @@ void* LuaBudget::allocate(void* ud, void* ptr, size_t osize, size_t nsize)
         budget->m_used -= osize;
         return nullptr;
     }
-    // The cap holds while a script runs. Outside a call the engine itself
-    // is pushing values, where a refusal could not be caught and would end
-    // the host.
-    if (nsize > osize && budget->m_runDepth > 0 && budget->m_used - osize + nsize > budget->m_limits.memoryBytes) {
+    if (nsize > osize && budget->m_used - osize + nsize > budget->m_limits.memoryBytes &&
+        (budget->m_runDepth > 0 || !budget->m_closing)) {
         // Lua's message for the refusal names no place: the script's line
         // is noted for the error's log line (nothing here allocates Lua's
         // memory).
@@ -585,7 +583,18 @@ void* LuaBudget::allocate(void* ud, void* ptr, size_t osize, size_t nsize)
             budget->m_memoryPlace = scriptPosition(running ? running : budget->m_state);
         }
         budget->m_memoryRefused = true;
-        return nullptr;
+        // While Lua runs through a door the block is refused: the error is
+        // the running call's. Outside a run the engine itself is pushing a
+        // value (an event's arguments before its call), where a refusal
+        // would be raised with nothing to catch it: that one block is
+        // given, and the package, over its cap, runs nothing more: it is
+        // stopped as the door that is open closes, or now between calls
+        // (as the engine memory account stops it). The engine's walks that
+        // could make many (a value crossing to or from a movie) run inside
+        // the door's protected call, where the cap refuses.
+        if (budget->m_runDepth > 0) return nullptr;
+        if (budget->m_depth == 0 && !budget->m_stopped)
+            budget->stop("Lua memory over " + std::to_string(budget->m_limits.memoryBytes) + " bytes");
     }
     void* block = nullptr;
     if (TALVO_LUA_POOL && nsize <= kPooledBytes) {

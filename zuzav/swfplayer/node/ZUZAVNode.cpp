@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <cstring>
 #include <set>
+#include <string>
 
 #include "CCDirector.h"
 #include "CCLuaEngine.h"
 #include "CCLuaStack.h"
+#include "CCLuaValueCrossing.h"
 #include "LuaBudget.h"
 #include "cocoa/CCSet.h"
 #include "cocoa/CCString.h"
@@ -783,6 +785,38 @@ void ZUZAVNode::unregisterASCallLuaScriptHandler()
     m_nASCallLuaHandler = 0;
 }
 
+namespace {
+
+// What the movie's callLua hands the package's handler and takes back.
+struct CallLuaCrossing {
+    ZUZAVNode* node;
+    const char* key;
+    const as_value* value;
+    as_value result;
+};
+
+// Runs inside the door's protected call (CCLuaStack::
+// executeCrossingWithHandler): argument 1 the crossing, 2 the handler.
+int crossCallLua(lua_State* L)
+{
+    CallLuaCrossing* c = static_cast<CallLuaCrossing*>(lua_touserdata(L, 1));
+    {
+        talvo_lua::ValueCrossing toLua(L, "callLua", c->key ? c->key : "", 2);
+        lua_pushvalue(L, 2);
+        if (c->key)
+            lua_pushstring(L, c->key);
+        else
+            lua_pushnil(L);
+        ZUZAVNode::ASObject2LuaValue(L, *c->value, toLua);
+    }
+    lua_call(L, 2, 1);  // door: the movie's handler, inside the door's protected call that runs this crossing
+    talvo_lua::ValueCrossing toMovie(L, "callLua", c->key ? c->key : "", 2);
+    c->result = c->node->LuaValue2ASObject(L, lua_gettop(L), toMovie);
+    return 0;
+}
+
+}  // namespace
+
 as_value ZUZAVNode::asCallLua(void* data, const char* key, as_value value)
 {
     ZUZAVNode* node = static_cast<ZUZAVNode*>(data);
@@ -824,29 +858,23 @@ as_value ZUZAVNode::asCallLua(void* data, const char* key, as_value value)
             swfplayer::run_when_engine_unlocked([n] { n->release(); });
         }
     } releaseLater{node};
-    CCLuaStack* stack = engine->getLuaStack();
-    lua_State* L = stack->getLuaState();
-    const int top = lua_gettop(L);
-    if (!lua_checkstack(L, 2)) return as_value();
-    if (key)
-        lua_pushstring(L, key);
-    else
-        lua_pushnil(L);
-    ASObject2LuaValue(L, value);
-    as_value result;
-    if (stack->executeFunctionByHandlerLeavingResult(m_nASCallLuaHandler, 2)) {
-        result = node->LuaValue2ASObject(L, -1);
-    } else {
+    // The value crosses into the package's Lua, the handler runs and its
+    // answer crosses back, all inside the door's protected call: what the
+    // crossings make is counted and held to the call's deadline and the
+    // package's memory as what the handler itself does.
+    CallLuaCrossing crossing{node, key, &value, as_value()};
+    if (!engine->getLuaStack()->executeCrossingWithHandler(m_nASCallLuaHandler, crossCallLua, &crossing)) {
         CCLog("asCallLua[the Lua handler gave no answer]");
+        return as_value();
     }
-    lua_settop(L, top);
-    return result;
+    return crossing.result;
 }
 
 namespace {
 
-void asToLua(lua_State* L, const as_value& v, int depth, std::set<as_object*>& path)
+void asToLua(lua_State* L, const as_value& v, int depth, std::set<as_object*>& path, talvo_lua::ValueCrossing& crossing)
 {
+    crossing.make();
     switch (kindOf(v)) {
     case as_value::UNDEFINED:
         CCLogTrace("ASObject2LuaValue nil");
@@ -884,7 +912,7 @@ void asToLua(lua_State* L, const as_value& v, int depth, std::set<as_object*>& p
                     CCLogTrace("ASObject2LuaValue array index %d has no value", i);
                     continue;
                 }
-                asToLua(L, element, depth + 1, path);
+                asToLua(L, element, depth + 1, path, crossing);
                 lua_rawseti(L, -2, i + 1);
             }
         } else {
@@ -892,7 +920,7 @@ void asToLua(lua_State* L, const as_value& v, int depth, std::set<as_object*>& p
             for (auto it = obj->members().begin(); it != obj->members().end(); ++it) {
                 CCLogTrace("ASObject2LuaValue object key: %s", it->first.c_str());
                 lua_pushstring(L, it->first.c_str());
-                asToLua(L, it->second, depth + 1, path);
+                asToLua(L, it->second, depth + 1, path, crossing);
                 lua_rawset(L, -3);
             }
         }
@@ -908,10 +936,10 @@ void asToLua(lua_State* L, const as_value& v, int depth, std::set<as_object*>& p
 
 }  // namespace
 
-void ZUZAVNode::ASObject2LuaValue(lua_State* L, const as_value& value)
+void ZUZAVNode::ASObject2LuaValue(lua_State* L, const as_value& value, talvo_lua::ValueCrossing& crossing)
 {
     std::set<as_object*> path;
-    asToLua(L, value, 0, path);
+    asToLua(L, value, 0, path, crossing);
 }
 
 bool ZUZAVNode::callback(const char* name, const as_value& value)
@@ -924,21 +952,28 @@ bool ZUZAVNode::callback(const char* name, const as_value& value)
 
 bool ZUZAVNode::callback(const char* name, lua_State* L, int index)
 {
-    return callback(name, LuaValue2ASObject(L, index));
+    // Inside the script's call that asked for it (the binding's).
+    talvo_lua::ValueCrossing crossing(L, "node:callback");
+    return callback(name, LuaValue2ASObject(L, index, crossing));
 }
 
 void ZUZAVNode::transParam(lua_State* L, int index)
 {
     CCLogTrace("ZUZAVNode transParam");
     swfplayer::player* p = getPlayer();
-    const as_value v = LuaValue2ASObject(L, index);
+    talvo_lua::ValueCrossing crossing(L, "node:transParam");
+    const as_value v = LuaValue2ASObject(L, index, crossing);
     if (p) p->set_param(v);
 }
 
-as_value ZUZAVNode::LuaValue2ASObject(lua_State* L, int index) { return luaToAS(L, index, 0); }
-
-as_value ZUZAVNode::luaToAS(lua_State* L, int index, int depth)
+as_value ZUZAVNode::LuaValue2ASObject(lua_State* L, int index, talvo_lua::ValueCrossing& crossing)
 {
+    return luaToAS(L, index, 0, crossing);
+}
+
+as_value ZUZAVNode::luaToAS(lua_State* L, int index, int depth, talvo_lua::ValueCrossing& crossing)
+{
+    crossing.make();
     // A binding called without its value argument hands over index 0,
     // which names no value.
     switch (index == 0 ? LUA_TNONE : lua_type(L, index)) {
@@ -972,7 +1007,7 @@ as_value ZUZAVNode::luaToAS(lua_State* L, int index, int depth)
             swfplayer::gc_ptr<swfplayer::as_array> list = TU_GC_NEW(swfplayer::as_array, (p));
             for (int i = 1; i <= length; ++i) {
                 lua_rawgeti(L, index, i);
-                list->push(luaToAS(L, lua_gettop(L), depth + 1));
+                list->push(luaToAS(L, lua_gettop(L), depth + 1, crossing));
                 lua_pop(L, 1);
             }
             return as_value(list.get());
@@ -989,7 +1024,7 @@ as_value ZUZAVNode::luaToAS(lua_State* L, int index, int depth)
                 CCLogTrace("-------- LUA_TTABLE key -- %s", name);
                 const tu_string key(name);
                 lua_pop(L, 1);
-                obj->set_member(key, luaToAS(L, lua_gettop(L), depth + 1));
+                obj->set_member(key, luaToAS(L, lua_gettop(L), depth + 1, crossing));
             }
             lua_pop(L, 1);
         }

@@ -13,6 +13,9 @@
 #include "touch_dispatcher/CCTouchDelegate.h"
 
 struct lua_State;
+namespace talvo_lua {
+class ValueCrossing;
+}
 
 namespace talvo2d {
 class CCString;
@@ -126,11 +129,16 @@ public:
     static void unregisterASCallLuaScriptHandler();
     static int getASCallLuaScriptHandler() { return m_nASCallLuaHandler; }
     static swfplayer::as_value asCallLua(void* node, const char* key, swfplayer::as_value value);
-    static void ASObject2LuaValue(lua_State* L, const swfplayer::as_value& value);
+    // The two ways a value crosses between the movie and the package's
+    // Lua: a copy (a value reached by two paths arrives twice), every
+    // value made counted by the crossing, which refuses past its bound or
+    // the call's budgets (talvo_lua::ValueCrossing). Inside the package's
+    // protected call only.
+    static void ASObject2LuaValue(lua_State* L, const swfplayer::as_value& value, talvo_lua::ValueCrossing& crossing);
     bool callback(const char* name, const swfplayer::as_value& value);
     bool callback(const char* name, lua_State* L, int index);
     void transParam(lua_State* L, int index);
-    swfplayer::as_value LuaValue2ASObject(lua_State* L, int index);
+    swfplayer::as_value LuaValue2ASObject(lua_State* L, int index, talvo_lua::ValueCrossing& crossing);
 
 protected:
     // A new plain object of the node's player (null without a player).
@@ -176,7 +184,7 @@ protected:
     static int m_nASCallLuaHandler;
 
 private:
-    swfplayer::as_value luaToAS(lua_State* L, int index, int depth);
+    swfplayer::as_value luaToAS(lua_State* L, int index, int depth, talvo_lua::ValueCrossing& crossing);
     void runNextAction(talvo2d::CCObject* sender);
 };
 

@@ -1,0 +1,84 @@
+#ifndef TESTS_PLUGIN_VALUEGRAPHROWS_H
+#define TESTS_PLUGIN_VALUEGRAPHROWS_H
+
+// Values that cross between a package's Lua and its movie as graphs: a
+// handful of tables (or movie arrays) that each hold the one before twice.
+// A crossing copies, so n levels would arrive as 2^n values: the movie's
+// graph handed to callLua ("give"), the package's graph its callLua handler
+// answers ("take"), and the package's graph handed to node:callback and
+// node:transParam. Each crossing counts what it makes and is refused early,
+// at the script's line (the handler's, for callLua), inside the package's
+// call: no process ends, the host's memory stays near a good package's.
+// The movie is tests/swfnode/movies/value_graph.movie.txt. The home
+// screen's rows and the application preview's share them.
+
+#include <string>
+
+namespace valuegraph {
+
+struct Row {
+    const char* id;
+    const char* way;  // give, take, callback, transParam; "" for the control
+    int levels;
+    // The refusal's words, and whether the package's start is stopped by it
+    // (callback, transParam: the start's own call) or the movie plays on
+    // (callLua: the handler's call).
+    const char* refusal;
+    bool startFails;
+};
+
+const char* const kTooMany = "the value makes more than 10000 values (a table reached by two paths crosses twice)";
+
+// A good package's crossing: the control the others' memory is held to.
+const Row kControl = {"9570", "", 8, nullptr, false};
+
+const Row kRows[] = {
+    {"9571", "give", 20, kTooMany, false},     {"9572", "give", 22, kTooMany, false},
+    {"9573", "give", 30, kTooMany, false},     {"9574", "take", 20, kTooMany, false},
+    {"9575", "take", 22, kTooMany, false},     {"9576", "take", 30, kTooMany, false},
+    {"9577", "callback", 22, kTooMany, true}, {"9578", "transParam", 22, kTooMany, true},
+};
+
+// The line of the package's script the refusal names.
+inline std::string refusalPlace(const Row& row) {
+    const std::string id = row.id;
+    // The handler is defined on line 5 of evil.qjm, callback called on 11,
+    // transParam on 12.
+    if (!row.startFails) return id + "/evil.qjm:5: callLua(\"" + row.way + "\")";
+    return id + (std::string(row.way) == "callback" ? "/evil.qjm:11: node:" : "/evil.qjm:12: node:") + row.way;
+}
+
+// The package's start: the handler answers the movie (its levels to give,
+// the graph to take), the movie plays, and the graph goes to the movie
+// through callback or transParam. The control crosses a graph of 8 levels
+// every way.
+inline std::string start(const Row& row) {
+    const std::string way = row.way;
+    const std::string levels = std::to_string(row.levels);
+    const bool control = way.empty();
+    return "local levels, way = " + levels + ", '" + way + "'\n" +
+           "local function graph(n) local t = {1} for i = 1, n do t = {t, t} end return t end\n" +
+           "local node = ZUZAVNode:create(sceneControllerPackageFile(entry, 'movie.qjf'))\n" +
+           "ZUZAVNode:registerASCallLuaScriptHandler(function(key, arg)\n" +
+           "  if key == 'levels' then return (way == 'give' or " + (control ? "true" : "false") +
+           ") and levels or 0 end\n" +
+           "  if key == 'take' and (way == 'take' or " + (control ? "true" : "false") + ") then return graph(levels) end\n" +
+           "  if key == 'done' then print('" + std::string(row.id) + ": the movie played on') end\n" +
+           "end)\n" +
+           "sceneControllerLayer():addChild(node) node:runAction()\n" +
+           "if way == 'callback' or " + (control ? "true" : "false") + " then node:callback('x', graph(levels)) end\n" +
+           "if way == 'transParam' or " + (control ? "true" : "false") + " then node:transParam(graph(levels)) end\n";
+}
+
+// What no row's log may say: the watchdog's look at a call stuck in C,
+// the process's memory bound, the frame watch, a sanitizer's report.
+const char* const kNeverSaid[] = {"[LUA BUDGET] a script call has run", "[MEMORY BOUND]", "[FRAME WATCH]",
+                                  "ERROR: AddressSanitizer", "runtime error:"};
+
+// KiB a row's host may hold past the control's: the package's Lua memory
+// (64 MiB) and 50 MB.
+const long kRoomKiB = 64L * 1024 + 50L * 1000 * 1000 / 1024;
+
+}  // namespace valuegraph
+
+#endif
