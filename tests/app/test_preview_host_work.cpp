@@ -42,7 +42,14 @@ namespace {
 
 class PreviewHostWorkTest : public PreviewDeviceTest {
 protected:
-    PreviewHostWorkTest() : PreviewDeviceTest("app-preview-host-work") {}
+    PreviewHostWorkTest() : PreviewDeviceTest(caseFolder()) {}
+    // Each case's device lies in a folder of its own: the program's parts
+    // run side by side.
+    static const char* caseFolder() {
+        static std::string name;
+        name = std::string("app-preview-host-work-") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        return name.c_str();
+    }
 
     void SetUp() override {
         PreviewDeviceTest::SetUp();
@@ -76,25 +83,34 @@ protected:
         frames(0.5);
         return page;
     }
-    // Seconds of the stepped clock as the application's window passes them:
-    // the run loop fires what falls due (the preview's frames among it), and
-    // the window's compositor draws the page after each frame interval in
-    // which something changed (the preview's picture, an animation; the
-    // window draws the same picture again otherwise, which makes nothing
-    // new).
-    void frames(double seconds) {
+    // Seconds of the stepped clock as the application's window passes them,
+    // a step at a time (a screen refresh unless said): the run loop fires
+    // what falls due (the preview's frames among it), and the window's
+    // compositor draws the page after each step in which something changed
+    // (the preview's picture, an animation; the window draws the same
+    // picture again otherwise, which makes nothing new). A longer step is a
+    // window that shows fewer frames a second: the preview's display link
+    // fires once for the latest refresh, as on a device that fell behind,
+    // and the package's frame is given the time since its last. With
+    // drawEvery n, the compositor draws after every nth such step only (counted
+    // across calls). Returns how many times it drew.
+    int frames(double seconds, double step = sdk::Animator::kFrameInterval, int drawEvery = 1) {
         const double target = sdk::Clock::now() + seconds;
         NSRunLoop* loop = NSRunLoop::mainRunLoop();
+        int drawn = 0;
         while (sdk::Clock::now() < target) {
-            const double next = std::min(target, sdk::Clock::now() + sdk::Animator::kFrameInterval);
+            const double next = std::min(target, sdk::Clock::now() + step);
             const unsigned long long shown = preview() ? preview()->framesShown() : 0;
             const bool ran = loop->runModeBeforeDate(NSDefaultRunLoopMode, next);
             sdk::Clock::advanceTo(next);
             if (!ran && (preview() ? preview()->framesShown() : 0) == shown && sdk::Animator::shared().activeCount() == 0)
                 continue;
+            if (changedSteps++ % drawEvery != 0) continue;
             sdk::CompositedImage image;
             compositor.render(window, UIScreen::mainScreen()->scale(), &image);
+            ++drawn;
         }
+        return drawn;
     }
     PreTalvoWallpaper* preview() const {
         UIViewController* top = nav->topViewController();
@@ -113,25 +129,45 @@ protected:
     UIViewController* root = nullptr;
     UIWindow* window = nullptr;
     sdk::ViewCompositor compositor;
+    unsigned long long changedSteps = 0;
 };
 
 // The default package previewed for two minutes in the application's window
-// at the default limit: the compositor keeps a picture of each frame (up to
-// 257 of them, 2.9 MB each), which is the application's memory; the
-// package plays on.
+// at the default limit: the compositor keeps a picture of each frame it
+// draws (up to 257 of them, 2.9 MB each, then it lets them all go and
+// starts again), which is the application's memory; the package plays on.
+//
+// The two minutes pass on the stepped clock in either build. In the release
+// build as on a device: a step a refresh, 3,600 frames of the package. Under
+// the sanitizers, which make each frame's readback and compositing many
+// times dearer, in steps of 0.1 s: the same two minutes as a window that
+// shows about ten frames a second, 1,269 frames of the package, each given
+// the time since its last. The window is drawn after every third frame
+// (1,200 and 423 drawings): the compositor's keep is filled to its 257
+// pictures and let go more than once while the package plays, which is what
+// the check needs, at a third of the compositing.
 TEST_F(PreviewHostWorkTest, TheDefaultPackagePreviewedInTheWindowForTwoMinutesPlaysOn) {
+#if defined(__SANITIZE_ADDRESS__)
+    const double step = 0.1;
+#else
+    const double step = sdk::Animator::kFrameInterval;
+#endif
+    const int drawEvery = 3;
     talvotest::LogCapture log;
     PreViewController* page = open("4524");
     ASSERT_TRUE(page->isRunnable()) << log.all();
     const unsigned long long shown = preview()->framesShown();
-    for (int second = 0; second < 120 && !log.contains(stopped("4524")); ++second) frames(1.0);
-    std::printf("[preview window] 4524 for 120 s: %llu frames shown, the package held %zu KiB at most%s\n",
-                preview() ? preview()->framesShown() - shown : 0ull, heldKiB(),
+    int drawn = 0;
+    for (int second = 0; second < 120 && !log.contains(stopped("4524")); ++second) drawn += frames(1.0, step, drawEvery);
+    std::printf("[preview window] 4524 for 120 s in steps of %.3f s: %llu frames shown, the window drawn %d times, the "
+                "package held %zu KiB at most%s\n",
+                step, preview() ? preview()->framesShown() - shown : 0ull, drawn, heldKiB(),
                 log.contains(stopped("4524")) ? "; stopped" : "");
     EXPECT_FALSE(log.contains("[LUA BUDGET] package stopped")) << log.all();
     EXPECT_FALSE(log.contains(stopped("4524"))) << log.all();
     ASSERT_NE(preview(), nullptr);
     EXPECT_GE(preview()->framesShown(), shown + 1000) << "the preview drew on";
+    EXPECT_GT(drawn, 257) << "the compositor's keep was filled";
 }
 
 // Run by the test below as a program of its own, so that the default
