@@ -998,8 +998,12 @@ __attribute__((noinline)) void CCNode::visitWalk()
     NodeEventHold visiting(this);
     kmGLPushMatrix();
 
-    if (m_pGrid && m_pGrid->isActive()) {
-        m_pGrid->beforeDraw();
+    // The grid that began this visit's drawing ends it, whatever a script
+    // the visit calls does to the node's grid meanwhile (the walk's hold
+    // keeps it).
+    CCGridBase* const grid = m_pGrid && m_pGrid->isActive() ? m_pGrid : nullptr;
+    if (grid) {
+        grid->beforeDraw();
     }
 
     this->transform();
@@ -1031,8 +1035,8 @@ __attribute__((noinline)) void CCNode::visitWalk()
 
     m_uOrderOfArrival = 0;
 
-    if (m_pGrid && m_pGrid->isActive()) {
-        m_pGrid->afterDraw(this);
+    if (grid) {
+        grid->afterDraw(this);
     }
 
     kmGLPopMatrix();
