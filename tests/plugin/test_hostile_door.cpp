@@ -5,6 +5,7 @@
 #include "ScriptPackage.h"
 #include "TalvoWallpaperView.h"
 #include "base_nodes/CCNode.h"
+#include "platform/ScriptPanic.h"
 
 #include <gtest/gtest.h>
 
@@ -400,5 +401,32 @@ TEST_F(HostileDoorInProcess, AStoppedPackagesMovieCallsIntoNoInterpreter) {
     EXPECT_GT(s_madeAt.back(), from + stopped) << "an interpreter was made inside the stop\n" << after;
     EXPECT_EQ(scenePackage(), "4524");
     step(2);
+    view->release();
+}
+
+// An engine assertion met while the engine works for a package, outside
+// every script call, where that work has a landing (a frame's walk, a run
+// loop's pass): the package is stopped over it and its work ends at the
+// landing, as a panic's does; the host goes on and the default package
+// plays after. It ended the process (SIGABRT).
+TEST_F(HostileDoorInProcess, AnEngineAssertionMetForAPackageStopsThatPackageAtItsLanding) {
+    ASSERT_TRUE(scriptpackage::write(talvoRoot, "9858", "sceneControllerLayer():addChild(CCNode:create())\n"));
+    TalvoWallpaperView* view = makeView();
+    ASSERT_EQ(show(view, "9858"), 1) << all();
+    step(2);
+    bool wentOn = false;
+    const bool ended = talvo2d::platform::landScriptPanic([&] {
+        CCAssert(wentOn, "an engine assertion");
+        wentOn = true;
+    });
+    EXPECT_FALSE(ended);
+    EXPECT_FALSE(wentOn) << "the work ended at the assertion";
+    step(2);
+    EXPECT_TRUE(logged("[LUA BUDGET] package stopped: an engine assertion met while the engine worked for it: an "
+                       "engine assertion (wentOn) (package 9858)"))
+        << all();
+    ASSERT_EQ(show(view, "4524"), 1) << all();
+    step(2);
+    EXPECT_EQ(scenePackage(), "4524");
     view->release();
 }
