@@ -73,12 +73,31 @@ inline std::vector<AnswerRow> answerRows() {
     return rows;
 }
 
-// The package of one kind: its rows' sprites, each in a batch of its own
-// on the layer with a free twin on the layer, both running an orbit camera
-// and a move, the twin an animation (and a grid, for the grid's rows: a
-// grid holds a texture of the screen's size), their children reordered
-// every frame.
-inline std::string answerScript(const std::string& kind) {
+// One package of rows of one kind: the rows' sprites, each in a batch of
+// its own on the layer with a free twin on the layer, both running an orbit
+// camera and a move, the twin an animation (and a grid, for the grid's
+// rows: a grid holds a texture of the screen's size), their children
+// reordered every frame.
+struct AnswerPackage {
+    std::string kind;
+    std::vector<AnswerRow> rows;
+};
+
+// The packages: one for each kind of a getter's answer, and the setters
+// doing nothing ten to a package, so that no package's frames come near
+// its frame budget.
+inline std::vector<AnswerPackage> answerPackages() {
+    std::vector<AnswerPackage> packages;
+    for (const AnswerRow& row : answerRows()) {
+        if (packages.empty() || packages.back().kind != row.kind ||
+            (row.kind == "does nothing" && packages.back().rows.size() == 10))
+            packages.push_back({row.kind, {}});
+        packages.back().rows.push_back(row);
+    }
+    return packages;
+}
+
+inline std::string answerScript(const AnswerPackage& package) {
     std::string s =
         "local director = CCDirector:sharedDirector()\n"
         "local layer = sceneControllerLayer()\n"
@@ -122,27 +141,13 @@ inline std::string answerScript(const std::string& kind) {
         "    for _, o in ipairs(objs) do pcall(function() o.obj:reorderChild(o.kid, z) end) end\n"
         "  end, 0, false)\n"
         "end\n";
-    auto wrap = [](const std::string& body) {
-        return "function(count, engine, other, grow) local calls = 0 return function(self, ...) calls = count() " +
-               body + " end end";
-    };
-    for (const AnswerRow& row : answerRows()) {
-        if (row.kind != kind) continue;
-        std::string body = "return";
-        for (const AnswerKind& k : answerKinds())
-            if (k.name == kind) body = k.body;
-        if (kind == "does nothing") body = "return";
-        s += "cell('" + row.getter + "', " + wrap(body) + ")\n";
-    }
+    std::string body = "return";
+    for (const AnswerKind& k : answerKinds())
+        if (package.kind == k.name) body = k.body;
+    for (const AnswerRow& row : package.rows)
+        s += "cell('" + row.getter + "', function(count, engine, other, grow) return function(self, ...) local calls = count() " +
+             body + " end end)\n";
     return s;
-}
-
-// The kinds, each the package of its rows.
-inline std::vector<std::string> answerPackageKinds() {
-    std::vector<std::string> kinds;
-    for (const AnswerKind& k : answerKinds()) kinds.push_back(k.name);
-    kinds.push_back("does nothing");
-    return kinds;
 }
 
 }  // namespace doortable

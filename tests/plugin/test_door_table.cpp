@@ -296,8 +296,8 @@ TEST(DoorTableRows, EveryOperationOfTheWrapperTablesIsADoor) {
     for (const auto& r : reasons) std::printf("[door table] left out, %d cells: %s\n", r.second, r.first.c_str());
 }
 
-// The column of answers (DoorTableAnswers.h): each kind of answer is one
-// package whose rows are the getters (or the setters) answered that way,
+// The column of answers (DoorTableAnswers.h): each kind of answer is a
+// package whose rows are the getters (or ten setters) answered that way,
 // played in-process on the stepped clock. Each ends with no signal and no
 // sanitizer report, the package playing on or stopped at its line, and the
 // default package plays after it. Before, a getter's answer was taken for
@@ -311,20 +311,25 @@ TEST_F(DoorTableAnswersHome, EachGetterAndKindOfAnswerEndsWithNoSignalAndAVerdic
     TalvoWallpaperView* view = makeView();
     step(2);
     int id = 9861;
-    for (const std::string& kind : doortable::answerPackageKinds()) {
-        size_t rows = 0;
-        for (const doortable::AnswerRow& row : doortable::answerRows()) rows += row.kind == kind;
+    for (const doortable::AnswerPackage& package : doortable::answerPackages()) {
+        const std::string& kind = package.kind;
+        const size_t rows = package.rows.size();
         SCOPED_TRACE(kind);
         const std::string name = std::to_string(id++);
-        ASSERT_TRUE(scriptpackage::write(talvoRoot, name, doortable::answerScript(kind)));
+        ASSERT_TRUE(scriptpackage::write(talvoRoot, name, doortable::answerScript(package)));
         const size_t from = all().size();
         const long status = show(view, name);
         step(20);
         const std::string after = all().substr(from);
-        std::printf("[door table] answers, %s: %zu rows, package %s %s\n", kind.c_str(), rows, name.c_str(),
-                    status == 1 && scenePackage() == name && !talvo_lua::LuaBudget::isStopped(packageState())
-                        ? "plays on"
-                        : "stopped");
+        const bool playsOn =
+            status == 1 && scenePackage() == name && !talvo_lua::LuaBudget::isStopped(packageState());
+        std::string why;
+        for (const char* said : {"package stopped: ", "resource 1 failed: "}) {
+            const size_t at = after.find(said);
+            if (!playsOn && why.empty() && at != std::string::npos) why = after.substr(at, after.find('\n', at) - at);
+        }
+        std::printf("[door table] answers, %s: %zu rows, package %s %s%s\n", kind.c_str(), rows, name.c_str(),
+                    playsOn ? "plays on" : "stopped", why.empty() ? "" : (" (" + why + ")").c_str());
         EXPECT_EQ(after.find("unprotected error"), std::string::npos) << after;
         // A stop names the package's file and line, or the budget it ran over.
         if (after.find("PackageSession: package " + name + " stopped") != std::string::npos)
