@@ -540,8 +540,10 @@ void CCSprite::updateTransform()
             parentSprite = dynamic_cast<CCSprite*>(parent);
             if (!parentSprite || parentSprite->m_pobBatchNode != m_pobBatchNode) {
                 parentSprite = nullptr;
-                refuseInput("CCSprite:updateTransform: a batched sprite's parent is not a sprite of its batch; "
-                            "drawn as if its parent were the batch");
+                // Said once: the transform is made again every frame it moves.
+                static bool said = false;
+                refuseInputOnce(said, "CCSprite:updateTransform: a batched sprite's parent is not a sprite of its "
+                                      "batch; drawn as if its parent were the batch");
             }
         }
         if (!isVisible() || (parentSprite && parentSprite->m_bShouldBeHidden)) {
