@@ -85,7 +85,7 @@ void collectTree(CCNode* node, std::unordered_set<CCNode*>* out)
 {
     if (!node || !out->insert(node).second) return;
     CCObject* child = nullptr;
-    CCARRAY_FOREACH(node->getChildren(), child) { collectTree(static_cast<CCNode*>(child), out); }
+    CCARRAY_FOREACH(node->ownChildren(), child) { collectTree(static_cast<CCNode*>(child), out); }
 }
 
 CCString* textAt(CCObject* value, unsigned int i)

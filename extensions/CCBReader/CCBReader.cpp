@@ -312,7 +312,7 @@ void CCBReader::cleanUpNodeGraph(CCNode* pNode)
 {
     pNode->setUserObject(nullptr);
     CCObject* pChild = nullptr;
-    CCARRAY_FOREACH(pNode->getChildren(), pChild)
+    CCARRAY_FOREACH(pNode->ownChildren(), pChild)
     {
         cleanUpNodeGraph(static_cast<CCNode*>(pChild));
     }

@@ -27,7 +27,13 @@ void CCActionCamera::startWithTarget(CCNode* pTarget)
 {
     CCActionInterval::startWithTarget(pTarget);
     if (!pTarget) return;
+    // The camera is asked once and must be there: an override of getCamera
+    // may answer nil.
     CCCamera* camera = pTarget->getCamera();
+    if (!camera) {
+        refuseInput("CCActionCamera: the target has no camera; the action does nothing");
+        return;
+    }
     camera->getCenterXYZ(&m_fCenterXOrig, &m_fCenterYOrig, &m_fCenterZOrig);
     camera->getEyeXYZ(&m_fEyeXOrig, &m_fEyeYOrig, &m_fEyeZOrig);
     camera->getUpXYZ(&m_fUpXOrig, &m_fUpYOrig, &m_fUpZOrig);
@@ -104,7 +110,14 @@ void CCOrbitCamera::update(float dt)
     float i = sinf(za) * cosf(xa) * r + m_fCenterXOrig;
     float j = sinf(za) * sinf(xa) * r + m_fCenterYOrig;
     float k = cosf(za) * r + m_fCenterZOrig;
-    m_pTarget->getCamera()->setEyeXYZ(i, j, k);
+    CCCamera* camera = m_pTarget->getCamera();
+    if (!camera) {
+        // Said once: the step comes every frame.
+        static bool said = false;
+        refuseInputOnce(said, "CCOrbitCamera: the target has no camera; the step does nothing");
+        return;
+    }
+    camera->setEyeXYZ(i, j, k);
 }
 
 void CCOrbitCamera::sphericalRadius(float* newRadius, float* zenith, float* azimuth)
@@ -119,6 +132,11 @@ void CCOrbitCamera::sphericalRadius(float* newRadius, float* zenith, float* azim
         return;
     }
     CCCamera* pCamera = m_pTarget->getCamera();
+    if (!pCamera) {
+        *newRadius = *zenith = *azimuth = 0;
+        refuseInput("CCOrbitCamera: the target has no camera");
+        return;
+    }
     pCamera->getEyeXYZ(&ex, &ey, &ez);
     pCamera->getCenterXYZ(&cx, &cy, &cz);
 

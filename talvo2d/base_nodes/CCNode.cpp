@@ -792,7 +792,9 @@ void CCNode::addChild(CCNode* child, int zOrder, int tag)
 
     insertChild(child, zOrder);
     child->m_nTag = tag;
-    child->setParent(this);
+    // The link is the engine's own, set here; an override of setParent is
+    // told of it and cannot undo it.
+    child->linkParent(this);
     child->setOrderOfArrival(s_globalOrderOfArrival++);
 
     if (m_bRunning) {
@@ -880,7 +882,7 @@ void CCNode::removeAllChildrenWithCleanup(bool cleanup)
     ccArray* list = m_pChildren->data;
     CCObject** const first = list->arr;
     CCObject** const end = std::stable_partition(first, first + list->num, [this](CCObject* o) {
-        return static_cast<CCNode*>(o)->getParent() == this;
+        return static_cast<CCNode*>(o)->m_pParent == this;
     });
     const unsigned int staying = static_cast<unsigned int>(end - first);
     while (list->num > staying) {
@@ -996,8 +998,12 @@ __attribute__((noinline)) void CCNode::visitWalk()
     NodeEventHold visiting(this);
     kmGLPushMatrix();
 
-    if (m_pGrid && m_pGrid->isActive()) {
-        m_pGrid->beforeDraw();
+    // The grid that began this visit's drawing ends it, whatever a script
+    // the visit calls does to the node's grid meanwhile (the walk's hold
+    // keeps it).
+    CCGridBase* const grid = m_pGrid && m_pGrid->isActive() ? m_pGrid : nullptr;
+    if (grid) {
+        grid->beforeDraw();
     }
 
     this->transform();
@@ -1029,8 +1035,8 @@ __attribute__((noinline)) void CCNode::visitWalk()
 
     m_uOrderOfArrival = 0;
 
-    if (m_pGrid && m_pGrid->isActive()) {
-        m_pGrid->afterDraw(this);
+    if (grid) {
+        grid->afterDraw(this);
     }
 
     kmGLPopMatrix();
@@ -1384,7 +1390,7 @@ CCAffineTransform CCNode::parentToNodeTransform(void)
 CCAffineTransform CCNode::nodeToWorldTransform()
 {
     CCAffineTransform t = this->nodeToParentTransform();
-    for (CCNode* p = m_pParent; p != nullptr; p = p->getParent()) {
+    for (CCNode* p = m_pParent; p != nullptr; p = p->m_pParent) {
         t = CCAffineTransformConcat(t, p->nodeToParentTransform());
     }
     return t;

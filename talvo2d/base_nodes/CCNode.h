@@ -115,6 +115,20 @@ public:
     unsigned int getChildrenCount(void) const;
     virtual void setParent(CCNode* parent);
     virtual CCNode* getParent();
+    // The engine's own links, never an override's answer: what the engine
+    // relies on (its walks, its batches, its checks) it reads here; the
+    // forwarded getters above stay what a script asks and may override.
+    CCArray* ownChildren() const { return m_pChildren; }
+    CCNode* ownParent() const { return m_pParent; }
+    // Sets the link to the parent whose list now holds this node, then
+    // tells setParent (a script's override, maybe); whatever that does,
+    // the link stays as the list says.
+    void linkParent(CCNode* parent)
+    {
+        m_pParent = parent;
+        setParent(parent);
+        m_pParent = parent;
+    }
     virtual void removeFromParent();
     virtual void removeFromParentAndCleanup(bool cleanup);
     virtual void removeChild(CCNode* child);

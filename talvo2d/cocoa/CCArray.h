@@ -6,31 +6,21 @@
 
 #include <string>
 
-// Walks an array from index 0 up. The end is fixed when the walk starts
-// (elements appended meanwhile are not visited) and the walk stops at the
-// first null slot or when the array has shrunk below the current index.
-#define CCARRAY_FOREACH(__array__, __object__)                                              \
-    for (unsigned int __cc_i = 0,                                                           \
-                      __cc_n = talvo2d::ccArrayForeachTarget(__array__) ? (__array__)->data->num : 0; \
-         __cc_i < __cc_n && __cc_i < (__array__)->data->num &&                              \
-         ((__object__) = (__array__)->data->arr[__cc_i]) != nullptr;                        \
-         ++__cc_i)
+// Walks an array from index 0 up. The array expression is evaluated once,
+// when the walk starts (it may be an override's answer, which a second
+// asking could answer otherwise). The end is fixed then too (elements
+// appended meanwhile are not visited) and the walk stops at the first null
+// slot or when the array has shrunk below the current index.
+#define CCARRAY_FOREACH(__array__, __object__)                                  \
+    for (talvo2d::CCArrayWalk __cc_w(__array__);                                \
+         __cc_w.more() && ((__object__) = __cc_w.at()) != nullptr; __cc_w.step())
 
 // The same walk from the last element down to index 0.
-#define CCARRAY_FOREACH_REVERSE(__array__, __object__)                                      \
-    for (unsigned int __cc_i = talvo2d::ccArrayForeachTarget(__array__) ? (__array__)->data->num : 0; \
-         __cc_i-- > 0 && __cc_i < (__array__)->data->num &&                                 \
-         ((__object__) = (__array__)->data->arr[__cc_i]) != nullptr;)
+#define CCARRAY_FOREACH_REVERSE(__array__, __object__)                          \
+    for (talvo2d::CCArrayWalkBack __cc_w(__array__);                            \
+         __cc_w.more() && ((__object__) = __cc_w.at()) != nullptr;)
 
 NS_CC_BEGIN
-
-// The walks test the array for null through this call, so that a walk
-// over `this` inside a member function is not a comparison of `this` with
-// null (which the compiler may fold away and warns about).
-template <typename T>
-inline T* ccArrayForeachTarget(T* array) {
-    return array;
-}
 
 // Ordered container of objects; retains what it holds.
 class CC_DLL CCArray : public CCObject {
@@ -96,6 +86,32 @@ public:
 
 private:
     bool initWithObjectsValist(CCObject* pObject, va_list args);
+};
+
+// The walks' state: the array as it was named once, the index and the end.
+class CCArrayWalk {
+public:
+    explicit CCArrayWalk(const CCArray* array) : m_array(array), m_end(array ? array->data->num : 0) {}
+    bool more() const { return m_i < m_end && m_i < m_array->data->num; }
+    CCObject* at() const { return m_array->data->arr[m_i]; }
+    void step() { ++m_i; }
+
+private:
+    const CCArray* m_array;
+    unsigned int m_i = 0;
+    unsigned int m_end;
+};
+
+class CCArrayWalkBack {
+public:
+    explicit CCArrayWalkBack(const CCArray* array) : m_array(array), m_i(array ? array->data->num : 0) {}
+    // Steps down before the element is read, as the walk's condition.
+    bool more() { return m_i-- > 0 && m_i < m_array->data->num; }
+    CCObject* at() const { return m_array->data->arr[m_i]; }
+
+private:
+    const CCArray* m_array;
+    unsigned int m_i;
 };
 
 NS_CC_END

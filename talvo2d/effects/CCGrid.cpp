@@ -199,8 +199,9 @@ void CCGridBase::afterDraw(CCNode* pTarget) {
     }
     // The node skips its camera while the grid is active: it is applied
     // here, around the anchor point, to the drawn texture instead.
+    // Asked once; an override of getCamera may answer nil.
     CCCamera* camera = pTarget->getCamera();
-    if (camera->isDirty()) {
+    if (camera && camera->isDirty()) {
         const CCPoint& offset = pTarget->getAnchorPointInPoints();
         kmGLTranslatef(offset.x, offset.y, 0);
         camera->locate();

@@ -150,7 +150,7 @@ CCParticleSystem* CCParticleBatchNode::acceptableChild(CCNode* child)
         refuseInput("CCParticleSystem is not using the same texture id");
         return nullptr;
     }
-    if (child->getParent()) {
+    if (child->ownParent()) {
         refuseInput("child already added. It can't be added again");
         return nullptr;
     }
@@ -202,13 +202,13 @@ void CCParticleBatchNode::addChild(CCNode* aChild, int zOrder, int tag)
     const uint64_t wanted = uint64_t(quadsBefore) + child->getTotalParticles();
     if (wanted > m_pTextureAtlas->getCapacity() &&
         (wanted > kCCParticleMaxTotal || !m_pTextureAtlas->resizeCapacity(static_cast<unsigned int>(wanted)))) {
-        if (child->getParent() == this) CCNode::removeChild(child, false);
+        if (child->ownParent() == this) CCNode::removeChild(child, false);
         refuseOutOfMemory(call);
         return;
     }
     insertChild(child, atlasIndex);
     if (m_pTextureAtlas->getTotalQuads() != wanted) {
-        if (child->getParent() == this) CCNode::removeChild(child, false);
+        if (child->ownParent() == this) CCNode::removeChild(child, false);
         return;
     }
     child->setBatchNode(this);
@@ -222,7 +222,7 @@ unsigned int CCParticleBatchNode::addChildHelper(CCParticleSystem* child, int z,
     m_pChildren->insertObject(child, pos);
     child->setTag(aTag);
     child->_setZOrder(z);
-    child->setParent(this);
+    child->linkParent(this);
     if (m_bRunning) {
         NodeEventHold hold(child);
         child->onEnter();
@@ -250,7 +250,7 @@ void CCParticleBatchNode::insertChild(CCParticleSystem* pSystem, unsigned int in
     // Only a child of this batch gets a range, and only one that closes up
     // with the used quads: anything else would leave the atlas unpacked or
     // write past it.
-    if (pSystem->getParent() != this || !m_pChildren || !m_pChildren->containsObject(pSystem)) {
+    if (pSystem->ownParent() != this || !m_pChildren || !m_pChildren->containsObject(pSystem)) {
         refuseInput("CCParticleBatchNode: insertChild needs a child of this batch");
         return;
     }

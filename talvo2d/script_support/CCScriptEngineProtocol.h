@@ -117,6 +117,13 @@ public:
     // name it ("7301/star.qjm:12"); "" outside a script call.
     virtual std::string scriptPosition() { return ""; }
 
+    // An engine assertion met outside every script call while the engine
+    // works for the playing package: true when that package is stopped
+    // over it (its work then ends at the nearest landing, as a panic's
+    // does); false when no package plays, and the assertion is the
+    // process's own.
+    virtual bool stopPackageForAssertion(const std::string& message) { return false; }
+
     virtual int executeScriptFunctionByHandler(int nHandler, CCScriptValue** pArgs, int nArgs) = 0;
 };
 

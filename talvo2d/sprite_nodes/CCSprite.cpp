@@ -2,10 +2,12 @@
 
 #include <cstddef>
 #include <cstring>
+#include <vector>
 
 #include "CCDirector.h"
 #include "ccMacros.h"
 #include "cocoa/CCArray.h"
+#include "cocoa/CCWalkHold.h"
 #include "platform/CCCommon.h"
 #include "shaders/CCGLProgram.h"
 #include "support/CheckedAllocation.h"
@@ -486,7 +488,7 @@ void CCSprite::setBatchNode(CCSpriteBatchNode* pobSpriteBatchNode)
     // named, and that one clears the link when it goes.
     if (pobSpriteBatchNode) {
         bool held = false;
-        for (CCNode* above = getParent(); above && !held; above = above->getParent()) {
+        for (CCNode* above = m_pParent; above && !held; above = above->ownParent()) {
             held = above == static_cast<CCNode*>(pobSpriteBatchNode);
         }
         CCArray* listed = pobSpriteBatchNode->getDescendants();
@@ -530,10 +532,19 @@ void CCSprite::updateTransform()
         // which may take the sprite out of its batch meanwhile (its quad is
         // then no longer in the atlas, which is let go with the batch).
         const CCNode* batch = m_pobBatchNode;
-        CCNode* parent = getParent();
+        // The engine's own link, not getParent's answer: a batched sprite
+        // hangs from its batch or from a sprite of that batch.
+        CCNode* parent = m_pParent;
         CCSprite* parentSprite = nullptr;
         if (parent && parent != batch) {
             parentSprite = dynamic_cast<CCSprite*>(parent);
+            if (!parentSprite || parentSprite->m_pobBatchNode != m_pobBatchNode) {
+                parentSprite = nullptr;
+                // Said once: the transform is made again every frame it moves.
+                static bool said = false;
+                refuseInputOnce(said, "CCSprite:updateTransform: a batched sprite's parent is not a sprite of its "
+                                      "batch; drawn as if its parent were the batch");
+            }
         }
         if (!isVisible() || (parentSprite && parentSprite->m_bShouldBeHidden)) {
             m_sQuad.br.vertices = m_sQuad.tl.vertices = m_sQuad.tr.vertices = m_sQuad.bl.vertices = vertex3(0, 0, 0);
@@ -543,7 +554,6 @@ void CCSprite::updateTransform()
             if (!parent || parent == batch) {
                 m_transformToBatch = nodeToParentTransform();
             } else {
-                CCAssert(parentSprite, "Logic error in CCSprite. Parent must be a CCSprite");
                 m_transformToBatch = parentSprite
                     ? CCAffineTransformConcat(nodeToParentTransform(), parentSprite->m_transformToBatch)
                     : nodeToParentTransform();
@@ -586,9 +596,9 @@ void CCSprite::setDirtyRecursively(bool bValue)
 {
     m_bRecursiveDirty = bValue;
     setDirty(bValue);
-    if (m_bHasChildren && getChildren()) {
+    if (m_bHasChildren && m_pChildren) {
         CCObject* pObject = nullptr;
-        CCARRAY_FOREACH(getChildren(), pObject) {
+        CCARRAY_FOREACH(m_pChildren, pObject) {
             CCSprite* pChild = dynamic_cast<CCSprite*>(pObject);
             if (pChild) {
                 pChild->setDirtyRecursively(true);
@@ -700,9 +710,14 @@ void CCSprite::addChild(CCNode* pChild, int zOrder, int tag)
         if (!pChildSprite) {
             return;
         }
-        CCAssert(pChildSprite->getTexture() == nullptr || m_pobTextureAtlas->getTexture() == nullptr ||
-                     pChildSprite->getTexture()->getName() == m_pobTextureAtlas->getTexture()->getName(),
-                 "");
+        // The texture is asked once (an override's answer), never in an
+        // assertion's condition.
+        if (CCTexture2D* texture = pChildSprite->getTexture()) {
+            CCTexture2D* atlasTexture = m_pobTextureAtlas->getTexture();
+            const bool sameTexture = !atlasTexture || texture->getName() == atlasTexture->getName();
+            CCAssert(sameTexture, "");
+            (void)sameTexture;
+        }
         // The child joins the batch once it is this sprite's child: a
         // refused child (it has a parent already) stays out of the atlas.
         // Every list it enters has its room first, so that the allocator
@@ -714,7 +729,7 @@ void CCSprite::addChild(CCNode* pChild, int zOrder, int tag)
             return;
         }
         CCNode::addChild(pChild, zOrder, tag);
-        if (pChild->getParent() != this) {
+        if (pChild->ownParent() != this) {
             return;
         }
         // A script its entering ran may have taken this sprite out of the
@@ -742,9 +757,10 @@ void CCSprite::addChild(CCNode* pChild, int zOrder, int tag)
 
 void CCSprite::reorderChild(CCNode* pChild, int zOrder)
 {
-    CCAssert(pChild != nullptr, "");
-    CCAssert(getChildren() && getChildren()->containsObject(pChild), "");
-    if (!pChild || !getChildren() || !getChildren()->containsObject(pChild)) {
+    // The engine's own list, not getChildren's answer.
+    const bool listed = pChild && m_pChildren && m_pChildren->containsObject(pChild);
+    CCAssert(listed, "");
+    if (!listed) {
         return;
     }
     if (zOrder == pChild->getZOrder()) {
@@ -761,7 +777,7 @@ void CCSprite::removeChild(CCNode* pChild, bool bCleanup)
 {
     if (m_pobBatchNode) {
         CCSprite* pSprite = dynamic_cast<CCSprite*>(pChild);
-        if (pSprite && getChildren() && getChildren()->containsObject(pChild)) {
+        if (pSprite && m_pChildren && m_pChildren->containsObject(pChild)) {
             m_pobBatchNode->removeSpriteFromAtlas(pSprite);
         }
     }
@@ -770,9 +786,9 @@ void CCSprite::removeChild(CCNode* pChild, bool bCleanup)
 
 void CCSprite::removeAllChildrenWithCleanup(bool bCleanup)
 {
-    if (m_pobBatchNode && getChildren()) {
+    if (m_pobBatchNode && m_pChildren) {
         CCObject* pObject = nullptr;
-        CCARRAY_FOREACH(getChildren(), pObject) {
+        CCARRAY_FOREACH(m_pChildren, pObject) {
             CCSprite* pChild = dynamic_cast<CCSprite*>(pObject);
             if (pChild) {
                 m_pobBatchNode->removeSpriteFromAtlas(pChild);
@@ -784,31 +800,59 @@ void CCSprite::removeAllChildrenWithCleanup(bool bCleanup)
 }
 
 // Insertion sort by z order, ties by order of arrival; equal keys keep
-// their order. Shared with the batch node.
-void ccSortNodesByZOrder(CCArray* children)
+// their order. Shared with the batch node. Each child is asked its z-order
+// and order of arrival once, before any moves (an override answers, and
+// may change the list meanwhile); the list is sorted only if it is still
+// the one that was asked: false leaves it as it is.
+bool ccSortNodesByZOrder(CCArray* children)
 {
     if (!children) {
-        return;
+        return true;
     }
-    unsigned int length = children->count();
+    const unsigned int length = children->count();
+    if (length < 2) {
+        return true;
+    }
+    struct Key {
+        int z;
+        unsigned int arrival;
+        CCObject* node;
+    };
+    // What an override lets go of while it is asked is kept until the
+    // sort is done with it.
+    CCWalkHold hold;
+    std::vector<Key> keys;
+    keys.reserve(length);
+    for (unsigned int i = 0; i < length; ++i) {
+        keys.push_back({0, 0, children->data->arr[i]});
+    }
+    for (Key& key : keys) {
+        CCNode* node = static_cast<CCNode*>(key.node);
+        key.z = node->getZOrder();
+        key.arrival = static_cast<unsigned int>(node->getOrderOfArrival());
+    }
+    if (children->count() != length) {
+        return false;
+    }
     CCObject** x = children->data->arr;
+    for (unsigned int i = 0; i < length; ++i) {
+        if (x[i] != keys[i].node) {
+            return false;
+        }
+    }
     for (unsigned int i = 1; i < length; ++i) {
-        CCNode* tempItem = static_cast<CCNode*>(x[i]);
+        const Key temp = keys[i];
         int j = static_cast<int>(i) - 1;
-        while (j >= 0) {
-            CCNode* other = static_cast<CCNode*>(x[j]);
-            bool greater = tempItem->getZOrder() < other->getZOrder() ||
-                (tempItem->getZOrder() == other->getZOrder() &&
-                 static_cast<unsigned int>(tempItem->getOrderOfArrival()) <
-                     static_cast<unsigned int>(other->getOrderOfArrival()));
-            if (!greater) {
-                break;
-            }
-            x[j + 1] = x[j];
+        while (j >= 0 && (temp.z < keys[j].z || (temp.z == keys[j].z && temp.arrival < keys[j].arrival))) {
+            keys[j + 1] = keys[j];
             --j;
         }
-        x[j + 1] = tempItem;
+        keys[j + 1] = temp;
     }
+    for (unsigned int i = 0; i < length; ++i) {
+        x[i] = keys[i].node;
+    }
+    return true;
 }
 
 void CCSprite::sortAllChildren()
@@ -817,10 +861,14 @@ void CCSprite::sortAllChildren()
         return;
     }
     childrenWillChange();
-    ccSortNodesByZOrder(getChildren());
-    if (m_pobBatchNode && getChildren()) {
+    // A list a child's z-order changed while it was asked is sorted at the
+    // next frame's visit.
+    if (!ccSortNodesByZOrder(m_pChildren)) {
+        return;
+    }
+    if (m_pobBatchNode && m_pChildren) {
         CCObject* pObject = nullptr;
-        CCARRAY_FOREACH(getChildren(), pObject) {
+        CCARRAY_FOREACH(m_pChildren, pObject) {
             static_cast<CCNode*>(pObject)->sortAllChildren();
         }
     }
@@ -833,14 +881,14 @@ void CCSprite::setReorderChildDirtyRecursively()
         return;
     }
     m_bReorderChildDirty = true;
-    CCNode* pNode = getParent();
+    CCNode* pNode = m_pParent;
     while (pNode && pNode != static_cast<CCNode*>(m_pobBatchNode)) {
         CCSprite* pSprite = dynamic_cast<CCSprite*>(pNode);
         if (!pSprite) {
             break;
         }
         pSprite->setReorderChildDirtyRecursively();
-        pNode = pNode->getParent();
+        pNode = pNode->ownParent();
     }
 }
 

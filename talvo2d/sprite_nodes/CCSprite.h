@@ -58,6 +58,8 @@ public:
     virtual ccBlendFunc getBlendFunc() { return m_sBlendFunc; }
 
     virtual CCSpriteBatchNode* getBatchNode();
+    // The batch the engine draws this sprite in, never an override's answer.
+    CCSpriteBatchNode* ownBatchNode() const { return m_pobBatchNode; }
     virtual void setBatchNode(CCSpriteBatchNode* pobSpriteBatchNode);
 
     virtual void setTextureRect(const CCRect& rect);
@@ -162,8 +164,9 @@ protected:
 
 // Insertion sort of a children array by z order, ties by order of arrival
 // (compared unsigned); equal keys keep their order. Sprites and batch nodes
-// sort their children with it.
-void ccSortNodesByZOrder(CCArray* children);
+// sort their children with it. False, with the list as it was, when asking
+// the children their keys changed the list.
+bool ccSortNodesByZOrder(CCArray* children);
 
 NS_CC_END
 

@@ -30,7 +30,7 @@ namespace {
 // draws and indexes only sprites below it.
 bool batchIsAbove(const CCSpriteBatchNode* batch, CCNode* node)
 {
-    for (CCNode* above = node->getParent(); above; above = above->getParent()) {
+    for (CCNode* above = node->ownParent(); above; above = above->ownParent()) {
         if (above == static_cast<const CCNode*>(batch)) return true;
     }
     return false;
@@ -49,7 +49,7 @@ bool roomForOneQuad(CCSpriteBatchNode* batch)
 unsigned int spritesJoining(CCSprite* sprite)
 {
     unsigned int joining = 1;
-    CCArray* children = sprite->getChildren();
+    CCArray* children = sprite->ownChildren();
     CCObject* pObject = nullptr;
     CCARRAY_FOREACH(children, pObject) {
         if (CCSprite* child = dynamic_cast<CCSprite*>(pObject)) joining += spritesJoining(child);
@@ -61,11 +61,11 @@ unsigned int spritesJoining(CCSprite* sprite)
 // script named it by hand) lose the link too when it goes.
 void detachSubtree(CCSpriteBatchNode* batch, CCNode* node)
 {
-    CCArray* children = node->getChildren();
+    CCArray* children = node->ownChildren();
     CCObject* pObject = nullptr;
     CCARRAY_FOREACH(children, pObject) {
         CCSprite* sprite = dynamic_cast<CCSprite*>(pObject);
-        if (sprite && sprite->getBatchNode() == batch) sprite->setBatchNode(nullptr);
+        if (sprite && sprite->ownBatchNode() == batch) sprite->setBatchNode(nullptr);
         detachSubtree(batch, static_cast<CCNode*>(pObject));
     }
 }
@@ -242,9 +242,14 @@ void CCSpriteBatchNode::addChild(CCNode* child, int zOrder, int tag)
     if (!pSprite) {
         return;
     }
-    CCAssert(!pSprite->getTexture() || !m_pobTextureAtlas->getTexture() ||
-                 pSprite->getTexture()->getName() == m_pobTextureAtlas->getTexture()->getName(),
-             "CCSprite is not using the same texture id");
+    // The texture is asked once (an override's answer), never in an
+    // assertion's condition.
+    if (CCTexture2D* texture = pSprite->getTexture()) {
+        CCTexture2D* atlasTexture = m_pobTextureAtlas->getTexture();
+        const bool sameTexture = !atlasTexture || texture->getName() == atlasTexture->getName();
+        CCAssert(sameTexture, "CCSprite is not using the same texture id");
+        (void)sameTexture;
+    }
     // Every list the sprite enters has its room before anything changes:
     // a sprite the batch took as a child but could not hold in its atlas
     // would be a child it does not draw.
@@ -255,7 +260,7 @@ void CCSpriteBatchNode::addChild(CCNode* child, int zOrder, int tag)
         return;
     }
     CCNode::addChild(child, zOrder, tag);
-    if (child->getParent() != this) return;
+    if (child->ownParent() != this) return;
     // A script its entering ran may have taken that room with sprites of
     // its own: made again, or the sprite leaves as it came (the refusal
     // last: inside a script call it does not return).
@@ -354,7 +359,11 @@ void CCSpriteBatchNode::sortAllChildren()
         return;
     }
     childrenWillChange();
-    ccSortNodesByZOrder(m_pChildren);
+    // A list a child's z-order changed while it was asked is sorted at the
+    // next frame's visit.
+    if (!ccSortNodesByZOrder(m_pChildren)) {
+        return;
+    }
     if (m_pChildren && m_pChildren->count() > 0) {
         CCObject* pObj = nullptr;
         CCARRAY_FOREACH(m_pChildren, pObj) {
@@ -381,7 +390,7 @@ void CCSpriteBatchNode::updateAtlasIndex(CCSprite* sprite, int* curIndex)
         (*curIndex)++;
     };
 
-    CCArray* pArray = sprite->getChildren();
+    CCArray* pArray = sprite->ownChildren();
     unsigned int count = pArray ? pArray->count() : 0;
     if (count == 0) {
         place();
@@ -485,7 +494,7 @@ void CCSpriteBatchNode::increaseAtlasCapacity()
 unsigned int CCSpriteBatchNode::rebuildIndexInOrder(CCSprite* pobParent, unsigned int uIndex)
 {
     if (!pobParent) return uIndex;
-    CCArray* pChildren = pobParent->getChildren();
+    CCArray* pChildren = pobParent->ownChildren();
     if (pChildren && pChildren->count() > 0) {
         CCObject* pObject = nullptr;
         CCARRAY_FOREACH(pChildren, pObject) {
@@ -514,7 +523,7 @@ unsigned int CCSpriteBatchNode::rebuildIndexInOrder(CCSprite* pobParent, unsigne
 unsigned int CCSpriteBatchNode::highestAtlasIndexInChild(CCSprite* pSprite)
 {
     if (!pSprite) return 0;
-    CCArray* pChildren = pSprite->getChildren();
+    CCArray* pChildren = pSprite->ownChildren();
     if (!pChildren || pChildren->count() == 0) {
         return pSprite->getAtlasIndex();
     }
@@ -525,7 +534,7 @@ unsigned int CCSpriteBatchNode::highestAtlasIndexInChild(CCSprite* pSprite)
 unsigned int CCSpriteBatchNode::lowestAtlasIndexInChild(CCSprite* pSprite)
 {
     if (!pSprite) return 0;
-    CCArray* pChildren = pSprite->getChildren();
+    CCArray* pChildren = pSprite->ownChildren();
     if (!pChildren || pChildren->count() == 0) {
         return pSprite->getAtlasIndex();
     }
@@ -537,12 +546,12 @@ unsigned int CCSpriteBatchNode::atlasIndexForChild(CCSprite* pobSprite, int nZ)
 {
     // Only a sprite below this batch node has a place in its atlas.
     if (!pobSprite || !batchIsAbove(this, pobSprite) ||
-        (pobSprite->getParent() != this && !dynamic_cast<CCSprite*>(pobSprite->getParent()))) {
+        (pobSprite->ownParent() != this && !dynamic_cast<CCSprite*>(pobSprite->ownParent()))) {
         refuseInput("atlasIndexForChild: the sprite is not in this batch node; refused");
         return 0;
     }
-    CCNode* parent = pobSprite->getParent();
-    CCArray* pBrothers = parent ? parent->getChildren() : nullptr;
+    CCNode* parent = pobSprite->ownParent();
+    CCArray* pBrothers = parent ? parent->ownChildren() : nullptr;
     unsigned int uChildIndex = pBrothers ? pBrothers->indexOfObject(pobSprite) : 0xFFFFFFFFu;
 
     bool bIgnoreParent = parent == static_cast<CCNode*>(this);
@@ -572,7 +581,7 @@ void CCSpriteBatchNode::insertChild(CCSprite* pSprite, unsigned int uIndex)
 {
     // A sprite enters the atlas once, from below this batch node, at a
     // place the list and the atlas both have.
-    if (!pSprite || !batchIsAbove(this, pSprite) || pSprite->getBatchNode() == this ||
+    if (!pSprite || !batchIsAbove(this, pSprite) || pSprite->ownBatchNode() == this ||
         uIndex > m_pobDescendants->count() || uIndex > m_pobTextureAtlas->getTotalQuads()) {
         refuseInput("insertChild: the sprite or the index does not fit this batch node; refused");
         return;
@@ -594,7 +603,7 @@ void CCSpriteBatchNode::insertChild(CCSprite* pSprite, unsigned int uIndex)
         child->setAtlasIndex(child->getAtlasIndex() + 1);
     }
 
-    CCArray* pChildren = pSprite->getChildren();
+    CCArray* pChildren = pSprite->ownChildren();
     if (pChildren && pChildren->count() > 0) {
         CCObject* pObject = nullptr;
         CCARRAY_FOREACH(pChildren, pObject) {
@@ -607,7 +616,7 @@ void CCSpriteBatchNode::insertChild(CCSprite* pSprite, unsigned int uIndex)
 void CCSpriteBatchNode::appendChild(CCSprite* sprite)
 {
     // As for insertChild: once, and only from below this batch node.
-    if (!sprite || !batchIsAbove(this, sprite) || sprite->getBatchNode() == this) {
+    if (!sprite || !batchIsAbove(this, sprite) || sprite->ownBatchNode() == this) {
         refuseInput("appendChild: the sprite is not below this batch node or is in it already; refused");
         return;
     }
@@ -624,7 +633,7 @@ void CCSpriteBatchNode::appendChild(CCSprite* sprite)
     ccV3F_C4B_T2F_Quad quad = sprite->getQuad();
     m_pobTextureAtlas->insertQuad(&quad, index);
 
-    CCArray* pChildren = sprite->getChildren();
+    CCArray* pChildren = sprite->ownChildren();
     if (pChildren) {
         CCObject* pObj = nullptr;
         CCARRAY_FOREACH(pChildren, pObj) {
@@ -657,7 +666,7 @@ void CCSpriteBatchNode::removeSpriteFromAtlas(CCSprite* pobSprite)
         }
     }
 
-    CCArray* pChildren = pobSprite->getChildren();
+    CCArray* pChildren = pobSprite->ownChildren();
     if (pChildren && pChildren->count() > 0) {
         CCObject* pObject = nullptr;
         CCARRAY_FOREACH(pChildren, pObject) {

@@ -19,6 +19,8 @@
 #include "../plugin/ScriptPackage.h"
 #include "PreTalvoWallpaper.h"
 #include "PreviewDevice.h"
+#include "../plugin/OverrideAnswerRows.h"
+#include "LogCapture.h"
 
 #include "CCLuaEngine.h"
 #include "LuaBudget.h"
@@ -219,6 +221,39 @@ TEST_F(DoorTablePreview, DISABLED_PlayCells) {
 }
 
 // The parent's side: one case per batch.
+// The override packages of the home screen's hostile rows
+// (../plugin/OverrideAnswerRows.h), each on a preview page of its own: each
+// ended the application (a write into a sorted list's freed array, a
+// camera read through nil, a count and an element from two answers, a
+// visit without end); each now plays on, or is stopped at its line, and
+// the next page's package plays.
+TEST_F(DoorTablePreview, AnOverridesAnswerIsCheckedBeforeTheEngineLeansOnIt) {
+    if (!laidOut()) return;
+    talvotest::LogCapture log;
+    for (const auto& row : overrideanswers::rows()) {
+        SCOPED_TRACE(std::string(row.id) + ": " + row.what);
+        ASSERT_TRUE(scriptpackage::write(packages, row.id, overrideanswers::kPrelude + row.script));
+        const size_t from = log.all().size();
+        PreTalvoWallpaper* view = page();
+        view->showWallpaperWithID(row.id);
+        advance(0.5);
+        const std::string written = log.all().substr(from);
+        EXPECT_EQ(written.find("unprotected error"), std::string::npos) << written;
+        if (!row.said.empty()) {
+            EXPECT_NE(written.find(row.said), std::string::npos) << written;
+        } else {
+            EXPECT_EQ(written.find("[LUA ERROR]"), std::string::npos) << written;
+            EXPECT_EQ(scenePackage(), row.id) << written;
+        }
+        view->release();
+    }
+    PreTalvoWallpaper* view = page();
+    EXPECT_TRUE(view->showWallpaperWithID("4524"));
+    advance(0.1);
+    EXPECT_EQ(scenePackage(), "4524");
+    view->release();
+}
+
 class DoorTablePreviewCells : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(DoorTablePreviewCells, EachCellEndsWithNoSignalAndAVerdict) {

@@ -255,7 +255,7 @@ inline const std::vector<Placement>& placements() {
          {"draw", "getChildren", "getFPS", "getGrid", "getShaderProgram", "isVisible", "nodeToParentTransform", "setOrderOfArrival", "sortAllChildren", "update", "visit"}},
         {"Lua__CCParticleBatchNode", "local obj = Lua__CCParticleBatchNode:new()\nobj:initWithTexture(texture, 10)",
          "quad()", 
-         {"draw", "getChildren", "getFPS", "getGrid", "getParent", "getShaderProgram", "nodeToParentTransform", "visit"}},
+         {"draw", "getChildren", "getFPS", "getGrid", "getShaderProgram", "nodeToParentTransform", "visit"}},
         {"Lua__CCParticleSystem",
          "local obj = Lua__CCParticleSystem:new()\nobj:initWithTotalParticles(5)\n"
          "obj:setEmissionRate(50) obj:setLife(1) obj:setDuration(-1)",
@@ -375,7 +375,7 @@ inline const std::vector<WalkPlacement>& walkPlacements() {
          "cell.parent = batch\n"
          "cell.action = CCSpawn:createWithTwoActions(CCRotateBy:create(1, 30), CCDelayTime:create(100))\n"
          "place(cell, obj, CCSprite:createWithTexture(texture), true)",
-         {"getChildren", "getFPS", "getParent", "getRotationX", "getRotationY", "getVertexZ", "isDirty", "isVisible",
+         {"getChildren", "getFPS", "getRotationX", "getRotationY", "getVertexZ", "isDirty", "isVisible",
           "nodeToParentTransform", "setDirty", "setOrderOfArrival", "setRotationX", "setRotationY", "sortAllChildren",
           "updateTransform"},
          {"getRotationX", "getRotationY", "setRotationX", "setRotationY"}},
@@ -386,8 +386,7 @@ inline const std::vector<WalkPlacement>& walkPlacements() {
          "cell.action = long() obj:runAction(cell.action)\n"
          "function cell.remove() rt:setSprite(CCSprite:createWithTexture(texture)) end\n"
          "function cell.release() rt:setSprite(CCSprite:createWithTexture(texture)) obj:release() end",
-         {"checkStatus", "draw", "getChildren", "getShaderProgram", "nodeToParentTransform", "sortAllChildren",
-          "visit"},
+         {"checkStatus", "draw", "getShaderProgram", "nodeToParentTransform", "sortAllChildren", "visit"},
          {}},
         {"as a render texture's child", "Lua__CCNode", "CCNode",
          "local obj = Lua__CCNode:new()\nobj:init()\n"

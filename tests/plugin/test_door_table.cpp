@@ -10,6 +10,7 @@
 // processes of this program (DoorTableRun.h), so a cell that brings its
 // process down fails alone.
 #include "DoorTable.h"
+#include "DoorTableAnswers.h"
 #include "DoorTableRun.h"
 #include "HostilePackageFixture.h"
 #include "ScriptPackage.h"
@@ -293,6 +294,53 @@ TEST(DoorTableRows, EveryOperationOfTheWrapperTablesIsADoor) {
     std::printf("[door table] %zu doors x %zu mutations: %zu cells in %zu packages\n", doortable::doors().size(),
                 doortable::mutations().size(), cells, packages);
     for (const auto& r : reasons) std::printf("[door table] left out, %d cells: %s\n", r.second, r.first.c_str());
+}
+
+// The column of answers (DoorTableAnswers.h): each kind of answer is a
+// package whose rows are the getters (or ten setters) answered that way,
+// played in-process on the stepped clock. Each ends with no signal and no
+// sanitizer report, the package playing on or stopped at its line, and the
+// default package plays after it. Before, a getter's answer was taken for
+// the engine's own state: the list a sort held reallocated under it, a
+// camera read through nil, a count and an element taken from two answers,
+// a parent asserted to be a sprite, a child whose parent link its setter
+// never set.
+class DoorTableAnswersHome : public HostilePackageFixture {};
+
+TEST_F(DoorTableAnswersHome, EachGetterAndKindOfAnswerEndsWithNoSignalAndAVerdict) {
+    TalvoWallpaperView* view = makeView();
+    step(2);
+    int id = 9861;
+    for (const doortable::AnswerPackage& package : doortable::answerPackages()) {
+        const std::string& kind = package.kind;
+        const size_t rows = package.rows.size();
+        SCOPED_TRACE(kind);
+        const std::string name = std::to_string(id++);
+        ASSERT_TRUE(scriptpackage::write(talvoRoot, name, doortable::answerScript(package)));
+        const size_t from = all().size();
+        const long status = show(view, name);
+        step(20);
+        const std::string after = all().substr(from);
+        const bool playsOn =
+            status == 1 && scenePackage() == name && !talvo_lua::LuaBudget::isStopped(packageState());
+        std::string why;
+        for (const char* said : {"package stopped: ", "resource 1 failed: "}) {
+            const size_t at = after.find(said);
+            if (!playsOn && why.empty() && at != std::string::npos) why = after.substr(at, after.find('\n', at) - at);
+        }
+        std::printf("[door table] answers, %s: %zu rows, package %s %s%s\n", kind.c_str(), rows, name.c_str(),
+                    playsOn ? "plays on" : "stopped", why.empty() ? "" : (" (" + why + ")").c_str());
+        EXPECT_EQ(after.find("unprotected error"), std::string::npos) << after;
+        // A stop names the package's file and line, or the budget it ran over.
+        if (after.find("PackageSession: package " + name + " stopped") != std::string::npos)
+            EXPECT_TRUE(after.find(name + "/evil.qjm:") != std::string::npos ||
+                        after.find("[LUA BUDGET] package stopped") != std::string::npos)
+                << after;
+        ASSERT_EQ(show(view, "4524"), 1) << after;
+        step(2);
+        EXPECT_EQ(scenePackage(), "4524");
+    }
+    view->release();
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 #include "CCDirector.h"
 #include "HostRun.h"
 #include "HostilePackageFixture.h"
+#include "OverrideAnswerRows.h"
 #include "ScriptPackage.h"
 #include "TalvoWallpaperView.h"
 #include "base_nodes/CCNode.h"
+#include "platform/ScriptPanic.h"
 
 #include <gtest/gtest.h>
 
@@ -233,6 +235,40 @@ TEST(HostileDoor, AValueAnOverrideHandsBackIsReadInsideTheDoor) {
     }
 }
 
+// An override's answer is one answer, checked before the engine leans on
+// it; the engine's own list and links are its own. Each package ended the
+// home screen: a child's z-order that grew the list while a sprite sorted
+// it (SIGSEGV, a write into the list's freed array), a camera answered nil
+// to an orbit camera at its start and in its step (SIGSEGV), a sprite's
+// children answered as an array and then nil as it reordered (SIGSEGV), a
+// batched sprite's children answered as 2,000 and then 1 as its batch
+// sorted (SIGSEGV, a read past the array), a batched sprite's parent
+// answered as a plain node (SIGABRT, the engine's assertion), and a
+// setParent that does nothing, which let two nodes be each other's child
+// (SIGSEGV, a visit without end). Each package now plays on, or is stopped
+// at its line, and the default package plays after.
+TEST(HostileDoor, AnOverridesAnswerIsCheckedBeforeTheEngineLeansOnIt) {
+    std::string why;
+    if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
+    HomeScreen home("plugin-hostile-door-answers");
+    for (const auto& row : overrideanswers::rows()) {
+        SCOPED_TRACE(std::string(row.id) + ": " + row.what);
+        ASSERT_TRUE(scriptpackage::write(home.packages, row.id, overrideanswers::kPrelude + row.script));
+        const talvotest::Run run = home.play(row.id, "");
+        const std::string tail = run.log.substr(run.log.size() > 6000 ? run.log.size() - 6000 : 0);
+        EXPECT_TRUE(endedAsARun(run)) << tail;
+        EXPECT_EQ(run.log.find("unprotected error"), std::string::npos) << tail;
+        if (!row.said.empty()) {
+            EXPECT_NE(run.log.find(row.said), std::string::npos) << tail;
+        } else {
+            EXPECT_EQ(run.log.find("[LUA ERROR]"), std::string::npos) << tail;
+            EXPECT_NE(run.log.find("message for " + std::string(row.id) + " answered, Status 1"), std::string::npos)
+                << tail;
+        }
+        EXPECT_NE(run.log.find("message for 4524 answered, Status 1"), std::string::npos) << tail;
+    }
+}
+
 // An array doubled in a coroutine the package's start resumes, under an
 // engine memory limit of 64 MiB: the memory watch stops the coroutine at
 // the call that passed the limit, and the run's last line names the
@@ -365,5 +401,32 @@ TEST_F(HostileDoorInProcess, AStoppedPackagesMovieCallsIntoNoInterpreter) {
     EXPECT_GT(s_madeAt.back(), from + stopped) << "an interpreter was made inside the stop\n" << after;
     EXPECT_EQ(scenePackage(), "4524");
     step(2);
+    view->release();
+}
+
+// An engine assertion met while the engine works for a package, outside
+// every script call, where that work has a landing (a frame's walk, a run
+// loop's pass): the package is stopped over it and its work ends at the
+// landing, as a panic's does; the host goes on and the default package
+// plays after. It ended the process (SIGABRT).
+TEST_F(HostileDoorInProcess, AnEngineAssertionMetForAPackageStopsThatPackageAtItsLanding) {
+    ASSERT_TRUE(scriptpackage::write(talvoRoot, "9858", "sceneControllerLayer():addChild(CCNode:create())\n"));
+    TalvoWallpaperView* view = makeView();
+    ASSERT_EQ(show(view, "9858"), 1) << all();
+    step(2);
+    bool wentOn = false;
+    const bool ended = talvo2d::platform::landScriptPanic([&] {
+        CCAssert(wentOn, "an engine assertion");
+        wentOn = true;
+    });
+    EXPECT_FALSE(ended);
+    EXPECT_FALSE(wentOn) << "the work ended at the assertion";
+    step(2);
+    EXPECT_TRUE(logged("[LUA BUDGET] package stopped: an engine assertion met while the engine worked for it: an "
+                       "engine assertion (wentOn) (package 9858)"))
+        << all();
+    ASSERT_EQ(show(view, "4524"), 1) << all();
+    step(2);
+    EXPECT_EQ(scenePackage(), "4524");
     view->release();
 }

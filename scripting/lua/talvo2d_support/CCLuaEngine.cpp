@@ -275,6 +275,16 @@ bool CCLuaEngine::handleAssert(const char* msg)
 // its stack object may be gone already.
 std::string CCLuaEngine::scriptPosition() { return talvo_lua::LuaDoor::scriptPosition(); }
 
+bool CCLuaEngine::stopPackageForAssertion(const std::string& message)
+{
+    // Only a package's interpreter has a budget; a closing one is past
+    // stopping, and its close lands its own errors.
+    talvo_lua::LuaBudget* budget = m_pLuaStack ? talvo_lua::LuaBudget::of(m_pLuaStack->getLuaState()) : nullptr;
+    if (!budget || budget->closing()) return false;
+    if (!budget->stopped()) budget->stop("an engine assertion met while the engine worked for it: " + message);
+    return true;
+}
+
 int CCLuaEngine::executeScriptFunctionByHandler(int nHandler, CCScriptValue** pArgs, int nArgs)
 {
     // A null array with a positive count pushes nothing, so the handler

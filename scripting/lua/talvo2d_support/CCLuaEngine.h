@@ -37,6 +37,7 @@ public:
                      const char* pEventSourceClassName = nullptr) override;
     bool handleAssert(const char* msg) override;
     std::string scriptPosition() override;
+    bool stopPackageForAssertion(const std::string& message) override;
     int executeScriptFunctionByHandler(int nHandler, CCScriptValue** pArgs, int nArgs) override;
 
     virtual void addSearchPath(const char* path);

@@ -1,0 +1,92 @@
+#ifndef TESTS_PLUGIN_OVERRIDEANSWERROWS_H
+#define TESTS_PLUGIN_OVERRIDEANSWERROWS_H
+
+// Packages whose script sprite or node answers the engine's calls as a
+// hostile override does, each of which ended the home screen and the
+// application's preview while the engine took the answer for its own
+// state. The home screen (test_hostile_door.cpp) and the preview
+// (../app/test_preview_door_table.cpp) play the same rows.
+
+#include <string>
+#include <vector>
+
+namespace overrideanswers {
+
+// The script's parts that the rows share (lines 2 to 4 of the file): the
+// package's layer, a child that has a parent, and a node whose methods the
+// script overrides (w).
+const std::string kPrelude =
+    "local layer = sceneControllerLayer()\n"
+    "local child = CCNode:create() layer:addChild(child)\n"
+    "local w = Lua__CCNode:new() w:tolua__set_instance(w)\n";
+
+struct Row {
+    const char* id;
+    const char* what;
+    std::string script;  // after kPrelude
+    std::string said;    // "": the package plays on
+};
+
+// A sprite of the package's picture in a batch on the layer (lines 5-6).
+const std::string kBatched =
+    "local batch = CCSpriteBatchNode:create(entry.config.image, 16) layer:addChild(batch)\n"
+    "local s = Lua__CCSprite:new() s:initWithTexture(batch:getTexture()) s:tolua__set_instance(s)\n";
+
+inline const std::vector<Row>& rows() {
+    static const std::vector<Row> list = {
+        {"9851", "a child's z-order that grows the list mid-sort",
+         "local s = CCSprite:create(entry.config.image) layer:addChild(s)\n"
+         "local grown = false\n"
+         "function w:getZOrder() if not grown then grown = true\n"
+         "  for i = 1, 300 do s:addChild(CCNode:create()) end end return 0 end\n"
+         "s:addChild(CCNode:create(), 1) s:addChild(w, 0)\n",
+         ""},
+        {"9852", "a camera answered nil at the action's start",
+         "function w:getCamera() return nil end\nlayer:addChild(w)\n"
+         "w:runAction(CCOrbitCamera:create(1, 1, 0, 0, 90, 0, 0))\n",
+         "9852/evil.qjm:7: ASSERT FAILED ON LUA EXECUTE: CCActionCamera: the target has no camera"},
+        {"9853", "a camera answered nil in the action's step",
+         "local asked = 0\n"
+         "function w:getCamera() asked = asked + 1 if asked <= 2 then return self:CCNode__getCamera() end end\n"
+         "layer:addChild(w) w:runAction(CCOrbitCamera:create(1, 1, 0, 0, 90, 0, 0))\n",
+         ""},
+        {"9854", "children answered as an array and then nil as a sprite reorders",
+         "local s = Lua__CCSprite:new() s:init() s:tolua__set_instance(s) layer:addChild(s)\n"
+         "local c = CCNode:create() s:addChild(c)\n"
+         "local asked = 0\n"
+         "local kids = CCArray:create() kids:addObject(c) kids:retain()\n"
+         "function s:getChildren() asked = asked + 1 if asked == 1 then return kids end end\n"
+         "s:reorderChild(c, 5)\n",
+         ""},
+        {"9855", "a batched sprite's children answered as 2,000 and then 1",
+         kBatched +
+         "batch:addChild(s) s:addChild(CCSprite:createWithTexture(batch:getTexture()), 1)\n"
+         "s:addChild(CCSprite:createWithTexture(batch:getTexture()), 0)\n"
+         "local long = CCArray:create() for i = 1, 2000 do long:addObject(CCNode:create()) end long:retain()\n"
+         "local short = CCArray:create() short:addObject(CCNode:create()) short:retain()\n"
+         "local asked = 0\n"
+         "function s:getChildren() asked = asked + 1\n"
+         "  if asked <= 4 or asked % 2 == 1 then return long end return short end\n",
+         ""},
+        {"9856", "a batched sprite's parent answered as a plain node at its third call",
+         kBatched +
+         "batch:addChild(s)\n"
+         "local plain = CCNode:create() plain:retain()\n"
+         "local asked = 0\n"
+         "function s:getParent() asked = asked + 1 if asked >= 3 then return plain end return batch end\n"
+         "CCDirector:sharedDirector():getScheduler():scheduleScriptFunc(function()\n"
+         "  s:getParent() s:setPosition(ccp(asked, 1)) end, 0, false)\n",
+         ""},
+        {"9857", "a setParent that does nothing, then a cycle",
+         "local a = Lua__CCNode:new() a:init() a:tolua__set_instance(a)\n"
+         "local b = Lua__CCNode:new() b:init() b:tolua__set_instance(b)\n"
+         "function a:setParent(p) end\nfunction b:setParent(p) end\n"
+         "a:addChild(b) b:addChild(a) layer:addChild(a)\n",
+         "9857/evil.qjm:9: ASSERT FAILED ON LUA EXECUTE: addChild: the child is this node or one of its parents; refused"},
+    };
+    return list;
+}
+
+}  // namespace overrideanswers
+
+#endif
