@@ -3,7 +3,10 @@
 
 // Packages that queue minutes of the GL driver's time from each place a
 // package's work draws: its start, a handler in its close, a finalizer at
-// its close, one draw call of a frame that covers thousands of screens.
+// its close, one draw call of a frame that covers thousands of screens;
+// and draws whose primitives overlap many times over (a grid's tiles laid
+// over one another, a wide streak doubling back), quads near the eye of a
+// tilted camera, work of the driver that draws nothing (mipmaps).
 // The home screen's table and the application preview's play the same
 // rows (their own ids), each stopped by its budget of a second.
 
