@@ -97,8 +97,11 @@ inline const CountedRow kCountedRows[] = {
      "end\n",
      "the frame's work ran over the frame's CPU budget of 1000 ms", 1000, 0},
     {6, "16,384 grid tiles, each over the whole screen, blitted in its start",
-     fullScreenTiles("for i = 1, 2 do g:blit() end\n"),  // 9
-     "a script call ran over its time budget of 1000 ms", 1000, 9},
+     // Into a texture of the window's size: the target a start's drawing
+     // reaches on every host.
+     fullScreenTiles("local rt = CCRenderTexture:create(size.width, size.height)\n"  // 9
+                     "for i = 1, 2 do rt:begin() g:blit() rt:endToLua() end\n"),     // 10
+     "a script call ran over its time budget of 1000 ms", 1000, 10},
     {7, "the same grid on a node, drawn in its frames",
      fullScreenTiles("local node = CCNode:create() sceneControllerLayer():addChild(node)\n"
                      "node:setGrid(g) g:setActive(true)\n"),
