@@ -106,12 +106,15 @@ inline const CountedRow kCountedRows[] = {
      fullScreenTiles("local node = CCNode:create() sceneControllerLayer():addChild(node)\n"
                      "node:setGrid(g) g:setActive(true)\n"),
      "the frame's work ran over the frame's CPU budget of 1000 ms", 1000, 0},
-    {8, "a motion streak of stroke 3,000 zigzagging over 16,000 samples",
+    // 4,000 samples: each sample ages every one before it, and the
+    // sanitizers' build must lay them well within the start's budget; their
+    // 8,000 triangles still cover thousands of screens.
+    {8, "a motion streak of stroke 3,000 zigzagging over 4,000 samples",
      "local size = CCDirector:sharedDirector():getWinSize()\n"
      "local s = CCMotionStreak:create(1000, 0.001, 3000, ccc3(255, 255, 255), entry.config.image)\n"
      "sceneControllerLayer():addChild(s)\n"
      "local p = ccp(0, 0)\n"
-     "for i = 1, 16000 do p.x = (i % 2) * size.width p.y = i * 0.02 s:setPosition(p) s:update(0) end\n",
+     "for i = 1, 4000 do p.x = (i % 2) * size.width p.y = i * 0.05 s:setPosition(p) s:update(0) end\n",
      "the frame's work ran over the frame's CPU budget of 1000 ms", 1000, 0},
     {9, "300 mipmap generations of a 4096 x 4096 texture in its start",
      "local rt = CCRenderTexture:create(4096, 4096)\n"                                          // 2
