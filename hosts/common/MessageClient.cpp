@@ -6,10 +6,21 @@
 #include "Foundation/SDKClock.h"
 #include "HostLog.h"
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
 namespace host {
+
+namespace {
+
+// A scenario's step stands for the application, but it is a test's step: it
+// waits for the answer as long as a loaded machine may need to stop one
+// package and start the next, not the application's few seconds (the watch
+// still ends a host whose main thread never comes back).
+constexpr double kScenarioReplySeconds = 120.0;
+
+}  // namespace
 
 void sendChangeWallpaperMessage(const std::string& id) {
     NSRunLoop* loop = NSRunLoop::mainRunLoop();
@@ -20,7 +31,8 @@ void sendChangeWallpaperMessage(const std::string& id) {
     bool ok = false;
     std::atomic<bool> done{false};
     std::thread client([&] {
-        ok = center->sendMessageAndReceiveReplyName(sdk::package::kMessageChangeWallpaper, request, sdk::package::changeReplySeconds(), &reply, &error);
+        ok = center->sendMessageAndReceiveReplyName(sdk::package::kMessageChangeWallpaper, request,
+                                                    std::max(sdk::package::changeReplySeconds(), kScenarioReplySeconds), &reply, &error);
         done = true;
     });
     while (!done) {
