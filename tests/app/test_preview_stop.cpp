@@ -262,9 +262,9 @@ TEST_F(PreviewStopTest, AFrameThatRunsPastTheFrameWatchStopsThePackageAndTheAppl
 // The page reads each presented frame back; a package whose frames queue
 // 600 screens of drawing (a grid of full-screen tiles) has the read-back
 // wait for all of it. That wait is its frame's, in the frame's budget
-// (lowered here to 500 ms): the package is stopped over it, named, and
+// (lowered here to 200 ms): the package is stopped over it, named, and
 // "Back" ends the page; the next preview plays, charged nothing. And a
-// package whose layer's exit handler queues the same drawing at "Back" has
+// package whose layer's exit handler queues 300 such screens at "Back" has
 // it waited for inside its stop, charged to it against its close's budget
 // (lowered to 100 ms); the application goes on and the next preview plays.
 TEST_F(PreviewStopTest, DrawingTheDriverOwesIsWaitedForInsideThePackagesFrameOrStopAndChargedToIt) {
@@ -273,14 +273,14 @@ TEST_F(PreviewStopTest, DrawingTheDriverOwesIsWaitedForInsideThePackagesFrameOrS
         bool inFrames;
         const char* stopWords;
     } rows[] = {
-        {"7251", true, "[LUA BUDGET] package stopped: the frame's work ran over the frame's CPU budget of 500 ms (package 7251)"},
+        {"7251", true, "[LUA BUDGET] package stopped: the frame's work ran over the frame's CPU budget of 200 ms (package 7251)"},
         {"7252", false, "[LUA BUDGET] package stopped: the drawing it left queued took the driver "},
     };
     talvotest::LogCapture log;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.id);
-        ASSERT_TRUE(scriptpackage::write(packages, row.id, stopdrawing::fullScreenTiles(60, row.inFrames)));
-        sdk::Settings::shared().setStringForKey(row.inFrames ? "500" : "3000", "talvo.frame_cpu_limit_ms");
+        ASSERT_TRUE(scriptpackage::write(packages, row.id, stopdrawing::fullScreenTiles(row.inFrames ? 60 : 30, row.inFrames)));
+        sdk::Settings::shared().setStringForKey(row.inFrames ? "200" : "3000", "talvo.frame_cpu_limit_ms");
         sdk::Settings::shared().setStringForKey(row.inFrames ? "500" : "100", "lua.call_time_limit_ms");
         const size_t before = log.all().size();
         PreTalvoWallpaper* view = new PreTalvoWallpaper();

@@ -22,7 +22,7 @@
 // package's, and the next run of the host sets nothing aside.
 //
 // The close's budget is small and the drawing far beyond it on any
-// machine (600 screens of pixels), so what the rows assert is who is
+// machine (300 screens of pixels), so what the rows assert is who is
 // charged and the order of events, never a time.
 
 #ifdef TALVO_SPRINGBOARD
@@ -66,7 +66,7 @@ TEST_P(HostileStopDrawing, TheStopWaitsForItsOwnDrawingAndTheNextPackageIsCharge
     const std::string packages = device + "/Documents/Talvo/";
     ASSERT_EQ(std::system(("mkdir -p '" + packages + "' && cp -r '" + TALVO_PACKAGES_DIR + "/.' '" + packages + "'").c_str()),
               0);
-    ASSERT_TRUE(scriptpackage::write(packages, row.id, stopdrawing::fullScreenTiles(60, false)));
+    ASSERT_TRUE(scriptpackage::write(packages, row.id, stopdrawing::fullScreenTiles(30, false)));
     if (*row.nextScript) {
         ASSERT_TRUE(scriptpackage::write(packages, row.next, stopdrawing::screensInItsStart(144)));
     }
