@@ -9,7 +9,11 @@
 // the view's message), so that two builds are measured side by side in
 // one run. Prints medians; asserts nothing.
 //
-//   bench_stop_costs [rounds]
+//   bench_stop_costs [rounds] [switch]
+//
+// With "switch", only the switches between 4524 and 4527, for callgrind:
+//   valgrind --tool=callgrind --collect-atstart=no \
+//     --toggle-collect='TalvoWallpaperView::handleClientCommandWithUserInfo*' bench_stop_costs 3 switch
 #include "BenchDevice.h"
 #include "EAGL/EAGLContext.h"
 #include "Foundation/NSRunLoop.h"
@@ -95,6 +99,7 @@ void say(const char* what, const Timed& t) {
 
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+    const bool onlySwitch = argc > 2 && std::string(argv[2]) == "switch";
     std::string why;
     if (!sdk::glAvailable(&why)) {
         std::printf("bench_stop_costs: no headless GL (%s)\n", why.c_str());
@@ -112,7 +117,12 @@ int main(int argc, char** argv) {
     for (int round = -1; round < rounds; ++round) {
         Timed a, b;
         switchTo(view, "4527", round < 0 ? a : to4527);
-        switchTo(view, "7995", round < 0 ? b : toNodes);
+        if (!onlySwitch) switchTo(view, "7995", round < 0 ? b : toNodes);
+    }
+    if (onlySwitch) {
+        say("4524 -> 4527:", to4527);
+        view->release();
+        return std::system(("rm -rf '" + root + "'").c_str()) == 0 ? 0 : 1;
     }
     show(view, "4524");
     frames(30);
