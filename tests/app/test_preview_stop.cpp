@@ -291,8 +291,9 @@ TEST_F(PreviewStopTest, DrawingTheDriverOwesIsWaitedForInsideThePackagesFrameOrS
         backAndTheNextPackagePlays(view, log.all());
         const std::string written = log.all().substr(before);
         EXPECT_NE(written.find(row.stopWords), std::string::npos) << written;
-        if (!row.inFrames)
+        if (!row.inFrames) {
             EXPECT_NE(written.find(stopdrawing::chargedAtItsStop(row.id, 100)), std::string::npos) << written;
+        }
         EXPECT_NE(written.find(std::string("PackageSession: package ") + row.id + " stopped"), std::string::npos)
             << written;
         EXPECT_EQ(written.find("[FRAME WATCH]"), std::string::npos) << written;

@@ -288,7 +288,8 @@ void PackageSession::giveBackStoppedPackagesMemory(CloseFigures& figures) {
 
 void PackageSession::watchDrawingWaits(bool watched) { s_watchDrawingWaits = watched; }
 
-void PackageSession::finishDrawing(const std::string& id, double closeSeconds, CloseFigures& figures) {
+void PackageSession::finishDrawing(const std::string& id, sdk::GLDrawnMark& lastFrame, double closeSeconds,
+                                   CloseFigures& figures) {
     // What the package queued for the GL driver (its last frame, what its
     // close drew) is drawn now, while the host still works on this package
     // (its crash marker is set): the next package starts on a driver with
@@ -303,24 +304,33 @@ void PackageSession::finishDrawing(const std::string& id, double closeSeconds, C
     const double driverBefore = sdk::glDriverCPUSeconds();
     const bool watched = s_watchDrawingWaits;
     if (watched) talvo_lua::LuaBudget::frameLoopReturned();
-    for (int pieces = 1; !sdk::glDrawnWithin(kDrawingWaitPieceSeconds); ++pieces) {
-        if (pieces == 1)
+    // Its frame in flight first: that drawing was its frame's, counted
+    // against the frame's budget; what comes after it is the close's.
+    bool said = false;
+    auto saySlow = [&] {
+        if (!said)
             CCLog("PackageSession: package %s's queued drawing is not drawn %.0f s into the wait at its stop; the "
                   "stop waits for it",
                   id.c_str(), kDrawingWaitPieceSeconds);
-    }
+        said = true;
+    };
+    while (!lastFrame.drawnWithin(kDrawingWaitPieceSeconds)) saySlow();
+    const double driverAfterFrame = sdk::glDriverCPUSeconds();
+    while (!sdk::glDrawnWithin(kDrawingWaitPieceSeconds)) saySlow();
     std::string overrun;
     const bool ranPast = watched && talvo_lua::LuaBudget::frameLoopLeft(&overrun);
     figures.drawingMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
-    figures.drawingCpuMs = std::max(0.0, sdk::glDriverCPUSeconds() - driverBefore) * 1000;
+    const double driverAfter = sdk::glDriverCPUSeconds();
+    figures.drawingCpuMs = std::max(0.0, driverAfter - driverBefore) * 1000;
+    const double closeDrawingMs = std::max(0.0, driverAfter - driverAfterFrame) * 1000;
     if (ranPast)
         CCLog("[FRAME WATCH] package %s's queued drawing held its stop past the frame watch: %s", id.c_str(),
               overrun.c_str());
     // Charged as the close's work: what it queued that no count stopped.
-    if (closeSeconds > 0 && figures.drawingCpuMs >= closeSeconds * 1000)
+    if (closeSeconds > 0 && closeDrawingMs >= closeSeconds * 1000)
         CCLog("[LUA BUDGET] package stopped: the drawing it left queued took the driver %.0f ms at its stop, over "
               "its close's time budget of %.0f ms (package %s)",
-              figures.drawingCpuMs, closeSeconds * 1000, id.c_str());
+              closeDrawingMs, closeSeconds * 1000, id.c_str());
 }
 
 void PackageSession::stop(AfterStop after) {
@@ -336,6 +346,8 @@ void PackageSession::stop(AfterStop after) {
     // of what it made), the host works on this package: a crash in any of
     // it is its own, whatever was tried meanwhile.
     PackageCrashGuard::working(m_id);
+    // Where the drawing of its frames ends and its close's begins.
+    sdk::GLDrawnMark lastFrame;
     // What the stop writes for the package (a trace line for each of its
     // nodes leaving the stage, in a verbose log) is held to its share, up
     // to the host's own lines on how the stop went.
@@ -452,7 +464,7 @@ void PackageSession::stop(AfterStop after) {
     // that something still holds (a cycle among them, a scheduler, a
     // reference nobody can give back) go, whoever holds them.
     collectObjects(account, figures);
-    finishDrawing(m_id, closeSeconds, figures);
+    finishDrawing(m_id, lastFrame, closeSeconds, figures);
     // Its memory goes back before the next package's marker is set: the
     // process the next package starts in is not held to what this one
     // spent.

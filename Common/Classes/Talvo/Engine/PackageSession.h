@@ -24,6 +24,10 @@
 #include <string>
 #include <vector>
 
+namespace sdk {
+class GLDrawnMark;
+}  // namespace sdk
+
 namespace talvo2d {
 class CCArray;
 class CCLuaEngine;
@@ -144,9 +148,11 @@ private:
     // figures.
     static void giveBackStoppedPackagesMemory(CloseFigures& figures);
     // Finishes the stopped package's GL work: waits for the driver to draw
-    // all it queued, however long, and charges it to the package against
-    // its close's budget (closeSeconds; 0: none).
-    static void finishDrawing(const std::string& id, double closeSeconds, CloseFigures& figures);
+    // all it queued, however long, and charges what was queued after
+    // lastFrame (made as the stop began: what its close drew) to the
+    // package against its close's budget (closeSeconds; 0: none).
+    static void finishDrawing(const std::string& id, sdk::GLDrawnMark& lastFrame, double closeSeconds,
+                              CloseFigures& figures);
     // A wait for its drawing this long is said in the log.
     static constexpr double kLongDrawingWaitMs = 100;
     // The stop's wait for the driver is made in pieces this long, each
