@@ -15,7 +15,7 @@ namespace {
 // Music that is there but no sound it plays, with why and the script's
 // line that asked for it.
 void reportRefusedSound(const std::string& path, const std::string& why) {
-    const std::string where = talvo2d::authorScriptPosition();
+    const std::string where = talvo2d::packageScriptPosition();
     sdk::package::reportPlayingProblem((where.empty() ? "" : where + ": ") + "its sound " + path +
                                        " is refused: not a sound it can play (" + why + ")");
 }

@@ -376,7 +376,7 @@ bool CDSoundEngine::loadBufferFilePath(int soundId, const std::string& filePath)
     struct stat st;
     if (!data && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
         const std::string why = CDTakeRefusal();
-        const std::string where = talvo2d::authorScriptPosition();
+        const std::string where = talvo2d::packageScriptPosition();
         sdk::package::reportPlayingProblem((where.empty() ? "" : where + ": ") + "its sound " + path +
                                            " is refused: not a sound it can play" +
                                            (why.empty() ? "" : " (" + why + ")"));

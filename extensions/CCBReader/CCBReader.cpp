@@ -363,7 +363,7 @@ bool CCBReader::readHeader()
     }
     jsControlled = readBool();
     if (mFailed) return false;
-    CCLog("[CCB TEST] jsControlled : %d", jsControlled ? 1 : 0);
+    CCLogTrace("[CCB TEST] jsControlled : %d", jsControlled ? 1 : 0);
     animationManager->jsControlled = jsControlled;
     return true;
 }

@@ -72,7 +72,7 @@ bool CCImage::initWithImageFile(const char* strPath, EImageFormat eImgFmt) {
     // does not play as meant, said with the script's line that asked.
     if (!ok && !t_refusal.empty()) {
         CCLog("talvo2d: CCImage: the picture %s is refused: %s", fullPath.c_str(), t_refusal.c_str());
-        const std::string where = authorScriptPosition();
+        const std::string where = packageScriptPosition();
         platform::reportPlayingProblem((where.empty() ? "" : where + ": ") + "its picture " + fullPath +
                                        " is refused: " + refusalInWords(t_refusal));
     }
@@ -85,7 +85,7 @@ void CCImage::reportTooLargeForTextures(unsigned int maxSide) const {
     char size[96];
     std::snprintf(size, sizeof size, "it is %u x %u pixels, and a picture's side may be at most %u pixels",
                   unsigned(m_nWidth), unsigned(m_nHeight), maxSide);
-    const std::string where = authorScriptPosition();
+    const std::string where = packageScriptPosition();
     platform::reportPlayingProblem((where.empty() ? "" : where + ": ") + "its picture " + m_filePath +
                                    " is refused: " + size + " (cut it into pictures of that side or less)");
 }

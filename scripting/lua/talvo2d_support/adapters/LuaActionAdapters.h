@@ -161,7 +161,7 @@ inline CCAnimate* animateCreate(CCAnimation* animation, lua_State* L)
 // An animation's frame from a picture that is missing adds no frame: the
 // package does not play as meant, as a sprite frame of a missing picture
 // does not, said at the script's line in the same words.
-inline void animationAddSpriteFrameWithFileName(CCAnimation* self, const char* fileName)
+inline void addSpriteFrameWithFileName(CCAnimation* self, const char* fileName)
 {
     if (fileName) {
         CCFileUtils* files = CCFileUtils::sharedFileUtils();

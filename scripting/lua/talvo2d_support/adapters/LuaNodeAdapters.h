@@ -1,7 +1,8 @@
 #ifndef SCRIPTING_LUA_ADAPTERS_LUANODEADAPTERS_H
 #define SCRIPTING_LUA_ADAPTERS_LUANODEADAPTERS_H
 
-// A node's position as a script sets it. A position that is not a number
+// A node's position as a script sets it. Each adapter has the name the
+// script calls, which the binding's own errors name. A position that is not a number
 // (0/0, or inf - inf, somewhere in its sum) hides the node: it is kept as
 // given and said here, where the script's value comes in, so that the
 // engine's own moves (every action's step) pay nothing for the check.
@@ -35,25 +36,25 @@ inline void checkPosition(float x, float y)
     if (__builtin_expect(std::isnan(x) || std::isnan(y), 0)) warnPositionNotANumber(x, y);
 }
 
-inline void nodeSetPosition(CCNode* self, const CCPoint& position)
+inline void setPosition(CCNode* self, const CCPoint& position)
 {
     checkPosition(position.x, position.y);
     self->setPosition(position);
 }
 
-inline void nodeSetPosition(CCNode* self, float x, float y)
+inline void setPosition(CCNode* self, float x, float y)
 {
     checkPosition(x, y);
     self->setPosition(x, y);
 }
 
-inline void nodeSetPositionX(CCNode* self, float x)
+inline void setPositionX(CCNode* self, float x)
 {
     checkPosition(x, self->getPositionY());
     self->setPositionX(x);
 }
 
-inline void nodeSetPositionY(CCNode* self, float y)
+inline void setPositionY(CCNode* self, float y)
 {
     checkPosition(self->getPositionX(), y);
     self->setPositionY(y);
@@ -75,12 +76,12 @@ inline int colourPart(double v, bool& changed)
     return v >= 256 ? 255 : 0;  // a part that is not a number as 0
 }
 
-inline ccColor3B colour3(double r, double g, double b)
+inline ccColor3B ccc3(double r, double g, double b)
 {
     bool changed = false;
     const int tr = colourPart(r, changed), tg = colourPart(g, changed), tb = colourPart(b, changed);
     if (__builtin_expect(changed, 0)) warnColourOutOfRange(r, g, b, tr, tg, tb);
-    return ccc3(static_cast<GLubyte>(tr), static_cast<GLubyte>(tg), static_cast<GLubyte>(tb));
+    return talvo2d::ccc3(static_cast<GLubyte>(tr), static_cast<GLubyte>(tg), static_cast<GLubyte>(tb));
 }
 
 }  // namespace talvo_lua_nodes
