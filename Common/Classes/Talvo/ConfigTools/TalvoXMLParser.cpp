@@ -506,9 +506,13 @@ bool TalvoXMLParser::slideWord(const XMLElement* property, const char* value) {
     const bool yes = word == "yes" || word == "true" || word == "on";
     char line[32];
     std::snprintf(line, sizeof line, ", line %d", property->GetLineNum());
-    CCLog("package %s: its configuration %s%s gives %s the value \"%s\", where %s or 0 is meant: it is read as %s",
-          packageId.c_str(), configPath.c_str(), line, dXMLNameSlide, sdk::logExcerpt(value).c_str(), dXMLTrue,
-          yes ? dXMLTrue : "0");
+    const std::string text = "package " + packageId + ": its configuration " + configPath + line + " gives " +
+                             dXMLNameSlide + " the value \"" + sdk::logExcerpt(value) + "\", where " + dXMLTrue +
+                             " or 0 is meant: it is read as " + (yes ? dXMLTrue : "0");
+    // Once, however often the package is read (each start, each preview).
+    static std::set<std::string>* said = new std::set<std::string>();
+    if (said->size() >= 1024) said->clear();
+    if (said->insert(text).second) CCLog("%s", text.c_str());
     return yes;
 }
 

@@ -1,11 +1,12 @@
 #ifndef SCRIPTING_LUA_ADAPTERS_LUANODEADAPTERS_H
 #define SCRIPTING_LUA_ADAPTERS_LUANODEADAPTERS_H
 
-// A node's position as a script sets it. Each adapter has the name the
-// script calls, which the binding's own errors name. A position that is not a number
-// (0/0, or inf - inf, somewhere in its sum) hides the node: it is kept as
-// given and said here, where the script's value comes in, so that the
-// engine's own moves (every action's step) pay nothing for the check.
+// A node's position and a colour as a script gives them. Each adapter has
+// the name the script calls, which the binding's own errors name. A
+// position that is not a number (0/0, or inf - inf, somewhere in its sum)
+// hides the node: it is kept as given and said here, where the script's
+// value comes in, so that the engine's own moves (every action's step)
+// pay nothing for the check.
 
 #include <cmath>
 #include <cstdio>
