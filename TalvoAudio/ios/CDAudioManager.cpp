@@ -3,6 +3,7 @@
 #include "AudioToolbox/AudioSession.h"
 #include "Foundation/PackageProblems.h"
 #include "Foundation/NSTimer.h"
+#include "support/InputCheck.h"
 
 #include <mutex>
 #include <sys/stat.h>
@@ -10,6 +11,14 @@
 const char* const kCDN_AudioManagerInitialised = "kCDN_AudioManagerInitialised";
 
 namespace {
+
+// Music that is there but no sound it plays, with why and the script's
+// line that asked for it.
+void reportRefusedSound(const std::string& path, const std::string& why) {
+    const std::string where = talvo2d::packageScriptPosition();
+    sdk::package::reportPlayingProblem((where.empty() ? "" : where + ": ") + "its sound " + path +
+                                       " is refused: not a sound it can play (" + why + ")");
+}
 
 CDAudioManager* s_sharedManager = nullptr;
 bool s_configured = false;
@@ -73,8 +82,7 @@ void CDLongAudioSource::load(const std::string& filePath) {
             struct stat st;
             if (error.size() > file.size() && error.compare(error.size() - file.size(), file.size(), file) == 0 &&
                 stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-                sdk::package::reportPlayingProblem("its sound " + path + " is refused: not a sound it can play (" +
-                                                   error.substr(0, error.size() - file.size()) + ")");
+                reportRefusedSound(path, error.substr(0, error.size() - file.size()));
         }
     }
     if (audioSourcePlayer_) {

@@ -47,6 +47,16 @@ bool framesWithinLimit(int64_t frames, uint32_t frameBytes, const std::string& p
 
 }  // namespace
 
+namespace {
+thread_local std::string t_soundRefusal;
+}  // namespace
+
+std::string CDTakeRefusal() {
+    std::string why;
+    why.swap(t_soundRefusal);
+    return why;
+}
+
 uint64_t CDDecodedByteLimit() {
     return sdk::Settings::shared().wholeNumberForKey("audio.decoded_byte_limit");
 }
@@ -64,6 +74,17 @@ void* CDloadWaveAudioData(const std::string& path, ALsizei* outDataSize, ALenum*
         (format.mFormatFlags & kAudioFormatFlagIsBigEndian) ||
         (format.mBitsPerChannel != 8 && format.mBitsPerChannel != 16)) {
         NSLog("CDSoundEngine: %s is not 8- or 16-bit little-endian PCM in one or two channels; refused", path.c_str());
+        // Why, in the words its author reads on the run's last line.
+        std::string what;
+        if (format.mFormatID != kAudioFormatLinearPCM)
+            what = "a compressed sound, not PCM";
+        else if (format.mChannelsPerFrame > 2)
+            what = "a sound of " + std::to_string(format.mChannelsPerFrame) + " channels";
+        else if (format.mFormatFlags & kAudioFormatFlagIsBigEndian)
+            what = "a big-endian sound";
+        else
+            what = "a " + std::to_string(format.mBitsPerChannel) + "-bit sound";
+        t_soundRefusal = what + "; it plays 8- or 16-bit little-endian PCM in one or two channels";
     } else if ((size = sizeof byteCount, AudioFileGetProperty(file, kAudioFilePropertyAudioDataByteCount, &size,
                                                               &byteCount)) == noErr &&
                withinLimit(byteCount, path)) {

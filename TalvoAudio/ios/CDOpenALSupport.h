@@ -19,6 +19,10 @@ void* CDloadWaveAudioData(const std::string& path, ALsizei* outDataSize, ALenum*
 void* CDloadCafAudioData(const std::string& path, ALsizei* outDataSize, ALenum* outDataFormat,
                          ALsizei* outSampleRate);
 
+// Why the last load on this thread refused a file that is a sound (a
+// 24-bit WAV), in an author's words; "" when none said; cleared as read.
+std::string CDTakeRefusal();
+
 // The byte limit of one decoded sound, from the settings.
 uint64_t CDDecodedByteLimit();
 

@@ -5,6 +5,7 @@
 #include "Foundation/PackageProblems.h"
 #include "OpenAL/AudioOutput.h"
 #include "ios/CDOpenALSupport.h"
+#include "support/InputCheck.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -367,13 +368,19 @@ bool CDSoundEngine::loadBufferFilePath(int soundId, const std::string& filePath)
     if (path.empty()) return false;
     ALsizei size = 0, freq = 0;
     ALenum format = 0;
+    CDTakeRefusal();
     void* data = CDGetOpenALAudioData(path, &size, &format, &freq);
     // A file that is there but no sound it plays (text saved as tap.wav):
-    // the package does not sound as its author meant (the line before
-    // says why).
+    // the package does not sound as its author meant, said with why where
+    // the reader knows (a 24-bit sound) and the script's line that asked.
     struct stat st;
-    if (!data && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-        sdk::package::reportPlayingProblem("its sound " + path + " is refused: not a sound it can play");
+    if (!data && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        const std::string why = CDTakeRefusal();
+        const std::string where = talvo2d::packageScriptPosition();
+        sdk::package::reportPlayingProblem((where.empty() ? "" : where + ": ") + "its sound " + path +
+                                           " is refused: not a sound it can play" +
+                                           (why.empty() ? "" : " (" + why + ")"));
+    }
     const bool result = loadBufferFromDataSoundDataFormatSizeFreq(soundId, data, format, size, freq);
     std::free(data);
     return result;

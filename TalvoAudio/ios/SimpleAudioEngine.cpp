@@ -3,6 +3,7 @@
 #include "Foundation/PackageProblems.h"
 #include "platform/CCCommon.h"
 #include "platform/CCFileUtils.h"
+#include "support/InputCheck.h"
 #include "ios/SimpleAudioEngine_objc.h"
 
 #include <cmath>
@@ -74,6 +75,16 @@ float clampVolume(float volume) {
     return volume;
 }
 
+// A volume past 0 to 1 (a percent, 80 for 0.8) plays as the nearest one
+// that is: said at the script's line, with what was taken.
+float authorVolume(const char* setter, float volume) {
+    const float taken = clampVolume(volume);
+    if (taken != volume)
+        talvo2d::warnAuthorFormat("%s(%g): a volume runs from 0 (silent) to 1 (full); %g is taken", setter,
+                                  double(volume), double(taken));
+    return taken;
+}
+
 ::SimpleAudioEngine* platform() { return ::SimpleAudioEngine::sharedEngine(); }
 
 }  // namespace
@@ -120,10 +131,12 @@ bool SimpleAudioEngine::willPlayBackgroundMusic() { return platform()->willPlayB
 bool SimpleAudioEngine::isBackgroundMusicPlaying() { return platform()->isBackgroundMusicPlaying(); }
 float SimpleAudioEngine::getBackgroundMusicVolume() { return platform()->backgroundMusicVolume(); }
 void SimpleAudioEngine::setBackgroundMusicVolume(float volume) {
-    platform()->setBackgroundMusicVolume(clampVolume(volume));
+    platform()->setBackgroundMusicVolume(authorVolume("setBackgroundMusicVolume", volume));
 }
 float SimpleAudioEngine::getEffectsVolume() { return platform()->effectsVolume(); }
-void SimpleAudioEngine::setEffectsVolume(float volume) { platform()->setEffectsVolume(clampVolume(volume)); }
+void SimpleAudioEngine::setEffectsVolume(float volume) {
+    platform()->setEffectsVolume(authorVolume("setEffectsVolume", volume));
+}
 
 unsigned int SimpleAudioEngine::playEffect(const char* pszFilePath, bool bLoop) {
     const std::string path = resolve(pszFilePath, true);

@@ -1,7 +1,8 @@
 // What a steady frame costs, in instructions, and what a switch costs, in
 // time, in the wallpaper view on the stepped clock with the host's frame
 // budget in force (so every frame is measured and every walk asks it):
-//   - a package of 10,000 nodes each running one move;
+//   - a package of 10,000 nodes each running one move, and one that draws
+//     nothing (the empty frame, which the moves' frame is measured above);
 //   - the shipped packages 4524 and 4527.
 // Under callgrind (valgrind --tool=callgrind --instr-atstart=no
 // --separate-threads=yes) each part's steady frames are collected alone
@@ -83,10 +84,12 @@ int main(int argc, char** argv) {
                          "  layer:addChild(n)\n"
                          "  n:runAction(CCMoveBy:create(1000000, ccp(10, 0)))\n"
                          "end\n");
+    scriptpackage::write(root + "/Documents/Talvo/", "7991", "local layer = sceneControllerLayer()\n");
     sdk::setPresentHook([](const sdk::PresentedFrame&) { ++g_presented; });
     TalvoWallpaperView* view = new TalvoWallpaperView();
     view->initWithFrame(UIScreen::mainScreen()->bounds());
     frames(30);
+    measure(view, "7991", "empty", count);
     measure(view, "7990", "moves", count);
     measure(view, "4524", "4524", count);
     measure(view, "4527", "4527", count);

@@ -10,6 +10,7 @@
 #include "cocoa/CCString.h"
 #include "platform/CCCommon.h"
 #include "platform/CCFileUtils.h"
+#include "support/InputCheck.h"
 #include "sprite_nodes/CCSprite.h"
 #include "sprite_nodes/CCSpriteBatchNode.h"
 #include "sprite_nodes/CCSpriteFrameCache.h"
@@ -211,7 +212,10 @@ CCNode* CCBReader::readNodeGraphFromFile(const char* pCCBFileName, CCObject* pOw
 {
     if (!pCCBFileName || !*pCCBFileName) return nullptr;
     std::string strCCBFileName = pCCBFileName;
-    if (!endsWith(pCCBFileName, ".ccbi")) strCCBFileName += ".ccbi";
+    // A package's scene file lies under its disguised name (scene.qjo, as
+    // the disguise table of the authors' page has it), read as named; a
+    // bare name gets the kind's own extension.
+    if (!endsWith(pCCBFileName, ".ccbi") && !endsWith(pCCBFileName, ".qjo")) strCCBFileName += ".ccbi";
 
     CCFileUtils* files = CCFileUtils::sharedFileUtils();
     const std::string path = files->fullPathForFilename(strCCBFileName.c_str());
@@ -224,6 +228,16 @@ CCNode* CCBReader::readNodeGraphFromFile(const char* pCCBFileName, CCObject* pOw
     // The file is the first of its chain of nested files.
     mFileChain.assign(1, path);
     CCNode* ret = readNodeGraphFromData(fileData, pOwner, parentSize);
+    // A file that is there but is no scene file (a text saved under its
+    // name): said with the file and the script's line that read it, not
+    // left to the nil the script then adds.
+    if (!ret) {
+        const bool scene = fileSize >= 4 && std::memcmp(fileData->getBytes(), "ibcc", 4) == 0;
+        reportAuthorProblem("the scene file " + path + " is refused: " +
+                            (scene ? "it is damaged, or of a version this engine does not read"
+                                   : "it is not a scene file (one begins with the bytes ibcc)") +
+                            "; readCCBFromFile answers nil");
+    }
     fileData->release();
     return ret;
 }
@@ -349,7 +363,7 @@ bool CCBReader::readHeader()
     }
     jsControlled = readBool();
     if (mFailed) return false;
-    CCLog("[CCB TEST] jsControlled : %d", jsControlled ? 1 : 0);
+    CCLogTrace("[CCB TEST] jsControlled : %d", jsControlled ? 1 : 0);
     animationManager->jsControlled = jsControlled;
     return true;
 }

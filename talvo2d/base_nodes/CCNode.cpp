@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <typeinfo>
 #include <unordered_map>
 #include <utility>
@@ -378,30 +377,10 @@ void CCNode::setScaleY(float newScaleY)
 }
 
 const CCPoint& CCNode::getPosition() { return m_obPosition; }
-namespace {
-// Out of line and cold: the frame's moves pay only the two compares.
-[[gnu::cold, gnu::noinline]] void warnPositionNotANumber(const CCPoint& position)
-{
-    // "nan" whatever its sign bit, as the script printed it.
-    char x[32], y[32];
-    std::snprintf(x, sizeof x, "%g", std::isnan(position.x) ? 0.0 : double(position.x));
-    std::snprintf(y, sizeof y, "%g", std::isnan(position.y) ? 0.0 : double(position.y));
-    warnAuthorFormat("setPosition(%s, %s): a position that is not a number (0/0, or inf - inf, in its sum) "
-                     "hides the node",
-                     std::isnan(position.x) ? "nan" : x, std::isnan(position.y) ? "nan" : y);
-}
-}  // namespace
-
 void CCNode::setPosition(const CCPoint& newPosition)
 {
-    // A position that is not a number (0/0 somewhere in its sum) hides the
-    // node: kept as given, and said.
-    // Kept first, so that the warning is the function's last call and a
-    // position that is a number costs no frame of its own.
     m_obPosition = newPosition;
     m_bTransformDirty = m_bInverseDirty = true;
-    if (__builtin_expect(std::isnan(m_obPosition.x) || std::isnan(m_obPosition.y), 0))
-        warnPositionNotANumber(m_obPosition);
 }
 
 void CCNode::getPosition(float* x, float* y)

@@ -38,11 +38,36 @@ bool sameBlend(ccBlendFunc a, ccBlendFunc b) { return a.src == b.src && a.dst ==
 
 // Values of a definition are read as text: strings as they are, numbers
 // as their decimal text, booleans as "1" and "0".
+// A value that is not a number where one is expected (a lifespan written
+// "two seconds"), and a colour's part past 0 to 1 (written 0 to 255), are
+// said with the file, the key and what was taken.
 struct DefinitionReader {
     CCDictionary* dict;
+    const std::string& file;
     const char* text(const char* key) { return dict->valueForKey(key)->getCString(); }
     int integer(const char* key) { return std::atoi(text(key)); }
-    float real(const char* key) { return float(std::atof(text(key))); }
+    float real(const char* key) {
+        const char* t = text(key);
+        char* end = nullptr;
+        const double d = std::strtod(t, &end);
+        const char* rest = end;
+        while (*rest == ' ' || *rest == '\t' || *rest == '\n' || *rest == '\r') ++rest;
+        const float taken = end == t ? 0.0f : float(d);
+        if (*t && (end == t || *rest)) said(key, t, "where a number is expected", taken);
+        return taken;
+    }
+    // A colour's part, 0 to 1: one past it is taken as the nearest that is.
+    float colourPart(const char* key) {
+        const float v = real(key);
+        const float taken = clampUnit(v);
+        if (taken != v) said(key, text(key), "where a colour's part runs from 0 to 1", taken);
+        return taken;
+    }
+    [[gnu::cold, gnu::noinline]] void said(const char* key, const char* value, const char* why, float taken) {
+        warnAuthorFormat("the particle file %s gives %s the value \"%s\", %s: it is read as %g",
+                         file.empty() ? "(a dictionary)" : file.c_str(), key, textExcerpt(value).c_str(), why,
+                         double(taken));
+    }
     bool boolean(const char* key) {
         const char* t = text(key);
         return *t && std::strcmp(t, "0") != 0 && std::strcmp(t, "false") != 0;
@@ -169,7 +194,7 @@ bool CCParticleSystem::initWithDictionary(CCDictionary* dictionary, const char* 
         refuseInput("CCParticleSystem: no dictionary");
         return false;
     }
-    DefinitionReader in{dictionary};
+    DefinitionReader in{dictionary, definitionPath};
 
     // The count comes from outside: it must be a number that fits the
     // 16-bit indices, not whatever atoi makes of it.
@@ -188,14 +213,14 @@ bool CCParticleSystem::initWithDictionary(CCDictionary* dictionary, const char* 
     duration = in.real("duration");
     m_tBlendFunc.src = GLenum(in.integer("blendFuncSource"));
     m_tBlendFunc.dst = GLenum(in.integer("blendFuncDestination"));
-    startColor = ccc4f(in.real("startColorRed"), in.real("startColorGreen"), in.real("startColorBlue"),
-                          in.real("startColorAlpha"));
-    startColorVar = ccc4f(in.real("startColorVarianceRed"), in.real("startColorVarianceGreen"),
-                             in.real("startColorVarianceBlue"), in.real("startColorVarianceAlpha"));
-    endColor = ccc4f(in.real("finishColorRed"), in.real("finishColorGreen"), in.real("finishColorBlue"),
-                        in.real("finishColorAlpha"));
-    endColorVar = ccc4f(in.real("finishColorVarianceRed"), in.real("finishColorVarianceGreen"),
-                           in.real("finishColorVarianceBlue"), in.real("finishColorVarianceAlpha"));
+    startColor = ccc4f(in.colourPart("startColorRed"), in.colourPart("startColorGreen"), in.colourPart("startColorBlue"),
+                          in.colourPart("startColorAlpha"));
+    startColorVar = ccc4f(in.colourPart("startColorVarianceRed"), in.colourPart("startColorVarianceGreen"),
+                             in.colourPart("startColorVarianceBlue"), in.colourPart("startColorVarianceAlpha"));
+    endColor = ccc4f(in.colourPart("finishColorRed"), in.colourPart("finishColorGreen"), in.colourPart("finishColorBlue"),
+                        in.colourPart("finishColorAlpha"));
+    endColorVar = ccc4f(in.colourPart("finishColorVarianceRed"), in.colourPart("finishColorVarianceGreen"),
+                           in.colourPart("finishColorVarianceBlue"), in.colourPart("finishColorVarianceAlpha"));
     startSize = in.real("startParticleSize");
     startSizeVar = in.real("startParticleSizeVariance");
     endSize = in.real("finishParticleSize");

@@ -14,6 +14,7 @@
 #include <climits>
 #include <new>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -41,6 +42,13 @@ namespace {
 // say): a picture file refused is named with it.
 thread_local std::string t_refusal;
 
+// The decoder's reason as an author reads it: a side past the limit says
+// that the picture is cut into smaller ones.
+std::string refusalInWords(const std::string& reason) {
+    if (reason.find(" has a side over ") == std::string::npos) return reason;
+    return reason + " pixels (cut it into pictures of that side or less)";
+}
+
 }  // namespace
 
 bool CCImage::initWithImageFile(const char* strPath, EImageFormat eImgFmt) {
@@ -50,19 +58,36 @@ bool CCImage::initWithImageFile(const char* strPath, EImageFormat eImgFmt) {
     unsigned long size = 0;
     unsigned char* buffer = fu->getFileData(fullPath.c_str(), "rb", &size);
     bool ok = false;
+    t_refusal.clear();
     if (buffer != nullptr && size > 0 && size <= static_cast<unsigned long>(INT_MAX)) {
-        t_refusal.clear();
         ok = initWithImageData(buffer, static_cast<int>(size), eImgFmt, 0, 0, 8);
-        // A picture that is there and readable but that the engine refuses
-        // (not an image it reads, too large): the package that asked for
-        // it does not play as meant.
-        if (!ok && !t_refusal.empty()) {
-            CCLog("talvo2d: CCImage: the picture %s is refused: %s", fullPath.c_str(), t_refusal.c_str());
-            platform::reportPlayingProblem("its picture " + fullPath + " is refused: " + t_refusal);
-        }
+        if (ok) m_filePath = fullPath;
+    } else if (size == 0 && !fullPath.empty() && fu->isFileExist(fullPath)) {
+        // An empty file is no picture, as a text under a picture's name is
+        // none: refused and said, not drawn black.
+        t_refusal = "the file is empty (0 bytes), not a picture";
+    }
+    // A picture that is there and readable but that the engine refuses
+    // (not an image it reads, too large): the package that asked for it
+    // does not play as meant, said with the script's line that asked.
+    if (!ok && !t_refusal.empty()) {
+        CCLog("talvo2d: CCImage: the picture %s is refused: %s", fullPath.c_str(), t_refusal.c_str());
+        const std::string where = packageScriptPosition();
+        platform::reportPlayingProblem((where.empty() ? "" : where + ": ") + "its picture " + fullPath +
+                                       " is refused: " + refusalInWords(t_refusal));
     }
     delete[] buffer;
     return ok;
+}
+
+void CCImage::reportTooLargeForTextures(unsigned int maxSide) const {
+    if (m_filePath.empty()) return;
+    char size[96];
+    std::snprintf(size, sizeof size, "it is %u x %u pixels, and a picture's side may be at most %u pixels",
+                  unsigned(m_nWidth), unsigned(m_nHeight), maxSide);
+    const std::string where = packageScriptPosition();
+    platform::reportPlayingProblem((where.empty() ? "" : where + ": ") + "its picture " + m_filePath +
+                                   " is refused: " + size + " (cut it into pictures of that side or less)");
 }
 
 bool CCImage::initWithImageFileThreadSafe(const char* fullpath, EImageFormat imageType) {

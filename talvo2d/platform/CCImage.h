@@ -3,6 +3,8 @@
 
 #include "cocoa/CCObject.h"
 
+#include <string>
+
 NS_CC_BEGIN
 
 // What the platform routines fill and the image copies from: size, flags
@@ -93,6 +95,12 @@ public:
     // files check it too.
     static bool isSizeAllowed(unsigned int width, unsigned int height);
 
+    // A picture read from a file whose side is past what a texture may
+    // have (the device's largest, maxSide): said as its file's refusal,
+    // with the script's line that asked for it, as another refused
+    // picture is. Nothing for an image made otherwise.
+    void reportTooLargeForTextures(unsigned int maxSide) const;
+
 protected:
     bool _initWithRawData(void* pData, int nDatalen, int nWidth, int nHeight, int nBitsPerComponent);
     bool _initWithWebpData(void* pData, int nDataLen);
@@ -105,6 +113,7 @@ protected:
     unsigned char* m_pData;
     bool m_bHasAlpha;
     bool m_bPreMulti;
+    std::string m_filePath;  // the file it was read from, "" for none
 
 private:
     CCImage(const CCImage&);

@@ -59,6 +59,12 @@ std::string authorScriptPosition() {
     return engine ? engine->scriptPosition() : "";
 }
 
+std::string packageScriptPosition() {
+    std::string where = authorScriptPosition();
+    if (where.rfind("script/", 0) == 0) where.clear();
+    return where;
+}
+
 namespace {
 
 std::string placeOf(const std::string& where) {

@@ -46,6 +46,10 @@ void warnAuthorFormat(const char* format, ...) __attribute__((format(printf, 1, 
 void warnAuthorAt(const std::string& where, const char* message);
 // "FILE:LINE" of the script that calls the engine now, "" when none does.
 std::string authorScriptPosition();
+// The same, "" also when the caller is one of the shared scripts
+// (script/...): a file the shared type scripts load for a package is the
+// configuration's, not a line the package's author wrote.
+std::string packageScriptPosition();
 // A mistake at the calling script's line that the package may do without
 // (a file it asks for is missing: the call answers nil, which the script
 // may check): said among the package's problems only beside one it has,

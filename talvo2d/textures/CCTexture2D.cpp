@@ -144,6 +144,7 @@ bool CCTexture2D::initWithImage(CCImage* uiImage) {
     if (imageWidth > maxTextureSize || imageHeight > maxTextureSize) {
         CCLog("talvo2d: WARNING: Image (%u x %u) is bigger than the supported %u x %u", imageWidth, imageHeight,
               maxTextureSize, maxTextureSize);
+        uiImage->reportTooLargeForTextures(maxTextureSize);
         return false;
     }
     if (uiImage->getData() == nullptr || imageWidth == 0 || imageHeight == 0) return false;

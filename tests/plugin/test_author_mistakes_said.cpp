@@ -24,6 +24,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <iostream>
 #include <ostream>
 #include <string>
@@ -175,6 +176,74 @@ std::string failingFrames(const std::string& handler) {
            "\n"
            "    sceneControllerSchedule(function(dt) local gone = nil; gone.x = dt end, 0)";
 }
+
+// The configuration with one change (what stands in it, and what takes
+// its place).
+std::string configurationWith(const std::string& what, const std::string& with) {
+    std::string text = configuration("7301", "script_file", "");
+    const size_t at = text.find(what);
+    if (at != std::string::npos) text.replace(at, what.size(), with);
+    return text;
+}
+
+std::string bigEndian(uint32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; }
+std::string littleEndian(uint32_t v, int bytes) {
+    std::string out;
+    for (int i = 0; i < bytes; ++i) out += char(v >> (8 * i));
+    return out;
+}
+
+// A PNG of one row of width grey pixels, its data stored uncompressed.
+std::string pngRow(uint32_t width) {
+    const auto crc = [](const std::string& bytes) {
+        uint32_t c = 0xFFFFFFFFu;
+        for (unsigned char b : bytes) {
+            c ^= b;
+            for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+        }
+        return c ^ 0xFFFFFFFFu;
+    };
+    const auto chunk = [&crc](const std::string& type, const std::string& data) {
+        return bigEndian(uint32_t(data.size())) + type + data + bigEndian(crc(type + data));
+    };
+    const std::string row = std::string(1, '\0') + std::string(width, '\x80');  // filter 0, then the pixels
+    uint32_t a = 1, b = 0;
+    for (unsigned char c : row) {
+        a = (a + c) % 65521;
+        b = (b + a) % 65521;
+    }
+    const uint16_t n = uint16_t(row.size());
+    const std::string zlib = std::string("\x78\x01\x01", 3) + char(n & 0xFF) + char(n >> 8) + char(~n & 0xFF) +
+                             char((~n >> 8) & 0xFF) + row + bigEndian((b << 16) | a);
+    return std::string("\x89PNG\r\n\x1a\n", 8) +
+           chunk("IHDR", bigEndian(width) + bigEndian(1) + std::string("\x08\x00\x00\x00\x00", 5)) +
+           chunk("IDAT", zlib) + chunk("IEND", "");
+}
+
+// A WAV of one channel of 24-bit PCM, 4 frames.
+std::string wav24() {
+    const std::string fmt = "fmt " + littleEndian(16, 4) + littleEndian(1, 2) + littleEndian(1, 2) +
+                            littleEndian(44100, 4) + littleEndian(44100 * 3, 4) + littleEndian(3, 2) +
+                            littleEndian(24, 2);
+    const std::string data = "data" + littleEndian(12, 4) + std::string(12, '\0');
+    return "RIFF" + littleEndian(uint32_t(4 + fmt.size() + data.size()), 4) + "WAVE" + fmt + data;
+}
+
+// The smallest scene file: a root CCNode.
+const std::string kSceneFile("ibcc\x0c\x00\x02\x00\x06" "CCNode\x01\x02\x01\x01\x01\x01\x01\x01", 23);
+
+// A particle file with a lifespan in words and colours written 0 to 255.
+const std::string kSparks =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>\n"
+    "<key>maxParticles</key><real>20</real><key>emitterType</key><real>0</real>\n"
+    "<key>particleLifespan</key><string>two seconds</string>\n"
+    "<key>startColorRed</key><real>255</real><key>startColorGreen</key><real>0.5</real>"
+    "<key>startColorBlue</key><real>0</real><key>startColorAlpha</key><real>1</real>\n"
+    "<key>textureFileName</key><string>sky.qjb</string>\n</dict></plist>\n";
+
+const std::string kConfigurationFile = "software/wallpaper/wallpaper_item_7301_zh_CN.xml";
+const std::string kSprite =
+    kShow + "    local s = CCSprite:create(entry.config.image) sceneControllerLayer():addChild(s)\n";
 
 }  // namespace
 
@@ -542,6 +611,127 @@ INSTANTIATE_TEST_SUITE_P(
                     kShow + "    local label = CCLabelTTF:create('hi', 'Arial', 20)", 3, 1,
                     kChosenFails + "7301/star.qjm:3: CCLabelTTF is not a class of the engine's Lua package (a "
                                    "package shows text with CCMenuItemFont",
+                    "", {}, ""},
+        // A value out of its range is taken as the nearest that is, and
+        // said at its line with what was taken.
+        MistakeCase{"ColourPartsPastTheirRange", "7301", "7301",
+                    kSprite + "    s:setColor(ccc3(300, 128, -20))\n"
+                              "    local c = s:getColor() print('taken', c.r, c.g, c.b)",
+                    3, 0, kSummary,
+                    "package 7301, 7301/star.qjm:4: ccc3(300, 128, -20): a colour's parts run from 0 to 255; "
+                    "ccc3(255, 128, 0) is taken",
+                    {}, "", "script_file", "", {}, "", {"[LUA-print] taken\t255\t128\t0"}},
+        MistakeCase{"VolumesPastTheirRange", "7301", "7301",
+                    kShow + "    SimpleAudioEngine:sharedEngine():setEffectsVolume(80)\n"
+                            "    SimpleAudioEngine:sharedEngine():setBackgroundMusicVolume(-0.5)",
+                    3, 0, kSummary,
+                    "package 7301, 7301/star.qjm:3: setEffectsVolume(80): a volume runs from 0 (silent) to 1 "
+                    "(full); 1 is taken",
+                    {}, "", "script_file", "", {}, "",
+                    {"package 7301, 7301/star.qjm:4: setBackgroundMusicVolume(-0.5): a volume runs from 0 (silent) "
+                     "to 1 (full); 0 is taken"}},
+        MistakeCase{"ParticleFileOfWordsAndBytes", "7301", "7301",
+                    kShow + "    sceneControllerLayer():addChild(CCParticleSystemQuad:create("
+                            "sceneControllerPackageFile(entry, 'sparks.plist')))",
+                    3, 0, kSummary,
+                    "package 7301, 7301/star.qjm:3: the particle file {packages}7301/sparks.plist gives "
+                    "particleLifespan the value \"two seconds\", where a number is expected: it is read as 0",
+                    {}, "", "script_file", "", {{"7301/sparks.plist", kSparks}}, "",
+                    {"package 7301, 7301/star.qjm:3: the particle file {packages}7301/sparks.plist gives "
+                     "startColorRed the value \"255\", where a colour's part runs from 0 to 1: it is read as 1"}},
+        MistakeCase{"SlideGivenAsAWord", "7301", "7301", "    print('slide', header.slideScreen)\n" + kShow, 3, 0,
+                    kSummary,
+                    "package 7301: its configuration {packages}software/wallpaper/wallpaper_item_7301_zh_CN.xml, line "
+                    "2 gives slide the value \"yes\", where 1 or 0 is meant: it is read as 1",
+                    {}, "", "script_file", "",
+                    {{kConfigurationFile,
+                      configurationWith("<property name=\"resourceList\">",
+                                        "<property name=\"itemData\"><bean name=\"wallpaper_item\">\n<property "
+                                        "name=\"slide\" value=\"yes\"/></bean></property><property "
+                                        "name=\"resourceList\">")}},
+                    "", {"[LUA-print] slide\ttrue"}},
+        MistakeCase{"ImageKeyMisspelt", "7301", "7301", kShow, 3, 0, kSummary,
+                    "package 7301: its configuration {packages}software/wallpaper/wallpaper_item_7301_zh_CN.xml "
+                    "names the file 7301/sky.png.png under \"imgae\", which is none of script_file, image and "
+                    "thumbnail: the file is not used; the resource then has no image, so its script "
+                    "7301/star.lua.lua never runs",
+                    {}, "", "script_file", "",
+                    {{kConfigurationFile, configurationWith("<property name=\"image\">", "<property name=\"imgae\">")}}},
+        // Refusals whose last line says the file, the line that asked for
+        // it and why.
+        MistakeCase{"PictureFileEmpty", "7301", "7301", kShow, 3, 1,
+                    kChosenFails + "7301/star.qjm:2: its picture {packages}7301/sky.qjb is refused: the file is "
+                                   "empty (0 bytes), not a picture: exit code 1",
+                    "", {}, "", "script_file", "", {{"7301/sky.qjb", ""}}},
+        MistakeCase{"PictureSidePastTheLimit", "7301", "7301",
+                    kShow + "    local s = CCSprite:create(sceneControllerPackageFile(entry, 'strip.qjb'))\n"
+                            "    s:setPosition(ccp(10, 10))",
+                    3, 1,
+                    kChosenFails + "7301/star.qjm:3: its picture {packages}7301/strip.qjb is refused: it is 20000 x "
+                                   "1 pixels, and a picture's side may be at most 16384 pixels",
+                    "", {}, "", "script_file", "", {{"7301/strip.qjb", pngRow(20000)}}},
+        MistakeCase{"PictureThatIsAScript", "7301", "7301",
+                    kShow + "    local s = CCSprite:create(sceneControllerPackageFile(entry, 'lamp.qjb'))", 3, 1,
+                    kChosenFails + "7301/star.qjm:3: its picture {packages}7301/lamp.qjb is refused: unrecognised "
+                                   "image data: exit code 1",
+                    "", {}, "", "script_file", "", {{"7301/lamp.qjb", "return function(entry, header) end\n"}}},
+        MistakeCase{"SoundOf24Bits", "7301", "7301",
+                    kShow + "    SimpleAudioEngine:sharedEngine():playEffect(sceneControllerPackageFile(entry, "
+                            "'tap.wav'))",
+                    3, 1,
+                    kChosenFails + "7301/star.qjm:3: its sound {packages}7301/tap.wav is refused: not a sound it can "
+                                   "play (a 24-bit sound; it plays 8- or 16-bit little-endian PCM in one or two "
+                                   "channels): exit code 1",
+                    "", {}, "", "script_file", "", {{"7301/tap.wav", wav24()}}},
+        MistakeCase{"ScriptFileThatIsAPicture", "7301", "7301", kShow, 3, 1,
+                    kChosenFails + "its script 7301/star.qjm is a picture (PNG), not a script (its configuration "
+                                   "names it under script_file): it is not run: exit code 1",
+                    "", {"\x89"}, "", "script_file",
+                    std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x06\0\0\0", 29)},
+        MistakeCase{"AnimationFrameOfAMissingPicture", "7301", "7301",
+                    kShow + "    local a = CCAnimation:create()\n    a:addSpriteFrameWithFileName('nothere.png')", 3, 1,
+                    kChosenFails + "7301/star.qjm:4: its picture nothere.png is missing (an animation's frame is "
+                                   "made from it: the frame is not added): exit code 1",
+                    "", {}, ""},
+        // Scene files lie under the disguised name the docs give them, and
+        // one that is not a scene file is said as such.
+        MistakeCase{"SceneFileUnderItsDisguisedName", "7301", "7301",
+                    kShow + "    local proxy = CCBProxy:create()\n"
+                            "    sceneControllerLayer():addChild(proxy:readCCBFromFile("
+                            "sceneControllerPackageFile(entry, 'scene.qjo'), proxy:createCCBreader()))",
+                    3, 0, kSummary, "", {"scene.qjo.ccbi"}, "", "script_file", "", {{"7301/scene.qjo", kSceneFile}}},
+        MistakeCase{"SceneFileThatIsText", "7301", "7301",
+                    kShow + "    local proxy = CCBProxy:create()\n"
+                            "    sceneControllerLayer():addChild(proxy:readCCBFromFile("
+                            "sceneControllerPackageFile(entry, 'scene.qjo'), proxy:createCCBreader()))",
+                    3, 1,
+                    kChosenFails + "7301/star.qjm:4: the scene file {packages}7301/scene.qjo is refused: it is not a "
+                                   "scene file (one begins with the bytes ibcc); readCCBFromFile answers nil: exit "
+                                   "code 1",
+                    "", {}, "", "script_file", "", {{"7301/scene.qjo", "a scene, the author thought\n"}}},
+        // Actions that do nothing as written, said at the line that made
+        // them.
+        MistakeCase{"SequenceOfAnEndlessAction", "7301", "7301",
+                    kSprite + "    s:runAction(CCSequence:createWithTwoActions(CCRepeatForever:create("
+                              "CCRotateBy:create(1, 360)),\n"
+                              "      CCCallFunc:create(function() end)))",
+                    3, 0, kSummary,
+                    "package 7301, 7301/star.qjm:4: CCSequence: its action 1 is a CCRepeatForever, which never ends: "
+                    "a sequence runs no such action (it is not run, and the actions after it run at once)",
+                    {}, ""},
+        MistakeCase{"AnimationWithoutFrames", "7301", "7301",
+                    kSprite + "    s:runAction(CCRepeatForever:create(CCAnimate:create(CCAnimation:create())))", 3, 0,
+                    kSummary,
+                    "package 7301, 7301/star.qjm:4: CCAnimate: the animation has no frames (none was added to it): "
+                    "it shows nothing, however long it runs",
+                    {}, ""},
+        // Where the meaning is plain from the mistake, the words say it.
+        MistakeCase{"DotForAColon", "7301", "7301",
+                    kShow + "    local layer, s = sceneControllerLayer(), CCSprite:create(entry.config.image)\n"
+                            "    layer.addChild(s)",
+                    3, 1,
+                    kChosenFails + "7301/star.qjm:4: layer.addChild(...) calls the method without its object: a "
+                                   "method is called with a colon, layer:addChild(...): ",
                     "", {}, ""},
         // A chosen package that is not installed: its configuration's path.
         MistakeCase{"ChosenNotInstalled", "7302", "", "", 3, 1,

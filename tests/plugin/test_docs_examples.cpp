@@ -287,4 +287,35 @@ TEST(DocsExamples, TheLabelKeepsToTheRealClock) {
 INSTANTIATE_TEST_SUITE_P(Rows, DocsExample, ::testing::ValuesIn(kExampleRows),
                          [](const ::testing::TestParamInfo<ExampleRow>& info) { return std::string(info.param.name); });
 
+// The page's scene-file example reads the file under the name the page's
+// table of disguised names gives it: played as package 4600's script with
+// the smallest scene file (a root node) as 4600/scene.qjo beside it, it
+// plays with exit code 0 and no warning.
+TEST(DocsExamples, TheSceneFileExampleReadsItsDisguisedName) {
+    std::string why;
+    if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
+    const std::string page = talvotest::readAll(std::string(TALVO_SOURCE_DIR) + "/docs/making-a-wallpaper.md");
+    const size_t mark = page.find("<!-- scene file example -->\n```lua\n");
+    ASSERT_NE(mark, std::string::npos) << "no block marked <!-- scene file example -->";
+    const size_t from = page.find("```lua\n", mark) + 7;
+    const size_t to = page.find("\n```\n", from);
+    ASSERT_NE(to, std::string::npos);
+    const std::string root = hostrun::freshRoot("plugin-docs-example-scene-file");
+    const std::string device = root + "/device";
+    const std::string packages = device + "/Documents/Talvo/";
+    ASSERT_TRUE(scriptpackage::write(packages, "4600", "", "4600/dot.png.png"));
+    ASSERT_TRUE(talvotest::writeAll(packages + "4600/evil.qjm", page.substr(from, to - from + 1)));
+    ASSERT_TRUE(talvotest::writeAll(packages + "4600/dot.qjb",
+                                    talvotest::readAll(std::string(TALVO_PACKAGES_DIR) + "/4530/bubble.qjb")));
+    ASSERT_TRUE(talvotest::writeAll(
+        packages + "4600/scene.qjo",
+        std::string("ibcc\x0c\x00\x02\x00\x06" "CCNode\x01\x02\x01\x01\x01\x01\x01\x01", 23)));
+    hostrun::choosePackage(device, "4600");
+    const hostrun::Run r = hostrun::run(talvotest::shellQuoted(TALVO_SPRINGBOARD) + " --device-root " +
+                                            talvotest::shellQuoted(device) + " --frames 3",
+                                        root + "/log.txt");
+    EXPECT_TRUE(r.exitedWith(0)) << r.log;
+    EXPECT_EQ(warnings(r.log), std::vector<std::string>{}) << r.log;
+}
+
 #endif

@@ -250,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {"7301/star.qjm", playing("playEffect")},
                      {"7301/tap.wav", "a sound, the author thought\n"}},
                     3, 1,
-                    "springboard: the package the device chose, 7301, does not play as meant: its sound "
+                    "springboard: the package the device chose, 7301, does not play as meant: 7301/star.qjm:4: its sound "
                     "{packages}7301/tap.wav is refused: not a sound it can play: exit code 1",
                     ""},
         FailureCase{"MusicNotASound", "7301", "", "",
@@ -259,7 +259,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {"7301/star.qjm", playing("playBackgroundMusic")},
                      {"7301/tap.wav", "a sound, the author thought\n"}},
                     3, 1,
-                    "springboard: the package the device chose, 7301, does not play as meant: its sound "
+                    "springboard: the package the device chose, 7301, does not play as meant: 7301/star.qjm:4: its sound "
                     "{packages}7301/tap.wav is refused: not a sound it can play (the file cannot be opened): exit code 1",
                     ""},
         // A sound the package names and does not have is refused as a
@@ -294,7 +294,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {"7301/sky.qjb", "a picture, the author thought\n"},
                      {"7301/star.qjm", kWheel}},
                     3, 1,
-                    "springboard: the package the device chose, 7301, does not play as meant: its picture "
+                    "springboard: the package the device chose, 7301, does not play as meant: 7301/star.qjm:2: its picture "
                     "{packages}7301/sky.qjb is refused: unrecognised image data: exit code 1",
                     "7301/star.qjm:3: attempt to index local 'wheel' (a nil value)"},
         // A ".." part is refused even where the name comes back into the

@@ -10,6 +10,7 @@
 #include "menu_nodes/CCMenuItem.h"
 #include "particle_nodes/CCParticleSystemQuad.h"
 #include "sprite_nodes/CCSprite.h"
+#include "support/PackageMemory.h"
 
 USING_NS_CC;
 using namespace talvo2d::extension;
@@ -28,7 +29,13 @@ CCBProxy* CCBProxy::create()
 CCBReader* CCBProxy::createCCBreader()
 {
     CCNodeLoaderLibrary* library = CCNodeLoaderLibrary::sharedCCNodeLoaderLibrary();
-    library->registerCCNodeLoader("", CCBLayerLoader::loader());
+    // The loader of a scene file's unnamed class is the shared library's,
+    // made once as the library is: a package that reads a scene file does
+    // not leave one of its own in the host's library when it stops.
+    if (!library->getCCNodeLoader("")) {
+        talvo2d::PackageMemory::HostWork host;
+        library->registerCCNodeLoader("", CCBLayerLoader::loader());
+    }
     CCBReader* reader = new CCBReader(library);
     reader->autorelease();
     return reader;

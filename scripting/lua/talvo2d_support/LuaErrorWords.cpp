@@ -218,6 +218,34 @@ std::string attemptedName(const std::string& text, const char* verb, const char*
     return text.substr(open + 1, close - open - 1);
 }
 
+// "error in function 'addChild'" at a line that calls layer.addChild(...):
+// a dot where a colon is meant, so the call reached the object's method
+// without the object; the words the line then begins with, or "".
+std::string dotCallInWords(lua_State* L, const std::string& place, const std::string& text) {
+    const char* const kFunction = "error in function '";
+    const size_t f = text.find(kFunction);
+    if (f == std::string::npos) return "";
+    const size_t from = f + std::strlen(kFunction);
+    const size_t end = text.find('\'', from);
+    if (end == std::string::npos || end == from) return "";
+    const std::string method = text.substr(from, end - from);
+    const std::string code = codeAt(L, place);
+    for (size_t call = code.find("." + method); call != std::string::npos; call = code.find("." + method, call + 1)) {
+        size_t after = call + 1 + method.size();
+        while (after < code.size() && code[after] == ' ') ++after;
+        if (after >= code.size() || code[after] != '(') continue;
+        size_t begin = call;
+        while (begin > 0 && (std::isalnum(static_cast<unsigned char>(code[begin - 1])) || code[begin - 1] == '_'))
+            --begin;
+        const std::string receiver = code.substr(begin, call - begin);
+        // A class's function (CCSprite.create) is called with a dot too.
+        if (receiver.empty() || std::isupper(static_cast<unsigned char>(receiver[0]))) continue;
+        return receiver + "." + method + "(...) calls the method without its object: a method is called with a "
+               "colon, " + receiver + ":" + method + "(...): ";
+    }
+    return "";
+}
+
 // "attempt to call field 'exit' (a nil value)" at a line that calls
 // os.exit: what the sandbox left out, and why; table.unpack, a name of a
 // later Lua, likewise; or "".
@@ -425,7 +453,10 @@ std::string LuaErrorWords::forAuthor(lua_State* L, const std::string& text) {
         return place + rest;
     }
     const std::string argument = argumentInWords(rest);
-    if (!argument.empty()) return place + argument;
+    if (!argument.empty()) {
+        const std::string dot = place.empty() ? "" : dotCallInWords(L, place, rest);
+        return place + (dot.empty() ? argument : dot + argument);
+    }
     replace(rest, "Attempt to perform operation on an invalid operand",
             "arithmetic or a comparison (+ - * / < <=) on an engine value, such as the point getPosition() "
             "answers, which has none: work with its fields, as ccp(p.x + 10, p.y) does");

@@ -14,10 +14,11 @@ local function madeWithNew(text)
 end
 
 local cases = {
-    -- Colours: 8-bit channels keep the low 8 bits of the number, which is
-    -- first held to the 32-bit range.
+    -- Colours: ccc3 takes a part past 0 to 255 as the nearest that is (and
+    -- says so); ccc4's 8-bit channels keep the low 8 bits of the number,
+    -- which is first held to the 32-bit range.
     {'ccc3 plain', function() return rgb(ccc3(1, 2, 3)) end, {1, 2, 3}},
-    {'ccc3 wraps 300 and -1', function() return rgb(ccc3(300, -1, 255)) end, {44, 255, 255}},
+    {'ccc3 takes 300 and -1 as the nearest parts, 255 and 0', function() return rgb(ccc3(300, -1, 255)) end, {255, 0, 255}},
     {'ccc3 holds numbers beyond 32 bits first', function() return rgb(ccc3(1e10, -1e10, 2^32 + 5)) end,
      {255, 0, 255}},
     {'ccc4 holds numbers beyond 32 bits first', function()

@@ -15,11 +15,13 @@
 #include "platform/CCFileUtils.h"
 #include "script_support/CCScriptValue.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 #include <set>
 #include <sys/stat.h>
 #include <tinyxml2.h>
@@ -340,7 +342,9 @@ bool TalvoXMLParser::parseItemData(const XMLElement* bean) {
     for (const XMLElement* p = bean->FirstChildElement(dXMLNodeProperty); p;
          p = p->NextSiblingElement(dXMLNodeProperty)) {
         if (nameIs(p, dXMLNameSlide)) {
-            slide = std::strcmp(attr(p, dXMLAttrValue), dXMLTrue) == 0;
+            const char* value = attr(p, dXMLAttrValue);
+            slide = std::strcmp(value, dXMLTrue) == 0;
+            if (!slide && *value && std::strcmp(value, "0") != 0) slide = slideWord(p, value);
             break;
         }
     }
@@ -379,7 +383,8 @@ CCScriptValue* TalvoXMLParser::parseResourceBeanToParam(const XMLElement* bean) 
     CCLogTrace("-------- parseResourceBeanToParam begin");
     CCScriptValue* param = CCScriptValue::createObject();
     std::string type, scale = "1", rotation = "0", posX = "0", posY = "0", scriptPath, localPath, scriptIndex,
-                      layer, tags, key, showType;
+                      layer, tags, key, showType, scriptStored;
+    std::vector<std::string> unusedFiles;
     struct Plain {
         const char* name;
         std::string* text;
@@ -395,7 +400,8 @@ CCScriptValue* TalvoXMLParser::parseResourceBeanToParam(const XMLElement* bean) 
         if (std::strcmp(name, dXMLNameParamMap) == 0) continue;
         if (std::strcmp(name, dXMLNameScriptFile) == 0) {
             scriptPath = parsePathOfFileBean(p->FirstChildElement(dXMLNodeBean));
-            reportIfMissing("script", scriptPath, storedPathOf(p->FirstChildElement(dXMLNodeBean)));
+            scriptStored = storedPathOf(p->FirstChildElement(dXMLNodeBean));
+            reportIfMissing("script", scriptPath, scriptStored);
             continue;
         }
         if (std::strcmp(name, dXMLNameImage) == 0) {
@@ -427,12 +433,19 @@ CCScriptValue* TalvoXMLParser::parseResourceBeanToParam(const XMLElement* bean) 
         // play as if it had no such file.
         const char* stored = storedPathOf(p->FirstChildElement(dXMLNodeBean));
         if (!matched && *stored)
-            CCLog(
-                "package %s: its configuration %s names the file %s under \"%s\", which is none of %s, %s and %s: "
-                "the file is not used",
-                packageId.c_str(), configPath.c_str(), sdk::logExcerpt(stored).c_str(), sdk::logExcerpt(name).c_str(),
-                dXMLNameScriptFile, dXMLNameImage, dXMLNameThumbnail);
+            unusedFiles.push_back(
+                "package " + packageId + ": its configuration " + configPath + " names the file " +
+                sdk::logExcerpt(stored) + " under \"" + sdk::logExcerpt(name) + "\", which is none of " +
+                dXMLNameScriptFile + ", " + dXMLNameImage + " and " + dXMLNameThumbnail + ": the file is not used");
         param->addObjectValue(name, str(value));
+    }
+    // Said once the whole resource is read: a resource left without an
+    // image (its image key misspelt) never runs its script either.
+    for (std::string& text : unusedFiles) {
+        if (localPath.empty() && !scriptStored.empty())
+            text += "; the resource then has no " + std::string(dXMLNameImage) + ", so its script " +
+                    sdk::logExcerpt(scriptStored) + " never runs";
+        CCLog("%s", text.c_str());
     }
     CCScriptValue* record = CCScriptValue::createObject();
     record->addObjectValue(dTmpTableKeyType, str(type));
@@ -474,6 +487,33 @@ void TalvoXMLParser::warnIfNotANumber(const XMLElement* property, const char* na
     static std::set<std::string>* said = new std::set<std::string>();
     if (said->size() >= 1024) said->clear();
     if (said->insert(text).second) CCLog("%s", text.c_str());
+}
+
+const char* TalvoXMLParser::binaryKind(const std::string& text) {
+    const auto begins = [&text](const char* with, size_t n) { return text.compare(0, n, with, n) == 0; };
+    if (begins("\x89PNG", 4)) return "a picture (PNG)";
+    if (begins("\xFF\xD8\xFF", 3)) return "a picture (JPEG)";
+    if (begins("GIF8", 4)) return "a picture (GIF)";
+    if (begins("FWS", 3) || begins("CWS", 3) || begins("ZWS", 3)) return "a movie (SWF)";
+    return nullptr;
+}
+
+bool TalvoXMLParser::slideWord(const XMLElement* property, const char* value) {
+    // 1 or 0 is meant; a yes or no written in words is taken as the one it
+    // plainly says, any other text as 0, and said with its line.
+    std::string word(value);
+    for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const bool yes = word == "yes" || word == "true" || word == "on";
+    char line[32];
+    std::snprintf(line, sizeof line, ", line %d", property->GetLineNum());
+    const std::string text = "package " + packageId + ": its configuration " + configPath + line + " gives " +
+                             dXMLNameSlide + " the value \"" + sdk::logExcerpt(value) + "\", where " + dXMLTrue +
+                             " or 0 is meant: it is read as " + (yes ? dXMLTrue : "0");
+    // Once, however often the package is read (each start, each preview).
+    static std::set<std::string>* said = new std::set<std::string>();
+    if (said->size() >= 1024) said->clear();
+    if (said->insert(text).second) CCLog("%s", text.c_str());
+    return yes;
 }
 
 bool TalvoXMLParser::isNumber(const std::string& text) {
@@ -560,6 +600,15 @@ CCScriptValue* TalvoXMLParser::parseResourceBean(const XMLElement* bean) {
         script = noScriptPath ? getScriptByType(kind) : getStringFromFile(recordText(record, dTmpTableKeyScriptPath));
         scriptFile = noScriptPath ? typeScriptPath(kind) : recordText(record, dTmpTableKeyScriptPath);
         if (scriptFile.compare(0, rootPath.size(), rootPath) == 0) scriptFile.erase(0, rootPath.size());
+        // A script file that is a picture or other binary data (the image
+        // named under script_file) is said as such and not run: Lua's own
+        // error would quote its first byte to the terminal.
+        const char* binary = noScriptPath ? nullptr : binaryKind(script);
+        if (binary) {
+            reportProblem("its script " + scriptFile + " is " + binary + ", not a script (its configuration names it "
+                          "under " + dXMLNameScriptFile + "): it is not run");
+            script = "return function() end\n";
+        }
     }
     const std::string scriptIndex = recordText(record, dTmpTableKeyScriptIndex);
     const double zorder = stringToNumber(scriptIndex.empty() ? recordText(record, dTmpTableKeyLayer) : scriptIndex);

@@ -77,6 +77,8 @@ private:
     void reportProblem(const std::string& text);
     // A number of a resource (its iscale, layer, position, ...) given as
     // a text that is none: said once, with the configuration's line.
+    static const char* binaryKind(const std::string& text);
+    bool slideWord(const tinyxml2::XMLElement* property, const char* value);
     void warnIfNotANumber(const tinyxml2::XMLElement* property, const char* name, const std::string& value);
     // A picture or script the configuration names that is not there.
     void reportIfMissing(const char* what, const std::string& path, const std::string& stored);

@@ -21,6 +21,10 @@
 #include "actions/CCActionInterval.h"
 #include "cocoa/CCArray.h"
 #include "sprite_nodes/CCAnimation.h"
+#include "platform/CCFileUtils.h"
+#include "support/InputCheck.h"
+
+#include <string>
 
 namespace talvo_lua_actions {
 
@@ -85,14 +89,32 @@ T* composite(lua_State* L, CCFiniteTimeAction* one, CCFiniteTimeAction* two, con
     return T::createWithTwoActions(one, two);
 }
 
+// A sequence waits for each part to end before the next; a part that
+// never ends (a CCRepeatForever) has no duration to wait for: it is never
+// stepped, and what follows it runs at once. Said at the line that made
+// the sequence.
+inline void warnEndless(CCObject* part, unsigned int at)
+{
+    if (!dynamic_cast<CCRepeatForever*>(part)) return;
+    warnAuthorFormat("CCSequence: its action %u is a CCRepeatForever, which never ends: a sequence runs no such "
+                     "action (it is not run, and the actions after it run at once); run it with runAction, or "
+                     "repeat a count of times with CCRepeat",
+                     at);
+}
+
 inline CCSequence* sequenceCreate(CCArray* actions, lua_State* L)
 {
-    return composite<CCSequence>(L, actions, "CCSequence");
+    CCSequence* made = composite<CCSequence>(L, actions, "CCSequence");
+    for (unsigned int i = 0; i < actions->count(); ++i) warnEndless(actions->objectAtIndex(i), i + 1);
+    return made;
 }
 
 inline CCSequence* sequenceCreateWithTwoActions(CCFiniteTimeAction* one, CCFiniteTimeAction* two, lua_State* L)
 {
-    return composite<CCSequence>(L, one, two, "CCSequence: an action of the sequence is null");
+    CCSequence* made = composite<CCSequence>(L, one, two, "CCSequence: an action of the sequence is null");
+    warnEndless(one, 1);
+    warnEndless(two, 2);
+    return made;
 }
 
 inline CCSpawn* spawnCreate(CCArray* actions, lua_State* L) { return composite<CCSpawn>(L, actions, "CCSpawn"); }
@@ -130,7 +152,25 @@ inline CCReverseTime* reverseTimeCreate(CCFiniteTimeAction* action, lua_State* L
 inline CCAnimate* animateCreate(CCAnimation* animation, lua_State* L)
 {
     require(L, animation, "Animate: argument Animation must be non-NULL");
+    if (!animation->getFrames() || animation->getFrames()->count() == 0)
+        warnAuthor("CCAnimate: the animation has no frames (none was added to it): it shows nothing, however long "
+                   "it runs");
     return CCAnimate::create(animation);
+}
+
+// An animation's frame from a picture that is missing adds no frame: the
+// package does not play as meant, as a sprite frame of a missing picture
+// does not, said at the script's line in the same words.
+inline void addSpriteFrameWithFileName(CCAnimation* self, const char* fileName)
+{
+    if (fileName) {
+        CCFileUtils* files = CCFileUtils::sharedFileUtils();
+        const std::string path = files->fullPathForKey(fileName);
+        if (path.empty() || path[0] != '/' || !files->isFileExist(path))
+            reportAuthorProblem(std::string("its picture ") + fileName +
+                                " is missing (an animation's frame is made from it: the frame is not added)");
+    }
+    self->addSpriteFrameWithFileName(fileName);
 }
 
 inline CCTargetedAction* targetedActionCreate(CCNode* target, CCFiniteTimeAction* action, lua_State* L)
