@@ -320,8 +320,13 @@ void LuaBudget::finalize(lua_State* L, int fn, int value)
     LuaWatchdog::enterThread(outer);
     if (budget) --budget->m_finalizing;
     // The resume took a panic of the finalizer for its error: it goes on
-    // to its landing.
-    talvo2d::platform::passScriptPanicOn();
+    // to its landing; the close, which runs every finalizer however each
+    // ends, takes it there.
+    if (budget && budget->m_closing) {
+        if (talvo2d::platform::scriptPanicOnItsWay()) talvo2d::platform::scriptPanicTaken();
+    } else {
+        talvo2d::platform::passScriptPanicOn();
+    }
     if (budget && budget->overBudget()) {
         // Cut short, even if it caught the budget's error itself (a pcall
         // around its loop): the call the collector interrupted stops at
