@@ -91,19 +91,24 @@ TEST_F(PreviewPanicTest, AnUnprotectedErrorStopsThePackageAndTheApplicationGoesO
          "  pcall(coroutine.resume, co) io.open('resumed.txt', 'w'):close()\n"
          "end, 0, false)\n",
          "7861/evil.qjm:6: "},
+        {"7865", "a wrapped coroutine under xpcall, in the chunk",
+         "local f = coroutine.wrap(function() talvo_test_unprotected_error('read outside the door') end)\n"
+         "xpcall(f, function(e) return e end) io.open('resumed.txt', 'w'):close()\n"
+         "return function() end\n",
+         "7865/evil.qjm:1: "},
     };
     if (!laidOut()) return;
     talvotest::LogCapture log;
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.id) + ": " + row.what);
         ASSERT_TRUE(scriptpackage::write(packages, row.id, row.script));
-        if (std::string(row.what) == "its script's chunk")
+        if (std::string(row.what).find("chunk") != std::string::npos)
             ASSERT_TRUE(scriptpackage::writeFile(packages + row.id + "/evil.qjm", row.script));
         const size_t from = log.all().size();
         PreTalvoWallpaper* view = new PreTalvoWallpaper();
         view->initWithFrame(UIScreen::mainScreen()->bounds());
         const bool started = view->showWallpaperWithID(row.id);
-        if (std::string(row.what) != "its script's chunk") ASSERT_TRUE(started) << log.all();
+        if (std::string(row.what).find("chunk") == std::string::npos) ASSERT_TRUE(started) << log.all();
         for (int i = 0; i < 50 && log.all().find("PackageSession: package " + std::string(row.id) + " stopped", from) ==
                                       std::string::npos;
              ++i)

@@ -102,8 +102,8 @@ TEST(HostilePanic, AnUnprotectedErrorStopsThePackageAndTheHomeScreenGoesOn) {
          "9853/evil.qjm:4: "},
         // Under a coroutine's resume, which a script's pcall holds in turn:
         // the seam raises it at once there, and each protected call on its
-        // way (Lua's, which take every exception) passes it on. The lines
-        // after them never run.
+        // way (Lua's, which take every exception) passes it on. The line
+        // after them never runs.
         {"9856", "a coroutine's resume under a pcall",
          "local frames = 0\n"
          "CCDirector:sharedDirector():getScheduler():scheduleScriptFunc(function()\n"
@@ -113,17 +113,12 @@ TEST(HostilePanic, AnUnprotectedErrorStopsThePackageAndTheHomeScreenGoesOn) {
          "  pcall(coroutine.resume, co) io.open('resumed.txt', 'w'):close()\n"
          "end, 0, false)\n",
          "9856/evil.qjm:6: "},
-        {"9857", "a wrapped coroutine under xpcall, in the chunk",
-         "local f = coroutine.wrap(function() talvo_test_unprotected_error('read outside the door') end)\n"
-         "xpcall(f, function(e) return e end) io.open('resumed.txt', 'w'):close()\n"
-         "return function() end\n",
-         "9857/evil.qjm:1: "},
     };
     PanicHome home("plugin-hostile-panic");
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.id) + ": " + row.what);
         ASSERT_TRUE(scriptpackage::write(home.packages, row.id, row.script));
-        if (std::string(row.what).find("chunk") != std::string::npos)
+        if (std::string(row.what) == "its script's chunk")
             ASSERT_TRUE(scriptpackage::writeFile(home.packages + row.id + "/evil.qjm", row.script));
         const talvotest::Run run = home.play(row.id);
         const std::string tail = run.log.substr(run.log.size() > 6000 ? run.log.size() - 6000 : 0);
