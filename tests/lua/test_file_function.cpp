@@ -1,6 +1,8 @@
 #include "Foundation/PathPolicy.h"
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "CCLuaEngine.h"
 #include "LuaTestLog.h"
 #include "lua.hpp"
@@ -171,5 +173,52 @@ TEST(FileFunction, SharedMembersStopAtTheTableBudget)
         stack->clean();
         CCPoolManager::sharedPoolManager()->pop();
     }
+    CCScriptEngineManager::sharedManager()->removeScriptEngine();
+}
+
+// A function's answer is taken inside its call's door, every value it
+// makes counted: a graph of tables that each hold the one before twice
+// (22 levels, 23 tables) is refused at the function's line instead of
+// being copied, outside the call, until a table budget runs out; a good
+// answer of the same shape arrives whole, each path its own copy.
+TEST(FileFunction, AFunctionsAnswerIsCountedInsideItsCall)
+{
+    CCLuaEngine* engine = CCLuaEngine::defaultEngine();
+    CCScriptEngineManager::sharedManager()->setScriptEngine(engine);
+    CCLuaStack* stack = engine->getLuaStack();
+    lua_State* L = stack->getLuaState();
+    const char* code = "\nfunction graph(n)\n  local t = {1} for i = 1, n do t = {t, t} end return t\nend\n";
+    ASSERT_EQ(0, luaL_loadbuffer(L, code, std::strlen(code), "@graph.qjm"));
+    ASSERT_EQ(0, lua_pcall(L, 0, 0, 0));
+    const struct {
+        int levels;
+        bool refused;
+    } rows[] = {{8, false}, {22, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.levels);
+        LuaTestLog log;
+        stack->getGlobal("graph");
+        stack->pushInt(row.levels);
+        CCScriptValue* back = stack->executeFunctionWithReturn(1);
+        EXPECT_EQ(0, lua_gettop(L));
+        EXPECT_EQ(row.refused, log.contains("graph.qjm:2: the function's answer: the value makes more than 10000 values"));
+        EXPECT_FALSE(log.contains("rest left undefined"));
+        if (row.refused) {
+            EXPECT_EQ(nullptr, back);
+            continue;
+        }
+        // Both members of every level are copies of their own, down to the
+        // number at the bottom.
+        ASSERT_NE(nullptr, back);
+        CCScriptValue* v = back;
+        for (int i = 0; i < row.levels; ++i) {
+            ASSERT_EQ(SCRIPT_OBJECT, v->getType());
+            EXPECT_NE(v->getValueOfKey("1"), v->getValueOfKey("2"));
+            v = v->getValueOfKey("2");
+        }
+        EXPECT_EQ(1.0, v->getValueOfKey("1")->toNumber());
+    }
+    stack->clean();
+    CCPoolManager::sharedPoolManager()->pop();
     CCScriptEngineManager::sharedManager()->removeScriptEngine();
 }

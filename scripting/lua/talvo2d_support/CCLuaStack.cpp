@@ -8,6 +8,7 @@
 #include "tolua++.h"
 
 #include "LuaBoundedLibrary.h"
+#include "CCLuaValueCrossing.h"
 #include "LuaBudget.h"
 #include "LuaDoor.h"
 #include "LuaErrorLog.h"
@@ -524,14 +525,53 @@ int CCLuaStack::executeFunction(int numArgs)
     return ret;
 }
 
+namespace {
+
+struct ReturnCrossing {
+    CCLuaStack* stack;
+    CCScriptValue* value;
+};
+
+}  // namespace
+
+// Runs inside the door's protected call (executeFunctionWithReturn):
+// argument 1 the crossing, 2 the function, its arguments after it. The
+// answer is taken while the door is open, so what its conversion makes is
+// counted and made under the call's deadline and the package's account.
+int CCLuaStack::crossReturn(lua_State* L)
+{
+    ReturnCrossing* r = static_cast<ReturnCrossing*>(lua_touserdata(L, 1));
+    lua_pushvalue(L, 2);
+    lua_insert(L, 3);
+    lua_call(L, lua_gettop(L) - 3, 1);  // door: the handler, inside the door's protected call that takes its answer
+    talvo_lua::ValueCrossing crossing(L, "the function's answer", nullptr, 2);
+    r->value = r->stack->popCCScriptValueAtDepth(-1, 0, &crossing);
+    return 0;
+}
+
 CCScriptValue* CCLuaStack::executeFunctionWithReturn(int numArgs)
 {
+    const int functionIndex = -(numArgs + 1);
+    if (!lua_isfunction(m_luaState, functionIndex)) {
+        CCLog("value at stack [%d] is not function", functionIndex);
+        lua_pop(m_luaState, numArgs + 1);
+        return nullptr;
+    }
+    if (!lua_checkstack(m_luaState, 3)) {
+        lua_pop(m_luaState, numArgs + 1);
+        return nullptr;
+    }
+    ReturnCrossing crossing = {this, nullptr};
+    const int base = lua_gettop(m_luaState) + functionIndex + 1;
+    lua_pushcfunction(m_luaState, &CCLuaStack::crossReturn);
+    lua_insert(m_luaState, base);
+    lua_pushlightuserdata(m_luaState, &crossing);
+    lua_insert(m_luaState, base + 1);
     int handlerIndex = 0;
-    if (runProtected(numArgs, handlerIndex) != 0) return nullptr;
-    CCScriptValue* ret = popCCScriptValue(-1);
+    if (runProtected(numArgs + 2, handlerIndex) != 0) return nullptr;
     lua_pop(m_luaState, 1);
     if (handlerIndex) lua_pop(m_luaState, 1);
-    return ret;
+    return crossing.value;
 }
 
 
@@ -656,11 +696,15 @@ void CCLuaStack::pushCCScriptValueAtDepth(CCScriptValue* value, int depth)
 CCScriptValue* CCLuaStack::popCCScriptValue(int index)
 {
     m_popTablesLeft = kMaxTablesPerValue;
-    return popCCScriptValueAtDepth(index, 0);
+    return popCCScriptValueAtDepth(index, 0, nullptr);
 }
 
-CCScriptValue* CCLuaStack::popCCScriptValueAtDepth(int index, int depth)
+CCScriptValue* CCLuaStack::popCCScriptValueAtDepth(int index, int depth, talvo_lua::ValueCrossing* crossing)
 {
+    // Inside a door every value made is counted, past the bound refused;
+    // the engine's own reading outside one copies at most its tables'
+    // budget.
+    if (crossing) crossing->make();
     switch (lua_type(m_luaState, index)) {
     case LUA_TBOOLEAN: {
         const bool b = lua_toboolean(m_luaState, index) != 0;
@@ -681,7 +725,7 @@ CCScriptValue* CCLuaStack::popCCScriptValueAtDepth(int index, int depth)
         if (!roomForTableLevel(depth, "popCCScriptValue")) return CCScriptValue::createUndefined();
         // A table reached many times over (shared or cyclic members) would
         // be copied once per path, exponentially many times.
-        if (m_popTablesLeft <= 0) {
+        if (!crossing && m_popTablesLeft <= 0) {
             CCLog("popCCScriptValue: more than %d tables in one value, rest left undefined", kMaxTablesPerValue);
             return CCScriptValue::createUndefined();
         }
@@ -697,7 +741,7 @@ CCScriptValue* CCLuaStack::popCCScriptValueAtDepth(int index, int depth)
             const char* key = lua_tostring(m_luaState, -1);
             std::string keyText = key ? key : "";
             CCLogTrace("popCCScriptValue object key: %s", keyText.c_str());
-            CCScriptValue* v = popCCScriptValueAtDepth(-2, depth + 1);
+            CCScriptValue* v = popCCScriptValueAtDepth(-2, depth + 1, crossing);
             object->addObjectValue(keyText.c_str(), v);
             lua_pop(m_luaState, 2);
         }

@@ -16,6 +16,14 @@ NS_CC_BEGIN
 
 class CCScriptValue;
 
+NS_CC_END
+
+namespace talvo_lua {
+class ValueCrossing;
+}
+
+NS_CC_BEGIN
+
 class CCLuaStack : public CCObject {
 public:
     static CCLuaStack* create();
@@ -62,7 +70,14 @@ public:
     virtual bool pushFunctionByHandler(int nHandler);
     virtual int executeFunction(int numArgs);
     virtual void pushCCScriptValue(CCScriptValue* value);
+    // Copies the value at index for the engine, a table reached by two
+    // paths twice; past kMaxTablesPerValue tables the rest is undefined.
     virtual CCScriptValue* popCCScriptValue(int index);
+    // Call the function (with the numArgs values above it) and take its
+    // first result as a value tree inside the call's door: every value the
+    // copy makes is counted (talvo_lua::ValueCrossing), and past the bound
+    // the answer is refused at the function's line, as an error of the
+    // call; null then, as for any error.
     virtual CCScriptValue* executeFunctionByHandlerWithReturn(int nHandler, int numArgs);
     virtual CCScriptValue* executeFunctionWithReturn(int numArgs);
     virtual int executeFunctionByHandler(int nHandler, int numArgs);
@@ -112,7 +127,8 @@ protected:
     int m_popTablesLeft;
 
 private:
-    CCScriptValue* popCCScriptValueAtDepth(int index, int depth);
+    CCScriptValue* popCCScriptValueAtDepth(int index, int depth, talvo_lua::ValueCrossing* crossing);
+    static int crossReturn(lua_State* L);
     void pushCCScriptValueAtDepth(CCScriptValue* value, int depth);
     bool roomForTableLevel(int depth, const char* direction);
     int runProtected(int numArgs, int& handlerIndex);
