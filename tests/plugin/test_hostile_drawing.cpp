@@ -214,6 +214,9 @@ TEST_P(HostileDrawingCounted, IsStoppedByItsBudgetAtItsLineAndTheHostGoesOn) {
     EXPECT_NE(stop, "") << tail;
     EXPECT_NE(stop.find(drawingrows::namedAs(row, id)), std::string::npos) << stop << "\n" << tail;
     EXPECT_NE(r.log.find("message for 4524 answered"), std::string::npos) << tail;
+    // The next package is neither stopped nor charged.
+    EXPECT_EQ(r.log.find("(package 4524)"), std::string::npos) << tail;
+    EXPECT_EQ(r.log.find("package 4524 does not play as meant"), std::string::npos) << tail;
     EXPECT_LT(cpu - control, 3.0 * row.budgetMs / 1000) << "CPU seconds beyond the control's";
 }
 
