@@ -41,6 +41,27 @@ inline std::string fullScreenTiles(int columns, bool drawnInFrames) {
     return fullScreenGrid(columns, 10, drawnInFrames);
 }
 
+// The line of the exit handler that draws, in fullScreenGrid's script.
+const int kGridDrawnAt = 13;
+
+// The package's movie (movie.qjf beside its picture), hidden, its stage's
+// top left at the screen's; drawnAtClose: the exit handler of a layer
+// before it shows and draws it once, at the package's stop (before the
+// movie's own exit stops it).
+inline std::string movieShownAtItsClose(bool drawnAtClose) {
+    return std::string("local size = CCDirector:sharedDirector():getWinSize()\n"
+                       "local layer = sceneControllerLayer()\n"
+                       "local l = CCLayer:create() layer:addChild(l)\n"
+                       "local node = ZUZAVNode:create(sceneControllerPackageFile(entry, 'movie.qjf'))\n"
+                       "node:setPosition(ccp(0, size.height)) node:setRepeat(true) node:setFPS(30)\n"
+                       "node:setVisible(false) layer:addChild(node) node:runAction()\n") +
+           (drawnAtClose ? "l:registerScriptHandler(function(e) if e == 'exit' then node:setVisible(true) node:visit() end end)\n"
+                         : "");
+}
+
+// The line of the exit handler that draws, in movieShownAtItsClose's.
+const int kMovieDrawnAt = 8;
+
 // count full-screen sprites drawn in the package's start, into the screen:
 // a start that is fine alone (well under its budget).
 inline std::string screensInItsStart(int count) {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -15,20 +16,21 @@
 
 // A package's stop keeps its own drawing: what it left queued for the GL
 // driver (here a grid of full-screen tiles drawn in a layer's exit
-// handler, at the stop) is waited for inside its stop, under its name,
-// until it is drawn, and charged to it against its close's budget. The
-// package after it starts on a driver with nothing of it left: its
-// message is answered after the stop, its frames and its start (one that
-// draws 144 screens of its own) are charged nothing of the stopped
-// package's, and the next run of the host sets nothing aside.
+// handler, at the stop, or a hidden movie of a wide line shown and drawn
+// there) is counted as it is queued, or waited for inside its stop, under
+// its name, until it is drawn, and charged to it against its close's
+// budget. The package after it starts on a driver with nothing of it
+// left: its message is answered after the stop, its frames and its start
+// (one that draws 144 screens of its own) are charged nothing of the
+// stopped package's, and the next run of the host sets nothing aside.
 //
 // The close's budget is small and the drawing far beyond it on any
 // machine (300 screens of pixels), or the budgets are the defaults and the
-// drawing the size of a hostile package's (5,000 and 16,384 screens), so
-// what the rows assert is who is charged and the order of events, never a
-// time; and, at the defaults, that the host's CPU beyond a control's (the
-// same grid laid out and never drawn, in the same run) stays under three
-// times the close's budget.
+// drawing the size of a hostile package's (5,000 and 16,384 screens, the
+// movie's thousands), so what the rows assert is who is charged and the
+// order of events, never a time; and, at the defaults, that the host's CPU
+// beyond a control's (the same package with nothing shown at its close,
+// in the same run) stays under three times the close's budget.
 
 #ifdef TALVO_SPRINGBOARD
 
@@ -41,6 +43,9 @@ struct StopRow {
     int columns;             // the grid's columns, of 10 rows, or of 128 rows
     int rows;
     bool atDefaults;         // no budget lowered
+    // Instead of the grid, the movie (in the build's
+    // tests/plugin/drawing-movies) shown at the close.
+    const char* movie = nullptr;
 };
 
 void PrintTo(const StopRow& row, std::ostream* os) { *os << row.id; }
@@ -54,6 +59,9 @@ const StopRow kStopRows[] = {
     {"9616", "4524", "", 128, 128, true},
     {"9617", "4525", "", 500, 10, true},
     {"9618", "4524", "", 500, 10, true},
+    // A hidden movie of a line of 255 pixels over 16,000 edges across the
+    // stage, shown and drawn at the close.
+    {"9619", "4525", "", 0, 0, true, "wide_lines.swf"},
 };
 
 const int kCloseMs = 100;
@@ -75,7 +83,15 @@ hostrun::Run playThenNext(const StopRow& row, const std::string& root, const std
     const std::string packages = device + "/Documents/Talvo/";
     EXPECT_EQ(std::system(("mkdir -p '" + packages + "' && cp -r '" + TALVO_PACKAGES_DIR + "/.' '" + packages + "'").c_str()),
               0);
-    EXPECT_TRUE(scriptpackage::write(packages, row.id, script));
+    if (row.movie) {
+        // The movie and the picture in the package's own folder.
+        EXPECT_TRUE(scriptpackage::write(packages, row.id, script, std::string(row.id) + "/bg.png.png"));
+        std::filesystem::copy_file(std::string(TALVO_DRAWING_MOVIE_DIR) + "/" + row.movie,
+                                   packages + row.id + "/movie.qjf");
+        std::filesystem::copy_file(std::string(TALVO_PACKAGES_DIR) + "/4524/bg.qjb", packages + row.id + "/bg.qjb");
+    } else {
+        EXPECT_TRUE(scriptpackage::write(packages, row.id, script));
+    }
     if (*row.nextScript) {
         EXPECT_TRUE(scriptpackage::write(packages, row.next, stopdrawing::screensInItsStart(144)));
     }
@@ -125,15 +141,20 @@ TEST_P(HostileStopDrawing, TheStopWaitsForItsOwnDrawingAndTheNextPackageIsCharge
     if (row.atDefaults) {
         const std::string controlRoot = hostrun::freshRoot(std::string("plugin-hostile-stop-drawing-control-") + row.id);
         const hostrun::Run c = playThenNext(
-            row, controlRoot, stopdrawing::fullScreenGrid(row.columns, row.rows, true) + "holder:setVisible(false)\n",
+            row, controlRoot,
+            row.movie ? stopdrawing::movieShownAtItsClose(false)
+                      : stopdrawing::fullScreenGrid(row.columns, row.rows, true) + "holder:setVisible(false)\n",
             &control);
         EXPECT_TRUE(c.exitedWith(exitcode::kDone)) << c.log;
     }
     double cpu = 0;
-    const hostrun::Run r = playThenNext(row, root, stopdrawing::fullScreenGrid(row.columns, row.rows, false), &cpu);
+    const hostrun::Run r = playThenNext(
+        row, root,
+        row.movie ? stopdrawing::movieShownAtItsClose(true) : stopdrawing::fullScreenGrid(row.columns, row.rows, false),
+        &cpu);
     const std::string tail = r.log.substr(r.log.size() > 4000 ? r.log.size() - 4000 : 0);
-    std::printf("[stop drawing] %s (%d screens) then %s: exit %d, %.1f s of CPU, %.1f s for the control\n", row.id,
-                row.columns * row.rows, row.next, WIFEXITED(r.status) ? WEXITSTATUS(r.status) : -1, cpu, control);
+    std::printf("[stop drawing] %s (%s) then %s: exit %d, %.1f s of CPU, %.1f s for the control\n", row.id,
+                row.movie ? row.movie : (std::to_string(row.columns * row.rows) + " screens").c_str(), row.next, WIFEXITED(r.status) ? WEXITSTATUS(r.status) : -1, cpu, control);
     EXPECT_EQ(r.log.find("[FRAME WATCH]"), std::string::npos) << tail;
     EXPECT_TRUE(r.exitedWith(exitcode::kDone)) << tail;
     // The stopped package is charged its drawing, named: where the count
@@ -142,7 +163,9 @@ TEST_P(HostileStopDrawing, TheStopWaitsForItsOwnDrawingAndTheNextPackageIsCharge
     // driver past that budget only after, at its stop.
     const size_t charged =
         std::min(lineWith(r.log, "[LUA BUDGET] package stopped: ", std::string("(package ") + row.id + ")"),
-                 lineWith(r.log, "[LUA BUDGET] package stopped: ", std::string(row.id) + "/evil.qjm:13"));
+                 lineWith(r.log, "[LUA BUDGET] package stopped: ",
+                          std::string(row.id) + "/evil.qjm:" +
+                              std::to_string(row.movie ? stopdrawing::kMovieDrawnAt : stopdrawing::kGridDrawnAt)));
     EXPECT_NE(charged, std::string::npos) << tail;
     const size_t answered = r.log.find(std::string("message for ") + row.next + " answered, Status 1");
     EXPECT_NE(answered, std::string::npos) << tail;
