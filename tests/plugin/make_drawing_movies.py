@@ -23,8 +23,12 @@ import os
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "fixtures"))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "swf-writer"))
+# --help answers before anything is read or written.
+from usage import answer_help  # noqa: E402
 
+answer_help()
 from shapewriter import Shape, define_shape, line, solid  # noqa: E402
 from swfwriter import define_sprite, end, movie, place_object2, show_frame  # noqa: E402
 
@@ -65,9 +69,9 @@ def nested_masks(clips=10000):
 
 
 def main():
-    if len(sys.argv) != 2 or sys.argv[1] in ("-h", "--help"):
-        print(__doc__.strip())
-        return 0 if len(sys.argv) == 2 else 2
+    if len(sys.argv) != 2:
+        print("usage: make_drawing_movies.py OUTDIR", file=sys.stderr)
+        return 2
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
     for name, data in (("wide_lines.swf", wide_lines()), ("nested_masks.swf", nested_masks())):
