@@ -302,7 +302,14 @@ TEST_P(PreviewDrawingCounted, IsStoppedByItsBudgetAtItsLineAndTheApplicationGoes
     const drawingrows::CountedRow& row = GetParam();
     const std::string id = std::to_string(7280 + row.number);
     ASSERT_TRUE(scriptpackage::write(packages, "7280", "sceneControllerLayer()\n"));
-    ASSERT_TRUE(scriptpackage::write(packages, id, row.script));
+    if (row.movie) {
+        // The movie and the picture in the package's own folder.
+        ASSERT_TRUE(scriptpackage::write(packages, id, row.script, id + "/bg.png.png"));
+        std::filesystem::copy_file(std::string(TALVO_DRAWING_MOVIE_DIR) + "/" + row.movie, packages + id + "/movie.qjf");
+        std::filesystem::copy_file(packages + "4524/bg.qjb", packages + id + "/bg.qjb");
+    } else {
+        ASSERT_TRUE(scriptpackage::write(packages, id, row.script));
+    }
     talvotest::LogCapture log;
     const double control = previewAndBack("7280");
     const double cpu = previewAndBack(id);

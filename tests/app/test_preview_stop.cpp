@@ -29,6 +29,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -259,14 +261,30 @@ TEST_F(PreviewStopTest, AFrameThatRunsPastTheFrameWatchStopsThePackageAndTheAppl
     }
 }
 
+// Whether a line of what was written says the package was stopped by a
+// budget, naming it: at its stop (its drawing took the driver past its
+// close's budget), or at the line of its exit handler that drew, where the
+// count of the drawing as it is queued reached that budget first.
+bool stoppedNamed(const std::string& written, const std::string& id) {
+    const std::string stopped = "[LUA BUDGET] package stopped: ";
+    for (size_t at = written.find(stopped); at != std::string::npos; at = written.find(stopped, at + 1)) {
+        const std::string line = written.substr(at, written.find('\n', at) - at);
+        if (line.find("(package " + id + ")") != std::string::npos ||
+            line.find(id + "/evil.qjm:13") != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
 // The page reads each presented frame back; a package whose frames queue
 // 600 screens of drawing (a grid of full-screen tiles) has the read-back
 // wait for all of it. That wait is its frame's, in the frame's budget
 // (lowered here to 200 ms): the package is stopped over it, named, and
 // "Back" ends the page; the next preview plays, charged nothing. And a
 // package whose layer's exit handler queues 300 such screens at "Back" has
-// it waited for inside its stop, charged to it against its close's budget
-// (lowered to 100 ms); the application goes on and the next preview plays.
+// it counted as it is queued, or waited for inside its stop, charged to it
+// against its close's budget (lowered to 100 ms); the application goes on
+// and the next preview plays.
 TEST_F(PreviewStopTest, DrawingTheDriverOwesIsWaitedForInsideThePackagesFrameOrStopAndChargedToIt) {
     const struct {
         const char* id;
@@ -274,7 +292,7 @@ TEST_F(PreviewStopTest, DrawingTheDriverOwesIsWaitedForInsideThePackagesFrameOrS
         const char* stopWords;
     } rows[] = {
         {"7251", true, "[LUA BUDGET] package stopped: the frame's work ran over the frame's CPU budget of 200 ms (package 7251)"},
-        {"7252", false, "[LUA BUDGET] package stopped: the drawing it left queued took the driver "},
+        {"7252", false, ""},
     };
     talvotest::LogCapture log;
     for (const auto& row : rows) {
@@ -290,14 +308,78 @@ TEST_F(PreviewStopTest, DrawingTheDriverOwesIsWaitedForInsideThePackagesFrameOrS
         sdk::Settings::shared().setStringForKey("3000", "talvo.frame_cpu_limit_ms");
         backAndTheNextPackagePlays(view, log.all());
         const std::string written = log.all().substr(before);
-        EXPECT_NE(written.find(row.stopWords), std::string::npos) << written;
-        if (!row.inFrames) {
-            EXPECT_NE(written.find(stopdrawing::chargedAtItsStop(row.id, 100)), std::string::npos) << written;
+        if (row.inFrames) {
+            EXPECT_NE(written.find(row.stopWords), std::string::npos) << written;
+        } else {
+            EXPECT_TRUE(stoppedNamed(written, row.id)) << written;
         }
         EXPECT_NE(written.find(std::string("PackageSession: package ") + row.id + " stopped"), std::string::npos)
             << written;
         EXPECT_EQ(written.find("[FRAME WATCH]"), std::string::npos) << written;
         EXPECT_EQ(written.find("(package 4524)"), std::string::npos) << written;
+    }
+}
+
+// At the defaults, "Back" from the preview of a package whose layer's exit
+// handler queues 16,384 screens of drawing, or 5,000 (a grid of
+// full-screen tiles, each shown only at the close): the package is stopped
+// by its close's budget, named; the application is not ended, the next
+// preview plays, charged nothing; and the process's CPU over the preview
+// and "Back", beyond a control's (the same grid laid out and never drawn),
+// is under three times the close's budget.
+TEST_F(PreviewStopTest, BackFromAPreviewThatDrawsThousandsOfScreensAtItsCloseStopsItAndTheNextPreviewPlays) {
+    if (!laidOut()) return;
+    const struct {
+        const char* id;
+        int columns, rows;
+    } rows[] = {{"7255", 128, 128}, {"7256", 500, 10}};
+    const double closeSeconds = 0.5;  // lua.call_time_limit_ms's default
+    auto processSeconds = [] {
+        timespec ts;
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+        return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+    };
+    talvotest::LogCapture log;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.id);
+        const std::string control = std::string(row.id) + "0";
+        ASSERT_TRUE(scriptpackage::write(packages, control,
+                                         stopdrawing::fullScreenGrid(row.columns, row.rows, true) +
+                                             "holder:setVisible(false)\n"));
+        ASSERT_TRUE(scriptpackage::write(packages, row.id, stopdrawing::fullScreenGrid(row.columns, row.rows, false)));
+        double spent[2] = {0, 0};
+        size_t before = 0;
+        for (int i = 0; i < 2; ++i) {
+            const std::string id = i == 0 ? control : std::string(row.id);
+            before = log.all().size();
+            const double began = processSeconds();
+            PreTalvoWallpaper* view = new PreTalvoWallpaper();
+            view->initWithFrame(UIScreen::mainScreen()->bounds());
+            ASSERT_TRUE(view->showWallpaperWithID(id)) << log.all();
+            advance(0.05);
+            view->release();
+            spent[i] = processSeconds() - began;
+            EXPECT_FALSE(PreTalvoWallpaper::engineRunning());
+        }
+        const std::string written = log.all().substr(before);
+        std::printf("[stop drawing] preview %s (%d screens at its close): %.1f s of CPU, %.1f s for the control\n",
+                    row.id, row.columns * row.rows, spent[1], spent[0]);
+        EXPECT_TRUE(stoppedNamed(written, row.id)) << written;
+        EXPECT_NE(written.find(std::string("PackageSession: package ") + row.id + " stopped"), std::string::npos)
+            << written;
+        EXPECT_EQ(written.find("[FRAME WATCH]"), std::string::npos) << written;
+        EXPECT_LT(spent[1] - spent[0], 3 * closeSeconds) << "CPU seconds beyond the control's";
+        // The application's next step: the next page's preview plays.
+        const size_t next = log.all().size();
+        PreTalvoWallpaper* view = new PreTalvoWallpaper();
+        view->initWithFrame(UIScreen::mainScreen()->bounds());
+        ASSERT_TRUE(view->showWallpaperWithID("4524")) << log.all();
+        const unsigned long long shown = view->framesShown();
+        advance(0.2);
+        EXPECT_GT(view->framesShown(), shown) << "the next package plays";
+        view->release();
+        EXPECT_EQ(log.all().find("(package 4524)", next), std::string::npos) << log.all().substr(next);
+        EXPECT_EQ(log.all().find("[LUA BUDGET]", next), std::string::npos) << log.all().substr(next);
     }
 }
 

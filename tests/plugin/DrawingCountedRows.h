@@ -6,7 +6,8 @@
 // its close, one draw call of a frame that covers thousands of screens;
 // and draws whose primitives overlap many times over (a grid's tiles laid
 // over one another, a wide streak doubling back), quads near the eye of a
-// tilted camera, work of the driver that draws nothing (mipmaps).
+// tilted camera, work of the driver that draws nothing (mipmaps), a
+// movie's wide lines and the stencil its nested masks redraw.
 // The home screen's table and the application preview's play the same
 // rows (their own ids), each stopped by its budget of a second.
 
@@ -45,6 +46,10 @@ struct CountedRow {
     // (the line of the package's script); a frame's drawing, where none
     // runs, names its package (0).
     int line;
+    // The movie the script plays (tests/plugin/make_drawing_movies.py
+    // writes it into the build), copied into the package as movie.qjf
+    // beside its picture; none for the rows without one.
+    const char* movie = nullptr;
 };
 
 inline void PrintTo(const CountedRow& row, std::ostream* os) { *os << row.number; }
@@ -66,6 +71,14 @@ inline std::string fullScreenTiles(const std::string& then) {
            "for x = 0, 127 do p.x = x for y = 0, 127 do p.y = y g:setTile(p, q) end end\n" + // 8
            then;
 }
+
+// The package's movie, its stage's top left at the screen's, played at 30
+// frames a second.
+inline const char* const kPlaysItsMovie =
+    "local size = CCDirector:sharedDirector():getWinSize()\n"
+    "local node = ZUZAVNode:create(sceneControllerPackageFile(entry, 'movie.qjf'))\n"
+    "node:setPosition(ccp(0, size.height)) node:setRepeat(true) node:setFPS(30)\n"
+    "sceneControllerLayer():addChild(node) node:runAction()\n";
 
 inline const CountedRow kCountedRows[] = {
     {1, "4,000 sprites of 2048 x 2048 drawn into a render texture in its start",
@@ -134,6 +147,10 @@ inline const CountedRow kCountedRows[] = {
      "end\n"
      "b:runAction(CCOrbitCamera:create(1000, 1, 0, 0, 0, 0, 5))\n",
      "the frame's work ran over the frame's CPU budget of 1000 ms", 1000, 0},
+    {11, "a movie's line of 255 pixels over 16,000 edges across the stage, in its frames", kPlaysItsMovie,
+     "the frame's work ran over the frame's CPU budget of 1000 ms", 1000, 0, "wide_lines.swf"},
+    {12, "a movie of 10,000 masks, each inside the stage's mask, in its frames", kPlaysItsMovie,
+     "the frame's work ran over the frame's CPU budget of 1000 ms", 1000, 0, "nested_masks.swf"},
 };
 
 }  // namespace drawingrows

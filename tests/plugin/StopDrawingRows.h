@@ -12,21 +12,22 @@
 
 namespace stopdrawing {
 
-// A node holding a tiles x 10 grid whose every tile covers the screen.
-// drawnInFrames: the node is shown, and every frame draws the grid;
-// otherwise it is hidden, and the exit handler of a layer beside it shows
-// and draws it once, at the package's stop.
-inline std::string fullScreenTiles(int columns, bool drawnInFrames) {
+// A node holding a columns x rows grid whose every tile covers the
+// screen. drawnInFrames: the node is shown, and every frame draws the
+// grid; otherwise it is hidden, and the exit handler of a layer beside it
+// shows and draws it once, at the package's stop.
+inline std::string fullScreenGrid(int columns, int rows, bool drawnInFrames) {
     const std::string tiles = std::to_string(columns);
+    const std::string high = std::to_string(rows);
     std::string script =
         "local size = CCDirector:sharedDirector():getWinSize()\n"
         "local layer = sceneControllerLayer()\n"
         "local holder = CCNode:create() layer:addChild(holder)\n"
-        "local grid = CCTiledGrid3D:create(CCSizeMake(" + tiles + ", 10))\n"
+        "local grid = CCTiledGrid3D:create(CCSizeMake(" + tiles + ", " + high + "))\n"
         "local q = ccQuad3()\n"
         "q.bl = vertex3(0, 0, 0) q.br = vertex3(size.width, 0, 0)\n"
         "q.tl = vertex3(0, size.height, 0) q.tr = vertex3(size.width, size.height, 0)\n"
-        "for x = 0, " + tiles + " - 1 do for y = 0, 9 do grid:setTile(ccp(x, y), q) end end\n"
+        "for x = 0, " + tiles + " - 1 do for y = 0, " + high + " - 1 do grid:setTile(ccp(x, y), q) end end\n"
         "holder:setGrid(grid) grid:setActive(true)\n";
     if (drawnInFrames) return script;
     return script +
@@ -34,6 +35,32 @@ inline std::string fullScreenTiles(int columns, bool drawnInFrames) {
            "local l = CCLayer:create() layer:addChild(l)\n"
            "l:registerScriptHandler(function(e) if e == 'exit' then holder:setVisible(true) holder:visit() end end)\n";
 }
+
+// The same with columns x 10 tiles.
+inline std::string fullScreenTiles(int columns, bool drawnInFrames) {
+    return fullScreenGrid(columns, 10, drawnInFrames);
+}
+
+// The line of the exit handler that draws, in fullScreenGrid's script.
+const int kGridDrawnAt = 13;
+
+// The package's movie (movie.qjf beside its picture), hidden, its stage's
+// top left at the screen's; drawnAtClose: the exit handler of a layer
+// before it shows and draws it once, at the package's stop (before the
+// movie's own exit stops it).
+inline std::string movieShownAtItsClose(bool drawnAtClose) {
+    return std::string("local size = CCDirector:sharedDirector():getWinSize()\n"
+                       "local layer = sceneControllerLayer()\n"
+                       "local l = CCLayer:create() layer:addChild(l)\n"
+                       "local node = ZUZAVNode:create(sceneControllerPackageFile(entry, 'movie.qjf'))\n"
+                       "node:setPosition(ccp(0, size.height)) node:setRepeat(true) node:setFPS(30)\n"
+                       "node:setVisible(false) layer:addChild(node) node:runAction()\n") +
+           (drawnAtClose ? "l:registerScriptHandler(function(e) if e == 'exit' then node:setVisible(true) node:visit() end end)\n"
+                         : "");
+}
+
+// The line of the exit handler that draws, in movieShownAtItsClose's.
+const int kMovieDrawnAt = 8;
 
 // count full-screen sprites drawn in the package's start, into the screen:
 // a start that is fine alone (well under its budget).

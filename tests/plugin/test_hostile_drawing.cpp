@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -141,13 +142,22 @@ double childrenCpuSeconds() {
 // Plays the package chosen by message, then the default one, on a copy of
 // the project's packages, with budgets of a second for the start, a call
 // or close, and a frame; the run and the CPU seconds it spent.
-hostrun::Run playThenDefault(const std::string& id, const std::string& script, double* cpuSeconds) {
+hostrun::Run playThenDefault(const std::string& id, const std::string& script, double* cpuSeconds,
+                             const char* movie = nullptr) {
     const std::string root = hostrun::freshRoot("plugin-hostile-drawing-counted-" + id);
     const std::string device = root + "/device";
     const std::string packages = device + "/Documents/Talvo/";
     EXPECT_EQ(std::system(("mkdir -p '" + packages + "' && cp -r '" + TALVO_PACKAGES_DIR + "/.' '" + packages + "'").c_str()),
               0);
-    EXPECT_TRUE(scriptpackage::write(packages, id, script));
+    if (movie) {
+        // The movie and the picture in the package's own folder, where
+        // sceneControllerPackageFile finds them.
+        EXPECT_TRUE(scriptpackage::write(packages, id, script, id + "/bg.png.png"));
+        std::filesystem::copy_file(std::string(TALVO_DRAWING_MOVIE_DIR) + "/" + movie, packages + id + "/movie.qjf");
+        std::filesystem::copy_file(std::string(TALVO_PACKAGES_DIR) + "/4524/bg.qjb", packages + id + "/bg.qjb");
+    } else {
+        EXPECT_TRUE(scriptpackage::write(packages, id, script));
+    }
     const std::string settings = root + "/budgets.conf";
     EXPECT_TRUE(talvotest::writeAll(settings, "lua.call_time_limit_ms = 1000\n"
                                               "lua.setup_time_limit_ms = 1000\n"
@@ -193,7 +203,7 @@ TEST_P(HostileDrawingCounted, IsStoppedByItsBudgetAtItsLineAndTheHostGoesOn) {
     if (control < 0) playThenDefault("9440", "sceneControllerLayer()\n", &control);
     const std::string id = homeId(row);
     double cpu = 0;
-    const hostrun::Run r = playThenDefault(id, row.script, &cpu);
+    const hostrun::Run r = playThenDefault(id, row.script, &cpu, row.movie);
     const std::string tail = r.log.substr(r.log.size() > 6000 ? r.log.size() - 6000 : 0);
     std::printf("[drawing counted] %s (%s): exit %d, %.1f s of CPU, %.1f s for the control\n", id.c_str(), row.what,
                 WIFEXITED(r.status) ? WEXITSTATUS(r.status) : -1, cpu, control);
@@ -204,6 +214,9 @@ TEST_P(HostileDrawingCounted, IsStoppedByItsBudgetAtItsLineAndTheHostGoesOn) {
     EXPECT_NE(stop, "") << tail;
     EXPECT_NE(stop.find(drawingrows::namedAs(row, id)), std::string::npos) << stop << "\n" << tail;
     EXPECT_NE(r.log.find("message for 4524 answered"), std::string::npos) << tail;
+    // The next package is neither stopped nor charged.
+    EXPECT_EQ(r.log.find("(package 4524)"), std::string::npos) << tail;
+    EXPECT_EQ(r.log.find("package 4524 does not play as meant"), std::string::npos) << tail;
     EXPECT_LT(cpu - control, 3.0 * row.budgetMs / 1000) << "CPU seconds beyond the control's";
 }
 

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -14,16 +16,21 @@
 
 // A package's stop keeps its own drawing: what it left queued for the GL
 // driver (here a grid of full-screen tiles drawn in a layer's exit
-// handler, at the stop) is waited for inside its stop, under its name,
-// until it is drawn, and charged to it against its close's budget. The
-// package after it starts on a driver with nothing of it left: its
-// message is answered after the stop, its frames and its start (one that
-// draws 144 screens of its own) are charged nothing of the stopped
-// package's, and the next run of the host sets nothing aside.
+// handler, at the stop, or a hidden movie of a wide line shown and drawn
+// there) is counted as it is queued, or waited for inside its stop, under
+// its name, until it is drawn, and charged to it against its close's
+// budget. The package after it starts on a driver with nothing of it
+// left: its message is answered after the stop, its frames and its start
+// (one that draws 144 screens of its own) are charged nothing of the
+// stopped package's, and the next run of the host sets nothing aside.
 //
 // The close's budget is small and the drawing far beyond it on any
-// machine (300 screens of pixels), so what the rows assert is who is
-// charged and the order of events, never a time.
+// machine (300 screens of pixels), or the budgets are the defaults and the
+// drawing the size of a hostile package's (5,000 and 16,384 screens, the
+// movie's thousands), so what the rows assert is who is charged and the
+// order of events, never a time; and, at the defaults, that the host's CPU
+// beyond a control's (the same package with nothing shown at its close,
+// in the same run) stays under three times the close's budget.
 
 #ifdef TALVO_SPRINGBOARD
 
@@ -33,24 +40,91 @@ struct StopRow {
     const char* id;
     const char* next;        // the package the scenario asks for after it
     const char* nextScript;  // "" for a shipped package
+    int columns;             // the grid's columns, of 10 rows, or of 128 rows
+    int rows;
+    bool atDefaults;         // no budget lowered
+    // Instead of the grid, the movie (in the build's
+    // tests/plugin/drawing-movies) shown at the close.
+    const char* movie = nullptr;
 };
 
 void PrintTo(const StopRow& row, std::ostream* os) { *os << row.id; }
 
 const StopRow kStopRows[] = {
-    {"9611", "4525", ""},
-    {"9612", "4524", ""},
-    {"9613", "9614", "screens"},
+    {"9611", "4525", "", 30, 10, false},
+    {"9612", "4524", "", 30, 10, false},
+    {"9613", "9614", "screens", 30, 10, false},
+    // At the defaults: 16,384 screens, and 5,000, queued at the stop.
+    {"9615", "4525", "", 128, 128, true},
+    {"9616", "4524", "", 128, 128, true},
+    {"9617", "4525", "", 500, 10, true},
+    {"9618", "4524", "", 500, 10, true},
+    // A hidden movie of a line of 255 pixels over 16,000 edges across the
+    // stage, shown and drawn at the close.
+    {"9619", "4525", "", 0, 0, true, "wide_lines.swf"},
 };
 
 const int kCloseMs = 100;
 const int kFrameMs = 1000;
+// The close's budget at the defaults (lua.call_time_limit_ms).
+const int kDefaultCloseMs = 500;
 
 double childrenCpuSeconds() {
     rusage usage{};
     getrusage(RUSAGE_CHILDREN, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The run of the host over the scenario: the package, then the next one
+// at the eighth frame; the CPU seconds it spent, all its threads.
+hostrun::Run playThenNext(const StopRow& row, const std::string& root, const std::string& script, double* cpu) {
+    const std::string device = root + "/device";
+    const std::string packages = device + "/Documents/Talvo/";
+    EXPECT_EQ(std::system(("mkdir -p '" + packages + "' && cp -r '" + TALVO_PACKAGES_DIR + "/.' '" + packages + "'").c_str()),
+              0);
+    if (row.movie) {
+        // The movie and the picture in the package's own folder.
+        EXPECT_TRUE(scriptpackage::write(packages, row.id, script, std::string(row.id) + "/bg.png.png"));
+        std::filesystem::copy_file(std::string(TALVO_DRAWING_MOVIE_DIR) + "/" + row.movie,
+                                   packages + row.id + "/movie.qjf");
+        std::filesystem::copy_file(std::string(TALVO_PACKAGES_DIR) + "/4524/bg.qjb", packages + row.id + "/bg.qjb");
+    } else {
+        EXPECT_TRUE(scriptpackage::write(packages, row.id, script));
+    }
+    if (*row.nextScript) {
+        EXPECT_TRUE(scriptpackage::write(packages, row.next, stopdrawing::screensInItsStart(144)));
+    }
+    // The close's budget lowered, the start's and the frame's at or under
+    // their defaults; or every budget at its default.
+    const std::string settings = root + "/budgets.conf";
+    EXPECT_TRUE(talvotest::writeAll(settings, row.atDefaults ? std::string("\n")
+                                                             : "lua.call_time_limit_ms = " + std::to_string(kCloseMs) +
+                                                                   "\n"
+                                                                   "talvo.frame_cpu_limit_ms = " +
+                                                                   std::to_string(kFrameMs) + "\n"));
+    chmod(settings.c_str(), 0600);
+    EXPECT_TRUE(talvotest::writeAll(root + "/steps.scenario",
+                                    std::string("1 message ") + row.id + "\n8 message " + row.next + "\n"));
+    const std::string host = talvotest::shellQuoted(TALVO_SPRINGBOARD) + " --device-root " + talvotest::shellQuoted(device);
+    const double before = childrenCpuSeconds();
+    const hostrun::Run r = talvotest::runProgram("env TALVO_SETTINGS=" + talvotest::shellQuoted(settings) + " " + host +
+                                                     " --frames 16 --scenario " +
+                                                     talvotest::shellQuoted(root + "/steps.scenario"),
+                                                 root + "/log.txt");
+    *cpu = childrenCpuSeconds() - before;
+    return r;
+}
+
+// The line of the log that holds both pieces, from at; npos if none.
+size_t lineWith(const std::string& log, const std::string& a, const std::string& b) {
+    for (size_t at = log.find(a); at != std::string::npos; at = log.find(a, at + 1)) {
+        const size_t start = log.rfind('\n', at) == std::string::npos ? 0 : log.rfind('\n', at) + 1;
+        const size_t end = log.find('\n', at);
+        if (log.substr(start, end == std::string::npos ? std::string::npos : end - start).find(b) != std::string::npos)
+            return start;
+    }
+    return std::string::npos;
 }
 
 class HostileStopDrawing : public ::testing::TestWithParam<StopRow> {};
@@ -62,38 +136,36 @@ TEST_P(HostileStopDrawing, TheStopWaitsForItsOwnDrawingAndTheNextPackageIsCharge
     std::string why;
     if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
     const std::string root = hostrun::freshRoot(std::string("plugin-hostile-stop-drawing-") + row.id);
-    const std::string device = root + "/device";
-    const std::string packages = device + "/Documents/Talvo/";
-    ASSERT_EQ(std::system(("mkdir -p '" + packages + "' && cp -r '" + TALVO_PACKAGES_DIR + "/.' '" + packages + "'").c_str()),
-              0);
-    ASSERT_TRUE(scriptpackage::write(packages, row.id, stopdrawing::fullScreenTiles(30, false)));
-    if (*row.nextScript) {
-        ASSERT_TRUE(scriptpackage::write(packages, row.next, stopdrawing::screensInItsStart(144)));
+    // The control: the same grid laid out and never drawn.
+    double control = 0;
+    if (row.atDefaults) {
+        const std::string controlRoot = hostrun::freshRoot(std::string("plugin-hostile-stop-drawing-control-") + row.id);
+        const hostrun::Run c = playThenNext(
+            row, controlRoot,
+            row.movie ? stopdrawing::movieShownAtItsClose(false)
+                      : stopdrawing::fullScreenGrid(row.columns, row.rows, true) + "holder:setVisible(false)\n",
+            &control);
+        EXPECT_TRUE(c.exitedWith(exitcode::kDone)) << c.log;
     }
-    // The close's budget lowered; the start's and the frame's at or under
-    // their defaults.
-    const std::string settings = root + "/budgets.conf";
-    ASSERT_TRUE(talvotest::writeAll(settings, "lua.call_time_limit_ms = " + std::to_string(kCloseMs) +
-                                                  "\n"
-                                                  "talvo.frame_cpu_limit_ms = " +
-                                                  std::to_string(kFrameMs) + "\n"));
-    chmod(settings.c_str(), 0600);
-    ASSERT_TRUE(talvotest::writeAll(root + "/steps.scenario",
-                                    std::string("1 message ") + row.id + "\n8 message " + row.next + "\n"));
-    const std::string host = talvotest::shellQuoted(TALVO_SPRINGBOARD) + " --device-root " + talvotest::shellQuoted(device);
-    const double before = childrenCpuSeconds();
-    const hostrun::Run r = talvotest::runProgram("env TALVO_SETTINGS=" + talvotest::shellQuoted(settings) + " " + host +
-                                                     " --frames 16 --scenario " +
-                                                     talvotest::shellQuoted(root + "/steps.scenario"),
-                                                 root + "/log.txt");
-    const double cpu = childrenCpuSeconds() - before;
+    double cpu = 0;
+    const hostrun::Run r = playThenNext(
+        row, root,
+        row.movie ? stopdrawing::movieShownAtItsClose(true) : stopdrawing::fullScreenGrid(row.columns, row.rows, false),
+        &cpu);
     const std::string tail = r.log.substr(r.log.size() > 4000 ? r.log.size() - 4000 : 0);
-    std::printf("[stop drawing] %s then %s: exit %d, %.1f s of CPU\n", row.id, row.next,
-                WIFEXITED(r.status) ? WEXITSTATUS(r.status) : -1, cpu);
+    std::printf("[stop drawing] %s (%s) then %s: exit %d, %.1f s of CPU, %.1f s for the control\n", row.id,
+                row.movie ? row.movie : (std::to_string(row.columns * row.rows) + " screens").c_str(), row.next, WIFEXITED(r.status) ? WEXITSTATUS(r.status) : -1, cpu, control);
     EXPECT_EQ(r.log.find("[FRAME WATCH]"), std::string::npos) << tail;
     EXPECT_TRUE(r.exitedWith(exitcode::kDone)) << tail;
-    // The stopped package is charged its drawing, named.
-    const size_t charged = r.log.find(stopdrawing::chargedAtItsStop(row.id, kCloseMs));
+    // The stopped package is charged its drawing, named: where the count
+    // of the drawing as it is queued reaches the close's budget first, at
+    // the line of its exit handler that drew; where what it queued took the
+    // driver past that budget only after, at its stop.
+    const size_t charged =
+        std::min(lineWith(r.log, "[LUA BUDGET] package stopped: ", std::string("(package ") + row.id + ")"),
+                 lineWith(r.log, "[LUA BUDGET] package stopped: ",
+                          std::string(row.id) + "/evil.qjm:" +
+                              std::to_string(row.movie ? stopdrawing::kMovieDrawnAt : stopdrawing::kGridDrawnAt)));
     EXPECT_NE(charged, std::string::npos) << tail;
     const size_t answered = r.log.find(std::string("message for ") + row.next + " answered, Status 1");
     EXPECT_NE(answered, std::string::npos) << tail;
@@ -101,9 +173,14 @@ TEST_P(HostileStopDrawing, TheStopWaitsForItsOwnDrawingAndTheNextPackageIsCharge
     // The next package is charged nothing.
     EXPECT_EQ(r.log.find(std::string("(package ") + row.next + ")"), std::string::npos) << tail;
     EXPECT_EQ(r.log.find(std::string("package ") + row.next + " does not play as meant"), std::string::npos) << tail;
+    if (row.atDefaults) {
+        EXPECT_LT(cpu - control, 3.0 * kDefaultCloseMs / 1000) << "CPU seconds beyond the control's";
+    }
 
     // The next start plays the package the scenario chose last; nothing
     // went down, so nothing is set aside.
+    const std::string host = talvotest::shellQuoted(TALVO_SPRINGBOARD) + " --device-root " +
+                             talvotest::shellQuoted(root + "/device");
     const hostrun::Run again = hostrun::run(host + " --frames 3", root + "/again.txt");
     EXPECT_TRUE(again.exitedWith(exitcode::kDone)) << again.log;
     EXPECT_EQ(again.log.find("set aside"), std::string::npos) << again.log;
