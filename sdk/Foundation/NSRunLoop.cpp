@@ -196,9 +196,6 @@ bool NSRunLoop::runTimedSources(const std::string& mode) {
 bool NSRunLoop::runModeBeforeDate(const std::string& mode, double limitDate) {
     std::string previousMode = m_sCurrentMode;
     m_sCurrentMode = mode;
-    // The pass is a landing of a package's unprotected script error: what
-    // raised one ends there, and the pass goes on with the next.
-    sdk::ScriptPanicLanding landing;
     bool ran = runBlocks();
     ran |= runFileDescriptors(mode, 0);
     // That look at the descriptors also takes the wake-up of a block

@@ -10,11 +10,13 @@
 // package began. The work ends there; the host goes on, and the stop
 // comes after it as a budget's stop does.
 //
-// Every pass of a run loop is a landing, each block, descriptor handler
-// and timed source it runs ending on its own: whatever a host or the
+// Every block, descriptor handler and timed source a run loop's pass runs
+// is a landing, each ending on its own: whatever a host or the
 // application hands the engine from its run loop (a message, a
 // notification, an input event, a timer, a package's start or close)
-// lands there at the latest. The engine opens nearer ones where the rest
+// lands there at the latest; the pass's own work between them (the
+// autorelease pool's drain, the timed sources' sweep and release) stands
+// in none. The engine opens nearer ones where the rest
 // of its work must go on (the frame's walks, a package's start and stop).
 // Here, in the one shared library every engine copy sees, so that a
 // landing opened by the host is seen by the engine's panic.
@@ -31,7 +33,9 @@ struct UnprotectedScriptError {};
 // Whether a landing is open on this thread.
 bool scriptPanicLands();
 
-// One landing open for its scope.
+// One landing open for its scope. Only a catch of the panic may stand in
+// one (endsAtLanding): a landing counted open where no catch stands would
+// let the panic throw to nothing.
 class ScriptPanicLanding {
 public:
     ScriptPanicLanding();
@@ -40,24 +44,45 @@ public:
     ScriptPanicLanding& operator=(const ScriptPanicLanding&) = delete;
 };
 
-// Runs work where a landing is open already (a run loop's pass): false
-// when an unprotected script error ended it. Costs a try block.
+// The panic's throw, remembered until a landing takes it. The interpreter
+// is built as C++ and its protected calls (a pcall, a coroutine's resume,
+// a protected call of any of its threads) catch every exception: one
+// between the panic and its landing takes the throw for its own error and
+// returns. Whatever catches it on the way and is no landing passes it on
+// (passScriptPanicOn) as soon as its call returns.
+[[noreturn]] void throwScriptPanic();
+// Whether a panic thrown on this thread has not reached its landing yet.
+bool scriptPanicOnItsWay();
+// Throws the panic again when one is on its way (a protected call that
+// is no landing just took it).
+inline void passScriptPanicOn()
+{
+    if (scriptPanicOnItsWay()) throw UnprotectedScriptError{};
+}
+// The panic on its way was taken where its work is given up as a whole
+// (an interpreter's close, which runs every finalizer left however each
+// ends): nothing is left for it to end.
+void scriptPanicTaken();
+
+// Runs work as a landing: false when an unprotected script error ended it.
+// Costs a try block and a counter.
 template <class Work>
 bool endsAtLanding(Work&& work)
 {
+    ScriptPanicLanding landing;
     try {
         work();
     } catch (const UnprotectedScriptError&) {
+        scriptPanicTaken();
         return false;
     }
     return true;
 }
 
-// Runs work as a landing: false when an unprotected script error ended it.
+// The same, under the name the engine's landings use.
 template <class Work>
 bool landScriptPanic(Work&& work)
 {
-    ScriptPanicLanding landing;
     return endsAtLanding(work);
 }
 

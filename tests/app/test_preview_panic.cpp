@@ -11,7 +11,9 @@
 #include "../plugin/ScriptPackage.h"
 
 #include "CCDirector.h"
+#include "Foundation/DataQuota.h"
 #include "Foundation/NSRunLoop.h"
+#include "Foundation/SDKPaths.h"
 #include "LogCapture.h"
 #include "UIKit/UIAccelerometer.h"
 #include "UIKit/UIScreen.h"
@@ -22,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -76,19 +79,36 @@ TEST_F(PreviewPanicTest, AnUnprotectedErrorStopsThePackageAndTheApplicationGoesO
          "n:runAction(CCSequence:createWithTwoActions(CCDelayTime:create(0.05),\n"
          "  CCCallFunc:create(function() talvo_test_unprotected_error('read outside the door') end)))\n",
          "7853/evil.qjm:4: "},
+        // Under a coroutine's resume, which a script's pcall holds in turn:
+        // each protected call on the panic's way passes it on, and the line
+        // after them never runs.
+        {"7861", "a coroutine's resume under a pcall",
+         "local frames = 0\n"
+         "CCDirector:sharedDirector():getScheduler():scheduleScriptFunc(function()\n"
+         "  frames = frames + 1\n"
+         "  if frames ~= 3 then return end\n"
+         "  local co = coroutine.create(function() talvo_test_unprotected_error('read outside the door') end)\n"
+         "  pcall(coroutine.resume, co) io.open('resumed.txt', 'w'):close()\n"
+         "end, 0, false)\n",
+         "7861/evil.qjm:6: "},
+        {"7865", "a wrapped coroutine under xpcall, in the chunk",
+         "local f = coroutine.wrap(function() talvo_test_unprotected_error('read outside the door') end)\n"
+         "xpcall(f, function(e) return e end) io.open('resumed.txt', 'w'):close()\n"
+         "return function() end\n",
+         "7865/evil.qjm:1: "},
     };
     if (!laidOut()) return;
     talvotest::LogCapture log;
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.id) + ": " + row.what);
         ASSERT_TRUE(scriptpackage::write(packages, row.id, row.script));
-        if (std::string(row.what) == "its script's chunk")
+        if (std::string(row.what).find("chunk") != std::string::npos)
             ASSERT_TRUE(scriptpackage::writeFile(packages + row.id + "/evil.qjm", row.script));
         const size_t from = log.all().size();
         PreTalvoWallpaper* view = new PreTalvoWallpaper();
         view->initWithFrame(UIScreen::mainScreen()->bounds());
         const bool started = view->showWallpaperWithID(row.id);
-        if (std::string(row.what) != "its script's chunk") ASSERT_TRUE(started) << log.all();
+        if (std::string(row.what).find("chunk") == std::string::npos) ASSERT_TRUE(started) << log.all();
         for (int i = 0; i < 50 && log.all().find("PackageSession: package " + std::string(row.id) + " stopped", from) ==
                                       std::string::npos;
              ++i)
@@ -103,6 +123,9 @@ TEST_F(PreviewPanicTest, AnUnprotectedErrorStopsThePackageAndTheApplicationGoesO
         // (A stopped package's page draws a few frames a second.)
         advance(1.0);
         EXPECT_GT(view->framesShown(), frames) << said;
+        EXPECT_FALSE(std::filesystem::exists(sdk::devicePath("/var/mobile/Library/Talvo/PackageData") + "/" + row.id +
+                                             "/resumed.txt"))
+            << "the package's call went on past the panic";
         backAndTheNextPackagePlays(view, said);
     }
 }
@@ -222,4 +245,54 @@ TEST_F(PreviewPanicTest, AnUnprotectedErrorOutsideAFrameStopsThePackageAndTheApp
         EXPECT_NE(said.find("(an unprotected error"), std::string::npos) << said;
         backAndTheNextPackagePlays(view, said);
     }
+}
+
+// The data folder's quota knows a package's files by what its sandbox
+// opened: a file the script calls a standard stream (io.stdout = f,
+// io.stderr = f), or the default output behind an io.output of its own
+// that answers io.stdout, is held to the quota like any other. Three
+// times the quota written, refused past it at the script's line; the
+// package plays on and the application goes on.
+TEST_F(PreviewPanicTest, AFileCalledAStandardStreamIsHeldToTheQuota) {
+    const struct {
+        const char* id;
+        const char* script;
+    } rows[] = {
+        {"7862",
+         "local f = io.open('out.bin', 'w') io.stdout = f\n"
+         "for i = 1, 12 do if not f:write(('d'):rep(65536)) then break end end f:close()\n"},
+        {"7863",
+         "local f = io.open('out.bin', 'w') io.stderr = f\n"
+         "for i = 1, 12 do if not f:write(('d'):rep(65536)) then break end end f:close()\n"},
+        {"7864",
+         "local f = io.open('out.bin', 'w') io.output(f) io.output = function() return io.stdout end\n"
+         "for i = 1, 12 do if not io.write(('d'):rep(65536)) then break end end f:close()\n"},
+    };
+    if (!laidOut()) return;
+    sdk::writableQuotaLimit().set(256 << 10);
+    talvotest::LogCapture log;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.id);
+        ASSERT_TRUE(scriptpackage::write(packages, row.id, row.script));
+        const size_t from = log.all().size();
+        PreTalvoWallpaper* view = new PreTalvoWallpaper();
+        view->initWithFrame(UIScreen::mainScreen()->bounds());
+        ASSERT_TRUE(view->showWallpaperWithID(row.id)) << log.all();
+        advance(0.2);
+        const std::string said = log.all().substr(from);
+        EXPECT_NE(said.find(std::string(row.id) + "/evil.qjm:3: the data folder's quota of 262144 bytes is reached"),
+                  std::string::npos)
+            << said;
+        std::error_code ec;
+        uint64_t written = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(
+                 sdk::devicePath("/var/mobile/Library/Talvo/PackageData") + "/" + row.id, ec))
+            written += entry.file_size(ec);
+        EXPECT_LE(written, uint64_t(256) << 10);
+        const unsigned long long frames = view->framesShown();
+        advance(0.2);
+        EXPECT_GT(view->framesShown(), frames) << said;
+        backAndTheNextPackagePlays(view, said);
+    }
+    sdk::writableQuotaLimit().reset();
 }

@@ -334,6 +334,21 @@ TEST_F(HostilePackageTest, BudgetsHoldAcrossCallsFramesAndTheClose) {
              "function() n = n + 1 local f = io.open('fill' .. n .. '.bin', 'w')\n"
              "  if f then f:write(('d'):rep(65536)) f:close() end end, 0, false)",
          "quota of 262144 bytes is reached", false},
+        // A file the script calls a standard stream, or a default output
+        // its own io.output says is one, is still its data folder's: three
+        // times the quota, refused past it.
+        {"7037",
+         std::string("local f = io.open('out.bin', 'w') io.stdout = f\n") + schedule +
+             "function() for i = 1, 12 do if not f:write(('d'):rep(65536)) then break end end end, 0, false)",
+         "quota of 262144 bytes is reached", false},
+        {"7038",
+         std::string("local f = io.open('out.bin', 'w') io.stderr = f\n") + schedule +
+             "function() for i = 1, 12 do if not f:write(('d'):rep(65536)) then break end end end, 0, false)",
+         "quota of 262144 bytes is reached", false},
+        {"7039",
+         std::string("local f = io.open('out.bin', 'w') io.output(f) io.output = function() return io.stdout end\n") +
+             schedule + "function() for i = 1, 12 do if not io.write(('d'):rep(65536)) then break end end end, 0, false)",
+         "quota of 262144 bytes is reached", false},
     };
     sdk::Settings& settings = sdk::Settings::shared();
     useSetting("lua.frame_time_limit_ms", "300");
@@ -393,13 +408,16 @@ TEST_F(HostilePackageTest, BudgetsHoldAcrossCallsFramesAndTheClose) {
         EXPECT_EQ(talvo2d::PackageMemory::used(account), 0u) << "what the package made is given back";
     }
     // The data folder filled up to its quota and no further.
-    uint64_t written = 0;
     std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(
-             sdk::devicePath("/var/mobile/Library/Talvo/PackageData") + "/7036", ec))
-        written += entry.file_size(ec);
-    EXPECT_LE(written, uint64_t(256) << 10);
-    EXPECT_GE(written, uint64_t(192) << 10);
+    for (const char* id : {"7036", "7037", "7038", "7039"}) {
+        SCOPED_TRACE(id);
+        uint64_t written = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(
+                 sdk::devicePath("/var/mobile/Library/Talvo/PackageData") + "/" + id, ec))
+            written += entry.file_size(ec);
+        EXPECT_LE(written, uint64_t(256) << 10);
+        if (std::string(id) == "7036") { EXPECT_GE(written, uint64_t(192) << 10); }
+    }
     view->stopServer();
     view->release();
     settings.removeKey("lua.frame_time_limit_ms");

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -99,6 +100,19 @@ TEST(HostilePanic, AnUnprotectedErrorStopsThePackageAndTheHomeScreenGoesOn) {
          "n:runAction(CCSequence:createWithTwoActions(CCDelayTime:create(0.01),\n"
          "  CCCallFunc:create(function() talvo_test_unprotected_error('read outside the door') end)))\n",
          "9853/evil.qjm:4: "},
+        // Under a coroutine's resume, which a script's pcall holds in turn:
+        // the seam raises it at once there, and each protected call on its
+        // way (Lua's, which take every exception) passes it on. The line
+        // after them never runs.
+        {"9856", "a coroutine's resume under a pcall",
+         "local frames = 0\n"
+         "CCDirector:sharedDirector():getScheduler():scheduleScriptFunc(function()\n"
+         "  frames = frames + 1\n"
+         "  if frames ~= 1 then return end\n"
+         "  local co = coroutine.create(function() talvo_test_unprotected_error('read outside the door') end)\n"
+         "  pcall(coroutine.resume, co) io.open('resumed.txt', 'w'):close()\n"
+         "end, 0, false)\n",
+         "9856/evil.qjm:6: "},
     };
     PanicHome home("plugin-hostile-panic");
     for (const auto& row : rows) {
@@ -117,6 +131,8 @@ TEST(HostilePanic, AnUnprotectedErrorStopsThePackageAndTheHomeScreenGoesOn) {
             << tail;
         EXPECT_NE(last.find(said), std::string::npos) << tail;
         EXPECT_NE(last.find("unprotected"), std::string::npos) << tail;
+        EXPECT_FALSE(std::filesystem::exists(home.root + "/device/Library/Talvo/PackageData/" + row.id + "/resumed.txt"))
+            << "the package's call went on past the panic";
     }
 }
 

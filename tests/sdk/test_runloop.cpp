@@ -1,4 +1,6 @@
+#include "Foundation/NSObject.h"
 #include "Foundation/NSRunLoop.h"
+#include "Foundation/ScriptPanic.h"
 #include "Foundation/NSTimer.h"
 #include "Foundation/SDKClock.h"
 #include "QuartzCore/CADisplayLink.h"
@@ -136,6 +138,39 @@ TEST_F(SteppedClock, TimeOfDayFollowsTheVirtualClock) {
     sdk::Clock::timeOfDay(&b);
     EXPECT_EQ(b.tv_sec, 1000000001);
     EXPECT_EQ(b.tv_usec, 500000);
+}
+
+// A landing of a package's unprotected script error is counted open only
+// where its catch stands: the blocks a pass runs each stand in one, the
+// autorelease pool's drain after them (whose releases may run anything's
+// destructor) in none, so that a panic there meets the process's net
+// instead of a throw that nothing catches.
+TEST(RunLoop, ALandingIsOpenOnlyWhereItsCatchStands) {
+    struct Witness : NSObject {
+        bool* landsAtDrain;
+        explicit Witness(bool* at) : landsAtDrain(at) {}
+        ~Witness() override { *landsAtDrain = sdk::scriptPanicLands(); }
+    };
+    NSRunLoop* loop = NSRunLoop::mainRunLoop();
+    bool landsInBlock = false;
+    bool landsAtDrain = true;
+    bool endedAtItsLanding = false;
+    loop->performBlock([&] {
+        landsInBlock = sdk::scriptPanicLands();
+        (new Witness(&landsAtDrain))->autorelease();
+    });
+    loop->performBlock([&] {
+        sdk::throwScriptPanic();
+    });
+    loop->performBlock([&] {
+        endedAtItsLanding = !sdk::scriptPanicOnItsWay();
+        loop->stop();
+    });
+    loop->run();
+    EXPECT_TRUE(landsInBlock);
+    EXPECT_FALSE(landsAtDrain);
+    EXPECT_TRUE(endedAtItsLanding);
+    EXPECT_FALSE(sdk::scriptPanicLands());
 }
 
 TEST(RunLoop, BlocksPostedFromOtherThreadsRunOnThePass) {

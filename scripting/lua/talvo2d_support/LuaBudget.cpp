@@ -319,6 +319,14 @@ void LuaBudget::finalize(lua_State* L, int fn, int value)
     if (budget) budget->m_thread = outerThread;
     LuaWatchdog::enterThread(outer);
     if (budget) --budget->m_finalizing;
+    // The resume took a panic of the finalizer for its error: it goes on
+    // to its landing; the close, which runs every finalizer however each
+    // ends, takes it there.
+    if (budget && budget->m_closing) {
+        if (talvo2d::platform::scriptPanicOnItsWay()) talvo2d::platform::scriptPanicTaken();
+    } else {
+        talvo2d::platform::passScriptPanicOn();
+    }
     if (budget && budget->overBudget()) {
         // Cut short, even if it caught the budget's error itself (a pcall
         // around its loop): the call the collector interrupted stops at
@@ -1036,7 +1044,9 @@ int LuaBudget::panic(lua_State* L)
     }
     // The package's call ends at the landing below; the stop comes after
     // it, from the run loop, as a budget's stop does.
-    if (talvo2d::platform::scriptPanicLands()) throw talvo2d::platform::UnprotectedScriptError{};
+    // Every protected call of the interpreter on its way takes the throw
+    // for its own error; each passes it on (platform/ScriptPanic.h).
+    if (talvo2d::platform::scriptPanicLands()) talvo2d::platform::throwScriptPanic();
     return 0;
 }
 
@@ -1047,7 +1057,15 @@ int LuaBudget::askUnprotectedError(lua_State* L)
     const char* message = luaL_optstring(L, 1, "unprotected test error");
     luaL_where(L, 1);
     budget->m_unprotectedAsked = std::string(lua_tostring(L, -1)) + message;
-    return 0;
+    if (lua_pushthread(L)) return 0;
+    // In a coroutine it is raised at once, on a thread of its own that no
+    // protected call holds, as an engine read on such a thread would raise
+    // it: the panic's throw crosses the coroutine's resume.
+    lua_State* bare = lua_newthread(L);
+    std::string said;
+    said.swap(budget->m_unprotectedAsked);
+    lua_pushlstring(bare, said.data(), said.size());
+    return lua_error(bare);  // door: the test seam's unprotected error, raised where nothing protects it
 }
 
 void LuaBudget::chargeEngineWork(lua_State* L, double seconds)

@@ -327,6 +327,8 @@ private:
     // made while TALVO_TEST_UNPROTECTED_ERROR is set: the door whose call
     // runs the script raises message, after the script's place, once that
     // outermost call returned (LuaDoor::call), where nothing protects it.
+    // Called in a coroutine, it raises message at once on a new thread,
+    // which nothing protects, under the coroutine's resume.
     static int askUnprotectedError(lua_State* L);
 
 public:

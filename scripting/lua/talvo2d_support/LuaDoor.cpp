@@ -9,6 +9,7 @@
 #include "LuaRefusal.h"
 #include "LuaWatchdog.h"
 #include "platform/CCCommon.h"
+#include "platform/ScriptPanic.h"
 #include "support/PackageMemory.h"
 
 namespace talvo_lua {
@@ -135,6 +136,9 @@ void LuaDoor::close()
         ++b->m_depth;
         protectedCallWithin(b->m_state, LuaBudget::runQueuedFinalizers, b);
         --b->m_depth;
+        // A panic in one of them stopped the package; the call is over and
+        // a door's close (a destructor's) throws nothing on.
+        if (talvo2d::platform::scriptPanicOnItsWay()) talvo2d::platform::scriptPanicTaken();
     }
     m_engineDeadline.reset();
     LuaWatchdog::disarm();
@@ -175,6 +179,9 @@ int LuaDoor::call(int nargs, int nresults, int handler)
         RunningThread running(m_state);
         status = lua_pcall(m_state, nargs, nresults, handler);
     }
+    // The interpreter's protected call takes any exception for its error:
+    // a panic of another of its threads goes on to its landing.
+    talvo2d::platform::passScriptPanicOn();
     if (m_budget->m_runDepth == 0 && !m_budget->m_unprotectedAsked.empty()) {
         // The test seam's error, raised where an engine read of a value the
         // script handed back would raise one outside the door's protection:
@@ -202,6 +209,8 @@ int LuaDoor::resumeWithin(lua_State* co, int nargs)
     if (!insideOpenDoor(budget, "resume")) return LUA_ERRRUN;
     LuaRun run(runsOf(budget));
     RunningThread running(co);
+    // A panic under it is its caller's to pass on, once its own state is
+    // put back (LuaBudget::finalize).
     return lua_resume(co, nargs);
 }
 
@@ -241,6 +250,9 @@ void LuaDoor::closeInterpreter(lua_State* L, LuaBudget* budget)
         talvo2d::platform::CallDeadlineScope engineDeadline([L] { return LuaBudget::engineWorkOverdue(L); },
                                                             [L](double seconds) { LuaBudget::chargeEngineWork(L, seconds); });
         if (b->m_finalizersQueued > 0) protectedCallWithin(L, LuaBudget::runQueuedFinalizers, b);
+        // The close runs every finalizer however each ends: a panic in one
+        // stopped the package, which is going already.
+        if (talvo2d::platform::scriptPanicOnItsWay()) talvo2d::platform::scriptPanicTaken();
         // The close frees everything; the budget goes with the interpreter.
         // Its finalizers run inside it: Lua runs through the door until the
         // last one (the sentinel, which lets go of the run: see closeSentinel).
@@ -248,6 +260,7 @@ void LuaDoor::closeInterpreter(lua_State* L, LuaBudget* budget)
         b->m_collectLevel = b->m_finalizing;
         LuaRun run(&b->m_runDepth);
         lua_close(L);
+        if (talvo2d::platform::scriptPanicOnItsWay()) talvo2d::platform::scriptPanicTaken();
     }
     // The sentinel disarmed it already, before the state's memory went.
     LuaWatchdog::disarm();
@@ -297,6 +310,8 @@ int resumeWrapped(lua_State* L)
         RunningThread running(co);
         answers = resume(L);
     }
+    // A panic under the coroutine goes on past the resume that took it.
+    talvo2d::platform::passScriptPanicOn();
     // resume's answers are the top ones: true and the values, or false and
     // the message.
     if (lua_toboolean(L, -answers)) return answers - 1;
@@ -314,8 +329,14 @@ int trackedResume(lua_State* L)
 {
     const lua_CFunction resume = lua_tocfunction(L, lua_upvalueindex(1));
     lua_State* co = lua_tothread(L, 1);
-    RunningThread running(co ? co : L);
-    return resume(L);
+    int answers = 0;
+    {
+        RunningThread running(co ? co : L);
+        answers = resume(L);
+    }
+    // A panic under the coroutine goes on past the resume that took it.
+    talvo2d::platform::passScriptPanicOn();
+    return answers;
 }
 
 // coroutine.wrap: the original create (upvalue 1) makes the coroutine,

@@ -16,6 +16,7 @@
 #include "platform/CCCommon.h"
 #include "platform/CCTime.h"
 #include "platform/PlatformServices.h"
+#include "platform/ScriptPanic.h"
 #include "support/PackageMemory.h"
 
 namespace talvo_lua {
@@ -335,7 +336,10 @@ int guardedTraceback(lua_State* L) {
     lua_settop(L, 1);
     lua_pushvalue(L, lua_upvalueindex(1));
     lua_pushvalue(L, 1);
-    if (lua_pcall(L, 1, 1, 0) == 0) return 1;  // door: the package's traceback handler, run by a door's call on its error
+    const int status = lua_pcall(L, 1, 1, 0);  // door: the package's traceback handler, run by a door's call on its error
+    // A panic under the handler goes on to its landing.
+    talvo2d::platform::passScriptPanicOn();
+    if (status == 0) return 1;
     const char* failure = lua_tostring(L, -1);
     const char* handled = lua_tostring(L, 1);
     LuaErrorLog::error((std::string("__G__TRACKBACK__ failed: ") + (failure ? failure : "(no message)") +

@@ -17,10 +17,12 @@
 #include "LuaErrorLog.h"
 #include "LuaErrorWords.h"
 #include "LuaOpenFiles.h"
+#include "LuaRefusal.h"
 #include "lua.hpp"
 #include "platform/CCCommon.h"
 #include "platform/CCFileUtils.h"
 #include "platform/PlatformServices.h"
+#include "platform/ScriptPanic.h"
 #include "support/InputCheck.h"
 
 namespace talvo_lua {
@@ -111,18 +113,38 @@ FILE* streamAt(lua_State* L, int index)
     return file ? *static_cast<FILE**>(p) : nullptr;
 }
 
+// The io library's standard output and error files and its own io.output,
+// kept in the registry as the interpreter opens: what a write is checked
+// against is what the library made, never what a script's io table holds
+// now (io.stdout = f would make every write of f look like the host's
+// output).
+const char kKeptStdout = 0;
+const char kKeptStderr = 0;
+const char kKeptOutput = 0;
+
+void pushKept(lua_State* L, const char& key)
+{
+    lua_pushlightuserdata(L, const_cast<char*>(&key));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+}
+
+void keep(lua_State* L, const char& key, int index)
+{
+    index = index < 0 ? lua_gettop(L) + index + 1 : index;
+    lua_pushlightuserdata(L, const_cast<char*>(&key));
+    lua_pushvalue(L, index);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
 bool isStandardStream(lua_State* L, int index)
 {
+    index = index < 0 ? lua_gettop(L) + index + 1 : index;
     bool standard = false;
-    lua_getglobal(L, "io");  // door: io.write's check of its stream, inside the script's call
-    if (lua_istable(L, -1)) {
-        for (const char* name : {"stdout", "stderr"}) {
-            lua_getfield(L, -1, name);  // door: io.write's check of its stream, inside the script's call
-            standard = standard || lua_rawequal(L, -1, index);
-            lua_pop(L, 1);
-        }
+    for (const char* key : {&kKeptStdout, &kKeptStderr}) {
+        pushKept(L, *key);
+        standard = standard || (!lua_isnil(L, -1) && lua_rawequal(L, -1, index));
+        lua_pop(L, 1);
     }
-    lua_pop(L, 1);
     return standard;
 }
 
@@ -156,12 +178,17 @@ bool roomToWrite(lua_State* L, int file, int first)
     const int top = lua_gettop(L);
     FILE* stream = nullptr;
     if (file == 0) {
-        lua_getglobal(L, "io");  // door: io.write's check of its stream, inside the script's call
-        lua_getfield(L, -1, "output");  // door: io.write's check of its stream, inside the script's call
-        lua_call(L, 0, 1);  // door: file:seek and load's reader: Lua's own, from a script's call
+        // The library's own io.output answers its default output, which
+        // only it holds.
+        pushKept(L, kKeptOutput);
+        if (!lua_iscfunction(L, -1)) {
+            lua_pop(L, 1);
+            return true;
+        }
+        lua_call(L, 0, 1);  // door: the io library's own io.output, kept at set-up (no script runs)
         const bool standard = isStandardStream(L, lua_gettop(L));
         stream = streamAt(L, lua_gettop(L));
-        lua_pop(L, 2);
+        lua_pop(L, 1);
         if (standard) return true;
     } else {
         if (isStandardStream(L, file)) return true;
@@ -175,8 +202,11 @@ bool roomToWrite(lua_State* L, int file, int first)
         else bytes += 32;  // a number's text at most
     }
     if (!talvo2d::platform::writableStreamGrows(growthOf(stream, bytes))) {
-        LuaErrorLog::errorf("the data folder's quota of %.0f bytes is reached; a write of %.0f bytes refused",
-                            double(talvo2d::platform::writableQuota()), double(bytes));
+        // Said at the script's line that wrote.
+        std::string place = scriptPosition(L);
+        if (!place.empty()) place += ": ";
+        LuaErrorLog::errorf("%sthe data folder's quota of %.0f bytes is reached; a write of %.0f bytes refused",
+                            place.c_str(), double(talvo2d::platform::writableQuota()), double(bytes));
         return false;
     }
     return true;
@@ -642,6 +672,17 @@ int sandbox_yield(lua_State* L)
     return lua_yield(L, lua_gettop(L));
 }
 
+// pcall and xpcall: Lua's own (the upvalue), called as they are. A
+// protected call takes any exception for its error, the panic's throw
+// too, which goes on to its landing once the call returns.
+int sandbox_protected_call(lua_State* L)
+{
+    const lua_CFunction own = lua_tocfunction(L, lua_upvalueindex(1));
+    const int answers = own(L);
+    talvo2d::platform::passScriptPanicOn();
+    return answers;
+}
+
 // Replaces table.field by fn with the old value as its one upvalue.
 void wrap(lua_State* L, const char* table, const char* field, lua_CFunction fn)
 {
@@ -853,6 +894,17 @@ void LuaSandbox::openLibraries(lua_State* L)
     for (const char* f : {"popen", "tmpfile"}) setNil(L, "io", f);
     // A package has no standard input.
     emptyStandardInput(L);
+    lua_getfield(L, LUA_GLOBALSINDEX, "io");  // door: the interpreter's set-up, before any script runs
+    if (lua_istable(L, -1)) {
+        lua_getfield(L, -1, "stdout");  // door: the interpreter's set-up, before any script runs
+        keep(L, kKeptStdout, -1);
+        lua_getfield(L, -2, "stderr");  // door: the interpreter's set-up, before any script runs
+        keep(L, kKeptStderr, -1);
+        lua_getfield(L, -3, "output");  // door: the interpreter's set-up, before any script runs
+        keep(L, kKeptOutput, -1);
+        lua_pop(L, 3);
+    }
+    lua_pop(L, 1);
     wrap(L, "io", "open", sandbox_io_open);
     wrap(L, "io", "lines", sandbox_io_lines);
     wrap(L, "io", "input", sandbox_io_input);
@@ -874,6 +926,15 @@ void LuaSandbox::openLibraries(lua_State* L)
         lua_setfield(L, -2, "yield");  // door: the interpreter's set-up, before any script runs
     }
     lua_pop(L, 1);
+    for (const char* name : {"pcall", "xpcall"}) {
+        lua_getfield(L, LUA_GLOBALSINDEX, name);  // door: the interpreter's set-up, before any script runs
+        if (lua_iscfunction(L, -1)) {
+            lua_pushcclosure(L, sandbox_protected_call, 1);
+            lua_setfield(L, LUA_GLOBALSINDEX, name);  // door: the interpreter's set-up, before any script runs
+        } else {
+            lua_pop(L, 1);
+        }
+    }
     lua_register(L, "error", sandbox_error);
     lua_register(L, "dofile", sandbox_dofile);
     lua_register(L, "loadfile", sandbox_loadfile);

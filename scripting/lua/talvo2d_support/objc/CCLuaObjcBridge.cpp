@@ -6,6 +6,7 @@
 #include "ObjCRuntime/ObjCClassRegistry.h"
 #include "lua.hpp"
 #include "platform/CCCommon.h"
+#include "platform/ScriptPanic.h"
 
 NS_CC_BEGIN
 
@@ -75,6 +76,9 @@ int CCLuaObjcBridge::callObjcStaticMethod(lua_State* L)
     } catch (const std::exception& e) {
         CCLog("EXCEPTION THROW: %s", e.what());
         return fail(L, -4);
+    } catch (const talvo2d::platform::UnprotectedScriptError&) {
+        // A package's panic under the method: its landing is below, not here.
+        throw;
     } catch (...) {
         CCLog("EXCEPTION THROW: %s", "unknown");
         return fail(L, -4);
