@@ -189,6 +189,8 @@ void CCParticleBatchNode::addChild(CCNode* aChild, int zOrder, int tag)
     if (!m_pChildren || m_pChildren->count() == 0) setBlendFunc(child->getBlendFunc());
 
     unsigned int pos = addChildHelper(child, zOrder, tag);
+    // A setParent override that took it away again: not this batch's.
+    if (child->ownParent() != this) return;
     unsigned int atlasIndex = 0;
     if (pos != 0) {
         CCParticleSystem* p = static_cast<CCParticleSystem*>(m_pChildren->objectAtIndex(pos - 1));
@@ -222,8 +224,7 @@ unsigned int CCParticleBatchNode::addChildHelper(CCParticleSystem* child, int z,
     m_pChildren->insertObject(child, pos);
     child->setTag(aTag);
     child->_setZOrder(z);
-    child->linkParent(this);
-    if (m_bRunning) {
+    if (child->linkParent(this) && m_bRunning) {
         NodeEventHold hold(child);
         child->onEnter();
         child->onEnterTransitionDidFinish();

@@ -83,6 +83,13 @@ inline const std::vector<Row>& rows() {
          "function a:setParent(p) end\nfunction b:setParent(p) end\n"
          "a:addChild(b) b:addChild(a) layer:addChild(a)\n",
          "9857/evil.qjm:9: ASSERT FAILED ON LUA EXECUTE: addChild: the child is this node or one of its parents; refused"},
+        {"9859", "a setParent that takes the child away again, its old parent then freed",
+         "local c = Lua__CCNode:new() c:init() c:tolua__set_instance(c) c:retain()\n"
+         "function c:setParent(p) if p then self:removeFromParentAndCleanup(false) end end\n"
+         "CCNode:create():addChild(c)\n"
+         "CCDirector:sharedDirector():getScheduler():scheduleScriptFunc(function()\n"
+         "  if c then c:removeFromParentAndCleanup(true) layer:addChild(c) c:release() c = nil end end, 0, false)\n",
+         ""},
     };
     return list;
 }

@@ -245,7 +245,9 @@ TEST(HostileDoor, AValueAnOverrideHandsBackIsReadInsideTheDoor) {
 // sorted (SIGSEGV, a read past the array), a batched sprite's parent
 // answered as a plain node (SIGABRT, the engine's assertion), and a
 // setParent that does nothing, which let two nodes be each other's child
-// (SIGSEGV, a visit without end). Each package now plays on, or is stopped
+// (SIGSEGV, a visit without end), and a setParent that takes the child away
+// again, which left it linked to a parent that did not list it and was
+// freed (SIGSEGV at its removal). Each package now plays on, or is stopped
 // at its line, and the default package plays after.
 TEST(HostileDoor, AnOverridesAnswerIsCheckedBeforeTheEngineLeansOnIt) {
     std::string why;
