@@ -32,6 +32,11 @@ const std::string kBatched =
     "local batch = CCSpriteBatchNode:create(entry.config.image, 16) layer:addChild(batch)\n"
     "local s = Lua__CCSprite:new() s:initWithTexture(batch:getTexture()) s:tolua__set_instance(s)\n";
 
+// A script particle system of the package's picture (lines 5-6).
+const std::string kSnow =
+    "local tex = CCTextureCache:sharedTextureCache():addImage(entry.config.image)\n"
+    "local p = Lua__CCParticleSnow:new() p:initWithTotalParticles(10) p:setTexture(tex) p:tolua__set_instance(p)\n";
+
 inline const std::vector<Row>& rows() {
     static const std::vector<Row> list = {
         {"9851", "a child's z-order that grows the list mid-sort",
@@ -89,6 +94,18 @@ inline const std::vector<Row>& rows() {
          "CCNode:create():addChild(c)\n"
          "CCDirector:sharedDirector():getScheduler():scheduleScriptFunc(function()\n"
          "  if c then c:removeFromParentAndCleanup(true) layer:addChild(c) c:release() c = nil end end, 0, false)\n",
+         ""},
+        {"9860", "a particle system's parent answered as a batch it is not in",
+         kSnow + "local B = CCParticleBatchNode:createWithTexture(tex, 16)\n"
+         "function p:getParent() return B end\n"
+         "p:setBatchNode(B) layer:addChild(p)\n",
+         "9860/evil.qjm:9: ASSERT FAILED ON LUA EXECUTE: CCParticleSystem: a batch node that is not the system's parent "
+         "refused"},
+        {"9861", "a particle system's setBatchNode that does nothing, its batch then freed",
+         kSnow + "local B = CCParticleBatchNode:createWithTexture(tex, 16) layer:addChild(B)\n"
+         "B:addChild(p) function p:setBatchNode(b) end\n"
+         "p:retain() p:removeFromParentAndCleanup(false) B:removeFromParentAndCleanup(true) layer:addChild(p) p:release()\n"
+         "p:setEmissionRate(10000) p:update(0.5)\n",
          ""},
     };
     return list;

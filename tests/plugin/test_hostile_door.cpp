@@ -247,7 +247,10 @@ TEST(HostileDoor, AValueAnOverrideHandsBackIsReadInsideTheDoor) {
 // setParent that does nothing, which let two nodes be each other's child
 // (SIGSEGV, a visit without end), and a setParent that takes the child away
 // again, which left it linked to a parent that did not list it and was
-// freed (SIGSEGV at its removal). Each package now plays on, or is stopped
+// freed (SIGSEGV at its removal); a particle system whose parent answered a
+// batch it was not in, taken as its batch, and one whose setBatchNode did
+// nothing as its batch let go of it (SIGSEGV, a write into the freed
+// batch's atlas). Each package now plays on, or is stopped
 // at its line, and the default package plays after.
 TEST(HostileDoor, AnOverridesAnswerIsCheckedBeforeTheEngineLeansOnIt) {
     std::string why;
