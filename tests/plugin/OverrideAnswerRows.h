@@ -107,6 +107,12 @@ inline const std::vector<Row>& rows() {
          "p:retain() p:removeFromParentAndCleanup(false) B:removeFromParentAndCleanup(true) layer:addChild(p) p:release()\n"
          "p:setEmissionRate(10000) p:update(0.5)\n",
          ""},
+        {"9862", "a batched sprite's setBatchNode that does nothing, its batch then freed",
+         kBatched + "batch:addChild(s) function s:setBatchNode(b) end\n"
+         "s:retain() s:removeFromParentAndCleanup(false) batch:removeFromParentAndCleanup(true) layer:addChild(s) s:release()\n"
+         "CCDirector:sharedDirector():getScheduler():scheduleScriptFunc(function() local b = s:getBatchNode()\n"
+         "  if b then for i = 1, 20 do b:addChild(CCSprite:createWithTexture(b:getTexture())) end end end, 0, false)\n",
+         ""},
     };
     return list;
 }

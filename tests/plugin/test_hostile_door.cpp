@@ -250,7 +250,9 @@ TEST(HostileDoor, AValueAnOverrideHandsBackIsReadInsideTheDoor) {
 // freed (SIGSEGV at its removal); a particle system whose parent answered a
 // batch it was not in, taken as its batch, and one whose setBatchNode did
 // nothing as its batch let go of it (SIGSEGV, a write into the freed
-// batch's atlas). Each package now plays on, or is stopped
+// batch's atlas), and a batched sprite whose setBatchNode did nothing as
+// its batch let go of it (SIGSEGV: getBatchNode answered the freed batch).
+// Each package now plays on, or is stopped
 // at its line, and the default package plays after.
 TEST(HostileDoor, AnOverridesAnswerIsCheckedBeforeTheEngineLeansOnIt) {
     std::string why;
