@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "LuaBudget.h"
 #include "LuaErrorLog.h"
 #include "LuaErrorWords.h"
 #include "LuaOpenFiles.h"
@@ -683,6 +684,32 @@ int sandbox_protected_call(lua_State* L)
     return answers;
 }
 
+// xpcall's handler (upvalue 1), called through this guard: the error of a
+// call over its budget is raised again from the hook at every instruction,
+// where the interpreter runs no hook, so a handler called for it could run
+// for ever; it goes on as it is.
+int guardedHandler(lua_State* L)
+{
+    if (LuaBudget::callOverBudget(L)) return lua_gettop(L) > 0 ? 1 : 0;
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, 1);  // door: xpcall's handler, inside the script's call that asked for it
+    return 1;
+}
+
+// xpcall: Lua's own (the upvalue), a handler of Lua guarded (one of C,
+// debug.traceback the usual one, is given as it is and runs no script of
+// its own), a panic passed on as pcall's is.
+int sandbox_xpcall(lua_State* L)
+{
+    if (lua_gettop(L) >= 2 && lua_type(L, 2) == LUA_TFUNCTION && !lua_iscfunction(L, 2)) {
+        lua_pushvalue(L, 2);
+        lua_pushcclosure(L, guardedHandler, 1);
+        lua_replace(L, 2);
+    }
+    return sandbox_protected_call(L);
+}
+
 // Replaces table.field by fn with the old value as its one upvalue.
 void wrap(lua_State* L, const char* table, const char* field, lua_CFunction fn)
 {
@@ -929,7 +956,7 @@ void LuaSandbox::openLibraries(lua_State* L)
     for (const char* name : {"pcall", "xpcall"}) {
         lua_getfield(L, LUA_GLOBALSINDEX, name);  // door: the interpreter's set-up, before any script runs
         if (lua_iscfunction(L, -1)) {
-            lua_pushcclosure(L, sandbox_protected_call, 1);
+            lua_pushcclosure(L, std::strcmp(name, "xpcall") == 0 ? sandbox_xpcall : sandbox_protected_call, 1);
             lua_setfield(L, LUA_GLOBALSINDEX, name);  // door: the interpreter's set-up, before any script runs
         } else {
             lua_pop(L, 1);
