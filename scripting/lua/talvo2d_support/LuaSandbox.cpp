@@ -171,12 +171,34 @@ uint64_t growthOf(FILE* stream, uint64_t bytes)
     return last > end ? last - end : 0;
 }
 
+// The bytes the values from index first on write.
+uint64_t bytesToWrite(lua_State* L, int first)
+{
+    uint64_t bytes = 0;
+    for (int i = first; i <= lua_gettop(L); ++i) {
+        if (lua_type(L, i) == LUA_TSTRING) bytes += lua_objlen(L, i);
+        else bytes += 32;  // a number's text at most
+    }
+    return bytes;
+}
+
+// How a write goes: written, refused over the quota, or dropped (a
+// standard stream's, over the package's share of the host's log).
+enum class Write { Room, Refused, Dropped };
+
+// A write to a standard stream: the host's log, held to the package's
+// share of it as its print lines are.
+Write standardWrite(lua_State* L, int first)
+{
+    return LuaErrorLog::admitStreamBytes(size_t(std::min<uint64_t>(bytesToWrite(L, first), SIZE_MAX))) ? Write::Room
+                                                                                                      : Write::Dropped;
+}
+
 // Whether the values from index first on may be written to the file at
 // index file (0: the default output) within the quota; the data folder's
 // count takes what they add when they may.
-bool roomToWrite(lua_State* L, int file, int first)
+Write roomToWrite(lua_State* L, int file, int first)
 {
-    const int top = lua_gettop(L);
     FILE* stream = nullptr;
     if (file == 0) {
         // The library's own io.output answers its default output, which
@@ -184,33 +206,29 @@ bool roomToWrite(lua_State* L, int file, int first)
         pushKept(L, kKeptOutput);
         if (!lua_iscfunction(L, -1)) {
             lua_pop(L, 1);
-            return true;
+            return Write::Room;
         }
         lua_call(L, 0, 1);  // door: the io library's own io.output, kept at set-up (no script runs)
         const bool standard = isStandardStream(L, lua_gettop(L));
         stream = streamAt(L, lua_gettop(L));
         lua_pop(L, 1);
-        if (standard) return true;
+        if (standard) return standardWrite(L, first);
     } else {
-        if (isStandardStream(L, file)) return true;
+        if (isStandardStream(L, file)) return standardWrite(L, first);
         stream = streamAt(L, file);
     }
     // A closed file: the write itself says so.
-    if (!stream) return true;
-    uint64_t bytes = 0;
-    for (int i = first; i <= top; ++i) {
-        if (lua_type(L, i) == LUA_TSTRING) bytes += lua_objlen(L, i);
-        else bytes += 32;  // a number's text at most
-    }
+    if (!stream) return Write::Room;
+    const uint64_t bytes = bytesToWrite(L, first);
     if (!talvo2d::platform::writableStreamGrows(growthOf(stream, bytes))) {
         // Said at the script's line that wrote.
         std::string place = scriptPosition(L);
         if (!place.empty()) place += ": ";
         LuaErrorLog::errorf("%sthe data folder's quota of %.0f bytes is reached; a write of %.0f bytes refused",
                             place.c_str(), double(talvo2d::platform::writableQuota()), double(bytes));
-        return false;
+        return Write::Refused;
     }
-    return true;
+    return Write::Room;
 }
 
 int refuseWrite(lua_State* L)
@@ -220,10 +238,20 @@ int refuseWrite(lua_State* L)
     return 2;
 }
 
+// A write dropped as a print line over the share is: it answers as one
+// written does.
+int droppedWrite(lua_State* L)
+{
+    lua_pushboolean(L, 1);
+    return 1;
+}
+
 // file:write(...) and io.write(...) within the quota.
 int sandbox_file_write(lua_State* L)
 {
-    if (!roomToWrite(L, 1, 2)) return refuseWrite(L);
+    const Write write = roomToWrite(L, 1, 2);
+    if (write == Write::Refused) return refuseWrite(L);
+    if (write == Write::Dropped) return droppedWrite(L);
     const int n = lua_gettop(L);
     lua_pushvalue(L, lua_upvalueindex(1));
     lua_insert(L, 1);
@@ -233,7 +261,9 @@ int sandbox_file_write(lua_State* L)
 
 int sandbox_io_write(lua_State* L)
 {
-    if (!roomToWrite(L, 0, 1)) return refuseWrite(L);
+    const Write write = roomToWrite(L, 0, 1);
+    if (write == Write::Refused) return refuseWrite(L);
+    if (write == Write::Dropped) return droppedWrite(L);
     const int n = lua_gettop(L);
     lua_pushvalue(L, lua_upvalueindex(1));
     lua_insert(L, 1);
