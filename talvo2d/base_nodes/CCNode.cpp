@@ -462,6 +462,13 @@ CCArray* CCNode::getChildren() { return m_pChildren; }
 unsigned int CCNode::getChildrenCount(void) const { return m_pChildren ? m_pChildren->count() : 0; }
 
 CCNode* CCNode::getParent() { return m_pParent; }
+bool CCNode::listsChild(const CCNode* child) const
+{
+    for (unsigned int i = m_pChildren ? m_pChildren->count() : 0; i > 0; --i) {
+        if (m_pChildren->objectAtIndex(i - 1) == child) return true;
+    }
+    return false;
+}
 void CCNode::setParent(CCNode* var)
 {
     // A parent holds its children; a parent named by hand that does not
@@ -471,11 +478,7 @@ void CCNode::setParent(CCNode* var)
     // are added at the end, so the search starts there.
     if (var == m_pParent) return;
     CCNode* asked = var ? var : m_pParent;
-    CCArray* children = asked->m_pChildren;
-    bool listed = false;
-    for (unsigned int i = children ? children->count() : 0; i > 0 && !listed; --i) {
-        listed = children->objectAtIndex(i - 1) == this;
-    }
+    const bool listed = asked->listsChild(this);
     if (var && !listed) {
         refuseInput("setParent: the node is not a child of that parent; refused");
         return;
@@ -773,7 +776,9 @@ void CCNode::addChild(CCNode* child, int zOrder, int tag)
     child->m_nTag = tag;
     // The link is the engine's own, set here; an override of setParent is
     // told of it and cannot undo it.
-    child->linkParent(this);
+    // A setParent override that took the child away again (its own
+    // removeFromParent) leaves nothing to enter.
+    if (!child->linkParent(this)) return;
     child->setOrderOfArrival(s_globalOrderOfArrival++);
 
     if (m_bRunning) {

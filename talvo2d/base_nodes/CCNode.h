@@ -120,14 +120,22 @@ public:
     // forwarded getters above stay what a script asks and may override.
     CCArray* ownChildren() const { return m_pChildren; }
     CCNode* ownParent() const { return m_pParent; }
+    // Whether this node's own list holds child (searched from the end,
+    // where an add puts it).
+    bool listsChild(const CCNode* child) const;
     // Sets the link to the parent whose list now holds this node, then
     // tells setParent (a script's override, maybe); whatever that does,
-    // the link stays as the list says.
-    void linkParent(CCNode* parent)
+    // the link stays as the lists say: the parent's while its list holds
+    // the node, else where the engine's own removal or add (which the
+    // override may have asked for) left it. False when the parent's list
+    // no longer holds the node: it is not that parent's child to enter.
+    bool linkParent(CCNode* parent)
     {
         m_pParent = parent;
         setParent(parent);
+        if (parent && !parent->listsChild(this)) return false;
         m_pParent = parent;
+        return true;
     }
     virtual void removeFromParent();
     virtual void removeFromParentAndCleanup(bool cleanup);

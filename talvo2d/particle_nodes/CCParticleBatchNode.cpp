@@ -6,6 +6,7 @@
 #include "effects/CCGrid.h"
 #include "kmath/GL/kmGL.h"
 #include "particle_nodes/CCParticleSystem.h"
+#include "particle_nodes/CCParticleSystemQuad.h"
 #include "platform/CCCommon.h"
 #include "shaders/CCGLProgram.h"
 #include "shaders/CCShaderCache.h"
@@ -27,6 +28,25 @@ CCParticleBatchNode::CCParticleBatchNode()
     m_tBlendFunc.dst = GL_ONE_MINUS_SRC_ALPHA;
 }
 
+namespace {
+
+// Tells a system that it leaves this batch (its setBatchNode may be a
+// script's override), then makes sure it did: one that still named a batch
+// that let go of it would write into the freed batch's atlas. The link is
+// the engine's to undo, as its own setBatchNode undoes it.
+void leaveBatch(CCParticleSystem* system, CCParticleBatchNode* batch)
+{
+    system->setBatchNode(nullptr);
+    if (system->getBatchNode() != batch) return;
+    if (CCParticleSystemQuad* quad = dynamic_cast<CCParticleSystemQuad*>(system)) {
+        quad->CCParticleSystemQuad::setBatchNode(nullptr);
+    } else {
+        system->CCParticleSystem::setBatchNode(nullptr);
+    }
+}
+
+}  // namespace
+
 CCParticleBatchNode::~CCParticleBatchNode()
 {
     // Children that outlive the batch must not keep pointing at it.
@@ -34,7 +54,7 @@ CCParticleBatchNode::~CCParticleBatchNode()
         CCObject* obj = nullptr;
         CCARRAY_FOREACH(m_pChildren, obj) {
             CCParticleSystem* system = dynamic_cast<CCParticleSystem*>(obj);
-            if (system && system->getBatchNode() == this) system->setBatchNode(nullptr);
+            if (system && system->getBatchNode() == this) leaveBatch(system, this);
         }
     }
     CC_SAFE_RELEASE(m_pTextureAtlas);
@@ -189,6 +209,8 @@ void CCParticleBatchNode::addChild(CCNode* aChild, int zOrder, int tag)
     if (!m_pChildren || m_pChildren->count() == 0) setBlendFunc(child->getBlendFunc());
 
     unsigned int pos = addChildHelper(child, zOrder, tag);
+    // A setParent override that took it away again: not this batch's.
+    if (child->ownParent() != this) return;
     unsigned int atlasIndex = 0;
     if (pos != 0) {
         CCParticleSystem* p = static_cast<CCParticleSystem*>(m_pChildren->objectAtIndex(pos - 1));
@@ -222,8 +244,7 @@ unsigned int CCParticleBatchNode::addChildHelper(CCParticleSystem* child, int z,
     m_pChildren->insertObject(child, pos);
     child->setTag(aTag);
     child->_setZOrder(z);
-    child->linkParent(this);
-    if (m_bRunning) {
+    if (child->linkParent(this) && m_bRunning) {
         NodeEventHold hold(child);
         child->onEnter();
         child->onEnterTransitionDidFinish();
@@ -347,7 +368,7 @@ void CCParticleBatchNode::removeChild(CCNode* aChild, bool cleanup)
     unsigned int n = child->getTotalParticles();
     m_pTextureAtlas->removeQuadsAtIndex(child->getAtlasIndex(), n);
     m_pTextureAtlas->fillWithEmptyQuadsFromIndex(m_pTextureAtlas->getTotalQuads(), n);
-    child->setBatchNode(nullptr);
+    leaveBatch(child, this);
     child->release();
     updateAllAtlasIndexes();
 }
@@ -367,7 +388,7 @@ void CCParticleBatchNode::removeAllChildrenWithCleanup(bool doCleanup)
         CCObject* obj = nullptr;
         CCARRAY_FOREACH(m_pChildren, obj) {
             CCParticleSystem* system = dynamic_cast<CCParticleSystem*>(obj);
-            if (system) system->setBatchNode(nullptr);
+            if (system) leaveBatch(system, this);
         }
     }
     CCNode::removeAllChildrenWithCleanup(doCleanup);

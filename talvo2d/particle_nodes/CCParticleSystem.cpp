@@ -598,8 +598,9 @@ CCParticleBatchNode* CCParticleSystem::getBatchNode(void) { return m_pBatchNode;
 bool CCParticleSystem::acceptsBatchNode(CCParticleBatchNode* batchNode)
 {
     // The system does not keep its batch alive: only the parent that
-    // holds it as a child (and tells it when it goes) may be its batch.
-    if (batchNode && batchNode != getParent()) {
+    // holds it as a child (and tells it when it goes) may be its batch:
+    // the engine's own link, not getParent's answer.
+    if (batchNode && batchNode != ownParent()) {
         refuseInput("CCParticleSystem: a batch node that is not the system's parent refused");
         return false;
     }

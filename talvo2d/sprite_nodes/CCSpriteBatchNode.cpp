@@ -57,6 +57,16 @@ unsigned int spritesJoining(CCSprite* sprite)
     return joining;
 }
 
+// Tells a sprite that it leaves the batch (its setBatchNode may be a
+// script's override), then makes sure it did: one that still named a batch
+// that let go of it would reach the freed batch and its atlas. The link is
+// the engine's to undo, as the sprite's own setBatchNode undoes it.
+void leaveBatch(CCSprite* sprite, CCSpriteBatchNode* batch)
+{
+    sprite->setBatchNode(nullptr);
+    if (sprite->ownBatchNode() == batch) sprite->CCSprite::setBatchNode(nullptr);
+}
+
 // Sprites that point at the batch node without being in its list (a
 // script named it by hand) lose the link too when it goes.
 void detachSubtree(CCSpriteBatchNode* batch, CCNode* node)
@@ -65,7 +75,7 @@ void detachSubtree(CCSpriteBatchNode* batch, CCNode* node)
     CCObject* pObject = nullptr;
     CCARRAY_FOREACH(children, pObject) {
         CCSprite* sprite = dynamic_cast<CCSprite*>(pObject);
-        if (sprite && sprite->ownBatchNode() == batch) sprite->setBatchNode(nullptr);
+        if (sprite && sprite->ownBatchNode() == batch) leaveBatch(sprite, batch);
         detachSubtree(batch, static_cast<CCNode*>(pObject));
     }
 }
@@ -120,7 +130,7 @@ CCSpriteBatchNode::~CCSpriteBatchNode()
     if (m_pobDescendants) {
         CCObject* pObject = nullptr;
         CCARRAY_FOREACH(m_pobDescendants, pObject) {
-            static_cast<CCSprite*>(pObject)->setBatchNode(nullptr);
+            leaveBatch(static_cast<CCSprite*>(pObject), this);
         }
     }
     detachSubtree(this, this);
@@ -345,7 +355,7 @@ void CCSpriteBatchNode::removeAllChildrenWithCleanup(bool bCleanup)
     if (m_pobDescendants) {
         CCObject* pObject = nullptr;
         CCARRAY_FOREACH(m_pobDescendants, pObject) {
-            static_cast<CCSprite*>(pObject)->setBatchNode(nullptr);
+            leaveBatch(static_cast<CCSprite*>(pObject), this);
         }
     }
     CCNode::removeAllChildrenWithCleanup(bCleanup);
@@ -655,7 +665,7 @@ void CCSpriteBatchNode::removeSpriteFromAtlas(CCSprite* pobSprite)
     // The list may hold the last reference.
     pobSprite->retain();
     m_pobTextureAtlas->removeQuadAtIndex(pobSprite->getAtlasIndex());
-    pobSprite->setBatchNode(nullptr);
+    leaveBatch(pobSprite, this);
 
     {
         m_pobDescendants->removeObjectAtIndex(uIndex);

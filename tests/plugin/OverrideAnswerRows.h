@@ -32,6 +32,11 @@ const std::string kBatched =
     "local batch = CCSpriteBatchNode:create(entry.config.image, 16) layer:addChild(batch)\n"
     "local s = Lua__CCSprite:new() s:initWithTexture(batch:getTexture()) s:tolua__set_instance(s)\n";
 
+// A script particle system of the package's picture (lines 5-6).
+const std::string kSnow =
+    "local tex = CCTextureCache:sharedTextureCache():addImage(entry.config.image)\n"
+    "local p = Lua__CCParticleSnow:new() p:initWithTotalParticles(10) p:setTexture(tex) p:tolua__set_instance(p)\n";
+
 inline const std::vector<Row>& rows() {
     static const std::vector<Row> list = {
         {"9851", "a child's z-order that grows the list mid-sort",
@@ -83,6 +88,31 @@ inline const std::vector<Row>& rows() {
          "function a:setParent(p) end\nfunction b:setParent(p) end\n"
          "a:addChild(b) b:addChild(a) layer:addChild(a)\n",
          "9857/evil.qjm:9: ASSERT FAILED ON LUA EXECUTE: addChild: the child is this node or one of its parents; refused"},
+        {"9859", "a setParent that takes the child away again, its old parent then freed",
+         "local c = Lua__CCNode:new() c:init() c:tolua__set_instance(c) c:retain()\n"
+         "function c:setParent(p) if p then self:removeFromParentAndCleanup(false) end end\n"
+         "CCNode:create():addChild(c)\n"
+         "CCDirector:sharedDirector():getScheduler():scheduleScriptFunc(function()\n"
+         "  if c then c:removeFromParentAndCleanup(true) layer:addChild(c) c:release() c = nil end end, 0, false)\n",
+         ""},
+        {"9860", "a particle system's parent answered as a batch it is not in",
+         kSnow + "local B = CCParticleBatchNode:createWithTexture(tex, 16)\n"
+         "function p:getParent() return B end\n"
+         "p:setBatchNode(B) layer:addChild(p)\n",
+         "9860/evil.qjm:9: ASSERT FAILED ON LUA EXECUTE: CCParticleSystem: a batch node that is not the system's parent "
+         "refused"},
+        {"9861", "a particle system's setBatchNode that does nothing, its batch then freed",
+         kSnow + "local B = CCParticleBatchNode:createWithTexture(tex, 16) layer:addChild(B)\n"
+         "B:addChild(p) function p:setBatchNode(b) end\n"
+         "p:retain() p:removeFromParentAndCleanup(false) B:removeFromParentAndCleanup(true) layer:addChild(p) p:release()\n"
+         "p:setEmissionRate(10000) p:update(0.5)\n",
+         ""},
+        {"9862", "a batched sprite's setBatchNode that does nothing, its batch then freed",
+         kBatched + "batch:addChild(s) function s:setBatchNode(b) end\n"
+         "s:retain() s:removeFromParentAndCleanup(false) batch:removeFromParentAndCleanup(true) layer:addChild(s) s:release()\n"
+         "CCDirector:sharedDirector():getScheduler():scheduleScriptFunc(function() local b = s:getBatchNode()\n"
+         "  if b then for i = 1, 20 do b:addChild(CCSprite:createWithTexture(b:getTexture())) end end end, 0, false)\n",
+         ""},
     };
     return list;
 }

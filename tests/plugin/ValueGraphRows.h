@@ -6,7 +6,9 @@
 // A crossing copies, so n levels would arrive as 2^n values: the movie's
 // graph handed to callLua ("give"), the package's graph its callLua handler
 // answers ("take"), and the package's graph handed to node:callback and
-// node:transParam. Each crossing counts what it makes and is refused early,
+// node:transParam; and one long text a table names many times ("text",
+// handed to node:transParam), which Lua holds once and the movie would
+// copy for each name. Each crossing counts what it makes and is refused early,
 // at the script's line (the handler's, for callLua), inside the package's
 // call: no process ends, the host's memory stays near a good package's.
 // The movie is tests/swfnode/movies/value_graph.movie.txt. The home
@@ -28,6 +30,8 @@ struct Row {
 };
 
 const char* const kTooMany = "the value makes more than 10000 values (a table reached by two paths crosses twice)";
+const char* const kTooMuchText =
+    "the value copies more than 16777216 bytes of text (a text reached by two paths crosses twice)";
 
 // A good package's crossing: the control the others' memory is held to.
 const Row kControl = {"9570", "", 8, nullptr, false};
@@ -37,15 +41,18 @@ const Row kRows[] = {
     {"9573", "give", 30, kTooMany, false},     {"9574", "take", 20, kTooMany, false},
     {"9575", "take", 22, kTooMany, false},     {"9576", "take", 30, kTooMany, false},
     {"9577", "callback", 22, kTooMany, true}, {"9578", "transParam", 22, kTooMany, true},
+    // 9,000 names of one text of 1 MiB: 9 GiB copied, in fewer values than the bound.
+    {"9579", "text", 9000, kTooMuchText, true},
 };
 
 // The line of the package's script the refusal names.
 inline std::string refusalPlace(const Row& row) {
     const std::string id = row.id;
     // The handler is defined on line 5 of evil.qjm, callback called on 11,
-    // transParam on 12.
+    // transParam (and the text) on 12.
     if (!row.startFails) return id + "/evil.qjm:5: callLua(\"" + row.way + "\")";
-    return id + (std::string(row.way) == "callback" ? "/evil.qjm:11: node:" : "/evil.qjm:12: node:") + row.way;
+    const std::string way = row.way;
+    return id + (way == "callback" ? "/evil.qjm:11: node:callback" : "/evil.qjm:12: node:transParam");
 }
 
 // The package's start: the handler answers the movie (its levels to give,
@@ -57,7 +64,8 @@ inline std::string start(const Row& row) {
     const std::string levels = std::to_string(row.levels);
     const bool control = way.empty();
     return "local levels, way = " + levels + ", '" + way + "'\n" +
-           "local function graph(n) local t = {1} for i = 1, n do t = {t, t} end return t end\n" +
+           "local function graph(n) if way == 'text' then local s, t = ('x'):rep(2^20), {} for i = 1, n do t[i] = s end "
+           "return t end local t = {1} for i = 1, n do t = {t, t} end return t end\n" +
            "local node = ZUZAVNode:create(sceneControllerPackageFile(entry, 'movie.qjf'))\n" +
            "ZUZAVNode:registerASCallLuaScriptHandler(function(key, arg)\n" +
            "  if key == 'levels' then return (way == 'give' or " + (control ? "true" : "false") +
@@ -67,7 +75,7 @@ inline std::string start(const Row& row) {
            "end)\n" +
            "sceneControllerLayer():addChild(node) node:runAction()\n" +
            "if way == 'callback' or " + (control ? "true" : "false") + " then node:callback('x', graph(levels)) end\n" +
-           "if way == 'transParam' or " + (control ? "true" : "false") + " then node:transParam(graph(levels)) end\n";
+           "if way == 'transParam' or way == 'text' or " + (control ? "true" : "false") + " then node:transParam(graph(levels)) end\n";
 }
 
 // What no row's log may say: the watchdog's look at a call stuck in C,

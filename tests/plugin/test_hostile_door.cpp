@@ -139,7 +139,11 @@ TEST(HostileDoor, AnAssertionInsideAnyDoorIsTheScriptsErrorAtItsLine) {
 // that never returns, once the package took its traceback handler away,
 // is not run by the door's look for that handler (it ran with nothing to
 // catch its budget's error, and the home screen ended at once on an
-// unprotected error). The default package plays after each.
+// unprotected error). An error handler that never ends, xpcall's or the
+// package's traceback handler, called for the budget's own error (raised
+// from the interpreter's hook, where no hook runs) is not run: it ran with
+// nothing to stop it, and the stuck-call watch ended the home screen
+// (exit code 6). The default package plays after each.
 TEST(HostileDoor, ALookupThatNeverEndsIsStoppedWithinItsCall) {
     std::string why;
     if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
@@ -161,6 +165,15 @@ TEST(HostileDoor, ALookupThatNeverEndsIsStoppedWithinItsCall) {
          "__G__TRACKBACK__ = nil\n"
          "setmetatable(_G, {__index = function(t, k) while true do end end})\n",
          ""},
+        {"9813", "xpcall's handler",
+         "CCDirector:sharedDirector():getScheduler():scheduleScriptFunc(function()\n"
+         "  xpcall(function() error('a') end, function(e) while true do end end)\n"
+         "end, 0, false)\n",
+         "[LUA BUDGET] package stopped: a script call ran over its time budget of 500 ms at 9813/evil.qjm:3"},
+        {"9814", "the traceback handler, on the budget's error",
+         "__G__TRACKBACK__ = function(e) while true do end end\n"
+         "CCDirector:sharedDirector():getScheduler():scheduleScriptFunc(function() while true do end end, 0, false)\n",
+         "[LUA BUDGET] package stopped: a script call ran over its time budget of 500 ms at 9814/evil.qjm:3"},
     };
     HomeScreen home("plugin-hostile-door-lookup");
     for (const auto& row : rows) {
@@ -245,7 +258,14 @@ TEST(HostileDoor, AValueAnOverrideHandsBackIsReadInsideTheDoor) {
 // sorted (SIGSEGV, a read past the array), a batched sprite's parent
 // answered as a plain node (SIGABRT, the engine's assertion), and a
 // setParent that does nothing, which let two nodes be each other's child
-// (SIGSEGV, a visit without end). Each package now plays on, or is stopped
+// (SIGSEGV, a visit without end), and a setParent that takes the child away
+// again, which left it linked to a parent that did not list it and was
+// freed (SIGSEGV at its removal); a particle system whose parent answered a
+// batch it was not in, taken as its batch, and one whose setBatchNode did
+// nothing as its batch let go of it (SIGSEGV, a write into the freed
+// batch's atlas), and a batched sprite whose setBatchNode did nothing as
+// its batch let go of it (SIGSEGV: getBatchNode answered the freed batch).
+// Each package now plays on, or is stopped
 // at its line, and the default package plays after.
 TEST(HostileDoor, AnOverridesAnswerIsCheckedBeforeTheEngineLeansOnIt) {
     std::string why;

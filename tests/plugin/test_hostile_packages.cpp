@@ -349,6 +349,13 @@ TEST_F(HostilePackageTest, BudgetsHoldAcrossCallsFramesAndTheClose) {
          std::string("local f = io.open('out.bin', 'w') io.output(f) io.output = function() return io.stdout end\n") +
              schedule + "function() for i = 1, 12 do if not io.write(('d'):rep(65536)) then break end end end, 0, false)",
          "quota of 262144 bytes is reached", false},
+        // The standard streams are the host's log: what a script writes
+        // there is held to its share as its print lines are (it filled
+        // the log's disk at 128 MiB a second).
+        {"7040",
+         std::string("local big = ('s'):rep(65536)\n") + schedule +
+             "function() for i = 1, 30 do io.stdout:write(big) io.stderr:write(big) end end, 0, false)",
+         "print line(s) of package 7040", false},
     };
     sdk::Settings& settings = sdk::Settings::shared();
     useSetting("lua.frame_time_limit_ms", "300");

@@ -33,6 +33,12 @@ void ValueCrossing::tooMany()
           " values (a table reached by two paths crosses twice); not handed over");
 }
 
+void ValueCrossing::tooMuchText()
+{
+    raise(name() + ": the value copies more than " + std::to_string(kMaxTextBytes) +
+          " bytes of text (a text reached by two paths crosses twice); not handed over");
+}
+
 void ValueCrossing::lookAtBudgets()
 {
     if (!talvo2d::platform::callDeadlinePassed()) return;

@@ -16,6 +16,7 @@
 // A package's values never come near the bound: the demo packages hand a
 // few dozen across in a frame.
 
+#include <cstddef>
 #include <string>
 
 struct lua_State;
@@ -31,6 +32,12 @@ public:
     // Values made between two looks at the deadline (a look is a clock
     // read; a value costs far more).
     static const int kValuesPerLook = 4096;
+    // The most bytes of text one crossing copies. Lua holds a text once
+    // however many tables name it; a copy is made for each path, so one
+    // long text named ten thousand times would count as ten thousand
+    // values and copy gigabytes. A package's texts for its movie are a
+    // few words each.
+    static const size_t kMaxTextBytes = size_t(16) << 20;
 
     // what: the crossing, in the script's words ("node:callback",
     // "callLua"), and the key it carries when there is one (callLua's). A
@@ -55,9 +62,17 @@ public:
         if (m_made % kValuesPerLook == 0) lookAtBudgets();
     }
     int made() const { return m_made; }
+    // Counts the bytes of a text the crossing copies (a string value or a
+    // key); raises the refusal past kMaxTextBytes, as make() does.
+    void copies(size_t bytes)
+    {
+        m_textBytes += bytes;
+        if (m_textBytes > kMaxTextBytes) tooMuchText();
+    }
 
 private:
     [[noreturn]] void tooMany();
+    [[noreturn]] void tooMuchText();
     void lookAtBudgets();
     [[noreturn]] void raise(const std::string& message);
     // "callLua(\"tap\")", "node:callback".
@@ -68,6 +83,7 @@ private:
     const char* m_key;
     int m_function;
     int m_made = 0;
+    size_t m_textBytes = 0;
 };
 
 }  // namespace talvo_lua

@@ -1022,6 +1022,12 @@ bool LuaBudget::callOverdue(lua_State* L)
     return budget->m_timeExceeded || budget->m_watchdogFired.load(std::memory_order_relaxed) || budget->pastDeadline();
 }
 
+bool LuaBudget::callOverBudget(lua_State* L)
+{
+    LuaBudget* budget = of(L);
+    return budget && budget->m_depth > 0 && (budget->overBudget() || callOverdue(L));
+}
+
 bool LuaBudget::engineWorkOverdue(lua_State* L)
 {
     if (!callOverdue(L)) return false;

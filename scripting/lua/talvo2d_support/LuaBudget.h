@@ -167,6 +167,12 @@ public:
     // The same question without the error: whether the running call is
     // past its deadline (for engine loops that stop and return first).
     static bool callOverdue(lua_State* L);
+    // Whether the running call went over one of its budgets: each
+    // instruction it runs raises the budget's error again, from the hook,
+    // where the interpreter runs no hook: an error handler called there
+    // (xpcall's, the traceback handler) could not be stopped, and is not
+    // called.
+    static bool callOverBudget(lua_State* L);
     // The same, for an engine loop the running call started: once overdue
     // the hook is asked for at the very next instruction.
     static bool engineWorkOverdue(lua_State* L);

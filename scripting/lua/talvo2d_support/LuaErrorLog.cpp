@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "LuaBudget.h"
 #include "lua.hpp"
 
 #include "LuaRefusal.h"
@@ -334,6 +335,10 @@ const char kTracebackGuard = 0;
 // The package's handler (upvalue 1) on the error (argument 1).
 int guardedTraceback(lua_State* L) {
     lua_settop(L, 1);
+    // A call over its budget raises its error again from the hook, where
+    // the interpreter runs no hook: the package's handler, called there,
+    // could run for ever. The error goes on as it is.
+    if (LuaBudget::callOverBudget(L)) return 1;
     lua_pushvalue(L, lua_upvalueindex(1));
     lua_pushvalue(L, 1);
     const int status = lua_pcall(L, 1, 1, 0);  // door: the package's traceback handler, run by a door's call on its error

@@ -78,6 +78,10 @@ public:
     // Whether one more script-driven line of another kind (a message box)
     // may be logged now; counted as a dropped print line when not.
     static bool admitLine() { return admit(LineKind::Print, 0); }
+    // Whether bytes a script writes to a standard stream (io.stdout,
+    // io.stderr: the host's log) may be written now, held to the same
+    // share as its print lines; counted as a dropped print line when not.
+    static bool admitStreamBytes(size_t bytes) { return admit(LineKind::Print, bytes); }
     // The platform log's gate (sdk::setLineGate): whether a line is
     // written now. Lines written for no package go as they are. A trace
     // line (a verbose log's, a test's sink's) is held to the share, never

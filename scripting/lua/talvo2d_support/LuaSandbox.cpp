@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "LuaBudget.h"
 #include "LuaErrorLog.h"
 #include "LuaErrorWords.h"
 #include "LuaOpenFiles.h"
@@ -170,12 +171,34 @@ uint64_t growthOf(FILE* stream, uint64_t bytes)
     return last > end ? last - end : 0;
 }
 
+// The bytes the values from index first on write.
+uint64_t bytesToWrite(lua_State* L, int first)
+{
+    uint64_t bytes = 0;
+    for (int i = first; i <= lua_gettop(L); ++i) {
+        if (lua_type(L, i) == LUA_TSTRING) bytes += lua_objlen(L, i);
+        else bytes += 32;  // a number's text at most
+    }
+    return bytes;
+}
+
+// How a write goes: written, refused over the quota, or dropped (a
+// standard stream's, over the package's share of the host's log).
+enum class Write { Room, Refused, Dropped };
+
+// A write to a standard stream: the host's log, held to the package's
+// share of it as its print lines are.
+Write standardWrite(lua_State* L, int first)
+{
+    return LuaErrorLog::admitStreamBytes(size_t(std::min<uint64_t>(bytesToWrite(L, first), SIZE_MAX))) ? Write::Room
+                                                                                                      : Write::Dropped;
+}
+
 // Whether the values from index first on may be written to the file at
 // index file (0: the default output) within the quota; the data folder's
 // count takes what they add when they may.
-bool roomToWrite(lua_State* L, int file, int first)
+Write roomToWrite(lua_State* L, int file, int first)
 {
-    const int top = lua_gettop(L);
     FILE* stream = nullptr;
     if (file == 0) {
         // The library's own io.output answers its default output, which
@@ -183,33 +206,29 @@ bool roomToWrite(lua_State* L, int file, int first)
         pushKept(L, kKeptOutput);
         if (!lua_iscfunction(L, -1)) {
             lua_pop(L, 1);
-            return true;
+            return Write::Room;
         }
         lua_call(L, 0, 1);  // door: the io library's own io.output, kept at set-up (no script runs)
         const bool standard = isStandardStream(L, lua_gettop(L));
         stream = streamAt(L, lua_gettop(L));
         lua_pop(L, 1);
-        if (standard) return true;
+        if (standard) return standardWrite(L, first);
     } else {
-        if (isStandardStream(L, file)) return true;
+        if (isStandardStream(L, file)) return standardWrite(L, first);
         stream = streamAt(L, file);
     }
     // A closed file: the write itself says so.
-    if (!stream) return true;
-    uint64_t bytes = 0;
-    for (int i = first; i <= top; ++i) {
-        if (lua_type(L, i) == LUA_TSTRING) bytes += lua_objlen(L, i);
-        else bytes += 32;  // a number's text at most
-    }
+    if (!stream) return Write::Room;
+    const uint64_t bytes = bytesToWrite(L, first);
     if (!talvo2d::platform::writableStreamGrows(growthOf(stream, bytes))) {
         // Said at the script's line that wrote.
         std::string place = scriptPosition(L);
         if (!place.empty()) place += ": ";
         LuaErrorLog::errorf("%sthe data folder's quota of %.0f bytes is reached; a write of %.0f bytes refused",
                             place.c_str(), double(talvo2d::platform::writableQuota()), double(bytes));
-        return false;
+        return Write::Refused;
     }
-    return true;
+    return Write::Room;
 }
 
 int refuseWrite(lua_State* L)
@@ -219,10 +238,20 @@ int refuseWrite(lua_State* L)
     return 2;
 }
 
+// A write dropped as a print line over the share is: it answers as one
+// written does.
+int droppedWrite(lua_State* L)
+{
+    lua_pushboolean(L, 1);
+    return 1;
+}
+
 // file:write(...) and io.write(...) within the quota.
 int sandbox_file_write(lua_State* L)
 {
-    if (!roomToWrite(L, 1, 2)) return refuseWrite(L);
+    const Write write = roomToWrite(L, 1, 2);
+    if (write == Write::Refused) return refuseWrite(L);
+    if (write == Write::Dropped) return droppedWrite(L);
     const int n = lua_gettop(L);
     lua_pushvalue(L, lua_upvalueindex(1));
     lua_insert(L, 1);
@@ -232,7 +261,9 @@ int sandbox_file_write(lua_State* L)
 
 int sandbox_io_write(lua_State* L)
 {
-    if (!roomToWrite(L, 0, 1)) return refuseWrite(L);
+    const Write write = roomToWrite(L, 0, 1);
+    if (write == Write::Refused) return refuseWrite(L);
+    if (write == Write::Dropped) return droppedWrite(L);
     const int n = lua_gettop(L);
     lua_pushvalue(L, lua_upvalueindex(1));
     lua_insert(L, 1);
@@ -683,6 +714,32 @@ int sandbox_protected_call(lua_State* L)
     return answers;
 }
 
+// xpcall's handler (upvalue 1), called through this guard: the error of a
+// call over its budget is raised again from the hook at every instruction,
+// where the interpreter runs no hook, so a handler called for it could run
+// for ever; it goes on as it is.
+int guardedHandler(lua_State* L)
+{
+    if (LuaBudget::callOverBudget(L)) return lua_gettop(L) > 0 ? 1 : 0;
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, 1);  // door: xpcall's handler, inside the script's call that asked for it
+    return 1;
+}
+
+// xpcall: Lua's own (the upvalue), a handler of Lua guarded (one of C,
+// debug.traceback the usual one, is given as it is and runs no script of
+// its own), a panic passed on as pcall's is.
+int sandbox_xpcall(lua_State* L)
+{
+    if (lua_gettop(L) >= 2 && lua_type(L, 2) == LUA_TFUNCTION && !lua_iscfunction(L, 2)) {
+        lua_pushvalue(L, 2);
+        lua_pushcclosure(L, guardedHandler, 1);
+        lua_replace(L, 2);
+    }
+    return sandbox_protected_call(L);
+}
+
 // Replaces table.field by fn with the old value as its one upvalue.
 void wrap(lua_State* L, const char* table, const char* field, lua_CFunction fn)
 {
@@ -929,7 +986,7 @@ void LuaSandbox::openLibraries(lua_State* L)
     for (const char* name : {"pcall", "xpcall"}) {
         lua_getfield(L, LUA_GLOBALSINDEX, name);  // door: the interpreter's set-up, before any script runs
         if (lua_iscfunction(L, -1)) {
-            lua_pushcclosure(L, sandbox_protected_call, 1);
+            lua_pushcclosure(L, std::strcmp(name, "xpcall") == 0 ? sandbox_xpcall : sandbox_protected_call, 1);
             lua_setfield(L, LUA_GLOBALSINDEX, name);  // door: the interpreter's set-up, before any script runs
         } else {
             lua_pop(L, 1);

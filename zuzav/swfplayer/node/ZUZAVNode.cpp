@@ -991,6 +991,8 @@ as_value ZUZAVNode::luaToAS(lua_State* L, int index, int depth, talvo_lua::Value
         return as_value(static_cast<double>(lua_tonumber(L, index)));
     case LUA_TSTRING:
         CCLogTrace("LuaValue2ASObject[LUA_TSTRING][%s]", lua_tostring(L, index));
+        // Lua's one text is the movie's copy: each path copies it.
+        crossing.copies(lua_objlen(L, index));
         return as_value(lua_tostring(L, index));
     case LUA_TTABLE: {
         CCLogTrace("LuaValue2ASObject[VALUE_OBJECT]");
@@ -1021,6 +1023,7 @@ as_value ZUZAVNode::luaToAS(lua_State* L, int index, int depth, talvo_lua::Value
             if (keyType == LUA_TSTRING || keyType == LUA_TNUMBER) {
                 lua_pushvalue(L, -2);
                 const char* name = lua_tostring(L, -1);
+                crossing.copies(lua_objlen(L, -1));
                 CCLogTrace("-------- LUA_TTABLE key -- %s", name);
                 const tu_string key(name);
                 lua_pop(L, 1);
