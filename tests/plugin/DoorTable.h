@@ -770,7 +770,10 @@ inline bool shares(const Cell& c) {
     if (closeShares(c)) return true;
     return !door.wrapper.empty() && !changesWhatTheCallerHolds(mutations()[c.mutation].name);
 }
-const size_t kCellsAPackage = 12;
+// 48 a package: a package's start costs more than all that a further cell
+// adds to its set-up and frames (its trigger a tick later); past that the
+// frames, which walk every cell's node, cost more than the starts saved.
+const size_t kCellsAPackage = 48;
 
 // A package's cells.
 using Unit = std::vector<Cell>;
@@ -841,6 +844,10 @@ inline Script scriptOf(const Unit& unit) {
     Script s;
     s.body = prelude();
     const std::string marker = "%MUTATION%";
+    // The lines so far, counted as the body grows (a package holds many
+    // blocks: counting the whole body again for each would cost more than
+    // the cells' play).
+    int lines = int(std::count(s.body.begin(), s.body.end(), '\n'));
     for (size_t j = 0; j < unit.size(); ++j) {
         const Door& door = doors()[unit[j].door];
         const Mutation& mutation = mutations()[unit[j].mutation];
@@ -848,12 +855,12 @@ inline Script scriptOf(const Unit& unit) {
         std::string block = "do\nlocal cell = newCell()\nlocal holder = cell.parent\nlocal fired = false\n" +
                             replaced(door.setup, "%TICK%", std::to_string(3 + j)) + "end\n";
         const size_t at = block.find(marker);
-        s.mutationLines.push_back(2 + int(std::count(s.body.begin(), s.body.end(), '\n')) +
-                                  int(std::count(block.begin(), block.begin() + long(at), '\n')) + 1);
+        s.mutationLines.push_back(2 + lines + int(std::count(block.begin(), block.begin() + long(at), '\n')) + 1);
         block.replace(at, marker.size(),
                       "if not fired then fired = true print('[door] reached " + n + "')\n" +
                           (dryRun() ? "local unchanged = true" : replaced(mutation.lua, "%OTHER%", otherClassValue(door))) +
                           "\nprint('[door] after " + n + "') end");
+        lines += int(std::count(block.begin(), block.end(), '\n'));
         s.body += block;
     }
     return s;

@@ -271,11 +271,10 @@ inline std::string shortened(const std::string& text) {
 // is judged by its first problem (the home screen's last line); in a
 // package of several, a refused change's error must name its line and
 // every problem the package's file.
-inline std::string judge(const Unit& unit, size_t j, const Observed& o) {
+inline std::string judge(const Unit& unit, size_t j, const Observed& o, const Script& script) {
     const Cell& c = unit[j];
     const Door& door = doors()[c.door];
     const Mutation& mutation = mutations()[c.mutation];
-    const Script script = scriptOf(unit);
     const std::string n = std::to_string(j);
     if (!said(o.lines, "[door] reached " + n)) return "door not reached";
     if (dryRun()) return "";
@@ -314,8 +313,10 @@ inline std::string judge(const Unit& unit, size_t j, const Observed& o) {
 // cell passes, else which one did not (the parent plays them again one a
 // package).
 inline std::string judge(const Unit& unit, const Observed& o) {
+    // The unit's script once: each cell's verdict reads its own line in it.
+    const Script script = scriptOf(unit);
     for (size_t j = 0; j < unit.size(); ++j) {
-        const std::string v = judge(unit, j, o);
+        const std::string v = judge(unit, j, o, script);
         if (!v.empty()) return unit.size() == 1 ? v : "several: cell " + std::to_string(j) + ": " + v;
     }
     return "";

@@ -281,10 +281,12 @@ TEST_F(HostileObjectsTest, WhatAPackageMadeGoesWithItsStop) {
 
 // Values a package makes with new and never hands to the collector (a
 // million a start, of every kind the bindings make that way) go with its
-// stop: after six starts of it, interleaved with the default package, the
-// process's resident size is within 10 % of that after six starts of a
+// stop: after three starts of it, interleaved with the default package, the
+// process's resident size is within 10 % of that after three starts of a
 // benign package, which keeps as many values the collector owns until
-// its stop. What they cost is the package's while it plays, and a value
+// its stop. (A start's million values cost the package some 34 MiB, and
+// the 10 % some 40 MiB: values left behind by three starts pass it more
+// than twice over, and each further start would only add the same.) What they cost is the package's while it plays, and a value
 // handed to the collector afterwards is freed once.
 TEST_F(HostileObjectsTest, ValuesMadeWithNewGoWithTheStop) {
     const std::string kinds =
@@ -300,13 +302,14 @@ TEST_F(HostileObjectsTest, ValuesMadeWithNewGoWithTheStop) {
         EXPECT_EQ(show(view, id), 1) << all();
         step(2);
     };
-    for (int i = 0; i < 6; ++i) {
+    const int kStarts = 3;
+    for (int i = 0; i < kStarts; ++i) {
         play("9120");
         play("4524");
     }
     play("9120");
     const long benign = talvotest::residentAfterRelease();
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < kStarts; ++i) {
         play("9121");
         if (i == 0) {
             const size_t used = PackageMemory::used(account());
@@ -317,9 +320,9 @@ TEST_F(HostileObjectsTest, ValuesMadeWithNewGoWithTheStop) {
     }
     play("9120");
     const long hostile = talvotest::residentAfterRelease();
-    std::printf("[figures] resident after six starts making a million values: %ld KiB (benign package: %ld KiB, "
+    std::printf("[figures] resident after %d starts making a million values: %ld KiB (benign package: %ld KiB, "
                 "%+.1f %%)\n",
-                hostile, benign, 100.0 * double(hostile - benign) / double(benign));
+                kStarts, hostile, benign, 100.0 * double(hostile - benign) / double(benign));
     EXPECT_LE(hostile, benign + benign / 10);
     view->release();
 }
