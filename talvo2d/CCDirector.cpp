@@ -327,7 +327,7 @@ void CCDirector::drawScene(void)
                               m_pobOpenGLView->getFrameSize().equals(m_obFrameHeldAtSize);
             if (!held) {
                 m_uFrameHeldBy = 0;
-                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);  // driver: the frame's own clear of the screen, one a frame whatever a package does
             }
 
             if (m_pNextScene) {
@@ -868,7 +868,7 @@ void CCDirector::getScreenBuffer(char* data)
     }
     const CCSize& size = m_pobOpenGLView->getFrameSize();
     SpriteDrawQueue::drainIfWaiting();
-    glReadPixels(0, 0, (GLsizei)size.width, (GLsizei)size.height, GL_RGBA, GL_UNSIGNED_BYTE, data);
+    glReadPixels(0, 0, (GLsizei)size.width, (GLsizei)size.height, GL_RGBA, GL_UNSIGNED_BYTE, data);  // driver: the host's read of the screen, no script reaches it
 }
 
 // ----------------------------------------------------------------- teardown

@@ -64,6 +64,28 @@ static bool countAcceptable(unsigned int n, const char* what)
     return true;
 }
 
+// Whether the draw may be queued, counted by its primitives.
+static bool primitivesMayQueue(const void* vertices, GLenum mode, GLsizei count, bool points)
+{
+    if (points) return pointsMayQueue(unsigned(count), s_fPointSize);
+    if (mode == GL_LINES || mode == GL_LINE_STRIP || mode == GL_LINE_LOOP) {
+        GLfloat width = 1;
+        glGetFloatv(GL_LINE_WIDTH, &width);
+        const LineKind kind = mode == GL_LINES ? LineKind::Pairs : mode == GL_LINE_STRIP ? LineKind::Strip : LineKind::Loop;
+        return linesMayQueue(vertices, unsigned(count), 2 * sizeof(GLfloat), kind, width);
+    }
+    if (count < 3) return true;
+    // A fan or a strip: every triangle, whole, or nothing.
+    const unsigned int triangles = unsigned(count) - 2;
+    for (unsigned int done = 0; done < triangles;) {
+        const unsigned int piece = stripFitting(vertices, 2 * sizeof(GLfloat), 2, done, triangles - done,
+                                                mode == GL_TRIANGLE_FAN);
+        if (piece == 0) return false;
+        done += piece;
+    }
+    return true;
+}
+
 // Steps 3 to 8 shared by every primitive.
 static void drawVertices(const void* vertices, GLenum mode, GLsizei count, const ccColor4F& color, bool points)
 {
@@ -75,9 +97,12 @@ static void drawVertices(const void* vertices, GLenum mode, GLsizei count, const
     }
     ccGLEnableVertexAttribs(kCCVertexAttribFlag_Position);
     glVertexAttribPointer(kCCVertexAttrib_Position, 2, GL_FLOAT, GL_FALSE, 0, vertices);
-    // Counted before it is queued; nothing once the budget is spent.
-    if (!verticesMayQueue(vertices, unsigned(count), 2 * sizeof(GLfloat))) return;
-    glDrawArrays(mode, 0, count);
+    // Counted before it is queued, by what each primitive covers (a point
+    // by its size, a line by its length times the width in force, which a
+    // movie may have left wide, a fan by each of its triangles); nothing
+    // once the budget is spent.
+    if (!primitivesMayQueue(vertices, mode, count, points)) return;
+    glDrawArrays(mode, 0, count);  // driver: counted by primitivesMayQueue
     CC_INCREMENT_GL_DRAWS(1);
 }
 

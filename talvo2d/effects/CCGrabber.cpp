@@ -1,4 +1,5 @@
 #include "effects/CCGrabber.h"
+#include "support/DrawingQueued.h"
 
 #include "platform/CCCommon.h"
 #include "support/InputCheck.h"
@@ -34,14 +35,17 @@ bool CCGrabber::grab(CCTexture2D* pTexture) {
 void CCGrabber::beforeRender(CCTexture2D* pTexture) {
     // What waits was drawn before the grab began, onto the old target.
     SpriteDrawQueue::drainIfWaiting();
-    CC_UNUSED_PARAM(pTexture);
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &m_oldFBO);
     glBindFramebuffer(GL_FRAMEBUFFER, m_FBO);
     glGetFloatv(GL_COLOR_CLEAR_VALUE, m_oldClearColor);
     // The node draws onto a transparent texture, so whatever it leaves
     // uncovered shows what lies behind the grid.
     glClearColor(0, 0, 0, 0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // The clear fills the whole grab texture, every frame: counted by its
+    // pixels before it is queued, and left out once the budget is spent.
+    const bool may = pTexture ? texelsMayQueue(double(pTexture->getPixelsWide()) * pTexture->getPixelsHigh())
+                              : clearMayQueue();
+    if (may) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);  // driver: counted by texelsMayQueue
 }
 
 void CCGrabber::afterRender(CCTexture2D* pTexture) {

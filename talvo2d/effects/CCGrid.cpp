@@ -26,6 +26,22 @@ NS_CC_BEGIN
 
 namespace {
 
+// A grid's triangles, counted each by its own corners before they are
+// queued: a script can lay every tile over the whole screen, so a draw
+// whose count passes the step is queued in pieces with a look between;
+// nothing more once the budget is spent.
+void drawCountedTriangles(const void* vertices, const GLushort* indices, unsigned int triangles) {
+    unsigned int done = 0;
+    while (done < triangles) {
+        const unsigned int piece = trianglesFitting(vertices, 3 * sizeof(GLfloat), 3, indices, done, triangles - done);
+        if (piece == 0) return;
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(piece * 3), GL_UNSIGNED_SHORT,  // driver: counted by trianglesFitting
+                       indices + size_t(done) * 3);
+        CC_INCREMENT_GL_DRAWS(1);
+        done += piece;
+    }
+}
+
 bool isWholeAtLeastOne(float value) { return std::isfinite(value) && value >= 1 && std::floor(value) == value; }
 
 template <class Grid>
@@ -352,11 +368,7 @@ void CCGrid3D::blit(void) {
     m_pShaderProgram->setUniformsForBuiltins();
     glVertexAttribPointer(kCCVertexAttrib_Position, 3, GL_FLOAT, GL_FALSE, 0, m_pVertices);
     glVertexAttribPointer(kCCVertexAttrib_TexCoords, 2, GL_FLOAT, GL_FALSE, 0, m_pTexCoordinates);
-    // Counted before it is queued (the box of its corners); nothing once
-    // the budget is spent.
-    if (!verticesMayQueue(m_pVertices, (columns() + 1) * (rows() + 1), 3 * sizeof(GLfloat))) return;
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(n * 6), GL_UNSIGNED_SHORT, m_pIndices);
-    CC_INCREMENT_GL_DRAWS(1);
+    drawCountedTriangles(m_pVertices, m_pIndices, n * 2);
 }
 
 void CCGrid3D::reuse(void) {
@@ -467,11 +479,7 @@ void CCTiledGrid3D::blit(void) {
     ccGLEnableVertexAttribs(kCCVertexAttribFlag_Position | kCCVertexAttribFlag_TexCoords);
     glVertexAttribPointer(kCCVertexAttrib_Position, 3, GL_FLOAT, GL_FALSE, 0, m_pVertices);
     glVertexAttribPointer(kCCVertexAttrib_TexCoords, 2, GL_FLOAT, GL_FALSE, 0, m_pTexCoordinates);
-    // Counted before it is queued (the box of its tiles' corners); nothing
-    // once the budget is spent.
-    if (!verticesMayQueue(m_pVertices, n * 4, 3 * sizeof(GLfloat))) return;
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(n * 6), GL_UNSIGNED_SHORT, m_pIndices);
-    CC_INCREMENT_GL_DRAWS(1);
+    drawCountedTriangles(m_pVertices, m_pIndices, n * 2);
 }
 
 void CCTiledGrid3D::reuse(void) {

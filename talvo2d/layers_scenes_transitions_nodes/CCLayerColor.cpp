@@ -146,7 +146,7 @@ void CCLayerColor::draw()
     ccGLBlendFunc(m_tBlendFunc.src, m_tBlendFunc.dst);
     // Counted before it is queued; nothing once the budget is spent.
     if (!verticesMayQueue(m_pSquareVertices, 4, sizeof(m_pSquareVertices[0]))) return;
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);  // driver: counted by verticesMayQueue
 
     CC_INCREMENT_GL_DRAWS(1);
 }

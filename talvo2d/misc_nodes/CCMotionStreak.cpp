@@ -276,10 +276,21 @@ void CCMotionStreak::draw() {
     glVertexAttribPointer(kCCVertexAttrib_Position, 2, GL_FLOAT, GL_FALSE, 0, m_pVertices);
     glVertexAttribPointer(kCCVertexAttrib_TexCoords, 2, GL_FLOAT, GL_FALSE, 0, m_pTexCoords);
     glVertexAttribPointer(kCCVertexAttrib_Color, 4, GL_UNSIGNED_BYTE, GL_TRUE, 0, m_pColorPointer);
-    // Counted before it is queued; nothing once the budget is spent.
-    if (!verticesMayQueue(m_pVertices, m_uNuPoints * 2, sizeof(m_pVertices[0]))) return;
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(m_uNuPoints * 2));
-    CC_INCREMENT_GL_DRAWS(1);
+    // Each of the strip's triangles counted before it is queued (a wide
+    // stroke that doubles back covers the screen many times over); a strip
+    // that passes the step is queued in pieces with a look between, and
+    // nothing once the budget is spent.
+    const unsigned int triangles = m_uNuPoints * 2 - 2;
+    unsigned int done = 0;
+    while (done < triangles) {
+        const unsigned int piece = stripFitting(m_pVertices, sizeof(m_pVertices[0]), 2, done, triangles - done);
+        if (piece == 0) return;
+        // A piece starts at its first triangle's first vertex; a strip's
+        // winding does not matter to the streak (no culling).
+        glDrawArrays(GL_TRIANGLE_STRIP, static_cast<GLint>(done), static_cast<GLsizei>(piece + 2));  // driver: counted by stripFitting
+        CC_INCREMENT_GL_DRAWS(1);
+        done += piece;
+    }
 }
 
 void CCMotionStreak::heldObjects(CCHeldObjects& held)

@@ -340,13 +340,13 @@ void CCProgressTimer::draw(void) {
     // Counted before it is queued; nothing once the budget is spent.
     if (!verticesMayQueue(base + offsetof(ccV2F_C4B_T2F, vertices), unsigned(m_nVertexDataCount), stride)) return;
     if (m_eType == kCCProgressTimerTypeRadial) {
-        glDrawArrays(GL_TRIANGLE_FAN, 0, m_nVertexDataCount);
+        glDrawArrays(GL_TRIANGLE_FAN, 0, m_nVertexDataCount);  // driver: counted by verticesMayQueue
     } else if (m_eType == kCCProgressTimerTypeBar) {
         if (!m_bReverseDirection) {
-            glDrawArrays(GL_TRIANGLE_STRIP, 0, m_nVertexDataCount);
+            glDrawArrays(GL_TRIANGLE_STRIP, 0, m_nVertexDataCount);  // driver: counted by verticesMayQueue
         } else {
-            glDrawArrays(GL_TRIANGLE_STRIP, 0, m_nVertexDataCount / 2);
-            glDrawArrays(GL_TRIANGLE_STRIP, 4, m_nVertexDataCount / 2);
+            glDrawArrays(GL_TRIANGLE_STRIP, 0, m_nVertexDataCount / 2);  // driver: counted by verticesMayQueue
+            glDrawArrays(GL_TRIANGLE_STRIP, 4, m_nVertexDataCount / 2);  // driver: counted by verticesMayQueue
             CC_INCREMENT_GL_DRAWS(1);
         }
     }

@@ -14,6 +14,7 @@
 #include "platform/PlatformServices.h"
 #include "sprite_nodes/CCSprite.h"
 #include "sprite_nodes/SpriteDrawQueue.h"
+#include "support/DrawingQueued.h"
 #include "support/FrameBudget.h"
 #include "support/InputCheck.h"
 #include "support/PackageMemory.h"
@@ -288,7 +289,9 @@ void CCRenderTexture::begin() {
         // Empties the framebuffer's tile memory without clearing the texture.
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_pTextureCopy->getName(), 0);
         CHECK_GL_ERROR_DEBUG();
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        // A clear of the copy's every pixel, counted by them before it is queued.
+        if (texelsMayQueue(double(m_pTextureCopy->getPixelsWide()) * m_pTextureCopy->getPixelsHigh()))
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);  // driver: counted by texelsMayQueue
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_pTexture->getName(), 0);
     }
     m_bBegun = true;
@@ -354,7 +357,7 @@ void CCRenderTexture::clearWithSavedState(GLbitfield flags, const ccColor4F& col
     }
     // The whole target, counted before it is queued; nothing once the
     // budget is spent.
-    if (drawingMayQueue(1)) glClear(flags);
+    if (drawingMayQueue(1)) glClear(flags);  // driver: counted by drawingMayQueue, the whole target
     if (flags & GL_COLOR_BUFFER_BIT) glClearColor(clearColor[0], clearColor[1], clearColor[2], clearColor[3]);
     if (flags & GL_DEPTH_BUFFER_BIT) glClearDepthf(depthClearValue);
     if (flags & GL_STENCIL_BUFFER_BIT) glClearStencil(stencilClearValue);
@@ -475,7 +478,14 @@ CCImage* CCRenderTexture::newCCImage(bool flipImage) {
     bool outOfTime = false;
     for (int y = 0; y < nSavedBufferHeight && !outOfTime; y += band) {
         const int rows = std::min(band, nSavedBufferHeight - y);
-        glReadPixels(0, y, nSavedBufferWidth, rows, GL_RGBA, GL_UNSIGNED_BYTE, pTempData + size_t(y) * rowBytes);
+        // The read-back waits for what was drawn into the texture and copies
+        // its rows: counted by its pixels before it is asked; refused once
+        // the budget is spent, as when the call's time is.
+        if (!texelsMayQueue(double(nSavedBufferWidth) * rows)) {
+            outOfTime = true;
+            break;
+        }
+        glReadPixels(0, y, nSavedBufferWidth, rows, GL_RGBA, GL_UNSIGNED_BYTE, pTempData + size_t(y) * rowBytes);  // driver: counted by texelsMayQueue
         outOfTime = y + rows < nSavedBufferHeight && platform::callDeadlinePassed();
     }
     if (bracket) end();

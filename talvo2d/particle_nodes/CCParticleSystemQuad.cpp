@@ -387,7 +387,7 @@ void CCParticleSystemQuad::draw()
     for (unsigned int done = 0; done < m_uParticleIdx;) {
         const unsigned int piece = quadsFitting(m_pQuads + done, m_uParticleIdx - done);
         if (piece == 0) break;
-        glDrawElements(GL_TRIANGLES, GLsizei(piece * 6), GL_UNSIGNED_SHORT,
+        glDrawElements(GL_TRIANGLES, GLsizei(piece * 6), GL_UNSIGNED_SHORT,  // driver: counted by quadsFitting
                        reinterpret_cast<const GLvoid*>(size_t(done) * 6 * sizeof(GLushort)));
         done += piece;
     }

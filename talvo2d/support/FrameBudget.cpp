@@ -24,6 +24,17 @@ const unsigned kLooksPerCallLook = 2;
 // two waits for it: a few dozen full screens, tens of milliseconds of the
 // driver's threads, far more than a shipped package's frame draws.
 const double kScreensPerDrawingLook = 32;
+// What the driver's threads may spend on a screen counted before the step
+// shrinks: far more than a screen of pixels costs a software driver. The
+// count is an upper bound of the pixels drawn; where the driver spent more
+// than this on what was counted (work the bound did not see), the next step
+// is that much smaller, so such work costs one step, never the frame watch.
+const double kDriverSecondsPerScreen = 0.004;
+// Seconds the driver may spend over a step beyond its count: the frame
+// before (still drawn when this frame began) and a look's own cost.
+const double kDriverSecondsSlack = 0.02;
+// The smallest step: a quarter screen, each look still paid for by work.
+const double kSmallestStep = 0.25;
 
 double s_budget = 0;
 FrameBudgetClock s_clock = nullptr;
@@ -64,6 +75,12 @@ double cpuNow() { return s_clock ? s_clock() : readClock(CLOCK_THREAD_CPUTIME_ID
 // spend nothing on it.
 double driverNow() { return s_clock ? 0 : platform::glDriverCPUSeconds(); }
 
+// The driver's threads' CPU clock when this thread last looked at it (a
+// frame's start or end, a look outside a frame): what they spent since is
+// the work queued since, whether it was done inside the driver's own call
+// (a mipmap's generation waits there for its threads) or is waited for now.
+thread_local double t_driverMark = -1;
+
 // Whether the frame's CPU time (the thread's, and the drawing counted so
 // far) has reached its budget; reads the CPU clock only once wall time
 // alone could have spent it.
@@ -87,7 +104,9 @@ bool frameOver(FrameWork& f)
 // counted before.
 void countDrawing(FrameWork& f)
 {
-    f.drawing = std::max(f.drawing, driverNow() - f.driverStart);
+    const double now = driverNow();
+    t_driverMark = now;
+    f.drawing = std::max(f.drawing, now - f.driverStart);
     // The drawing may have spent what wall time alone could not.
     f.wallCheckAt = 0;
 }
@@ -103,6 +122,24 @@ void finishDrawing(FrameWork& f)
 // Screens that are never used up: nothing is counted.
 const double kUncounted = 1e300;
 
+// The step between two looks on this thread: kScreensPerDrawingLook, less
+// after a step whose drawing cost the driver more than it was counted.
+thread_local double t_step = kScreensPerDrawingLook;
+
+// Compares what the driver spent over the step that ends with what was
+// counted in it (the step less what is left of it): the next step shrinks
+// by the share the count missed, or grows back while the counts hold.
+void measureStep(double left, double driverSeconds)
+{
+    const double counted = t_step - std::min(left, t_step);
+    const double allowed = counted * kDriverSecondsPerScreen + kDriverSecondsSlack;
+    if (driverSeconds > allowed) {
+        t_step = std::max(kSmallestStep, t_step * allowed / driverSeconds);
+    } else {
+        t_step = std::min(kScreensPerDrawingLook, t_step * 2);
+    }
+}
+
 }  // namespace
 
 namespace framebudget_detail {
@@ -112,7 +149,7 @@ namespace framebudget_detail {
 __thread int t_asksLeft = kAsksPerLook;
 // Outside a frame, drawing is counted from the first draw (a script
 // call's, or nobody's and not waited for).
-__thread double t_screensLeft = kScreensPerDrawingLook;
+__thread double t_screensLeft = kScreensPerDrawingLook;  // the first step
 __thread double t_targetScreens = 1;
 
 // Every ask whose count ran out: out of line, as few asks get here.
@@ -167,16 +204,21 @@ void frameWorkBegins()
     f.inFrame = true;
     f.running = s_budget > 0;
     f.spent = false;
-    framebudget_detail::t_screensLeft = f.running ? kScreensPerDrawingLook : kUncounted;
+    framebudget_detail::t_screensLeft = f.running ? t_step : kUncounted;
     // A package past its memory limit is stopped after this frame: its
     // walks do nothing from the first ask (no more of its drawing is queued
     // for its stop to wait for).
     framebudget_detail::t_asksLeft = f.callSpent || platform::heapWatchPassed() ? 1 : kAsksPerLook;
-    if (!f.running) return;
+    if (!f.running) {
+        // What the driver does in a frame without a budget is nobody's.
+        t_driverMark = -1;
+        return;
+    }
     f.budget = s_budget;
     f.drawing = 0;
     f.cpuStart = cpuNow();
     f.driverStart = driverNow();
+    t_driverMark = f.driverStart;
     f.wallCheckAt = wallNow() + f.budget;
 }
 
@@ -195,7 +237,7 @@ bool frameWorkEnds()
     f.running = false;
     f.spent = false;
     framebudget_detail::t_asksLeft = f.callSpent ? 1 : kAsksPerLook;
-    framebudget_detail::t_screensLeft = kScreensPerDrawingLook;
+    framebudget_detail::t_screensLeft = t_step;
     return spent;
 }
 
@@ -217,7 +259,11 @@ bool drawingLook()
             return true;
         }
         if (!f.spent) {
+            // The driver's time over the step: charged to the frame as it
+            // is, and set against what the step counted.
+            const double before = f.drawing;
             finishDrawing(f);
+            measureStep(left, f.drawing - before);
             if (frameOver(f)) f.spent = true;
         }
         // A script call inside the frame that drew past its own deadline
@@ -227,18 +273,28 @@ bool drawingLook()
             left = 0;
             return false;
         }
-        left = kScreensPerDrawingLook;
+        left = t_step;
         return true;
     }
     // Outside a frame the drawing is the running call's (a package's
     // start, a handler, its close, a finalizer), charged to the call; no
     // call, no package's work: nothing is waited for.
-    left = kScreensPerDrawingLook;
+    const double counted = left;
+    left = t_step;
     if (!platform::callScopeRunning()) return true;
     if (!platform::callDeadlinePassed()) {
-        const double before = driverNow();
+        // What the driver spent since this thread last looked (in a call
+        // of the driver's that waited for its threads, as a mipmap's
+        // generation does) and what the wait for it spends.
+        const double now = driverNow();
+        const double before = t_driverMark >= 0 && t_driverMark <= now ? t_driverMark : now;
         glFinish();
-        platform::chargeCallWork(driverNow() - before);
+        const double after = driverNow();
+        t_driverMark = after;
+        const double spent = after - before;
+        platform::chargeCallWork(spent);
+        measureStep(counted, spent);
+        left = t_step;
         if (!platform::callDeadlinePassed()) return true;
     }
     framebudget_detail::t_asksLeft = 1;

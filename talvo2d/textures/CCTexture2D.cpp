@@ -96,6 +96,9 @@ bool CCTexture2D::initWithData(const void* data, CCTexture2DPixelFormat pixelFor
         CCLog("talvo2d: CCTexture2D: NSInternalInconsistencyException: pixel format %d cannot be uploaded", int(pixelFormat));
         return false;
     }
+    // The upload is the driver's work over every texel, counted before it
+    // is queued; once the budget is spent no texture is made.
+    if (!texelsMayQueue(double(pixelsWide) * pixelsHigh)) return false;
     clearGLTexture();
     const unsigned int bitsPerPixel =
         pixelFormat == kCCTexture2DPixelFormat_RGB888 ? 24 : bitsPerPixelForFormat(pixelFormat);
@@ -111,7 +114,7 @@ bool CCTexture2D::initWithData(const void* data, CCTexture2DPixelFormat pixelFor
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), GLsizei(pixelsWide), GLsizei(pixelsHigh), 0, format, type, data);
+    glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), GLsizei(pixelsWide), GLsizei(pixelsHigh), 0, format, type, data);  // driver: counted by texelsMayQueue above
     // The driver's copy of the pixels (outside the heap on a device's
     // graphics memory) counts against the package whose script made the
     // texture, once however often it is filled again.
@@ -383,7 +386,7 @@ void CCTexture2D::drawAtPoint(const CCPoint& point) {
     glVertexAttribPointer(kCCVertexAttrib_TexCoords, 2, GL_FLOAT, GL_FALSE, 0, coordinates);
     // Counted before it is queued; nothing once the budget is spent.
     if (!verticesMayQueue(vertices, 4, 2 * sizeof(GLfloat))) return;
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);  // driver: counted by verticesMayQueue
 }
 
 void CCTexture2D::drawInRect(const CCRect& rect) {
@@ -401,7 +404,7 @@ void CCTexture2D::drawInRect(const CCRect& rect) {
     glVertexAttribPointer(kCCVertexAttrib_TexCoords, 2, GL_FLOAT, GL_FALSE, 0, coordinates);
     // Counted before it is queued; nothing once the budget is spent.
     if (!verticesMayQueue(vertices, 4, 2 * sizeof(GLfloat))) return;
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);  // driver: counted by verticesMayQueue
 }
 
 void CCTexture2D::setTexParameters(ccTexParams* texParams) {
@@ -435,8 +438,12 @@ void CCTexture2D::generateMipmap() {
         CCLog("talvo2d: CCTexture2D: Mipmap texture only works in POT textures");
         return;
     }
+    // The levels' generation reads and writes about 4/3 of the texels,
+    // counted before it is queued (a script can ask it again and again of
+    // a large texture); nothing once the budget is spent.
+    if (!texelsMayQueue(double(m_uPixelsWide) * m_uPixelsHigh * 4 / 3)) return;
     ccGLBindTexture2D(m_uName);
-    glGenerateMipmap(GL_TEXTURE_2D);
+    glGenerateMipmap(GL_TEXTURE_2D);  // driver: counted by texelsMayQueue
     m_bHasMipmaps = true;
 }
 

@@ -439,7 +439,7 @@ void CCTextureAtlas::drawNumberOfQuads(unsigned int n, unsigned int start) {
     for (unsigned int done = 0; done < n;) {
         const unsigned int piece = quadsFitting(m_pQuads + start + done, n - done);
         if (piece == 0) break;
-        glDrawElements(GL_TRIANGLES, GLsizei(piece * 6), GL_UNSIGNED_SHORT,
+        glDrawElements(GL_TRIANGLES, GLsizei(piece * 6), GL_UNSIGNED_SHORT,  // driver: counted by quadsFitting
                        reinterpret_cast<GLvoid*>(size_t(start + done) * 6 * sizeof(m_pIndices[0])));
         done += piece;
     }

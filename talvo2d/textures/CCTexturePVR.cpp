@@ -5,6 +5,7 @@
 #include "platform/CCImage.h"
 #include "platform/CCFileUtils.h"
 #include "shaders/ccGLStateCache.h"
+#include "support/DrawingQueued.h"
 #include "support/ccUtils.h"
 #include "support/zip_support/ZipUtils.h"
 
@@ -262,8 +263,10 @@ bool CCTexturePVR::createGLTexture() {
         }
         const unsigned char* data = m_asMipmaps[i].address;
         const GLsizei datalen = GLsizei(m_asMipmaps[i].len);
+        // Each level's upload counted by its texels before it is queued.
+        if (!texelsMayQueue(double(width) * height)) return false;
         if (compressed) {
-            glCompressedTexImage2D(GL_TEXTURE_2D, GLint(i), m_pPixelFormatInfo->internalFormat, GLsizei(width),
+            glCompressedTexImage2D(GL_TEXTURE_2D, GLint(i), m_pPixelFormatInfo->internalFormat, GLsizei(width),  // driver: counted by texelsMayQueue
                                    GLsizei(height), 0, datalen, data);
         } else {
             // An uncompressed level shorter than its size (a cut file) is
@@ -273,7 +276,7 @@ bool CCTexturePVR::createGLTexture() {
                 CCLog("talvo2d: TexturePVR: Error uploading compressed texture level: %u . glError: 0x%04X", i, 0);
                 return false;
             }
-            glTexImage2D(GL_TEXTURE_2D, GLint(i), GLint(m_pPixelFormatInfo->internalFormat), GLsizei(width),
+            glTexImage2D(GL_TEXTURE_2D, GLint(i), GLint(m_pPixelFormatInfo->internalFormat), GLsizei(width),  // driver: counted by texelsMayQueue
                          GLsizei(height), 0, m_pPixelFormatInfo->format, m_pPixelFormatInfo->type, data);
         }
         if (i > 0 && (width != height || ccNextPOT(width) != width)) {

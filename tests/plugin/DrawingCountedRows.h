@@ -3,7 +3,10 @@
 
 // Packages that queue minutes of the GL driver's time from each place a
 // package's work draws: its start, a handler in its close, a finalizer at
-// its close, one draw call of a frame that covers thousands of screens.
+// its close, one draw call of a frame that covers thousands of screens;
+// and draws whose primitives overlap many times over (a grid's tiles laid
+// over one another, a wide streak doubling back), quads near the eye of a
+// tilted camera, work of the driver that draws nothing (mipmaps).
 // The home screen's table and the application preview's play the same
 // rows (their own ids), each stopped by its budget of a second.
 
@@ -38,36 +41,50 @@ struct CountedRow {
     // (ms) it spends at most.
     const char* stopWords;
     int budgetMs;
-    // Where a script runs when the budget is spent, its line is named;
-    // a frame's drawing, where none runs, names its package.
-    bool atItsLine;
+    // Where a script runs when the budget is spent, its line is named
+    // (the line of the package's script); a frame's drawing, where none
+    // runs, names its package (0).
+    int line;
 };
 
 inline void PrintTo(const CountedRow& row, std::ostream* os) { *os << row.number; }
 
 // What the stop line names: the script's line, or the package.
 inline std::string namedAs(const CountedRow& row, const std::string& id) {
-    return row.atItsLine ? id + "/evil.qjm:11" : "(package " + id + ")";
+    return row.line > 0 ? id + "/evil.qjm:" + std::to_string(row.line) : "(package " + id + ")";
+}
+
+// A tiled grid of 128 x 128 tiles, each laid over the whole screen: one
+// blit queues 16,384 screens. What follows starts at line 9 of the script.
+inline std::string fullScreenTiles(const std::string& then) {
+    return "local size = CCDirector:sharedDirector():getWinSize()\n"                         // 2
+           "local g = CCTiledGrid3D:create(CCSizeMake(128, 128))\n"                           // 3
+           "local q = g:tile(ccp(0, 0))\n"                                                    // 4
+           "q.bl.x = 0 q.bl.y = 0 q.br.x = size.width q.br.y = 0\n"                           // 5
+           "q.tl.x = 0 q.tl.y = size.height q.tr.x = size.width q.tr.y = size.height\n"       // 6
+           "local p = ccp(0, 0)\n"                                                            // 7
+           "for x = 0, 127 do p.x = x for y = 0, 127 do p.y = y g:setTile(p, q) end end\n" + // 8
+           then;
 }
 
 inline const CountedRow kCountedRows[] = {
     {1, "4,000 sprites of 2048 x 2048 drawn into a render texture in its start",
-     renderTextureDrawing("draw(4000)\n"), "a script call ran over its time budget of 1000 ms", 1000, true},
+     renderTextureDrawing("draw(4000)\n"), "a script call ran over its time budget of 1000 ms", 1000, 11},
     {2, "1,500 such sprites in its layer's exit handler",
      renderTextureDrawing("local l = CCLayer:create() layer:addChild(l)\n"
                           "l:registerScriptHandler(function(e) if e == 'exit' then draw(1500) end end)\n"),
-     "a script call ran over its time budget of 1000 ms", 1000, true},
+     "a script call ran over its time budget of 1000 ms", 1000, 11},
     {3, "1,500 such sprites in a finalizer at its close",
      renderTextureDrawing("keep = newproxy(true)\n"
                           "getmetatable(keep).__gc = function() draw(1500) end\n"),
-     "finalizers of a closing package went over its time budget", 1000, true},
+     "finalizers of a closing package went over its time budget", 1000, 11},
     {4, "one particle system of 16,384 full-screen particles emitted at once",
      "local size = CCDirector:sharedDirector():getWinSize()\n"
      "local p = CCParticleSun:createWithTotalParticles(16384)\n"
      "p:setStartSize(4 * size.height) p:setStartSizeVar(0) p:setEndSize(4 * size.height) p:setEndSizeVar(0)\n"
      "p:setLife(1000) p:setLifeVar(0) p:setEmissionRate(100000000) p:setDuration(-1)\n"
      "p:setPosition(ccp(size.width / 2, size.height / 2)) sceneControllerLayer():addChild(p)\n",
-     "the frame's work ran over the frame's CPU budget of 1000 ms", 1000, false},
+     "the frame's work ran over the frame's CPU budget of 1000 ms", 1000, 0},
     {5, "one sprite batch node of 10,000 full-screen sprites",
      "local size = CCDirector:sharedDirector():getWinSize()\n"
      "local b = CCSpriteBatchNode:create(entry.config.image, 10000)\n"
@@ -78,7 +95,45 @@ inline const CountedRow kCountedRows[] = {
      "  s:setScaleX(size.width / c.width) s:setScaleY(size.height / c.height)\n"
      "  s:setPosition(ccp(size.width / 2, size.height / 2)) b:addChild(s)\n"
      "end\n",
-     "the frame's work ran over the frame's CPU budget of 1000 ms", 1000, false},
+     "the frame's work ran over the frame's CPU budget of 1000 ms", 1000, 0},
+    {6, "16,384 grid tiles, each over the whole screen, blitted in its start",
+     // Into a texture of the window's size: the target a start's drawing
+     // reaches on every host.
+     fullScreenTiles("local rt = CCRenderTexture:create(size.width, size.height)\n"  // 9
+                     "for i = 1, 2 do rt:begin() g:blit() rt:endToLua() end\n"),     // 10
+     "a script call ran over its time budget of 1000 ms", 1000, 10},
+    {7, "the same grid on a node, drawn in its frames",
+     fullScreenTiles("local node = CCNode:create() sceneControllerLayer():addChild(node)\n"
+                     "node:setGrid(g) g:setActive(true)\n"),
+     "the frame's work ran over the frame's CPU budget of 1000 ms", 1000, 0},
+    // 4,000 samples: each sample ages every one before it, and the
+    // sanitizers' build must lay them well within the start's budget; their
+    // 8,000 triangles still cover thousands of screens.
+    {8, "a motion streak of stroke 3,000 zigzagging over 4,000 samples",
+     "local size = CCDirector:sharedDirector():getWinSize()\n"
+     "local s = CCMotionStreak:create(1000, 0.001, 3000, ccc3(255, 255, 255), entry.config.image)\n"
+     "sceneControllerLayer():addChild(s)\n"
+     "local p = ccp(0, 0)\n"
+     "for i = 1, 4000 do p.x = (i % 2) * size.width p.y = i * 0.05 s:setPosition(p) s:update(0) end\n",
+     "the frame's work ran over the frame's CPU budget of 1000 ms", 1000, 0},
+    {9, "300 mipmap generations of a 4096 x 4096 texture in its start",
+     "local rt = CCRenderTexture:create(4096, 4096)\n"                                          // 2
+     "local t = rt:getSprite():getTexture()\n"                                                  // 3
+     "for i = 1, 300 do t:generateMipmap() end\n",                                              // 4
+     "a script call ran over its time budget of 1000 ms", 1000, 4},
+    {10, "a batch of 10,000 quads near the eye, tilted by an orbit camera",
+     "local size = CCDirector:sharedDirector():getWinSize()\n"
+     "local b = CCSpriteBatchNode:create(entry.config.image, 10000)\n"
+     "sceneControllerLayer():addChild(b)\n"
+     "local eye = CCDirector:sharedDirector():getZEye()\n"
+     "for i = 1, 10000 do\n"
+     "  local s = CCSprite:createWithTexture(b:getTexture())\n"
+     "  local c = s:getContentSize()\n"
+     "  s:setScaleX(size.width / 32 / c.width) s:setScaleY(size.height / 32 / c.height)\n"
+     "  s:setPosition(ccp(size.width / 2, size.height / 2)) s:setVertexZ(eye * 0.97) b:addChild(s)\n"
+     "end\n"
+     "b:runAction(CCOrbitCamera:create(1000, 1, 0, 0, 0, 0, 5))\n",
+     "the frame's work ran over the frame's CPU budget of 1000 ms", 1000, 0},
 };
 
 }  // namespace drawingrows

@@ -7,6 +7,7 @@
 #include "base/image.h"
 #include "base/swfplayer_log.h"
 #include "base/utility.h"
+#include "gles2/swfplayer_gles2.h"
 #include "gles2/swfplayer_render_handler_ogles.h"
 
 namespace swfplayer {
@@ -149,6 +150,15 @@ void bitmap_info_ogl::clear() {
 
 void bitmap_info_ogl::upload() {
     image::image_base* im = m_suspended_image;
+    // The upload is the driver's work over every texel of the texture,
+    // counted before it is queued; refused (the budget spent), the bitmap
+    // stays unloaded and draws nothing.
+    const double texels = double(p2(im->m_width)) * p2(im->m_height) +
+                          (im->m_type == image::image_base::ETC && static_cast<image::etc*>(im)->m_alpha != nullptr
+                               ? double(static_cast<image::etc*>(im)->m_alpha->m_width) *
+                                     static_cast<image::etc*>(im)->m_alpha->m_height
+                               : 0.0);
+    if (!driver_texels_may_queue(texels)) return;
     glGenTextures(1, &m_texture_id);
     glBindTexture(GL_TEXTURE_2D, m_texture_id);
     set_texture_parameters();
@@ -168,14 +178,14 @@ void bitmap_info_ogl::upload() {
                 // padded to 4 bytes (a width of 1 or 2) needs its pitch's.
                 const bool tight = im->m_pitch == im->m_width * bytes_per_pixel(m_format);
                 glPixelStorei(GL_UNPACK_ALIGNMENT, tight ? 2 : unpack_alignment_for_pitch(im->m_pitch));
-                glTexImage2D(GL_TEXTURE_2D, 0, m_format, im->m_width, im->m_height, 0, m_format, GL_UNSIGNED_BYTE,
+                glTexImage2D(GL_TEXTURE_2D, 0, m_format, im->m_width, im->m_height, 0, m_format, GL_UNSIGNED_BYTE,  // driver: counted by driver_texels_may_queue
                              im->m_data);
             } else {
                 glPixelStorei(GL_UNPACK_ALIGNMENT, unpack_alignment_for_pitch(im->m_pitch));
                 m_texture_width = p2w;
                 m_texture_height = p2h;
-                glTexImage2D(GL_TEXTURE_2D, 0, m_format, p2w, p2h, 0, m_format, GL_UNSIGNED_BYTE, nullptr);
-                glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, im->m_width, im->m_height, m_format, GL_UNSIGNED_BYTE,
+                glTexImage2D(GL_TEXTURE_2D, 0, m_format, p2w, p2h, 0, m_format, GL_UNSIGNED_BYTE, nullptr);  // driver: counted by driver_texels_may_queue
+                glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, im->m_width, im->m_height, m_format, GL_UNSIGNED_BYTE,  // driver: counted by driver_texels_may_queue
                                 im->m_data);
                 m_u_scale = static_cast<float>(im->m_width) / static_cast<float>(p2w);
                 m_v_scale = static_cast<float>(im->m_height) / static_cast<float>(p2h);
@@ -188,7 +198,7 @@ void bitmap_info_ogl::upload() {
             // past the end of each row.
             m_format = GL_ALPHA;
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, im->m_width, im->m_height, 0, GL_ALPHA, GL_UNSIGNED_BYTE,
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, im->m_width, im->m_height, 0, GL_ALPHA, GL_UNSIGNED_BYTE,  // driver: counted by driver_texels_may_queue
                          im->m_data);
             break;
         case image::image_base::ETC: {
@@ -201,7 +211,7 @@ void bitmap_info_ogl::upload() {
                 glGenTextures(1, &m_alpha_texture_id);
                 glBindTexture(GL_TEXTURE_2D, m_alpha_texture_id);
                 set_texture_parameters();
-                glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, e->m_alpha->m_width, e->m_alpha->m_height, 0, GL_ALPHA,
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, e->m_alpha->m_width, e->m_alpha->m_height, 0, GL_ALPHA,  // driver: counted by driver_texels_may_queue
                              GL_UNSIGNED_BYTE, e->m_alpha->m_data);
             }
             break;

@@ -46,11 +46,17 @@ render_handler* create_render_handler_ogles();
 bool render_handler_ogles_can_draw();
 
 // Asked before each draw call the handler makes, with the share of the
-// movie's display it covers (1: all of it): false when it is not to be
+// target it covers (1: all of it), each primitive by itself under the
+// projection in force: false when it is not to be
 // queued (the budget of the work that draws it is spent). The engine's
 // side sets it; none set, everything is drawn.
 using draw_gate = bool (*)(double displays);
 void set_render_handler_ogles_draw_gate(draw_gate gate);
+
+// Asked before other work of the driver's for a movie: an upload or a
+// read-back of so many texels, a clear or a redraw of the whole target.
+bool driver_texels_may_queue(double texels);
+bool driver_target_may_queue();
 
 }  // namespace swfplayer
 

@@ -209,20 +209,121 @@ draw_gate s_drawGate = nullptr;
 
 void set_render_handler_ogles_draw_gate(draw_gate gate) { s_drawGate = gate; }
 
+// The target's size in pixels, read at each display's start (a render
+// texture's, or the screen's).
+namespace {
+double s_target_width = 1;
+double s_target_height = 1;
+}  // namespace
+
+namespace {
+
+// What a primitive in movie coordinates covers on the target, through the
+// matrix given and the display's projection, as a share of the target
+// (each primitive at most all of it; a corner behind the eye, or one that
+// cannot be measured, all of it).
+class coverage {
+public:
+    coverage(const matrix& m, const float* projection, double display_width, double display_height)
+        : m_m(m), m_p(projection) {
+        if (m_p == nullptr) {
+            // No projection: the display is the target.
+            m_flat = true;
+            m_ax = 2 / (display_width > 0 ? display_width : 1);
+            m_ay = 2 / (display_height > 0 ? display_height : 1);
+            m_k = std::fabs(double(m.m[0][0]) * m.m[1][1] - double(m.m[0][1]) * m.m[1][0]) * m_ax * m_ay / 4;
+            return;
+        }
+        m_flat = m_p[3] == 0 && m_p[7] == 0 && m_p[15] > 0;
+        if (m_flat) {
+            const double w = m_p[15];
+            const double det_p = (double(m_p[0]) * m_p[5] - double(m_p[1]) * m_p[4]) / (w * w);
+            m_k = std::fabs(det_p * (double(m.m[0][0]) * m.m[1][1] - double(m.m[0][1]) * m.m[1][0])) / 4;
+        }
+    }
+
+    // A point on the target, in normalised device coordinates.
+    bool project(double x, double y, double* sx, double* sy) const {
+        const double X = m_m.m[0][0] * x + m_m.m[0][1] * y + m_m.m[0][2];
+        const double Y = m_m.m[1][0] * x + m_m.m[1][1] * y + m_m.m[1][2];
+        if (m_p == nullptr) {
+            *sx = X * m_ax;
+            *sy = Y * m_ay;
+            return true;
+        }
+        const double w = m_p[3] * X + m_p[7] * Y + m_p[15];
+        if (!(w > 0)) return false;
+        *sx = (m_p[0] * X + m_p[4] * Y + m_p[12]) / w;
+        *sy = (m_p[1] * X + m_p[5] * Y + m_p[13]) / w;
+        return true;
+    }
+
+    double triangle(const short* a, const short* b, const short* c) const {
+        if (m_flat) {
+            const double cross = double(b[0] - a[0]) * (c[1] - a[1]) - double(b[1] - a[1]) * (c[0] - a[0]);
+            return capped(std::fabs(cross) / 2 * m_k);
+        }
+        double x0, y0, x1, y1, x2, y2;
+        if (!project(a[0], a[1], &x0, &y0) || !project(b[0], b[1], &x1, &y1) || !project(c[0], c[1], &x2, &y2))
+            return 1;
+        return capped(std::fabs((x1 - x0) * (y2 - y0) - (y1 - y0) * (x2 - x0)) / 8);
+    }
+
+    // A segment as wide as the width (target pixels) given, its ends
+    // included: its length on the target (no more than the target's
+    // diagonal) plus its width, times its width.
+    double segment(const short* a, const short* b, double width) const {
+        double x0, y0, x1, y1;
+        if (!project(a[0], a[1], &x0, &y0) || !project(b[0], b[1], &x1, &y1)) return 1;
+        const double dx = (x1 - x0) / 2 * s_target_width, dy = (y1 - y0) / 2 * s_target_height;
+        const double most = s_target_width + s_target_height;
+        double length = std::fabs(dx) + std::fabs(dy);
+        if (!(length < most)) length = most;
+        return capped((length + width) * width / (s_target_width * s_target_height));
+    }
+
+private:
+    static double capped(double share) { return share < 1 ? share : 1; }
+
+    const matrix& m_m;
+    const float* m_p;
+    bool m_flat = false;
+    double m_k = 0;
+    double m_ax = 1, m_ay = 1;
+};
+
+// Counts primitives from the first: how many may be queued in the next
+// piece. A piece ends once it covers a few targets, and the gate is asked
+// for it whole: a draw of many primitives is queued in pieces, the gate
+// looking at the budget between them; 0 once the gate says no.
+const double kPieceShare = 4;
+
+template <class Share>
+int piece_fitting(int first, int count, Share share_of) {
+    double share = 0;
+    int n = 0;
+    while (first + n < count && share < kPieceShare) share += share_of(first + n++);
+    if (n == 0) return 0;
+    return s_drawGate == nullptr || s_drawGate(share) ? n : 0;
+}
+
+}  // namespace
+
 bool render_handler_ogles::may_draw(const short* coords, int vertex_count, const matrix& m) const {
     if (s_drawGate == nullptr) return true;
-    int x0 = coords[0], x1 = coords[0], y0 = coords[1], y1 = coords[1];
-    for (int i = 1; i < vertex_count; ++i) {
-        x0 = std::min<int>(x0, coords[2 * i]), x1 = std::max<int>(x1, coords[2 * i]);
-        y0 = std::min<int>(y0, coords[2 * i + 1]), y1 = std::max<int>(y1, coords[2 * i + 1]);
-    }
-    // The box's area on the display: the matrix scales areas by its
-    // determinant. A display of no size, or an area past it, is all of it.
-    const double det = std::fabs(double(m.m[0][0]) * m.m[1][1] - double(m.m[0][1]) * m.m[1][0]);
-    const double display = double(m_display_width) * m_display_height;
-    const double area = double(x1 - x0) * double(y1 - y0) * det;
-    return s_drawGate(display > 0 ? std::min(1.0, area / display) : 1.0);
+    // A rectangle (a bitmap's, a video's): its two triangles.
+    const coverage on(m, matrixProject, m_display_width, m_display_height);
+    double share = 0;
+    for (int i = 0; i + 2 < vertex_count; ++i) share += on.triangle(coords + 2 * i, coords + 2 * i + 2, coords + 2 * i + 4);
+    return s_drawGate(share);
 }
+
+bool driver_texels_may_queue(double texels) {
+    if (s_drawGate == nullptr || !(texels > 0)) return true;
+    return s_drawGate(texels / (s_target_width * s_target_height));
+}
+
+bool driver_target_may_queue() { return s_drawGate == nullptr || s_drawGate(1); }
 
 bool render_handler_ogles_can_draw() { return programs_exist(); }
 
@@ -469,6 +570,10 @@ void render_handler_ogles::begin_display(float* mvp, rgba /*background*/, int /*
     m_display_width = std::fabs(x1 - x0);
     m_display_height = std::fabs(y1 - y0);
     matrixProject = mvp;
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    s_target_width = viewport[2] > 0 ? viewport[2] : 1;
+    s_target_height = viewport[3] > 0 ? viewport[3] : 1;
     m_currentProgram = PROGRAM_NONE;
     // Not 0: a hairline (width 0) is then the first request of the frame
     // and must still reach GL instead of keeping another frame's width.
@@ -585,29 +690,46 @@ void render_handler_ogles::draw_mesh_primitive(unsigned int primitive, const voi
     fill_style& style = m_current_styles[LEFT_STYLE];
     if (!style.apply()) return;
     ApplyMatrix(m_current_matrix);
-    if (!may_draw(static_cast<const short*>(coords), vertex_count, m_current_matrix)) return;
     glVertexAttribPointer(ATTRIB_POSITION, 2, GL_SHORT, GL_FALSE, 0, coords);
     check_gl_error("draw_mesh_primitive", __LINE__);
-    if (static_cast<unsigned int>(m_currentProgram) == m_ColorProgram) {
-        glDrawArrays(primitive, 0, vertex_count);
-        check_gl_error("draw_mesh_primitive", __LINE__);
-        return;
+    const bool color = static_cast<unsigned int>(m_currentProgram) == m_ColorProgram;
+    if (!color) {
+        style.applyTexture();
+        if (style.needs_second_pass()) {
+            style.apply_second_pass();
+        } else {
+            style.apply_first_pass();
+        }
     }
-    style.applyTexture();
-    if (style.needs_second_pass()) {
-        style.apply_second_pass();
-    } else {
-        style.apply_first_pass();
+    // Each triangle counted by itself before it is queued (a movie can lay
+    // thousands over the whole display); many displays of them are queued
+    // in pieces, the budget looked at between them.
+    const short* v = static_cast<const short*>(coords);
+    const bool strip = primitive == GL_TRIANGLE_STRIP;
+    const int triangles = strip ? vertex_count - 2 : vertex_count / 3;
+    const coverage on(m_current_matrix, matrixProject, m_display_width, m_display_height);
+    for (int done = 0; done < triangles;) {
+        const int piece = piece_fitting(done, triangles, [&](int i) {
+            const short* a = v + 2 * (strip ? i : 3 * i);
+            return on.triangle(a, a + 2, a + 4);
+        });
+        if (piece == 0) break;
+        if (strip) {
+            glDrawArrays(GL_TRIANGLE_STRIP, done, piece + 2);  // driver: counted by piece_fitting, each triangle
+        } else {
+            glDrawArrays(GL_TRIANGLES, 3 * done, 3 * piece);  // driver: counted by piece_fitting, each triangle
+        }
+        done += piece;
     }
-    glDrawArrays(primitive, 0, vertex_count);
-    style.cleanup_pass();
+    if (!color) style.cleanup_pass();
     check_gl_error("draw_mesh_primitive", __LINE__);
 }
 
 void render_handler_ogles::setGlLineWidth(float width) {
     if (width == m_gl_line_width) return;
     m_gl_line_width = width;
-    glLineWidth(static_cast<float>(fchop(width < 1 ? 1 : width)));
+    // State only: the lines drawn at this width are counted by it.
+    glLineWidth(static_cast<float>(fchop(width < 1 ? 1 : width)));  // driver: state, counted by draw_line_strip
 }
 
 void render_handler_ogles::draw_line_strip(const void* coords, int vertex_count) {
@@ -619,7 +741,20 @@ void render_handler_ogles::draw_line_strip(const void* coords, int vertex_count)
     check_gl_error("draw_line_strip", __LINE__);
     ApplyMatrix(m_current_matrix);
     glVertexAttribPointer(ATTRIB_POSITION, 2, GL_SHORT, GL_FALSE, 0, coords);
-    glDrawArrays(GL_LINE_STRIP, 0, vertex_count);
+    // Each segment counted by its length times the width the driver draws
+    // it at (up to hundreds of pixels), before it is queued; a long line is
+    // queued in pieces, the budget looked at between them.
+    const float drawn = static_cast<float>(fchop(m_gl_line_width < 1 ? 1 : m_gl_line_width));
+    const double width = drawn < 1 ? 1.0 : double(drawn);
+    const short* v = static_cast<const short*>(coords);
+    const coverage on(m_current_matrix, matrixProject, m_display_width, m_display_height);
+    const int segments = vertex_count - 1;
+    for (int done = 0; done < segments;) {
+        const int piece = piece_fitting(done, segments, [&](int i) { return on.segment(v + 2 * i, v + 2 * i + 2, width); });
+        if (piece == 0) break;
+        glDrawArrays(GL_LINE_STRIP, done, piece + 1);  // driver: counted by piece_fitting, each segment
+        done += piece;
+    }
     check_gl_error("draw_line_strip", __LINE__);
 }
 
@@ -647,7 +782,7 @@ void render_handler_ogles::draw_bitmap(const matrix& /*m*/, bitmap_info* bi, con
     } else {
         style.apply_first_pass();
     }
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);  // driver: counted by may_draw
     style.cleanup_pass();
 }
 
@@ -667,10 +802,11 @@ void render_handler_ogles::draw_video(unsigned char* pixels, int width, int heig
     } else {
         glBindTexture(GL_TEXTURE_2D, m_video_texture);
     }
-    if (pixels != nullptr) {
+    // A frame's upload, counted by its texels before it is queued.
+    if (pixels != nullptr && driver_texels_may_queue(2.0 * width * height)) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);  // driver: counted by driver_texels_may_queue
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);  // driver: counted by driver_texels_may_queue
     }
     useProgram(m_TextureProgram);
     glUniform4f(uTextureScale, 1, 1, static_cast<float>(width), static_cast<float>(height));
@@ -688,7 +824,7 @@ void render_handler_ogles::draw_video(unsigned char* pixels, int width, int heig
     check_gl_error("draw_video", __LINE__);
     const fill_style& style = m_current_styles[LEFT_STYLE];
     style.apply_first_pass();
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);  // driver: counted by may_draw
     style.cleanup_pass();
 }
 
@@ -721,7 +857,8 @@ void render_handler_ogles::disable_mask() {
         // negative, which would hide everything drawn afterwards.
         m_mask_level = 0;
         s_mask_level = 0;
-        glClear(GL_STENCIL_BUFFER_BIT);
+        // The clear covers the whole target: counted before it is queued.
+        if (driver_target_may_queue()) glClear(GL_STENCIL_BUFFER_BIT);  // driver: counted by driver_target_may_queue
         glDisable(GL_STENCIL_TEST);
         return;
     }
@@ -744,7 +881,9 @@ void render_handler_ogles::redrawStencil() {
     glUniformMatrix4fv(projectionUniformC, 1, GL_FALSE, identity);
     glUniform4f(uColorSlot, 0.5f, 0.5f, 0.5f, 0.5f);
     glVertexAttribPointer(ATTRIB_POSITION, 2, GL_SHORT, GL_FALSE, 0, pos_coords);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    // Over the whole viewport at each mask's end: counted before it is
+    // queued (a movie of many nested masks redraws it for each).
+    if (driver_target_may_queue()) glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);  // driver: counted by driver_target_may_queue
     m_currentProgram = 0;
     // The colour program's matrices and colour were overwritten.
     s_state.projection_known[draw_state::COLOR_SLOT] = false;
