@@ -85,4 +85,31 @@ bool glDrawnWithin(double seconds) {
     return waited == EGL_CONDITION_SATISFIED_KHR;
 }
 
+GLDrawnMark::GLDrawnMark() {
+    if (eglGetCurrentContext() == EGL_NO_CONTEXT) return;
+    const FenceCalls& calls = fenceCalls();
+    const EGLSyncKHR fence = calls.create ? calls.create(eglDisplayInfo().display, EGL_SYNC_FENCE_KHR, nullptr)
+                                          : EGL_NO_SYNC_KHR;
+    if (fence == EGL_NO_SYNC_KHR) {
+        glFinish();
+        return;
+    }
+    m_fence = fence;
+}
+
+GLDrawnMark::~GLDrawnMark() {
+    if (m_fence) fenceCalls().destroy(eglDisplayInfo().display, static_cast<EGLSyncKHR>(m_fence));
+}
+
+bool GLDrawnMark::drawnWithin(double seconds) {
+    if (!m_fence) return true;
+    const EGLTimeKHR timeout = seconds > 0 ? EGLTimeKHR(seconds * 1e9) : 0;
+    const EGLint waited = fenceCalls().wait(eglDisplayInfo().display, static_cast<EGLSyncKHR>(m_fence),
+                                            EGL_SYNC_FLUSH_COMMANDS_BIT_KHR, timeout);
+    if (waited != EGL_CONDITION_SATISFIED_KHR) return false;
+    fenceCalls().destroy(eglDisplayInfo().display, static_cast<EGLSyncKHR>(m_fence));
+    m_fence = nullptr;
+    return true;
+}
+
 }  // namespace sdk

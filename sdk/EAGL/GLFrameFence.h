@@ -27,6 +27,25 @@ void glFrameEnds();
 // all of it (glFinish).
 bool glDrawnWithin(double seconds);
 
+// A mark after what the current context has queued so far: whether the
+// driver has drawn up to it can be asked later, while more is queued
+// meanwhile (what a stop's close draws, after the frame in flight). Where
+// the display has no fences, or without a current context, the mark is
+// drawn as it is made (glFinish, or nothing to draw).
+class GLDrawnMark {
+public:
+    GLDrawnMark();
+    ~GLDrawnMark();
+    GLDrawnMark(const GLDrawnMark&) = delete;
+    GLDrawnMark& operator=(const GLDrawnMark&) = delete;
+    // Waits until the driver has drawn up to the mark, for at most the
+    // seconds given: true once it is.
+    bool drawnWithin(double seconds);
+
+private:
+    void* m_fence = nullptr;
+};
+
 }  // namespace sdk
 
 #endif

@@ -313,14 +313,18 @@ void releaseTextCaches() {
     // configuration stays loaded, so that costs little). No layout
     // outlives the call that made it, so nothing else holds its fonts.
     PackageFonts& fonts = packageFonts();
+    const bool drewText = fonts.map != nullptr;
     if (fonts.context) g_object_unref(fonts.context);
     if (fonts.map) g_object_unref(fonts.map);
     fonts = PackageFonts();
     // The thread's default font map (the pages' own texts) likewise.
     pango_cairo_font_map_set_default(nullptr);
     // The scaled fonts those maps held are cairo's to keep now: pushed
-    // out, their glyphs go.
-    pushOutUnheldScaledFonts();
+    // out, their glyphs go. A package that laid out no text made none (its
+    // map is made at its first text), and the push costs every stop some
+    // two million instructions: the pages' fonts, which change little, go
+    // at the next stop of a package that drew text.
+    if (drewText) pushOutUnheldScaledFonts();
 }
 
 bool isTextEngineText(const std::string& text) { return g_utf8_validate(text.data(), gssize(text.size()), nullptr); }

@@ -39,6 +39,7 @@ const double kSmallestStep = 0.25;
 double s_budget = 0;
 FrameBudgetClock s_clock = nullptr;
 FrameOverHandler s_overHandler = nullptr;
+std::atomic<bool> s_drawnAtEnd{false};
 std::atomic<unsigned long long> s_framesOver{0};
 
 struct FrameWork {
@@ -231,6 +232,9 @@ bool frameWorkEnds()
     // package's). What the driver spent over this frame, that wait
     // included, counts in it.
     platform::glFrameEnds();
+    // A frame read back as it is presented is drawn whole there: here
+    // instead, inside the frame.
+    if (s_drawnAtEnd.load(std::memory_order_relaxed) && f.inFrame) glFinish();
     if (f.running) countDrawing(f);
     const bool spent = f.spent || (f.running && frameOver(f));
     f.inFrame = false;
@@ -310,6 +314,8 @@ double setDrawingTargetScreens(double screens)
     target = screens > 0 && screens < 1e9 ? screens : 1;
     return before;
 }
+
+void setFramesDrawnAtTheirEnd(bool drawn) { s_drawnAtEnd.store(drawn, std::memory_order_relaxed); }
 
 void setFrameOverHandler(FrameOverHandler handler) { s_overHandler = handler; }
 

@@ -160,6 +160,13 @@ inline bool drawingMayQueue(double screens)
 // the one before.
 double setDrawingTargetScreens(double screens);
 
+// A host that reads each presented frame back (the application's preview
+// of a package, for its page) waits there for the whole frame's drawing:
+// with this set, each frame ends with its own drawing drawn, not only the
+// frame's before it, so that the wait is the frame's and counted in its
+// budget, never the host's own after it. Process-wide; off by default.
+void setFramesDrawnAtTheirEnd(bool drawn);
+
 // Called (by the director, on its thread, after the frame) for a frame
 // that went over its budget: the host stops the package that plays.
 using FrameOverHandler = void (*)();

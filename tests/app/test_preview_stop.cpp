@@ -6,6 +6,7 @@
 #include "ProgramRun.h"
 #include "../plugin/CloseBindRows.h"
 #include "../plugin/ScriptPackage.h"
+#include "../plugin/StopDrawingRows.h"
 
 #include "EAGL/EAGLContext.h"
 #include "Foundation/NSRunLoop.h"
@@ -255,6 +256,48 @@ TEST_F(PreviewStopTest, AFrameThatRunsPastTheFrameWatchStopsThePackageAndTheAppl
         EXPECT_FALSE(talvo_lua::LuaBudget::frameRanPastWatch()) << "the next frame starts unflagged";
         backAndTheNextPackagePlays(view, log.all());
         EXPECT_EQ(log.all().find("(package 4524)", before), std::string::npos) << log.all().substr(before);
+    }
+}
+
+// The page reads each presented frame back; a package whose frames queue
+// 600 screens of drawing (a grid of full-screen tiles) has the read-back
+// wait for all of it. That wait is its frame's, in the frame's budget
+// (lowered here to 200 ms): the package is stopped over it, named, and
+// "Back" ends the page; the next preview plays, charged nothing. And a
+// package whose layer's exit handler queues 300 such screens at "Back" has
+// it waited for inside its stop, charged to it against its close's budget
+// (lowered to 100 ms); the application goes on and the next preview plays.
+TEST_F(PreviewStopTest, DrawingTheDriverOwesIsWaitedForInsideThePackagesFrameOrStopAndChargedToIt) {
+    const struct {
+        const char* id;
+        bool inFrames;
+        const char* stopWords;
+    } rows[] = {
+        {"7251", true, "[LUA BUDGET] package stopped: the frame's work ran over the frame's CPU budget of 200 ms (package 7251)"},
+        {"7252", false, "[LUA BUDGET] package stopped: the drawing it left queued took the driver "},
+    };
+    talvotest::LogCapture log;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.id);
+        ASSERT_TRUE(scriptpackage::write(packages, row.id, stopdrawing::fullScreenTiles(row.inFrames ? 60 : 30, row.inFrames)));
+        sdk::Settings::shared().setStringForKey(row.inFrames ? "200" : "3000", "talvo.frame_cpu_limit_ms");
+        sdk::Settings::shared().setStringForKey(row.inFrames ? "500" : "100", "lua.call_time_limit_ms");
+        const size_t before = log.all().size();
+        PreTalvoWallpaper* view = new PreTalvoWallpaper();
+        view->initWithFrame(UIScreen::mainScreen()->bounds());
+        ASSERT_TRUE(view->showWallpaperWithID(row.id)) << log.all();
+        advance(0.03);
+        sdk::Settings::shared().setStringForKey("3000", "talvo.frame_cpu_limit_ms");
+        backAndTheNextPackagePlays(view, log.all());
+        const std::string written = log.all().substr(before);
+        EXPECT_NE(written.find(row.stopWords), std::string::npos) << written;
+        if (!row.inFrames) {
+            EXPECT_NE(written.find(stopdrawing::chargedAtItsStop(row.id, 100)), std::string::npos) << written;
+        }
+        EXPECT_NE(written.find(std::string("PackageSession: package ") + row.id + " stopped"), std::string::npos)
+            << written;
+        EXPECT_EQ(written.find("[FRAME WATCH]"), std::string::npos) << written;
+        EXPECT_EQ(written.find("(package 4524)"), std::string::npos) << written;
     }
 }
 

@@ -66,6 +66,13 @@ void EngineHost::watchPreviewFrames() {
         talvo_lua::LuaBudget::FrameWatchExpiry::StopPackage);
     CCDirectorCaller::setPassHook(&talvo_lua::LuaBudget::frameLoopReturned);
     CCDirectorCaller::setPassEndHook(&previewFrameEnded);
+    setFramesDrawnAtTheirEnd(true);
+    PackageSession::watchDrawingWaits(true);
+}
+
+void EngineHost::unwatchPreviewFrames() {
+    setFramesDrawnAtTheirEnd(false);
+    PackageSession::watchDrawingWaits(false);
 }
 
 bool EngineHost::stopPlayingPackage(const std::string& reason) {

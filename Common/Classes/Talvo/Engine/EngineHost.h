@@ -54,7 +54,13 @@ public:
     // end; a frame past it stops the package that plays as the frame
     // ends, and the application goes on (LuaBudget::FrameWatchExpiry).
     // The engine's end stops the watch.
+    // Each preview frame ends with its own drawing drawn (the page reads
+    // it back as it is presented: the wait is the frame's, in its budget),
+    // and a stop's wait for the package's drawing is watched as a frame.
     static void watchPreviewFrames();
+    // Undoes what watchPreviewFrames set beside the watch (the view's
+    // end stops the watch itself).
+    static void unwatchPreviewFrames();
     // Stops the package that plays over a budget, as a script over its
     // budget is stopped: "[LUA BUDGET] package stopped: REASON (package
     // ID)", its problem reported, its session's stop after the frame.

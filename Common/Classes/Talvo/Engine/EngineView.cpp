@@ -20,11 +20,16 @@ EngineView::~EngineView() {
 }
 
 void EngineView::destroyContext() {
-    // Whatever the engine's passes were watched for ends with it.
+    // The engine's end stops the package that plays and waits for the
+    // drawing it queued: watched as a frame of the loop is, from here, so
+    // that a wait the driver does not end is cut under that package's
+    // name. Whatever the engine's passes were watched for ends after it.
+    talvo_lua::LuaBudget::frameLoopReturned();
+    EngineHost::end();
     talvo_lua::LuaBudget::watchFrameLoop(0);
     CCDirectorCaller::setPassHook(nullptr);
     CCDirectorCaller::setPassEndHook(nullptr);
-    EngineHost::end();
+    EngineHost::unwatchPreviewFrames();
 }
 
 void EngineView::takeEngine() {

@@ -8,6 +8,7 @@
 #include "CCLuaEngine.h"
 #include "CCScheduler.h"
 #include "EAGL/EAGLContext.h"
+#include "EAGL/GLDriverThreads.h"
 #include "EAGL/GLFrameFence.h"
 #include "EngineHost.h"
 #include "ProcessAllocator/SanitizerAllocator.h"
@@ -75,6 +76,7 @@ int s_sessions = 0;
 unsigned long long s_starts = 0;
 
 std::atomic<size_t> s_trimMargin{PackageSession::kDefaultTrimMargin};
+std::atomic<bool> s_watchDrawingWaits{false};
 
 void forgetHostState() {
     HostEngineState::forget();
@@ -284,20 +286,51 @@ void PackageSession::giveBackStoppedPackagesMemory(CloseFigures& figures) {
 #endif
 }
 
-void PackageSession::finishDrawing(const std::string& id, CloseFigures& figures) {
-    // What the package queued for the GL driver (its last frames, drawn on
-    // the driver's threads later) is drawn now, while the host still works
-    // on this package: the wait is its stop's, and a wait the frame watch
-    // cuts names it, never the package that starts next.
-    // The wait is bounded with room under the frame watch: what a package
-    // can queue is counted before it is queued (support/FrameBudget.h),
-    // so a longer wait means a driver that does not draw, and the stop
-    // goes on rather than end the process.
+void PackageSession::watchDrawingWaits(bool watched) { s_watchDrawingWaits = watched; }
+
+void PackageSession::finishDrawing(const std::string& id, sdk::GLDrawnMark& lastFrame, double closeSeconds,
+                                   CloseFigures& figures) {
+    // What the package queued for the GL driver (its last frame, what its
+    // close drew) is drawn now, while the host still works on this package
+    // (its crash marker is set): the next package starts on a driver with
+    // nothing of it left, so none of it is waited for in the next
+    // package's frames, nor counted in them. The wait has no bound of its
+    // own: drawing is counted before it is queued, so it is short; what a
+    // count missed stays the stopping package's to the end, and if the
+    // watch must end the process over it, the crash marker names that
+    // package and the next start sets it aside.
+    if (!EAGLContext::currentContext()) return;
     const auto began = std::chrono::steady_clock::now();
-    if (EAGLContext::currentContext() && !sdk::glDrawnWithin(kDrawingWaitSeconds))
-        CCLog("PackageSession: package %s's queued drawing was not drawn within %.0f s of its stop; the stop goes on",
-              id.c_str(), kDrawingWaitSeconds);
+    const double driverBefore = sdk::glDriverCPUSeconds();
+    const bool watched = s_watchDrawingWaits;
+    if (watched) talvo_lua::LuaBudget::frameLoopReturned();
+    // Its frame in flight first: that drawing was its frame's, counted
+    // against the frame's budget; what comes after it is the close's.
+    bool said = false;
+    auto saySlow = [&] {
+        if (!said)
+            CCLog("PackageSession: package %s's queued drawing is not drawn %.0f s into the wait at its stop; the "
+                  "stop waits for it",
+                  id.c_str(), kDrawingWaitPieceSeconds);
+        said = true;
+    };
+    while (!lastFrame.drawnWithin(kDrawingWaitPieceSeconds)) saySlow();
+    const double driverAfterFrame = sdk::glDriverCPUSeconds();
+    while (!sdk::glDrawnWithin(kDrawingWaitPieceSeconds)) saySlow();
+    std::string overrun;
+    const bool ranPast = watched && talvo_lua::LuaBudget::frameLoopLeft(&overrun);
     figures.drawingMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+    const double driverAfter = sdk::glDriverCPUSeconds();
+    figures.drawingCpuMs = std::max(0.0, driverAfter - driverBefore) * 1000;
+    const double closeDrawingMs = std::max(0.0, driverAfter - driverAfterFrame) * 1000;
+    if (ranPast)
+        CCLog("[FRAME WATCH] package %s's queued drawing held its stop past the frame watch: %s", id.c_str(),
+              overrun.c_str());
+    // Charged as the close's work: what it queued that no count stopped.
+    if (closeSeconds > 0 && closeDrawingMs >= closeSeconds * 1000)
+        CCLog("[LUA BUDGET] package stopped: the drawing it left queued took the driver %.0f ms at its stop, over "
+              "its close's time budget of %.0f ms (package %s)",
+              closeDrawingMs, closeSeconds * 1000, id.c_str());
 }
 
 void PackageSession::stop(AfterStop after) {
@@ -313,6 +346,8 @@ void PackageSession::stop(AfterStop after) {
     // of what it made), the host works on this package: a crash in any of
     // it is its own, whatever was tried meanwhile.
     PackageCrashGuard::working(m_id);
+    // Where the drawing of its frames ends and its close's begins.
+    sdk::GLDrawnMark lastFrame;
     // What the stop writes for the package (a trace line for each of its
     // nodes leaving the stage, in a verbose log) is held to its share, up
     // to the host's own lines on how the stop went.
@@ -333,6 +368,7 @@ void PackageSession::stop(AfterStop after) {
     CCScene* scene = director->getRunningScene();
     CloseFigures figures;
     int account = 0;
+    double closeSeconds = 0;
     auto closePeak = std::make_shared<CloseFigures>();
     // The running scene leaves with its package, and its exit and cleanup
     // reach the package's own handlers (where a package saves its state)
@@ -343,6 +379,7 @@ void PackageSession::stop(AfterStop after) {
         talvo_lua::LuaBudget::beginClose(L);
         if (talvo_lua::LuaBudget* budget = talvo_lua::LuaBudget::of(L)) {
             account = budget->engineAccount();
+            closeSeconds = budget->limits().callSeconds;
             figures.engineBytes = PackageMemory::peak(account);
             figures.luaBytes = budget->memoryPeak();
             // What the close itself makes (its last events, its finalizers)
@@ -427,7 +464,7 @@ void PackageSession::stop(AfterStop after) {
     // that something still holds (a cycle among them, a scheduler, a
     // reference nobody can give back) go, whoever holds them.
     collectObjects(account, figures);
-    finishDrawing(m_id, figures);
+    finishDrawing(m_id, lastFrame, closeSeconds, figures);
     // Its memory goes back before the next package's marker is set: the
     // process the next package starts in is not held to what this one
     // spent.

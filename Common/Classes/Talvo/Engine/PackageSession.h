@@ -24,6 +24,10 @@
 #include <string>
 #include <vector>
 
+namespace sdk {
+class GLDrawnMark;
+}  // namespace sdk
+
 namespace talvo2d {
 class CCArray;
 class CCLuaEngine;
@@ -61,6 +65,7 @@ public:
     struct CloseFigures {
         double ms = 0;            // the whole stop, wall time
         double drawingMs = 0;     // of which the wait for the drawing it queued
+        double drawingCpuMs = 0;  // what the driver's threads spent on it meanwhile
         // The most the package held at once, its close included, each as its
         // limit judged it: its engine memory (lua.engine_memory_limit) and
         // its Lua memory (lua.memory_limit).
@@ -115,6 +120,14 @@ public:
     static size_t trimMargin();
     static const size_t kDefaultTrimMargin = size_t(32) << 20;
 
+    // Where the host's watch looks at its frames only (the application's
+    // preview), the stop's wait for the stopping package's drawing is
+    // watched as a frame is: past the watch's bound it is said and charged
+    // to that package, at twice the bound the process ends with that
+    // package's crash marker. The home screen's watch looks at everything
+    // its main thread does, the stop included. Process-wide.
+    static void watchDrawingWaits(bool watched);
+
     // The engine ends (EngineHost::end): the package that plays stops
     // first, as at a switch.
     static void stopPlaying();
@@ -135,13 +148,17 @@ private:
     // figures.
     static void giveBackStoppedPackagesMemory(CloseFigures& figures);
     // Finishes the stopped package's GL work: waits for the driver to draw
-    // what it queued.
-    static void finishDrawing(const std::string& id, CloseFigures& figures);
+    // all it queued, however long, and charges what was queued after
+    // lastFrame (made as the stop began: what its close drew) to the
+    // package against its close's budget (closeSeconds; 0: none).
+    static void finishDrawing(const std::string& id, sdk::GLDrawnMark& lastFrame, double closeSeconds,
+                              CloseFigures& figures);
     // A wait for its drawing this long is said in the log.
     static constexpr double kLongDrawingWaitMs = 100;
-    // The most the stop waits for the package's drawing: a third of the
-    // frame watch's time.
-    static constexpr double kDrawingWaitSeconds = 10;
+    // The stop's wait for the driver is made in pieces this long, each
+    // with a fence of its own: one wait the driver never ends would hide
+    // nothing from the watch, but a piece lets the log say it goes on.
+    static constexpr double kDrawingWaitPieceSeconds = 5;
     // The walk over what a package registered through a node of a scene:
     // the node, its children and the scenes a transition holds, at any
     // depth, lose their script handlers and updates, and each layer among
