@@ -302,7 +302,9 @@ void CCRenderTexture::begin() {
 }
 
 double CCRenderTexture::targetScreens() const {
-    const CCSize winSize = CCDirector::sharedDirector()->getWinSizeInPixels();
+    // In the screen's own pixels: a content scale a script set does not
+    // shrink the count.
+    const CCSize winSize = drawingScreenPixels();
     if (!m_pTexture || !(winSize.width > 0 && winSize.height > 0)) return 1;
     const CCSize& texSize = m_pTexture->getContentSizeInPixels();
     return double(texSize.width) * texSize.height / (double(winSize.width) * winSize.height);

@@ -6,7 +6,9 @@
 // its close, one draw call of a frame that covers thousands of screens;
 // and draws whose primitives overlap many times over (a grid's tiles laid
 // over one another, a wide streak doubling back), quads near the eye of a
-// tilted camera, work of the driver that draws nothing (mipmaps).
+// tilted camera, work of the driver that draws nothing (mipmaps); and the
+// same under a content scale the script set, which makes the window's
+// size in pixels many times the screen's.
 // The home screen's table and the application preview's play the same
 // rows (their own ids), each stopped by its budget of a second.
 
@@ -133,6 +135,29 @@ inline const CountedRow kCountedRows[] = {
      "  s:setPosition(ccp(size.width / 2, size.height / 2)) s:setVertexZ(eye * 0.97) b:addChild(s)\n"
      "end\n"
      "b:runAction(CCOrbitCamera:create(1000, 1, 0, 0, 0, 0, 5))\n",
+     "the frame's work ran over the frame's CPU budget of 1000 ms", 1000, 0},
+    // A script sets the director's content scale (the window's size in
+    // pixels); the count is in the screen's own pixels all the same.
+    {11, "a content scale of 1,000, then 300 mipmap generations of a 4096 x 4096 texture in its start",
+     "local rt = CCRenderTexture:create(4096, 4096)\n"                                          // 2
+     "local t = rt:getSprite():getTexture()\n"                                                  // 3
+     "CCDirector:sharedDirector():setContentScaleFactor(1000) for i = 1, 300 do t:generateMipmap() end\n",  // 4
+     "a script call ran over its time budget of 1000 ms", 1000, 4},
+    {12, "a content scale of 1,000, then 200,000 points of the driver's widest in its start",
+     // Into a texture of the window's size: a start's target on every host.
+     "local size = CCDirector:sharedDirector():getWinSize()\n"                                // 2
+     "local rt = CCRenderTexture:create(size.width, size.height)\n"                            // 3
+     "rt:begin() CCDirector:sharedDirector():setContentScaleFactor(1000) ccPointSize(1)\n"     // 4
+     "local p = ccp(size.width / 2, size.height / 2)\n"                                       // 5
+     "for i = 1, 200000 do ccDrawPoint(p) end\n"                                              // 6
+     "rt:endToLua()\n",                                                                       // 7
+     "a script call ran over its time budget of 1000 ms", 1000, 6},
+    // The grid's viewport is the window's size in pixels: 40 times the
+    // screen's each way, its tiles a 1,600th of it still cover the screen.
+    {13, "a content scale of 40, then a grid of 16,384 tiles each over the screen, in its frames",
+     fullScreenTiles("local node = CCNode:create() sceneControllerLayer():addChild(node)\n"
+                     "node:setGrid(g) g:setActive(true)\n"
+                     "CCDirector:sharedDirector():setContentScaleFactor(40)\n"),
      "the frame's work ran over the frame's CPU budget of 1000 ms", 1000, 0},
 };
 
