@@ -16,7 +16,6 @@
 #include "support/ccUtils.h"
 #include "textures/CCTexture2D.h"
 #include "support/DrawingQueued.h"
-#include "support/FrameBudget.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -42,10 +41,6 @@ void drawCountedTriangles(const void* vertices, const GLushort* indices, unsigne
         done += piece;
     }
 }
-
-// A viewport's size in screens counted at most (a 32,768-pixel square over
-// a 640 x 960 screen is about 1,750).
-const double kMostViewportScreens = 1e8;
 
 bool isWholeAtLeastOne(float value) { return std::isfinite(value) && value >= 1 && std::floor(value) == value; }
 
@@ -189,7 +184,9 @@ void CCGridBase::setTextureFlipped(bool bFlipped) {
 
 void CCGridBase::set2DProjection() {
     CCSize size = CCDirector::sharedDirector()->getWinSizeInPixels();
-    glViewport(0, 0, static_cast<GLsizei>(size.width), static_cast<GLsizei>(size.height));
+    // The window's size in pixels, which a script's content scale can make
+    // many times the screen's: counted by it.
+    setDrawingViewport(0, 0, static_cast<GLsizei>(size.width), static_cast<GLsizei>(size.height));
     kmGLMatrixMode(KM_GL_PROJECTION);
     kmGLLoadIdentity();
     kmMat4 orthoMatrix;
@@ -207,18 +204,6 @@ void CCGridBase::beforeDraw(void) {
     glGetIntegerv(GL_VIEWPORT, m_savedViewport);
     m_bSaved = true;
     set2DProjection();
-    // The grid draws and blits through a viewport of the window's size in
-    // pixels, which a script can make many times the screen's (its content
-    // scale): a primitive is counted by its share of that viewport, never
-    // less than of the target drawn into.
-    const CCSize viewport = CCDirector::sharedDirector()->getWinSizeInPixels();
-    const CCSize screen = drawingScreenPixels();
-    // (The driver holds a viewport to some thousands of pixels a side: one
-    // past all measure counts as the largest.)
-    double viewportScreens = double(viewport.width) * viewport.height / (double(screen.width) * screen.height);
-    if (!(viewportScreens <= kMostViewportScreens)) viewportScreens = kMostViewportScreens;
-    m_fSavedTargetScreens = setDrawingTargetScreens(1);
-    setDrawingTargetScreens(viewportScreens > m_fSavedTargetScreens ? viewportScreens : m_fSavedTargetScreens);
     if (m_pGrabber) m_pGrabber->beforeRender(m_pTexture);
 }
 
@@ -250,8 +235,7 @@ void CCGridBase::restoreProjection() {
     // begun: there is nothing of its own to undo.
     if (!m_bSaved) return;
     m_bSaved = false;
-    setDrawingTargetScreens(m_fSavedTargetScreens);
-    glViewport(m_savedViewport[0], m_savedViewport[1], m_savedViewport[2], m_savedViewport[3]);
+    setDrawingViewport(m_savedViewport[0], m_savedViewport[1], m_savedViewport[2], m_savedViewport[3]);
     kmGLMatrixMode(KM_GL_PROJECTION);
     kmGLLoadMatrix(&m_savedProjection);
     kmGLMatrixMode(KM_GL_MODELVIEW);

@@ -100,9 +100,6 @@ protected:
     kmMat4 m_savedProjection;
     GLint m_savedViewport[4];
     bool m_bSaved;
-    // The target's size in screens for the count before the grid's own
-    // viewport, given back with that viewport.
-    double m_fSavedTargetScreens = 1;
     unsigned int m_uMeshColumns;
     unsigned int m_uMeshRows;
 };

@@ -251,6 +251,14 @@ bool texelsMayQueue(double texels)
 
 bool clearMayQueue() { return mayQueue(1); }
 
+void setDrawingViewport(int x, int y, int width, int height)
+{
+    glViewport(x, y, width, height);
+    const CCSize screen = drawingScreenPixels();
+    const double pixels = double(screen.width) * screen.height;
+    setDrawingViewportScreens(width > 0 && height > 0 && pixels > 0 ? double(width) * height / pixels : 0);
+}
+
 CCSize drawingScreenPixels()
 {
     EAGLView* view = EAGLView::sharedEGLView();

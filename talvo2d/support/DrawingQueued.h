@@ -71,6 +71,10 @@ bool clearMayQueue();
 // window size only where no surface is (a test without a view).
 CCSize drawingScreenPixels();
 
+// Sets the GL viewport (in the target's pixels) and counts by it from now
+// on: every place that sets the viewport sets it here.
+void setDrawingViewport(int x, int y, int width, int height);
+
 NS_CC_END
 
 #endif

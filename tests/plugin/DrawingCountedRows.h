@@ -7,8 +7,9 @@
 // and draws whose primitives overlap many times over (a grid's tiles laid
 // over one another, a wide streak doubling back), quads near the eye of a
 // tilted camera, work of the driver that draws nothing (mipmaps); and the
-// same under a content scale the script set, which makes the window's
-// size in pixels many times the screen's.
+// same under a content scale, or a frame and design size, the script set,
+// which make the window's size in pixels or the viewport many times the
+// screen's.
 // The home screen's table and the application preview's play the same
 // rows (their own ids), each stopped by its budget of a second.
 
@@ -158,6 +159,22 @@ inline const CountedRow kCountedRows[] = {
      fullScreenTiles("local node = CCNode:create() sceneControllerLayer():addChild(node)\n"
                      "node:setGrid(g) g:setActive(true)\n"
                      "CCDirector:sharedDirector():setContentScaleFactor(40)\n"),
+     "the frame's work ran over the frame's CPU budget of 1000 ms", 1000, 0},
+    // A frame and design size of 40 times the screen's make the director's
+    // viewport that size: a quad of the screen's size is a 1,600th of it.
+    {14, "a viewport 40 times the screen's each way, and a batch of 10,000 screen-sized sprites",
+     "local size = CCDirector:sharedDirector():getWinSize()\n"
+     "local v = CCEGLView:sharedOpenGLView()\n"
+     "v:setFrameSize(size.width * 40, size.height * 40)\n"
+     "v:setDesignResolutionSize(size.width * 40, size.height * 40, kResolutionExactFit)\n"
+     "local b = CCSpriteBatchNode:create(entry.config.image, 10000)\n"
+     "sceneControllerLayer():addChild(b)\n"
+     "for i = 1, 10000 do\n"
+     "  local s = CCSprite:createWithTexture(b:getTexture())\n"
+     "  local c = s:getContentSize()\n"
+     "  s:setScaleX(size.width / c.width) s:setScaleY(size.height / c.height)\n"
+     "  s:setPosition(ccp(size.width / 2, size.height / 2)) b:addChild(s)\n"
+     "end\n",
      "the frame's work ran over the frame's CPU budget of 1000 ms", 1000, 0},
 };
 
