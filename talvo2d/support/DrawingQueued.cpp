@@ -254,6 +254,9 @@ bool clearMayQueue() { return mayQueue(1); }
 void setDrawingViewport(int x, int y, int width, int height)
 {
     glViewport(x, y, width, height);
+    // A negative size is refused by the driver: the viewport before stands,
+    // and so does its count.
+    if (width < 0 || height < 0) return;
     const CCSize screen = drawingScreenPixels();
     const double pixels = double(screen.width) * screen.height;
     setDrawingViewportScreens(width > 0 && height > 0 && pixels > 0 ? double(width) * height / pixels : 0);
