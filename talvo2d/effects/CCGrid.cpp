@@ -184,7 +184,9 @@ void CCGridBase::setTextureFlipped(bool bFlipped) {
 
 void CCGridBase::set2DProjection() {
     CCSize size = CCDirector::sharedDirector()->getWinSizeInPixels();
-    glViewport(0, 0, static_cast<GLsizei>(size.width), static_cast<GLsizei>(size.height));
+    // The window's size in pixels, which a script's content scale can make
+    // many times the screen's: counted by it.
+    setDrawingViewport(0, 0, static_cast<GLsizei>(size.width), static_cast<GLsizei>(size.height));
     kmGLMatrixMode(KM_GL_PROJECTION);
     kmGLLoadIdentity();
     kmMat4 orthoMatrix;
@@ -233,7 +235,7 @@ void CCGridBase::restoreProjection() {
     // begun: there is nothing of its own to undo.
     if (!m_bSaved) return;
     m_bSaved = false;
-    glViewport(m_savedViewport[0], m_savedViewport[1], m_savedViewport[2], m_savedViewport[3]);
+    setDrawingViewport(m_savedViewport[0], m_savedViewport[1], m_savedViewport[2], m_savedViewport[3]);
     kmGLMatrixMode(KM_GL_PROJECTION);
     kmGLLoadMatrix(&m_savedProjection);
     kmGLMatrixMode(KM_GL_MODELVIEW);

@@ -275,7 +275,7 @@ void CCRenderTexture::begin() {
     const float heightRatio = winSize.height / texSize.height;
 
     glGetIntegerv(GL_VIEWPORT, m_aOldViewport);
-    glViewport(0, 0, static_cast<GLsizei>(texSize.width), static_cast<GLsizei>(texSize.height));
+    setDrawingViewport(0, 0, static_cast<GLsizei>(texSize.width), static_cast<GLsizei>(texSize.height));
 
     kmMat4 orthoMatrix;
     kmMat4OrthographicProjection(&orthoMatrix, -1.0f / widthRatio, 1.0f / widthRatio, -1.0f / heightRatio,
@@ -302,7 +302,9 @@ void CCRenderTexture::begin() {
 }
 
 double CCRenderTexture::targetScreens() const {
-    const CCSize winSize = CCDirector::sharedDirector()->getWinSizeInPixels();
+    // In the screen's own pixels: a content scale a script set does not
+    // shrink the count.
+    const CCSize winSize = drawingScreenPixels();
     if (!m_pTexture || !(winSize.width > 0 && winSize.height > 0)) return 1;
     const CCSize& texSize = m_pTexture->getContentSizeInPixels();
     return double(texSize.width) * texSize.height / (double(winSize.width) * winSize.height);
@@ -331,7 +333,7 @@ void CCRenderTexture::end() {
     glBindFramebuffer(GL_FRAMEBUFFER, m_nOldFBO);
     // The viewport in force at begin comes back (the director's, or the
     // enclosing render texture's when they nest).
-    glViewport(m_aOldViewport[0], m_aOldViewport[1], m_aOldViewport[2], m_aOldViewport[3]);
+    setDrawingViewport(m_aOldViewport[0], m_aOldViewport[1], m_aOldViewport[2], m_aOldViewport[3]);
     kmGLMatrixMode(KM_GL_PROJECTION);
     kmGLPopMatrix();
     kmGLMatrixMode(KM_GL_MODELVIEW);

@@ -1,4 +1,5 @@
 #include "platform/CCEGLViewProtocol.h"
+#include "support/DrawingQueued.h"
 #include "support/InputCheck.h"
 
 #include <GLES2/gl2.h>
@@ -164,10 +165,12 @@ void CCEGLViewProtocol::setViewPortInPoints(float x, float y, float w, float h)
 {
     // Sprites waiting to be drawn together belong to the old viewport.
     SpriteDrawQueue::drainIfWaiting();
-    glViewport((GLint)(x * m_fScaleX + m_obViewPortRect.origin.x),
-               (GLint)(y * m_fScaleY + m_obViewPortRect.origin.y),
-               (GLsizei)(w * m_fScaleX),
-               (GLsizei)(h * m_fScaleY));
+    // Counted by: a frame and design size a script set can make it many
+    // times the screen's.
+    setDrawingViewport((GLint)(x * m_fScaleX + m_obViewPortRect.origin.x),
+                       (GLint)(y * m_fScaleY + m_obViewPortRect.origin.y),
+                       (GLsizei)(w * m_fScaleX),
+                       (GLsizei)(h * m_fScaleY));
 }
 
 void CCEGLViewProtocol::setScissorInPoints(float x, float y, float w, float h)

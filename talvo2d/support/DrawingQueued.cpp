@@ -2,6 +2,8 @@
 
 #include "CCDirector.h"
 #include "kmath/GL/kmGL.h"
+#include "platform/ios/CCESRenderer.h"
+#include "platform/ios/EAGLView.h"
 #include "support/FrameBudget.h"
 
 #include <GLES2/gl2.h>
@@ -135,7 +137,7 @@ bool mayQueue(double screens)
 // The size of the target drawn into, in its pixels.
 void targetPixels(double* width, double* height)
 {
-    const CCSize win = CCDirector::sharedDirector()->getWinSizeInPixels();
+    const CCSize win = drawingScreenPixels();
     // The target's pixels are the screen's times its size in screens; its
     // shape is taken as the screen's.
     const double scale = std::sqrt(framebudget_detail::t_targetScreens);
@@ -241,12 +243,38 @@ bool verticesMayQueue(const void* vertices, unsigned int count, unsigned int str
 bool texelsMayQueue(double texels)
 {
     if (!drawingCounted() || !(texels > 0)) return true;
-    const CCSize win = CCDirector::sharedDirector()->getWinSizeInPixels();
+    const CCSize win = drawingScreenPixels();
     const double screen = win.width > 0 && win.height > 0 ? double(win.width) * win.height : 1;
     // In screens of the screen's pixels, whatever the target's size.
     return mayQueue(texels / screen / framebudget_detail::t_targetScreens);
 }
 
 bool clearMayQueue() { return mayQueue(1); }
+
+void setDrawingViewport(int x, int y, int width, int height)
+{
+    glViewport(x, y, width, height);
+    // A negative size is refused by the driver: the viewport before stands,
+    // and so does its count.
+    if (width < 0 || height < 0) return;
+    const CCSize screen = drawingScreenPixels();
+    const double pixels = double(screen.width) * screen.height;
+    setDrawingViewportScreens(width > 0 && height > 0 && pixels > 0 ? double(width) * height / pixels : 0);
+}
+
+CCSize drawingScreenPixels()
+{
+    EAGLView* view = EAGLView::sharedEGLView();
+    if (view) {
+        // The frame buffer's storage as the driver made it; before the
+        // view's first layout (a package's start can come first), the
+        // view's bounds at its own scale, as that storage will be made.
+        const CGSize surface = view->renderer() ? view->renderer()->backingSize() : CGSizeMake(0, 0);
+        if (surface.width >= 1 && surface.height >= 1) return CCSizeMake(float(surface.width), float(surface.height));
+        const int width = view->getWidth(), height = view->getHeight();
+        if (width >= 1 && height >= 1) return CCSizeMake(float(width), float(height));
+    }
+    return CCDirector::sharedDirector()->getWinSizeInPixels();
+}
 
 NS_CC_END

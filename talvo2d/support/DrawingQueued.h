@@ -64,6 +64,17 @@ bool texelsMayQueue(double texels);
 // Whether a clear of the whole target drawn into may be queued.
 bool clearMayQueue();
 
+// The screen's size in its pixels, the unit every count is in: the GL
+// surface's own, never the director's window size times its content scale
+// (both a script can set: a content scale of a thousand would make every
+// texture, point and render texture count as nothing). The director's
+// window size only where no surface is (a test without a view).
+CCSize drawingScreenPixels();
+
+// Sets the GL viewport (in the target's pixels) and counts by it from now
+// on: every place that sets the viewport sets it here.
+void setDrawingViewport(int x, int y, int width, int height);
+
 NS_CC_END
 
 #endif

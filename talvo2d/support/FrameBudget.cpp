@@ -306,12 +306,37 @@ bool drawingLook()
     return false;
 }
 
+namespace {
+// The target's size and the viewport's, in screens; a drawer counts by the
+// larger (t_targetScreens). No viewport is known until one is set.
+thread_local double t_targetOnly = 1;
+thread_local double t_viewportScreens = 0;
+// The most a viewport counts: the driver holds one to some thousands of
+// pixels a side (a 32,768-pixel square over a 640 x 960 screen is about
+// 1,750 screens).
+const double kMostViewportScreens = 1e8;
+
+void countByTheLarger()
+{
+    framebudget_detail::t_targetScreens = std::max(t_targetOnly, t_viewportScreens);
+}
+}  // namespace
+
 double setDrawingTargetScreens(double screens)
 {
-    double& target = framebudget_detail::t_targetScreens;
-    const double before = target;
+    const double before = t_targetOnly;
     // A target that cannot be measured counts as a screen.
-    target = screens > 0 && screens < 1e9 ? screens : 1;
+    t_targetOnly = screens > 0 && screens < 1e9 ? screens : 1;
+    countByTheLarger();
+    return before;
+}
+
+double setDrawingViewportScreens(double screens)
+{
+    const double before = t_viewportScreens;
+    // One past all measure counts as the largest there is.
+    t_viewportScreens = screens >= 0 && screens <= kMostViewportScreens ? screens : kMostViewportScreens;
+    countByTheLarger();
     return before;
 }
 

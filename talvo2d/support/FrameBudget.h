@@ -159,6 +159,12 @@ inline bool drawingMayQueue(double screens)
 // pixels (a render texture's, by its own size; 1 for the screen); answers
 // the one before.
 double setDrawingTargetScreens(double screens);
+// The viewport in force covers this many screens' worth of pixels: each
+// primitive covers its share of the viewport, so a viewport a script made
+// many times the target's size counts by its own size (a drawer counts by
+// the larger of the two; t_targetScreens holds it). Set where the viewport
+// is (setDrawingViewport, support/DrawingQueued.h); answers the one before.
+double setDrawingViewportScreens(double screens);
 
 // A host that reads each presented frame back (the application's preview
 // of a package, for its page) waits there for the whole frame's drawing:

@@ -7,7 +7,10 @@
 // and draws whose primitives overlap many times over (a grid's tiles laid
 // over one another, a wide streak doubling back), quads near the eye of a
 // tilted camera, work of the driver that draws nothing (mipmaps), a
-// movie's wide lines and the stencil its nested masks redraw.
+// movie's wide lines and the stencil its nested masks redraw; and the
+// same under a content scale, or a frame and design size, the script set,
+// which make the window's size in pixels or the viewport many times the
+// screen's.
 // The home screen's table and the application preview's play the same
 // rows (their own ids), each stopped by its budget of a second.
 
@@ -35,7 +38,7 @@ inline std::string renderTextureDrawing(const std::string& then) {
 }
 
 struct CountedRow {
-    int number;  // 1 to 5: the row's place, in its table's ids
+    int number;  // the row's place, in its table's ids
     const char* what;
     std::string script;
     // The words of the line that says what stopped it, and the budget
@@ -151,6 +154,45 @@ inline const CountedRow kCountedRows[] = {
      "the frame's work ran over the frame's CPU budget of 1000 ms", 1000, 0, "wide_lines.swf"},
     {12, "a movie of 10,000 masks, each inside the stage's mask, in its frames", kPlaysItsMovie,
      "the frame's work ran over the frame's CPU budget of 1000 ms", 1000, 0, "nested_masks.swf"},
+    // A script sets the director's content scale (the window's size in
+    // pixels); the count is in the screen's own pixels all the same.
+    {13, "a content scale of 1,000, then 300 mipmap generations of a 4096 x 4096 texture in its start",
+     "local rt = CCRenderTexture:create(4096, 4096)\n"                                          // 2
+     "local t = rt:getSprite():getTexture()\n"                                                  // 3
+     "CCDirector:sharedDirector():setContentScaleFactor(1000) for i = 1, 300 do t:generateMipmap() end\n",  // 4
+     "a script call ran over its time budget of 1000 ms", 1000, 4},
+    {14, "a content scale of 1,000, then 200,000 points of the driver's widest in its start",
+     // Into a texture of the window's size: a start's target on every host.
+     "local size = CCDirector:sharedDirector():getWinSize()\n"                                // 2
+     "local rt = CCRenderTexture:create(size.width, size.height)\n"                            // 3
+     "rt:begin() CCDirector:sharedDirector():setContentScaleFactor(1000) ccPointSize(1)\n"     // 4
+     "local p = ccp(size.width / 2, size.height / 2)\n"                                       // 5
+     "for i = 1, 200000 do ccDrawPoint(p) end\n"                                              // 6
+     "rt:endToLua()\n",                                                                       // 7
+     "a script call ran over its time budget of 1000 ms", 1000, 6},
+    // The grid's viewport is the window's size in pixels: 40 times the
+    // screen's each way, its tiles a 1,600th of it still cover the screen.
+    {15, "a content scale of 40, then a grid of 16,384 tiles each over the screen, in its frames",
+     fullScreenTiles("local node = CCNode:create() sceneControllerLayer():addChild(node)\n"
+                     "node:setGrid(g) g:setActive(true)\n"
+                     "CCDirector:sharedDirector():setContentScaleFactor(40)\n"),
+     "the frame's work ran over the frame's CPU budget of 1000 ms", 1000, 0},
+    // A frame and design size of 40 times the screen's make the director's
+    // viewport that size: a quad of the screen's size is a 1,600th of it.
+    {16, "a viewport 40 times the screen's each way, and a batch of 10,000 screen-sized sprites",
+     "local size = CCDirector:sharedDirector():getWinSize()\n"
+     "local v = CCEGLView:sharedOpenGLView()\n"
+     "v:setFrameSize(size.width * 40, size.height * 40)\n"
+     "v:setDesignResolutionSize(size.width * 40, size.height * 40, kResolutionExactFit)\n"
+     "local b = CCSpriteBatchNode:create(entry.config.image, 10000)\n"
+     "sceneControllerLayer():addChild(b)\n"
+     "for i = 1, 10000 do\n"
+     "  local s = CCSprite:createWithTexture(b:getTexture())\n"
+     "  local c = s:getContentSize()\n"
+     "  s:setScaleX(size.width / c.width) s:setScaleY(size.height / c.height)\n"
+     "  s:setPosition(ccp(size.width / 2, size.height / 2)) b:addChild(s)\n"
+     "end\n",
+     "the frame's work ran over the frame's CPU budget of 1000 ms", 1000, 0},
 };
 
 }  // namespace drawingrows
