@@ -915,10 +915,8 @@ TEST_F(HostileEngineStateTest, EverySetterOnSharedStateIsGivenBack) {
 // passed, and the script stops at its next instruction. The message is
 // answered, over the socket, with Status 0, the unfinished file is not
 // written, and the default package plays. The budget of these starts is
-// 46 looks at the meter (the default package's start takes a few): the
-// 4096 x 4096 texture's upload and read-back, counted as the driver's work,
-// take most of them, and what is left is less than one coding of the
-// picture.
+// 30 looks at the meter (the default package's start takes a few), so
+// that a row costs less than one coding of a 4096 x 4096 picture.
 TEST_F(HostileEngineStateTest, LongEngineCallsStopAtTheStartsBudget) {
     const std::string texture =
         "local rt = CCRenderTexture:create(4096, 4096)\n"
@@ -955,7 +953,7 @@ TEST_F(HostileEngineStateTest, LongEngineCallsStopAtTheStartsBudget) {
     ASSERT_EQ(show(view, "4524"), 1) << all();
     std::printf("[figures] the default package's start took %.0f looks\n", (meter->peek() - before) * 1000);
     step(5);
-    useSetting("lua.setup_time_limit_ms", "46");
+    useSetting("lua.setup_time_limit_ms", "30");
     // Time, not memory, is what these rows are about: a picture of 4096 x
     // 4096 read back and coded holds near the default engine memory limit
     // (past it in the sanitizer build, whose loops then give up for the
@@ -967,7 +965,7 @@ TEST_F(HostileEngineStateTest, LongEngineCallsStopAtTheStartsBudget) {
         const auto began = std::chrono::steady_clock::now();
         const Reply reply = sendWhileStepping(row.id);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-        std::printf("[figures] %s: answered in %.2f s of wall time (a budget of 46 looks)\n", row.id, seconds);
+        std::printf("[figures] %s: answered in %.2f s of wall time (a budget of 30 looks)\n", row.id, seconds);
         EXPECT_TRUE(reply.ok) << reply.error;
         EXPECT_EQ(reply.status, 0) << all();
         EXPECT_TRUE(loggedSince(from, row.refusal)) << all();

@@ -1078,6 +1078,10 @@ void LuaBudget::chargeEngineWork(lua_State* L, double seconds)
 {
     LuaBudget* budget = of(L);
     if (!budget || budget->m_depth == 0 || !(seconds > 0)) return;
+    // A meter that moves by looks (a test's) stands for all the time a call
+    // costs: the seconds another thread spent would make its verdict the
+    // machine's. The work is still bounded there by the looks its steps make.
+    if (s_meter.load(std::memory_order_acquire)) return;
     budget->m_deadline -= seconds;
     budget->m_callStart -= seconds;
     if (budget->m_closeStarted) budget->m_closeDeadline -= seconds;
