@@ -212,7 +212,11 @@ TEST_P(HostileDrawingCounted, IsStoppedByItsBudgetAtItsLineAndTheHostGoesOn) {
     EXPECT_TRUE(WIFEXITED(r.status) && !r.exitedWith(exitcode::kStuckCall)) << tail;
     const std::string stop = lineWith(r.log, "[LUA BUDGET] ", row.stopWords);
     EXPECT_NE(stop, "") << tail;
-    EXPECT_NE(stop.find(drawingrows::namedAs(row, id)), std::string::npos) << stop << "\n" << tail;
+    // Named at the row's line, or where its start made the driver work
+    // before it, each the start's own line (DrawingCountedRows.h).
+    const std::string named = drawingrows::namedIn(row, id, stop);
+    std::printf("[drawing counted] %s: stopped, naming %s\n", id.c_str(), named.empty() ? "neither" : named.c_str());
+    EXPECT_NE(named, "") << stop << "\n" << tail;
     EXPECT_NE(r.log.find("message for 4524 answered"), std::string::npos) << tail;
     // The next package is neither stopped nor charged.
     EXPECT_EQ(r.log.find("(package 4524)"), std::string::npos) << tail;
