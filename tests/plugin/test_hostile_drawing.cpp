@@ -143,8 +143,8 @@ double childrenCpuSeconds() {
 // the project's packages, with budgets of a second for the start, a call
 // or close, and a frame; the run and the CPU seconds it spent.
 hostrun::Run playThenDefault(const std::string& id, const std::string& script, double* cpuSeconds,
-                             const char* movie = nullptr) {
-    const std::string root = hostrun::freshRoot("plugin-hostile-drawing-counted-" + id);
+                             const char* movie = nullptr, const std::string& folder = "") {
+    const std::string root = hostrun::freshRoot("plugin-hostile-drawing-counted-" + (folder.empty() ? id : folder));
     const std::string device = root + "/device";
     const std::string packages = device + "/Documents/Talvo/";
     EXPECT_EQ(std::system(("mkdir -p '" + packages + "' && cp -r '" + TALVO_PACKAGES_DIR + "/.' '" + packages + "'").c_str()),
@@ -198,10 +198,12 @@ TEST_P(HostileDrawingCounted, IsStoppedByItsBudgetAtItsLineAndTheHostGoesOn) {
     const CountedRow& row = GetParam();
     std::string why;
     if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
-    // What the same road costs with a package that draws nothing.
-    static double control = -1;
-    if (control < 0) playThenDefault("9440", "sceneControllerLayer()\n", &control);
+    // What the same road costs with a package that draws nothing, once in
+    // each process (the rows run in parts side by side: its folder is
+    // named by the row that plays it).
     const std::string id = homeId(row);
+    static double control = -1;
+    if (control < 0) playThenDefault("9440", "sceneControllerLayer()\n", &control, nullptr, "9440-before-" + id);
     double cpu = 0;
     const hostrun::Run r = playThenDefault(id, row.script, &cpu, row.movie);
     const std::string tail = r.log.substr(r.log.size() > 6000 ? r.log.size() - 6000 : 0);
