@@ -58,10 +58,11 @@ inline std::string refusalPlace(const Row& row) {
 // How a row's crossing ended, read from its log. Two endings are right:
 // the count refuses the value at the package's line (refusalPlace), the
 // movie playing on where the handler's call was refused; or the call's
-// time budget stops the package first, at a line of its own script and
-// named, where a busy machine makes the values slower than the count
-// reaches its bound. Either way the host goes on, which the tests check
-// apart. road is "refused by the count", "stopped over its call's time"
+// time budget stops the package first, named, where a busy machine makes
+// the values slower than the count reaches its bound: at a line of its own
+// script when one runs, at none when the time ran out in the crossing
+// after the handler returned. Either way the host goes on, which the
+// tests check apart. road is "refused by the count", "stopped over its call's time"
 // or "" where neither was seen; line is the line that showed it.
 struct Ending {
     std::string road;
@@ -81,7 +82,8 @@ inline Ending endingIn(const Row& row, const std::string& log) {
     const std::string stopped = "[LUA BUDGET] package stopped: a script call ran over its time budget of ";
     for (size_t at = log.find(stopped); at != std::string::npos; at = log.find(stopped, at + 1)) {
         const std::string line = lineAt(log, at);
-        if (line.find(" ms at " + id + "/evil.qjm:") != std::string::npos &&
+        const bool placed = line.find(" ms at ") != std::string::npos;
+        if ((!placed || line.find(" ms at " + id + "/evil.qjm:") != std::string::npos) &&
             line.find("(package " + id + ")") != std::string::npos)
             return {"stopped over its call's time", line};
     }
