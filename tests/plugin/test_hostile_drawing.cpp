@@ -56,21 +56,24 @@ struct DrawingRow {
 void PrintTo(const DrawingRow& row, std::ostream* os) { *os << row.id; }
 
 const DrawingRow kDrawingRows[] = {
-    {"9431", "3,000 full-screen sprites, then the shipped 4527", "4527", " --frames 16"},
-    {"9432", "3,000 full-screen sprites, every frame read back", "4524", " --frames 16 --every 1 --out "},
+    {"9431", "10,000 full-screen sprites, then the shipped 4527", "4527", " --frames 16"},
+    {"9432", "10,000 full-screen sprites, every frame read back", "4524", " --frames 16 --every 1 --out "},
 };
 
-// Room for the shipped packages' first frames on a loaded machine; the
-// sprites cost the driver about 18 s of CPU a frame here, several times
-// the budget on a machine seven times as fast.
-const int kFrameMs = 1000;
+// The default budget, which has room for the shipped packages' first
+// frames (the package before the row's and the one after it) on a busy
+// machine; drawn whole, the sprites would cost the driver about a minute
+// of CPU a frame here, many times the budget on a machine ten times as
+// fast. The count cuts the frame at the budget.
+const int kFrameMs = 3000;
+const int kSprites = 10000;
 
 class HostileDrawingRoad : public ::testing::TestWithParam<DrawingRow> {};
 
 }  // namespace
 
 // The home screen plays the package, chosen by message: its first frame
-// queues 3,000 screens of drawing, is stopped over the frame's budget, and
+// asks for 10,000 screens of drawing, is stopped over the frame's budget, and
 // the next package's message is answered after the stop. Nothing ends the
 // host, and its next start sets nothing aside.
 TEST_P(HostileDrawingRoad, IsStoppedOverTheFramesBudgetAndTheNextPackageIsNotBlamed) {
@@ -82,7 +85,7 @@ TEST_P(HostileDrawingRoad, IsStoppedOverTheFramesBudgetAndTheNextPackageIsNotBla
     const std::string packages = device + "/Documents/Talvo/";
     ASSERT_EQ(std::system(("mkdir -p '" + packages + "' && cp -r '" + TALVO_PACKAGES_DIR + "/.' '" + packages + "'").c_str()),
               0);
-    ASSERT_TRUE(scriptpackage::write(packages, row.id, fullScreenSprites(3000)));
+    ASSERT_TRUE(scriptpackage::write(packages, row.id, fullScreenSprites(kSprites)));
     ASSERT_TRUE(talvotest::writeAll(device + "/Library/Talvo/settings.conf",
                                     "talvo.frame_cpu_limit_ms = " + std::to_string(kFrameMs) + "\n"));
     chmod((device + "/Library/Talvo/settings.conf").c_str(), 0600);

@@ -67,7 +67,9 @@ const StopRow kStopRows[] = {
 };
 
 const int kCloseMs = 100;
-const int kFrameMs = 1000;
+// The frame's default: room for the shipped packages' first frames, the
+// one before the row's package and the one after it, on a busy machine.
+const int kFrameMs = 3000;
 // The close's budget at the defaults (lua.call_time_limit_ms).
 const int kDefaultCloseMs = 500;
 
