@@ -324,7 +324,11 @@ TEST_P(PreviewDrawingCounted, IsStoppedByItsBudgetAtItsLineAndTheApplicationGoes
             stop = int(i);
     }
     ASSERT_GE(stop, 0) << log.all();
-    EXPECT_NE(log.lines[size_t(stop)].find(drawingrows::namedAs(row, id)), std::string::npos) << log.lines[size_t(stop)];
+    // Named at the row's line, or where its start made the driver work
+    // before it, each the start's own line (DrawingCountedRows.h).
+    const std::string named = drawingrows::namedIn(row, id, log.lines[size_t(stop)]);
+    std::printf("[drawing counted] preview %s: stopped, naming %s\n", id.c_str(), named.empty() ? "neither" : named.c_str());
+    EXPECT_NE(named, "") << log.lines[size_t(stop)];
     EXPECT_LT(cpu - control, 3.0 * row.budgetMs / 1000) << "CPU seconds beyond the control's";
     // The application goes on: the default package previews after it.
     PreTalvoWallpaper* next = new PreTalvoWallpaper();

@@ -175,7 +175,7 @@ TEST_F(PreviewEngineMemoryTest, WhatTheTextEngineHeldForAPackageGoesAtItsStop) {
         view->initWithFrame(UIScreen::mainScreen()->bounds());
         EXPECT_TRUE(view->showWallpaperWithID(id)) << log.all();
         for (int i = 0; i < 600 && untilDrawn && !textmemory::drawn(); ++i) advance(1.0 / 60);
-        if (untilDrawn) EXPECT_TRUE(textmemory::drawn()) << "the package drew every picture\n" << log.all();
+        if (untilDrawn) { EXPECT_TRUE(textmemory::drawn()) << "the package drew every picture\n" << log.all(); }
         advance(seconds);
         const long held = talvotest::heldAsItPlays();
         view->release();

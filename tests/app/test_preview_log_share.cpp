@@ -96,7 +96,7 @@ TEST_F(PreviewLogShareTest, TheTextEnginesWarningsAndTheStopsTraceLinesKeepToThe
         std::printf("[log share] preview, %s: %zu bytes of log (%zu on standard error) against a share of %zu\n",
                     row.what, bytes, errors.size(), logshare::shareFor(row.seconds));
         EXPECT_LE(bytes, logshare::shareFor(row.seconds)) << errors.substr(0, 2000);
-        if (row.saidOnce) EXPECT_EQ(logshare::logLinesHolding(lines, row.saidOnce), 1ul) << row.saidOnce;
+        if (row.saidOnce) { EXPECT_EQ(logshare::logLinesHolding(lines, row.saidOnce), 1ul) << row.saidOnce; }
     }
 }
 

@@ -67,7 +67,7 @@ TEST_F(PreviewMovieBudgets, DISABLED_PlayTheRow) {
     view->showWallpaperWithID(id);
     const std::string stoppedLine = std::string("PackageSession: package ") + id + " stopped";
     for (int i = 0; i < 20 && !log.contains(stoppedLine); ++i) advance(0.1);
-    if (row->error) EXPECT_TRUE(log.contains(row->error)) << log.all();
+    if (row->error) { EXPECT_TRUE(log.contains(row->error)) << log.all(); }
     const int stop = log.lineOf(std::string("[LUA BUDGET] package stopped: ") + row->stopped);
     ASSERT_GE(stop, 0) << log.all();
     EXPECT_NE(log.lines[size_t(stop)].find(std::string("(package ") + id + ")"), std::string::npos) << log.all();
@@ -99,9 +99,10 @@ TEST(PreviewMovieBudgetsRoad, EachMovieIsStoppedInsideItsCallByThePackagesOwnBud
         // line that says the work gave up names the budget that cut it.
         const size_t gaveUp = run.log.find(row.gaveUp);
         EXPECT_NE(gaveUp, std::string::npos) << run.log;
-        if (gaveUp != std::string::npos)
+        if (gaveUp != std::string::npos) {
             EXPECT_NE(run.log.substr(gaveUp, run.log.find('\n', gaveUp) - gaveUp).find(row.cutBy), std::string::npos)
                 << run.log;
+        }
         for (const char* never : moviebudget::kNeverSaid) EXPECT_EQ(run.log.find(never), std::string::npos) << run.log;
     }
 }

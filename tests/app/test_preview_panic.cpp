@@ -102,13 +102,14 @@ TEST_F(PreviewPanicTest, AnUnprotectedErrorStopsThePackageAndTheApplicationGoesO
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.id) + ": " + row.what);
         ASSERT_TRUE(scriptpackage::write(packages, row.id, row.script));
-        if (std::string(row.what).find("chunk") != std::string::npos)
+        if (std::string(row.what).find("chunk") != std::string::npos) {
             ASSERT_TRUE(scriptpackage::writeFile(packages + row.id + "/evil.qjm", row.script));
+        }
         const size_t from = log.all().size();
         PreTalvoWallpaper* view = new PreTalvoWallpaper();
         view->initWithFrame(UIScreen::mainScreen()->bounds());
         const bool started = view->showWallpaperWithID(row.id);
-        if (std::string(row.what).find("chunk") == std::string::npos) ASSERT_TRUE(started) << log.all();
+        if (std::string(row.what).find("chunk") == std::string::npos) { ASSERT_TRUE(started) << log.all(); }
         for (int i = 0; i < 50 && log.all().find("PackageSession: package " + std::string(row.id) + " stopped", from) ==
                                       std::string::npos;
              ++i)

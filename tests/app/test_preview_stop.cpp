@@ -261,19 +261,12 @@ TEST_F(PreviewStopTest, AFrameThatRunsPastTheFrameWatchStopsThePackageAndTheAppl
     }
 }
 
-// Whether a line of what was written says the package was stopped by a
-// budget, naming it: at its stop (its drawing took the driver past its
-// close's budget), or at the line of its exit handler that drew, where the
-// count of the drawing as it is queued reached that budget first.
-bool stoppedNamed(const std::string& written, const std::string& id) {
-    const std::string stopped = "[LUA BUDGET] package stopped: ";
-    for (size_t at = written.find(stopped); at != std::string::npos; at = written.find(stopped, at + 1)) {
-        const std::string line = written.substr(at, written.find('\n', at) - at);
-        if (line.find("(package " + id + ")") != std::string::npos ||
-            line.find(id + "/evil.qjm:13") != std::string::npos)
-            return true;
-    }
-    return false;
+// Which line charged the package its drawing at its close, said for the
+// row; whether it is the road the row means (StopDrawingRows.h).
+bool chargedBy(const std::string& written, const std::string& id, stopdrawing::Road road, stopdrawing::Charged* said) {
+    *said = stopdrawing::chargedIn(written, id, stopdrawing::kGridDrawnAt);
+    std::printf("[stop drawing] preview %s: %s\n", id.c_str(), said->said().c_str());
+    return said->took(road);
 }
 
 // The page reads each presented frame back; a package whose frames queue
@@ -290,9 +283,11 @@ TEST_F(PreviewStopTest, DrawingTheDriverOwesIsWaitedForInsideThePackagesFrameOrS
         const char* id;
         bool inFrames;
         const char* stopWords;
+        stopdrawing::Road road;  // at its close
     } rows[] = {
-        {"7251", true, "[LUA BUDGET] package stopped: the frame's work ran over the frame's CPU budget of 200 ms (package 7251)"},
-        {"7252", false, ""},
+        {"7251", true, "[LUA BUDGET] package stopped: the frame's work ran over the frame's CPU budget of 200 ms (package 7251)",
+         stopdrawing::Road::AtItsLine},
+        {"7252", false, "", stopdrawing::Road::AtItsLine},
     };
     talvotest::LogCapture log;
     for (const auto& row : rows) {
@@ -311,7 +306,8 @@ TEST_F(PreviewStopTest, DrawingTheDriverOwesIsWaitedForInsideThePackagesFrameOrS
         if (row.inFrames) {
             EXPECT_NE(written.find(row.stopWords), std::string::npos) << written;
         } else {
-            EXPECT_TRUE(stoppedNamed(written, row.id)) << written;
+            stopdrawing::Charged said;
+            EXPECT_TRUE(chargedBy(written, row.id, row.road, &said)) << written;
         }
         EXPECT_NE(written.find(std::string("PackageSession: package ") + row.id + " stopped"), std::string::npos)
             << written;
@@ -333,7 +329,7 @@ TEST_F(PreviewStopTest, BackFromAPreviewThatDrawsThousandsOfScreensAtItsCloseSto
         const char* id;
         int columns, rows;
     } rows[] = {{"7255", 128, 128}, {"7256", 500, 10}};
-    const double closeSeconds = 0.5;  // lua.call_time_limit_ms's default
+    const int closeMs = 500;  // lua.call_time_limit_ms's default
     auto processSeconds = [] {
         timespec ts;
         clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
@@ -364,11 +360,15 @@ TEST_F(PreviewStopTest, BackFromAPreviewThatDrawsThousandsOfScreensAtItsCloseSto
         const std::string written = log.all().substr(before);
         std::printf("[stop drawing] preview %s (%d screens at its close): %.1f s of CPU, %.1f s for the control\n",
                     row.id, row.columns * row.rows, spent[1], spent[0]);
-        EXPECT_TRUE(stoppedNamed(written, row.id)) << written;
+        stopdrawing::Charged said;
+        EXPECT_TRUE(chargedBy(written, row.id, stopdrawing::Road::AtItsLine, &said)) << written;
         EXPECT_NE(written.find(std::string("PackageSession: package ") + row.id + " stopped"), std::string::npos)
             << written;
         EXPECT_EQ(written.find("[FRAME WATCH]"), std::string::npos) << written;
-        EXPECT_LT(spent[1] - spent[0], 3 * closeSeconds) << "CPU seconds beyond the control's";
+        // Against the close's budget the run says it charged the package
+        // over (the default's: the row sets none).
+        EXPECT_EQ(said.budgetMs(), closeMs) << said.line;
+        EXPECT_LT(spent[1] - spent[0], 3.0 * said.budgetMs() / 1000) << "CPU seconds beyond the control's";
         // The application's next step: the next page's preview plays.
         const size_t next = log.all().size();
         PreTalvoWallpaper* view = new PreTalvoWallpaper();

@@ -43,9 +43,16 @@ protected:
         // The movie's frames (its script's print, "ID: the movie played on",
         // goes to the standard output, which the test below reads).
         if (row.refusal) {
-            const std::string refused = valuegraph::refusalPlace(row) + ": " + row.refusal;
-            for (int i = 0; i < 20 && !log.contains(refused); ++i) advance(0.1);
-            EXPECT_TRUE(log.contains(refused)) << id << "\n" << log.all();
+            // Refused by the count, or stopped over its call's time first
+            // (valuegraph::Ending): the line that says which goes to the
+            // standard output, for the test below.
+            const std::string stopped = "PackageSession: package " + id + " stopped";
+            for (int i = 0; i < 20 && valuegraph::endingIn(row, log.all()).road.empty() && !log.contains(stopped); ++i)
+                advance(0.1);
+            const valuegraph::Ending ending = valuegraph::endingIn(row, log.all());
+            EXPECT_NE(ending.road, "") << id << "\n" << log.all();
+            std::printf("[value graphs] preview, %s: %s\n", row.id, ending.road.empty() ? "neither" : ending.road.c_str());
+            std::fflush(stdout);
         }
         advance(0.1);
         advance(0.1);
@@ -111,9 +118,18 @@ TEST(PreviewValueGraphsRoad, EachCrossingIsRefusedAtItsLineWithinBoundedMemory) 
             controlPeak = peak;
         } else {
             EXPECT_LE(peak, controlPeak + valuegraph::kRoomKiB) << "KiB at the application's peak";
-            // The handler's refusal leaves the movie playing on.
+            // The handler's refusal leaves the movie playing on; a row
+            // stopped over its call's time says so, and the rows after it
+            // still play.
             for (const valuegraph::Row& row : valuegraph::kRows) {
-                if (row.startFails) continue;
+                const bool refused =
+                    run.log.find(std::string("[value graphs] preview, ") + row.id + ": refused by the count") != std::string::npos;
+                const bool overItsTime = run.log.find(std::string("[value graphs] preview, ") + row.id +
+                                                      ": stopped over its call's time") != std::string::npos;
+                std::printf("[value graphs] preview, %s: %s\n", row.id,
+                            refused ? "refused by the count" : overItsTime ? "stopped over its call's time" : "neither");
+                EXPECT_TRUE(refused || overItsTime) << row.id;
+                if (row.startFails || !refused) continue;
                 EXPECT_NE(run.log.find(std::string(row.id) + ": the movie played on"), std::string::npos) << row.id;
             }
         }

@@ -201,8 +201,8 @@ TEST_F(ProgramRuns, TheDriversShaderCacheIsTheHostsOwnAndCapped) {
                     (unsigned long long)hostBytes, (unsigned long long)userBytes);
         EXPECT_FALSE(fs::exists(xdgCache + "/mesa_shader_cache")) << "nothing in the user's cache folder";
         EXPECT_LE(hostBytes, row.cap);
-        if (row.cap > 0) EXPECT_GT(hostBytes, 0u) << "the driver keeps its shaders in the host's folder";
-        if (row.userFolder) EXPECT_GT(userBytes, 0u) << "the environment's folder wins";
+        if (row.cap > 0) { EXPECT_GT(hostBytes, 0u) << "the driver keeps its shaders in the host's folder"; }
+        if (row.userFolder) { EXPECT_GT(userBytes, 0u) << "the environment's folder wins"; }
     }
 }
 

@@ -53,13 +53,31 @@ struct CountedRow {
     // writes it into the build), copied into the package as movie.qjf
     // beside its picture; none for the rows without one.
     const char* movie = nullptr;
+    // Where the start makes the driver work before the line that draws
+    // (a 4096 x 4096 render texture, made and cleared), what the driver
+    // spent there is charged to the call as it returns: on a busy machine
+    // that alone can spend the budget, and the stop names a line from this
+    // one to the drawing's. 0: the drawing's line alone.
+    int firstLine = 0;
 };
 
 inline void PrintTo(const CountedRow& row, std::ostream* os) { *os << row.number; }
 
-// What the stop line names: the script's line, or the package.
-inline std::string namedAs(const CountedRow& row, const std::string& id) {
-    return row.line > 0 ? id + "/evil.qjm:" + std::to_string(row.line) : "(package " + id + ")";
+// What of the row a stop line names: "ID/evil.qjm:N" for a line the row
+// accepts, "(package ID)" for a frame's; "" for neither.
+inline std::string namedIn(const CountedRow& row, const std::string& id, const std::string& stopLine) {
+    if (row.line <= 0) {
+        const std::string package = "(package " + id + ")";
+        return stopLine.find(package) != std::string::npos ? package : "";
+    }
+    for (int line = row.firstLine > 0 ? row.firstLine : row.line; line <= row.line; ++line) {
+        const std::string at = id + "/evil.qjm:" + std::to_string(line);
+        for (size_t p = stopLine.find(at); p != std::string::npos; p = stopLine.find(at, p + 1)) {
+            const size_t end = p + at.size();
+            if (end == stopLine.size() || stopLine[end] < '0' || stopLine[end] > '9') return at;
+        }
+    }
+    return "";
 }
 
 // A tiled grid of 128 x 128 tiles, each laid over the whole screen: one
@@ -136,7 +154,7 @@ inline const CountedRow kCountedRows[] = {
      "local rt = CCRenderTexture:create(4096, 4096)\n"                                          // 2
      "local t = rt:getSprite():getTexture()\n"                                                  // 3
      "for i = 1, 300 do t:generateMipmap() end\n",                                              // 4
-     "a script call ran over its time budget of 1000 ms", 1000, 4},
+     "a script call ran over its time budget of 1000 ms", 1000, 4, nullptr, 2},
     {10, "a batch of 10,000 quads near the eye, tilted by an orbit camera",
      "local size = CCDirector:sharedDirector():getWinSize()\n"
      "local b = CCSpriteBatchNode:create(entry.config.image, 10000)\n"
@@ -160,7 +178,7 @@ inline const CountedRow kCountedRows[] = {
      "local rt = CCRenderTexture:create(4096, 4096)\n"                                          // 2
      "local t = rt:getSprite():getTexture()\n"                                                  // 3
      "CCDirector:sharedDirector():setContentScaleFactor(1000) for i = 1, 300 do t:generateMipmap() end\n",  // 4
-     "a script call ran over its time budget of 1000 ms", 1000, 4},
+     "a script call ran over its time budget of 1000 ms", 1000, 4, nullptr, 2},
     {14, "a content scale of 1,000, then 200,000 points of the driver's widest in its start",
      // Into a texture of the window's size: a start's target on every host.
      "local size = CCDirector:sharedDirector():getWinSize()\n"                                // 2

@@ -8,6 +8,7 @@
 // queued by one draw of the grid. The home screen's rows and the
 // application preview's play the same scripts (their own ids).
 
+#include <cstdlib>
 #include <string>
 
 namespace stopdrawing {
@@ -78,6 +79,65 @@ inline std::string screensInItsStart(int count) {
 // driver more than its close's budget.
 inline std::string chargedAtItsStop(const std::string& id, int closeMs) {
     return "at its stop, over its close's time budget of " + std::to_string(closeMs) + " ms (package " + id + ")";
+}
+
+// The two lines that charge a stopped package its drawing at its close:
+// the count of the drawing as it is queued reached the close's budget at
+// the line of its exit handler that drew ("... time budget of N ms at
+// ID/evil.qjm:LINE"), or what it left queued took the driver past that
+// budget at its stop (chargedAtItsStop). Each is the first such line in
+// the log and its place there (npos where it is not said).
+// The line a row means to charge it: where the drawing is far beyond the
+// close's budget, the count stops it at its line whatever the machine;
+// where the two are both right, the row says which it saw.
+enum class Road { AtItsLine, AtItsStop, Either };
+
+struct Charged {
+    size_t atItsLine = std::string::npos;
+    size_t atItsStop = std::string::npos;
+    std::string line;  // the first of the two said
+    size_t first() const { return atItsLine < atItsStop ? atItsLine : atItsStop; }
+    // Which the log said, for the row's report.
+    std::string said() const {
+        if (atItsLine != std::string::npos && atItsStop != std::string::npos)
+            return atItsLine < atItsStop ? "charged at its line, then at its stop" : "charged at its stop, then at its line";
+        if (atItsLine != std::string::npos) return "charged at its line";
+        return atItsStop != std::string::npos ? "charged at its stop" : "charged by neither line";
+    }
+    // Whether the first line said is the road's.
+    bool took(Road road) const {
+        if (first() == std::string::npos) return false;
+        if (road == Road::AtItsLine) return atItsLine == first();
+        return road == Road::AtItsStop ? atItsStop == first() : true;
+    }
+    // The budget the first line names, in ms; 0 where none is said.
+    int budgetMs() const {
+        const size_t at = line.find("budget of ");
+        return at == std::string::npos ? 0 : std::atoi(line.c_str() + at + 10);
+    }
+};
+
+inline Charged chargedIn(const std::string& log, const std::string& id, int drawnAt) {
+    Charged charged;
+    const std::string stopped = "[LUA BUDGET] package stopped: ";
+    const std::string atLine = " ms at " + id + "/evil.qjm:" + std::to_string(drawnAt);
+    const std::string atStop = "the drawing it left queued took the driver ";
+    for (size_t at = log.find(stopped); at != std::string::npos; at = log.find(stopped, at + 1)) {
+        const size_t end = log.find('\n', at);
+        const std::string line = log.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        const size_t place = line.find(atLine);
+        const size_t after = place == std::string::npos ? 0 : place + atLine.size();
+        if (charged.atItsLine == std::string::npos && place != std::string::npos &&
+            (after == line.size() || line[after] < '0' || line[after] > '9'))
+            charged.atItsLine = at;
+        else if (charged.atItsStop == std::string::npos && line.find(atStop) != std::string::npos &&
+                 line.find("(package " + id + ")") != std::string::npos)
+            charged.atItsStop = at;
+        else
+            continue;
+        if (charged.line.empty()) charged.line = line;
+    }
+    return charged;
 }
 
 }  // namespace stopdrawing

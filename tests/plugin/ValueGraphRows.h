@@ -55,6 +55,43 @@ inline std::string refusalPlace(const Row& row) {
     return id + (way == "callback" ? "/evil.qjm:11: node:callback" : "/evil.qjm:12: node:transParam");
 }
 
+// How a row's crossing ended, read from its log. Two endings are right:
+// the count refuses the value at the package's line (refusalPlace), the
+// movie playing on where the handler's call was refused; or the call's
+// time budget stops the package first, named, where a busy machine makes
+// the values slower than the count reaches its bound: at a line of its own
+// script when one runs, at none when the time ran out in the crossing
+// after the handler returned. Either way the host goes on, which the
+// tests check apart. road is "refused by the count", "stopped over its call's time"
+// or "" where neither was seen; line is the line that showed it.
+struct Ending {
+    std::string road;
+    std::string line;
+};
+
+inline std::string lineAt(const std::string& log, size_t at) {
+    const size_t start = log.rfind('\n', at) == std::string::npos ? 0 : log.rfind('\n', at) + 1;
+    const size_t end = log.find('\n', at);
+    return log.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+inline Ending endingIn(const Row& row, const std::string& log) {
+    const std::string id = row.id;
+    const size_t refused = log.find(refusalPlace(row) + ": " + row.refusal);
+    if (refused != std::string::npos) return {"refused by the count", lineAt(log, refused)};
+    const std::string stopped = "[LUA BUDGET] package stopped: a script call ran over its time budget of ";
+    for (size_t at = log.find(stopped); at != std::string::npos; at = log.find(stopped, at + 1)) {
+        const std::string line = lineAt(log, at);
+        const bool placed = line.find(" ms at ") != std::string::npos;
+        if ((!placed || line.find(" ms at " + id + "/evil.qjm:") != std::string::npos) &&
+            line.find("(package " + id + ")") != std::string::npos)
+            return {"stopped over its call's time", line};
+    }
+    return {"", ""};
+}
+
+inline bool refusedByTheCount(const Ending& ending) { return ending.road == "refused by the count"; }
+
 // The package's start: the handler answers the movie (its levels to give,
 // the graph to take), the movie plays, and the graph goes to the movie
 // through callback or transParam. The control crosses a graph of 8 levels

@@ -332,10 +332,11 @@ TEST_F(DoorTableAnswersHome, EachGetterAndKindOfAnswerEndsWithNoSignalAndAVerdic
                     playsOn ? "plays on" : "stopped", why.empty() ? "" : (" (" + why + ")").c_str());
         EXPECT_EQ(after.find("unprotected error"), std::string::npos) << after;
         // A stop names the package's file and line, or the budget it ran over.
-        if (after.find("PackageSession: package " + name + " stopped") != std::string::npos)
+        if (after.find("PackageSession: package " + name + " stopped") != std::string::npos) {
             EXPECT_TRUE(after.find(name + "/evil.qjm:") != std::string::npos ||
                         after.find("[LUA BUDGET] package stopped") != std::string::npos)
                 << after;
+        }
         ASSERT_EQ(show(view, "4524"), 1) << after;
         step(2);
         EXPECT_EQ(scenePackage(), "4524");

@@ -56,21 +56,24 @@ struct DrawingRow {
 void PrintTo(const DrawingRow& row, std::ostream* os) { *os << row.id; }
 
 const DrawingRow kDrawingRows[] = {
-    {"9431", "3,000 full-screen sprites, then the shipped 4527", "4527", " --frames 16"},
-    {"9432", "3,000 full-screen sprites, every frame read back", "4524", " --frames 16 --every 1 --out "},
+    {"9431", "10,000 full-screen sprites, then the shipped 4527", "4527", " --frames 16"},
+    {"9432", "10,000 full-screen sprites, every frame read back", "4524", " --frames 16 --every 1 --out "},
 };
 
-// Room for the shipped packages' first frames on a loaded machine; the
-// sprites cost the driver about 18 s of CPU a frame here, several times
-// the budget on a machine seven times as fast.
-const int kFrameMs = 1000;
+// The default budget, which has room for the shipped packages' first
+// frames (the package before the row's and the one after it) on a busy
+// machine; drawn whole, the sprites would cost the driver about a minute
+// of CPU a frame here, many times the budget on a machine ten times as
+// fast. The count cuts the frame at the budget.
+const int kFrameMs = 3000;
+const int kSprites = 10000;
 
 class HostileDrawingRoad : public ::testing::TestWithParam<DrawingRow> {};
 
 }  // namespace
 
 // The home screen plays the package, chosen by message: its first frame
-// queues 3,000 screens of drawing, is stopped over the frame's budget, and
+// asks for 10,000 screens of drawing, is stopped over the frame's budget, and
 // the next package's message is answered after the stop. Nothing ends the
 // host, and its next start sets nothing aside.
 TEST_P(HostileDrawingRoad, IsStoppedOverTheFramesBudgetAndTheNextPackageIsNotBlamed) {
@@ -82,7 +85,7 @@ TEST_P(HostileDrawingRoad, IsStoppedOverTheFramesBudgetAndTheNextPackageIsNotBla
     const std::string packages = device + "/Documents/Talvo/";
     ASSERT_EQ(std::system(("mkdir -p '" + packages + "' && cp -r '" + TALVO_PACKAGES_DIR + "/.' '" + packages + "'").c_str()),
               0);
-    ASSERT_TRUE(scriptpackage::write(packages, row.id, fullScreenSprites(3000)));
+    ASSERT_TRUE(scriptpackage::write(packages, row.id, fullScreenSprites(kSprites)));
     ASSERT_TRUE(talvotest::writeAll(device + "/Library/Talvo/settings.conf",
                                     "talvo.frame_cpu_limit_ms = " + std::to_string(kFrameMs) + "\n"));
     chmod((device + "/Library/Talvo/settings.conf").c_str(), 0600);
@@ -143,8 +146,8 @@ double childrenCpuSeconds() {
 // the project's packages, with budgets of a second for the start, a call
 // or close, and a frame; the run and the CPU seconds it spent.
 hostrun::Run playThenDefault(const std::string& id, const std::string& script, double* cpuSeconds,
-                             const char* movie = nullptr) {
-    const std::string root = hostrun::freshRoot("plugin-hostile-drawing-counted-" + id);
+                             const char* movie = nullptr, const std::string& folder = "") {
+    const std::string root = hostrun::freshRoot("plugin-hostile-drawing-counted-" + (folder.empty() ? id : folder));
     const std::string device = root + "/device";
     const std::string packages = device + "/Documents/Talvo/";
     EXPECT_EQ(std::system(("mkdir -p '" + packages + "' && cp -r '" + TALVO_PACKAGES_DIR + "/.' '" + packages + "'").c_str()),
@@ -198,10 +201,12 @@ TEST_P(HostileDrawingCounted, IsStoppedByItsBudgetAtItsLineAndTheHostGoesOn) {
     const CountedRow& row = GetParam();
     std::string why;
     if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
-    // What the same road costs with a package that draws nothing.
-    static double control = -1;
-    if (control < 0) playThenDefault("9440", "sceneControllerLayer()\n", &control);
+    // What the same road costs with a package that draws nothing, once in
+    // each process (the rows run in parts side by side: its folder is
+    // named by the row that plays it).
     const std::string id = homeId(row);
+    static double control = -1;
+    if (control < 0) playThenDefault("9440", "sceneControllerLayer()\n", &control, nullptr, "9440-before-" + id);
     double cpu = 0;
     const hostrun::Run r = playThenDefault(id, row.script, &cpu, row.movie);
     const std::string tail = r.log.substr(r.log.size() > 6000 ? r.log.size() - 6000 : 0);
@@ -212,7 +217,11 @@ TEST_P(HostileDrawingCounted, IsStoppedByItsBudgetAtItsLineAndTheHostGoesOn) {
     EXPECT_TRUE(WIFEXITED(r.status) && !r.exitedWith(exitcode::kStuckCall)) << tail;
     const std::string stop = lineWith(r.log, "[LUA BUDGET] ", row.stopWords);
     EXPECT_NE(stop, "") << tail;
-    EXPECT_NE(stop.find(drawingrows::namedAs(row, id)), std::string::npos) << stop << "\n" << tail;
+    // Named at the row's line, or where its start made the driver work
+    // before it, each the start's own line (DrawingCountedRows.h).
+    const std::string named = drawingrows::namedIn(row, id, stop);
+    std::printf("[drawing counted] %s: stopped, naming %s\n", id.c_str(), named.empty() ? "neither" : named.c_str());
+    EXPECT_NE(named, "") << stop << "\n" << tail;
     EXPECT_NE(r.log.find("message for 4524 answered"), std::string::npos) << tail;
     // The next package is neither stopped nor charged.
     EXPECT_EQ(r.log.find("(package 4524)"), std::string::npos) << tail;

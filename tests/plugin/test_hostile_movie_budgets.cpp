@@ -74,7 +74,7 @@ TEST_P(HostileMovieBudgets, IsStoppedInsideItsCallByItsOwnBudget) {
     for (const char* never : moviebudget::kNeverSaid) EXPECT_EQ(run.log.find(never), std::string::npos) << tailOf(run.log);
     // The line that says the work gave up names the budget that cut it.
     EXPECT_NE(lineWith(run.log, row.gaveUp).find(row.cutBy), std::string::npos) << tailOf(run.log);
-    if (row.error) EXPECT_NE(run.log.find(row.error), std::string::npos) << tailOf(run.log);
+    if (row.error) { EXPECT_NE(run.log.find(row.error), std::string::npos) << tailOf(run.log); }
     EXPECT_NE(lineWith(run.log, stopped).find("(package " + id + ")"), std::string::npos) << tailOf(run.log);
     EXPECT_NE(run.log.find("message for 4524 answered, Status 1"), std::string::npos) << tailOf(run.log);
 }

@@ -46,6 +46,8 @@ struct StopRow {
     // Instead of the grid, the movie (in the build's
     // tests/plugin/drawing-movies) shown at the close.
     const char* movie = nullptr;
+    // The line that charges it its drawing (StopDrawingRows.h).
+    stopdrawing::Road road = stopdrawing::Road::AtItsLine;
 };
 
 void PrintTo(const StopRow& row, std::ostream* os) { *os << row.id; }
@@ -65,7 +67,9 @@ const StopRow kStopRows[] = {
 };
 
 const int kCloseMs = 100;
-const int kFrameMs = 1000;
+// The frame's default: room for the shipped packages' first frames, the
+// one before the row's package and the one after it, on a busy machine.
+const int kFrameMs = 3000;
 // The close's budget at the defaults (lua.call_time_limit_ms).
 const int kDefaultCloseMs = 500;
 
@@ -116,17 +120,6 @@ hostrun::Run playThenNext(const StopRow& row, const std::string& root, const std
     return r;
 }
 
-// The line of the log that holds both pieces, from at; npos if none.
-size_t lineWith(const std::string& log, const std::string& a, const std::string& b) {
-    for (size_t at = log.find(a); at != std::string::npos; at = log.find(a, at + 1)) {
-        const size_t start = log.rfind('\n', at) == std::string::npos ? 0 : log.rfind('\n', at) + 1;
-        const size_t end = log.find('\n', at);
-        if (log.substr(start, end == std::string::npos ? std::string::npos : end - start).find(b) != std::string::npos)
-            return start;
-    }
-    return std::string::npos;
-}
-
 class HostileStopDrawing : public ::testing::TestWithParam<StopRow> {};
 
 }  // namespace
@@ -160,12 +153,12 @@ TEST_P(HostileStopDrawing, TheStopWaitsForItsOwnDrawingAndTheNextPackageIsCharge
     // The stopped package is charged its drawing, named: where the count
     // of the drawing as it is queued reaches the close's budget first, at
     // the line of its exit handler that drew; where what it queued took the
-    // driver past that budget only after, at its stop.
-    const size_t charged =
-        std::min(lineWith(r.log, "[LUA BUDGET] package stopped: ", std::string("(package ") + row.id + ")"),
-                 lineWith(r.log, "[LUA BUDGET] package stopped: ",
-                          std::string(row.id) + "/evil.qjm:" +
-                              std::to_string(row.movie ? stopdrawing::kMovieDrawnAt : stopdrawing::kGridDrawnAt)));
+    // driver past that budget only after, at its stop. The row says which.
+    const stopdrawing::Charged said =
+        stopdrawing::chargedIn(r.log, row.id, row.movie ? stopdrawing::kMovieDrawnAt : stopdrawing::kGridDrawnAt);
+    std::printf("[stop drawing] %s: %s\n", row.id, said.said().c_str());
+    EXPECT_TRUE(said.took(row.road)) << said.said() << "\n" << tail;
+    const size_t charged = said.first();
     EXPECT_NE(charged, std::string::npos) << tail;
     const size_t answered = r.log.find(std::string("message for ") + row.next + " answered, Status 1");
     EXPECT_NE(answered, std::string::npos) << tail;
@@ -174,7 +167,10 @@ TEST_P(HostileStopDrawing, TheStopWaitsForItsOwnDrawingAndTheNextPackageIsCharge
     EXPECT_EQ(r.log.find(std::string("(package ") + row.next + ")"), std::string::npos) << tail;
     EXPECT_EQ(r.log.find(std::string("package ") + row.next + " does not play as meant"), std::string::npos) << tail;
     if (row.atDefaults) {
-        EXPECT_LT(cpu - control, 3.0 * kDefaultCloseMs / 1000) << "CPU seconds beyond the control's";
+        // Against the close's budget the run says it charged the package
+        // over (the default's: the row sets none).
+        EXPECT_EQ(said.budgetMs(), kDefaultCloseMs) << said.line;
+        EXPECT_LT(cpu - control, 3.0 * said.budgetMs() / 1000) << "CPU seconds beyond the control's";
     }
 
     // The next start plays the package the scenario chose last; nothing

@@ -93,7 +93,9 @@ TEST(QuietRuns, AGoodRunSaysOnlyWhatAPersonNeeds) {
             EXPECT_EQ(notTheHosts(errors), "") << errors;
             EXPECT_EQ(notOwnPrints(printed, r.prints), "") << printed;
             // A package's own print is what a person asked for: it stays.
-            if (*r.prints) EXPECT_NE(printed.find(std::string("[LUA-print] ") + r.prints), std::string::npos) << printed;
+            if (*r.prints) {
+                EXPECT_NE(printed.find(std::string("[LUA-print] ") + r.prints), std::string::npos) << printed;
+            }
             EXPECT_NE(errors.find("springboard: 40 frame(s) written to "), std::string::npos) << errors;
         }
     }
