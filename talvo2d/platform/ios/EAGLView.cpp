@@ -179,7 +179,7 @@ void EAGLView::swapBuffers()
         // without the extension the frame is presented as drawn.
         typedef void (*ResolveFunction)(void);
         static ResolveFunction resolve =
-            reinterpret_cast<ResolveFunction>(eglGetProcAddress("glResolveMultisampleFramebufferAPPLE"));
+            reinterpret_cast<ResolveFunction>(eglGetProcAddress("glResolveMultisampleFramebufferAPPLE"));  // driver: the presenting of a finished frame, one resolve of the screen a frame whatever a package does
         glBindFramebuffer(GL_READ_FRAMEBUFFER_APPLE, renderer_->msaaFrameBuffer());
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER_APPLE, renderer_->defaultFrameBuffer());
         if (resolve) {
