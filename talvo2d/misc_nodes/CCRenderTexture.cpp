@@ -188,8 +188,8 @@ bool CCRenderTexture::initWithWidthAndHeight(int w, int h, CCTexture2DPixelForma
         // texture's upload did; once the budget is spent none is made, and
         // the framebuffer, incomplete, is refused below.
         if (texelsMayQueue(double(powW) * double(powH))) {
-            glRenderbufferStorage(GL_RENDERBUFFER, uDepthStencilFormat, static_cast<GLsizei>(powW),  // driver: counted by texelsMayQueue
-                                  static_cast<GLsizei>(powH));
+            glRenderbufferStorage(GL_RENDERBUFFER, uDepthStencilFormat,  // driver: counted by texelsMayQueue
+                                  static_cast<GLsizei>(powW), static_cast<GLsizei>(powH));
         }
         // The driver's depth and stencil buffer: four bytes a pixel.
         PackageMemory::chargeOutsideHeap(&m_uDepthRenderBufffer, size_t(powW) * size_t(powH) * 4);

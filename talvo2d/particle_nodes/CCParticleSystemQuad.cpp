@@ -176,11 +176,13 @@ void CCParticleSystemQuad::setupVBOandVAO()
     // storage would have a later draw read past it, and once the budget is
     // spent the package is stopped at the end of its frame or call as ever.
     static_cast<void>(texelsMayQueue(double(quadBytes + indexBytes) / 4));
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(quadBytes), m_pQuads, GL_DYNAMIC_DRAW);  // driver: counted by texelsMayQueue
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(quadBytes), m_pQuads,  // driver: counted by texelsMayQueue
+                 GL_DYNAMIC_DRAW);
     bool outOfMemory = glGetError() == GL_OUT_OF_MEMORY;
     if (vertexArrayName) pointXYParticleAttributes();
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, bufferNames[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indexBytes), m_pIndices, GL_STATIC_DRAW);  // driver: counted by texelsMayQueue
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indexBytes), m_pIndices,  // driver: counted by texelsMayQueue
+                 GL_STATIC_DRAW);
     outOfMemory = glGetError() == GL_OUT_OF_MEMORY || outOfMemory;
     if (vertexArrayName) ccGLBindVAO(0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);

@@ -195,12 +195,13 @@ void CCTextureAtlas::setupVBOandVAO() {
     glGenBuffers(2, m_pBuffersVBO);
     glBindBuffer(GL_ARRAY_BUFFER, m_pBuffersVBO[0]);
     chargeBufferUpload(double(kQuadBytes + sizeof(GLushort) * 6) * m_uCapacity);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(kQuadBytes * m_uCapacity), m_pQuads, GL_DYNAMIC_DRAW);  // driver: counted by chargeBufferUpload
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(kQuadBytes * m_uCapacity),  // driver: counted by chargeBufferUpload
+                 m_pQuads, GL_DYNAMIC_DRAW);
     m_uFilledCapacity = m_uCapacity;
     if (m_uVAOname) pointXYZQuadAttributes();
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_pBuffersVBO[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(sizeof(GLushort) * m_uCapacity * 6), m_pIndices,  // driver: counted by chargeBufferUpload
-                 GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,  // driver: counted by chargeBufferUpload
+                 GLsizeiptr(sizeof(GLushort) * m_uCapacity * 6), m_pIndices, GL_STATIC_DRAW);
     if (m_uVAOname) ccGLBindVAO(0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -211,12 +212,13 @@ void CCTextureAtlas::mapBuffers() {
     ccGLBindVAO(0);
     glBindBuffer(GL_ARRAY_BUFFER, m_pBuffersVBO[0]);
     chargeBufferUpload(double(kQuadBytes + sizeof(GLushort) * 6) * m_uCapacity);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(kQuadBytes * m_uCapacity), m_pQuads, GL_DYNAMIC_DRAW);  // driver: counted by chargeBufferUpload
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(kQuadBytes * m_uCapacity),  // driver: counted by chargeBufferUpload
+                 m_pQuads, GL_DYNAMIC_DRAW);
     m_uFilledCapacity = m_uCapacity;
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_pBuffersVBO[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(sizeof(GLushort) * m_uCapacity * 6), m_pIndices,  // driver: counted by chargeBufferUpload
-                 GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,  // driver: counted by chargeBufferUpload
+                 GLsizeiptr(sizeof(GLushort) * m_uCapacity * 6), m_pIndices, GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     CHECK_GL_ERROR_DEBUG();
 }
@@ -419,7 +421,8 @@ void CCTextureAtlas::drawNumberOfQuads(unsigned int n, unsigned int start) {
         // nothing is refilled and nothing drawn.
         if (!texelsMayQueue(double(kQuadBytes) * fill / 4)) return;
         glBindBuffer(GL_ARRAY_BUFFER, m_pBuffersVBO[0]);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(kQuadBytes * fill), nullptr, GL_DYNAMIC_DRAW);  // driver: counted by texelsMayQueue
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(kQuadBytes * fill), nullptr,  // driver: counted by texelsMayQueue
+                     GL_DYNAMIC_DRAW);
         if (glGetError() == GL_OUT_OF_MEMORY) {
             // The driver found no memory for the quads: the buffer has no
             // storage, and a draw from it would read none. Nothing is drawn;
@@ -434,7 +437,8 @@ void CCTextureAtlas::drawNumberOfQuads(unsigned int n, unsigned int start) {
             std::memcpy(buf, m_pQuads, kQuadBytes * fill);
             gl().unmap(GL_ARRAY_BUFFER);
         } else {
-            glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(kQuadBytes * fill), m_pQuads);  // driver: counted by texelsMayQueue
+            glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(kQuadBytes * fill),  // driver: counted by texelsMayQueue
+                            m_pQuads);
         }
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         m_uFilledCapacity = fill;
