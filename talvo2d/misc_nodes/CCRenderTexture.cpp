@@ -184,8 +184,13 @@ bool CCRenderTexture::initWithWidthAndHeight(int w, int h, CCTexture2DPixelForma
     if (uDepthStencilFormat != 0) {
         glGenRenderbuffers(1, &m_uDepthRenderBufffer);
         glBindRenderbuffer(GL_RENDERBUFFER, m_uDepthRenderBufffer);
-        glRenderbufferStorage(GL_RENDERBUFFER, uDepthStencilFormat, static_cast<GLsizei>(powW),
-                              static_cast<GLsizei>(powH));
+        // The depth and stencil storage counts as its texels, as the
+        // texture's upload did; once the budget is spent none is made, and
+        // the framebuffer, incomplete, is refused below.
+        if (texelsMayQueue(double(powW) * double(powH))) {
+            glRenderbufferStorage(GL_RENDERBUFFER, uDepthStencilFormat,  // driver: counted by texelsMayQueue
+                                  static_cast<GLsizei>(powW), static_cast<GLsizei>(powH));
+        }
         // The driver's depth and stencil buffer: four bytes a pixel.
         PackageMemory::chargeOutsideHeap(&m_uDepthRenderBufffer, size_t(powW) * size_t(powH) * 4);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_uDepthRenderBufffer);

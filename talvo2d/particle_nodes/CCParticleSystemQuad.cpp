@@ -171,11 +171,18 @@ void CCParticleSystemQuad::setupVBOandVAO()
     const size_t quadBytes = sizeof(m_pQuads[0]) * totalParticles;
     const size_t indexBytes = sizeof(m_pIndices[0]) * totalParticles * 6;
     glBindBuffer(GL_ARRAY_BUFFER, bufferNames[0]);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(quadBytes), m_pQuads, GL_DYNAMIC_DRAW);
+    // The buffers' bytes are an upload, four to a texel as a texture's,
+    // charged and made whatever the answer: a system left without its
+    // storage would have a later draw read past it, and once the budget is
+    // spent the package is stopped at the end of its frame or call as ever.
+    static_cast<void>(texelsMayQueue(double(quadBytes + indexBytes) / 4));
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(quadBytes), m_pQuads,  // driver: counted by texelsMayQueue
+                 GL_DYNAMIC_DRAW);
     bool outOfMemory = glGetError() == GL_OUT_OF_MEMORY;
     if (vertexArrayName) pointXYParticleAttributes();
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, bufferNames[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indexBytes), m_pIndices, GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indexBytes), m_pIndices,  // driver: counted by texelsMayQueue
+                 GL_STATIC_DRAW);
     outOfMemory = glGetError() == GL_OUT_OF_MEMORY || outOfMemory;
     if (vertexArrayName) ccGLBindVAO(0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
@@ -344,8 +351,13 @@ void CCParticleSystemQuad::updateQuadWithParticle(sCCParticle* particle, const C
 void CCParticleSystemQuad::postStep()
 {
     if (!m_pQuads || !bufferNames[0]) return;
+    // Every step's upload of the quads, four bytes to a texel as a
+    // texture's, counted before it is queued; once the budget is spent
+    // nothing is uploaded (and nothing drawn).
+    const size_t bytes = sizeof(m_pQuads[0]) * totalParticles;
+    if (!texelsMayQueue(double(bytes) / 4)) return;
     glBindBuffer(GL_ARRAY_BUFFER, bufferNames[0]);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(sizeof(m_pQuads[0]) * totalParticles), m_pQuads);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), m_pQuads);  // driver: counted by texelsMayQueue
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     logGLError("postStep", __LINE__);
 }

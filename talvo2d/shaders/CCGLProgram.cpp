@@ -12,8 +12,19 @@
 #include "cocoa/CCString.h"
 #include "kmath/kmath.h"
 #include "platform/CCFileUtils.h"
+#include "support/DrawingQueued.h"
 
 NS_CC_BEGIN
+
+// A compile or a link is charged a fixed unit, the texels of one screen,
+// to the budget that runs: cheap to ask, and a package that makes programs
+// without end pays for each. Charged, never refused: a program left half
+// made would stay broken for whoever uses it next.
+static void chargeShaderWork()
+{
+    const CCSize screen = drawingScreenPixels();
+    static_cast<void>(texelsMayQueue(double(screen.width) * double(screen.height)));
+}
 
 // One cached uniform value: the bytes last sent to a location.
 typedef struct _hashUniformEntry {
@@ -158,7 +169,8 @@ bool CCGLProgram::compileShader(GLuint* shader, GLenum type, const GLchar* sourc
 
     *shader = glCreateShader(type);
     glShaderSource(*shader, sizeof(sources) / sizeof(*sources), sources, nullptr);
-    glCompileShader(*shader);
+    chargeShaderWork();
+    glCompileShader(*shader);  // driver: counted by chargeShaderWork
 
     GLint status = 0;
     glGetShaderiv(*shader, GL_COMPILE_STATUS, &status);
@@ -195,7 +207,8 @@ bool CCGLProgram::link()
         return false;
     }
 
-    glLinkProgram(m_uProgram);
+    chargeShaderWork();
+    glLinkProgram(m_uProgram);  // driver: counted by chargeShaderWork
 
     if (m_uVertShader) {
         glDeleteShader(m_uVertShader);

@@ -939,7 +939,7 @@ void CCSprite::draw()
                           offset + offsetof(ccV3F_C4B_T2F, colors));
     // Counted before it is queued; nothing once the budget is spent.
     if (quadsFitting(&m_sQuad, 1) == 0) return;
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);  // driver: counted by quadsFitting
     CHECK_GL_ERROR_DEBUG();
     CC_INCREMENT_GL_DRAWS(1);
 }

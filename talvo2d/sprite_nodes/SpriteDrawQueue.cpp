@@ -162,7 +162,8 @@ void drain()
     growIndices(quads);
     // The first quad's strip starts two places in, after the two leading
     // places that later quads use for their joins.
-    glDrawElements(GL_TRIANGLE_STRIP, GLsizei(quads * 6 - 2), GL_UNSIGNED_SHORT, s_indices.data() + 2);
+    glDrawElements(GL_TRIANGLE_STRIP, GLsizei(quads * 6 - 2), GL_UNSIGNED_SHORT,  // driver: each quad counted in take()
+                   s_indices.data() + 2);
     CHECK_GL_ERROR_DEBUG();
     ++s_counts.draws;
     s_vertices.clear();

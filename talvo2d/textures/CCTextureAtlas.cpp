@@ -23,17 +23,20 @@ const char* kComeToForeground = "event_come_to_foreground";
 
 // The extension entry points, looked up once through EGL; null where the
 // driver lacks them (then the attributes are pointed at each draw and the
-// buffer is filled without mapping).
+// buffer is filled without mapping). The quads written through a mapping
+// are an upload, counted where drawNumberOfQuads maps.
 struct VertexArrayFunctions {
     PFNGLGENVERTEXARRAYSOESPROC gen = nullptr;
     PFNGLDELETEVERTEXARRAYSOESPROC del = nullptr;
-    PFNGLMAPBUFFEROESPROC map = nullptr;
-    PFNGLUNMAPBUFFEROESPROC unmap = nullptr;
+    PFNGLMAPBUFFEROESPROC map = nullptr;  // driver: counted by texelsMayQueue in drawNumberOfQuads, each use
+    PFNGLUNMAPBUFFEROESPROC unmap = nullptr;  // driver: counted by texelsMayQueue in drawNumberOfQuads, each use
     VertexArrayFunctions() {
         gen = reinterpret_cast<PFNGLGENVERTEXARRAYSOESPROC>(eglGetProcAddress("glGenVertexArraysOES"));
         del = reinterpret_cast<PFNGLDELETEVERTEXARRAYSOESPROC>(eglGetProcAddress("glDeleteVertexArraysOES"));
-        map = reinterpret_cast<PFNGLMAPBUFFEROESPROC>(eglGetProcAddress("glMapBufferOES"));
-        unmap = reinterpret_cast<PFNGLUNMAPBUFFEROESPROC>(eglGetProcAddress("glUnmapBufferOES"));
+        map = reinterpret_cast<PFNGLMAPBUFFEROESPROC>(  // driver: counted by texelsMayQueue in drawNumberOfQuads
+            eglGetProcAddress("glMapBufferOES"));  // driver: counted by texelsMayQueue in drawNumberOfQuads
+        unmap = reinterpret_cast<PFNGLUNMAPBUFFEROESPROC>(  // driver: counted by texelsMayQueue in drawNumberOfQuads
+            eglGetProcAddress("glUnmapBufferOES"));  // driver: counted by texelsMayQueue in drawNumberOfQuads
     }
 };
 
@@ -43,6 +46,13 @@ const VertexArrayFunctions& gl() {
 }
 
 const size_t kQuadBytes = sizeof(ccV3F_C4B_T2F_Quad);
+
+// A buffer's upload counts as the texels of its bytes, four to a texel, as
+// a texture's does. Where the storage is made (an atlas's set-up, a resize)
+// it is charged and made whatever the answer: a buffer left without its
+// storage would have a later draw read past it; once the budget is spent
+// the package is stopped at the end of its frame or call as ever.
+void chargeBufferUpload(double bytes) { static_cast<void>(texelsMayQueue(bytes / 4)); }
 
 // The quads' vertices draw with all three position components (x, y, z):
 // a sprite's vertex z places it in a 3D scene.
@@ -184,12 +194,14 @@ void CCTextureAtlas::setupVBOandVAO() {
     }
     glGenBuffers(2, m_pBuffersVBO);
     glBindBuffer(GL_ARRAY_BUFFER, m_pBuffersVBO[0]);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(kQuadBytes * m_uCapacity), m_pQuads, GL_DYNAMIC_DRAW);
+    chargeBufferUpload(double(kQuadBytes + sizeof(GLushort) * 6) * m_uCapacity);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(kQuadBytes * m_uCapacity),  // driver: counted by chargeBufferUpload
+                 m_pQuads, GL_DYNAMIC_DRAW);
     m_uFilledCapacity = m_uCapacity;
     if (m_uVAOname) pointXYZQuadAttributes();
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_pBuffersVBO[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(sizeof(GLushort) * m_uCapacity * 6), m_pIndices,
-                 GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,  // driver: counted by chargeBufferUpload
+                 GLsizeiptr(sizeof(GLushort) * m_uCapacity * 6), m_pIndices, GL_STATIC_DRAW);
     if (m_uVAOname) ccGLBindVAO(0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -199,12 +211,14 @@ void CCTextureAtlas::setupVBOandVAO() {
 void CCTextureAtlas::mapBuffers() {
     ccGLBindVAO(0);
     glBindBuffer(GL_ARRAY_BUFFER, m_pBuffersVBO[0]);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(kQuadBytes * m_uCapacity), m_pQuads, GL_DYNAMIC_DRAW);
+    chargeBufferUpload(double(kQuadBytes + sizeof(GLushort) * 6) * m_uCapacity);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(kQuadBytes * m_uCapacity),  // driver: counted by chargeBufferUpload
+                 m_pQuads, GL_DYNAMIC_DRAW);
     m_uFilledCapacity = m_uCapacity;
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_pBuffersVBO[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(sizeof(GLushort) * m_uCapacity * 6), m_pIndices,
-                 GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,  // driver: counted by chargeBufferUpload
+                 GLsizeiptr(sizeof(GLushort) * m_uCapacity * 6), m_pIndices, GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     CHECK_GL_ERROR_DEBUG();
 }
@@ -402,8 +416,13 @@ void CCTextureAtlas::drawNumberOfQuads(unsigned int n, unsigned int start) {
     // drawn), so a later larger draw never reads past the storage.
     unsigned int fill = start + n > m_uTotalQuads ? start + n : m_uTotalQuads;
     if (m_bDirty || fill > m_uFilledCapacity) {
+        // The refill is an upload of its bytes (four to a texel, as a
+        // texture's), counted before it is queued; once the budget is spent
+        // nothing is refilled and nothing drawn.
+        if (!texelsMayQueue(double(kQuadBytes) * fill / 4)) return;
         glBindBuffer(GL_ARRAY_BUFFER, m_pBuffersVBO[0]);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(kQuadBytes * fill), nullptr, GL_DYNAMIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(kQuadBytes * fill), nullptr,  // driver: counted by texelsMayQueue
+                     GL_DYNAMIC_DRAW);
         if (glGetError() == GL_OUT_OF_MEMORY) {
             // The driver found no memory for the quads: the buffer has no
             // storage, and a draw from it would read none. Nothing is drawn;
@@ -418,7 +437,8 @@ void CCTextureAtlas::drawNumberOfQuads(unsigned int n, unsigned int start) {
             std::memcpy(buf, m_pQuads, kQuadBytes * fill);
             gl().unmap(GL_ARRAY_BUFFER);
         } else {
-            glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(kQuadBytes * fill), m_pQuads);
+            glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(kQuadBytes * fill),  // driver: counted by texelsMayQueue
+                            m_pQuads);
         }
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         m_uFilledCapacity = fill;

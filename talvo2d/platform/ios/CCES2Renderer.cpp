@@ -21,11 +21,13 @@ static void printSurfaceGLError(const char* where, int line)
     }
 }
 
-// The multisample entry points are extensions: looked up through EGL.
-static PFNGLRENDERBUFFERSTORAGEMULTISAMPLEAPPLEPROC multisampleStorage()
+// The multisample entry points are extensions: looked up through EGL. Only
+// resizeFromLayer calls it, for the screen's own storage.
+using MultisampleStorage = PFNGLRENDERBUFFERSTORAGEMULTISAMPLEAPPLEPROC;  // driver: the screen's own storage
+static MultisampleStorage multisampleStorage()
 {
-    static PFNGLRENDERBUFFERSTORAGEMULTISAMPLEAPPLEPROC f = reinterpret_cast<PFNGLRENDERBUFFERSTORAGEMULTISAMPLEAPPLEPROC>(
-        eglGetProcAddress("glRenderbufferStorageMultisampleAPPLE"));
+    static MultisampleStorage f = reinterpret_cast<MultisampleStorage>(
+        eglGetProcAddress("glRenderbufferStorageMultisampleAPPLE"));  // driver: the screen's own storage
     return f;
 }
 
@@ -119,7 +121,10 @@ bool CCES2Renderer::resizeFromLayer(CAEAGLLayer* layer)
         if (multisampleStorage()) {
             multisampleStorage()(GL_RENDERBUFFER, samplesToUse_, pixelFormat_, backingWidth_, backingHeight_);
         } else {
-            glRenderbufferStorage(GL_RENDERBUFFER, pixelFormat_, backingWidth_, backingHeight_);
+            // The screen's own storage, sized by the host's surface on a
+            // resize: no script reaches it.
+            glRenderbufferStorage(GL_RENDERBUFFER, pixelFormat_,  // driver: the screen's own storage
+                                  backingWidth_, backingHeight_);
         }
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColorbuffer_);
         GLenum error = glCheckFramebufferStatus(GL_FRAMEBUFFER);
@@ -143,7 +148,8 @@ bool CCES2Renderer::resizeFromLayer(CAEAGLLayer* layer)
         if (multiSampling_ && multisampleStorage()) {
             multisampleStorage()(GL_RENDERBUFFER, samplesToUse_, depthFormat_, backingWidth_, backingHeight_);
         } else {
-            glRenderbufferStorage(GL_RENDERBUFFER, depthFormat_, backingWidth_, backingHeight_);
+            glRenderbufferStorage(GL_RENDERBUFFER, depthFormat_,  // driver: the screen's own storage
+                                  backingWidth_, backingHeight_);
         }
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthBuffer_);
         if (depthFormat_ == GL_DEPTH24_STENCIL8_OES) {

@@ -178,8 +178,8 @@ void EAGLView::swapBuffers()
         // The multisample frame buffer is resolved into the default one;
         // without the extension the frame is presented as drawn.
         typedef void (*ResolveFunction)(void);
-        static ResolveFunction resolve =
-            reinterpret_cast<ResolveFunction>(eglGetProcAddress("glResolveMultisampleFramebufferAPPLE"));
+        static ResolveFunction resolve = reinterpret_cast<ResolveFunction>(
+            eglGetProcAddress("glResolveMultisampleFramebufferAPPLE"));  // driver: the frame's presenting, once a frame
         glBindFramebuffer(GL_READ_FRAMEBUFFER_APPLE, renderer_->msaaFrameBuffer());
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER_APPLE, renderer_->defaultFrameBuffer());
         if (resolve) {

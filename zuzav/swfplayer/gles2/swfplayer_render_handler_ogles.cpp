@@ -446,7 +446,11 @@ render_handler_ogles::~render_handler_ogles() { clear_shader(); }
 unsigned int render_handler_ogles::BuildShader(const char* source, unsigned int type) {
     const GLuint shader = glCreateShader(type);
     glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
+    // A compile (and a link) is charged a fixed unit, one redraw of the
+    // target, to the budget that runs; charged, never refused, since the
+    // programs are shared by every movie that draws after.
+    static_cast<void>(driver_target_may_queue());
+    glCompileShader(shader);  // driver: counted by driver_target_may_queue, a fixed unit
     GLint compiled = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
     if (compiled == GL_FALSE) {
@@ -475,7 +479,8 @@ unsigned int render_handler_ogles::BuildProgram(int kind) {
     glAttachShader(program, fragment);
     glBindAttribLocation(program, ATTRIB_POSITION, "a_position");
     if (texture) glBindAttribLocation(program, ATTRIB_TEXCOORD, "a_texCoord");
-    glLinkProgram(program);
+    static_cast<void>(driver_target_may_queue());
+    glLinkProgram(program);  // driver: counted by driver_target_may_queue, a fixed unit
     GLint linked = GL_FALSE;
     glGetProgramiv(program, GL_LINK_STATUS, &linked);
     glDeleteShader(vertex);
