@@ -291,7 +291,6 @@ std::string calledInsteadInWords(lua_State* L, const std::string& place, const s
             while (at < close && isNameChar(code[at])) ++at;
             const std::string name = code.substr(nameFrom, at - nameFrom);
             if (!name.empty() && code.compare(at, 2, "()") == 0) {
-                const std::string callee = code.substr(begin, open - begin);
                 const std::string written = code.substr(begin, close + 1 - begin);
                 std::string meant = written;
                 meant.erase(at - begin, 2);
