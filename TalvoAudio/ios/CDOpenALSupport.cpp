@@ -76,15 +76,22 @@ void* CDloadWaveAudioData(const std::string& path, ALsizei* outDataSize, ALenum*
         NSLog("CDSoundEngine: %s is not 8- or 16-bit little-endian PCM in one or two channels; refused", path.c_str());
         // Why, in the words its author reads on the run's last line.
         std::string what;
-        if (format.mFormatID != kAudioFormatLinearPCM)
-            what = "a compressed sound, not PCM";
-        else if (format.mChannelsPerFrame > 2)
+        std::string plays = "; it plays 8- or 16-bit little-endian PCM in one or two channels";
+        if (format.mFormatID != kAudioFormatLinearPCM) {
+            // The name chose this reader: said, with the name that would
+            // have the sound decoded.
+            what = std::string(format.mFormatID == kAudioFormatFLAC ? "a FLAC sound" : "a compressed sound") +
+                   ", not PCM: a name that ends in .wav (or has no extension) is read as 8- or 16-bit PCM, and a "
+                   "sound under another name (tap.flac) by what it holds";
+            plays.clear();
+        } else if (format.mChannelsPerFrame > 2) {
             what = "a sound of " + std::to_string(format.mChannelsPerFrame) + " channels";
-        else if (format.mFormatFlags & kAudioFormatFlagIsBigEndian)
+        } else if (format.mFormatFlags & kAudioFormatFlagIsBigEndian) {
             what = "a big-endian sound";
-        else
+        } else {
             what = "a " + std::to_string(format.mBitsPerChannel) + "-bit sound";
-        t_soundRefusal = what + "; it plays 8- or 16-bit little-endian PCM in one or two channels";
+        }
+        t_soundRefusal = what + plays;
     } else if ((size = sizeof byteCount, AudioFileGetProperty(file, kAudioFilePropertyAudioDataByteCount, &size,
                                                               &byteCount)) == noErr &&
                withinLimit(byteCount, path)) {
@@ -99,6 +106,7 @@ void* CDloadWaveAudioData(const std::string& path, ALsizei* outDataSize, ALenum*
         }
         if (!data || done != byteCount) {
             NSLog("CDSoundEngine: %s could not be read", path.c_str());
+            t_soundRefusal = "its sound data could not be read";
             std::free(data);
             data = nullptr;
         } else {

@@ -45,7 +45,11 @@ AudioStreamBasicDescription describe(SNDFILE* file, const SF_INFO& info) {
     case SF_FORMAT_DOUBLE: bits = 64; flags |= kAudioFormatFlagIsFloat; break;
     default: break;
     }
-    if (bits) {
+    // A FLAC file holds compressed data whatever its samples' depth: the
+    // platform names its format FLAC, never linear PCM, so a reader of raw
+    // PCM bytes turns it down at its format rather than failing its read.
+    const bool flac = (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC;
+    if (bits && !flac) {
         d.mFormatID = kAudioFormatLinearPCM;
         if (bits > 8 && sf_command(file, SFC_RAW_DATA_NEEDS_ENDSWAP, nullptr, 0) == SF_TRUE)
             flags |= kAudioFormatFlagIsBigEndian;

@@ -248,5 +248,41 @@ bool recordLaidOutPackages(const std::string& from, const std::string& root) {
     return ok;
 }
 
+namespace {
+
+struct Disguise {
+    const char* word;
+    size_t n;
+    const char* code;
+};
+
+// In the order the words are tried: the first word found decides.
+const Disguise kDisguises[] = {
+    {"swf", 7, "qja"},  {"png", 7, "qjb"},  {"gif", 7, "qjc"},   {"jpg", 7, "qjd"},  {"bmp", 7, "qje"},
+    {"avi", 7, "qjf"},  {"mp4", 7, "qjg"},  {"flv", 7, "qjh"},   {"txt", 7, "qji"},  {"data", 8, "qjj"},
+    {"send", 8, "qjk"}, {"plist", 9, "qjl"}, {"lua", 7, "qjm"},  {"js", 6, "qjn"},   {"ccbi", 8, "qjo"},
+    {"zip", 7, "qjp"},  {"pkm", 7, "qjq"},  {"svi", 7, "qjr"},
+};
+
+}  // namespace
+
+std::string disguisedPath(const std::string& stored, std::string* word) {
+    if (word) word->clear();
+    for (const Disguise& d : kDisguises) {
+        if (stored.find(d.word) == std::string::npos) continue;
+        if (word) *word = d.word;
+        // Too short to lose the word and its four characters: kept as is.
+        if (stored.size() < d.n) return stored;
+        return stored.substr(0, stored.size() - d.n) + d.code;
+    }
+    return stored;
+}
+
+std::string disguiseWords() {
+    std::string words;
+    for (const Disguise& d : kDisguises) words += (words.empty() ? "" : " ") + std::string(d.word);
+    return words;
+}
+
 }  // namespace package
 }  // namespace sdk

@@ -132,6 +132,18 @@ unsigned long recordsWritten();
 // The ids that have a record under root, in order.
 std::vector<std::string> recordedIds(const std::string& root);
 
+// A configuration names a package's file in a stored form that carries
+// its type word ("7301/sea.png.png"); the file lies under the word's
+// disguised extension ("7301/sea.qjb"). The words are looked for in a
+// fixed order (swf png gif jpg bmp avi mp4 flv txt data send plist lua js
+// ccbi zip pkm svi): the first that occurs anywhere in the name decides,
+// and the name's last characters (the word and four more) give way to its
+// code. The real name of stored, relative as stored is; *word, when
+// given, is the word that decided ("" when none occurs).
+std::string disguisedPath(const std::string& stored, std::string* word = nullptr);
+// The words in their order, joined by spaces, as the line above lists them.
+std::string disguiseWords();
+
 }  // namespace package
 }  // namespace sdk
 

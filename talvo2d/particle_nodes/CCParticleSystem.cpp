@@ -8,6 +8,7 @@
 #include "platform/CCCommon.h"
 #include "platform/CCFileUtils.h"
 #include "platform/CCImage.h"
+#include "platform/PlatformServices.h"
 #include "script_support/CCScriptEngineManager.h"
 #include "support/InputCheck.h"
 #include "support/PackageMemory.h"
@@ -16,11 +17,14 @@
 #include "textures/CCTexture2D.h"
 #include "textures/CCTextureCache.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
+
+#include <unistd.h>
 
 NS_CC_BEGIN
 
@@ -152,6 +156,27 @@ bool CCParticleSystem::checkTotalParticles(unsigned int n, const char* where)
 
 // ------------------------------------------------------------ definitions
 
+namespace {
+
+// What a particle file that is there but no property list was written
+// as, said beside the refusal: " (it is written as JSON)", or "".
+std::string writtenAs(const std::string& path)
+{
+    const platform::ReadableFile file = platform::openReadable(path);
+    if (file.fd < 0) return "";
+    char head[64];
+    const ssize_t got = ::read(file.fd, head, sizeof head);
+    ::close(file.fd);
+    for (ssize_t i = 0; i < got; ++i) {
+        if (std::isspace(static_cast<unsigned char>(head[i]))) continue;
+        if (head[i] == '{' || head[i] == '[') return " (it is written as JSON)";
+        break;
+    }
+    return "";
+}
+
+}  // namespace
+
 bool CCParticleSystem::initWithFile(const char* plistFile)
 {
     if (!plistFile || !*plistFile) {
@@ -159,16 +184,30 @@ bool CCParticleSystem::initWithFile(const char* plistFile)
         return false;
     }
     CCFileUtils* files = CCFileUtils::sharedFileUtils();
+    // A file outside the roots, missing, or not a property list is refused
+    // before anything reads it, each for its own cause: the file search
+    // says a missing one (with the line that asked), and the refusal the
+    // other two, which are there.
+    const char* const kOutside = "the particle file %s is outside the package's folders (a package reads only its own "
+                                 "files, the shared script folder and its data folder): it is not read";
+    if (files->isAbsolutePath(plistFile) && !files->isPathInsideRoots(plistFile)) {
+        refuseInputFormat(kOutside, plistFile);
+        return false;
+    }
     definitionPath = files->fullPathForFilename(plistFile);
-    // A file outside the roots or missing is refused before anything reads it.
-    if (definitionPath.empty() || !files->isFileExist(definitionPath) ||
-        !files->isPathInsideRoots(definitionPath)) {
+    if (definitionPath.empty() || !files->isFileExist(definitionPath)) {
         refuseInput("Particles: file not found");
+        return false;
+    }
+    if (!files->isPathInsideRoots(definitionPath)) {
+        refuseInputFormat(kOutside, definitionPath.c_str());
         return false;
     }
     CCDictionary* dict = CCDictionary::createWithContentsOfFileThreadSafe(definitionPath.c_str());
     if (!dict) {
-        refuseInput("Particles: file not found");
+        refuseInputFormat("the particle file %s is not a property list%s: a particle file is the XML property list "
+                          "of a particle system's keys (maxParticles, particleLifespan, ...)",
+                          definitionPath.c_str(), writtenAs(definitionPath).c_str());
         return false;
     }
     // Released however the reading ends, a refusal raised as a script

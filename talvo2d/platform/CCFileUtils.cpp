@@ -8,6 +8,7 @@
 #include "support/InputCheck.h"
 #include "support/zip_support/ZipUtils.h"
 
+#include "Foundation/PackageContract.h"
 #include "Foundation/PathPolicy.h"
 #include "Foundation/PolicyReads.h"
 
@@ -135,10 +136,32 @@ namespace {
 // Named with the package and the script line that asked, when a script
 // did; then it may be the cause of the script's error that follows (the
 // sprite it did not get), and is said beside it.
+// The disguised name of the name's last part ("sand.qjb" for
+// "sand.png.png"), when a file lies under it beside the name, readable;
+// else "". A script that names a file in its configuration's stored form
+// asks for a name no file has.
+std::string disguisedBeside(const char* name) {
+    const std::string path = name;
+    const size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    const std::string base = path.substr(dir.size());
+    const std::string disguised = sdk::package::disguisedPath(base);
+    if (disguised == base) return "";
+    CCFileUtils* utils = CCFileUtils::sharedFileUtils();
+    const std::string candidate = dir + disguised;
+    const std::string found = utils->isAbsolutePath(candidate) ? candidate : utils->fullPathForKey(candidate.c_str());
+    if (!utils->isAbsolutePath(found) || !utils->isPathInsideRoots(found) || !utils->isFileExist(found)) return "";
+    return disguised;
+}
+
 void sayNoFile(const char* name) {
     CCLog("%stalvo2d: fullPathForFilename: No file found at %s. Possible missing file.", authorPlace().c_str(), name);
+    const std::string beside = disguisedBeside(name);
     noteAuthorMishap(std::string("the file ") + name + " is missing" +
-                         (name[0] == '/' ? "" : " (it is in none of the package's folders)"),
+                         (name[0] == '/' ? "" : " (it is in none of the package's folders)") +
+                         (beside.empty() ? ""
+                                         : ": a package's files lie under their disguised names: " + beside +
+                                               " lies beside it, and a script names a file as it lies"),
                      name);
 }
 

@@ -200,7 +200,10 @@ TEST(AudioFileStandIn, ReportsTheStoredLayout) {
                  {"big_endian.wav", 1, 16, true, true},
                  {"pcm24.wav", 1, 24, false, true},
                  {"three_channels.wav", 3, 16, false, true},
-                 {"tone1k.ogg", 2, 0, false, false}};
+                 {"tone1k.ogg", 2, 0, false, false},
+                 // Compressed whatever its samples' depth: no PCM for a
+                 // reader of raw bytes.
+                 {"tone1k.flac", 1, 0, false, false}};
     for (const Case& c : cases) {
         AudioFileID file = nullptr;
         ASSERT_EQ(AudioFileOpenURL(fixture(c.file), kAudioFileReadPermission, 0, &file), noErr) << c.file;

@@ -67,6 +67,8 @@ struct MistakeCase {
     std::vector<std::pair<std::string, std::string>> files = {};
     std::string properties = "";  // more properties of its resource, a line each from line 3
     std::vector<std::string> alsoOnce = {};  // more lines the log holds exactly once
+    std::string scenario = "";               // the host's scenario (touches by refresh), "" for none
+    bool userBudgets = false;                // the host's script budgets as a user has them, not the tests'
 };
 
 void PrintTo(const MistakeCase& c, std::ostream* os) { *os << c.name; }
@@ -112,12 +114,18 @@ TEST_P(AuthorMistake, IsSaidOnceWhereItWasMade) {
         for (const auto& file : c.files) ASSERT_TRUE(talvotest::writeAll(packages + file.first, file.second));
     }
     hostrun::choosePackage(root + "/device", c.chosen);
+    const std::string scenario = root + "/scenario.txt";
+    if (!c.scenario.empty()) {
+        ASSERT_TRUE(talvotest::writeAll(scenario, c.scenario));
+    }
     // The sanitizer's report of the suppressed leaks (the font library's,
     // once text is drawn) would come after the run's last line.
     const std::string command = "env \"LSAN_OPTIONS=${LSAN_OPTIONS}:print_suppressions=0\" " +
                                 talvotest::shellQuoted(TALVO_SPRINGBOARD) + " --device-root " +
-                                talvotest::shellQuoted(root + "/device") + " --frames " + std::to_string(c.frames);
-    const hostrun::Run r = hostrun::run(command, root + "/log.txt");
+                                talvotest::shellQuoted(root + "/device") + " --frames " + std::to_string(c.frames) +
+                                (c.scenario.empty() ? "" : " --scenario " + talvotest::shellQuoted(scenario));
+    const hostrun::Run r =
+        c.userBudgets ? talvotest::runProgram(command, root + "/log.txt") : hostrun::run(command, root + "/log.txt");
     const auto withPackages = [&packages](std::string text) {
         const size_t at = text.find("{packages}");
         if (at != std::string::npos) text.replace(at, 10, packages);
@@ -738,6 +746,131 @@ INSTANTIATE_TEST_SUITE_P(
                     "the package the device chose, 7302, is not installed "
                     "({packages}software/wallpaper/wallpaper_item_7302_zh_CN.xml is missing): exit code 1",
                     "", {}, ""}),
+    [](const ::testing::TestParamInfo<MistakeCase>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// A file of the checkout's, as its bytes.
+std::string checkoutFile(const std::string& underPackages) {
+    return talvotest::readAll(std::string(TALVO_PACKAGES_DIR) + "/" + underPackages);
+}
+
+// The demo movie's first 600 of its 1256 bytes.
+std::string movieCutShort() { return checkoutFile("4527/demo.qjf").substr(0, 600); }
+
+const std::string kWordsRow = "7301/star.qjm:3: error in function '";
+
+}  // namespace
+
+// Refusals that say their cause as an author reads it, at the line that
+// asked: what a call expects, what the file is, why the name missed.
+INSTANTIATE_TEST_SUITE_P(
+    Words, AuthorMistake,
+    ::testing::Values(
+        // A function asked for, and something else given: the words say a
+        // function is expected; a call given in its place is named.
+        MistakeCase{"MovieHandlerGivenAName", "7301", "7301",
+                    kShow + "    ZUZAVNode:registerASCallLuaScriptHandler(\"name\")", 3, 1,
+                    kChosenFails + kWordsRow + "registerASCallLuaScriptHandler': argument #2 is a string, where a "
+                                               "function is expected (counting",
+                    "", {"is not a function"}, ""},
+        MistakeCase{"CallFuncGivenWhatItsFunctionAnswered", "7301", "7301",
+                    kShow + "    local function done() end\n    local a = CCCallFunc:create(done())", 3, 1,
+                    kChosenFails + "7301/star.qjm:4: CCCallFunc:create(done()) gives create what done() answered, "
+                                   "nil, where a function is expected: write CCCallFunc:create(done) to give it the "
+                                   "function done itself: ",
+                    "", {"is not a function"}, ""},
+        // A particle file that is there but no property list, or that lies
+        // outside the package's folders: each said for what it is.
+        MistakeCase{"ParticleFileWrittenAsJSON", "7301", "7301",
+                    kShow + "    sceneControllerLayer():addChild(CCParticleSystemQuad:create("
+                            "sceneControllerPackageFile(entry, 'sparks.plist')))",
+                    3, 1,
+                    kChosenFails + "7301/star.qjm:3: the particle file {packages}7301/sparks.plist is not a property "
+                                   "list (it is written as JSON): a particle file is the XML property list",
+                    "", {"file not found", "is missing"}, "", "script_file", "",
+                    {{"7301/sparks.plist", "{\"maxParticles\": 20, \"particleLifespan\": 2}\n"}}},
+        MistakeCase{"ParticleFileOutsideTheFolders", "7301", "7301",
+                    kShow + "    sceneControllerLayer():addChild(CCParticleSystemQuad:create('/etc/passwd'))", 3, 1,
+                    kChosenFails + "7301/star.qjm:3: the particle file /etc/passwd is outside the package's folders "
+                                   "(a package reads only its own files",
+                    "", {"file not found", "is missing"}, ""},
+        // A touch handler written function(x, y) gets the event's name as
+        // its x.
+        MistakeCase{"TouchHandlerWithoutTheEvent", "7301", "7301",
+                    kShow + "    sceneControllerOnTouch(function(x, y) local p = ccp(x, y) end)", 5, 1,
+                    kChosenFails + "7301/star.qjm:3: error in function 'ccp': argument #1 is a string, where a number "
+                                   "is expected (counting the object or class before a ':' as argument #1): a touch "
+                                   "handler is called fn(event, x, y), the event (\"began\", \"moved\", \"ended\" or "
+                                   "\"cancelled\") first; this one names 2 parameters, so its first is the event",
+                    "", {}, "", "script_file", "", {}, "", {}, "2 touch-began 100 100\n"},
+        // An array's length is its count.
+        MistakeCase{"LengthOfAnArray", "7301", "7301",
+                    kShow + "    local arr = CCArray:create()\n    for i = 1, #arr do end", 3, 1,
+                    kChosenFails + "7301/star.qjm:4: #arr asks the length of an engine object, which has none: a "
+                                   "CCArray counts its items with arr:count(): ",
+                    "", {}, ""},
+        // The package's own file, opened by its bare name: read, and
+        // nothing said missing.
+        MistakeCase{"OpenOfItsOwnFile", "7301", "7301",
+                    kShow + "    local f = io.open('words.txt') print('read', f:read('*a')) f:close()", 3, 0,
+                    kSummary, "", {"No file found", "is missing"}, "", "script_file", "",
+                    {{"7301/words.txt", "sun and moon"}}, "", {"[LUA-print] read\tsun and moon"}},
+        // A movie cut short: said so, with the package and the line that
+        // asked, before the error on the nil it then had.
+        MistakeCase{"MovieCutShort", "7301", "7301",
+                    kShow + "    local node = ZUZAVNode:create(sceneControllerPackageFile(entry, 'demo.qjf'))\n"
+                            "    sceneControllerLayer():addChild(node)",
+                    3, 1,
+                    kChosenFails + "7301/star.qjm:3: ZUZAVNode:create: the movie {packages}7301/demo.qjf is refused: "
+                                   "it is cut short: the file holds 600 bytes, where its header declares 1256; "
+                                   "ZUZAVNode:create answers nil: exit code 1",
+                    "package 7301, 7301/star.qjm:3: ZUZAVNode:create: the movie {packages}7301/demo.qjf is refused: "
+                    "it is cut short",
+                    {"Cannot open input file"}, "", "script_file", "", {{"7301/demo.qjf", movieCutShort()}}},
+        // A FLAC named .wav: read as PCM by its name, refused at its format
+        // with why; playEffect answers the muted status, no sound's id.
+        MistakeCase{"FlacNamedWav", "7301", "7301",
+                    kShow + "    local id = SimpleAudioEngine:sharedEngine():playEffect("
+                            "sceneControllerPackageFile(entry, 'tap.wav')) print('muted', id == 0xFEEDBAB)",
+                    3, 1,
+                    kChosenFails + "7301/star.qjm:3: its sound {packages}7301/tap.wav is refused: not a sound it can "
+                                   "play (a FLAC sound, not PCM: a name that ends in .wav (or has no extension) is "
+                                   "read as 8- or 16-bit PCM, and a sound under another name (tap.flac) by what it "
+                                   "holds): exit code 1",
+                    "[LUA-print] muted\ttrue", {"could not be read"}, "", "script_file", "",
+                    {{"7301/tap.wav", checkoutFile("../tests/audio/data/tone1k.flac")}}},
+        // A name whose disguise another word chose, and a name in its
+        // stored form where the file lies under its disguised one.
+        MistakeCase{"ScriptNameWhoseWordChoseTheDisguise", "7301", "7301", kShow, 3, 1,
+                    kChosenFails + "its script {packages}7301/metadataqjj is missing (its configuration names "
+                                   "7301/metadata.lua.lua): the word \"data\" in that name chose its disguise, not "
+                                   "\"lua\" (the type words are looked for in the order swf png gif jpg bmp avi mp4 "
+                                   "flv txt data send plist lua js ccbi zip pkm svi, the first found deciding)",
+                    "", {}, "", "script_file", "",
+                    {{kConfigurationFile, configurationWith("7301/star.lua.lua", "7301/metadata.lua.lua")},
+                     {"7301/metadata.qjm", script(kShow)}}},
+        MistakeCase{"PictureNamedInItsStoredForm", "7301", "7301",
+                    kShow + "    local s = CCSprite:create(sceneControllerPackageFile(entry, 'sand.png.png'))\n"
+                            "    sceneControllerLayer():addChild(s)",
+                    3, 1,
+                    kChosenFails + "7301/star.qjm:3: the file {packages}7301/sand.png.png is missing: a package's "
+                                   "files lie under their disguised names: sand.qjb lies beside it",
+                    "", {}, "", "script_file", "", {{"7301/sand.qjb", checkoutFile("4530/bubble.qjb")}}},
+        // A set-up that waits for frames is stopped at the start's budget,
+        // at its own line, wherever in the shared script's function the
+        // budget ran out (the second spends most of its time there). The
+        // host keeps a user's budgets: the tests' own would let the frame
+        // watch end the process first.
+        MistakeCase{"SetUpWaitingForFrames", "7301", "7301", kShow + "    while sceneControllerFrames() < 30 do end", 3,
+                    1,
+                    kChosenFails + "7301/star.qjm:3: a script call ran over its time budget of ", "",
+                    {"scenecontroller.qjm:"}, "", "script_file", "", {}, "", {}, "", true},
+        MistakeCase{"SetUpWaitingInTheSharedScript", "7301", "7301",
+                    kShow + "    while sceneControllerPackageFile(entry, 'sky.qjb') and sceneControllerFrames() < 30 do "
+                            "end",
+                    3, 1, kChosenFails + "7301/star.qjm:3: a script call ran over its time budget of ", "",
+                    {"scenecontroller.qjm:"}, "", "script_file", "", {}, "", {}, "", true}),
     [](const ::testing::TestParamInfo<MistakeCase>& info) { return std::string(info.param.name); });
 
 namespace {

@@ -149,7 +149,7 @@ TEST_F(HostileLongCallsTest, AShapeOfTwoMillionEdgesEndsItsFrameAtTheBudget) {
     TalvoWallpaperView* view = makeView();
     const unsigned long long over = talvo2d::framesOverBudget();
     ASSERT_EQ(show(view, "9603"), 1) << all();
-    ASSERT_FALSE(logged("ERROR: Cannot open input file")) << all();
+    ASSERT_FALSE(logged("ZUZAVNode:create: the movie ")) << all();
     double longest = 0;
     for (int i = 0; i < 10 && !stopped("9603"); ++i) {
         const double before = s_frameClock;
@@ -192,7 +192,7 @@ TEST_F(HostileLongCallsTest, AMovieOfMillionsOfTinyTagsIsCutAtTheCallsDeadline) 
     ASSERT_TRUE(stopped("9604")) << all();
     // The reader's own line goes to the player's log; the engine's says the
     // movie was refused.
-    EXPECT_TRUE(logged("ERROR: Cannot open input file")) << all();
+    EXPECT_TRUE(logged("ZUZAVNode:create: the movie ")) << all();
     // The call's deadline or the frame's budget, whichever passed first.
     EXPECT_TRUE(logged("[LUA BUDGET] package stopped: ")) << all();
     lua_State* L = packageState();

@@ -45,6 +45,39 @@ LuaBudget::StopHandler& stopHandler()
 
 std::atomic<LuaBudget::CpuMeter*> s_meter{nullptr};
 
+// The chunks of the shared folder ("script/scenecontroller.qjm"): the
+// scene controller and its helpers, which call a package's functions and
+// are called by them.
+const char kSharedScripts[] = "script/";
+
+// Where the script runs now, as a script error names it ("7301/star.qjm:24":
+// the chunk's name, which is its file's, and the line): the innermost
+// line of the package's own on the stack, below any C function it called
+// and any shared script's function it called (a set-up waiting in
+// while sceneControllerFrames() < 30 do end is stopped in the shared
+// script as often as on its own line, and the line to change is its
+// own); the innermost Lua line when none is the package's; "" when no Lua
+// function runs. Written into out (size bytes), allocating nothing: it is
+// also found inside an allocation the engine's memory cap refuses.
+void scriptPlaceInto(lua_State* L, char* out, size_t size)
+{
+    lua_Debug ar;
+    out[0] = '\0';
+    for (int level = 0; lua_getstack(L, level, &ar); ++level) {
+        if (!lua_getinfo(L, "Sl", &ar) || ar.currentline <= 0) continue;
+        const bool shared = std::strncmp(ar.short_src, kSharedScripts, sizeof kSharedScripts - 1) == 0;
+        if (!shared || !out[0]) std::snprintf(out, size, "%s:%d", ar.short_src, ar.currentline);
+        if (!shared) return;
+    }
+}
+
+std::string scriptPlace(lua_State* L)
+{
+    char place[LUA_IDSIZE + 16];
+    scriptPlaceInto(L, place, sizeof place);
+    return place;
+}
+
 // The time a script costs is the CPU time of the thread running it: a
 // busy machine does not push a well-behaved package over its budget.
 double threadSeconds()
@@ -694,14 +727,8 @@ lua_State* LuaBudget::newState(const LuaBudgetLimits& limits)
             budget->m_engineOverPlace[0] = '\0';
             if (lua_getstack(running, 0, &ar) && lua_getinfo(running, "n", &ar) && ar.name)
                 std::snprintf(budget->m_engineOverCall, sizeof budget->m_engineOverCall, "%s", ar.name);
-            // The script line that made it: the nearest Lua function below.
-            for (int level = 0; level < 8 && lua_getstack(running, level, &ar); ++level) {
-                if (lua_getinfo(running, "Sl", &ar) && ar.currentline > 0) {
-                    std::snprintf(budget->m_engineOverPlace, sizeof budget->m_engineOverPlace, "%s:%d", ar.short_src,
-                                  ar.currentline);
-                    break;
-                }
-            }
+            // The script line that made it: the package's nearest line.
+            scriptPlaceInto(running, budget->m_engineOverPlace, sizeof budget->m_engineOverPlace);
             budget->askHookNow();
         });
     lua_atpanic(L, panic);
@@ -874,23 +901,6 @@ void LuaBudget::lookAtDeadline()
     askHookNow();
 }
 
-namespace {
-
-// Where the script runs now, as a script error names it ("7301/star.qjm:24":
-// the chunk's name, which is its file's, and the line): the innermost
-// Lua function on the stack, below any C function it called; "" when no
-// Lua function runs.
-std::string scriptPlace(lua_State* L)
-{
-    lua_Debug ar;
-    for (int level = 0; lua_getstack(L, level, &ar); ++level) {
-        if (!lua_getinfo(L, "Sl", &ar) || ar.currentline <= 0) continue;
-        return std::string(ar.short_src) + ":" + std::to_string(ar.currentline);
-    }
-    return "";
-}
-
-}  // namespace
 
 void LuaBudget::raiseTimeError(lua_State* L, LuaBudget* budget)
 {

@@ -127,7 +127,8 @@ bool startsWith(const std::string& text, size_t at, const char* with) {
 std::string kindInWords(const std::string& kind) {
     if (kind == "nil" || kind.rfind("no ", 0) == 0) return kind;
     if (kind == "[no object]") return "missing";
-    if (kind == "[not function]") return "a value that is not a function";
+    // tolua's name for what it checks: a function is what is asked for.
+    if (kind == "[not function]") return "a function";
     if (kind.rfind("class ", 0) == 0) return "the " + kind;
     if (kind == "userdata") return "an engine object";
     const char first = kind.empty() ? 'x' : char(std::tolower(static_cast<unsigned char>(kind[0])));
@@ -138,7 +139,9 @@ std::string kindInWords(const std::string& kind) {
 // 'create'.\n     argument #3 is 'nil'; 'value' expected.", counts the
 // object or class before the ':' as argument 1 and calls a non-nil
 // argument "value"; said again in words, or "" when text is not one.
-std::string argumentInWords(const std::string& text) {
+// *given and *expected are the kinds the refusal names.
+std::string argumentInWords(const std::string& text, std::string* givenKind = nullptr,
+                            std::string* expectedKind = nullptr) {
     const char* const kFunction = "error in function '";
     const size_t f = text.find(kFunction);
     if (f == std::string::npos) return "";
@@ -162,6 +165,8 @@ std::string argumentInWords(const std::string& text) {
     if (expectedEnd == std::string::npos || !startsWith(text, expectedEnd, "' expected.")) return "";
     const std::string expected = text.substr(at, expectedEnd - at);
     const std::string rest = text.substr(expectedEnd + std::strlen("' expected."));
+    if (givenKind) *givenKind = given;
+    if (expectedKind) *expectedKind = expected;
     const std::string wanted =
         expected == "value" ? "where a value is needed" : "where " + kindInWords(expected) + " is expected";
     return text.substr(0, f) + "error in function '" + text.substr(nameFrom, nameEnd - nameFrom) + "': argument #" +
@@ -244,6 +249,88 @@ std::string dotCallInWords(lua_State* L, const std::string& place, const std::st
                "colon, " + receiver + ":" + method + "(...): ";
     }
     return "";
+}
+
+// Whether c may be part of a name as a script writes it (a.b, a:b).
+bool isNameChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || c == ':';
+}
+
+// A function asked for and nil given, at a line that calls
+// Class:method(name()): the function was called, and its answer given in
+// its place; the words that say so, or "".
+std::string calledInsteadInWords(lua_State* L, const std::string& place, const std::string& text,
+                                 const std::string& given, const std::string& expected) {
+    if (expected != "[not function]" || (given != "nil" && given != "[no object]")) return "";
+    const char* const kFunction = "error in function '";
+    const size_t f = text.find(kFunction);
+    if (f == std::string::npos) return "";
+    const size_t from = f + std::strlen(kFunction);
+    const size_t end = text.find('\'', from);
+    if (end == std::string::npos || end == from) return "";
+    const std::string method = text.substr(from, end - from);
+    const std::string code = codeAt(L, place);
+    for (size_t call = code.find(method + "("); call != std::string::npos; call = code.find(method + "(", call + 1)) {
+        if (call > 0 && std::isalnum(static_cast<unsigned char>(code[call - 1]))) continue;
+        size_t begin = call;
+        while (begin > 0 && isNameChar(code[begin - 1])) --begin;
+        // The arguments' text, to the bracket that closes the call.
+        const size_t open = call + method.size();
+        size_t close = open, depth = 0;
+        for (; close < code.size(); ++close) {
+            if (code[close] == '(') ++depth;
+            if (code[close] == ')' && --depth == 0) break;
+        }
+        if (close >= code.size()) continue;
+        // Each argument that is a call of a name with nothing in its
+        // brackets, "done()".
+        size_t at = open + 1;
+        while (at < close) {
+            while (at < close && (code[at] == ' ' || code[at] == ',')) ++at;
+            const size_t nameFrom = at;
+            while (at < close && isNameChar(code[at])) ++at;
+            const std::string name = code.substr(nameFrom, at - nameFrom);
+            if (!name.empty() && code.compare(at, 2, "()") == 0) {
+                const std::string written = code.substr(begin, close + 1 - begin);
+                std::string meant = written;
+                meant.erase(at - begin, 2);
+                return written + " gives " + method + " what " + name + "() answered, nil, where a function is " +
+                       "expected: write " + meant + " to give it the function " + name + " itself: ";
+            }
+            // Past this argument, whatever it is.
+            size_t inner = 0;
+            while (at < close && (inner > 0 || code[at] != ',')) {
+                if (code[at] == '(' || code[at] == '{') ++inner;
+                if ((code[at] == ')' || code[at] == '}') && inner > 0) --inner;
+                ++at;
+            }
+        }
+    }
+    return "";
+}
+
+// "attempt to get length of local 'arr' (a userdata value)": an engine
+// object has no length; a CCArray counts its items with count(). The
+// words, or "".
+std::string lengthInWords(lua_State* L, const std::string& place, const std::string& text) {
+    const std::string name = attemptedName(text, "get length of", "a userdata");
+    if (name.empty()) return "";
+    // The object as the line writes it after its '#' (self.items), else
+    // the name Lua gives.
+    std::string written = name;
+    const std::string code = place.empty() ? "" : codeAt(L, place);
+    for (size_t hash = code.find('#'); hash != std::string::npos; hash = code.find('#', hash + 1)) {
+        size_t end = hash + 1;
+        while (end < code.size() && isNameChar(code[end])) ++end;
+        const std::string expression = code.substr(hash + 1, end - hash - 1);
+        if (expression.size() >= name.size() &&
+            expression.compare(expression.size() - name.size(), name.size(), name) == 0) {
+            written = expression;
+            break;
+        }
+    }
+    return "#" + written + " asks the length of an engine object, which has none: a CCArray counts its items with " +
+           written + ":count(): " + text;
 }
 
 // "attempt to call field 'exit' (a nil value)" at a line that calls
@@ -452,9 +539,11 @@ std::string LuaErrorWords::forAuthor(lua_State* L, const std::string& text) {
         }
         return place + rest;
     }
-    const std::string argument = argumentInWords(rest);
+    std::string given, expected;
+    const std::string argument = argumentInWords(rest, &given, &expected);
     if (!argument.empty()) {
-        const std::string dot = place.empty() ? "" : dotCallInWords(L, place, rest);
+        std::string dot = place.empty() ? "" : dotCallInWords(L, place, rest);
+        if (dot.empty() && !place.empty()) dot = calledInsteadInWords(L, place, rest, given, expected);
         return place + (dot.empty() ? argument : dot + argument);
     }
     replace(rest, "Attempt to perform operation on an invalid operand",
@@ -465,6 +554,7 @@ std::string LuaErrorWords::forAuthor(lua_State* L, const std::string& text) {
             "engine or a pcall: a coroutine yields only from its own Lua functions");
     rest = refusalInWords(rest);
     for (const std::string& said : {place.empty() ? "" : leftOutInWords(L, place, rest), unboundInWords(rest),
+                                    lengthInWords(L, place, rest),
                                     place.empty() ? "" : freedInWords(L, place, rest),
                                     requiredNothingInWords(L, rest)})
         if (!said.empty()) return place + said;

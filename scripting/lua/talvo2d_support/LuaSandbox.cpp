@@ -47,7 +47,9 @@ bool isWriteMode(const char* mode)
 // engine's file search finds under it, else the name below the first read
 // root (the package's folder); a relative name to write is taken inside
 // the writable folder.
-// A searched name that is not there says nothing (a step of a search).
+// A searched name that is not there says nothing (a step of a search);
+// another is said missing only when the package's folder lacks it too,
+// since the file search's miss is no miss when the name lies there.
 std::string absoluteName(const std::string& name, bool forWriting, bool searched = false)
 {
     if (name.empty() || name.find('\0') != std::string::npos) return std::string();
@@ -57,11 +59,13 @@ std::string absoluteName(const std::string& name, bool forWriting, bool searched
     if (!forWriting && relativeResolver())
         resolved = relativeResolver()(name);
     else if (!forWriting)
-        resolved = searched ? utils->fullPathForKey(name.c_str()) : utils->fullPathForFilename(name.c_str());
+        resolved = utils->fullPathForKey(name.c_str());
     if (resolved.empty() || resolved[0] != '/') {
         const std::vector<std::string> roots = talvo2d::CCFileUtils::fixedReadRoots();
         const std::string base = forWriting || roots.empty() ? utils->getWritablePath() : roots.front() + "/";
         resolved = base + name;
+        if (!forWriting && !searched && !relativeResolver() && !utils->isFileExist(resolved))
+            utils->fullPathForFilename(name.c_str());  // says the name is missing, with the line that asked
     }
     return resolved;
 }

@@ -8,6 +8,7 @@
 #include "reader/swfplayer_impl.h"
 #include "reader/swfplayer_movie_def.h"
 #include "runtime/swfplayer_button.h"
+#include "support/InputCheck.h"
 #include "support/PackageMemory.h"
 
 using namespace talvo2d;
@@ -30,12 +31,19 @@ bool ZUZAVNode_imp::initWithSWFFile(const char* file)
     m_player = TU_GC_NEW(swfplayer::player, ());
     m_player->set_separate_thread(false);
     m_account = PackageMemory::active();
-    swfplayer::gc_ptr<swfplayer::movie_definition> def = swfplayer::create_movie(m_player.get(), path.c_str());
+    std::string why;
+    swfplayer::gc_ptr<swfplayer::movie_definition> def = swfplayer::create_movie(m_player.get(), path.c_str(), &why);
     if (def.get() != nullptr && def->is(swfplayer::AS_MOVIE_DEF)) {
         m_root = swfplayer::create_instance(static_cast<swfplayer::movie_def_impl*>(def.get()));
     }
     if (m_root.get() == nullptr) {
-        CCLog("ERROR: Cannot open input file %s", file);
+        // Said with the package and the line that asked, and the cause
+        // beside the script's error on the nil it then has.
+        const std::string said = "ZUZAVNode:create: the movie " + std::string(file) + " is refused: " +
+                                 (why.empty() ? std::string("it is not a movie this player reads") : why) +
+                                 "; ZUZAVNode:create answers nil";
+        CCLog("%s%s", authorPlace().c_str(), said.c_str());
+        noteAuthorMishap(said, file);
         return false;
     }
     // The movie's heap is the package's memory, counted at the allocator

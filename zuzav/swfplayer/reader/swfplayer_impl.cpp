@@ -410,6 +410,11 @@ void execute_actions(as_environment* env, const array<action_buffer*>& actions) 
 }
 
 gc_ptr<movie_definition> create_movie(player* p, const char* filename) {
+    std::string why;
+    return create_movie(p, filename, &why);
+}
+
+gc_ptr<movie_definition> create_movie(player* p, const char* filename, std::string* why) {
     TU_ASSERT(filename);
     if (character_def* def = p->get_chardef(filename)) return cast_to<movie_definition_sub>(def);
     if (s_opener_function == nullptr) {
@@ -431,10 +436,12 @@ gc_ptr<movie_definition> create_movie(player* p, const char* filename) {
     tu_file* in = s_opener_function(filename);
     if (in == nullptr) {
         log_error("failed to open '%s'; can't create movie.\n", filename);
+        *why = "it could not be opened";
         return nullptr;
     }
     if (in->get_error() != tu_file::TU_FILE_NO_ERROR) {
         log_error("error: file opener can't open '%s'\n", filename);
+        *why = "it could not be opened";
         delete in;
         return nullptr;
     }
@@ -446,6 +453,7 @@ gc_ptr<movie_definition> create_movie(player* p, const char* filename) {
     loading.pop_back();
     if (!ok) {
         log_error("error: file opener can't open '%s' [fomat err]\n", filename);
+        *why = def->refusal().empty() ? "it could not be read as a movie" : def->refusal();
         return nullptr;
     }
     p->add_chardef(filename, def.get());

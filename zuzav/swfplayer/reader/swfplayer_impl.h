@@ -7,6 +7,8 @@
 // tags and the action tags; the bitmap loaders are in swfplayer_bitmaps.
 // Also the player's movie creation with its library of loaded movies.
 
+#include <string>
+
 #include "base/container.h"
 #include "base/ref_counted.h"
 #include "reader/swfplayer_character_def.h"
@@ -34,6 +36,9 @@ void execute_actions(as_environment* env, const array<action_buffer*>& actions);
 // file opener. Null (logged) when the file cannot be opened or is not a
 // movie this player reads.
 gc_ptr<movie_definition> create_movie(player* p, const char* filename);
+// The same; a refusal's cause, in its author's words ("it is cut short:
+// ..."), goes to *why.
+gc_ptr<movie_definition> create_movie(player* p, const char* filename, std::string* why);
 
 // Whether create_movie also reads a ".gsc" cache file beside the movie
 // (off unless a host turns it on).

@@ -135,15 +135,20 @@ movie_definition_sub::~movie_definition_sub() { m_break_loading = true; }
 void movie_definition_sub::inc_loading_frame() { m_loading_frame++; }
 
 void movie_definition_sub::set_damaged(const char* why) {
-    if (!m_damaged) log_error("swfplayer: the movie is damaged: %s; it is refused\n", why);
+    if (!m_damaged) {
+        log_error("swfplayer: the movie is damaged: %s; it is refused\n", why);
+        m_refusal = std::string("it is damaged: ") + why;
+    }
     m_damaged = true;
     m_break_loading = true;
 }
 
 void movie_definition_sub::set_out_of_time(const char* where) {
-    if (!m_damaged && where)
+    if (!m_damaged && where) {
         log_error("swfplayer: reading the movie gave up %s: the package %s; it is refused\n", where,
                   work_cut_words().c_str());
+        m_refusal = std::string("reading it gave up ") + where + ": the package " + work_cut_words();
+    }
     m_out_of_time = true;
     m_damaged = true;
     m_break_loading = true;
@@ -215,6 +220,7 @@ bool movie_def_impl::read_head(tu_file* in) {
     const unsigned int signature = h & 0x00FFFFFF;
     if (got != 8 || (signature != 0x535746 && signature != 0x535743 && signature != 0x535745)) {
         log_error("swfplayer::movie_def_impl::read() -- file does not start with a SWF header!\n");
+        m_refusal = "it is not a movie (a SWF file begins with the letters FWS, CWS or ZWS)";
         return false;
     }
     if (get_verbose_parse()) log_msg("version = %d, file_length = %d\n", m_version, static_cast<int>(length));
@@ -222,6 +228,7 @@ bool movie_def_impl::read_head(tu_file* in) {
     const char form = static_cast<char>(header[0]);
     if (length < 8 || static_cast<long long>(start) + length > INT_MAX) {
         log_error("swfplayer::movie_def_impl::read() -- the header declares %u bytes; refused\n", length);
+        m_refusal = "it is damaged: its header declares " + std::to_string(length) + " bytes";
         return false;
     }
     m_inflater = nullptr;
@@ -234,6 +241,8 @@ bool movie_def_impl::read_head(tu_file* in) {
             log_error("swfplayer::movie_def_impl::read() -- the movie would inflate to %d bytes, over the limit of "
                       "%lld; refused\n",
                       m_file_bytes, limit);
+            m_refusal = "it would inflate to " + std::to_string(m_file_bytes) + " bytes, over the limit of " +
+                        std::to_string(limit);
             return false;
         }
         bool out_of_time = false;
@@ -255,6 +264,8 @@ bool movie_def_impl::read_head(tu_file* in) {
             log_error("swfplayer::movie_def_impl::read() -- the file holds %d bytes, its header declares %d; "
                       "refused\n",
                       actual - start, static_cast<int>(length));
+            m_refusal = "it is cut short: the file holds " + std::to_string(actual - start) +
+                        " bytes, where its header declares " + std::to_string(length);
             return false;
         }
     }

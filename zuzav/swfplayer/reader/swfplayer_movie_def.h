@@ -92,6 +92,9 @@ public:
     // tags: the movie that holds the sprite says it).
     void set_out_of_time(const char* where);
     bool is_out_of_time() const { return m_out_of_time; }
+    // Why the movie was refused, in its author's words ("it is cut
+    // short: ..."), or "" while it is not.
+    const std::string& refusal() const { return m_refusal; }
 
     virtual const array<execute_tag*>* get_playlist(int frame) const = 0;
     virtual const array<execute_tag*>* get_init_actions(int frame) const = 0;
@@ -151,6 +154,7 @@ protected:
     bool m_break_loading;
     bool m_damaged;
     bool m_out_of_time;
+    std::string m_refusal;
 };
 
 class movie_def_impl : public movie_definition_sub {

@@ -41,20 +41,6 @@ bool nameIs(const XMLElement* e, const char* name) {
     return n && std::strcmp(n, name) == 0;
 }
 
-struct Disguise {
-    const char* word;
-    size_t n;
-    const char* code;
-};
-
-// In the order the words are tried: the first word found decides.
-const Disguise kDisguises[] = {
-    {"swf", 7, "qja"},  {"png", 7, "qjb"},  {"gif", 7, "qjc"},   {"jpg", 7, "qjd"},  {"bmp", 7, "qje"},
-    {"avi", 7, "qjf"},  {"mp4", 7, "qjg"},  {"flv", 7, "qjh"},   {"txt", 7, "qji"},  {"data", 8, "qjj"},
-    {"send", 8, "qjk"}, {"plist", 9, "qjl"}, {"lua", 7, "qjm"},  {"js", 6, "qjn"},   {"ccbi", 8, "qjo"},
-    {"zip", 7, "qjp"},  {"pkm", 7, "qjq"},  {"svi", 7, "qjr"},
-};
-
 CCScriptValue* str(const std::string& s) { return CCScriptValue::createString(s.c_str()); }
 
 bool isFile(const std::string& path) {
@@ -216,15 +202,7 @@ std::string TalvoXMLParser::getScriptByType(const std::string& kind) {
     return getStringFromFile(path);
 }
 
-std::string TalvoXMLParser::disguisedPath(const std::string& stored) {
-    for (const Disguise& d : kDisguises) {
-        if (stored.find(d.word) == std::string::npos) continue;
-        // Too short to lose the word and its four characters: kept as is.
-        if (stored.size() < d.n) return stored;
-        return stored.substr(0, stored.size() - d.n) + d.code;
-    }
-    return stored;
-}
+std::string TalvoXMLParser::disguisedPath(const std::string& stored) { return sdk::package::disguisedPath(stored); }
 
 std::string TalvoXMLParser::parsePathOfFileBean(const XMLElement* bean) {
     if (!bean) return std::string();
@@ -527,7 +505,23 @@ bool TalvoXMLParser::isNumber(const std::string& text) {
 
 void TalvoXMLParser::reportIfMissing(const char* what, const std::string& path, const std::string& stored) {
     if (path.empty() || isFile(path)) return;
-    reportProblem(std::string("its ") + what + " " + path + " is missing (its configuration names " + stored + ")");
+    // A name whose last extension is one type word but which holds an
+    // earlier one ("metadata.lua.lua" holds "data") is disguised by the
+    // earlier word: the file it meant is not the one looked for.
+    std::string chose, meant;
+    sdk::package::disguisedPath(stored, &chose);
+    const size_t dot = stored.rfind('.');
+    std::string because;
+    if (dot != std::string::npos) {
+        const std::string last = stored.substr(dot + 1);
+        sdk::package::disguisedPath(last, &meant);  // whether the last extension is a type word
+        if (!chose.empty() && meant == last && chose != last)
+            because = ": the word \"" + chose + "\" in that name chose its disguise, not \"" + last +
+                      "\" (the type words are looked for in the order " + sdk::package::disguiseWords() +
+                      ", the first found deciding): a name holding no word before \"" + last + "\" is read as meant";
+    }
+    reportProblem(std::string("its ") + what + " " + path + " is missing (its configuration names " + stored + ")" +
+                  because);
 }
 
 CCScriptValue* TalvoXMLParser::parseFileProperty(const XMLElement* property) {
