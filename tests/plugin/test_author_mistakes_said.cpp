@@ -835,6 +835,13 @@ INSTANTIATE_TEST_SUITE_P(
                     3, 0, kSummary,
                     "package 7301, 7301/star.qjm:6: CCSequence: its action 2 is an ease of a CCRepeatForever, which "
                     "never ends: a sequence runs no such action",
+                    {}, ""},
+        MistakeCase{"RepeatOfAnEndlessAction", "7301", "7301",
+                    kSprite + "    s:runAction(CCRepeat:create(CCRepeatForever:create(CCRotateBy:create(1, 360)), 3))",
+                    3, 0, kSummary,
+                    "package 7301, 7301/star.qjm:4: CCRepeat: the action it repeats is a CCRepeatForever, which never "
+                    "ends: a repeat runs no such action (it is not run); run it with runAction, or repeat an action "
+                    "that ends",
                     {}, ""}),
     [](const ::testing::TestParamInfo<MistakeCase>& info) { return std::string(info.param.name); });
 

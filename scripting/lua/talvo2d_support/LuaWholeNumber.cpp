@@ -28,11 +28,11 @@ bool holds(const std::string& text, const char* part) { return text.find(part) !
 std::string valueWords(const char* call, const char* name)
 {
     const std::string n = lowered(name);
-    if (n == "r" || n == "g" || n == "b" || n == "a" || n == "o" || holds(n, "red") || holds(n, "green") ||
-        holds(n, "blue"))
-        return "a colour's part";
+    for (const char* part : {"r", "g", "b", "a", "o", "red", "green", "blue", "deltared", "deltagreen", "deltablue"})
+        if (n == part) return "a colour's part";
     if (holds(n, "opacity") || holds(n, "alpha")) return "an opacity";
     if (holds(n, "size")) return "a size";
+    if (n == "times" || holds(n, "count") || holds(n, "number")) return "a count";
     const std::string c = lowered(call);
     if (holds(c, "opacity")) return "an opacity";
     if (holds(c, "size")) return "a size";
@@ -50,6 +50,7 @@ std::string number(double v)
 std::string written(lua_State* L, const char* call, const char* name, CallForm form, double given)
 {
     if (form == CallForm::field) return std::string(name) + " = " + number(given);
+    if (form == CallForm::answer) return std::string(call) + " answered " + number(given);
     std::string text = std::string(call) + "(";
     const int first = form == CallForm::function ? 1 : 2;
     const int last = lua_gettop(L);

@@ -141,8 +141,8 @@ inline std::string endlessWords(CCAction* action)
                          "run); run it with runAction beside the spawn, or repeat a count of times with CCRepeat",
                          at, words.c_str());
     else
-        warnAuthorFormat("CCRepeat: the action it repeats is %s, which never ends: it is never repeated; run it "
-                         "with runAction, or repeat an action that ends",
+        warnAuthorFormat("CCRepeat: the action it repeats is %s, which never ends: a repeat runs no such action "
+                         "(it is not run); run it with runAction, or repeat an action that ends",
                          words.c_str());
 }
 
