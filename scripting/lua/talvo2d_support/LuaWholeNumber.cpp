@@ -50,7 +50,6 @@ std::string number(double v)
 std::string written(lua_State* L, const char* call, const char* name, CallForm form, double given)
 {
     if (form == CallForm::field) return std::string(name) + " = " + number(given);
-    if (form == CallForm::answer) return std::string(call) + " answered " + number(given);
     std::string text = std::string(call) + "(";
     const int first = form == CallForm::function ? 1 : 2;
     const int last = lua_gettop(L);

@@ -22,9 +22,8 @@ namespace talvo_lua {
 
 // How the script wrote the call, for the line that repeats it: a
 // function (ccc4(...)), a method on an object (setOpacity(...)), a
-// class's function (CCFadeTo:create(...)), a field set (r = 300), or the
-// answer of a script's own override of an engine method.
-enum class CallForm { function, method, classFunction, field, answer };
+// class's function (CCFadeTo:create(...)), or a field set (r = 300).
+enum class CallForm { function, method, classFunction, field };
 
 // Says, once at the calling line for each call and value, what was taken
 // for given. call is the name the script calls, name the value's name in

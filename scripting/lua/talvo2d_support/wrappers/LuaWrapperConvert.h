@@ -13,7 +13,6 @@
 #include <string>
 
 #include "LuaNumber.h"
-#include "LuaWholeNumber.h"
 #include "LuaTypeCache.h"
 #include "tolua++.h"
 #include "tolua_fix.h"
@@ -256,10 +255,9 @@ struct Take<R, std::enable_if_t<std::is_floating_point<R>::value>> {
 };
 template <class R>
 struct Take<R, std::enable_if_t<std::is_integral<R>::value && !std::is_same<R, bool>::value>> {
-    static void take(lua_State* L, int idx, int, const char* name, RefStore&, Kept<R>& out)
+    static void take(lua_State* L, int idx, int, const char*, RefStore&, Kept<R>& out)
     {
-        out.set(talvo_lua::takeWhole<R>(L, tolua_tonumber(L, idx, 0), name ? name : "the override", "the answer",
-                                        talvo_lua::CallForm::answer));
+        out.set(talvo_lua::to_integer<R>(tolua_tonumber(L, idx, 0)));
     }
 };
 template <>
