@@ -102,6 +102,21 @@ void CCLayer::registerScriptTouchHandler(int nHandler, bool bIsMultiTouches, int
     unregisterScriptTouchHandler();
     m_pScriptTouchHandlerEntry = CCTouchScriptHandlerEntry::create(nHandler, bIsMultiTouches, nPriority, bSwallowsTouches);
     m_pScriptTouchHandlerEntry->retain();
+    // Whether its touches are on is known at the first frame that draws
+    // it: a script usually turns them on after the handler.
+    m_strTouchHandlerAt = packageScriptPosition();
+}
+
+void CCLayer::visit()
+{
+    if (__builtin_expect(!m_strTouchHandlerAt.empty(), 0)) {
+        if (!m_bTouchEnabled && m_pScriptTouchHandlerEntry)
+            warnAuthorAt(m_strTouchHandlerAt,
+                         "registerScriptTouchHandler: the layer's touches are off, so its handler never runs: "
+                         "call setTouchEnabled(true) on the layer");
+        m_strTouchHandlerAt.clear();
+    }
+    CCNode::visit();
 }
 
 void CCLayer::unregisterScriptTouchHandler()

@@ -7,6 +7,8 @@
 #include "platform/CCAccelerometerDelegate.h"
 #include "touch_dispatcher/CCTouchDelegate.h"
 
+#include <string>
+
 NS_CC_BEGIN
 
 class CCScriptHandlerEntry;
@@ -38,6 +40,7 @@ public:
     virtual void onEnter() override;
     virtual void onExit() override;
     virtual void onEnterTransitionDidFinish() override;
+    virtual void visit() override;
 
     virtual bool nodeTouchBegan(CCTouch* pTouch) override;
     virtual bool nodeTouchMoved(CCTouch* pTouch) override;
@@ -124,6 +127,10 @@ private:
     int m_nTouchPriority;
     ccTouchesMode m_eTouchMode;
     bool m_bChildrenTouchEnabled;
+    // The package's line that registered the script's touch handler, until
+    // the first frame that draws the layer has said whether it hears
+    // touches ("" once said, or for the shared scripts' layers).
+    std::string m_strTouchHandlerAt;
 
     bool hasScriptType() const;
 };

@@ -243,7 +243,14 @@ bool renderText(const char* given, tImageInfo* info, CCImage::ETextAlign align, 
         return false;
     }
     sdk::Font font;
-    if (!sdk::fontForName(bareFontName(fontName), size, font)) font = sdk::systemFont(size);
+    if (!sdk::fontForName(bareFontName(fontName), size, font)) {
+        font = sdk::systemFont(size);
+        // A misspelt name ("Marker Feltt") draws in another font: said, with
+        // the font that stands in.
+        if (fontName && *fontName)
+            warnAuthorFormat("the font \"%s\" is not found: the text is drawn in the system's font, %s",
+                             textExcerpt(fontName).c_str(), font.family.c_str());
+    }
     if (!font.valid()) return false;
 
     // Measure line by line within the constraint.

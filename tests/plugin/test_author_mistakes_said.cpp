@@ -745,7 +745,112 @@ INSTANTIATE_TEST_SUITE_P(
         MistakeCase{"ChosenNotInstalled", "7302", "", "", 3, 1,
                     "the package the device chose, 7302, is not installed "
                     "({packages}software/wallpaper/wallpaper_item_7302_zh_CN.xml is missing): exit code 1",
-                    "", {}, ""}),
+                    "", {}, ""},
+        // A whole number the script gives past its range is taken as the
+        // nearest, never wrapped (300 as 255, not 44), and a fraction where
+        // a whole is asked as the whole below it: said once at the line, in
+        // the value's words, with what was taken.
+        MistakeCase{"OpacityPastItsRange", "7301", "7301",
+                    kSprite + "    s:setOpacity(300) print('taken', s:getOpacity())", 3, 0, kSummary,
+                    "package 7301, 7301/star.qjm:4: setOpacity(300): an opacity runs from 0 to 255; 255 is taken",
+                    {}, "", "script_file", "", {}, "", {"[LUA-print] taken\t255"}},
+        MistakeCase{"TintPastItsRange", "7301", "7301", kSprite + "    s:runAction(CCTintTo:create(1, 255, 300, 0))", 3,
+                    0, kSummary,
+                    "package 7301, 7301/star.qjm:4: CCTintTo:create(1, 255, 300, 0): a colour's part runs from 0 to "
+                    "255; 255 is taken",
+                    {}, ""},
+        MistakeCase{"FadePastItsRange", "7301", "7301", kSprite + "    s:runAction(CCFadeTo:create(0.5, 300))", 3, 0,
+                    kSummary,
+                    "package 7301, 7301/star.qjm:4: CCFadeTo:create(0.5, 300): an opacity runs from 0 to 255; 255 is "
+                    "taken",
+                    {}, ""},
+        MistakeCase{"FourPartColourPastItsRange", "7301", "7301",
+                    kShow + "    local c = ccc4(300, 0, 0, 300) print('taken', c.r, c.g, c.b, c.a)", 3, 0, kSummary,
+                    "package 7301, 7301/star.qjm:3: ccc4(300, 0, 0, 300): a colour's parts run from 0 to 255; "
+                    "ccc4(255, 0, 0, 255) is taken",
+                    {}, "", "script_file", "", {}, "", {"[LUA-print] taken\t255\t0\t0\t255"}},
+        MistakeCase{"ColourPartSetPastItsRange", "7301", "7301",
+                    kShow + "    local c = ccc3(0, 0, 0)\n    c.r = 300 print('taken', c.r)", 3, 0, kSummary,
+                    "package 7301, 7301/star.qjm:4: r = 300: a colour's part runs from 0 to 255; 255 is taken", {},
+                    "", "script_file", "", {}, "", {"[LUA-print] taken\t255"}},
+        MistakeCase{"LayerColourWrittenZeroToOne", "7301", "7301",
+                    kShow + "    sceneControllerLayer():addChild(CCLayerColor:create(ccc4(0, 0, 0, 0.5)))", 3, 0,
+                    kSummary,
+                    "package 7301, 7301/star.qjm:3: ccc4(0, 0, 0, 0.5): a colour's parts are whole numbers from 0 to "
+                    "255; ccc4(0, 0, 0, 0) is taken",
+                    {}, ""},
+        MistakeCase{"ParticleColourWrittenInBytes", "7301", "7301",
+                    kShow + "    local p = CCParticleSnow:create()\n"
+                            "    p:setStartColor(ccc4f(255, 128, 0, 255))\n"
+                            "    local c = p:getStartColor() print('taken', c.r, c.g, c.b, c.a)",
+                    3, 0, kSummary,
+                    "package 7301, 7301/star.qjm:4: ccc4f(255, 128, 0, 255): a colour's parts run from 0 to 1; "
+                    "ccc4f(1, 1, 0, 1) is taken",
+                    {}, "", "script_file", "", {}, "", {"[LUA-print] taken\t1\t1\t0\t1"}},
+        MistakeCase{"FontSizeGivenAsAScale", "7301", "7301",
+                    kShow + "    local item = CCMenuItemFont:create('hi')\n    item:setFontSizeObj(0.5)\n"
+                            "    sceneControllerLayer():addChild(CCMenu:createWithItem(item))", 3, 0,
+                    kSummary, "package 7301, 7301/star.qjm:4: setFontSizeObj(0.5): a size is a whole number; 0 is taken",
+                    {}, ""},
+        MistakeCase{"FontNameMisspelt", "7301", "7301",
+                    kShow + "    local item = CCMenuItemFont:create('hi')\n    item:setFontNameObj('Marker Feltt')\n"
+                            "    sceneControllerLayer():addChild(CCMenu:createWithItem(item))", 3,
+                    0, kSummary,
+                    "package 7301, 7301/star.qjm:4: the font \"Marker Feltt\" is not found: the text is drawn in the "
+                    "system's font, DejaVu Sans",
+                    {}, ""},
+        // A touch handler on a layer whose touches stay off never runs:
+        // said at the line that registered it, at the first frame; one
+        // whose touches are turned on after it is not.
+        MistakeCase{"TouchHandlerOnALayerWithTouchesOff", "7301", "7301",
+                    kShow + "    local layer = CCLayer:create()\n"
+                            "    layer:registerScriptTouchHandler(function(event, x, y) return true end)\n"
+                            "    sceneControllerLayer():addChild(layer)",
+                    3, 0, kSummary,
+                    "package 7301, 7301/star.qjm:4: registerScriptTouchHandler: the layer's touches are off, so its "
+                    "handler never runs: call setTouchEnabled(true) on the layer",
+                    {}, ""},
+        MistakeCase{"TouchHandlerOnALayerWithTouchesOn", "7301", "7301",
+                    kShow + "    local layer = CCLayer:create()\n"
+                            "    layer:registerScriptTouchHandler(function(event, x, y) return true end)\n"
+                            "    sceneControllerLayer():addChild(layer)\n    layer:setTouchEnabled(true)",
+                    3, 0, kSummary, "", {"registerScriptTouchHandler"}, ""},
+        // A picture's bean that names its file under another word than
+        // path: nothing reads it, and the resource's script never runs.
+        MistakeCase{"PictureBeanWithoutPath", "7301", "7301", kShow, 3, 0, kSummary,
+                    "package 7301: its configuration {packages}software/wallpaper/wallpaper_item_7301_zh_CN.xml, line "
+                    "3 gives the bean under \"image\" the property \"file\", which nothing reads (the bean names its "
+                    "file under path): it is not used; the resource then has no image, so its script "
+                    "7301/star.lua.lua never runs",
+                    {}, "", "script_file", "",
+                    {{kConfigurationFile, configurationWith("<property name=\"path\" value=\"7301/sky.png.png\"/>",
+                                                            "<property name=\"file\" value=\"7301/sky.png.png\"/>")}}},
+        // An action that never ends wherever one must end: in a spawn, and
+        // inside another action in a sequence.
+        MistakeCase{"SpawnOfAnEndlessAction", "7301", "7301",
+                    kSprite + "    s:runAction(CCSpawn:createWithTwoActions(CCRepeatForever:create("
+                              "CCRotateBy:create(1, 360)),\n"
+                              "      CCFadeIn:create(1)))",
+                    3, 0, kSummary,
+                    "package 7301, 7301/star.qjm:4: CCSpawn: its action 1 is a CCRepeatForever, which never ends: a "
+                    "spawn runs no such action (it is not run); run it with runAction beside the spawn, or repeat a "
+                    "count of times with CCRepeat",
+                    {}, ""},
+        MistakeCase{"SequenceOfAnEasedEndlessAction", "7301", "7301",
+                    kSprite + "    local spin = CCRepeatForever:create(CCRotateBy:create(1, 360))\n"
+                              "    local list = CCArray:create() list:addObject(CCDelayTime:create(0.1))\n"
+                              "    list:addObject(CCEaseIn:create(spin, 2)) s:runAction(CCSequence:create(list))",
+                    3, 0, kSummary,
+                    "package 7301, 7301/star.qjm:6: CCSequence: its action 2 is an ease of a CCRepeatForever, which "
+                    "never ends: a sequence runs no such action",
+                    {}, ""},
+        MistakeCase{"RepeatOfAnEndlessAction", "7301", "7301",
+                    kSprite + "    s:runAction(CCRepeat:create(CCRepeatForever:create(CCRotateBy:create(1, 360)), 3))",
+                    3, 0, kSummary,
+                    "package 7301, 7301/star.qjm:4: CCRepeat: the action it repeats is a CCRepeatForever, which never "
+                    "ends: a repeat runs no such action (it is not run); run it with runAction, or repeat an action "
+                    "that ends",
+                    {}, ""}),
     [](const ::testing::TestParamInfo<MistakeCase>& info) { return std::string(info.param.name); });
 
 namespace {

@@ -10,6 +10,7 @@
 #include "tolua++.h"
 #include "tolua_fix.h"
 #include "LuaNumber.h"
+#include "LuaWholeNumber.h"
 #include "LuaOwnership.h"
 #include "LuaTypeCache.h"
 

@@ -33,7 +33,7 @@ local cases = {
      "error:#ferror in function 'ccc3BEqual'."},
     {'ccc4FFromccc3B', function() local f = ccc4FFromccc3B(ccc3(255, 0, 51)) return {f.r, f.g, f.a} end, {1, 0, 1}},
     {'ccc4BFromccc4F', function() local b = ccc4BFromccc4F(ccc4f(1, 0, 0.2, 1)) return {b.r, b.b, b.a} end, {255, 51, 255}},
-    {'colour field write wraps', function() local c = ccColor3B:new() tolua.takeownership(c) c.r = 256 + 7 return c.r end, 7},
+    {'colour field write past its range is the nearest', function() local c = ccColor3B:new() tolua.takeownership(c) c.r = 256 + 7 return c.r end, 255},
     {'colour made by calling the table', function() local c = ccColor4B() c.a = 9 return c.a end, 9},
     {'vertex2', function() local v = vertex2(1.5, 2) return {v.x, v.y} end, {1.5, 2}},
     {'tex2', function() local t = tex2(0.25, 0.5) return {t.u, t.v} end, {0.25, 0.5}},

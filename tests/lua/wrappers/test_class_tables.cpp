@@ -242,7 +242,8 @@ TEST_F(ClassTableTest, EdgesOfTheWrapperTables)
     run("s = Lua__CCSprite:new_local() s:init() child = CCNode:create() s:CCSprite__addChild(child, 5) "
         "s:CCSprite__setOpacity(300)");
     EXPECT_EQ(5, number("child:getZOrder()"));
-    EXPECT_EQ(44, number("s:getOpacity()"));
+    // Past its range, the nearest opacity; never the low bits (44).
+    EXPECT_EQ(255, number("s:getOpacity()"));
     run("s:CCSprite__removeAllChildrenWithCleanup(true) s = nil child = nil collectgarbage()");
 }
 

@@ -369,6 +369,23 @@ CCScriptValue* TalvoXMLParser::parseResourceBeanToParam(const XMLElement* bean) 
     } plain[] = {{dXMLNameType, &type},          {dXMLNameIRotation, &rotation}, {dXMLNamePosX, &posX},
                  {dXMLNamePosY, &posY},          {dXMLNameScriptIndex, &scriptIndex}, {dXMLNameLayer, &layer},
                  {dXMLNameID, &tags},            {dXMLNameKey, &key},           {dXMLNameShowType, &showType}};
+    // The bean of the resource's script or image is read for its path
+    // alone: a property of another name there (file for path) is read by
+    // nothing, nor given to the script, and the file goes unnamed.
+    const auto sayUnreadInFileBean = [&](const XMLElement* property, const char* under) {
+        const XMLElement* fileBean = property->FirstChildElement(dXMLNodeBean);
+        for (const XMLElement* q = fileBean ? fileBean->FirstChildElement(dXMLNodeProperty) : nullptr; q;
+             q = q->NextSiblingElement(dXMLNodeProperty)) {
+            const char* inner = q->Attribute(dXMLAttrName);
+            if (!inner || std::strcmp(inner, dXMLNamePath) == 0) continue;
+            char line[32];
+            std::snprintf(line, sizeof line, ", line %d", q->GetLineNum());
+            unusedFiles.push_back("package " + packageId + ": its configuration " + configPath + line +
+                                  " gives the bean under \"" + under + "\" the property \"" +
+                                  sdk::logExcerpt(inner) + "\", which nothing reads (the bean names its file under " +
+                                  dXMLNamePath + "): it is not used");
+        }
+    };
     for (const XMLElement* p = bean->FirstChildElement(dXMLNodeProperty); p;
          p = p->NextSiblingElement(dXMLNodeProperty)) {
         const char* name = p->Attribute(dXMLAttrName);
@@ -376,6 +393,8 @@ CCScriptValue* TalvoXMLParser::parseResourceBeanToParam(const XMLElement* bean) 
         const std::string value = attr(p, dXMLAttrValue);
         warnIfNotANumber(p, name, value);
         if (std::strcmp(name, dXMLNameParamMap) == 0) continue;
+        if (std::strcmp(name, dXMLNameScriptFile) == 0 || std::strcmp(name, dXMLNameImage) == 0)
+            sayUnreadInFileBean(p, name);
         if (std::strcmp(name, dXMLNameScriptFile) == 0) {
             scriptPath = parsePathOfFileBean(p->FirstChildElement(dXMLNodeBean));
             scriptStored = storedPathOf(p->FirstChildElement(dXMLNodeBean));

@@ -89,39 +89,97 @@ T* composite(lua_State* L, CCFiniteTimeAction* one, CCFiniteTimeAction* two, con
     return T::createWithTwoActions(one, two);
 }
 
-// A sequence waits for each part to end before the next; a part that
-// never ends (a CCRepeatForever) has no duration to wait for: it is never
-// stepped, and what follows it runs at once. Said at the line that made
-// the sequence.
-inline void warnEndless(CCObject* part, unsigned int at)
+// An action that must end (a part of a sequence or a spawn, the action a
+// CCRepeat counts) given one that never ends: a CCRepeatForever, or one
+// that runs it as its own time (an ease, a speed, a repeat, a reverse, a
+// targeted action of it). The words name it, "" for an action that ends.
+// A sequence's or spawn's own parts are said where that one is made. The
+// walk is as deep as the engine lets actions nest.
+inline std::string endlessWords(CCAction* action)
 {
-    if (!dynamic_cast<CCRepeatForever*>(part)) return;
-    warnAuthorFormat("CCSequence: its action %u is a CCRepeatForever, which never ends: a sequence runs no such "
-                     "action (it is not run, and the actions after it run at once); run it with runAction, or "
-                     "repeat a count of times with CCRepeat",
-                     at);
+    std::string words;
+    for (int depth = 0; action && depth < 64; ++depth) {
+        if (dynamic_cast<CCRepeatForever*>(action)) return words + "a CCRepeatForever";
+        CCAction* inner = nullptr;
+        const char* kind = nullptr;
+        if (auto* ease = dynamic_cast<CCActionEase*>(action)) {
+            inner = ease->getInnerAction();
+            kind = "an ease";
+        } else if (auto* speed = dynamic_cast<CCSpeed*>(action)) {
+            inner = speed->getInnerAction();
+            kind = "a CCSpeed";
+        } else if (auto* repeat = dynamic_cast<CCRepeat*>(action)) {
+            inner = repeat->getInnerAction();
+            kind = "a CCRepeat";
+        } else if (auto* reverse = dynamic_cast<CCReverseTime*>(action)) {
+            inner = reverse->getInnerAction();
+            kind = "a CCReverseTime";
+        } else if (auto* targeted = dynamic_cast<CCTargetedAction*>(action)) {
+            inner = targeted->getInnerAction();
+            kind = "a CCTargetedAction";
+        }
+        if (!inner) return "";
+        words += std::string(kind) + " of ";
+        action = inner;
+    }
+    return "";
+}
+
+// A sequence waits for each part to end before the next; a part that
+// never ends has no duration to wait for: it is never stepped, and what
+// follows it runs at once. A spawn ends with its longest part: one that
+// never ends is not run either. Said at the line that made them.
+[[gnu::cold, gnu::noinline]] inline void warnEndlessPart(const char* owner, const std::string& words, unsigned int at)
+{
+    if (std::string(owner) == "CCSequence")
+        warnAuthorFormat("CCSequence: its action %u is %s, which never ends: a sequence runs no such action (it is "
+                         "not run, and the actions after it run at once); run it with runAction, or repeat a count "
+                         "of times with CCRepeat",
+                         at, words.c_str());
+    else if (std::string(owner) == "CCSpawn")
+        warnAuthorFormat("CCSpawn: its action %u is %s, which never ends: a spawn runs no such action (it is not "
+                         "run); run it with runAction beside the spawn, or repeat a count of times with CCRepeat",
+                         at, words.c_str());
+    else
+        warnAuthorFormat("CCRepeat: the action it repeats is %s, which never ends: a repeat runs no such action "
+                         "(it is not run); run it with runAction, or repeat an action that ends",
+                         words.c_str());
+}
+
+inline void warnEndless(const char* owner, CCObject* part, unsigned int at)
+{
+    const std::string words = endlessWords(dynamic_cast<CCAction*>(part));
+    if (__builtin_expect(!words.empty(), 0)) warnEndlessPart(owner, words, at);
 }
 
 inline CCSequence* sequenceCreate(CCArray* actions, lua_State* L)
 {
     CCSequence* made = composite<CCSequence>(L, actions, "CCSequence");
-    for (unsigned int i = 0; i < actions->count(); ++i) warnEndless(actions->objectAtIndex(i), i + 1);
+    for (unsigned int i = 0; i < actions->count(); ++i) warnEndless("CCSequence", actions->objectAtIndex(i), i + 1);
     return made;
 }
 
 inline CCSequence* sequenceCreateWithTwoActions(CCFiniteTimeAction* one, CCFiniteTimeAction* two, lua_State* L)
 {
     CCSequence* made = composite<CCSequence>(L, one, two, "CCSequence: an action of the sequence is null");
-    warnEndless(one, 1);
-    warnEndless(two, 2);
+    warnEndless("CCSequence", one, 1);
+    warnEndless("CCSequence", two, 2);
     return made;
 }
 
-inline CCSpawn* spawnCreate(CCArray* actions, lua_State* L) { return composite<CCSpawn>(L, actions, "CCSpawn"); }
+inline CCSpawn* spawnCreate(CCArray* actions, lua_State* L)
+{
+    CCSpawn* made = composite<CCSpawn>(L, actions, "CCSpawn");
+    for (unsigned int i = 0; i < actions->count(); ++i) warnEndless("CCSpawn", actions->objectAtIndex(i), i + 1);
+    return made;
+}
 
 inline CCSpawn* spawnCreateWithTwoActions(CCFiniteTimeAction* one, CCFiniteTimeAction* two, lua_State* L)
 {
-    return composite<CCSpawn>(L, one, two, "CCSpawn: an action of the spawn is null");
+    CCSpawn* made = composite<CCSpawn>(L, one, two, "CCSpawn: an action of the spawn is null");
+    warnEndless("CCSpawn", one, 1);
+    warnEndless("CCSpawn", two, 2);
+    return made;
 }
 
 inline CCRepeat* repeatCreate(CCFiniteTimeAction* action, unsigned int times, lua_State* L)
@@ -134,6 +192,7 @@ inline CCRepeat* repeatCreate(CCFiniteTimeAction* action, unsigned int times, lu
         talvo_lua::raiseRefusalFormat(L, "CCRepeat: a repeat count of %g is below 1%s", written,
                                       written < 0 ? " (CCRepeatForever repeats without end)" : "");  // door: an action's parts refused, raised on the script's call
     }
+    warnEndless("CCRepeat", action, 1);
     return CCRepeat::create(action, times);
 }
 

@@ -306,6 +306,41 @@ local function dispatch_by_count(text, prefix)
     end))
 end
 
+-- A whole number a script gives for a typed value enters through the one
+-- conversion (LuaWholeNumber.h), which takes it as written or says, at
+-- the script's line, what it took: each conversion learns the name the
+-- script calls, how it was called and the value's name in the binding.
+local function take_whole_numbers(text)
+    return (text:gsub('(/%* ([^\n]-) %*/\n#ifndef TOLUA_DISABLE_[%w_]+\nstatic int [%w_]+ ?%(lua_State%* tolua_S%)\n)(%b{})',
+        function(head, comment, body)
+            if not body:find('talvo_lua_int(', 1, true) then return nil end
+            local form, call
+            local field = comment:match('^set function: ([%w_]+)')
+            local method, class = comment:match('^method: ([%w_]+) of class%s+([%w_]+)$')
+            local lua_name = body:match("#ferror in function '([^']+)'")
+            if field then
+                form, call = 'field', field
+            elseif method then
+                call = lua_name or method
+                if body:find('talvo_literal_tolua_isusertable(tolua_S,1,', 1, true) then
+                    form, call = 'classFunction', class .. ':' .. call
+                else
+                    form = 'method'
+                end
+            else
+                form, call = 'function', lua_name or comment:match('^function: ([%w_]+)') or 'the call'
+            end
+            body = body:gsub('[^\n]+', function(line)
+                local name = line:match('([%w_]+) = %(') or 'value'
+                return (line:gsub('talvo_lua_int%(([%w_ ]+), (talvo_tolua_tonumber%b())%)', function(t, read)
+                    return 'talvo_lua_take(' .. t .. ', tolua_S, ' .. read .. ', "' .. call .. '", "' .. name ..
+                        '", ' .. form .. ')'
+                end))
+            end)
+            return head .. body
+        end))
+end
+
 local function rewrite(text)
     local package = (flags and flags['n']) or 'Talvo2d'
     -- A class's collector is a field of its class, which scripts reach:
@@ -448,6 +483,7 @@ local function rewrite(text)
     text = text:gsub('([^%w_])tolua_isnoobj%(tolua_S,', '%1talvo_tolua_isnoobj(tolua_S,')
     text = text:gsub('([^%w_])tolua_isnumber%(tolua_S,', '%1talvo_tolua_isnumber(tolua_S,')
     text = text:gsub('([^%w_])tolua_tonumber%(tolua_S,', '%1talvo_tolua_tonumber(tolua_S,')
+    text = take_whole_numbers(text)
     -- The runtime's pushes of a number and a boolean only call the
     -- interpreter's: the bindings call it themselves, one call fewer.
     text = text:gsub('([^%w_])tolua_pushnumber%(tolua_S,', '%1lua_pushnumber(tolua_S,')
