@@ -960,19 +960,20 @@ void CCDirector::removeFPS(float fps)
     }
 }
 
-void CCDirector::traverseNode(CCNode* node, double* highest, unsigned int depth)
+namespace {
+
+// The highest rate asked for below node. The walk follows the engine's own
+// links (a script's getChildren may answer any array, the node itself among
+// it), no deeper than a package may nest nodes.
+void highestRate(CCNode* node, double* highest, unsigned int depth)
 {
-    // The walk follows the engine's own links (a script's getChildren may
-    // answer any array, the node itself among it), no deeper than a
-    // package may nest nodes: a getFPS that nests more meanwhile is not
-    // followed past the limit.
     if (depth > static_cast<unsigned int>(kNestingDepthLimit)) return;
     for (unsigned int i = 0; !node->isFinished(); i++) {
         CCArray* children = node->ownChildren();
         if (!children || i >= children->count()) break;
         CCNode* child = static_cast<CCNode*>(children->objectAtIndex(i));
         if (!child) break;
-        traverseNode(child, highest, depth + 1);
+        highestRate(child, highest, depth + 1);
     }
     // A node a script let go of during the walk has no rate to ask.
     if (node->isFinished()) return;
@@ -980,6 +981,13 @@ void CCDirector::traverseNode(CCNode* node, double* highest, unsigned int depth)
     if (fps > *highest) {
         *highest = fps;
     }
+}
+
+}  // namespace
+
+void CCDirector::traverseNode(CCNode* node, double* highest)
+{
+    highestRate(node, highest, 0);
 }
 
 void CCDirector::traverseFPS()

@@ -144,7 +144,7 @@ public:
     // Dynamic frame rate.
     void updateFPS(float fps);
     void removeFPS(float fps);
-    void traverseNode(CCNode* node, double* highest, unsigned int depth = 0);
+    void traverseNode(CCNode* node, double* highest);
     void traverseFPS();
     bool isTraverseRequested() const { return m_bTraverseFPS; }
     double getCurrentFPS() const { return m_dCurFPS; }
