@@ -24,6 +24,7 @@
 #include "shaders/CCShaderCache.h"
 #include "shaders/ccGLStateCache.h"
 #include "support/InputCheck.h"
+#include "support/NestingLimit.h"
 #include "support/CCNotificationCenter.h"
 #include "support/CCPointExtension.h"
 #include "support/FrameBudget.h"
@@ -959,14 +960,20 @@ void CCDirector::removeFPS(float fps)
     }
 }
 
-void CCDirector::traverseNode(CCNode* node, double* highest)
+namespace {
+
+// The highest rate asked for below node. The walk follows the engine's own
+// links (a script's getChildren may answer any array, the node itself among
+// it), no deeper than a package may nest nodes.
+void highestRate(CCNode* node, double* highest, unsigned int depth)
 {
-    for (unsigned int i = 0; i < node->getChildrenCount() && !node->isFinished(); i++) {
-        // getChildren may be a script's too, and answer any array.
-        CCArray* children = node->getChildren();
-        CCNode* child = children && i < children->count() ? dynamic_cast<CCNode*>(children->objectAtIndex(i)) : nullptr;
+    if (depth > static_cast<unsigned int>(kNestingDepthLimit)) return;
+    for (unsigned int i = 0; !node->isFinished(); i++) {
+        CCArray* children = node->ownChildren();
+        if (!children || i >= children->count()) break;
+        CCNode* child = static_cast<CCNode*>(children->objectAtIndex(i));
         if (!child) break;
-        traverseNode(child, highest);
+        highestRate(child, highest, depth + 1);
     }
     // A node a script let go of during the walk has no rate to ask.
     if (node->isFinished()) return;
@@ -974,6 +981,13 @@ void CCDirector::traverseNode(CCNode* node, double* highest)
     if (fps > *highest) {
         *highest = fps;
     }
+}
+
+}  // namespace
+
+void CCDirector::traverseNode(CCNode* node, double* highest)
+{
+    highestRate(node, highest, 0);
 }
 
 void CCDirector::traverseFPS()

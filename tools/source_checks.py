@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """tools/source_checks.py : what the source checks share (tools/check-allocs,
-tools/check-door, tools/check-opens): the reading of a C or C++ file with
+tools/check-door, tools/check-driver, tools/check-opens,
+tools/check-overrides): the reading of a C or C++ file with
 its comments and literals blanked, the walk over the tree's sources, the
 command line, and the allow-list. It is a module, not a check: run it only
 for this text.

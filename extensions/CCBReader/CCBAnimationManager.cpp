@@ -334,7 +334,7 @@ CCActionInterval* CCBAnimationManager::getAction(CCBKeyframe* pKeyframe0, CCBKey
         float x, y;
         if (!pairOf(value, pPropName, &x, &y)) return nullptr;
         const int type = typeOfBase(getBaseValue(pNode, pPropName));
-        return CCMoveTo::create(duration, getAbsolutePosition(CCPoint(x, y), type, getContainerSize(pNode->getParent()), pPropName));
+        return CCMoveTo::create(duration, getAbsolutePosition(CCPoint(x, y), type, getContainerSize(pNode->ownParent()), pPropName));
     }
     if (name == "scale") {
         float x, y;
@@ -395,7 +395,7 @@ void CCBAnimationManager::setAnimatedProperty(const char* pPropName, CCNode* pNo
         float x, y;
         if (!pairOf(pValue, pPropName, &x, &y)) return;
         const int type = typeOfBase(getBaseValue(pNode, pPropName));
-        pNode->setPosition(getAbsolutePosition(CCPoint(x, y), type, getContainerSize(pNode->getParent()), pPropName));
+        pNode->setPosition(getAbsolutePosition(CCPoint(x, y), type, getContainerSize(pNode->ownParent()), pPropName));
     } else if (name == "scale") {
         float x, y;
         if (!pairOf(pValue, pPropName, &x, &y)) return;

@@ -41,8 +41,8 @@ bool batchTakes(CCNode* parent, CCNode* child)
     if (!batch) return true;
     CCSprite* sprite = dynamic_cast<CCSprite*>(child);
     if (!sprite) return false;
-    CCTexture2D* mine = sprite->getTexture();
-    CCTexture2D* theirs = batch->getTexture();
+    CCTexture2D* mine = sprite->getTexture();    // override: null-checked, compared by name
+    CCTexture2D* theirs = batch->getTexture();  // override: null-checked, compared by name
     return !mine || !theirs || mine->getName() == theirs->getName();
 }
 

@@ -53,7 +53,7 @@ bool isAnimated(CCBReader* reader, const char* name)
 // keeps the names as an array of strings in its user object.
 bool declaredOverridable(CCNode* nestedRoot, const std::string& name)
 {
-    CCArray* names = dynamic_cast<CCArray*>(nestedRoot->getUserObject());
+    CCArray* names = dynamic_cast<CCArray*>(nestedRoot->getUserObject());  // override: an array, checked
     if (!names) return false;
     CCObject* obj = nullptr;
     CCARRAY_FOREACH(names, obj)
@@ -66,7 +66,7 @@ bool declaredOverridable(CCNode* nestedRoot, const std::string& name)
 
 void noteOverridable(CCNode* root, const std::string& name)
 {
-    CCArray* names = dynamic_cast<CCArray*>(root->getUserObject());
+    CCArray* names = dynamic_cast<CCArray*>(root->getUserObject());  // override: an array, checked
     if (!names) {
         names = CCArray::create();
         root->setUserObject(names);

@@ -29,7 +29,7 @@ void CCActionCamera::startWithTarget(CCNode* pTarget)
     if (!pTarget) return;
     // The camera is asked once and must be there: an override of getCamera
     // may answer nil.
-    CCCamera* camera = pTarget->getCamera();
+    CCCamera* camera = pTarget->getCamera();  // override: asked once, nil refused
     if (!camera) {
         refuseInput("CCActionCamera: the target has no camera; the action does nothing");
         return;
@@ -110,7 +110,7 @@ void CCOrbitCamera::update(float dt)
     float i = sinf(za) * cosf(xa) * r + m_fCenterXOrig;
     float j = sinf(za) * sinf(xa) * r + m_fCenterYOrig;
     float k = cosf(za) * r + m_fCenterZOrig;
-    CCCamera* camera = m_pTarget->getCamera();
+    CCCamera* camera = m_pTarget->getCamera();  // override: asked once, nil refused
     if (!camera) {
         // Said once: the step comes every frame.
         static bool said = false;
@@ -131,7 +131,7 @@ void CCOrbitCamera::sphericalRadius(float* newRadius, float* zenith, float* azim
         refuseInput("CCOrbitCamera: sphericalRadius needs a target");
         return;
     }
-    CCCamera* pCamera = m_pTarget->getCamera();
+    CCCamera* pCamera = m_pTarget->getCamera();  // override: asked once, nil refused
     if (!pCamera) {
         *newRadius = *zenith = *azimuth = 0;
         refuseInput("CCOrbitCamera: the target has no camera");

@@ -80,7 +80,7 @@ void CCGridAction::startWithTarget(CCNode* pTarget) {
     m_bGridReady = false;
     if (!pTarget) return;
 
-    CCGridBase* targetGrid = pTarget->getGrid();
+    CCGridBase* targetGrid = pTarget->getGrid();  // override: asked once; one of another size is not reused
     if (targetGrid && targetGrid->getReuseGrid() > 0) {
         const CCSize& size = targetGrid->getGridSize();
         // The effect's accessors index the mesh by this action's size and
@@ -107,7 +107,7 @@ CCActionInterval* CCGridAction::reverse(void) { return CCReverseTime::create(thi
 
 CCGridBase* CCGridAction::readyGrid() {
     if (!m_bGridReady || !m_pTarget) return nullptr;
-    CCGridBase* grid = m_pTarget->getGrid();
+    CCGridBase* grid = m_pTarget->getGrid();  // override: asked once, checked by acceptsGrid and its mesh
     if (!grid || !acceptsGrid(grid) || !grid->hasMesh()) return nullptr;
     // The effects walk the mesh by this action's size: the arrays must
     // have been built for it.
@@ -350,7 +350,7 @@ CCStopGrid* CCStopGrid::create(void) {
 
 void CCStopGrid::startWithTarget(CCNode* pTarget) {
     CCActionInstant::startWithTarget(pTarget);
-    CCGridBase* grid = pTarget ? pTarget->getGrid() : nullptr;
+    CCGridBase* grid = pTarget ? pTarget->getGrid() : nullptr;  // override: asked once, null-checked
     if (grid && grid->isActive()) grid->setActive(false);
 }
 
@@ -373,7 +373,7 @@ bool CCReuseGrid::initWithTimes(int times) {
 
 void CCReuseGrid::startWithTarget(CCNode* pTarget) {
     CCActionInstant::startWithTarget(pTarget);
-    CCGridBase* grid = pTarget ? pTarget->getGrid() : nullptr;
+    CCGridBase* grid = pTarget ? pTarget->getGrid() : nullptr;  // override: asked once, null-checked
     if (grid && grid->isActive()) {
         // Scripts choose the count: the sum saturates instead of overflowing.
         long long sum = static_cast<long long>(grid->getReuseGrid()) + m_nTimes;

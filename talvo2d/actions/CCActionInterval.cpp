@@ -1599,7 +1599,7 @@ void CCAnimate::startWithTarget(CCNode* pTarget)
     }
     CCSprite* pSprite = animatedSprite(pTarget);
     if (pSprite && m_pAnimation->getRestoreOriginalFrame()) {
-        m_pOrigFrame = pSprite->displayFrame();
+        m_pOrigFrame = pSprite->displayFrame();  // override: asked once, kept by a reference (nil kept as none)
         CC_SAFE_RETAIN(m_pOrigFrame);
     }
 }

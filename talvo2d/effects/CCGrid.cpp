@@ -218,7 +218,7 @@ void CCGridBase::afterDraw(CCNode* pTarget) {
     // The node skips its camera while the grid is active: it is applied
     // here, around the anchor point, to the drawn texture instead.
     // Asked once; an override of getCamera may answer nil.
-    CCCamera* camera = pTarget->getCamera();
+    CCCamera* camera = pTarget->getCamera();  // override: asked once, nil skipped
     if (camera && camera->isDirty()) {
         const CCPoint& offset = pTarget->getAnchorPointInPoints();
         kmGLTranslatef(offset.x, offset.y, 0);

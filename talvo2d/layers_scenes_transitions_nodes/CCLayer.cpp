@@ -526,7 +526,9 @@ void CCLayer::ccSlideScreenByTouches(CCSet* pTouches, CCEvent* pEvent)
 }
 
 // Node touches: offered from the topmost child down; a child that takes
-// the touch ends the offer unless it lets touches pass.
+// the touch ends the offer unless it lets touches pass. The children are
+// the layer's own list, never what a script's getChildren answers, and a
+// child's handler that shortens the list ends the offer where it runs out.
 
 template <typename Arg, typename Fn>
 static bool offerToChildren(CCArray* pChildren, Arg arg, Fn fn)
@@ -536,6 +538,7 @@ static bool offerToChildren(CCArray* pChildren, Arg arg, Fn fn)
     }
     unsigned int n = pChildren->count();
     for (unsigned int i = n; i > 0; --i) {
+        if (i > pChildren->count()) continue;
         CCNode* pChild = static_cast<CCNode*>(pChildren->objectAtIndex(i - 1));
         if (!pChild || !pChild->getNodeTouchEnabled()) {
             continue;
@@ -549,32 +552,32 @@ static bool offerToChildren(CCArray* pChildren, Arg arg, Fn fn)
 
 bool CCLayer::nodeTouchBegan(CCTouch* pTouch)
 {
-    return offerToChildren(getChildren(), pTouch, &CCNode::nodeTouchBegan);
+    return offerToChildren(ownChildren(), pTouch, &CCNode::nodeTouchBegan);
 }
 
 bool CCLayer::nodeTouchMoved(CCTouch* pTouch)
 {
-    return offerToChildren(getChildren(), pTouch, &CCNode::nodeTouchMoved);
+    return offerToChildren(ownChildren(), pTouch, &CCNode::nodeTouchMoved);
 }
 
 bool CCLayer::nodeTouchEnded(CCTouch* pTouch)
 {
-    return offerToChildren(getChildren(), pTouch, &CCNode::nodeTouchEnded);
+    return offerToChildren(ownChildren(), pTouch, &CCNode::nodeTouchEnded);
 }
 
 bool CCLayer::nodeTouchesBegan(CCSet* pTouches)
 {
-    return offerToChildren(getChildren(), pTouches, &CCNode::nodeTouchesBegan);
+    return offerToChildren(ownChildren(), pTouches, &CCNode::nodeTouchesBegan);
 }
 
 bool CCLayer::nodeTouchesMoved(CCSet* pTouches)
 {
-    return offerToChildren(getChildren(), pTouches, &CCNode::nodeTouchesMoved);
+    return offerToChildren(ownChildren(), pTouches, &CCNode::nodeTouchesMoved);
 }
 
 bool CCLayer::nodeTouchesEnded(CCSet* pTouches)
 {
-    return offerToChildren(getChildren(), pTouches, &CCNode::nodeTouchesEnded);
+    return offerToChildren(ownChildren(), pTouches, &CCNode::nodeTouchesEnded);
 }
 
 // Gestures: scripts get one object value per gesture.

@@ -132,7 +132,7 @@ void CCLayerColor::updateColor()
 void CCLayerColor::draw()
 {
     ccGLEnable(m_eGLServerState);
-    CCGLProgram* pProgram = getShaderProgram();
+    CCGLProgram* pProgram = getShaderProgram();  // override: asked once, checked by hasProgramToDraw
     if (!hasProgramToDraw(pProgram)) {
         return;
     }

@@ -113,7 +113,7 @@ void CCLayerGradient::draw()
     CCShaderCache* cache = CCShaderCache::sharedShaderCache();
     CCGLProgram* plain = cache ? cache->programForKey(kCCShader_PositionColor) : nullptr;
     CCGLProgram* dither = cache ? cache->programForKey(kCCShader_PositionColorDither) : nullptr;
-    CCGLProgram* current = getShaderProgram();
+    CCGLProgram* current = getShaderProgram();  // override: asked once, only compared
     if (plain && dither && (current == plain || current == dither)) {
         CCGLProgram* wanted = needsDither() ? dither : plain;
         if (wanted != current) {

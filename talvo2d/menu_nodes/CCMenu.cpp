@@ -199,7 +199,8 @@ bool CCMenu::ccTouchBegan(CCTouch* touch, CCEvent* event)
 {
     CC_UNUSED_PARAM(event);
     if (m_eState != kCCMenuStateWaiting || !m_bVisible || !m_bEnabled) return false;
-    for (CCNode* c = m_pParent; c; c = c->getParent()) {
+    // The ancestors are the engine's own links, never a script's answer.
+    for (CCNode* c = m_pParent; c; c = c->ownParent()) {
         if (!c->isVisible()) return false;
     }
     m_pSelectedItem = itemForTouch(touch);

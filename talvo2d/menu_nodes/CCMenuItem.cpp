@@ -175,7 +175,7 @@ void CCMenuItemLabel::setLabel(CCNode* var)
         if (var) refuseInput("CCMenuItemLabel: the label is already set");
         return;
     }
-    if (var && var->getParent()) {
+    if (var && var->ownParent()) {
         refuseInput("CCMenuItemLabel: the label is already a child of another node");
         return;
     }
@@ -365,7 +365,7 @@ const char* CCMenuItemFont::fontNameObj()
 
 void CCMenuItemSprite::replaceImage(CCNode** slot, CCNode* image, int tag)
 {
-    if (image && image->getParent()) {
+    if (image && image->ownParent()) {
         refuseInput("CCMenuItemSprite: the image is already a child of a node");
         return;
     }

@@ -48,7 +48,7 @@ void CCParallaxNode::addChild(CCNode* child, unsigned int z, const CCPoint& rati
         return;
     }
     CCNode::addChild(child, (int)z, child->getTag());
-    if (child->getParent() != this) return;
+    if (child->ownParent() != this) return;
 
     // A script the child's entering ran may have added children of its own
     // and taken that room: made again (an append past the room would write
@@ -86,10 +86,10 @@ void CCParallaxNode::removeAllChildrenWithCleanup(bool cleanup) {
 }
 
 CCPoint CCParallaxNode::absolutePosition() {
+    // The ancestors are the engine's own links: a script's getParent may
+    // answer a node and then nil, or a node that holds no such child.
     CCPoint ret = m_obPosition;
-    CCNode* cn = this;
-    while (cn->getParent() != nullptr) {
-        cn = cn->getParent();
+    for (CCNode* cn = ownParent(); cn != nullptr; cn = cn->ownParent()) {
         ret = ccpAdd(ret, cn->getPosition());
     }
     return ret;

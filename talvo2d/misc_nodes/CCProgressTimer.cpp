@@ -325,7 +325,7 @@ void CCProgressTimer::draw(void) {
     ccBlendFunc blendFunc = m_pSprite->getBlendFunc();
     ccGLBlendFunc(blendFunc.src, blendFunc.dst);
     ccGLEnableVertexAttribs(kCCVertexAttribFlag_PosColorTex);
-    CCTexture2D* texture = m_pSprite->getTexture();
+    CCTexture2D* texture = m_pSprite->getTexture();  // override: asked once, null-checked
     ccGLBindTexture2D(texture ? texture->getName() : 0);
 
     const GLsizei stride = sizeof(ccV2F_C4B_T2F);

@@ -138,15 +138,17 @@ void CCParticleBatchNode::visit()
     CCWalkHold walking;
     NodeEventHold visiting(this);
     kmGLPushMatrix();
-    CCGridBase* grid = getGrid();
-    bool gridActive = grid && grid->isActive();
-    if (gridActive) {
+    // The node's own grid, as a node's visit draws it: the grid that
+    // began the drawing ends it, whatever a script's getGrid answers or
+    // its draw does to the grid meanwhile (the walk's hold keeps it).
+    CCGridBase* const grid = m_pGrid && m_pGrid->isActive() ? m_pGrid : nullptr;
+    if (grid) {
         grid->beforeDraw();
         transformAncestors();
     }
     transform();
     draw();
-    if (gridActive) grid->afterDraw(this);
+    if (grid) grid->afterDraw(this);
     kmGLPopMatrix();
 }
 
@@ -166,7 +168,8 @@ CCParticleSystem* CCParticleBatchNode::acceptableChild(CCNode* child)
         return nullptr;
     }
     CCTexture2D* mine = m_pTextureAtlas ? m_pTextureAtlas->getTexture() : nullptr;
-    if (!mine || !system->getTexture() || system->getTexture()->getName() != mine->getName()) {
+    CCTexture2D* theirs = system->getTexture();  // override: asked once, null-checked, compared by name
+    if (!mine || !theirs || theirs->getName() != mine->getName()) {
         refuseInput("CCParticleSystem is not using the same texture id");
         return nullptr;
     }
@@ -174,7 +177,7 @@ CCParticleSystem* CCParticleBatchNode::acceptableChild(CCNode* child)
         refuseInput("child already added. It can't be added again");
         return nullptr;
     }
-    if (system->getBatchNode()) {
+    if (system->CCParticleSystem::getBatchNode()) {
         refuseInput("CCParticleBatchNode: the system is in another batch");
         return nullptr;
     }
@@ -398,7 +401,7 @@ void CCParticleBatchNode::removeAllChildrenWithCleanup(bool doCleanup)
 void CCParticleBatchNode::draw(void)
 {
     if (!m_pTextureAtlas || m_pTextureAtlas->getTotalQuads() == 0) return;
-    CCGLProgram* program = getShaderProgram();
+    CCGLProgram* program = getShaderProgram();  // override: asked once, nil refused
     if (!program) {
         refuseInput("No shader program set for this node");
         return;

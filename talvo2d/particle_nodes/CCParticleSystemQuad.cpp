@@ -368,7 +368,7 @@ void CCParticleSystemQuad::draw()
         refuseInput("draw should not be called when added to a particleBatchNode");
         return;
     }
-    CCGLProgram* program = getShaderProgram();
+    CCGLProgram* program = getShaderProgram();  // override: asked once, nil refused
     if (!program) {
         refuseInput("No shader program set for this node");
         return;
@@ -463,7 +463,8 @@ void CCParticleSystemQuad::setBatchNode(CCParticleBatchNode* batchNode)
     if (!batchNode) {
         if (allocMemory()) {
             initIndices();
-            if (oldBatch->getTexture()) setTexture(oldBatch->getTexture());
+            CCTexture2D* texture = oldBatch->getTexture();  // override: asked once; any texture or none is taken
+            if (texture) setTexture(texture);
             setupVBOandVAO();
         }
     } else if (!oldBatch) {

@@ -77,7 +77,7 @@ CCSprite* CCSprite::create(const char* pszFileName, const CCRect& rect)
 {
     CCSprite* pSprite = new CCSprite();
     if (pSprite->initWithFile(pszFileName, rect)) {
-        checkRectInPicture(pSprite->getTexture(), rect);
+        checkRectInPicture(pSprite->getTexture(), rect);  // override: none, the engine's own new sprite
         pSprite->autorelease();
         return pSprite;
     }
@@ -317,8 +317,9 @@ bool CCSprite::initWithSpriteFrameName(const char* pszSpriteFrameName)
 
 void CCSprite::setTexture(CCTexture2D* texture)
 {
-    if (m_pobBatchNode && texture && m_pobBatchNode->getTexture() &&
-        texture->getName() != m_pobBatchNode->getTexture()->getName()) {
+    // The batch's texture is asked once (an override's answer).
+    CCTexture2D* batchTexture = m_pobBatchNode && texture ? m_pobBatchNode->getTexture() : nullptr;  // override: null-checked
+    if (batchTexture && texture->getName() != batchTexture->getName()) {
         CCAssert(false, "CCSprite: Batched sprites should use the same texture as the batchnode");
     }
     setShaderProgram(CCShaderCache::sharedShaderCache()->programForKey(
@@ -712,7 +713,7 @@ void CCSprite::addChild(CCNode* pChild, int zOrder, int tag)
         }
         // The texture is asked once (an override's answer), never in an
         // assertion's condition.
-        if (CCTexture2D* texture = pChildSprite->getTexture()) {
+        if (CCTexture2D* texture = pChildSprite->getTexture()) {  // override: asked once, null-checked
             CCTexture2D* atlasTexture = m_pobTextureAtlas->getTexture();
             const bool sameTexture = !atlasTexture || texture->getName() == atlasTexture->getName();
             CCAssert(sameTexture, "");
@@ -904,7 +905,7 @@ void CCSprite::draw()
         return;
     }
     ccGLEnable(m_eGLServerState);
-    CCGLProgram* program = getShaderProgram();
+    CCGLProgram* program = getShaderProgram();  // override: asked once, checked by hasProgramToDraw
     if (!hasProgramToDraw(program)) {
         return;
     }

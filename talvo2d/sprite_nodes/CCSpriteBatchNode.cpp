@@ -215,16 +215,18 @@ void CCSpriteBatchNode::visit()
         return;
     }
     kmGLPushMatrix();
-    CCGridBase* grid = getGrid();
-    bool gridActive = grid && grid->isActive();
-    if (gridActive) {
+    // The node's own grid, as a node's visit draws it: the grid that
+    // began the drawing ends it, whatever a script's getGrid answers or
+    // its draw does to the grid meanwhile (the walk's hold keeps it).
+    CCGridBase* const grid = m_pGrid && m_pGrid->isActive() ? m_pGrid : nullptr;
+    if (grid) {
         grid->beforeDraw();
         transformAncestors();
     }
     sortAllChildren();
     transform();
     draw();
-    if (gridActive) {
+    if (grid) {
         grid->afterDraw(this);
     }
     kmGLPopMatrix();
@@ -254,7 +256,7 @@ void CCSpriteBatchNode::addChild(CCNode* child, int zOrder, int tag)
     }
     // The texture is asked once (an override's answer), never in an
     // assertion's condition.
-    if (CCTexture2D* texture = pSprite->getTexture()) {
+    if (CCTexture2D* texture = pSprite->getTexture()) {  // override: asked once, null-checked
         CCTexture2D* atlasTexture = m_pobTextureAtlas->getTexture();
         const bool sameTexture = !atlasTexture || texture->getName() == atlasTexture->getName();
         CCAssert(sameTexture, "CCSprite is not using the same texture id");
@@ -463,7 +465,7 @@ void CCSpriteBatchNode::draw()
         return;
     }
     ccGLEnable(m_eGLServerState);
-    CCGLProgram* program = getShaderProgram();
+    CCGLProgram* program = getShaderProgram();  // override: asked once, checked by hasProgramToDraw
     if (!hasProgramToDraw(program)) {
         return;
     }

@@ -135,9 +135,9 @@ PackageObjects::Figures PackageObjects::collect(int account) {
         if (CCNode* node = dynamic_cast<CCNode*>(object)) {
             // A node may have been given a scheduler or an action manager
             // of its own: its own let go too.
-            if (node->getScheduler() != scheduler) node->unscheduleAllSelectors();
+            if (node->CCNode::getScheduler() != scheduler) node->unscheduleAllSelectors();
             node->stopAllActions();
-            if (actions && node->getActionManager() != actions) actions->removeAllActionsFromTarget(node);
+            if (actions && node->CCNode::getActionManager() != actions) actions->removeAllActionsFromTarget(node);
         }
         if (object->retainCount() < before) ++figures.unscheduled;
     }

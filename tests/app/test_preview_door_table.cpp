@@ -225,7 +225,8 @@ TEST_F(DoorTablePreview, DISABLED_PlayCells) {
 // (../plugin/OverrideAnswerRows.h), each on a preview page of its own: each
 // ended the application (a write into a sorted list's freed array, a
 // camera read through nil, a count and an element from two answers, a
-// visit without end); each now plays on, or is stopped at its line, and
+// visit without end, a parallax node's walk through nil or into a freed
+// child, the rate walk without end; a false warning); each now plays on, or is stopped at its line, and
 // the next page's package plays.
 TEST_F(DoorTablePreview, AnOverridesAnswerIsCheckedBeforeTheEngineLeansOnIt) {
     if (!laidOut()) return;
@@ -244,6 +245,9 @@ TEST_F(DoorTablePreview, AnOverridesAnswerIsCheckedBeforeTheEngineLeansOnIt) {
         } else {
             EXPECT_EQ(written.find("[LUA ERROR]"), std::string::npos) << written;
             EXPECT_EQ(scenePackage(), row.id) << written;
+        }
+        if (!row.unsaid.empty()) {
+            EXPECT_EQ(written.find(row.unsaid), std::string::npos) << written;
         }
         view->release();
     }

@@ -77,7 +77,8 @@ inline std::vector<AnswerRow> answerRows() {
 // its own on the layer with a free twin on the layer, both running an orbit
 // camera and a move, the twin an animation (and a grid, for the grid's
 // rows: a grid holds a texture of the screen's size), their children
-// reordered every frame.
+// reordered every frame. The twin holds a parallax node and a menu, whose
+// walks ask the twin's getters too, and every frame's rate walk asks them.
 struct AnswerPackage {
     std::string kind;
     std::vector<AnswerRow> rows;
@@ -122,6 +123,8 @@ inline std::string answerScript(const AnswerPackage& package) {
         "      local batch = CCSpriteBatchNode:createWithTexture(texture, 64) layer:addChild(batch) batch:addChild(obj)\n"
         "    else\n"
         "      layer:addChild(obj)\n"
+        "      local px = CCParallaxNode:create() px:addChild(sprite(), 1, ccp(0.5, 0.5), ccp(0, 0)) obj:addChild(px, 2)\n"
+        "      obj:addChild(CCMenu:createWithItem(CCMenuItemSprite:create(sprite(), sprite())), 2)\n"
         "      local animation = CCAnimation:create()\n"
         "      animation:addSpriteFrameWithTexture(texture, CCRectMake(0, 0, 4, 4))\n"
         "      animation:addSpriteFrameWithTexture(texture, CCRectMake(4, 4, 4, 4))\n"

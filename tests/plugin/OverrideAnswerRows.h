@@ -8,6 +8,7 @@
 // (../app/test_preview_door_table.cpp) play the same rows.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace overrideanswers {
@@ -21,10 +22,13 @@ const std::string kPrelude =
     "local w = Lua__CCNode:new() w:tolua__set_instance(w)\n";
 
 struct Row {
+    Row(const char* id_, const char* what_, std::string script_, std::string said_, std::string unsaid_ = "")
+        : id(id_), what(what_), script(std::move(script_)), said(std::move(said_)), unsaid(std::move(unsaid_)) {}
     const char* id;
     const char* what;
     std::string script;  // after kPrelude
     std::string said;    // "": the package plays on
+    std::string unsaid;  // what the log must not hold ("": nothing in particular)
 };
 
 // A sprite of the package's picture in a batch on the layer (lines 5-6).
@@ -112,6 +116,26 @@ inline const std::vector<Row>& rows() {
          "s:retain() s:removeFromParentAndCleanup(false) batch:removeFromParentAndCleanup(true) layer:addChild(s) s:release()\n"
          "CCDirector:sharedDirector():getScheduler():scheduleScriptFunc(function() local b = s:getBatchNode()\n"
          "  if b then for i = 1, 20 do b:addChild(CCSprite:createWithTexture(b:getTexture())) end end end, 0, false)\n",
+         ""},
+        {"9871", "a parallax node's ancestor whose parent is answered as the layer and nil by turns",
+         "local px = CCParallaxNode:create() px:addChild(CCNode:create(), 1, ccp(0.5, 0.5), ccp(0, 0))\n"
+         "w:addChild(px) layer:addChild(w)\n"
+         "local turn = false\n"
+         "function w:getParent() turn = not turn if turn then return layer end return nil end\n",
+         ""},
+        {"9872", "a parallax node's ancestor whose parent is answered as the parallax node itself",
+         "local px = CCParallaxNode:create() px:addChild(CCNode:create(), 1, ccp(0.5, 0.5), ccp(0, 0))\n"
+         "w:addChild(px) layer:addChild(w)\n"
+         "function w:getParent() return px end\n",
+         "", "ran over"},
+        {"9873", "ten moves of x only on a node whose y is answered as not a number",
+         "function w:getPositionY() return 0/0 end\nlayer:addChild(w)\n"
+         "for i = 1, 10 do w:setPositionX(i * 10) end\n",
+         "", "hides the node"},
+        {"9900", "a node whose children are answered as an array holding the node itself, for the rate walk",
+         "w:addChild(CCNode:create())\n"
+         "function w:getChildren() local a = CCArray:create() a:addObject(self) return a end\n"
+         "layer:addChild(w)\n",
          ""},
     };
     return list;

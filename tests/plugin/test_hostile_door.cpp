@@ -186,7 +186,9 @@ TEST(HostileDoor, ALookupThatNeverEndsIsStoppedWithinItsCall) {
         const std::string tail = run.log.substr(run.log.size() > 6000 ? run.log.size() - 6000 : 0);
         EXPECT_TRUE(endedAsARun(run)) << tail;
         EXPECT_EQ(run.log.find("unprotected error"), std::string::npos) << tail;
-        if (*row.said) { EXPECT_NE(run.log.find(row.said), std::string::npos) << tail; }
+        if (*row.said) {
+            EXPECT_NE(run.log.find(row.said), std::string::npos) << tail;
+        }
         EXPECT_NE(run.log.find("message for 4524 answered, Status 1"), std::string::npos) << tail;
     }
 }
@@ -264,7 +266,13 @@ TEST(HostileDoor, AValueAnOverrideHandsBackIsReadInsideTheDoor) {
 // batch it was not in, taken as its batch, and one whose setBatchNode did
 // nothing as its batch let go of it (SIGSEGV, a write into the freed
 // batch's atlas), and a batched sprite whose setBatchNode did nothing as
-// its batch let go of it (SIGSEGV: getBatchNode answered the freed batch).
+// its batch let go of it (SIGSEGV: getBatchNode answered the freed batch);
+// a parallax node's ancestor whose parent is answered as the layer and nil
+// by turns (SIGSEGV, a read through nil), a parallax node's child that
+// leaves as it enters, taken for a child by its answer (a write into the
+// freed child), a node whose children are answered as the node itself
+// (stack overflow in the frame's rate walk), and ten moves of x only on a
+// node whose y is answered as not a number (ten false warnings).
 // Each package now plays on, or is stopped
 // at its line, and the default package plays after.
 TEST(HostileDoor, AnOverridesAnswerIsCheckedBeforeTheEngineLeansOnIt) {
@@ -284,6 +292,9 @@ TEST(HostileDoor, AnOverridesAnswerIsCheckedBeforeTheEngineLeansOnIt) {
             EXPECT_EQ(run.log.find("[LUA ERROR]"), std::string::npos) << tail;
             EXPECT_NE(run.log.find("message for " + std::string(row.id) + " answered, Status 1"), std::string::npos)
                 << tail;
+        }
+        if (!row.unsaid.empty()) {
+            EXPECT_EQ(run.log.find(row.unsaid), std::string::npos) << tail;
         }
         EXPECT_NE(run.log.find("message for 4524 answered, Status 1"), std::string::npos) << tail;
     }

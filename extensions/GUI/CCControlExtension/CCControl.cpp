@@ -206,7 +206,8 @@ void CCControl::needsLayout()
 
 bool CCControl::hasVisibleParents()
 {
-    for (CCNode* p = getParent(); p; p = p->getParent()) {
+    // The ancestors are the engine's own links, never a script's answer.
+    for (CCNode* p = ownParent(); p; p = p->ownParent()) {
         if (!p->isVisible()) return false;
     }
     return true;

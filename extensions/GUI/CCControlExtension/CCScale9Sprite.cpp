@@ -233,7 +233,8 @@ CCScale9Sprite* CCScale9Sprite::resizableSpriteWithCapInsets(CCRect capInsets)
     if (!m_pScale9Image) return nullptr;
     // The copy needs a batch node of its own: a rebuild empties the image
     // it is given, and a node has one parent.
-    CCSpriteBatchNode* batch = CCSpriteBatchNode::createWithTexture(m_pScale9Image->getTexture(), 9);
+    CCSpriteBatchNode* batch =
+        CCSpriteBatchNode::createWithTexture(m_pScale9Image->getTexture(), 9);  // override: any texture or none, taken
     if (!batch) return nullptr;
     std::unique_ptr<CCScale9Sprite> p(new CCScale9Sprite());
     if (!p->initWithBatchNode(batch, m_spriteRect, m_bSpriteFrameRotated, capInsets)) return nullptr;
@@ -284,7 +285,7 @@ bool CCScale9Sprite::updateWithBatchNode(CCSpriteBatchNode* batchnode, CCRect re
     m_pScale9Image->removeAllChildrenWithCleanup(true);
 
     m_capInsets = capInsets;
-    CCTexture2D* texture = m_pScale9Image->getTexture();
+    CCTexture2D* texture = m_pScale9Image->getTexture();  // override: null-checked, only its size read
     if (rect.equals(CCRectZero) && texture) {
         const CCSize textureSize = texture->getContentSize();
         rect = CCRectMake(0, 0, textureSize.width, textureSize.height);
@@ -479,7 +480,7 @@ void eachSlice(CCSpriteBatchNode* image, F f)
 {
     if (!image) return;
     CCObject* child = nullptr;
-    CCARRAY_FOREACH(image->getChildren(), child) {
+    CCARRAY_FOREACH(image->ownChildren(), child) {
         CCRGBAProtocol* rgba = dynamic_cast<CCRGBAProtocol*>(child);
         if (rgba) f(rgba);
     }

@@ -126,7 +126,7 @@ void CCScrollView::pause(CCObject* sender)
     (void)sender;
     m_pContainer->pauseSchedulerAndActions();
     CCObject* child = nullptr;
-    CCARRAY_FOREACH(m_pContainer->getChildren(), child) {
+    CCARRAY_FOREACH(m_pContainer->ownChildren(), child) {
         static_cast<CCNode*>(child)->pauseSchedulerAndActions();
     }
 }
@@ -135,7 +135,7 @@ void CCScrollView::resume(CCObject* sender)
 {
     (void)sender;
     CCObject* child = nullptr;
-    CCARRAY_FOREACH(m_pContainer->getChildren(), child) {
+    CCARRAY_FOREACH(m_pContainer->ownChildren(), child) {
         static_cast<CCNode*>(child)->resumeSchedulerAndActions();
     }
     m_pContainer->resumeSchedulerAndActions();
@@ -371,7 +371,8 @@ CCRect CCScrollView::getViewRect()
     CCPoint screenPos = convertToWorldSpace(CCPointZero);
     float scaleX = getScaleX();
     float scaleY = getScaleY();
-    for (CCNode* p = m_pParent; p; p = p->getParent()) {
+    // The ancestors are the engine's own links, never a script's answer.
+    for (CCNode* p = m_pParent; p; p = p->ownParent()) {
         scaleX *= p->getScaleX();
         scaleY *= p->getScaleY();
     }

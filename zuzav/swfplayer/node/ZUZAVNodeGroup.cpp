@@ -34,7 +34,7 @@ void ZUZAVNodeGroup::addChild(CCNode* child, int zOrder)
     CCNode::addChild(child, zOrder);
     // Only a child the group holds is one of its movies (a refused add
     // leaves the node as it was).
-    if (child && child->getParent() == this) {
+    if (child && child->ownParent() == this) {
         if (ZUZAVNode* node = dynamic_cast<ZUZAVNode*>(child)) node->setGrouped(true);
     }
 }

@@ -44,7 +44,7 @@ inline CCMenuItemSprite* spriteItemCreate(CCNode* normal, CCNode* selected, CCNo
     CCNode* images[] = {normal, selected, disabled};
     for (int i = 0; i < 3; ++i) {
         if (!images[i]) continue;
-        if (images[i]->getParent()) {
+        if (images[i]->ownParent()) {
             talvo_lua::raiseRefusal(L, "CCMenuItemSprite: the image is already a child of a node");  // door: a menu's items refused, on the script's call
         }
     }

@@ -53,13 +53,15 @@ inline void setPosition(CCNode* self, float x, float y)
 
 inline void setPositionX(CCNode* self, float x)
 {
-    checkPosition(x, self->getPositionY());
+    // The coordinate kept is the node's own: a script's getPositionY is
+    // not asked for a move that sets x only.
+    checkPosition(x, self->CCNode::getPositionY());
     self->setPositionX(x);
 }
 
 inline void setPositionY(CCNode* self, float y)
 {
-    checkPosition(self->getPositionX(), y);
+    checkPosition(self->CCNode::getPositionX(), y);
     self->setPositionY(y);
 }
 
