@@ -12,6 +12,7 @@
 
 #include "ExitCodes/ExitCodes.h"
 #include "Foundation/MemoryBound.h"
+#include "Foundation/SDKSettings.h"
 #include "LogCapture.h"
 #include "UIKit/UIScreen.h"
 
@@ -31,12 +32,17 @@ class PreviewValueGraphs : public PreviewDeviceTest {
 protected:
     PreviewValueGraphs() : PreviewDeviceTest("app-preview-value-graphs-row") {}
 
+    // Lays out a package of the rows: its script's start and its movie.
+    void lay(const std::string& id, const std::string& start, const std::string& movie) {
+        ASSERT_TRUE(scriptpackage::write(packages, id, start, id + "/bg.png.png"));
+        std::filesystem::copy_file(std::string(SWFNODE_MOVIE_DIR) + "/" + movie, packages + id + "/movie.qjf");
+        std::filesystem::copy_file(std::string(TALVO_SOURCE_DIR) + "/packages/4524/bg.qjb", packages + id + "/bg.qjb");
+    }
+
     // Shows the row's package, plays it a few frames, and goes back.
     void playRow(const valuegraph::Row& row, talvotest::LogCapture& log) {
         const std::string id = row.id;
-        ASSERT_TRUE(scriptpackage::write(packages, id, valuegraph::start(row), id + "/bg.png.png"));
-        std::filesystem::copy_file(std::string(SWFNODE_MOVIE_DIR) + "/value_graph.swf", packages + id + "/movie.qjf");
-        std::filesystem::copy_file(std::string(TALVO_SOURCE_DIR) + "/packages/4524/bg.qjb", packages + id + "/bg.qjb");
+        lay(id, valuegraph::start(row), "value_graph.swf");
         PreTalvoWallpaper* view = new PreTalvoWallpaper();
         view->initWithFrame(UIScreen::mainScreen()->bounds());
         view->showWallpaperWithID(id);
@@ -50,6 +56,22 @@ protected:
         advance(0.1);
         advance(0.1);
         // Back.
+        view->release();
+        EXPECT_FALSE(PreTalvoWallpaper::engineRunning());
+    }
+
+    // The same for a crossing that makes few values but much work: it is
+    // stopped within its call, as its row says.
+    void playWorkRow(const valuegraph::WorkRow& row, talvotest::LogCapture& log) {
+        const std::string id = row.id;
+        lay(id, valuegraph::workStart(row), "value_work.swf");
+        const size_t from = log.all().size();
+        PreTalvoWallpaper* view = new PreTalvoWallpaper();
+        view->initWithFrame(UIScreen::mainScreen()->bounds());
+        view->showWallpaperWithID(id);
+        for (int i = 0; i < 20 && !valuegraph::workStopSaid(row, log.all().substr(from)); ++i) advance(0.1);
+        EXPECT_TRUE(valuegraph::workStopSaid(row, log.all().substr(from))) << id << "\n" << log.all().substr(from);
+        advance(0.1);
         view->release();
         EXPECT_FALSE(PreTalvoWallpaper::engineRunning());
     }
@@ -73,6 +95,14 @@ TEST_F(PreviewValueGraphs, DISABLED_PlayTheRows) {
     talvotest::LogCapture log;
     if (std::string(which) == "control") {
         playRow(valuegraph::kControl, log);
+    } else if (std::string(which) == "work") {
+        // The movie's building of the value (a text doubled to 16 MiB) is
+        // not what the rows are about: the frame's time aside (the movie's,
+        // and the package's frame that holds it), they play at the user's
+        // budgets.
+        sdk::Settings::shared().setStringForKey("40000", "swfplayer.frame_time_limit_ms");
+        sdk::Settings::shared().setStringForKey("40000", "talvo.frame_cpu_limit_ms");
+        for (const valuegraph::WorkRow& row : valuegraph::kWorkRows) playWorkRow(row, log);
     } else {
         for (const valuegraph::Row& row : valuegraph::kRows) playRow(row, log);
     }
@@ -94,7 +124,7 @@ TEST(PreviewValueGraphsRoad, EachCrossingIsRefusedAtItsLineWithinBoundedMemory) 
     env = "ASAN_OPTIONS=" + talvotest::shellQuoted(std::string(options ? options : "") + ":quarantine_size_mb=16") + " ";
 #endif
     long controlPeak = 0;
-    for (const char* which : {"control", "rows"}) {
+    for (const char* which : {"control", "rows", "work"}) {
         SCOPED_TRACE(which);
         const talvotest::Run run = talvotest::runProgram(
             "env " + env + "TALVO_VALUE_GRAPH_ROWS=" + which + " " + talvotest::shellQuoted(self) +
@@ -111,6 +141,7 @@ TEST(PreviewValueGraphsRoad, EachCrossingIsRefusedAtItsLineWithinBoundedMemory) 
             controlPeak = peak;
         } else {
             EXPECT_LE(peak, controlPeak + valuegraph::kRoomKiB) << "KiB at the application's peak";
+            if (std::string(which) == "work") continue;
             // The handler's refusal leaves the movie playing on.
             for (const valuegraph::Row& row : valuegraph::kRows) {
                 if (row.startFails) continue;
