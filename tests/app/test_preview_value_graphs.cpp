@@ -61,7 +61,7 @@ protected:
     }
 
     // The same for a crossing that makes few values but much work: it is
-    // stopped within its call, as its row says.
+    // stopped within its call, as its row says (their control plays on).
     void playWorkRow(const valuegraph::WorkRow& row, talvotest::LogCapture& log) {
         const std::string id = row.id;
         lay(id, valuegraph::workStart(row), "value_work.swf");
@@ -69,8 +69,14 @@ protected:
         PreTalvoWallpaper* view = new PreTalvoWallpaper();
         view->initWithFrame(UIScreen::mainScreen()->bounds());
         view->showWallpaperWithID(id);
-        for (int i = 0; i < 20 && !valuegraph::workStopSaid(row, log.all().substr(from)); ++i) advance(0.1);
-        EXPECT_TRUE(valuegraph::workStopSaid(row, log.all().substr(from))) << id << "\n" << log.all().substr(from);
+        const bool control = &row == &valuegraph::kWorkControl;
+        auto ended = [&] {
+            const std::string written = log.all().substr(from);
+            return control ? written.find(id + ": the movie played on") != std::string::npos
+                           : valuegraph::workStopSaid(row, written);
+        };
+        for (int i = 0; i < 20 && !ended(); ++i) advance(0.1);
+        EXPECT_TRUE(ended()) << id << "\n" << log.all().substr(from);
         advance(0.1);
         view->release();
         EXPECT_FALSE(PreTalvoWallpaper::engineRunning());
@@ -95,14 +101,18 @@ TEST_F(PreviewValueGraphs, DISABLED_PlayTheRows) {
     talvotest::LogCapture log;
     if (std::string(which) == "control") {
         playRow(valuegraph::kControl, log);
-    } else if (std::string(which) == "work") {
+    } else if (std::string(which) == "work-control" || std::string(which) == "work") {
         // The movie's building of the value (a text doubled to 16 MiB) is
         // not what the rows are about: the frame's time aside (the movie's,
         // and the package's frame that holds it), they play at the user's
         // budgets.
         sdk::Settings::shared().setStringForKey("40000", "swfplayer.frame_time_limit_ms");
         sdk::Settings::shared().setStringForKey("40000", "talvo.frame_cpu_limit_ms");
-        for (const valuegraph::WorkRow& row : valuegraph::kWorkRows) playWorkRow(row, log);
+        if (std::string(which) == "work-control") {
+            playWorkRow(valuegraph::kWorkControl, log);
+        } else {
+            for (const valuegraph::WorkRow& row : valuegraph::kWorkRows) playWorkRow(row, log);
+        }
     } else {
         for (const valuegraph::Row& row : valuegraph::kRows) playRow(row, log);
     }
@@ -124,7 +134,8 @@ TEST(PreviewValueGraphsRoad, EachCrossingIsRefusedAtItsLineWithinBoundedMemory) 
     env = "ASAN_OPTIONS=" + talvotest::shellQuoted(std::string(options ? options : "") + ":quarantine_size_mb=16") + " ";
 #endif
     long controlPeak = 0;
-    for (const char* which : {"control", "rows", "work"}) {
+    long workControlPeak = 0;
+    for (const char* which : {"control", "rows", "work-control", "work"}) {
         SCOPED_TRACE(which);
         const talvotest::Run run = talvotest::runProgram(
             "env " + env + "TALVO_VALUE_GRAPH_ROWS=" + which + " " + talvotest::shellQuoted(self) +
@@ -140,7 +151,14 @@ TEST(PreviewValueGraphsRoad, EachCrossingIsRefusedAtItsLineWithinBoundedMemory) 
             EXPECT_NE(run.log.find("9570: the movie played on"), std::string::npos) << run.log;
             controlPeak = peak;
         } else {
-            EXPECT_LE(peak, controlPeak + valuegraph::kRoomKiB) << "KiB at the application's peak";
+            // The work rows are held to their own control, whose movie
+            // builds the same text.
+            if (std::string(which) == "work-control") {
+                workControlPeak = peak;
+                continue;
+            }
+            EXPECT_LE(peak, (std::string(which) == "work" ? workControlPeak : controlPeak) + valuegraph::kRoomKiB)
+                << "KiB at the application's peak";
             if (std::string(which) == "work") continue;
             // The handler's refusal leaves the movie playing on.
             for (const valuegraph::Row& row : valuegraph::kRows) {

@@ -100,6 +100,11 @@ struct WorkRow {
     int paths;
 };
 
+// The control the work rows' memory is held to: the movie builds the same
+// 16 MiB text (which costs the movie far more than any row's crossing may)
+// and plays on; the text alone is no value callLua hands over.
+const WorkRow kWorkControl = {"9584", "text", 24, 0};
+
 const WorkRow kWorkRows[] = {
     {"9580", "keys", 200000, 9999},
     {"9581", "named", 50000, 9999},

@@ -186,7 +186,9 @@ TEST(HostileDoor, ALookupThatNeverEndsIsStoppedWithinItsCall) {
         const std::string tail = run.log.substr(run.log.size() > 6000 ? run.log.size() - 6000 : 0);
         EXPECT_TRUE(endedAsARun(run)) << tail;
         EXPECT_EQ(run.log.find("unprotected error"), std::string::npos) << tail;
-        if (*row.said) EXPECT_NE(run.log.find(row.said), std::string::npos) << tail;
+        if (*row.said) {
+            EXPECT_NE(run.log.find(row.said), std::string::npos) << tail;
+        }
         EXPECT_NE(run.log.find("message for 4524 answered, Status 1"), std::string::npos) << tail;
     }
 }

@@ -135,8 +135,9 @@ TEST(HostilePanic, AnUnprotectedErrorStopsThePackageAndTheHomeScreenGoesOn) {
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.id) + ": " + row.what);
         ASSERT_TRUE(scriptpackage::write(home.packages, row.id, row.script));
-        if (std::string(row.what) == "its script's chunk")
+        if (std::string(row.what) == "its script's chunk") {
             ASSERT_TRUE(scriptpackage::writeFile(home.packages + row.id + "/evil.qjm", row.script));
+        }
         const talvotest::Run run = home.play(row.id);
         const std::string tail = run.log.substr(run.log.size() > 6000 ? run.log.size() - 6000 : 0);
         EXPECT_TRUE(run.exitedWith(1)) << tail;

@@ -123,15 +123,18 @@ TEST(HostileValueGraphs, EachCrossingIsRefusedAtItsLineWithinBoundedMemory) {
 }
 
 // The crossings that make few values but much work (valuegraph::
-// kWorkRows), after a control's run: each is stopped inside its call, by
+// kWorkRows), after their control's run: each is stopped inside its call, by
 // its time or at the handler's line by the text it copies, the host goes
 // on to 4524, and its peak memory stays within the package's Lua memory
 // and 50 MB of the control's.
 TEST(HostileValueGraphs, EachCrossingsWorkIsCountedAndStoppedWithinItsCall) {
     std::string why;
     if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
-    const hostrun::Run control = play("work-control", packagesOf(&valuegraph::kControl, 1), true);
+    const valuegraph::WorkRow& c = valuegraph::kWorkControl;
+    const hostrun::Run control =
+        play("work-control", {{c.id, valuegraph::workStart(c), "value_work.swf"}}, true, 3 * kFramesEach);
     ASSERT_TRUE(control.exitedWith(0)) << tailOf(control.log);
+    ASSERT_NE(control.log.find(std::string(c.id) + ": the movie played on"), std::string::npos) << tailOf(control.log);
     const long controlPeak = childrensPeakKiB();
     std::vector<Package> rows;
     for (const valuegraph::WorkRow& row : valuegraph::kWorkRows)
