@@ -69,14 +69,14 @@ protected:
         PreTalvoWallpaper* view = new PreTalvoWallpaper();
         view->initWithFrame(UIScreen::mainScreen()->bounds());
         view->showWallpaperWithID(id);
+        // The control's movie says it played on to the standard output,
+        // which the test below reads.
         const bool control = &row == &valuegraph::kWorkControl;
-        auto ended = [&] {
-            const std::string written = log.all().substr(from);
-            return control ? written.find(id + ": the movie played on") != std::string::npos
-                           : valuegraph::workStopSaid(row, written);
-        };
+        auto ended = [&] { return !control && valuegraph::workStopSaid(row, log.all().substr(from)); };
         for (int i = 0; i < 20 && !ended(); ++i) advance(0.1);
-        EXPECT_TRUE(ended()) << id << "\n" << log.all().substr(from);
+        if (!control) {
+            EXPECT_TRUE(ended()) << id << "\n" << log.all().substr(from);
+        }
         advance(0.1);
         view->release();
         EXPECT_FALSE(PreTalvoWallpaper::engineRunning());
@@ -154,6 +154,9 @@ TEST(PreviewValueGraphsRoad, EachCrossingIsRefusedAtItsLineWithinBoundedMemory) 
             // The work rows are held to their own control, whose movie
             // builds the same text.
             if (std::string(which) == "work-control") {
+                EXPECT_NE(run.log.find(std::string(valuegraph::kWorkControl.id) + ": the movie played on"),
+                          std::string::npos)
+                    << run.log;
                 workControlPeak = peak;
                 continue;
             }
