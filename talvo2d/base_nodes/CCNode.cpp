@@ -755,11 +755,19 @@ void CCNode::dropLevel(CCNode* below)
     eraseOne(below->m_pNestingLinks->holders, this);
 }
 
+bool CCNode::acceptsNewWork(const char* who)
+{
+    if (!isFinished()) return true;
+    refuseInputFormat("%s: the node is being freed; refused", who);
+    return false;
+}
+
 void CCNode::addChild(CCNode* child, int zOrder, int tag)
 {
     CCAssert(child != nullptr, "Argument must be non-nil");
     CCAssert(child == nullptr || child->m_pParent == nullptr, "child already added. It can't be added again");
     if (!child) return;
+    if (!acceptsNewWork("addChild")) return;
     if (child->m_pParent) {
         // Refused: a second parent would corrupt both trees. A script can
         // ask for it, so it is refused in both flavours, at the script's line.

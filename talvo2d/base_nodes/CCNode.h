@@ -137,6 +137,11 @@ public:
         m_pParent = parent;
         return true;
     }
+    // Whether this node takes new work (a child added, a system or a sprite
+    // joining it as its batch): one whose count reached zero is being
+    // freed, or waits to be at the end of the walk that holds it, and takes
+    // none; refused, with a line that names who asked.
+    bool acceptsNewWork(const char* who);
     virtual void removeFromParent();
     virtual void removeFromParentAndCleanup(bool cleanup);
     virtual void removeChild(CCNode* child);

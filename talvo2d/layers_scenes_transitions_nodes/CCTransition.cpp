@@ -15,6 +15,7 @@
 #include "platform/CCCommon.h"
 #include "sprite_nodes/CCSprite.h"
 #include "support/CCPointExtension.h"
+#include "support/DyingWork.h"
 #include "support/InputCheck.h"
 #include "support/Saturate.h"
 #include "touch_dispatcher/CCTouchDispatcher.h"
@@ -41,10 +42,12 @@ CCTransitionScene::~CCTransitionScene()
 {
     // The node's own cleanup holds the node while it runs, which a dying
     // node cannot; its destructor stops what ran on it. What is left of
-    // the transition's cleanup is the scenes'.
+    // the transition's cleanup is the scenes' (they live on: this held
+    // them), run as a destructor's work, so that nothing it meets leaves
+    // through here.
     if (m_bCleanupPending) {
         m_bCleanupPending = false;
-        cleanScenes();
+        dyingWork([this] { cleanScenes(); });
     }
     dropLevel(m_pInScene);
     dropLevel(m_pOutScene);

@@ -12,6 +12,7 @@
 #include "shaders/CCShaderCache.h"
 #include "shaders/ccGLStateCache.h"
 #include "support/CheckedAllocation.h"
+#include "support/DyingWork.h"
 #include "support/InputCheck.h"
 #include "textures/CCTexture2D.h"
 #include "textures/CCTextureAtlas.h"
@@ -49,14 +50,18 @@ void leaveBatch(CCParticleSystem* system, CCParticleBatchNode* batch)
 
 CCParticleBatchNode::~CCParticleBatchNode()
 {
-    // Children that outlive the batch must not keep pointing at it.
-    if (m_pChildren) {
+    // Children that outlive the batch must not keep pointing at it. Each is
+    // told through the engine's own link, never its setBatchNode (a
+    // script's override there could add to this dying batch, or end the
+    // process with an error thrown through this destructor).
+    dyingWork([this] {
+        if (!m_pChildren) return;
         CCObject* obj = nullptr;
         CCARRAY_FOREACH(m_pChildren, obj) {
             CCParticleSystem* system = dynamic_cast<CCParticleSystem*>(obj);
-            if (system && system->getBatchNode() == this) leaveBatch(system, this);
+            if (system && system->ownBatchNode() == this) system->batchFreed();
         }
-    }
+    });
     CC_SAFE_RELEASE(m_pTextureAtlas);
 }
 
@@ -162,6 +167,7 @@ CCParticleSystem* CCParticleBatchNode::acceptableChild(CCNode* child)
         refuseInput("Argument must be non-NULL");
         return nullptr;
     }
+    if (!acceptsNewWork("addChild")) return nullptr;
     CCParticleSystem* system = dynamic_cast<CCParticleSystem*>(child);
     if (!system) {
         refuseInput("CCParticleBatchNode only supports CCQuadParticleSystems as children");

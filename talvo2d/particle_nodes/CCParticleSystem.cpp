@@ -636,6 +636,7 @@ CCParticleBatchNode* CCParticleSystem::getBatchNode(void) { return m_pBatchNode;
 
 bool CCParticleSystem::acceptsBatchNode(CCParticleBatchNode* batchNode)
 {
+    if (batchNode && !batchNode->acceptsNewWork("setBatchNode")) return false;
     // The system does not keep its batch alive: only the parent that
     // holds it as a child (and tells it when it goes) may be its batch:
     // the engine's own link, not getParent's answer.
@@ -656,6 +657,8 @@ void CCParticleSystem::setBatchNode(CCParticleBatchNode* batchNode)
         }
     }
 }
+
+void CCParticleSystem::batchFreed() { m_pBatchNode = nullptr; }
 
 unsigned int CCParticleSystem::getAtlasIndex(void) { return atlasIndex; }
 

@@ -100,6 +100,12 @@ public:
 
     virtual CCParticleBatchNode* getBatchNode(void);
     virtual void setBatchNode(CCParticleBatchNode* batchNode);
+    // The engine's own link to the batch, never an override's answer.
+    CCParticleBatchNode* ownBatchNode() const { return m_pBatchNode; }
+    // The batch that holds this system is being freed: the link goes, as
+    // setBatchNode(nullptr) would cut it, by the engine's own work alone
+    // (a dying batch runs no script).
+    virtual void batchFreed();
     virtual unsigned int getAtlasIndex(void);
     virtual void setAtlasIndex(unsigned int index);
     virtual unsigned int getParticleCount(void);

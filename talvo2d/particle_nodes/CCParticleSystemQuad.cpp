@@ -479,6 +479,21 @@ void CCParticleSystemQuad::setBatchNode(CCParticleBatchNode* batchNode)
     }
 }
 
+void CCParticleSystemQuad::batchFreed()
+{
+    // As setBatchNode(nullptr): the system draws its own quads again, of
+    // the texture it shares with the batch (the batch took only systems of
+    // its texture), with no operation a script may override.
+    CCParticleSystem::batchFreed();
+    if (!allocMemory()) return;
+    initIndices();
+    if (m_pTexture) {
+        const CCSize size = m_pTexture->getContentSize();
+        initTexCoordsWithRect(CCRect(0, 0, size.width, size.height));
+    }
+    setupVBOandVAO();
+}
+
 bool CCParticleSystemQuad::nodeTouchBegan(CCTouch*)
 {
     CCLog("CCParticleSystemQuad:请实现子类方法nodeTouchBegan，亲");

@@ -31,6 +31,7 @@ public:
     virtual void postStep();
     virtual void draw();
     virtual void setBatchNode(CCParticleBatchNode* batchNode);
+    void batchFreed() override;
     virtual void setTotalParticles(unsigned int tp);
 
     virtual bool nodeTouchBegan(CCTouch* pTouch);

@@ -28,6 +28,8 @@ namespace platform {
 
 // A line to the platform log as it is, without the engine's prefix.
 using sdk::logLine;
+// Whether trace lines are shown at all (a verbose log, a sink).
+using sdk::traceLinesShown;
 // Who may keep a line out of the log (a package's repeats, counted).
 using sdk::LineGate;
 using sdk::setLineGate;

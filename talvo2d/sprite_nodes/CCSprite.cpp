@@ -488,6 +488,7 @@ void CCSprite::setBatchNode(CCSpriteBatchNode* pobSpriteBatchNode)
     // holds the sprite (as an ancestor, or in its list of sprites) may be
     // named, and that one clears the link when it goes.
     if (pobSpriteBatchNode) {
+        if (!pobSpriteBatchNode->acceptsNewWork("setBatchNode")) return;
         bool held = false;
         for (CCNode* above = m_pParent; above && !held; above = above->ownParent()) {
             held = above == static_cast<CCNode*>(pobSpriteBatchNode);
@@ -504,19 +505,33 @@ void CCSprite::setBatchNode(CCSpriteBatchNode* pobSpriteBatchNode)
         setTextureAtlas(nullptr);
         m_bRecursiveDirty = false;
         setDirty(false);
-
-        float x1 = m_obOffsetPosition.x;
-        float y1 = m_obOffsetPosition.y;
-        float x2 = x1 + m_obRect.size.width;
-        float y2 = y1 + m_obRect.size.height;
-        m_sQuad.bl.vertices = vertex3(x1, y1, 0);
-        m_sQuad.br.vertices = vertex3(x2, y1, 0);
-        m_sQuad.tl.vertices = vertex3(x1, y2, 0);
-        m_sQuad.tr.vertices = vertex3(x2, y2, 0);
+        quadOfItsOwn();
     } else {
         m_transformToBatch = CCAffineTransformIdentity;
         setTextureAtlas(m_pobBatchNode->getTextureAtlas());
     }
+}
+
+void CCSprite::batchFreed()
+{
+    m_pobBatchNode = nullptr;
+    m_uAtlasIndex = CCSpriteIndexNotInitialized;
+    m_pobTextureAtlas = nullptr;
+    m_bRecursiveDirty = false;
+    m_bDirty = false;
+    quadOfItsOwn();
+}
+
+void CCSprite::quadOfItsOwn()
+{
+    float x1 = m_obOffsetPosition.x;
+    float y1 = m_obOffsetPosition.y;
+    float x2 = x1 + m_obRect.size.width;
+    float y2 = y1 + m_obRect.size.height;
+    m_sQuad.bl.vertices = vertex3(x1, y1, 0);
+    m_sQuad.br.vertices = vertex3(x2, y1, 0);
+    m_sQuad.tl.vertices = vertex3(x1, y2, 0);
+    m_sQuad.tr.vertices = vertex3(x2, y2, 0);
 }
 
 void CCSprite::updateTransform()

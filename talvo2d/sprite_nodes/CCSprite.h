@@ -61,6 +61,10 @@ public:
     // The batch the engine draws this sprite in, never an override's answer.
     CCSpriteBatchNode* ownBatchNode() const { return m_pobBatchNode; }
     virtual void setBatchNode(CCSpriteBatchNode* pobSpriteBatchNode);
+    // The batch that draws this sprite is being freed: the sprite draws
+    // itself again, as setBatchNode(nullptr) makes it, by the engine's own
+    // work alone (a dying batch runs no script).
+    void batchFreed();
 
     virtual void setTextureRect(const CCRect& rect);
     virtual void setTextureRect(const CCRect& rect, bool rotated, const CCSize& untrimmedSize);
@@ -138,6 +142,8 @@ public:
 
 protected:
     void updateColor();
+    // The quad's corners of a sprite that draws itself.
+    void quadOfItsOwn();
     // Marks a batched sprite (and its subtree) dirty after a change of its
     // transform or visibility, once per recomputation.
     void SET_DIRTY_RECURSIVELY();

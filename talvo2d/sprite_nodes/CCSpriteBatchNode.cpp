@@ -12,6 +12,7 @@
 #include "shaders/ccGLStateCache.h"
 #include "sprite_nodes/CCSprite.h"
 #include "support/CheckedAllocation.h"
+#include "support/DyingWork.h"
 #include "support/InputCheck.h"
 #include "textures/CCTexture2D.h"
 #include "textures/CCTextureAtlas.h"
@@ -67,7 +68,7 @@ void leaveBatch(CCSprite* sprite, CCSpriteBatchNode* batch)
     if (sprite->ownBatchNode() == batch) sprite->CCSprite::setBatchNode(nullptr);
 }
 
-// Sprites that point at the batch node without being in its list (a
+// Sprites that point at the dying batch node without being in its list (a
 // script named it by hand) lose the link too when it goes.
 void detachSubtree(CCSpriteBatchNode* batch, CCNode* node)
 {
@@ -75,7 +76,7 @@ void detachSubtree(CCSpriteBatchNode* batch, CCNode* node)
     CCObject* pObject = nullptr;
     CCARRAY_FOREACH(children, pObject) {
         CCSprite* sprite = dynamic_cast<CCSprite*>(pObject);
-        if (sprite && sprite->ownBatchNode() == batch) leaveBatch(sprite, batch);
+        if (sprite && sprite->ownBatchNode() == batch) sprite->batchFreed();
         detachSubtree(batch, static_cast<CCNode*>(pObject));
     }
 }
@@ -126,14 +127,20 @@ CCSpriteBatchNode::CCSpriteBatchNode()
 CCSpriteBatchNode::~CCSpriteBatchNode()
 {
     // Sprites that outlive the batch (held elsewhere) must not keep links
-    // to the atlas that goes with it: they become self-rendered.
-    if (m_pobDescendants) {
-        CCObject* pObject = nullptr;
-        CCARRAY_FOREACH(m_pobDescendants, pObject) {
-            leaveBatch(static_cast<CCSprite*>(pObject), this);
+    // to the atlas that goes with it: they become self-rendered. Each is
+    // told through the engine's own link, never its setBatchNode (a
+    // script's override there could add to this dying batch, or end the
+    // process with an error thrown through this destructor).
+    dyingWork([this] {
+        if (m_pobDescendants) {
+            CCObject* pObject = nullptr;
+            CCARRAY_FOREACH(m_pobDescendants, pObject) {
+                CCSprite* sprite = static_cast<CCSprite*>(pObject);
+                if (sprite->ownBatchNode() == this) sprite->batchFreed();
+            }
         }
-    }
-    detachSubtree(this, this);
+        detachSubtree(this, this);
+    });
     CC_SAFE_RELEASE(m_pobTextureAtlas);
     CC_SAFE_RELEASE(m_pobDescendants);
 }
@@ -249,6 +256,7 @@ void CCSpriteBatchNode::addChild(CCNode* child, int zOrder, int tag)
     if (!child) {
         return;
     }
+    if (!acceptsNewWork("addChild")) return;
     CCSprite* pSprite = dynamic_cast<CCSprite*>(child);
     CCAssert(pSprite != nullptr, "CCSpriteBatchNode only supports CCSprites as children");
     if (!pSprite) {

@@ -1,4 +1,5 @@
 #include "support/InputCheck.h"
+#include "support/DyingWork.h"
 
 #include "platform/CCCommon.h"
 #include "platform/PlatformServices.h"
@@ -29,7 +30,14 @@ void refuseInputFormat(const char* format, ...) {
 
 namespace {
 thread_local bool t_plainWords = false;
+thread_local int t_dyingWork = 0;
 }  // namespace
+
+bool dyingWorkRuns() { return t_dyingWork > 0; }
+
+DyingWorkScope::DyingWorkScope() { ++t_dyingWork; }
+
+DyingWorkScope::~DyingWorkScope() { --t_dyingWork; }
 
 void refuseInPlainWords(const char* message) {
     // The script engine's refusal leaves by an exception (the interpreter

@@ -45,6 +45,23 @@ protected:
     }
 };
 
+// A script sprite and a script particle system in batches that die (the
+// frame's pool lets go of them), each overriding setBatchNode with the
+// unprotected error: the batches' destructors told their children through
+// that override, and the error crossed the destructor, which ends the
+// process. A dying batch asks no script: the package plays on.
+const char kDyingBatchesPanic[] =
+    "local layer = sceneControllerLayer()\n"
+    "local tex = CCTextureCache:sharedTextureCache():addImage(entry.config.image)\n"
+    "local p = Lua__CCParticleSnow:new() p:initWithTotalParticles(10) p:setTexture(tex) p:tolua__set_instance(p)\n"
+    "local B = CCParticleBatchNode:createWithTexture(tex, 16) layer:addChild(B) B:addChild(p) p:retain()\n"
+    "function p:setBatchNode(b) if b == nil then talvo_test_unprotected_error('read outside the door') end end\n"
+    "local batch = CCSpriteBatchNode:create(entry.config.image, 16) layer:addChild(batch)\n"
+    "local s = Lua__CCSprite:new() s:initWithTexture(batch:getTexture()) s:tolua__set_instance(s)\n"
+    "batch:addChild(s) s:retain()\n"
+    "function s:setBatchNode(b) if b == nil then talvo_test_unprotected_error('read outside the door') end end\n"
+    "B:removeFromParentAndCleanup(true) batch:removeFromParentAndCleanup(true)\n";
+
 }  // namespace
 
 // Raised from the package script's chunk as it starts, a scheduled
@@ -296,4 +313,24 @@ TEST_F(PreviewPanicTest, AFileCalledAStandardStreamIsHeldToTheQuota) {
         backAndTheNextPackagePlays(view, said);
     }
     sdk::writableQuotaLimit().reset();
+}
+
+// Both batch nodes' destructors with an override that raises the
+// unprotected error (kDyingBatchesPanic): the error crossed the
+// destructor and ended the application ("terminate called"). A dying batch
+// asks no script: the package plays on, and the next preview plays.
+TEST_F(PreviewPanicTest, ADyingBatchAsksNoScriptAndNoErrorCrossesItsDestructor) {
+    if (!laidOut()) return;
+    ASSERT_TRUE(scriptpackage::write(packages, "9894", kDyingBatchesPanic));
+    talvotest::LogCapture log;
+    PreTalvoWallpaper* view = new PreTalvoWallpaper();
+    view->initWithFrame(UIScreen::mainScreen()->bounds());
+    ASSERT_TRUE(view->showWallpaperWithID("9894")) << log.all();
+    advance(0.5);
+    EXPECT_FALSE(log.contains("unprotected error")) << log.all();
+    EXPECT_FALSE(log.contains("PackageSession: package 9894 stopped")) << log.all();
+    const unsigned long long frames = view->framesShown();
+    advance(0.5);
+    EXPECT_GT(view->framesShown(), frames) << log.all();
+    backAndTheNextPackagePlays(view, log.all());
 }

@@ -12,6 +12,7 @@
 
 #include "ExitCodes/ExitCodes.h"
 #include "Foundation/MemoryBound.h"
+#include "Foundation/SDKSettings.h"
 #include "LogCapture.h"
 #include "UIKit/UIScreen.h"
 
@@ -31,12 +32,17 @@ class PreviewValueGraphs : public PreviewDeviceTest {
 protected:
     PreviewValueGraphs() : PreviewDeviceTest("app-preview-value-graphs-row") {}
 
+    // Lays out a package of the rows: its script's start and its movie.
+    void lay(const std::string& id, const std::string& start, const std::string& movie) {
+        ASSERT_TRUE(scriptpackage::write(packages, id, start, id + "/bg.png.png"));
+        std::filesystem::copy_file(std::string(SWFNODE_MOVIE_DIR) + "/" + movie, packages + id + "/movie.qjf");
+        std::filesystem::copy_file(std::string(TALVO_SOURCE_DIR) + "/packages/4524/bg.qjb", packages + id + "/bg.qjb");
+    }
+
     // Shows the row's package, plays it a few frames, and goes back.
     void playRow(const valuegraph::Row& row, talvotest::LogCapture& log) {
         const std::string id = row.id;
-        ASSERT_TRUE(scriptpackage::write(packages, id, valuegraph::start(row), id + "/bg.png.png"));
-        std::filesystem::copy_file(std::string(SWFNODE_MOVIE_DIR) + "/value_graph.swf", packages + id + "/movie.qjf");
-        std::filesystem::copy_file(std::string(TALVO_SOURCE_DIR) + "/packages/4524/bg.qjb", packages + id + "/bg.qjb");
+        lay(id, valuegraph::start(row), "value_graph.swf");
         PreTalvoWallpaper* view = new PreTalvoWallpaper();
         view->initWithFrame(UIScreen::mainScreen()->bounds());
         view->showWallpaperWithID(id);
@@ -60,6 +66,28 @@ protected:
         view->release();
         EXPECT_FALSE(PreTalvoWallpaper::engineRunning());
     }
+
+    // The same for a crossing that makes few values but much work: it is
+    // stopped within its call, as its row says (their control plays on).
+    void playWorkRow(const valuegraph::WorkRow& row, talvotest::LogCapture& log) {
+        const std::string id = row.id;
+        lay(id, valuegraph::workStart(row), "value_work.swf");
+        const size_t from = log.all().size();
+        PreTalvoWallpaper* view = new PreTalvoWallpaper();
+        view->initWithFrame(UIScreen::mainScreen()->bounds());
+        view->showWallpaperWithID(id);
+        // The control's movie says it played on to the standard output,
+        // which the test below reads.
+        const bool control = &row == &valuegraph::kWorkControl;
+        auto ended = [&] { return !control && valuegraph::workStopSaid(row, log.all().substr(from)); };
+        for (int i = 0; i < 20 && !ended(); ++i) advance(0.1);
+        if (!control) {
+            EXPECT_TRUE(ended()) << id << "\n" << log.all().substr(from);
+        }
+        advance(0.1);
+        view->release();
+        EXPECT_FALSE(PreTalvoWallpaper::engineRunning());
+    }
 };
 
 long childrensPeakKiB() {
@@ -80,6 +108,18 @@ TEST_F(PreviewValueGraphs, DISABLED_PlayTheRows) {
     talvotest::LogCapture log;
     if (std::string(which) == "control") {
         playRow(valuegraph::kControl, log);
+    } else if (std::string(which) == "work-control" || std::string(which) == "work") {
+        // The movie's building of the value (a text doubled to 16 MiB) is
+        // not what the rows are about: the frame's time aside (the movie's,
+        // and the package's frame that holds it), they play at the user's
+        // budgets.
+        sdk::Settings::shared().setStringForKey("40000", "swfplayer.frame_time_limit_ms");
+        sdk::Settings::shared().setStringForKey("40000", "talvo.frame_cpu_limit_ms");
+        if (std::string(which) == "work-control") {
+            playWorkRow(valuegraph::kWorkControl, log);
+        } else {
+            for (const valuegraph::WorkRow& row : valuegraph::kWorkRows) playWorkRow(row, log);
+        }
     } else {
         for (const valuegraph::Row& row : valuegraph::kRows) playRow(row, log);
     }
@@ -101,7 +141,8 @@ TEST(PreviewValueGraphsRoad, EachCrossingIsRefusedAtItsLineWithinBoundedMemory) 
     env = "ASAN_OPTIONS=" + talvotest::shellQuoted(std::string(options ? options : "") + ":quarantine_size_mb=16") + " ";
 #endif
     long controlPeak = 0;
-    for (const char* which : {"control", "rows"}) {
+    long workControlPeak = 0;
+    for (const char* which : {"control", "rows", "work-control", "work"}) {
         SCOPED_TRACE(which);
         const talvotest::Run run = talvotest::runProgram(
             "env " + env + "TALVO_VALUE_GRAPH_ROWS=" + which + " " + talvotest::shellQuoted(self) +
@@ -117,7 +158,18 @@ TEST(PreviewValueGraphsRoad, EachCrossingIsRefusedAtItsLineWithinBoundedMemory) 
             EXPECT_NE(run.log.find("9570: the movie played on"), std::string::npos) << run.log;
             controlPeak = peak;
         } else {
-            EXPECT_LE(peak, controlPeak + valuegraph::kRoomKiB) << "KiB at the application's peak";
+            // The work rows are held to their own control, whose movie
+            // builds the same text.
+            if (std::string(which) == "work-control") {
+                EXPECT_NE(run.log.find(std::string(valuegraph::kWorkControl.id) + ": the movie played on"),
+                          std::string::npos)
+                    << run.log;
+                workControlPeak = peak;
+                continue;
+            }
+            EXPECT_LE(peak, (std::string(which) == "work" ? workControlPeak : controlPeak) + valuegraph::kRoomKiB)
+                << "KiB at the application's peak";
+            if (std::string(which) == "work") continue;
             // The handler's refusal leaves the movie playing on; a row
             // stopped over its call's time says so, and the rows after it
             // still play.

@@ -137,6 +137,29 @@ inline const std::vector<Row>& rows() {
          "function w:getChildren() local a = CCArray:create() a:addObject(self) return a end\n"
          "layer:addChild(w)\n",
          ""},
+        // The batch's destructor told its children through their forwarded
+        // setBatchNode: an override that adds to the dying batch left the
+        // added system naming the freed batch (a read and a write through
+        // it); the sprite's override ran in the dying batch (its error said).
+        {"9893", "a particle system's setBatchNode that adds a system to its dying batch",
+         kSnow + "local B = CCParticleBatchNode:createWithTexture(tex, 16) layer:addChild(B) B:addChild(p) p:retain()\n"
+         "local q\n"
+         "function p:setBatchNode(b) if b == nil and not q then\n"
+         "  q = CCParticleSnow:createWithTotalParticles(5) q:setTexture(tex) q:retain() B:addChild(q) end end\n"
+         "B:removeFromParentAndCleanup(true)\n"
+         "CCDirector:sharedDirector():getScheduler():scheduleScriptFunc(function()\n"
+         "  if q then q:setEmissionRate(10000) q:update(0.5) q:setBatchNode(nil) end end, 0, false)\n",
+         ""},
+        {"9901", "a batched sprite's setBatchNode that adds a sprite to its dying batch",
+         kBatched + "batch:addChild(s) s:retain()\n"
+         "local kept\n"
+         "function s:setBatchNode(b) if b == nil and not kept then\n"
+         "  kept = CCSprite:createWithTexture(batch:getTexture()) kept:retain() batch:addChild(kept)\n"
+         "  error('the dying batch asked the sprite') end end\n"
+         "batch:removeFromParentAndCleanup(true)\n"
+         "CCDirector:sharedDirector():getScheduler():scheduleScriptFunc(function()\n"
+         "  if kept then kept:setOpacity(100) kept:setPosition(ccp(3, 4)) end end, 0, false)\n",
+         ""},
     };
     return list;
 }

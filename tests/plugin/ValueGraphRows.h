@@ -115,6 +115,75 @@ inline std::string start(const Row& row) {
            "if way == 'transParam' or way == 'text' or " + (control ? "true" : "false") + " then node:transParam(graph(levels)) end\n";
 }
 
+// Crossings that make few values but much work: every key, member, index
+// and byte of text a crossing visits or copies is its work, counted, and
+// its looks at the call's deadline and the package's memory come by that
+// work. Each made fewer than the values' bound and looked at no deadline:
+// "keys", node:transParam of `paths` references to a table of `count`
+// keys that are tables (skipped, each one visited); "named", the movie's
+// callLua handing over `paths` references to an array of `count` named
+// members (no element: each index up to its length looked up, and found
+// empty); "text", one text of 2^count bytes of the movie at the end of
+// `paths` levels of arrays that each hold the one below twice (2^paths
+// paths to it), each path a copy. The movie is
+// tests/swfnode/movies/value_work.movie.txt. The home screen ended by the
+// watch of a stuck call (exit 6) or spent seconds in one call; each is now
+// stopped inside its call: by the call's time (keys, named) or by the
+// crossing's bound on text (text, at the handler's line).
+struct WorkRow {
+    const char* id;
+    const char* kind;  // keys, named, text
+    int count;
+    int paths;
+};
+
+// The control the work rows' memory is held to: the movie builds the same
+// 16 MiB text (which costs the movie far more than any row's crossing may)
+// and plays on; the text alone is no value callLua hands over.
+const WorkRow kWorkControl = {"9584", "text", 24, 0};
+
+const WorkRow kWorkRows[] = {
+    {"9580", "keys", 200000, 9999},
+    {"9581", "named", 50000, 9999},
+    {"9582", "text", 24, 13},  // 16 MiB through 8,192 paths
+    {"9583", "text", 20, 13},  // 1 MiB through 8,192 paths
+};
+
+// The package's start: the handler answers the movie's questions (the
+// "keys" row asks it for nothing: its crossing is the start's own).
+inline std::string workStart(const WorkRow& row) {
+    const std::string kind = row.kind;
+    return "local kind, count, paths = '" + kind + "', " + std::to_string(row.count) + ", " +
+           std::to_string(row.paths) + "\n" +
+           "local node = ZUZAVNode:create(sceneControllerPackageFile(entry, 'movie.qjf'))\n"
+           "ZUZAVNode:registerASCallLuaScriptHandler(function(key, arg)\n"
+           "  if key == 'kind' then return kind end\n"
+           "  if key == 'count' then return kind == 'keys' and 0 or count end\n"
+           "  if key == 'paths' then return kind == 'keys' and 0 or paths end\n"
+           "  if key == 'done' then print('" + std::string(row.id) + ": the movie played on') end\n"
+           "end)\n"
+           "sceneControllerLayer():addChild(node) node:runAction()\n"
+           "if kind == 'keys' then local t, list = {}, {} for i = 1, count do t[{}] = true end\n"
+           "  for i = 1, paths do list[i] = t end node:transParam(list) end\n";
+}
+
+// Whether a work row's log says what ended its crossing: the text rows'
+// refusal at the handler's line (line 4); the others' stop for the call's
+// time, on a line that names the package.
+inline bool workStopSaid(const WorkRow& row, const std::string& log) {
+    const std::string id = row.id;
+    if (std::string(row.kind) == "text")
+        return log.find(id + "/evil.qjm:4: callLua(\"give\"): " + kTooMuchText) != std::string::npos;
+    for (size_t at = log.find("ran over its time budget"); at != std::string::npos;
+         at = log.find("ran over its time budget", at + 1)) {
+        const size_t start = log.rfind('\n', at);
+        const size_t end = log.find('\n', at);
+        const std::string line = log.substr(start == std::string::npos ? 0 : start, end - start);
+        if (line.find(id) != std::string::npos) return true;
+    }
+    return false;
+}
+
 // What no row's log may say: the watchdog's look at a call stuck in C,
 // the process's memory bound, the frame watch, a sanitizer's report.
 const char* const kNeverSaid[] = {"[LUA BUDGET] a script call has run", "[MEMORY BOUND]", "[FRAME WATCH]",

@@ -53,6 +53,23 @@ struct PanicHome {
     }
 };
 
+// A script sprite and a script particle system in batches that die (the
+// frame's pool lets go of them), each overriding setBatchNode with the
+// unprotected error: the batches' destructors told their children through
+// that override, and the error crossed the destructor, which ends the
+// process. A dying batch asks no script: the package plays on.
+const char kDyingBatchesPanic[] =
+    "local layer = sceneControllerLayer()\n"
+    "local tex = CCTextureCache:sharedTextureCache():addImage(entry.config.image)\n"
+    "local p = Lua__CCParticleSnow:new() p:initWithTotalParticles(10) p:setTexture(tex) p:tolua__set_instance(p)\n"
+    "local B = CCParticleBatchNode:createWithTexture(tex, 16) layer:addChild(B) B:addChild(p) p:retain()\n"
+    "function p:setBatchNode(b) if b == nil then talvo_test_unprotected_error('read outside the door') end end\n"
+    "local batch = CCSpriteBatchNode:create(entry.config.image, 16) layer:addChild(batch)\n"
+    "local s = Lua__CCSprite:new() s:initWithTexture(batch:getTexture()) s:tolua__set_instance(s)\n"
+    "batch:addChild(s) s:retain()\n"
+    "function s:setBatchNode(b) if b == nil then talvo_test_unprotected_error('read outside the door') end end\n"
+    "B:removeFromParentAndCleanup(true) batch:removeFromParentAndCleanup(true)\n";
+
 std::string lastLine(const std::string& log) {
     std::string text = log;
     while (!text.empty() && text.back() == '\n') text.pop_back();
@@ -200,6 +217,28 @@ TEST(HostilePanic, AnUnprotectedErrorAtThePackagesStartStopsItAndTheHomeScreenGo
     EXPECT_NE(run.log.find("[LUA ERROR] unprotected error: "), std::string::npos) << tail;
     EXPECT_NE(run.log.find(said), std::string::npos) << tail;
     EXPECT_NE(run.log.find(said + " (an unprotected error"), std::string::npos) << tail;
+    EXPECT_NE(run.log.find("message for 4524 answered, Status 1"), std::string::npos) << tail;
+}
+
+#endif
+
+#ifdef TALVO_SPRINGBOARD
+
+// Both batch nodes' destructors with an override that raises the
+// unprotected error (kDyingBatchesPanic): the home screen ended with
+// SIGABRT ("terminate called"). The run now ends as a run, and the next
+// package plays.
+TEST(HostilePanic, ADyingBatchAsksNoScriptAndNoErrorCrossesItsDestructor) {
+    std::string why;
+    if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
+    PanicHome home("plugin-hostile-panic-dying");
+    ASSERT_TRUE(scriptpackage::write(home.packages, "9894", kDyingBatchesPanic));
+    const talvotest::Run run = home.play("9894");
+    const std::string tail = run.log.substr(run.log.size() > 6000 ? run.log.size() - 6000 : 0);
+    EXPECT_TRUE(run.exitedWith(0)) << tail;
+    EXPECT_EQ(run.log.find("terminate called"), std::string::npos) << tail;
+    EXPECT_EQ(run.log.find("unprotected error"), std::string::npos) << tail;
+    EXPECT_NE(run.log.find("message for 9894 answered, Status 1"), std::string::npos) << tail;
     EXPECT_NE(run.log.find("message for 4524 answered, Status 1"), std::string::npos) << tail;
 }
 

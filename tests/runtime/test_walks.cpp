@@ -153,6 +153,32 @@ TEST_F(WalkTest, AFinishedObjectTakenBackIsHeldAgain)
     list->release();
 }
 
+// A node whose count reached zero inside a walk waits there to be freed
+// (and no script can reach it any more): it takes no new work. A child
+// added to it is refused and stays as it was, free to join another.
+TEST_F(WalkTest, AFinishedNodeTakesNoChild)
+{
+    CCNode* child = new CCNode();
+    child->init();
+    {
+        CCWalkHold walking;
+        CCNode* parent = new CCNode();
+        parent->init();
+        parent->release();
+        ASSERT_TRUE(parent->isFinished());
+        parent->addChild(child);
+        EXPECT_EQ(parent->getChildrenCount(), 0u);
+        EXPECT_EQ(child->ownParent(), nullptr);
+        EXPECT_EQ(child->retainCount(), 1u);
+    }
+    CCNode* other = new CCNode();
+    other->init();
+    other->addChild(child);
+    EXPECT_EQ(child->ownParent(), other);
+    other->release();
+    child->release();
+}
+
 // A node whose draw lets go of its last reference (taking itself off its
 // parent) is visited to its end, as a node a script still holds would be
 // (its children after it are drawn), and freed when the outermost visit

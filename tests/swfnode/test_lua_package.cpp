@@ -10,6 +10,7 @@
 #include "LuaHarness.h"
 #include "CCLuaEngine.h"
 #include "LogCapture.h"
+#include "ScriptCpuMeter.h"
 #include "SwfNodeStage.h"
 #include "cocoa/CCPoolManager.h"
 #include "lua.hpp"
@@ -147,6 +148,27 @@ TEST_F(SwfLuaPackageTest, ACrossingRefusesAGraphPastItsBoundAtTheScriptsLine)
             EXPECT_NE(std::string::npos, error.find(c.error)) << c.code << ": " << error;
         }
     }
+}
+
+// A crossing looks at its call's deadline by the work it does, not by the
+// values it makes: a list of 500 references to one table of 4,000 keys that
+// are tables (each visited and skipped) makes 501 values and two million
+// visits; it is stopped by the call's budget, while the same list of empty
+// tables crosses. Every look at the test's meter costs 50 ms of the call's
+// 500, so the verdict is the work's, whatever the machine.
+TEST_F(SwfLuaPackageTest, ACrossingsWorkNotItsValuesMeetsTheCallsDeadline)
+{
+    ASSERT_EQ("", run("node = ZUZAVNode:create('bridge.swf') "
+                      "keys = {} for i = 1, 4000 do keys[{}] = true end "
+                      "many, few = {}, {} for i = 1, 500 do many[i] = keys few[i] = {} end"));
+    talvotest::LogCapture log;
+    talvotest::ScriptCpuMeter meter(0.05);
+    engine->executeString("node:transParam(few) crossedFew = 'yes'");
+    EXPECT_EQ("yes", global("crossedFew")) << log.all();
+    engine->executeString("node:transParam(many) crossedMany = 'yes'");
+    EXPECT_EQ("nil", global("crossedMany")) << log.all();
+    EXPECT_TRUE(log.contains("[LUA BUDGET] package stopped: ")) << log.all();
+    EXPECT_TRUE(log.contains("a script call ran over its time budget")) << log.all();
 }
 
 TEST_F(SwfLuaPackageTest, ArgumentChecksRefuseWhatTheEntriesCannotUse)

@@ -242,6 +242,22 @@ TEST_F(SwfNodeTest, AHandlerThatRaisesGivesTheMovieUndefinedAndTheMovieGoesOn)
     EXPECT_TRUE(log.contains("[trace] colour undefined"));
 }
 
+// The handler's answer holds functions, which the movie has no value for:
+// they arrive undefined, said once for the answer at the handler's line,
+// and the rest of the answer crosses.
+TEST_F(SwfNodeTest, FunctionsInTheHandlersAnswerAreSaidOnceAtTheHandlersLine)
+{
+    talvotest::LogCapture log;
+    setHandler("function(key, arg)\n return {color = 16711680, a = print, b = function() end} end");
+    ZUZAVNode* node = playingNode();
+    ASSERT_NE(nullptr, node);
+    ASSERT_TRUE(updateUntil(node, log, "[trace] after the call")) << log.all();
+    EXPECT_TRUE(log.contains("[trace] colour 16711680")) << log.all();
+    const std::string said = ":1: callLua(\"tap\"): a function cannot cross to the movie; it arrives undefined";
+    EXPECT_TRUE(log.contains(said)) << log.all();
+    EXPECT_EQ(log.all().find(said), log.all().rfind(said)) << "said once";
+}
+
 TEST_F(SwfNodeTest, RemovingTheNodeFromItsOwnCallIsDeferredUntilTheAdvanceEnds)
 {
     talvotest::LogCapture log;

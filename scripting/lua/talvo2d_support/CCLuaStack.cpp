@@ -718,7 +718,10 @@ CCScriptValue* CCLuaStack::popCCScriptValueAtDepth(int index, int depth, talvo_l
     }
     case LUA_TSTRING: {
         const char* s = lua_tostring(m_luaState, index);
-        CCLogTrace("popCCScriptValue[SCRIPT_STRING] %s", sdk::logExcerpt(s ? s : "").c_str());
+        // Lua's one text is the engine's copy: each path copies it.
+        if (crossing) crossing->copies(lua_objlen(m_luaState, index));
+        if (talvo_lua::ValueCrossing::traces())
+            CCLogTrace("popCCScriptValue[SCRIPT_STRING] %.*s", talvo_lua::ValueCrossing::kTracedTextBytes, s ? s : "");
         return CCScriptValue::createString(s);
     }
     case LUA_TTABLE: {
@@ -739,8 +742,10 @@ CCScriptValue* CCLuaStack::popCCScriptValueAtDepth(int index, int depth, talvo_l
             // change it in place and break the walk.
             lua_pushvalue(m_luaState, -2);
             const char* key = lua_tostring(m_luaState, -1);
+            if (crossing) crossing->copies(key ? lua_objlen(m_luaState, -1) : 0);
             std::string keyText = key ? key : "";
-            CCLogTrace("popCCScriptValue object key: %s", keyText.c_str());
+            if (talvo_lua::ValueCrossing::traces())
+                CCLogTrace("popCCScriptValue object key: %.*s", talvo_lua::ValueCrossing::kTracedTextBytes, keyText.c_str());
             CCScriptValue* v = popCCScriptValueAtDepth(-2, depth + 1, crossing);
             object->addObjectValue(keyText.c_str(), v);
             lua_pop(m_luaState, 2);

@@ -3,7 +3,9 @@
 #include "lua.hpp"
 
 #include "LuaBudget.h"
+#include "LuaErrorLog.h"
 #include "LuaRefusal.h"
+#include "platform/CCCommon.h"
 #include "platform/PlatformServices.h"
 
 namespace talvo_lua {
@@ -39,8 +41,20 @@ void ValueCrossing::tooMuchText()
           " bytes of text (a text reached by two paths crosses twice); not handed over");
 }
 
+void ValueCrossing::cannotCross(const char* kind, const char* where)
+{
+    if (m_saidCannotCross) return;
+    m_saidCannotCross = true;
+    const std::string place = m_function ? functionPlace(m_state, m_function) : scriptPosition(m_state);
+    talvo2d::CCLog("%s%s: a %s cannot cross to %s; it arrives undefined", place.empty() ? "" : (place + ": ").c_str(),
+                   name().c_str(), kind ? kind : "value", where);
+}
+
+bool ValueCrossing::traces() { return LuaErrorLog::traceLineKept(kTracedTextBytes); }
+
 void ValueCrossing::lookAtBudgets()
 {
+    m_nextLook = m_work + kWorkPerLook;
     if (!talvo2d::platform::callDeadlinePassed()) return;
     // The call's time: the budget's own error, which stops the package as
     // its door closes, as the hook's would.

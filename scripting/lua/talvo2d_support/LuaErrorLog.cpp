@@ -309,6 +309,15 @@ bool LuaErrorLog::admitEngineLine(const std::string& text, bool trace) {
     return true;
 }
 
+bool LuaErrorLog::traceLineKept(size_t textBytes) {
+    if (!talvo2d::platform::traceLinesShown()) return false;
+    if (t_writingOwn || !lineIsThePackages()) return true;
+    std::lock_guard<std::recursive_mutex> lock(shareLock());
+    Share& s = share();
+    refill(s, engineSeconds());
+    return s.bytes - lineCost(textBytes) >= s.burst / 2;
+}
+
 void LuaErrorLog::print(const std::string& line) {
     const std::string cut = cutLine(line);
     if (!admit(LineKind::Print, cut.size() + 12)) return;

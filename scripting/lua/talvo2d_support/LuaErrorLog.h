@@ -89,6 +89,10 @@ public:
     // takes the last half of the share, which stays for the package's
     // errors and the engine's refusals.
     static bool admitEngineLine(const std::string& text, bool trace);
+    // Whether a trace line of about textBytes, written now, would be
+    // shown (a verbose log, a test's sink) and kept within the share: asked
+    // before a costly line is formatted; it counts nothing itself.
+    static bool traceLineKept(size_t textBytes);
     // Whether a line written now, on this thread, is the playing
     // package's: one of its Lua threads runs (RunningThread), its engine
     // account is active (PackageMemory::active), its frame's work runs

@@ -110,8 +110,8 @@ ZUZAVNode::~ZUZAVNode()
         m_pTouchQueue->removeAllObjects();
         CC_SAFE_RELEASE_NULL(m_pTouchQueue);
     }
+    // No parent holds a node whose count reached zero: nothing to leave.
     stopAction();
-    removeFromParentAndCleanup(true);
     ZUZAVNode_imp* imp = m_pImp;
     m_pImp = nullptr;
     if (imp) {
@@ -872,26 +872,37 @@ as_value ZUZAVNode::asCallLua(void* data, const char* key, as_value value)
 
 namespace {
 
+// A trace line of the crossing, formatted only when it is kept.
+#define CROSSING_TRACE(...)                                                        \
+    do {                                                                           \
+        if (talvo_lua::ValueCrossing::traces()) CCLogTrace(__VA_ARGS__);           \
+    } while (0)
+
 void asToLua(lua_State* L, const as_value& v, int depth, std::set<as_object*>& path, talvo_lua::ValueCrossing& crossing)
 {
     crossing.make();
+    const int traced = talvo_lua::ValueCrossing::kTracedTextBytes;
     switch (kindOf(v)) {
     case as_value::UNDEFINED:
-        CCLogTrace("ASObject2LuaValue nil");
+        CROSSING_TRACE("ASObject2LuaValue nil");
         lua_pushnil(L);
         return;
     case as_value::BOOLEAN:
-        CCLogTrace("ASObject2LuaValue bool: %s", v.to_bool() ? "true" : "false");
+        CROSSING_TRACE("ASObject2LuaValue bool: %s", v.to_bool() ? "true" : "false");
         lua_pushboolean(L, v.to_bool());
         return;
     case as_value::NUMBER:
-        CCLogTrace("ASObject2LuaValue number: %f", v.to_number());
+        CROSSING_TRACE("ASObject2LuaValue number: %f", v.to_number());
         lua_pushnumber(L, v.to_number());
         return;
-    case as_value::STRING:
-        CCLogTrace("ASObject2LuaValue string: %s", v.to_string());
-        lua_pushstring(L, v.to_string());
+    case as_value::STRING: {
+        // The movie's text becomes Lua's: a copy for each path that names it.
+        const tu_string& text = v.to_tu_string();
+        crossing.copies(size_t(text.length()));
+        CROSSING_TRACE("ASObject2LuaValue string: %.*s", traced, text.c_str());
+        lua_pushstring(L, text.c_str());
         return;
+    }
     case as_value::OBJECT: {
         lua_newtable(L);
         as_object* obj = v.to_object();
@@ -902,23 +913,38 @@ void asToLua(lua_State* L, const as_value& v, int depth, std::set<as_object*>& p
         if (depth >= kConvertDepthLimit || path.count(obj) || !lua_checkstack(L, 4)) return;
         path.insert(obj);
         if (swfplayer::as_array* array = swfplayer::cast_to<swfplayer::as_array>(obj)) {
-            CCLogTrace("ASObject2LuaValue array");
+            CROSSING_TRACE("ASObject2LuaValue array");
+            // Its length walks every member, named ones too; each index up
+            // to it is looked up, found or not.
+            crossing.visits(size_t(obj->members().size()));
             const int size = array->size();
             for (int i = 0; i < size; ++i) {
-                as_value element;
                 char index[16];
                 std::snprintf(index, sizeof index, "%d", i);
-                if (!obj->get_member(index, &element)) {
-                    CCLogTrace("ASObject2LuaValue array index %d has no value", i);
+                // The element as the array holds it: a copy of it would
+                // copy its text.
+                const tu_stringi name(index);
+                auto own = obj->members().find(name);
+                as_value inherited;
+                const as_value* element = nullptr;
+                if (own != obj->members().end()) {
+                    element = &own->second;
+                } else if (obj->get_member(name, &inherited)) {
+                    element = &inherited;
+                }
+                if (!element) {
+                    crossing.visits(1);
+                    CROSSING_TRACE("ASObject2LuaValue array index %d has no value", i);
                     continue;
                 }
-                asToLua(L, element, depth + 1, path, crossing);
+                asToLua(L, *element, depth + 1, path, crossing);
                 lua_rawseti(L, -2, i + 1);
             }
         } else {
-            CCLogTrace("ASObject2LuaValue object");
+            CROSSING_TRACE("ASObject2LuaValue object");
             for (auto it = obj->members().begin(); it != obj->members().end(); ++it) {
-                CCLogTrace("ASObject2LuaValue object key: %s", it->first.c_str());
+                crossing.copies(size_t(it->first.size()));
+                CROSSING_TRACE("ASObject2LuaValue object key: %.*s", traced, it->first.c_str());
                 lua_pushstring(L, it->first.c_str());
                 asToLua(L, it->second, depth + 1, path, crossing);
                 lua_rawset(L, -3);
@@ -978,24 +1004,25 @@ as_value ZUZAVNode::luaToAS(lua_State* L, int index, int depth, talvo_lua::Value
     // which names no value.
     switch (index == 0 ? LUA_TNONE : lua_type(L, index)) {
     case LUA_TNONE:
-        CCLogTrace("LuaValue2ASObject[LUA_TNONE]");
+        CROSSING_TRACE("LuaValue2ASObject[LUA_TNONE]");
         return as_value();
     case LUA_TNIL:
-        CCLogTrace("LuaValue2ASObject[LUA_TNIL]");
+        CROSSING_TRACE("LuaValue2ASObject[LUA_TNIL]");
         return as_value();
     case LUA_TBOOLEAN:
-        CCLogTrace("LuaValue2ASObject[VALUE_BOOLEAN]");
+        CROSSING_TRACE("LuaValue2ASObject[VALUE_BOOLEAN]");
         return as_value(lua_toboolean(L, index) != 0);
     case LUA_TNUMBER:
-        CCLogTrace("LuaValue2ASObject[VALUE_DOUBLE][%f]", lua_tonumber(L, index));
+        CROSSING_TRACE("LuaValue2ASObject[VALUE_DOUBLE][%f]", lua_tonumber(L, index));
         return as_value(static_cast<double>(lua_tonumber(L, index)));
     case LUA_TSTRING:
-        CCLogTrace("LuaValue2ASObject[LUA_TSTRING][%s]", lua_tostring(L, index));
         // Lua's one text is the movie's copy: each path copies it.
         crossing.copies(lua_objlen(L, index));
+        CROSSING_TRACE("LuaValue2ASObject[LUA_TSTRING][%.*s]", talvo_lua::ValueCrossing::kTracedTextBytes,
+                       lua_tostring(L, index));
         return as_value(lua_tostring(L, index));
     case LUA_TTABLE: {
-        CCLogTrace("LuaValue2ASObject[VALUE_OBJECT]");
+        CROSSING_TRACE("LuaValue2ASObject[VALUE_OBJECT]");
         swfplayer::player* p = getPlayer();
         if (!p) return as_value();
         if (index < 0 && index > LUA_REGISTRYINDEX) index = lua_gettop(L) + index + 1;
@@ -1005,7 +1032,7 @@ as_value ZUZAVNode::luaToAS(lua_State* L, int index, int depth, talvo_lua::Value
         int length = 0;
         if (followed && isLuaList(L, index, &length)) {
             // A list arrives as an Array, as an Array leaves for Lua.
-            CCLogTrace("LuaValue2ASObject[array] length %d", length);
+            CROSSING_TRACE("LuaValue2ASObject[array] length %d", length);
             swfplayer::gc_ptr<swfplayer::as_array> list = TU_GC_NEW(swfplayer::as_array, (p));
             for (int i = 1; i <= length; ++i) {
                 lua_rawgeti(L, index, i);
@@ -1018,13 +1045,16 @@ as_value ZUZAVNode::luaToAS(lua_State* L, int index, int depth, talvo_lua::Value
         if (!followed) return as_value(obj.get());
         lua_pushnil(L);
         while (lua_next(L, index) != 0) {
-            // Keys without text (tables, booleans, functions) are skipped.
+            // Keys without text (tables, booleans, functions) are skipped,
+            // each visited all the same.
             const int keyType = lua_type(L, -2);
-            if (keyType == LUA_TSTRING || keyType == LUA_TNUMBER) {
+            if (keyType != LUA_TSTRING && keyType != LUA_TNUMBER) {
+                crossing.visits(1);
+            } else {
                 lua_pushvalue(L, -2);
                 const char* name = lua_tostring(L, -1);
                 crossing.copies(lua_objlen(L, -1));
-                CCLogTrace("-------- LUA_TTABLE key -- %s", name);
+                CROSSING_TRACE("-------- LUA_TTABLE key -- %.*s", talvo_lua::ValueCrossing::kTracedTextBytes, name);
                 const tu_string key(name);
                 lua_pop(L, 1);
                 obj->set_member(key, luaToAS(L, lua_gettop(L), depth + 1, crossing));
@@ -1037,10 +1067,11 @@ as_value ZUZAVNode::luaToAS(lua_State* L, int index, int depth, talvo_lua::Value
     case LUA_TFUNCTION:
     case LUA_TUSERDATA:
     case LUA_TTHREAD:
-        CCLogTrace("LuaValue2ASObject[LUA_TTHREAD]");
+        CROSSING_TRACE("LuaValue2ASObject[LUA_TTHREAD]");
+        crossing.cannotCross(lua_typename(L, lua_type(L, index)), "the movie");
         return as_value();
     default:
-        CCLogTrace("LuaValue2ASObject[default]");
+        CROSSING_TRACE("LuaValue2ASObject[default]");
         return as_value();
     }
 }

@@ -10,9 +10,11 @@ ZUZAVNodeGroup::ZUZAVNodeGroup() : m_bSingleton(true) {}
 ZUZAVNodeGroup::~ZUZAVNodeGroup()
 {
     CCLogTrace("delete group");
+    // The movies stop; the children's links go with the node's own
+    // (~CCNode). A dying group runs no script: a removal with cleanup would
+    // send its children's cleanup to their scripts. It has no parent, which
+    // would have held it.
     stopAction();
-    removeAllChildrenWithCleanup(true);
-    removeFromParentAndCleanup(true);
 }
 
 // Other nodes may be added to a group; they take no part in playback.
