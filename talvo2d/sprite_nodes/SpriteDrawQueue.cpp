@@ -1,6 +1,5 @@
 #include "sprite_nodes/SpriteDrawQueue.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <vector>
 

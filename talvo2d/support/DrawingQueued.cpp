@@ -91,9 +91,6 @@ public:
         return segmentRasterShare(ends, widthPixels, m_width, m_height);
     }
 
-    double width() const { return m_width; }
-    double height() const { return m_height; }
-
 private:
     kmMat4 m_mvp;
     double m_width = 1, m_height = 1;
