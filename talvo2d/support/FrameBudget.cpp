@@ -29,9 +29,11 @@ const double kScreensPerDrawingLook = 32;
 // where the driver is many times slower than the count's unit (a loaded
 // machine, the sanitizers' build, a shader dearer than a plain fill).
 const double kFirstStep = 2;
-// The driver's seconds a step may cost at the rate measured: what a budget
-// can be passed by before a look sees it, a tenth of a second.
-const double kDriverSecondsPerStep = 0.1;
+// The share of the frame's budget (a tenth of a second while none is set)
+// the driver's work of a step may cost at the rate measured: what a budget
+// can be passed by before a look sees it.
+const double kStepShareOfBudget = 0.1;
+const double kDriverSecondsPerStepUnbudgeted = 0.1;
 // Seconds the driver may spend over a step beyond its count before the
 // count's rate is measured from it: the frame before (still drawn when this
 // frame began) and a look's own cost.
@@ -127,7 +129,7 @@ void finishDrawing(FrameWork& f)
 const double kUncounted = 1e300;
 
 // The step between two looks on this thread: as many screens as the
-// driver draws in kDriverSecondsPerStep at the rate last measured for this
+// driver draws in a tenth of the budget at the rate last measured for this
 // thread's drawing (the package's, on this machine: whatever its shaders,
 // its shapes or the machine's load make a counted screen cost), kFirstStep
 // before any was measured.
@@ -145,7 +147,8 @@ void measureStep(double left, double driverSeconds)
     double next = kScreensPerDrawingLook;
     if (spent > 0) {
         // Work the count did not see at all costs a step its smallest.
-        next = counted > 0 ? kDriverSecondsPerStep * counted / spent : kSmallestStep;
+        const double perStep = s_budget > 0 ? s_budget * kStepShareOfBudget : kDriverSecondsPerStepUnbudgeted;
+        next = counted > 0 ? perStep * counted / spent : kSmallestStep;
     }
     t_step = std::max(kSmallestStep, std::min({next, 2 * t_step, kScreensPerDrawingLook}));
 }

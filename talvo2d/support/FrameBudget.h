@@ -117,8 +117,8 @@ bool frameWorkEnds();
 // is one; measured in the target's own coordinates, -1..1 both ways) may
 // be queued. Most asks are a multiplication, a subtraction and a branch:
 // once the screens queued since the last wait for the driver fill a step
-// (what the driver was measured to draw for this thread in a tenth of a
-// second, a few screens before it was; a few dozen at most), the drawer
+// (what the driver was measured to draw for this thread in a tenth of the
+// frame's budget, a few screens before it was; a few dozen at most), the drawer
 // calls drawingLook(), which waits for
 // the driver to draw what was sent, counts what the driver spent against
 // the budget that runs (the frame's inside a frame, the running script

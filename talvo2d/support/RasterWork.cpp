@@ -41,18 +41,23 @@ double triangleRasterShare(const double* corners, double width, double height)
         bx[i] = binOf(px[i], binsX);
         by[i] = binOf(py[i], binsY);
     }
-    // The bins each edge crosses: one, and one more each time it passes a
-    // bin's side. An edge held to the target crosses no fewer bins than
-    // the part of it on the target does.
-    double crossed = 0;
-    for (int i = 0; i < 3; ++i) {
-        const int j = (i + 1) % 3;
-        crossed += 1 + std::fabs(bx[j] - bx[i]) + std::fabs(by[j] - by[i]);
-    }
-    const double boxBins = (std::max({bx[0], bx[1], bx[2]}) - std::min({bx[0], bx[1], bx[2]}) + 1) *
-                           (std::max({by[0], by[1], by[2]}) - std::min({by[0], by[1], by[2]}) + 1);
     const double area = std::fabs((px[1] - px[0]) * (py[2] - py[0]) - (py[1] - py[0]) * (px[2] - px[0])) / 2;
-    const double pixels = std::min(area, w * h) + std::min(crossed, boxBins) * kCrossedBinPixels;
+    // Most triangles of a frame (a sprite's, a particle's) lie in one bin.
+    double bins = 1;
+    if (bx[0] != bx[1] || bx[0] != bx[2] || by[0] != by[1] || by[0] != by[2]) {
+        // The bins each edge crosses: one, and one more each time it
+        // passes a bin's side. An edge held to the target crosses no fewer
+        // bins than the part of it on the target does.
+        double crossed = 0;
+        for (int i = 0; i < 3; ++i) {
+            const int j = (i + 1) % 3;
+            crossed += 1 + std::fabs(bx[j] - bx[i]) + std::fabs(by[j] - by[i]);
+        }
+        const double boxBins = (std::max({bx[0], bx[1], bx[2]}) - std::min({bx[0], bx[1], bx[2]}) + 1) *
+                               (std::max({by[0], by[1], by[2]}) - std::min({by[0], by[1], by[2]}) + 1);
+        bins = std::min(crossed, boxBins);
+    }
+    const double pixels = std::min(area, w * h) + bins * kCrossedBinPixels;
     const double share = pixels / (w * h);
     return share == share ? share : wholeTargetRasterShare(w, h);
 }
