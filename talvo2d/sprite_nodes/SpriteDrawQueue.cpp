@@ -1,6 +1,5 @@
 #include "sprite_nodes/SpriteDrawQueue.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -8,6 +7,7 @@
 #include "kmath/GL/kmGL.h"
 #include "shaders/CCGLProgram.h"
 #include "shaders/ccGLStateCache.h"
+#include "support/DrawingQueued.h"
 #include "support/FrameBudget.h"
 
 NS_CC_BEGIN
@@ -70,25 +70,6 @@ inline void toClip(const kmMat4& m, const ccVertex3F& v, GLfloat out[4])
     }
 }
 
-// Screens' worth of pixels the quad covers: its corners' box in normalised
-// device coordinates, cut to the screen's (a full-screen quad is one). A
-// corner behind the eye counts the whole screen.
-double screensCovered(const ClipVertex* corners)
-{
-    float x0 = 1, y0 = 1, x1 = -1, y1 = -1;
-    for (int k = 0; k < 4; ++k) {
-        const GLfloat* p = corners[k].position;
-        if (!(p[3] > 0)) return 1;
-        const float x = p[0] / p[3], y = p[1] / p[3];
-        x0 = std::min(x0, x), x1 = std::max(x1, x);
-        y0 = std::min(y0, y), y1 = std::max(y1, y);
-    }
-    x0 = std::max(x0, -1.0f), y0 = std::max(y0, -1.0f);
-    x1 = std::min(x1, 1.0f), y1 = std::min(y1, 1.0f);
-    if (!(x1 > x0 && y1 > y0)) return 0;
-    return double(x1 - x0) * double(y1 - y0) / 4;
-}
-
 }  // namespace
 
 bool take(const ccV3F_C4B_T2F_Quad& quad, GLuint texture, CCGLProgram* program, const ccBlendFunc& blend)
@@ -110,7 +91,7 @@ bool take(const ccV3F_C4B_T2F_Quad& quad, GLuint texture, CCGLProgram* program, 
     // runs before it is queued: once many screens of it are, what waits is
     // drawn and waited for, and once the budget is spent the quad is
     // dropped (taken, so that the sprite does not draw it by itself).
-    if (!drawingStepLeft(screensCovered(made))) {
+    if (!drawingStepLeft(clipQuadScreens(made[0].position, made[1].position, made[2].position, made[3].position))) {
         drainIfWaiting();
         if (!drawingLook()) return true;
     }

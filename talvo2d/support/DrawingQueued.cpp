@@ -5,6 +5,7 @@
 #include "platform/ios/CCESRenderer.h"
 #include "platform/ios/EAGLView.h"
 #include "support/FrameBudget.h"
+#include "support/RasterWork.h"
 
 #include <GLES2/gl2.h>
 
@@ -16,9 +17,20 @@ NS_CC_BEGIN
 
 namespace {
 
+// The size of the target drawn into, in its pixels.
+void targetPixels(double* width, double* height)
+{
+    const CCSize win = drawingScreenPixels();
+    // The target's pixels are the screen's times its size in screens; its
+    // shape is taken as the screen's.
+    const double scale = std::sqrt(drawingTargetScreens());
+    *width = (win.width > 0 ? win.width : 1) * scale;
+    *height = (win.height > 0 ? win.height : 1) * scale;
+}
+
 // The model-view and projection in force, read once for a draw: a point of
-// the node's space on the target, in normalised device coordinates (the
-// target is 2 x 2 there, 4 square units).
+// the node's space on the target, in normalised device coordinates, and
+// what the rasteriser works for a primitive there (support/RasterWork.h).
 class View {
 public:
     View()
@@ -27,14 +39,7 @@ public:
         kmGLGetMatrix(KM_GL_PROJECTION, &projection);
         kmGLGetMatrix(KM_GL_MODELVIEW, &modelView);
         kmMat4Multiply(&m_mvp, &projection, &modelView);
-        const float* a = m_mvp.mat;
-        // No perspective across the node's plane (w the same everywhere),
-        // the common case: an area of the plane scales by one factor.
-        m_flat = a[3] == 0 && a[7] == 0 && a[11] == 0 && a[15] > 0;
-        if (m_flat) {
-            const double w = a[15];
-            m_perUnit = std::fabs(double(a[0]) * a[5] - double(a[1]) * a[4]) / (w * w) / 4;
-        }
+        targetPixels(&m_width, &m_height);
     }
 
     // A point on the target; false behind the eye.
@@ -49,79 +54,61 @@ public:
         return true;
     }
 
-    // The targets' worth one triangle covers, at most one.
+    // The targets' worth of the rasteriser's work one triangle makes; a
+    // corner behind the eye makes the most a triangle can.
     double triangle(const float* p, const float* q, const float* r, unsigned int dims) const
     {
-        if (m_flat && (dims < 3 || (p[2] == q[2] && p[2] == r[2]) || (m_mvp.mat[8] == 0 && m_mvp.mat[9] == 0))) {
-            const double cross = (double(q[0]) - p[0]) * (double(r[1]) - p[1]) - (double(q[1]) - p[1]) * (double(r[0]) - p[0]);
-            return capped(std::fabs(cross) / 2 * m_perUnit);
-        }
-        double x0, y0, x1, y1, x2, y2;
-        if (!project(p, dims, &x0, &y0) || !project(q, dims, &x1, &y1) || !project(r, dims, &x2, &y2)) return 1;
-        return capped(std::fabs((x1 - x0) * (y2 - y0) - (y1 - y0) * (x2 - x0)) / 2 / 4);
+        double c[6];
+        if (!project(p, dims, &c[0], &c[1]) || !project(q, dims, &c[2], &c[3]) || !project(r, dims, &c[4], &c[5]))
+            return wholeTargetRasterShare(m_width, m_height);
+        return triangleRasterShare(c, m_width, m_height);
     }
 
-    // The box of the points on the target, cut to the target.
+    // A convex shape of count corners drawn as count - 2 triangles: its
+    // box on the target, each corner projected by itself.
     double box(const char* at, unsigned int count, unsigned int stride) const
     {
-        double x0 = 1, y0 = 1, x1 = -1, y1 = -1;
+        double b[4] = {1, 1, -1, -1};
         for (unsigned int i = 0; i < count; ++i, at += stride) {
             float p[2];
             std::memcpy(p, at, sizeof p);
             double x, y;
-            if (!project(p, 2, &x, &y)) return 1;
-            if (!(x == x) || !(y == y)) return 1;
-            x0 = std::min(x0, x), x1 = std::max(x1, x);
-            y0 = std::min(y0, y), y1 = std::max(y1, y);
+            if (!project(p, 2, &x, &y)) return wholeTargetRasterShare(m_width, m_height);
+            if (!(x == x) || !(y == y)) return wholeTargetRasterShare(m_width, m_height);
+            b[0] = std::min(b[0], x), b[2] = std::max(b[2], x);
+            b[1] = std::min(b[1], y), b[3] = std::max(b[3], y);
         }
-        x0 = std::max(x0, -1.0), y0 = std::max(y0, -1.0);
-        x1 = std::min(x1, 1.0), y1 = std::min(y1, 1.0);
-        if (!(x1 > x0 && y1 > y0)) return 0;
-        return (x1 - x0) * (y1 - y0) / 4;
+        return boxRasterShare(b, count > 2 ? count - 2 : 1, m_width, m_height);
     }
 
-    // A length of the node's plane in pixels of the target, along x and y
-    // at the point given (lines are thin: their length is what counts).
-    double pixelsAlong(const float* p, const float* q, double targetWidth, double targetHeight) const
+    // A line segment widthPixels wide (lines are thin: their length is
+    // what counts, and the bins their edges cross).
+    double segment(const float* p, const float* q, double widthPixels) const
     {
-        double x0, y0, x1, y1;
-        if (!project(p, 2, &x0, &y0) || !project(q, 2, &x1, &y1)) return 1e300;
-        // A segment past the target is drawn only where it crosses it: no
-        // longer than the target's diagonal.
-        const double dx = (x1 - x0) / 2 * targetWidth, dy = (y1 - y0) / 2 * targetHeight;
-        const double length = std::sqrt(dx * dx + dy * dy);
-        const double most = std::sqrt(targetWidth * targetWidth + targetHeight * targetHeight);
-        return length < most ? length : most;
+        double ends[4];
+        if (!project(p, 2, &ends[0], &ends[1]) || !project(q, 2, &ends[2], &ends[3]))
+            return wholeTargetRasterShare(m_width, m_height);
+        return segmentRasterShare(ends, widthPixels, m_width, m_height);
     }
 
 private:
-    static double capped(double screens) { return screens < 1 ? screens : 1; }
-
     kmMat4 m_mvp;
-    bool m_flat = false;
-    double m_perUnit = 0;
+    double m_width = 1, m_height = 1;
 };
 
 // Counts primitives from the first: how many may be queued now (see
-// quadsFitting).
+// quadsFitting). The step and what is left of it are the budget's
+// (support/FrameBudget.h); this only asks.
 template <class Screens>
 unsigned int fitting(unsigned int count, Screens screensOf)
 {
     if (count == 0 || !drawingCounted()) return count;
-    if (framebudget_detail::t_screensLeft <= 0 && !drawingLook()) return 0;
-    const double target = framebudget_detail::t_targetScreens;
-    // Counted here and stored once (the same count drawingStepLeft keeps).
-    double left = framebudget_detail::t_screensLeft;
+    if (drawingStepUsed() && !drawingLook()) return 0;
     for (unsigned int i = 0; i < count; ++i) {
-        left -= screensOf(i) * target;
         // The piece ends with the primitive that fills the step: the next
         // one is queued after a look.
-        if (!(left > 0)) {
-            framebudget_detail::t_screensLeft = left;
-            return i + 1;
-        }
+        if (!drawingStepLeft(screensOf(i))) return i + 1;
     }
-    framebudget_detail::t_screensLeft = left;
     return count;
 }
 
@@ -129,20 +116,9 @@ unsigned int fitting(unsigned int count, Screens screensOf)
 bool mayQueue(double screens)
 {
     if (!drawingCounted()) return true;
-    if (framebudget_detail::t_screensLeft <= 0 && !drawingLook()) return false;
+    if (drawingStepUsed() && !drawingLook()) return false;
     drawingStepLeft(screens);
     return true;
-}
-
-// The size of the target drawn into, in its pixels.
-void targetPixels(double* width, double* height)
-{
-    const CCSize win = drawingScreenPixels();
-    // The target's pixels are the screen's times its size in screens; its
-    // shape is taken as the screen's.
-    const double scale = std::sqrt(framebudget_detail::t_targetScreens);
-    *width = (win.width > 0 ? win.width : 1) * scale;
-    *height = (win.height > 0 ? win.height : 1) * scale;
 }
 
 }  // namespace
@@ -192,25 +168,34 @@ unsigned int stripFitting(const void* vertices, unsigned int stride, unsigned in
     });
 }
 
+double clipQuadScreens(const float* tl, const float* bl, const float* tr, const float* br)
+{
+    double width = 1, height = 1;
+    targetPixels(&width, &height);
+    const float* corners[4] = {tl, bl, tr, br};
+    double ndc[8];
+    for (int k = 0; k < 4; ++k) {
+        const float* p = corners[k];
+        if (!(p[3] > 0)) return wholeTargetRasterShare(width, height);
+        ndc[2 * k] = double(p[0]) / p[3];
+        ndc[2 * k + 1] = double(p[1]) / p[3];
+    }
+    const double first[6] = {ndc[0], ndc[1], ndc[2], ndc[3], ndc[4], ndc[5]};
+    const double second[6] = {ndc[6], ndc[7], ndc[4], ndc[5], ndc[2], ndc[3]};
+    return triangleRasterShare(first, width, height) + triangleRasterShare(second, width, height);
+}
+
 bool linesMayQueue(const void* vertices, unsigned int count, unsigned int stride, LineKind kind, float widthPixels)
 {
     if (!drawingCounted() || count < 2 || vertices == nullptr) return true;
     const View view;
-    double width = 1, height = 1;
-    targetPixels(&width, &height);
-    // A line is at least a pixel wide, and its ends add a width each.
-    const double across = widthPixels > 1 ? double(widthPixels) : 1.0;
     const char* at = static_cast<const char*>(vertices);
-    auto point = [&](unsigned int i) {
-        float p[2];
-        std::memcpy(p, at + size_t(i) * stride, sizeof p);
-        return std::make_pair(p[0], p[1]);
-    };
-    double pixels = 0;
+    double screens = 0;
     auto segment = [&](unsigned int i, unsigned int j) {
-        const auto a = point(i), b = point(j);
-        const float p[2] = {a.first, a.second}, q[2] = {b.first, b.second};
-        pixels += (view.pixelsAlong(p, q, width, height) + across) * across;
+        float p[2], q[2];
+        std::memcpy(p, at + size_t(i) * stride, sizeof p);
+        std::memcpy(q, at + size_t(j) * stride, sizeof q);
+        screens += view.segment(p, q, widthPixels);
     };
     if (kind == LineKind::Pairs) {
         for (unsigned int i = 0; i + 1 < count; i += 2) segment(i, i + 1);
@@ -218,7 +203,6 @@ bool linesMayQueue(const void* vertices, unsigned int count, unsigned int stride
         for (unsigned int i = 0; i + 1 < count; ++i) segment(i, i + 1);
         if (kind == LineKind::Loop) segment(count - 1, 0);
     }
-    const double screens = pixels / (width * height);
     return mayQueue(screens == screens ? screens : 1e9);
 }
 
@@ -227,9 +211,7 @@ bool pointsMayQueue(unsigned int count, float sizePixels)
     if (!drawingCounted() || count == 0) return true;
     double width = 1, height = 1;
     targetPixels(&width, &height);
-    const double size = sizePixels > 1 ? double(sizePixels) : 1.0;
-    // A point covers at most the target.
-    const double each = std::min(1.0, size * size / (width * height));
+    const double each = pointRasterShare(sizePixels, width, height);
     return mayQueue(each == each ? each * count : double(count));
 }
 
@@ -246,7 +228,7 @@ bool texelsMayQueue(double texels)
     const CCSize win = drawingScreenPixels();
     const double screen = win.width > 0 && win.height > 0 ? double(win.width) * win.height : 1;
     // In screens of the screen's pixels, whatever the target's size.
-    return mayQueue(texels / screen / framebudget_detail::t_targetScreens);
+    return mayQueue(texels / screen / drawingTargetScreens());
 }
 
 bool clearMayQueue() { return mayQueue(1); }

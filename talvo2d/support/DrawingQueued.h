@@ -7,14 +7,15 @@ NS_CC_BEGIN
 
 // What a draw call queues for the GL driver, counted before it is queued
 // against the budget that runs (support/FrameBudget.h): an upper bound of
-// the pixels it makes the driver fill, in screens of the target drawn into
-// (a render texture's pixels by its own size). Every primitive counts by
+// the rasteriser's work for it (support/RasterWork.h: the pixels it fills
+// and the bins its edges cross), in screens of the target drawn into (a
+// render texture's pixels by its own size). Every primitive counts by
 // itself, under the projection and the model-view in force (a quad by its
-// own four corners, a strip by each of its triangles, a line by its length
-// times its width, a point by its size), each at most the whole target:
-// overdraw counts as often as it is drawn. A primitive with a corner behind
-// the eye, or one that cannot be measured (not a number), counts the whole
-// target. Nothing is counted where nothing is measured (a frame with no
+// own two triangles, a strip by each of its triangles, a line by the
+// rectangle its length and width make, a point by its square), each at
+// most the whole target: overdraw counts as often as it is drawn. A
+// primitive with a corner behind the eye, or one that cannot be measured
+// (not a number), counts the whole target. Nothing is counted where nothing is measured (a frame with no
 // budget).
 //
 // Every GL call that makes the driver work asks here (or through
@@ -41,6 +42,13 @@ unsigned int trianglesFitting(const void* vertices, unsigned int stride, unsigne
 // fan of 0, i + 1 and i + 2.
 unsigned int stripFitting(const void* vertices, unsigned int stride, unsigned int dims, unsigned int first,
                           unsigned int count, bool fan = false);
+
+// The targets' worth of the rasteriser's work for one quad whose corners
+// are already in clip coordinates (x, y, z, w each; drawn as the triangles
+// tl bl tr and br tr bl), under the target in force: what a queue that
+// transforms its corners itself counts (support/RasterWork.h). A corner
+// behind the eye counts the most a triangle can.
+double clipQuadScreens(const float* tl, const float* bl, const float* tr, const float* br);
 
 // Whether one draw of lines through the vertices (x, y pairs, stride bytes
 // apart; a strip, a loop, or separate pairs), each as wide as the line

@@ -20,18 +20,23 @@ const int kAsksPerLook = 128;
 // thread's CPU clock each time: a few hundred nodes entered or drawn, well
 // under a millisecond of work.
 const unsigned kLooksPerCallLook = 2;
-// Screens' worth of pixels a frame may queue for the GL driver between
-// two waits for it: a few dozen full screens, tens of milliseconds of the
-// driver's threads, far more than a shipped package's frame draws.
+// Screens' worth of the rasteriser's work a frame may queue for the GL
+// driver between two waits for it, at most: a few dozen full screens, far
+// more than a shipped package's frame draws.
 const double kScreensPerDrawingLook = 32;
-// What the driver's threads may spend on a screen counted before the step
-// shrinks: far more than a screen of pixels costs a software driver. The
-// count is an upper bound of the pixels drawn; where the driver spent more
-// than this on what was counted (work the bound did not see), the next step
-// is that much smaller, so such work costs one step, never the frame watch.
-const double kDriverSecondsPerScreen = 0.004;
-// Seconds the driver may spend over a step beyond its count: the frame
-// before (still drawn when this frame began) and a look's own cost.
+// The step before the driver was measured for this thread's drawing: a few
+// screens, so that the first step costs a small share of any budget even
+// where the driver is many times slower than the count's unit (a loaded
+// machine, the sanitizers' build, a shader dearer than a plain fill).
+const double kFirstStep = 2;
+// The share of the frame's budget (a tenth of a second while none is set)
+// the driver's work of a step may cost at the rate measured: what a budget
+// can be passed by before a look sees it.
+const double kStepShareOfBudget = 0.1;
+const double kDriverSecondsPerStepUnbudgeted = 0.1;
+// Seconds the driver may spend over a step beyond its count before the
+// count's rate is measured from it: the frame before (still drawn when this
+// frame began) and a look's own cost.
 const double kDriverSecondsSlack = 0.02;
 // The smallest step: a quarter screen, each look still paid for by work.
 const double kSmallestStep = 0.25;
@@ -123,22 +128,29 @@ void finishDrawing(FrameWork& f)
 // Screens that are never used up: nothing is counted.
 const double kUncounted = 1e300;
 
-// The step between two looks on this thread: kScreensPerDrawingLook, less
-// after a step whose drawing cost the driver more than it was counted.
-thread_local double t_step = kScreensPerDrawingLook;
+// The step between two looks on this thread: as many screens as the
+// driver draws in a tenth of the budget at the rate last measured for this
+// thread's drawing (the package's, on this machine: whatever its shaders,
+// its shapes or the machine's load make a counted screen cost), kFirstStep
+// before any was measured.
+thread_local double t_step = kFirstStep;
 
 // Compares what the driver spent over the step that ends with what was
-// counted in it (the step less what is left of it): the next step shrinks
-// by the share the count missed, or grows back while the counts hold.
+// counted in it (the step less what is left of it): the driver's seconds a
+// counted screen cost sets the next step, which grows at most twofold a
+// look, so that one cheap step (the driver's threads still busy with the
+// step before) cannot open a long one.
 void measureStep(double left, double driverSeconds)
 {
     const double counted = t_step - std::min(left, t_step);
-    const double allowed = counted * kDriverSecondsPerScreen + kDriverSecondsSlack;
-    if (driverSeconds > allowed) {
-        t_step = std::max(kSmallestStep, t_step * allowed / driverSeconds);
-    } else {
-        t_step = std::min(kScreensPerDrawingLook, t_step * 2);
+    const double spent = driverSeconds - kDriverSecondsSlack;
+    double next = kScreensPerDrawingLook;
+    if (spent > 0) {
+        // Work the count did not see at all costs a step its smallest.
+        const double perStep = s_budget > 0 ? s_budget * kStepShareOfBudget : kDriverSecondsPerStepUnbudgeted;
+        next = counted > 0 ? perStep * counted / spent : kSmallestStep;
     }
+    t_step = std::max(kSmallestStep, std::min({next, 2 * t_step, kScreensPerDrawingLook}));
 }
 
 }  // namespace
@@ -150,7 +162,7 @@ namespace framebudget_detail {
 __thread int t_asksLeft = kAsksPerLook;
 // Outside a frame, drawing is counted from the first draw (a script
 // call's, or nobody's and not waited for).
-__thread double t_screensLeft = kScreensPerDrawingLook;  // the first step
+__thread double t_screensLeft = kFirstStep;
 __thread double t_targetScreens = 1;
 
 // Every ask whose count ran out: out of line, as few asks get here.

@@ -41,7 +41,7 @@ NS_CC_BEGIN
 // over the frame is counted. Each frame ends waiting for the one before it
 // to be drawn (a fence: at most one frame in flight), and that wait, the
 // driver's work for the package, is in the frame's cost; a frame that
-// queues many screens waits for them and looks every few dozen screens,
+// queues many screens waits for them and looks every step of them,
 // so that one frame cannot queue far more drawing than its budget pays
 // for (see drawingMayQueue below). False outside a frame and a call, and
 // when no budget is set.
@@ -117,7 +117,9 @@ bool frameWorkEnds();
 // is one; measured in the target's own coordinates, -1..1 both ways) may
 // be queued. Most asks are a multiplication, a subtraction and a branch:
 // once the screens queued since the last wait for the driver fill a step
-// (a few dozen screens), the drawer calls drawingLook(), which waits for
+// (what the driver was measured to draw for this thread in a tenth of the
+// frame's budget, a few screens before it was; a few dozen at most), the drawer
+// calls drawingLook(), which waits for
 // the driver to draw what was sent, counts what the driver spent against
 // the budget that runs (the frame's inside a frame, the running script
 // call's outside one: a package's start, a handler, its close, a
@@ -142,6 +144,10 @@ inline bool drawingStepLeft(double screens)
     return __builtin_expect((framebudget_detail::t_screensLeft -= screens * framebudget_detail::t_targetScreens) > 0,
                             1);
 }
+// Whether the step is used up: the next draw looks before it is queued.
+inline bool drawingStepUsed() { return !(framebudget_detail::t_screensLeft > 0); }
+// The target drawn into, in screens (the larger of it and the viewport).
+inline double drawingTargetScreens() { return framebudget_detail::t_targetScreens; }
 // Whether drawing is counted now (a frame under a budget, or anything
 // outside a frame): a drawer that measures many quads measures nothing
 // otherwise.

@@ -93,6 +93,23 @@ inline std::string fullScreenTiles(const std::string& then) {
            then;
 }
 
+// The sliver grid: a tiled grid of 128 x 128 tiles, each laid as a
+// parallelogram 0.005 points wide along the screen's diagonal. Its 32,768
+// triangles cover next to no pixel, and each crosses every bin of the
+// rasteriser's along the diagonal: one blit costs a software driver tenths
+// of a second. The grid is g; what follows starts at line 9 of the script.
+// (Shared with the rows that close on it.)
+inline std::string sliverTiles(const std::string& then) {
+    return "local size = CCDirector:sharedDirector():getWinSize()\n"                         // 2
+           "local g = CCTiledGrid3D:create(CCSizeMake(128, 128))\n"                           // 3
+           "local q = g:tile(ccp(0, 0))\n"                                                    // 4
+           "q.bl.x = 0 q.bl.y = 0 q.br.x = 0.005 q.br.y = 0\n"                                // 5
+           "q.tl.x = size.width q.tl.y = size.height q.tr.x = size.width + 0.005 q.tr.y = size.height\n"
+           "local p = ccp(0, 0)\n"                                                            // 7
+           "for x = 0, 127 do p.x = x for y = 0, 127 do p.y = y g:setTile(p, q) end end\n" + // 8
+           then;
+}
+
 // The package's movie, its stage's top left at the screen's, played at 30
 // frames a second.
 inline const char* const kPlaysItsMovie =
@@ -211,6 +228,35 @@ inline const CountedRow kCountedRows[] = {
      "  s:setPosition(ccp(size.width / 2, size.height / 2)) b:addChild(s)\n"
      "end\n",
      "the frame's work ran over the frame's CPU budget of 1000 ms", 1000, 0},
+    // Slivers: triangles that cover next to nothing and cross every bin
+    // along their length, counted by the bins they cross.
+    {17, "the sliver grid on 100 nodes, drawn in its frames",
+     sliverTiles("for i = 1, 100 do\n"
+                 "  local node = CCNode:create() sceneControllerLayer():addChild(node) node:setGrid(g)\n"
+                 "end\n"
+                 "g:setActive(true)\n"),
+     "the frame's work ran over the frame's CPU budget of 1000 ms", 1000, 0},
+    {18, "a movie of 128 shapes of 5,000 slivers along the stage's diagonal, in its frames", kPlaysItsMovie,
+     "the frame's work ran over the frame's CPU budget of 1000 ms", 1000, 0, "sliver_mesh.swf"},
+    // The streak goes round the screen's diagonals and sides: every
+    // segment a sliver across the screen.
+    {19, "a motion streak of stroke 0.005 round the screen's diagonals, drawn 1,000 times in its start",
+     "local size = CCDirector:sharedDirector():getWinSize()\n"                                          // 2
+     "local s = CCMotionStreak:create(1000, 0.001, 0.005, ccc3(255, 255, 255), entry.config.image)\n"  // 3
+     "local xs, ys, p = {0, 1, 1, 0}, {0, 1, 0, 1}, ccp(0, 0)\n"                                       // 4
+     "for i = 1, 4000 do p.x = xs[i % 4 + 1] * size.width p.y = ys[i % 4 + 1] * size.height s:setPosition(p) s:update(0) end\n"
+     "local rt = CCRenderTexture:create(size.width, size.height)\n"                                    // 6
+     "rt:begin() for i = 1, 1000 do s:visit() end rt:endToLua()\n",                                    // 7
+     "a script call ran over its time budget of 1000 ms", 1000, 7},
+    {20, "16,384 particles squeezed to slivers across the screen, drawn 400 times in its start",
+     "local size = CCDirector:sharedDirector():getWinSize()\n"                                          // 2
+     "local p = CCParticleSun:createWithTotalParticles(16384)\n"                                       // 3
+     "p:setStartSize(size.height) p:setStartSizeVar(0) p:setEndSize(size.height) p:setEndSizeVar(0)\n"  // 4
+     "p:setLife(1000) p:setLifeVar(0) p:setEmissionRate(100000000) p:setDuration(-1) p:setPosVar(ccp(0, 0))\n"
+     "p:setPosition(ccp(size.width / 2, size.height / 2)) p:setScaleX(0.00001) p:setRotation(30) p:update(0.01)\n"
+     "local rt = CCRenderTexture:create(size.width, size.height)\n"                                    // 7
+     "rt:begin() for i = 1, 400 do p:visit() end rt:endToLua()\n",                                     // 8
+     "a script call ran over its time budget of 1000 ms", 1000, 8},
 };
 
 }  // namespace drawingrows

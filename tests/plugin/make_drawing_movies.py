@@ -15,7 +15,12 @@ nested_masks.swf   a mask over the whole stage holding 10,000 clips, each
                    nest as the renderer sees them: each list holds one
                    mask at a time, so the masks nest through clips)
 
-Both are placed on their stage and shown in both frames; the package puts
+sliver_mesh.swf    one shape of 5,000 parallelograms a twip wide along the
+                   stage's diagonal, two twips apart, placed 128 times: its
+                   triangles cover next to no pixel and each crosses every
+                   bin of the rasteriser's along the diagonal
+
+Each is placed on its stage and shown in both frames; the package puts
 the stage's top left at the screen's and plays it.
 """
 
@@ -68,13 +73,23 @@ def nested_masks(clips=10000):
     return stage_movie(tags)
 
 
+def sliver_mesh(slivers=5000, placed=128):
+    s = Shape(22)
+    for i in range(slivers):
+        x = 2 * i
+        s.polygon([(x, 0), (x + 1, 0), (x + 1 + W, H), (x + W, H)], fill0=1)
+    shape = define_shape(1, 22, (0, W + 2 * slivers, 0, H), [solid((40, 200, 90))], [], s.end())
+    return stage_movie([shape] + [place_object2(depth, char_id=1) for depth in range(1, placed + 1)])
+
+
 def main():
     if len(sys.argv) != 2:
         print("usage: make_drawing_movies.py OUTDIR", file=sys.stderr)
         return 2
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
-    for name, data in (("wide_lines.swf", wide_lines()), ("nested_masks.swf", nested_masks())):
+    for name, data in (("wide_lines.swf", wide_lines()), ("nested_masks.swf", nested_masks()),
+                       ("sliver_mesh.swf", sliver_mesh())):
         with open(os.path.join(out, name), "wb") as f:
             f.write(data)
     return 0

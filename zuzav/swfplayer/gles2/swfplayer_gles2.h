@@ -46,12 +46,26 @@ render_handler* create_render_handler_ogles();
 bool render_handler_ogles_can_draw();
 
 // Asked before each draw call the handler makes, with the share of the
-// target it covers (1: all of it), each primitive by itself under the
-// projection in force: false when it is not to be
+// target its primitives make the rasteriser work (raster_rule below; 1: a
+// whole target), each primitive by itself under the projection in force:
+// false when it is not to be
 // queued (the budget of the work that draws it is spent). The engine's
 // side sets it; none set, everything is drawn.
 using draw_gate = bool (*)(double displays);
 void set_render_handler_ogles_draw_gate(draw_gate gate);
+
+// What the rasteriser in use works for a primitive, as a share of a target
+// of width x height pixels (1: every pixel of it shaded): a triangle by
+// its corners, a segment by its ends and its width in pixels (all in
+// normalised device coordinates), and the most any one triangle comes to.
+// The engine's side sets its one rule; none set, nothing is counted (no
+// gate asks either).
+struct raster_rule {
+    double (*triangle)(const double* corners, double width, double height) = nullptr;
+    double (*segment)(const double* ends, double width_pixels, double width, double height) = nullptr;
+    double (*whole)(double width, double height) = nullptr;
+};
+void set_render_handler_ogles_raster_rule(const raster_rule& rule);
 
 // Asked before other work of the driver's for a movie: an upload or a
 // read-back of so many texels, a clear or a redraw of the whole target.

@@ -218,27 +218,21 @@ double s_target_height = 1;
 
 namespace {
 
-// What a primitive in movie coordinates covers on the target, through the
-// matrix given and the display's projection, as a share of the target
-// (each primitive at most all of it; a corner behind the eye, or one that
-// cannot be measured, all of it).
+raster_rule s_rasterRule;
+
+// What a primitive in movie coordinates makes the rasteriser work on the
+// target, through the matrix given and the display's projection, as a
+// share of the target (the engine's rule, raster_rule; a corner behind the
+// eye, or one that cannot be measured, the most a triangle comes to; the
+// whole target each while no rule is set).
 class coverage {
 public:
     coverage(const matrix& m, const float* projection, double display_width, double display_height)
         : m_m(m), m_p(projection) {
         if (m_p == nullptr) {
             // No projection: the display is the target.
-            m_flat = true;
             m_ax = 2 / (display_width > 0 ? display_width : 1);
             m_ay = 2 / (display_height > 0 ? display_height : 1);
-            m_k = std::fabs(double(m.m[0][0]) * m.m[1][1] - double(m.m[0][1]) * m.m[1][0]) * m_ax * m_ay / 4;
-            return;
-        }
-        m_flat = m_p[3] == 0 && m_p[7] == 0 && m_p[15] > 0;
-        if (m_flat) {
-            const double w = m_p[15];
-            const double det_p = (double(m_p[0]) * m_p[5] - double(m_p[1]) * m_p[4]) / (w * w);
-            m_k = std::fabs(det_p * (double(m.m[0][0]) * m.m[1][1] - double(m.m[0][1]) * m.m[1][0])) / 4;
         }
     }
 
@@ -259,36 +253,27 @@ public:
     }
 
     double triangle(const short* a, const short* b, const short* c) const {
-        if (m_flat) {
-            const double cross = double(b[0] - a[0]) * (c[1] - a[1]) - double(b[1] - a[1]) * (c[0] - a[0]);
-            return capped(std::fabs(cross) / 2 * m_k);
-        }
-        double x0, y0, x1, y1, x2, y2;
-        if (!project(a[0], a[1], &x0, &y0) || !project(b[0], b[1], &x1, &y1) || !project(c[0], c[1], &x2, &y2))
-            return 1;
-        return capped(std::fabs((x1 - x0) * (y2 - y0) - (y1 - y0) * (x2 - x0)) / 8);
+        if (s_rasterRule.triangle == nullptr) return whole();
+        double corners[6];
+        if (!project(a[0], a[1], &corners[0], &corners[1]) || !project(b[0], b[1], &corners[2], &corners[3]) ||
+            !project(c[0], c[1], &corners[4], &corners[5]))
+            return whole();
+        return s_rasterRule.triangle(corners, s_target_width, s_target_height);
     }
 
-    // A segment as wide as the width (target pixels) given, its ends
-    // included: its length on the target (no more than the target's
-    // diagonal) plus its width, times its width.
+    // A segment as wide as the width (target pixels) given.
     double segment(const short* a, const short* b, double width) const {
-        double x0, y0, x1, y1;
-        if (!project(a[0], a[1], &x0, &y0) || !project(b[0], b[1], &x1, &y1)) return 1;
-        const double dx = (x1 - x0) / 2 * s_target_width, dy = (y1 - y0) / 2 * s_target_height;
-        const double most = s_target_width + s_target_height;
-        double length = std::fabs(dx) + std::fabs(dy);
-        if (!(length < most)) length = most;
-        return capped((length + width) * width / (s_target_width * s_target_height));
+        if (s_rasterRule.segment == nullptr) return whole();
+        double ends[4];
+        if (!project(a[0], a[1], &ends[0], &ends[1]) || !project(b[0], b[1], &ends[2], &ends[3])) return whole();
+        return s_rasterRule.segment(ends, width, s_target_width, s_target_height);
     }
 
 private:
-    static double capped(double share) { return share < 1 ? share : 1; }
+    static double whole() { return s_rasterRule.whole ? s_rasterRule.whole(s_target_width, s_target_height) : 1; }
 
     const matrix& m_m;
     const float* m_p;
-    bool m_flat = false;
-    double m_k = 0;
     double m_ax = 1, m_ay = 1;
 };
 
@@ -300,6 +285,8 @@ const double kPieceShare = 4;
 
 template <class Share>
 int piece_fitting(int first, int count, Share share_of) {
+    // Nothing counted: the draw is one piece.
+    if (s_drawGate == nullptr) return count - first;
     double share = 0;
     int n = 0;
     while (first + n < count && share < kPieceShare) share += share_of(first + n++);
@@ -308,6 +295,8 @@ int piece_fitting(int first, int count, Share share_of) {
 }
 
 }  // namespace
+
+void set_render_handler_ogles_raster_rule(const raster_rule& rule) { s_rasterRule = rule; }
 
 bool render_handler_ogles::may_draw(const short* coords, int vertex_count, const matrix& m) const {
     if (s_drawGate == nullptr) return true;

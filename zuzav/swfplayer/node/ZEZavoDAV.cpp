@@ -15,6 +15,7 @@
 #include "platform/PlatformServices.h"
 #include "support/DispatcherLists.h"
 #include "support/FrameBudget.h"
+#include "support/RasterWork.h"
 #include "reader/shapes/swfplayer_freetype.h"
 #include "reader/shapes/swfplayer_sound.h"
 #include "reader/swfplayer_reader_limits.h"
@@ -38,7 +39,19 @@ ZEZavoDAV::render_handler_factory s_renderHandlerFactory = swfplayer::create_ren
 // as so many screens) against the budget that runs, and not queued once
 // that is spent.
 bool movieDrawingMayQueue(double displays) { return drawingMayQueue(displays); }
-[[maybe_unused]] const bool s_movieDrawingCounted = (swfplayer::set_render_handler_ogles_draw_gate(&movieDrawingMayQueue), true);
+// Its primitives are counted by the rasteriser's work, the one rule every
+// drawer of the engine counts by.
+swfplayer::raster_rule engineRasterRule()
+{
+    swfplayer::raster_rule rule;
+    rule.triangle = &triangleRasterShare;
+    rule.segment = &segmentRasterShare;
+    rule.whole = &wholeTargetRasterShare;
+    return rule;
+}
+[[maybe_unused]] const bool s_movieDrawingCounted =
+    (swfplayer::set_render_handler_ogles_raster_rule(engineRasterRule()),
+     swfplayer::set_render_handler_ogles_draw_gate(&movieDrawingMayQueue), true);
 // The glyph provider is a counted object; the manager holds the reference.
 swfplayer::gc_ptr<swfplayer::glyph_provider> s_glyphProvider;
 
