@@ -277,10 +277,13 @@ void PackageSession::giveBackStoppedPackagesMemory(CloseFigures& figures) {
     // given back: the next package should not start beside the stopped
     // one's high-water mark, however little of it counted as that
     // package's.
+    // What is given back is the excess above a kept reserve at the heap's
+    // top: the next start takes that much again without a fault, and the
+    // process still holds no more than the reserve beyond its live heap.
     const struct mallinfo2 heap = mallinfo2();
     figures.freeBytes = heap.fordblks;
     if (figures.freeBytes > s_trimMargin) {
-        malloc_trim(0);
+        malloc_trim(kKeptReserve);
         figures.trimmed = true;
     }
 #else
@@ -517,10 +520,11 @@ void PackageSession::stop(AfterStop after) {
         CCLog("PackageSession: package %s's stop waited %.0f ms for the drawing it left queued: the driver spent "
               "%.0f ms on its close's drawing that its close waited for, and %.0f ms on what was left after it",
               m_id.c_str(), figures.drawingMs, figures.closeDriverMs, figures.leftDriverMs);
-    char givenBack[96] = "";
+    char givenBack[128] = "";
     if (figures.trimmed)
-        std::snprintf(givenBack, sizeof givenBack, "; the allocator's %zu MiB of free pages are given back",
-                      figures.freeBytes >> 20);
+        std::snprintf(givenBack, sizeof givenBack,
+                      "; of the allocator's %zu MiB of free pages, those above %zu MiB are given back",
+                      figures.freeBytes >> 20, kKeptReserve >> 20);
     CCLogTrace("PackageSession: package %s stopped in %.1f ms; it held %zu KiB of engine memory and %zu KiB of Lua "
                "memory at most; %u object(s) it left were released, %u target(s) unscheduled%s",
                m_id.c_str(), figures.ms, figures.engineBytes >> 10, figures.luaBytes >> 10, figures.objectsReleased,

@@ -117,7 +117,7 @@ public:
 
     // When the allocator keeps more than this free once a stopped package's
     // memory went (the process holds that much more than its live heap),
-    // the stop has it give its free pages back; below it the pages stay for
+    // the stop has it give back its free pages beyond kKeptReserve; below it the pages stay for
     // the next package, whose start reuses them instead of faulting them
     // in again. The default package's stops leave 5 to 20 MiB free, a
     // package of 10,000 nodes about 20, one that drew text in 190 fonts 22,
@@ -129,6 +129,11 @@ public:
     static void setTrimMargin(size_t bytes);
     static size_t trimMargin();
     static const size_t kDefaultTrimMargin = size_t(32) << 20;
+    // What such a stop keeps of the free pages at the heap's top (the rest
+    // is given back): a later start of a large package takes them again
+    // without faulting them in, and the process still holds well under
+    // 50 MB more than a control once a heavy package stopped.
+    static const size_t kKeptReserve = size_t(40) << 20;
 
     // Where the host's watch looks at its frames only (the application's
     // preview), the stop (from its first line: the close, and the wait for
