@@ -37,9 +37,9 @@
 #include "platform/ios/AccelerometerDispatcher.h"
 #include "script_support/CCScriptEngineManager.h"
 #include "support/CCNotificationCenter.h"
+#include "support/FrameBudget.h"
 #include "support/InputCheck.h"
 #include "support/PackageMemory.h"
-#include "support/FrameBudget.h"
 #include "support/PackageObjects.h"
 
 #include <algorithm>
@@ -276,9 +276,8 @@ void PackageSession::giveBackStoppedPackagesMemory(CloseFigures& figures) {
     // so only a process that keeps far more free than it uses has them
     // given back: the next package should not start beside the stopped
     // one's high-water mark, however little of it counted as that
-    // package's.
-    // What is given back is the excess above a kept reserve at the heap's
-    // top: the next start takes that much again without a fault, and the
+    // package's. Only the excess above a kept reserve at the heap's top
+    // goes: a later start takes that much again without a fault, and the
     // process still holds no more than the reserve beyond its live heap.
     const struct mallinfo2 heap = mallinfo2();
     figures.freeBytes = heap.fordblks;
@@ -296,8 +295,9 @@ void PackageSession::giveBackStoppedPackagesMemory(CloseFigures& figures) {
 void PackageSession::watchDrawingWaits(bool watched) { s_watchDrawingWaits = watched; }
 
 namespace {
-// Waits for the drawing behind mark, in pieces, saying once in the log
-// that it goes on.
+// Waits until drawnWithin says the drawing it asks about is drawn, asking
+// it for piece seconds at a time, and says once in the log that the wait
+// goes on.
 void waitInPieces(const std::string& id, const std::function<bool(double)>& drawnWithin, double piece) {
     bool said = false;
     while (!drawnWithin(piece)) {
@@ -413,8 +413,10 @@ void PackageSession::stop(AfterStop after) {
                     closePeak->engineBytes = PackageMemory::peak(account);
                     closePeak->luaBytes = b->memoryPeak();
                     closePeak->closeDriverMs = b->closeDriverSeconds() * 1000;
-                    if (const char* away = b->closeAwayWords()) closePeak->closeAway = away;
-                    closePeak->saidStopped = b->stopped();
+                    if (const char* away = b->closeAwayWords()) {
+                        closePeak->closeAway = away;
+                        closePeak->saidStopped = b->stopReason().find(away) != std::string::npos;
+                    }
                 }
             });
         }

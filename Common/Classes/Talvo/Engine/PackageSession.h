@@ -72,8 +72,8 @@ public:
         double closeDriverMs = 0;
         double leftDriverMs = 0;
         // How its close kept the main thread from its frame loop past the
-        // close's time, when it did ("" when not); and whether its budget
-        // had said it stopped the package already.
+        // close's time, when it did ("" when not); and whether its budget's
+        // stop had said so already.
         std::string closeAway;
         bool saidStopped = false;
         // The most the package held at once, its close included, each as its
