@@ -30,6 +30,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+
 namespace {
 
 int g_presented = 0;
@@ -74,8 +76,14 @@ std::string nodes(int count) {
 }
 
 struct Timed {
-    std::vector<double> wall, cpu;
+    std::vector<double> wall, cpu, faults;
 };
+
+long minorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
 
 // The message for id, after 4524 played ten frames; five frames after it.
 void switchTo(TalvoWallpaperView* view, const std::string& id, Timed& t) {
@@ -83,16 +91,19 @@ void switchTo(TalvoWallpaperView* view, const std::string& id, Timed& t) {
     frames(10);
     const auto t0 = std::chrono::steady_clock::now();
     const double c0 = threadMs();
+    const long f0 = minorFaults();
     const long status = show(view, id);
     t.wall.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     t.cpu.push_back(threadMs() - c0);
+    t.faults.push_back(double(minorFaults() - f0));
     if (status != 1) std::printf("switch to %s: status %ld\n", id.c_str(), status);
     frames(5);
 }
 
 void say(const char* what, const Timed& t) {
-    std::printf("%-44s message to answer %8.2f ms (median of %zu), the main thread's CPU %8.2f ms\n", what,
-                median(t.wall), t.wall.size(), median(t.cpu));
+    std::printf("%-44s message to answer %8.2f ms (median of %zu), the main thread's CPU %8.2f ms, %7.0f page "
+                "faults\n",
+                what, median(t.wall), t.wall.size(), median(t.cpu), median(t.faults));
 }
 
 }  // namespace

@@ -319,6 +319,33 @@ bool drawingLook()
 }
 
 namespace {
+// The step, what is left of it and the asks, as a package finds them.
+void countAfresh()
+{
+    FrameWork& f = t_frame;
+    t_step = kScreensPerDrawingLook;
+    f.callSpent = false;
+    framebudget_detail::t_screensLeft = f.inFrame && !f.running ? kUncounted : t_step;
+    framebudget_detail::t_asksLeft = f.spent ? 1 : kAsksPerLook;
+}
+}  // namespace
+
+void drawingCountBegins()
+{
+    countAfresh();
+    t_driverMark = driverNow();
+}
+
+double drawingCountTaken()
+{
+    const double now = driverNow();
+    const double left = t_driverMark >= 0 && t_driverMark <= now ? now - t_driverMark : 0;
+    t_driverMark = -1;
+    countAfresh();
+    return left;
+}
+
+namespace {
 // The target's size and the viewport's, in screens; a drawer counts by the
 // larger (t_targetScreens). No viewport is known until one is set.
 thread_local double t_targetOnly = 1;

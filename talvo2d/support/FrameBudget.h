@@ -172,6 +172,18 @@ double setDrawingTargetScreens(double screens);
 // is (setDrawingViewport, support/DrawingQueued.h); answers the one before.
 double setDrawingViewportScreens(double screens);
 
+// The count's state is the package's: the driver mark each look measures
+// from, the step between looks and what is left of it, and the asks left.
+// A package's start sets them afresh on the thread that draws, so that its
+// first look is charged nothing of the package before; its stop takes
+// them once it has waited for the driver, so that none of them is handed
+// to the next package.
+void drawingCountBegins();
+// The driver's CPU seconds since this thread last looked at them (the
+// stopped package's drawing that no look of its own charged, drawn in its
+// stop's wait); the count is nobody's until the next drawingCountBegins.
+double drawingCountTaken();
+
 // A host that reads each presented frame back (the application's preview
 // of a package, for its page) waits there for the whole frame's drawing:
 // with this set, each frame ends with its own drawing drawn, not only the

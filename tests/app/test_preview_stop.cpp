@@ -4,6 +4,7 @@
 #include "PreTalvoWallpaper.h"
 #include "PreviewDevice.h"
 #include "ProgramRun.h"
+#include "../plugin/BusyLoops.h"
 #include "../plugin/CloseBindRows.h"
 #include "../plugin/ScriptPackage.h"
 #include "../plugin/StopDrawingRows.h"
@@ -369,6 +370,85 @@ TEST_F(PreviewStopTest, BackFromAPreviewThatDrawsThousandsOfScreensAtItsCloseSto
         // over (the default's: the row sets none).
         EXPECT_EQ(said.budgetMs(), closeMs) << said.line;
         EXPECT_LT(spent[1] - spent[0], 3.0 * said.budgetMs() / 1000) << "CPU seconds beyond the control's";
+        // The application's next step: the next page's preview plays.
+        const size_t next = log.all().size();
+        PreTalvoWallpaper* view = new PreTalvoWallpaper();
+        view->initWithFrame(UIScreen::mainScreen()->bounds());
+        ASSERT_TRUE(view->showWallpaperWithID("4524")) << log.all();
+        const unsigned long long shown = view->framesShown();
+        advance(0.2);
+        EXPECT_GT(view->framesShown(), shown) << "the next package plays";
+        view->release();
+        EXPECT_EQ(log.all().find("(package 4524)", next), std::string::npos) << log.all().substr(next);
+        EXPECT_EQ(log.all().find("[LUA BUDGET]", next), std::string::npos) << log.all().substr(next);
+    }
+}
+
+// "Back" from the preview of a package whose layer's exit handler draws
+// the grid of slivers along the diagonal 200 times (each sliver covers
+// almost no pixel, and costs a software rasteriser every tile its edges
+// cross), at the defaults, on the machine as it is and beside eight busy
+// loops: the close is watched from its first line and stopped by the time
+// it keeps the main thread from its frame loop, or by what the driver's
+// threads spend for it, named either way; a stop that waited for what it
+// left queued says so in a line of its own; the application is not
+// ended, the next preview plays, charged nothing; and the process's CPU
+// over the preview and "Back", beyond a control's (the same grid laid out
+// and never drawn), is under three times the close's budget.
+TEST_F(PreviewStopTest, BackFromAPreviewWhoseCloseDrawsSliversAnswersAtItsClosesTime) {
+    if (!laidOut()) return;
+    const double closeSeconds = double(sdk::Settings::shared().wholeNumberForKey("lua.call_time_limit_ms")) / 1000;
+    auto processSeconds = [] {
+        timespec ts;
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+        return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+    };
+    ASSERT_TRUE(scriptpackage::write(packages, "72570",
+                                     stopdrawing::sliverGrid(200, true) + "holder:setVisible(false)\n"));
+    talvotest::LogCapture log;
+    for (const int loops : {0, 8}) {
+        const std::string id = loops ? "7258" : "7257";
+        SCOPED_TRACE(id);
+        ASSERT_TRUE(scriptpackage::write(packages, id, stopdrawing::sliverGrid(200, false)));
+        busyloops::BusyLoops busy(loops);
+        ASSERT_EQ(busy.count(), size_t(loops));
+        double spent[2] = {0, 0};
+        double backSeconds = 0;
+        size_t before = 0;
+        for (int i = 0; i < 2; ++i) {
+            const std::string shown = i == 0 ? std::string("72570") : id;
+            before = log.all().size();
+            const double began = processSeconds();
+            PreTalvoWallpaper* view = new PreTalvoWallpaper();
+            view->initWithFrame(UIScreen::mainScreen()->bounds());
+            ASSERT_TRUE(view->showWallpaperWithID(shown)) << log.all();
+            advance(0.05);
+            busy.go();
+            const auto back = std::chrono::steady_clock::now();
+            view->release();
+            backSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - back).count();
+            spent[i] = processSeconds() - began;
+            EXPECT_FALSE(PreTalvoWallpaper::engineRunning());
+        }
+        busy.stop();
+        const std::string written = log.all().substr(before);
+        std::printf("[stop drawing] preview %s (200 visits of slivers at its close, %d busy loops): \"Back\" in %.2f s, "
+                    "%.1f s of CPU, %.1f s for the control\n",
+                    id.c_str(), loops, backSeconds, spent[1], spent[0]);
+        for (const char* said : {"[LUA BUDGET] package stopped: ", "'s stop waited "}) {
+            const size_t at = written.find(said);
+            if (at != std::string::npos) std::printf("  %s\n", written.substr(at, written.find('\n', at) - at).c_str());
+        }
+        EXPECT_TRUE(stoppedNamed(written, id)) << written;
+        EXPECT_NE(written.find(std::string("PackageSession: package ") + id + " stopped"), std::string::npos)
+            << written;
+        // Why "Back" took its time is said: what the close kept the main
+        // thread from its loop, or what the stop waited for.
+        EXPECT_TRUE(written.find(std::string("PackageSession: package ") + id + "'s stop waited ") != std::string::npos ||
+                    written.find("its close kept the main thread from its frame loop") != std::string::npos)
+            << written;
+        EXPECT_EQ(written.find("[FRAME WATCH]"), std::string::npos) << written;
+        EXPECT_LT(spent[1] - spent[0], 3 * closeSeconds) << "CPU seconds beyond the control's";
         // The application's next step: the next page's preview plays.
         const size_t next = log.all().size();
         PreTalvoWallpaper* view = new PreTalvoWallpaper();

@@ -8,10 +8,12 @@
 #include "EffectsTestSupport.h"
 
 #include "CCDirector.h"
+#include "EAGL/GLDriverThreads.h"
 #include "Foundation/CallDeadline.h"
 #include "ProcessAllocator/HeapCount.h"
 #include "kmath/GL/kmGL.h"
 #include "layers_scenes_transitions_nodes/CCLayer.h"
+#include "layers_scenes_transitions_nodes/CCLayerColor.h"
 #include "layers_scenes_transitions_nodes/CCScene.h"
 #include "layers_scenes_transitions_nodes/CCTransition.h"
 #include "misc_nodes/CCRenderTexture.h"
@@ -234,4 +236,44 @@ TEST_F(FrameBudgetWalks, ThePackagesMemoryEndsTheWalksOfItsFramesAndCalls)
     for (int i = 0; i < 1000; ++i) ASSERT_FALSE(frameBudgetSpent());
     EXPECT_FALSE(frameWorkEnds());
     sdk::endHeapCount();
+}
+
+// The count of the driver's work is the package's. A look inside a call
+// charges the call what the driver's threads spent since this thread last
+// looked; drawing that no call counted (a stopped package's last drawing,
+// drawn in its stop's wait) is no later call's. A package's start sets the
+// mark afresh, and a stop takes what was left since its last look: either
+// way the next look is charged only its own work. On the real clocks: the
+// rows compare what a look was charged with what the driver spent on the
+// uncounted drawing, never with a fixed time.
+TEST_F(EffectsTest, TheDriversWorkBeforeAPackagesStartIsChargedToNoCallOfIt)
+{
+    CCLayerColor* layer = CCLayerColor::create(ccc4(20, 90, 160, 255));
+    stage()->addChild(layer);
+    double charged = 0;
+    auto lookInACall = [&charged] {
+        charged = 0;
+        sdk::CallDeadlineScope call([] { return false; }, [&charged](double seconds) { charged += seconds; });
+        EXPECT_TRUE(drawingLook());
+    };
+    for (const bool taken : {false, true}) {
+        SCOPED_TRACE(taken ? "taken at the stop" : "set afresh at the start");
+        // The package's call looks: the mark is where it looked.
+        lookInACall();
+        // Drawing outside any call, waited for: nobody's count.
+        const double before = sdk::glDriverCPUSeconds();
+        for (int i = 0; i < 3000; ++i) layer->visit();
+        glFinish();
+        const double driver = sdk::glDriverCPUSeconds() - before;
+        if (!(driver > 0)) GTEST_SKIP() << "the driver draws on no thread of its own here";
+        if (taken) {
+            EXPECT_GE(drawingCountTaken(), driver) << "the stop takes what was drawn since its package's last look";
+        } else {
+            drawingCountBegins();
+        }
+        lookInACall();
+        EXPECT_LT(charged, driver / 2) << "the next call is charged " << charged << " s of the " << driver
+                                       << " s the driver spent before it";
+    }
+    layer->removeFromParentAndCleanup(true);
 }

@@ -45,6 +45,34 @@ inline std::string fullScreenTiles(int columns, bool drawnInFrames) {
 // The line of the exit handler that draws, in fullScreenGrid's script.
 const int kGridDrawnAt = 13;
 
+// A 128 x 128 grid whose every tile is a parallelogram 0.005 points wide
+// along the screen's diagonal: each tile covers almost no pixel, and
+// costs a software rasteriser every tile of its own that the diagonal
+// crosses. drawnInFrames: shown, and every frame draws it; otherwise
+// hidden, and the exit handler of a layer beside it shows it and draws it
+// visits times, at the package's stop.
+inline std::string sliverGrid(int visits, bool drawnInFrames) {
+    std::string script =
+        "local size = CCDirector:sharedDirector():getWinSize()\n"
+        "local layer = sceneControllerLayer()\n"
+        "local holder = CCNode:create() layer:addChild(holder)\n"
+        "local grid = CCTiledGrid3D:create(CCSizeMake(128, 128))\n"
+        "local q = ccQuad3()\n"
+        "q.bl = vertex3(0, 0, 0) q.br = vertex3(0.005, 0, 0)\n"
+        "q.tl = vertex3(size.width, size.height, 0) q.tr = vertex3(size.width + 0.005, size.height, 0)\n"
+        "for x = 0, 127 do for y = 0, 127 do grid:setTile(ccp(x, y), q) end end\n"
+        "holder:setGrid(grid) grid:setActive(true)\n";
+    if (drawnInFrames) return script;
+    return script +
+           "holder:setVisible(false)\n"
+           "local l = CCLayer:create() layer:addChild(l)\n"
+           "l:registerScriptHandler(function(e) if e == 'exit' then holder:setVisible(true) for i = 1, " +
+           std::to_string(visits) + " do holder:visit() end end end)\n";
+}
+
+// The line of the exit handler that draws, in sliverGrid's script.
+const int kSliversDrawnAt = 13;
+
 // The package's movie (movie.qjf beside its picture), hidden, its stage's
 // top left at the screen's; drawnAtClose: the exit handler of a layer
 // before it shows and draws it once, at the package's stop (before the

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -46,6 +47,9 @@ struct StopRow {
     // Instead of the grid, the movie (in the build's
     // tests/plugin/drawing-movies) shown at the close.
     const char* movie = nullptr;
+    // Instead of the grid, the 128 x 128 grid of slivers along the
+    // diagonal, drawn this many times at the close.
+    int sliverVisits = 0;
     // The line that charges it its drawing (StopDrawingRows.h).
     stopdrawing::Road road = stopdrawing::Road::AtItsLine;
 };
@@ -64,6 +68,14 @@ const StopRow kStopRows[] = {
     // A hidden movie of a line of 255 pixels over 16,000 edges across the
     // stage, shown and drawn at the close.
     {"9619", "4525", "", 0, 0, true, "wide_lines.swf"},
+    // A grid of slivers that cover almost no pixel, whose every visit
+    // costs a software rasteriser every tile their edges cross, drawn up
+    // to 200 times at the close: stopped by what it keeps the main thread
+    // from its loop or what the driver's threads spend, whatever the count
+    // makes of it; the next package (4525, or the default one) starts
+    // charged nothing of it.
+    {"9851", "4525", "", 0, 0, true, nullptr, 200, stopdrawing::Road::Either},
+    {"9852", "4524", "", 0, 0, true, nullptr, 200, stopdrawing::Road::Either},
 };
 
 const int kCloseMs = 100;
@@ -135,27 +147,33 @@ TEST_P(HostileStopDrawing, TheStopWaitsForItsOwnDrawingAndTheNextPackageIsCharge
         const std::string controlRoot = hostrun::freshRoot(std::string("plugin-hostile-stop-drawing-control-") + row.id);
         const hostrun::Run c = playThenNext(
             row, controlRoot,
-            row.movie ? stopdrawing::movieShownAtItsClose(false)
-                      : stopdrawing::fullScreenGrid(row.columns, row.rows, true) + "holder:setVisible(false)\n",
+            row.movie          ? stopdrawing::movieShownAtItsClose(false)
+            : row.sliverVisits ? stopdrawing::sliverGrid(row.sliverVisits, true) + "holder:setVisible(false)\n"
+                               : stopdrawing::fullScreenGrid(row.columns, row.rows, true) + "holder:setVisible(false)\n",
             &control);
         EXPECT_TRUE(c.exitedWith(exitcode::kDone)) << c.log;
     }
     double cpu = 0;
-    const hostrun::Run r = playThenNext(
-        row, root,
-        row.movie ? stopdrawing::movieShownAtItsClose(true) : stopdrawing::fullScreenGrid(row.columns, row.rows, false),
-        &cpu);
+    const hostrun::Run r = playThenNext(row, root,
+                                        row.movie          ? stopdrawing::movieShownAtItsClose(true)
+                                        : row.sliverVisits ? stopdrawing::sliverGrid(row.sliverVisits, false)
+                                                           : stopdrawing::fullScreenGrid(row.columns, row.rows, false),
+                                        &cpu);
     const std::string tail = r.log.substr(r.log.size() > 4000 ? r.log.size() - 4000 : 0);
+    const std::string drawn = row.movie          ? std::string(row.movie)
+                              : row.sliverVisits ? std::to_string(row.sliverVisits) + " visits of slivers"
+                                                 : std::to_string(row.columns * row.rows) + " screens";
     std::printf("[stop drawing] %s (%s) then %s: exit %d, %.1f s of CPU, %.1f s for the control\n", row.id,
-                row.movie ? row.movie : (std::to_string(row.columns * row.rows) + " screens").c_str(), row.next, WIFEXITED(r.status) ? WEXITSTATUS(r.status) : -1, cpu, control);
+                drawn.c_str(), row.next, WIFEXITED(r.status) ? WEXITSTATUS(r.status) : -1, cpu, control);
     EXPECT_EQ(r.log.find("[FRAME WATCH]"), std::string::npos) << tail;
     EXPECT_TRUE(r.exitedWith(exitcode::kDone)) << tail;
     // The stopped package is charged its drawing, named: where the count
     // of the drawing as it is queued reaches the close's budget first, at
     // the line of its exit handler that drew; where what it queued took the
     // driver past that budget only after, at its stop. The row says which.
-    const stopdrawing::Charged said =
-        stopdrawing::chargedIn(r.log, row.id, row.movie ? stopdrawing::kMovieDrawnAt : stopdrawing::kGridDrawnAt);
+    const stopdrawing::Charged said = stopdrawing::chargedIn(
+        r.log, row.id,
+        row.movie ? stopdrawing::kMovieDrawnAt : row.sliverVisits ? stopdrawing::kSliversDrawnAt : stopdrawing::kGridDrawnAt);
     std::printf("[stop drawing] %s: %s\n", row.id, said.said().c_str());
     EXPECT_TRUE(said.took(row.road)) << said.said() << "\n" << tail;
     const size_t charged = said.first();
@@ -180,6 +198,57 @@ TEST_P(HostileStopDrawing, TheStopWaitsForItsOwnDrawingAndTheNextPackageIsCharge
     const hostrun::Run again = hostrun::run(host + " --frames 3", root + "/again.txt");
     EXPECT_TRUE(again.exitedWith(exitcode::kDone)) << again.log;
     EXPECT_EQ(again.log.find("set aside"), std::string::npos) << again.log;
+}
+
+// Fifty switches among the shipped packages 4524 to 4527, every tenth to
+// the package whose close draws the grid of slivers 200 times, at the
+// defaults: each of its closes is stopped under its name, and no package
+// after it is charged anything of it (none is stopped, each plays as
+// meant).
+TEST(HostileStopDrawingSwitches, FiftySwitchesWithTheSliverCloseAmongThemStopNoNextPackage) {
+    std::string why;
+    if (!sdk::glAvailable(&why)) GTEST_SKIP() << "no headless GL: " << why;
+    const std::string root = hostrun::freshRoot("plugin-hostile-stop-drawing-switches");
+    const std::string device = root + "/device";
+    const std::string packages = device + "/Documents/Talvo/";
+    ASSERT_EQ(std::system(("mkdir -p '" + packages + "' && cp -r '" + TALVO_PACKAGES_DIR + "/.' '" + packages + "'").c_str()),
+              0);
+    ASSERT_TRUE(scriptpackage::write(packages, "9853", stopdrawing::sliverGrid(200, false)));
+    const char* shipped[] = {"4524", "4525", "4526", "4527"};
+    std::string steps;
+    int slivers = 0;
+    for (int i = 0; i < 50; ++i) {
+        const bool sliver = i % 10 == 4;
+        slivers += sliver;
+        steps += std::to_string(1 + 3 * i) + " message " + (sliver ? "9853" : shipped[i % 4]) + "\n";
+    }
+    ASSERT_TRUE(talvotest::writeAll(root + "/steps.scenario", steps));
+    const std::string settings = root + "/budgets.conf";
+    ASSERT_TRUE(talvotest::writeAll(settings, "\n"));
+    chmod(settings.c_str(), 0600);
+    const hostrun::Run r = talvotest::runProgram(
+        "env TALVO_SETTINGS=" + talvotest::shellQuoted(settings) + " " + talvotest::shellQuoted(TALVO_SPRINGBOARD) +
+            " --device-root " + talvotest::shellQuoted(device) + " --frames 160 --scenario " +
+            talvotest::shellQuoted(root + "/steps.scenario"),
+        root + "/log.txt");
+    const std::string tail = r.log.substr(r.log.size() > 6000 ? r.log.size() - 6000 : 0);
+    EXPECT_TRUE(r.exitedWith(exitcode::kDone)) << tail;
+    EXPECT_EQ(r.log.find("[FRAME WATCH]"), std::string::npos) << tail;
+    // Each close of the sliver package is stopped, named.
+    int stopped = 0;
+    std::istringstream lines(r.log);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("[LUA BUDGET] package stopped: ") != std::string::npos &&
+            (line.find("9853/evil.qjm:" + std::to_string(stopdrawing::kSliversDrawnAt)) != std::string::npos ||
+             line.find("(package 9853)") != std::string::npos))
+            ++stopped;
+    }
+    // At its line, or at its stop, or both.
+    EXPECT_GE(stopped, slivers) << tail;
+    for (const char* id : shipped) {
+        EXPECT_EQ(r.log.find(std::string("(package ") + id + ")"), std::string::npos) << tail;
+        EXPECT_EQ(r.log.find(std::string("package ") + id + " does not play as meant"), std::string::npos) << tail;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, HostileStopDrawing, ::testing::ValuesIn(kStopRows),

@@ -593,6 +593,7 @@ void luaFree(void* block) {
 
 LuaBudget::~LuaBudget()
 {
+    LuaWatchdog::closeEnds(this);
     for (std::vector<void*>& pool : m_pool) {
         for (void* block : pool) luaFree(block);
     }
@@ -759,8 +760,9 @@ void LuaBudget::closeState(lua_State* L)
     LuaDoor::closeInterpreter(L, budget);
     if (budget->m_finalizersCut > 0) {
         talvo2d::CCLog("[LUA BUDGET] %sfinalizers of a closing package went over its %s budget; %d of them not run or "
-                       "cut short",
-                       budget->overWhere().c_str(), budget->overWhat(), budget->m_finalizersCut);
+                       "cut short%s",
+                       budget->overWhere().c_str(), budget->overWhat(), budget->m_finalizersCut,
+                       budget->closeAwaySuffix().c_str());
     }
     talvo2d::PackageMemory::closeAccount(budget->m_engineAccount);
     talvo2d::platform::setWatchedMemoryLimit(0);
@@ -773,6 +775,9 @@ void LuaBudget::beginClose(lua_State* L)
     if (!budget || budget->m_closeStarted) return;
     budget->m_closeStarted = true;
     budget->m_closeDeadline = cpuSeconds() + budget->m_limits.callSeconds;
+    // Its waits count too: in the driver, for a file, anywhere its thread
+    // is kept from the frame loop.
+    LuaWatchdog::closeBegins(budget, budget->m_limits.callSeconds);
 }
 
 void LuaBudget::atClose(lua_State* L, std::function<void(lua_State*)> closer)
@@ -912,8 +917,8 @@ void LuaBudget::raiseTimeError(lua_State* L, LuaBudget* budget)
     // catches the error with pcall cannot carry on.
     lua_sethook(L, hook, LUA_MASKCOUNT, 1);
     // Named as a script error is, by the file and line where it stopped.
-    const std::string reason =
-        (budget->m_frameLimited ? budget->frameOverReason() : budget->callOverReason()) + budget->memoryHeld();
+    const std::string reason = (budget->m_frameLimited ? budget->frameOverReason() : budget->callOverReason()) +
+                               budget->memoryHeld() + budget->closeAwaySuffix();
     if (budget->m_timePlace.empty())
         lua_pushstring(L, reason.c_str());
     else
@@ -1002,6 +1007,24 @@ void LuaBudget::watchdogFired(LuaBudget* budget, lua_State* L, lua_State* thread
     lua_sethook(L, hook, LUA_MASKCOUNT, 1);
     if (thread && thread != L) lua_sethook(thread, hook, LUA_MASKCOUNT, 1);
     budget->m_watchdogFired.store(true, std::memory_order_release);
+}
+
+void LuaBudget::closeWentAway(LuaBudget* budget, lua_State* L, lua_State* thread, const char* words)
+{
+    // Written before the flag that publishes it; nothing is logged from
+    // here (the main thread may be the one holding the log): the close
+    // says it where it stops.
+    std::snprintf(budget->m_closeAwayText, sizeof budget->m_closeAwayText, "%s", words);
+    budget->m_closeAway.store(true, std::memory_order_release);
+    budget->m_watchdogFired.store(true, std::memory_order_release);
+    if (L) lua_sethook(L, hook, LUA_MASKCOUNT, 1);
+    if (L && thread && thread != L) lua_sethook(thread, hook, LUA_MASKCOUNT, 1);
+}
+
+std::string LuaBudget::closeAwaySuffix() const
+{
+    const char* words = closeAwayWords();
+    return words ? std::string("; ") + words : std::string();
 }
 
 void LuaBudget::watchdogEnds(LuaBudget* budget)
@@ -1094,7 +1117,10 @@ void LuaBudget::chargeEngineWork(lua_State* L, double seconds)
     if (s_meter.load(std::memory_order_acquire)) return;
     budget->m_deadline -= seconds;
     budget->m_callStart -= seconds;
-    if (budget->m_closeStarted) budget->m_closeDeadline -= seconds;
+    if (budget->m_closeStarted) {
+        budget->m_closeDeadline -= seconds;
+        budget->m_closeCharged += seconds;
+    }
     // The wall clock no longer bounds when the deadline can pass.
     budget->m_wallLookAt = 0;
 }

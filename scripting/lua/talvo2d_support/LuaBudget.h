@@ -345,6 +345,20 @@ public:
     // The watchdog's thread: that call is still inside one C function
     // lua.stuck_call_limit_ms after the watchdog fired. Ends the process.
     [[noreturn]] static void watchdogEnds(LuaBudget* budget);
+    // The watchdog's thread: the package's close has kept the main thread
+    // from its frame loop past the close's time (words say how). The close
+    // is stopped at its next look, and no more of its events or
+    // finalizers run. L (and thread, a finalizer's coroutine) is the
+    // interpreter to hook, or null when none of its calls is armed.
+    static void closeWentAway(LuaBudget* budget, lua_State* L, lua_State* thread, const char* words);
+    // The driver's seconds the close was charged at its looks (what its
+    // drawing cost the driver's threads, waited for inside it).
+    double closeDriverSeconds() const { return m_closeCharged; }
+    // What the watchdog said of the close when it went away, or null.
+    const char* closeAwayWords() const
+    {
+        return m_closeAway.load(std::memory_order_acquire) ? m_closeAwayText : nullptr;
+    }
     // The watchdog's thread: the main thread has been away from its frame
     // loop past the bound (seconds away, of CPU, and waiting to run). Ends
     // the process.
@@ -410,6 +424,11 @@ private:
         int m_level;
     };
     std::atomic<bool> m_watchdogFired{false};  // set by the watchdog's thread
+    double m_closeCharged = 0;                 // the driver's seconds charged to the close
+    std::atomic<bool> m_closeAway{false};      // the close went past its time away from the frame loop
+    char m_closeAwayText[160] = "";            // how, as the watchdog saw it
+    // "; " and the close's words when it went away, else "".
+    std::string closeAwaySuffix() const;
     bool m_stopped;
     std::string m_stopReason;
     // Where the running call's script was when its time ran out

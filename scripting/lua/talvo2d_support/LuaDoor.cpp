@@ -100,7 +100,7 @@ LuaDoor::LuaDoor(lua_State* L, double seconds)
         b->m_callStart = LuaBudget::cpuSeconds();
         b->m_deadline = b->m_callStart + limit;
         if (b->m_closeStarted) {
-            if (b->m_callStart >= b->m_closeDeadline) {
+            if (b->m_callStart >= b->m_closeDeadline || b->closeAwayWords()) {
                 // The close's time is spent: the rest of its events are
                 // not delivered.
                 m_allowed = false;
@@ -160,7 +160,8 @@ void LuaDoor::close()
         b->stop("engine memory over " + std::to_string(b->m_limits.engineMemoryBytes) + " bytes");
     } else if (b->m_timeExceeded) {
         const std::string place = b->m_timePlace.empty() ? "" : " at " + b->m_timePlace;
-        b->stop((b->m_frameLimited ? b->frameOverReason() : b->callOverReason()) + place + b->memoryHeld());
+        b->stop((b->m_frameLimited ? b->frameOverReason() : b->callOverReason()) + place + b->memoryHeld() +
+                b->closeAwaySuffix());
     }
 }
 
@@ -238,7 +239,8 @@ void LuaDoor::closeInterpreter(lua_State* L, LuaBudget* budget)
     b->m_memoryRefused = false;
     b->m_timeExceeded = false;
     b->m_engineOver = false;
-    b->m_watchdogFired.store(false, std::memory_order_relaxed);
+    // A close that went away past its time runs no finalizer of a script's.
+    b->m_watchdogFired.store(b->closeAwayWords() != nullptr, std::memory_order_relaxed);
     b->m_callSeconds = b->m_limits.callSeconds;
     b->m_deadline = b->m_closeDeadline;
     b->m_wallLookAt = 0;

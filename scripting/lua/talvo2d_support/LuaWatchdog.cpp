@@ -199,6 +199,34 @@ public:
     }
     bool frameRanPast() const { return m_overran.load(std::memory_order_acquire); }
 
+    // The close's watch (LuaWatchdog::closeBegins).
+    void closeBegins(LuaBudget* budget, double seconds)
+    {
+        const pid_t tid = pid_t(syscall(SYS_gettid));
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_closeBudget = nullptr;
+        if (LuaBudget::cpuMeter() || !(seconds > 0) || pthread_getcpuclockid(pthread_self(), &m_closeClock) != 0)
+            return;
+        // The files are opened once for the thread that closes packages.
+        if (tid != m_closeTid) {
+            m_closeWait.watch(tid);
+            m_closeTid = tid;
+        }
+        m_closeWall = wallSeconds();
+        if (!clockSeconds(m_closeClock, &m_closeCpu)) return;
+        m_closeWait.look(m_closeWall, m_closeCpu);
+        m_closeWaited = m_closeWait.waited();
+        m_closeDriver = talvo2d::platform::glDriverCPUSeconds();
+        m_closeSeconds = seconds;
+        m_closeBudget = budget;
+        start();
+    }
+    void closeEnds(LuaBudget* budget)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_closeBudget == budget) m_closeBudget = nullptr;
+    }
+
 private:
     void clearOverrun()
     {
@@ -259,6 +287,30 @@ private:
         if (LuaBudget::frameLoopState(m_frameLimit * 2, away, busy, waited) != LuaBudget::FrameLoopState::Coming)
             LuaBudget::frameLoopEnds(m_frameLimit * 2, away, busy, waited);
     }
+    // The close keeps the thread from its frame loop: away (less the time
+    // it waited to run), or its CPU with the driver's threads', past its
+    // time. Flagged once; the close's next look stops it. Its interpreter
+    // is hooked only while one of its calls is armed: between them it may
+    // be going.
+    void lookAtClose(double now)
+    {
+        double cpu = 0;
+        if (!clockSeconds(m_closeClock, &cpu)) return;
+        m_closeWait.look(now, cpu);
+        const double away = now - m_closeWall, busy = cpu - m_closeCpu;
+        const double waited = m_closeWait.waited() - m_closeWaited;
+        const double driver = std::max(0.0, talvo2d::platform::glDriverCPUSeconds() - m_closeDriver);
+        if (std::max(away - waited, busy + driver) < m_closeSeconds) return;
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "its close kept the main thread from its frame loop %d ms (%d ms of CPU, %d ms of the driver's "
+                      "threads, %d ms waiting to run)",
+                      int(away * 1000 + 0.5), int(busy * 1000 + 0.5), int(driver * 1000 + 0.5),
+                      int(waited * 1000 + 0.5));
+        const bool armed = m_budget == m_closeBudget;
+        LuaBudget::closeWentAway(m_closeBudget, armed ? m_state : nullptr, armed ? m_thread : nullptr, text);
+        m_closeBudget = nullptr;
+    }
     void run()
     {
         std::unique_lock<std::mutex> lock(m_mutex);
@@ -271,6 +323,7 @@ private:
             if (m_lastLook > 0 && now - m_lastLook >= 1.0) m_frameWall += now - m_lastLook;
             m_lastLook = now;
             if (m_frameArmed) lookAtFrameLoop(now);
+            if (m_closeBudget) lookAtClose(now);
             if (!m_budget) continue;
             double spent = 0;
             if (m_meter) {
@@ -314,6 +367,15 @@ private:
     RunQueueWait m_frameWait;  // the time it waited to run
     double m_frameWaited = 0;  // of which so much at its last frame
     double m_lastLook = 0;     // the monotonic clock at this thread's last look
+    LuaBudget* m_closeBudget = nullptr;  // the closing package's, while watched
+    double m_closeSeconds = 0;           // its close's time
+    pid_t m_closeTid = 0;                // the thread that closes packages
+    clockid_t m_closeClock = CLOCK_THREAD_CPUTIME_ID;
+    double m_closeWall = 0;    // the monotonic clock at the close's start
+    double m_closeCpu = 0;     // the thread's CPU seconds then
+    double m_closeWaited = 0;  // the time it had waited to run then
+    double m_closeDriver = 0;  // the driver's threads' CPU seconds then
+    RunQueueWait m_closeWait;  // the closing thread's wait to run
 };
 
 }  // namespace
@@ -326,6 +388,10 @@ void LuaWatchdog::arm(LuaBudget* budget, lua_State* L, double cpuDeadline)
 void LuaWatchdog::disarm() { Watchdog::shared().disarm(); }
 
 lua_State* LuaWatchdog::enterThread(lua_State* thread) { return Watchdog::shared().enterThread(thread); }
+
+void LuaWatchdog::closeBegins(LuaBudget* budget, double seconds) { Watchdog::shared().closeBegins(budget, seconds); }
+
+void LuaWatchdog::closeEnds(LuaBudget* budget) { Watchdog::shared().closeEnds(budget); }
 
 // ---------------------------------------------------------------- the frame loop's watch
 

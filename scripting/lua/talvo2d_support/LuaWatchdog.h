@@ -10,7 +10,9 @@
 // library function) is stopped the moment it comes back to Lua, and says
 // so in the log (LuaBudget::watchdogFired). One still inside that function
 // lua.stuck_call_limit_ms later ends the process (LuaBudget::watchdogEnds).
-// CPU time, not wall-clock time: a busy machine does not trip it.
+// CPU time, not wall-clock time: a busy machine does not trip it. A
+// package's close is watched by what it keeps the main thread from its
+// frame loop as well (closeBegins).
 // The frame loop's watch is LuaBudget::watchFrameLoop's (LuaBudget.h).
 
 struct lua_State;
@@ -33,6 +35,16 @@ public:
     // read under the watchdog's lock, so that the thread is never hooked
     // once it was left (it may be collected then).
     static lua_State* enterThread(lua_State* thread);
+    // A package's close begins on the calling thread, with seconds of
+    // time: from here the watchdog counts what the close keeps that thread
+    // from its frame loop, its waits included (wall time, less the time
+    // the thread waited to run on a loaded machine) and what the GL
+    // driver's threads spend meanwhile. Once either reaches seconds the
+    // close is flagged (LuaBudget::closeWentAway) and stopped at its next
+    // look. Not with a meter set: a test's verdict is the work's alone.
+    static void closeBegins(LuaBudget* budget, double seconds);
+    // That budget goes: nothing of it is looked at any more.
+    static void closeEnds(LuaBudget* budget);
 };
 
 }  // namespace talvo_lua

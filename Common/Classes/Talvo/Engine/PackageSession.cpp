@@ -37,6 +37,7 @@
 #include "platform/ios/AccelerometerDispatcher.h"
 #include "script_support/CCScriptEngineManager.h"
 #include "support/CCNotificationCenter.h"
+#include "support/FrameBudget.h"
 #include "support/InputCheck.h"
 #include "support/PackageMemory.h"
 #include "support/PackageObjects.h"
@@ -183,6 +184,9 @@ CCLuaEngine* PackageSession::start(const std::string& id, const Folders& folders
     // here until its stop begins.
     sdk::package::setPlayingPackage(id);
     ++s_starts;
+    // Its count of the driver's work starts here: its first look is
+    // charged nothing of the package before it.
+    drawingCountBegins();
     return engine;
 }
 
@@ -272,11 +276,13 @@ void PackageSession::giveBackStoppedPackagesMemory(CloseFigures& figures) {
     // so only a process that keeps far more free than it uses has them
     // given back: the next package should not start beside the stopped
     // one's high-water mark, however little of it counted as that
-    // package's.
+    // package's. Only the excess above a kept reserve at the heap's top
+    // goes: a later start takes that much again without a fault, and the
+    // process still holds no more than the reserve beyond its live heap.
     const struct mallinfo2 heap = mallinfo2();
     figures.freeBytes = heap.fordblks;
     if (figures.freeBytes > s_trimMargin) {
-        malloc_trim(0);
+        malloc_trim(kKeptReserve);
         figures.trimmed = true;
     }
 #else
@@ -288,49 +294,59 @@ void PackageSession::giveBackStoppedPackagesMemory(CloseFigures& figures) {
 
 void PackageSession::watchDrawingWaits(bool watched) { s_watchDrawingWaits = watched; }
 
-void PackageSession::finishDrawing(const std::string& id, sdk::GLDrawnMark& lastFrame, double closeSeconds,
-                                   CloseFigures& figures) {
-    // What the package queued for the GL driver (its last frame, what its
-    // close drew) is drawn now, while the host still works on this package
-    // (its crash marker is set): the next package starts on a driver with
-    // nothing of it left, so none of it is waited for in the next
-    // package's frames, nor counted in them. The wait has no bound of its
-    // own: drawing is counted before it is queued, so it is short; what a
-    // count missed stays the stopping package's to the end, and if the
-    // watch must end the process over it, the crash marker names that
-    // package and the next start sets it aside.
-    if (!EAGLContext::currentContext()) return;
-    const auto began = std::chrono::steady_clock::now();
-    const double driverBefore = sdk::glDriverCPUSeconds();
-    const bool watched = s_watchDrawingWaits;
-    if (watched) talvo_lua::LuaBudget::frameLoopReturned();
-    // Its frame in flight first: that drawing was its frame's, counted
-    // against the frame's budget; what comes after it is the close's.
+namespace {
+// Waits until drawnWithin says the drawing it asks about is drawn, asking
+// it for piece seconds at a time, and says once in the log that the wait
+// goes on.
+void waitInPieces(const std::string& id, const std::function<bool(double)>& drawnWithin, double piece) {
     bool said = false;
-    auto saySlow = [&] {
+    while (!drawnWithin(piece)) {
         if (!said)
             CCLog("PackageSession: package %s's queued drawing is not drawn %.0f s into the wait at its stop; the "
                   "stop waits for it",
-                  id.c_str(), kDrawingWaitPieceSeconds);
+                  id.c_str(), piece);
         said = true;
-    };
-    while (!lastFrame.drawnWithin(kDrawingWaitPieceSeconds)) saySlow();
-    const double driverAfterFrame = sdk::glDriverCPUSeconds();
-    while (!sdk::glDrawnWithin(kDrawingWaitPieceSeconds)) saySlow();
-    std::string overrun;
-    const bool ranPast = watched && talvo_lua::LuaBudget::frameLoopLeft(&overrun);
+    }
+}
+}  // namespace
+
+void PackageSession::finishFrameInFlight(const std::string& id) {
+    if (!EAGLContext::currentContext()) return;
+    sdk::GLDrawnMark frame;
+    waitInPieces(id, [&frame](double seconds) { return frame.drawnWithin(seconds); }, kDrawingWaitPieceSeconds);
+}
+
+void PackageSession::finishDrawing(const std::string& id, double closeSeconds, CloseFigures& figures) {
+    // What the package's close queued for the GL driver is drawn now,
+    // while the host still works on this package (its crash marker is
+    // set): the next package starts on a driver with nothing of it left,
+    // so none of it is waited for in the next package's frames, nor
+    // counted in them. The wait has no bound of its own: drawing is
+    // counted before it is queued and the close is stopped at its time
+    // (its CPU, the driver's threads' or the time it kept the main thread
+    // away), so what is left is short; what a count missed stays the
+    // stopping package's to the end, and if the watch must end the process
+    // over it, the crash marker names that package and the next start
+    // sets it aside.
+    if (!EAGLContext::currentContext()) {
+        drawingCountTaken();
+        return;
+    }
+    const auto began = std::chrono::steady_clock::now();
+    const double driverBefore = sdk::glDriverCPUSeconds();
+    waitInPieces(id, [](double seconds) { return sdk::glDrawnWithin(seconds); }, kDrawingWaitPieceSeconds);
     figures.drawingMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
     const double driverAfter = sdk::glDriverCPUSeconds();
     figures.drawingCpuMs = std::max(0.0, driverAfter - driverBefore) * 1000;
-    const double closeDrawingMs = std::max(0.0, driverAfter - driverAfterFrame) * 1000;
-    if (ranPast)
-        CCLog("[FRAME WATCH] package %s's queued drawing held its stop past the frame watch: %s", id.c_str(),
-              overrun.c_str());
+    // The package's count is taken here, after the wait: what the driver
+    // spent since its close last looked is its own, and the next package's
+    // first look measures from its own start.
+    figures.leftDriverMs = drawingCountTaken() * 1000;
     // Charged as the close's work: what it queued that no count stopped.
-    if (closeSeconds > 0 && closeDrawingMs >= closeSeconds * 1000)
+    if (closeSeconds > 0 && figures.drawingCpuMs >= closeSeconds * 1000)
         CCLog("[LUA BUDGET] package stopped: the drawing it left queued took the driver %.0f ms at its stop, over "
               "its close's time budget of %.0f ms (package %s)",
-              closeDrawingMs, closeSeconds * 1000, id.c_str());
+              figures.drawingCpuMs, closeSeconds * 1000, id.c_str());
 }
 
 void PackageSession::stop(AfterStop after) {
@@ -346,8 +362,15 @@ void PackageSession::stop(AfterStop after) {
     // of what it made), the host works on this package: a crash in any of
     // it is its own, whatever was tried meanwhile.
     PackageCrashGuard::working(m_id);
-    // Where the drawing of its frames ends and its close's begins.
-    sdk::GLDrawnMark lastFrame;
+    // Where the host's watch looks at its frames only (the application's
+    // preview), the stop is watched as a frame is, from here to its end.
+    const bool watched = s_watchDrawingWaits;
+    if (watched) talvo_lua::LuaBudget::frameLoopReturned();
+    // Its frame in flight first: that drawing was its frame's, counted
+    // against the frame's budget; what comes after it is the close's, and
+    // the close's count starts from there.
+    finishFrameInFlight(m_id);
+    drawingCountBegins();
     // What the stop writes for the package (a trace line for each of its
     // nodes leaving the stage, in a verbose log) is held to its share, up
     // to the host's own lines on how the stop went.
@@ -389,6 +412,11 @@ void PackageSession::stop(AfterStop after) {
                 if (talvo_lua::LuaBudget* b = talvo_lua::LuaBudget::of(S)) {
                     closePeak->engineBytes = PackageMemory::peak(account);
                     closePeak->luaBytes = b->memoryPeak();
+                    closePeak->closeDriverMs = b->closeDriverSeconds() * 1000;
+                    if (const char* away = b->closeAwayWords()) {
+                        closePeak->closeAway = away;
+                        closePeak->saidStopped = b->stopReason().find(away) != std::string::npos;
+                    }
                 }
             });
         }
@@ -457,6 +485,14 @@ void PackageSession::stop(AfterStop after) {
     CCPoolManager::sharedPoolManager()->pop();
     figures.engineBytes = std::max(figures.engineBytes, closePeak->engineBytes);
     figures.luaBytes = std::max(figures.luaBytes, closePeak->luaBytes);
+    figures.closeDriverMs = closePeak->closeDriverMs;
+    figures.closeAway = closePeak->closeAway;
+    figures.saidStopped = closePeak->saidStopped;
+    // A close the watchdog stopped between its calls (no line of its ran
+    // to say so) is said here, under its name.
+    if (!figures.closeAway.empty() && !figures.saidStopped)
+        CCLog("[LUA BUDGET] package stopped: %s, over its close's time budget of %.0f ms (package %s)",
+              figures.closeAway.c_str(), closeSeconds * 1000, m_id.c_str());
     // Nothing of the package runs any more: what its last code left in the
     // caches keyed by name goes now, not before.
     EngineHost::packageClosed();
@@ -464,7 +500,11 @@ void PackageSession::stop(AfterStop after) {
     // that something still holds (a cycle among them, a scheduler, a
     // reference nobody can give back) go, whoever holds them.
     collectObjects(account, figures);
-    finishDrawing(m_id, lastFrame, closeSeconds, figures);
+    finishDrawing(m_id, closeSeconds, figures);
+    std::string overrun;
+    if (watched && talvo_lua::LuaBudget::frameLoopLeft(&overrun))
+        CCLog("[FRAME WATCH] package %s's stop held the main thread past the frame watch: %s", m_id.c_str(),
+              overrun.c_str());
     // Its memory goes back before the next package's marker is set: the
     // process the next package starts in is not held to what this one
     // spent.
@@ -475,15 +515,18 @@ void PackageSession::stop(AfterStop after) {
     talvo_lua::LuaErrorLog::HostLines host;
     figures.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
     m_lastClose = figures;
-    // How long the stop waited for the package's drawing is the engine's
-    // own work: the verbose log's.
+    // A stop that waited for the package's drawing says why, in a line of
+    // its own: what the driver spent on its close's drawing as its close
+    // waited for it, and on what was left after it.
     if (figures.drawingMs >= kLongDrawingWaitMs)
-        CCLogTrace("PackageSession: package %s's queued drawing took %.0f ms of its stop to finish", m_id.c_str(),
-              figures.drawingMs);
-    char givenBack[96] = "";
+        CCLog("PackageSession: package %s's stop waited %.0f ms for the drawing it left queued: the driver spent "
+              "%.0f ms on its close's drawing that its close waited for, and %.0f ms on what was left after it",
+              m_id.c_str(), figures.drawingMs, figures.closeDriverMs, figures.leftDriverMs);
+    char givenBack[128] = "";
     if (figures.trimmed)
-        std::snprintf(givenBack, sizeof givenBack, "; the allocator's %zu MiB of free pages are given back",
-                      figures.freeBytes >> 20);
+        std::snprintf(givenBack, sizeof givenBack,
+                      "; of the allocator's %zu MiB of free pages, those above %zu MiB are given back",
+                      figures.freeBytes >> 20, kKeptReserve >> 20);
     CCLogTrace("PackageSession: package %s stopped in %.1f ms; it held %zu KiB of engine memory and %zu KiB of Lua "
                "memory at most; %u object(s) it left were released, %u target(s) unscheduled%s",
                m_id.c_str(), figures.ms, figures.engineBytes >> 10, figures.luaBytes >> 10, figures.objectsReleased,

@@ -66,6 +66,16 @@ public:
         double ms = 0;            // the whole stop, wall time
         double drawingMs = 0;     // of which the wait for the drawing it queued
         double drawingCpuMs = 0;  // what the driver's threads spent on it meanwhile
+        // The driver's time its close waited for at its looks, charged to it
+        // there; and what its drawing cost the driver after its last look,
+        // drawn in the stop's wait.
+        double closeDriverMs = 0;
+        double leftDriverMs = 0;
+        // How its close kept the main thread from its frame loop past the
+        // close's time, when it did ("" when not); and whether its budget's
+        // stop had said so already.
+        std::string closeAway;
+        bool saidStopped = false;
         // The most the package held at once, its close included, each as its
         // limit judged it: its engine memory (lua.engine_memory_limit) and
         // its Lua memory (lua.memory_limit).
@@ -107,7 +117,7 @@ public:
 
     // When the allocator keeps more than this free once a stopped package's
     // memory went (the process holds that much more than its live heap),
-    // the stop has it give its free pages back; below it the pages stay for
+    // the stop has it give back its free pages beyond kKeptReserve; below it the pages stay for
     // the next package, whose start reuses them instead of faulting them
     // in again. The default package's stops leave 5 to 20 MiB free, a
     // package of 10,000 nodes about 20, one that drew text in 190 fonts 22,
@@ -119,10 +129,15 @@ public:
     static void setTrimMargin(size_t bytes);
     static size_t trimMargin();
     static const size_t kDefaultTrimMargin = size_t(32) << 20;
+    // What such a stop keeps of the free pages at the heap's top (the rest
+    // is given back): a later start of a large package takes them again
+    // without faulting them in, and the process still holds well under
+    // 50 MB more than a control once a heavy package stopped.
+    static const size_t kKeptReserve = size_t(40) << 20;
 
     // Where the host's watch looks at its frames only (the application's
-    // preview), the stop's wait for the stopping package's drawing is
-    // watched as a frame is: past the watch's bound it is said and charged
+    // preview), the stop (from its first line: the close, and the wait for
+    // the stopping package's drawing) is watched as a frame is: past the watch's bound it is said and charged
     // to that package, at twice the bound the process ends with that
     // package's crash marker. The home screen's watch looks at everything
     // its main thread does, the stop included. Process-wide.
@@ -147,12 +162,16 @@ private:
     // uses, before the next package's marker is set; says so in the
     // figures.
     static void giveBackStoppedPackagesMemory(CloseFigures& figures);
+    // Waits for the drawing of the stopping package's frame in flight
+    // (counted in that frame's budget), before its close begins: the close
+    // is measured from a driver with nothing of its frames left.
+    static void finishFrameInFlight(const std::string& id);
     // Finishes the stopped package's GL work: waits for the driver to draw
-    // all it queued, however long, and charges what was queued after
-    // lastFrame (made as the stop began: what its close drew) to the
-    // package against its close's budget (closeSeconds; 0: none).
-    static void finishDrawing(const std::string& id, sdk::GLDrawnMark& lastFrame, double closeSeconds,
-                              CloseFigures& figures);
+    // all its close queued, however long, and charges it to the package
+    // against its close's budget (closeSeconds; 0: none); takes the
+    // package's count of the driver's work, so that nothing of it is the
+    // next package's.
+    static void finishDrawing(const std::string& id, double closeSeconds, CloseFigures& figures);
     // A wait for its drawing this long is said in the log.
     static constexpr double kLongDrawingWaitMs = 100;
     // The stop's wait for the driver is made in pieces this long, each
