@@ -323,7 +323,7 @@ namespace {
 void countAfresh()
 {
     FrameWork& f = t_frame;
-    t_step = kScreensPerDrawingLook;
+    t_step = kFirstStep;
     f.callSpent = false;
     framebudget_detail::t_screensLeft = f.inFrame && !f.running ? kUncounted : t_step;
     framebudget_detail::t_asksLeft = f.spent ? 1 : kAsksPerLook;
