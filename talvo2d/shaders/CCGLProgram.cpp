@@ -12,19 +12,18 @@
 #include "cocoa/CCString.h"
 #include "kmath/kmath.h"
 #include "platform/CCFileUtils.h"
-#include "support/DrawingQueued.h"
+#include "support/FrameBudget.h"
 
 NS_CC_BEGIN
 
-// A compile or a link is charged a fixed unit, the texels of one screen,
-// to the budget that runs: cheap to ask, and a package that makes programs
-// without end pays for each. Charged, never refused: a program left half
-// made would stay broken for whoever uses it next.
-static void chargeShaderWork()
-{
-    const CCSize screen = drawingScreenPixels();
-    static_cast<void>(texelsMayQueue(double(screen.width) * double(screen.height)));
-}
+// A compile or a link is charged a fixed unit, one screen of the target,
+// to the step between two looks of the budget that runs: a decrement, and
+// a package that makes programs without end pays for each at the next ask
+// for drawing, which looks. Never refused, and no look here: a program
+// left half made would stay broken for whoever uses it next, and a wait
+// for the driver here would stop a package at a line that only made a
+// program.
+static void chargeShaderWork() { static_cast<void>(drawingStepLeft(1)); }
 
 // One cached uniform value: the bytes last sent to a location.
 typedef struct _hashUniformEntry {
