@@ -172,8 +172,8 @@ local cases = {
     {'move to nil', function() return CCMoveTo:create(1, nil) end, "error:error in function 'create'."},
     {'move to a number', function() return CCMoveTo:create(1, 5) end, "error:error in function 'create'."},
     {'new through the base of CCSkewBy', function() return CCSkewBy:new() end, "error:error in function 'new'."},
-    {'fade to 300', function() return runTo(CCFadeTo:create(1, 300), sprite(), 1):getOpacity() end, 44},
-    {'fade to -1', function() return runTo(CCFadeTo:create(1, -1), sprite(), 1):getOpacity() end, 255},
+    {'fade to 300', function() return runTo(CCFadeTo:create(1, 300), sprite(), 1):getOpacity() end, 255},
+    {'fade to -1', function() return runTo(CCFadeTo:create(1, -1), sprite(), 1):getOpacity() end, 0},
     {'move to runs the update of move by', function()
         return runTo(CCMoveTo:create(1, ccp(40, 0)), sprite(), 0.5):getPositionX()
     end, 20},
@@ -398,13 +398,13 @@ local cases = {
         return {a:getZOrder(), a:getTag(), b:getZOrder(), b:getTag()}
     end, {0, -1, 3, -1}},
     {'menu refuses a sprite', function() CCMenu:create():addChild(sprite()) end, "error:error in function 'addChild'."},
-    {'menu opacity wraps', function()
+    {'menu opacity past its range is the nearest', function()
         local m = CCMenu:create()
         m:setOpacity(300)
         local a = m:getOpacity()
         m:setOpacity(-1)
         return {a, m:getOpacity()}
-    end, {44, 255}},
+    end, {255, 0}},
     {'menu colour comes back as a copy', function()
         local item = CCMenuItemImage:create()
         item:setColor(ccc3(1, 2, 3))
