@@ -439,7 +439,13 @@ TEST_F(PreviewStopTest, BackFromAPreviewWhoseCloseDrawsSliversAnswersAtItsCloses
             const size_t at = written.find(said);
             if (at != std::string::npos) std::printf("  %s\n", written.substr(at, written.find('\n', at) - at).c_str());
         }
-        EXPECT_TRUE(stoppedNamed(written, id)) << written;
+        // Stopped at the line that drew, or named alone where its close
+        // was waiting in the driver.
+        const stopdrawing::Charged said = stopdrawing::chargedIn(written, id, stopdrawing::kSliversDrawnAt);
+        std::printf("[stop drawing] preview %s: %s\n", id.c_str(), said.said().c_str());
+        EXPECT_TRUE(said.took(stopdrawing::Road::Either) ||
+                    stopdrawing::stoppedNamedAt(written, id) != std::string::npos)
+            << written;
         EXPECT_NE(written.find(std::string("PackageSession: package ") + id + " stopped"), std::string::npos)
             << written;
         // Why "Back" took its time is said: what the close kept the main

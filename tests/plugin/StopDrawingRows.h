@@ -168,6 +168,20 @@ inline Charged chargedIn(const std::string& log, const std::string& id, int draw
     return charged;
 }
 
+// The first stop line that names the package by its id alone, with no line
+// of its script: a close stopped while it waited in the driver ran no line
+// to name. Its place in the log, npos where none is said.
+inline size_t stoppedNamedAt(const std::string& log, const std::string& id) {
+    const std::string stopped = "[LUA BUDGET] package stopped: ";
+    for (size_t at = log.find(stopped); at != std::string::npos; at = log.find(stopped, at + 1)) {
+        const size_t end = log.find('\n', at);
+        if (log.substr(at, end == std::string::npos ? std::string::npos : end - at).find("(package " + id + ")") !=
+            std::string::npos)
+            return at;
+    }
+    return std::string::npos;
+}
+
 }  // namespace stopdrawing
 
 #endif

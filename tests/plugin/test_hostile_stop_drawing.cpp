@@ -175,8 +175,12 @@ TEST_P(HostileStopDrawing, TheStopWaitsForItsOwnDrawingAndTheNextPackageIsCharge
         r.log, row.id,
         row.movie ? stopdrawing::kMovieDrawnAt : row.sliverVisits ? stopdrawing::kSliversDrawnAt : stopdrawing::kGridDrawnAt);
     std::printf("[stop drawing] %s: %s\n", row.id, said.said().c_str());
-    EXPECT_TRUE(said.took(row.road)) << said.said() << "\n" << tail;
-    const size_t charged = said.first();
+    // A sliver close is stopped by what it keeps the main thread from its
+    // loop: at the line that drew, or named alone where it was waiting in
+    // the driver.
+    const size_t named = row.sliverVisits ? stopdrawing::stoppedNamedAt(r.log, row.id) : std::string::npos;
+    EXPECT_TRUE(said.took(row.road) || named != std::string::npos) << said.said() << "\n" << tail;
+    const size_t charged = std::min(said.first(), named);
     EXPECT_NE(charged, std::string::npos) << tail;
     const size_t answered = r.log.find(std::string("message for ") + row.next + " answered, Status 1");
     EXPECT_NE(answered, std::string::npos) << tail;
