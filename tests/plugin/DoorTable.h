@@ -239,33 +239,33 @@ struct Placement {
 inline const std::vector<Placement>& placements() {
     static const std::vector<Placement> list = {
         {"Lua__CCNode", "local obj = Lua__CCNode:new()\nobj:init()\nobj:scheduleUpdate()", "CCNode:create()",
-         {"checkStatus", "draw", "getChildren", "getFPS", "nodeToParentTransform", "sortAllChildren", "update", "visit"}},
+         {"checkStatus", "draw", "getFPS", "nodeToParentTransform", "sortAllChildren", "update", "visit"}},
         {"Lua__CCSprite", "local obj = Lua__CCSprite:new()\nobj:initWithTexture(texture)\nobj:scheduleUpdate()",
          "CCSprite:createWithTexture(texture)", 
-         {"checkStatus", "draw", "getChildren", "getFPS", "getShaderProgram", "nodeToParentTransform", "sortAllChildren", "update", "visit"}},
+         {"checkStatus", "draw", "getFPS", "getShaderProgram", "nodeToParentTransform", "sortAllChildren", "update", "visit"}},
         {"Lua__CCLayer",
          "local obj = Lua__CCLayer:new()\nobj:init()\nobj:scheduleUpdate()\n"
          "obj:registerScriptTouchHandler(function() return true end)\nobj:setTouchEnabled(true)\n"
          "obj:setAccelerometerEnabled(true)",
          "CCNode:create()", 
-         {"checkStatus", "didAccelerate", "draw", "getChildren", "getFPS", "isRunning", "nodeToParentTransform", "sortAllChildren", "update", "visit"}},
+         {"checkStatus", "didAccelerate", "draw", "getFPS", "isRunning", "nodeToParentTransform", "sortAllChildren", "update", "visit"}},
         {"Lua__CCSpriteBatchNode",
          "local obj = Lua__CCSpriteBatchNode:new()\nobj:initWithTexture(texture, 10)\nobj:scheduleUpdate()",
          "CCSprite:createWithTexture(texture)", 
-         {"draw", "getChildren", "getFPS", "getGrid", "getShaderProgram", "isVisible", "nodeToParentTransform", "setOrderOfArrival", "sortAllChildren", "update", "visit"}},
+         {"draw", "getFPS", "getGrid", "getShaderProgram", "isVisible", "nodeToParentTransform", "setOrderOfArrival", "sortAllChildren", "update", "visit"}},
         {"Lua__CCParticleBatchNode", "local obj = Lua__CCParticleBatchNode:new()\nobj:initWithTexture(texture, 10)",
          "quad()", 
-         {"draw", "getChildren", "getFPS", "getGrid", "getShaderProgram", "nodeToParentTransform", "visit"}},
+         {"draw", "getFPS", "getGrid", "getShaderProgram", "nodeToParentTransform", "visit"}},
         {"Lua__CCParticleSystem",
          "local obj = Lua__CCParticleSystem:new()\nobj:initWithTotalParticles(5)\n"
          "obj:setEmissionRate(50) obj:setLife(1) obj:setDuration(-1)",
          "CCNode:create()", 
-         {"checkStatus", "draw", "getChildren", "getFPS", "nodeToParentTransform", "nodeToWorldTransform", "postStep", "sortAllChildren", "update", "updateQuadWithParticle", "visit"}},
+         {"checkStatus", "draw", "getFPS", "nodeToParentTransform", "nodeToWorldTransform", "postStep", "sortAllChildren", "update", "updateQuadWithParticle", "visit"}},
         {"Lua__CCParticleSystemQuad",
          "local obj = Lua__CCParticleSystemQuad:new()\nobj:initWithTotalParticles(5)\n"
          "obj:setTexture(texture) obj:setEmissionRate(50) obj:setLife(1) obj:setDuration(-1)",
          "CCNode:create()", 
-         {"checkStatus", "draw", "getChildren", "getFPS", "getShaderProgram", "nodeToParentTransform", "nodeToWorldTransform", "postStep", "sortAllChildren", "update", "updateQuadWithParticle", "visit"}},
+         {"checkStatus", "draw", "getFPS", "getShaderProgram", "nodeToParentTransform", "nodeToWorldTransform", "postStep", "sortAllChildren", "update", "updateQuadWithParticle", "visit"}},
     };
     return list;
 }
@@ -375,7 +375,7 @@ inline const std::vector<WalkPlacement>& walkPlacements() {
          "cell.parent = batch\n"
          "cell.action = CCSpawn:createWithTwoActions(CCRotateBy:create(1, 30), CCDelayTime:create(100))\n"
          "place(cell, obj, CCSprite:createWithTexture(texture), true)",
-         {"getChildren", "getFPS", "getRotationX", "getRotationY", "getVertexZ", "isDirty", "isVisible",
+         {"getFPS", "getRotationX", "getRotationY", "getVertexZ", "isDirty", "isVisible",
           "nodeToParentTransform", "setDirty", "setOrderOfArrival", "setRotationX", "setRotationY", "sortAllChildren",
           "updateTransform"},
          {"getRotationX", "getRotationY", "setRotationX", "setRotationY"}},
@@ -392,7 +392,7 @@ inline const std::vector<WalkPlacement>& walkPlacements() {
          "local obj = Lua__CCNode:new()\nobj:init()\n"
          "local rt = CCRenderTexture:create(16, 16)\nrt:setAutoDraw(true)\nholder:addChild(rt)\n"
          "cell.parent = rt\nplace(cell, obj, CCNode:create(), true)",
-         {"checkStatus", "draw", "getChildren", "getFPS", "nodeToParentTransform", "sortAllChildren", "visit"},
+         {"checkStatus", "draw", "getFPS", "nodeToParentTransform", "sortAllChildren", "visit"},
          {}},
         {"in a particle batch", "Lua__CCParticleSystemQuad", "CCParticleSystemQuad",
          "local obj = Lua__CCParticleSystemQuad:new()\nobj:initWithTotalParticles(5)\n"
@@ -406,7 +406,7 @@ inline const std::vector<WalkPlacement>& walkPlacements() {
          "local obj = Lua__CCSprite:new()\nobj:initWithTexture(texture)\n"
          "cell.action = CCSpawn:createWithTwoActions(CCMoveBy:create(1, ccp(20, 0)), CCFadeTo:create(1, 10))\n"
          "place(cell, obj, CCSprite:createWithTexture(texture), true)",
-         {"checkStatus", "draw", "getChildren", "getDisplayedColor", "getDisplayedOpacity", "getFPS", "getPosition",
+         {"checkStatus", "draw", "getDisplayedColor", "getDisplayedOpacity", "getFPS", "getPosition",
           "getShaderProgram", "nodeToParentTransform", "setOpacity", "setPosition", "sortAllChildren", "visit"},
          {"getDisplayedColor", "getDisplayedOpacity", "getPosition", "setOpacity", "setPosition"}},
     };
