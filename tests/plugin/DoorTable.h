@@ -252,10 +252,10 @@ inline const std::vector<Placement>& placements() {
         {"Lua__CCSpriteBatchNode",
          "local obj = Lua__CCSpriteBatchNode:new()\nobj:initWithTexture(texture, 10)\nobj:scheduleUpdate()",
          "CCSprite:createWithTexture(texture)", 
-         {"draw", "getFPS", "getGrid", "getShaderProgram", "isVisible", "nodeToParentTransform", "setOrderOfArrival", "sortAllChildren", "update", "visit"}},
+         {"draw", "getFPS", "getShaderProgram", "isVisible", "nodeToParentTransform", "setOrderOfArrival", "sortAllChildren", "update", "visit"}},
         {"Lua__CCParticleBatchNode", "local obj = Lua__CCParticleBatchNode:new()\nobj:initWithTexture(texture, 10)",
          "quad()", 
-         {"draw", "getFPS", "getGrid", "getShaderProgram", "nodeToParentTransform", "visit"}},
+         {"draw", "getFPS", "getShaderProgram", "nodeToParentTransform", "visit"}},
         {"Lua__CCParticleSystem",
          "local obj = Lua__CCParticleSystem:new()\nobj:initWithTotalParticles(5)\n"
          "obj:setEmissionRate(50) obj:setLife(1) obj:setDuration(-1)",

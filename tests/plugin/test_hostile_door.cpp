@@ -195,10 +195,10 @@ TEST(HostileDoor, ALookupThatNeverEndsIsStoppedWithinItsCall) {
 
 // A value an override hands back is read inside the door: a table whose
 // __index raises or never ends where the engine reads a transform, and an
-// object of another class where it reads an array, are the script's error
+// object of another class where it reads a camera, are the script's error
 // at its line (the first two ended the home screen at once on Lua's panic,
 // exit 1, and the package was set aside at the next start; the third was
-// read as an array). A script that took a class's assignment watch off and
+// read as what the engine asked for). A script that took a class's assignment watch off and
 // replaced the global "tolua" with a table whose __index raises made the
 // watch's re-installing read end the home screen the same way at the next
 // frame. Each package plays, and the default package plays after.
@@ -221,9 +221,10 @@ TEST(HostileDoor, AValueAnOverrideHandsBackIsReadInsideTheDoor) {
          "n:tolua__set_instance({ nodeToParentTransform = function()\n"
          "  return setmetatable({}, {__index = function() while true do end end}) end })\n",
          "[LUA BUDGET] package stopped: a script call ran over its time budget of 500 ms at 9842/evil.qjm:7"},
-        {"9843", "an object of another class where an array is read",
-         "function w:getChildren() return ccp(1, 2) end\nw:addChild(CCNode:create()) layer:addChild(w)\n",
-         "9843/evil.qjm:5: the override 'getChildren' returned a CCPoint where a CCArray is expected"},
+        {"9843", "an object of another class where a camera is read",
+         "function w:getCamera() return ccp(1, 2) end\n"
+         "layer:addChild(w) w:runAction(CCOrbitCamera:create(1, 1, 0, 0, 90, 0, 0))\n",
+         "9843/evil.qjm:5: the override 'getCamera' returned a CCPoint where a CCCamera is expected"},
         {"9844", "the watch taken off and tolua replaced",
          "layer:addChild(w)\n"
          "function w:draw() self:CCNode__draw() end\n"
