@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "draw_nodes/CCDrawingPrimitives.h"
 
 #include <cmath>
@@ -87,6 +88,10 @@ static bool primitivesMayQueue(const void* vertices, GLenum mode, GLsizei count,
 }
 
 // Steps 3 to 8 shared by every primitive.
+// The most vertices one draw of the primitives queues between two asks of
+// the budget.
+const GLsizei kVerticesPerPiece = 4096;
+
 static void drawVertices(const void* vertices, GLenum mode, GLsizei count, const ccColor4F& color, bool points)
 {
     s_pShader->use();
@@ -101,9 +106,35 @@ static void drawVertices(const void* vertices, GLenum mode, GLsizei count, const
     // by its size, a line by its length times the width in force, which a
     // movie may have left wide, a fan by each of its triangles); nothing
     // once the budget is spent.
-    if (!primitivesMayQueue(vertices, mode, count, points)) return;
-    glDrawArrays(mode, 0, count);  // driver: counted by primitivesMayQueue
-    CC_INCREMENT_GL_DRAWS(1);
+    if (count <= kVerticesPerPiece || mode == GL_TRIANGLE_FAN) {
+        if (!primitivesMayQueue(vertices, mode, count, points)) return;
+        glDrawArrays(mode, 0, count);  // driver: counted by primitivesMayQueue
+        CC_INCREMENT_GL_DRAWS(1);
+        return;
+    }
+    // A long list (a spline of a million segments) is queued in pieces,
+    // the budget asked before each: one call's drawing is looked at as it
+    // goes, never queued whole past the budget. A strip's pieces share
+    // their end vertex; a loop is a strip closed by its last segment.
+    const GLfloat* v = static_cast<const GLfloat*>(vertices);
+    const GLenum pieceMode = mode == GL_LINE_LOOP ? GL_LINE_STRIP : mode;
+    const GLsizei overlap = pieceMode == GL_LINE_STRIP ? 1 : 0;
+    const GLsizei least = points ? 1 : 2;
+    for (GLsizei first = 0; first + overlap < count; first += kVerticesPerPiece - overlap) {
+        GLsizei n = std::min(kVerticesPerPiece, count - first);
+        if (pieceMode == GL_LINES) n -= n % 2;
+        if (n < least) break;
+        if (!primitivesMayQueue(v + 2 * first, pieceMode, n, points)) return;
+        glDrawArrays(pieceMode, first, n);  // driver: counted by primitivesMayQueue, a piece at a time
+        CC_INCREMENT_GL_DRAWS(1);
+    }
+    if (mode == GL_LINE_LOOP) {
+        const GLfloat closing[4] = {v[2 * (count - 1)], v[2 * (count - 1) + 1], v[0], v[1]};
+        glVertexAttribPointer(kCCVertexAttrib_Position, 2, GL_FLOAT, GL_FALSE, 0, closing);
+        if (!primitivesMayQueue(closing, GL_LINES, 2, false)) return;
+        glDrawArrays(GL_LINES, 0, 2);  // driver: counted by primitivesMayQueue
+        CC_INCREMENT_GL_DRAWS(1);
+    }
 }
 
 void ccDrawPoint(const CCPoint& point)

@@ -38,7 +38,7 @@ namespace {
 void leaveBatch(CCParticleSystem* system, CCParticleBatchNode* batch)
 {
     system->setBatchNode(nullptr);
-    if (system->getBatchNode() != batch) return;
+    if (system->ownBatchNode() != batch) return;
     if (CCParticleSystemQuad* quad = dynamic_cast<CCParticleSystemQuad*>(system)) {
         quad->CCParticleSystemQuad::setBatchNode(nullptr);
     } else {

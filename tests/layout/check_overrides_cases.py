@@ -55,6 +55,8 @@ ROWS = [
     ("talvo2d/NewDot.cpp", "void f(CCNode& node) {\n    use(node.getChildren());\n}", "getChildren"),
     ("talvo2d/NewThis.cpp", "void CCLayer::f() {\n    use(this->getChildren());\n}", "getChildren"),
     ("talvo2d/NewBare.cpp", "void CCNode::f() {\n    CCGridBase* grid = getGrid();\n    use(grid);\n}", "getGrid"),
+    # A bare call after a logical and is a call, not a member taken as a value.
+    ("talvo2d/NewAndBare.cpp", "void CCNode::f() {\n    if (ok() && getGrid()) use(1);\n}", "getGrid"),
     ("talvo2d/NewBase.cpp", "void f(CCObject* o) {\n    use(static_cast<CCNode*>(o)->getParent());\n}", "getParent"),
     ("talvo2d/NewCast.cpp", "void f(CCObject* o) {\n    use(((CCNode*)o)->getParent());\n}", "getParent"),
     ("talvo2d/NewChain.cpp", "void f(CCNode* n) {\n    use(n->ownParent()->getParent());\n}", "getParent"),

@@ -257,6 +257,16 @@ inline const CountedRow kCountedRows[] = {
      "local rt = CCRenderTexture:create(size.width, size.height)\n"                                    // 7
      "rt:begin() for i = 1, 400 do p:visit() end rt:endToLua()\n",                                     // 8
      "a script call ran over its time budget of 1000 ms", 1000, 8},
+    // One call of 200,000 segments from corner to corner: queued in pieces
+    // with a look between, never whole. Laying the points may spend the
+    // start's time first on a busy machine: a stop from line 4 on is its.
+    {21, "one cardinal spline of 200,000 segments from corner to corner, drawn in its start",
+     "local size = CCDirector:sharedDirector():getWinSize()\n"                                          // 2
+     "local arr, a, b = CCPointArray:create(200000), ccp(0, 0), ccp(size.width, size.height)\n"          // 3
+     "for i = 1, 200000 do if i % 2 == 1 then arr:addControlPoint(a) else arr:addControlPoint(b) end end\n"
+     "local rt = CCRenderTexture:create(size.width, size.height)\n"                                    // 5
+     "rt:begin() ccDrawCardinalSpline(arr, 1, 200000) rt:endToLua()\n",                               // 6
+     "a script call ran over its time budget of 1000 ms", 1000, 6, nullptr, 4},
 };
 
 }  // namespace drawingrows

@@ -160,6 +160,23 @@ inline const std::vector<Row>& rows() {
          "CCDirector:sharedDirector():getScheduler():scheduleScriptFunc(function()\n"
          "  if kept then kept:setOpacity(100) kept:setPosition(ccp(3, 4)) end end, 0, false)\n",
          ""},
+        // A transition never shown is freed with its scenes' cleanup still
+        // owed; that cleanup ran the scenes' scripts from the destructor,
+        // which handed the dying transition to a layer or the scheduler
+        // (a call through the freed object, the next package blamed).
+        {"9895", "a script child's cleanup, run by a dying transition, that adds the transition to the layer",
+         "local scene = CCScene:create() scene:addChild(w)\n"
+         "local t = CCTransitionMoveInL:create(1, scene)\n"
+         "function w:cleanup() layer:addChild(t) print('door: the dying transition was added') end\n",
+         "a script handler or override was not run: the object that asked for it is being freed",
+         "door: the dying transition was added"},
+        {"9896", "a scene's cleanup handler, run by a dying transition, that schedules an update on it",
+         "local scene = CCScene:create()\n"
+         "local t = CCTransitionMoveInL:create(1, scene)\n"
+         "scene:registerScriptHandler(function(ev) if ev == 'cleanup' then\n"
+         "  t:scheduleUpdateWithPriorityLua(function() end, 0) print('door: the dying transition was scheduled') end end)\n",
+         "a script handler or override was not run: the object that asked for it is being freed",
+         "door: the dying transition was scheduled"},
     };
     return list;
 }

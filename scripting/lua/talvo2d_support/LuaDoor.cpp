@@ -9,13 +9,20 @@
 #include "LuaRefusal.h"
 #include "LuaWatchdog.h"
 #include "platform/CCCommon.h"
+#include "platform/PlatformServices.h"
 #include "platform/ScriptPanic.h"
+#include "support/DyingWork.h"
 #include "support/PackageMemory.h"
 
 namespace talvo_lua {
 
 thread_local lua_State* RunningThread::s_running = nullptr;
 unsigned long long LuaDoor::s_opened = 0;
+
+namespace {
+// Whether the destructor's work under way said that it runs no script.
+thread_local bool t_saidDying = false;
+}  // namespace
 
 namespace {
 
@@ -56,6 +63,19 @@ LuaDoor::LuaDoor(lua_State* L, double seconds)
     ++s_opened;
     if (!m_budget) return;
     LuaBudget* b = m_budget;
+    if (talvo2d::dyingWorkRuns()) {
+        // A destructor's work runs no script: what a handler or an override
+        // would do there could hand the dying object to new work. The
+        // engine's own operation runs instead; said once a destructor.
+        m_allowed = false;
+        if (!t_saidDying) {
+            t_saidDying = true;
+            talvo2d::CCLog("[LUA] package %s: a script handler or override was not run: the object that asked for it is "
+                           "being freed", talvo2d::platform::playingPackage().c_str());
+        }
+        return;
+    }
+    t_saidDying = false;
     if (b->m_stopped || b->m_closing) {
         m_allowed = false;
         return;
