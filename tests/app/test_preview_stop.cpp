@@ -448,9 +448,11 @@ TEST_F(PreviewStopTest, BackFromAPreviewWhoseCloseDrawsSliversAnswersAtItsCloses
             << written;
         EXPECT_NE(written.find(std::string("PackageSession: package ") + id + " stopped"), std::string::npos)
             << written;
-        // Why "Back" took its time is said: what the close kept the main
-        // thread from its loop, or what the stop waited for.
-        EXPECT_TRUE(written.find(std::string("PackageSession: package ") + id + "'s stop waited ") != std::string::npos ||
+        // Why "Back" took its time is said: the stop at the line that drew,
+        // what the close kept the main thread from its loop, or what the
+        // stop waited for.
+        EXPECT_TRUE(said.first() != std::string::npos ||
+                    written.find(std::string("PackageSession: package ") + id + "'s stop waited ") != std::string::npos ||
                     written.find("its close kept the main thread from its frame loop") != std::string::npos)
             << written;
         EXPECT_EQ(written.find("[FRAME WATCH]"), std::string::npos) << written;

@@ -58,7 +58,7 @@ const DefinitionCase kCases[] = {
     {"particles/disguised.plist", "", 4, kCCParticleModeGravity, kRed},
 
     {"particles/absent.plist", "Particles: file not found", 0, 0, kNone},
-    {"particles/not-a-plist.plist", "Particles: file not found", 0, 0, kNone},
+    {"particles/not-a-plist.plist", "is not a property list", 0, 0, kNone},
     {"particles/no-max.plist", "maxParticles '' refused", 0, 0, kNone},
     {"particles/max-minus-one.plist", "maxParticles '-1' refused", 0, 0, kNone},
     {"particles/max-16385.plist", "maxParticles '16385' refused", 0, 0, kNone},
