@@ -1,6 +1,7 @@
 #include "EAGL/EAGLContext.h"
 #include "ExitCodes/ExitCodes.h"
 #include "Foundation/MemoryBound.h"
+#include "BusyLoops.h"
 #include "HostRun.h"
 #include "ScriptPackage.h"
 
@@ -217,53 +218,6 @@ TEST(HomeScreenGuard, TheUserUnitsHomeScreenIsDarkWithoutADisplayAndAnswersMessa
 #endif
 namespace {
 
-// Processes that spin on one CPU, as a loaded machine's other work does:
-// each waits, pinned, until they are let go together, and spins until the
-// object goes (each ended by its own id).
-class Burners {
-public:
-    Burners(int count, int cpu) {
-        int gate[2];
-        // Closed on exec: a program the test starts meanwhile holds no end.
-        if (pipe2(gate, O_CLOEXEC) != 0) return;
-        for (int i = 0; i < count; ++i) {
-            const pid_t pid = fork();
-            if (pid == 0) {
-                cpu_set_t one;
-                CPU_ZERO(&one);
-                CPU_SET(cpu, &one);
-                sched_setaffinity(0, sizeof one, &one);
-                close(gate[1]);
-                char c;
-                while (read(gate[0], &c, 1) < 0) {
-                }
-                for (volatile unsigned long spin = 0;; spin = spin + 1) {
-                }
-            }
-            if (pid > 0) m_pids.push_back(pid);
-        }
-        close(gate[0]);
-        m_gate = gate[1];
-    }
-    ~Burners() { stop(); }
-    // They all start spinning.
-    void go() {
-        if (m_gate >= 0) close(m_gate);
-        m_gate = -1;
-    }
-    void stop() {
-        go();
-        for (pid_t pid : m_pids) kill(pid, SIGKILL);
-        for (pid_t pid : m_pids) waitpid(pid, nullptr, 0);
-        m_pids.clear();
-    }
-    size_t count() const { return m_pids.size(); }
-
-private:
-    std::vector<pid_t> m_pids;
-    int m_gate = -1;
-};
-
 // The process's CPUs while it lives, then those it had before.
 class PinnedTo {
 public:
@@ -319,7 +273,7 @@ TEST(HomeScreenGuard, ALoadedMachineSetsNoGoodPackageAside) {
                              talvotest::shellQuoted(TALVO_SPRINGBOARD) + " --device-root " + talvotest::shellQuoted(device) +
                              " --frames 3";
 
-    Burners burners(15, cpu);
+    busyloops::BusyLoops burners(15, cpu);
     ASSERT_EQ(burners.count(), 15u);
     std::unique_ptr<talvotest::BackgroundRun> run;
     {
